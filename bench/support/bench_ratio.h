@@ -1,0 +1,18 @@
+// Benchmarks here measure our code against a peer (zlib, libpng, memcpy, a raw
+// load ...) in the same run and print the ratio, so a figure means the same on
+// any machine. Declare the pairs next to the benchmarks:
+//
+//   ZAN_RATIO("BM_inflate/text", "BM_zlib_inflate/text");
+//
+// After the run, bench_main prints "ratio BM_inflate/text / BM_zlib_inflate/text = 1.07"
+// (time of the first over time of the second; below 1 means ours is faster).
+#pragma once
+
+namespace zan_bench {
+int add_ratio(const char *subject, const char *peer);
+}  // namespace zan_bench
+
+#define ZAN_RATIO_CAT2(a, b) a##b
+#define ZAN_RATIO_CAT(a, b) ZAN_RATIO_CAT2(a, b)
+#define ZAN_RATIO(subject, peer) \
+    static int ZAN_RATIO_CAT(zan_ratio_, __LINE__) = ::zan_bench::add_ratio(subject, peer)

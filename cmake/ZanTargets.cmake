@@ -1,0 +1,41 @@
+# Helpers that every folder uses to declare its targets.
+
+# zan_library(NAME SOURCES... [DEPS targets...])
+# A static library of one layer; its folder's parent is on the include path so
+# headers are included as "platform/host/host.h", "res/zip.h" and so on.
+function(zan_library name)
+  cmake_parse_arguments(Z "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${Z_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(Z_DEPS)
+    target_link_libraries(${name} PUBLIC ${Z_DEPS})
+  endif()
+endfunction()
+
+# zan_test(NAME LABEL area SOURCES... [DEPS targets...])
+# One test binary, registered with CTest once (not once per case) under its area label.
+function(zan_test name)
+  cmake_parse_arguments(Z "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${Z_SOURCES})
+  target_link_libraries(${name} PRIVATE zan_testsupport ${Z_DEPS} GTest::gtest GTest::gmock)
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES LABELS "${Z_LABEL}"
+    ENVIRONMENT "ZAN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# zan_bench(NAME SOURCES... [DEPS targets...])
+function(zan_bench name)
+  cmake_parse_arguments(Z "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${Z_SOURCES})
+  target_link_libraries(${name} PRIVATE zan_benchsupport ${Z_DEPS} benchmark::benchmark)
+endfunction()
+
+# zan_fuzz(NAME SOURCES... [DEPS targets...])
+# A libFuzzer target; `fuzz_smoke` runs each one briefly.
+function(zan_fuzz name)
+  cmake_parse_arguments(Z "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${Z_SOURCES})
+  target_link_libraries(${name} PRIVATE ${Z_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY ZAN_FUZZ_TARGETS ${name})
+endfunction()

@@ -1,0 +1,3 @@
+#include "platform/host/host_files.h"
+
+void close_files() {}

@@ -1,0 +1,114 @@
+#include <cstring>
+#include <string>
+
+#include "platform/headless/headless.h"
+#include "platform/host/host.h"
+#include "platform/host/host_backend.h"
+#include "platform/host/host_text.h"
+#include "platform/host/host_time.h"
+#include "tests/support/zan_test.h"
+
+namespace {
+
+using HostCore = ZanTest;
+
+TEST_F(HostCore, AllocZeroGivesAFreeableZeroedByte) {
+    auto *p = static_cast<unsigned char *>(host_alloc(0));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[0], 0);
+    host_free(p);
+    host_free(nullptr);
+}
+
+struct BoxCase {
+    int32_t style;
+    int answer;  // 0-based button the player presses
+    int buttons;
+    AlertStyle look;
+    int result;
+};
+
+class MessageBoxStyles : public HostCore, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(MessageBoxStyles, LookButtonsAndAnswer) {
+    const BoxCase &c = GetParam();
+    headless_push_answer(c.answer);
+    EXPECT_EQ(hm_message_box("text", "caption", c.style), c.result);
+    EXPECT_EQ(headless_last_alert().button_count, c.buttons);
+    EXPECT_EQ(headless_last_alert().style, c.look);
+    EXPECT_EQ(g_host_box, 0);
+    EXPECT_EQ(g_pause_depth, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Win16Styles, MessageBoxStyles,
+    ::testing::Values(BoxCase{0x24, 1, 2, AlertStyle::Informational, kIdNo},
+                      BoxCase{0x24, 0, 2, AlertStyle::Informational, kIdYes},
+                      BoxCase{0x41, 1, 2, AlertStyle::Informational, kIdCancel},
+                      BoxCase{0x41, 0, 2, AlertStyle::Informational, kIdOk},
+                      BoxCase{0x02, 0, 1, AlertStyle::Informational, kIdOk},
+                      BoxCase{0x33, 1, 3, AlertStyle::Warning, kIdNo},
+                      BoxCase{0x33, 2, 3, AlertStyle::Warning, kIdCancel},
+                      BoxCase{0x10, 0, 1, AlertStyle::Critical, kIdOk},
+                      BoxCase{0x40, 0, 1, AlertStyle::Informational, kIdOk}));
+
+TEST_F(HostCore, BoxHoldsAPauseSoHostTimeStandsStill) {
+    headless_advance_us(1000);
+    uint64_t before = host_now_us();
+    hm_message_box("t", "c", 0);
+    EXPECT_EQ(host_now_us(), before);
+    headless_advance_us(5);
+    EXPECT_EQ(host_now_us(), before + 5);
+}
+
+TEST_F(HostCore, BodyThatIsNotUtf8IsReadAsWindows1252) {
+    hm_message_box("caf\xE9", "x", 0);
+    EXPECT_STREQ(headless_last_alert().body, "caf\xC3\xA9");
+    hm_message_box("caf\xC3\xA9", "x", 0);
+    EXPECT_STREQ(headless_last_alert().body, "caf\xC3\xA9");
+}
+
+TEST(HostText, ConversionTable) {
+    struct Case {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        {"plain", "plain"},
+        {"\x80 and \x9F", "\xE2\x82\xAC and \xC5\xB8"},  // euro sign, Y with diaeresis
+        {"\xC0\x80", "\xC3\x80\xE2\x82\xAC"},             // overlong UTF-8 falls back
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"}, // a surrogate falls back
+        {"\x81", ""},                                     // undefined in both
+    };
+    for (const Case &c : cases) EXPECT_EQ(from_utf8(c.in), c.out) << c.in;
+    EXPECT_EQ(from_utf8(nullptr), "");
+}
+
+TEST_F(HostCore, FaultBoxTextIsCutTo511Bytes) {
+    std::string text(600, 'x');
+    HostStopped s = EXPECT_FAULT(host_fault(1, 0x14200010, 0x10080042, text.c_str()), 1);
+    EXPECT_EQ(s.status, kExitFault);
+    EXPECT_EQ(std::strlen(headless_last_alert().body), 511u);
+    const std::string head = "General protection fault (kind 1) at 1420:0010 in statement 1008:0042: x";
+    EXPECT_EQ(std::string(headless_last_alert().body).substr(0, head.size()), head);
+}
+
+int g_hook_calls = 0;
+void count_hook() { ++g_hook_calls; }
+
+TEST_F(HostCore, ExitWithoutWindowSkipsSettingsButWritesDiagnostics) {
+    g_hook_calls = 0;
+    host_set_settings_hook(+[] { g_hook_calls += 100; });
+    host_set_diag_hook(count_hook);
+    EXPECT_EXIT_STATUS(host_exit(7), 7);
+    EXPECT_EQ(g_hook_calls, 1);
+}
+
+TEST_F(HostCore, FaultDoesNotSaveSettings) {
+    g_hook_calls = 0;
+    host_set_settings_hook(+[] { g_hook_calls += 100; });
+    host_set_diag_hook(count_hook);
+    EXPECT_FAULT(host_fault(5, 0, 0x10000010, nullptr), 5);
+    EXPECT_EQ(g_hook_calls, 1);
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#include "tests/support/zan_test.h"
+
+#include "platform/headless/headless.h"
+#include "platform/host/host_backend.h"
+#include "platform/host/host_files.h"
+#include "platform/host/host_time.h"
+
+HostStopped::HostStopped(const HostStop &s)
+    : std::runtime_error(s.kind == HostStopKind::Fault ? "fault: " + std::string(s.text)
+                                                       : "exit " + std::to_string(s.status)),
+      kind(s.kind),
+      status(s.status),
+      fault_kind(s.fault_kind),
+      value(s.value),
+      site(s.site),
+      text(s.text) {}
+
+namespace {
+void throw_stop(const HostStop &s) { throw HostStopped(s); }
+}  // namespace
+
+void zan_install_stop_hook() { host_set_stop_hook(throw_stop); }
+
+void zan_reset_all() {
+    host_set_backend(nullptr);
+    headless_reset();
+    host_set_settings_hook(nullptr);
+    host_set_diag_hook(nullptr);
+    g_host_box = 0;
+    g_pause_depth = 0;
+    g_pause_at = 0;
+    g_paused_us = 0;
+    close_files();
+}
+
+void ZanTest::SetUp() {
+    zan_install_stop_hook();
+    zan_reset_all();
+}
+
+void ZanTest::TearDown() { zan_reset_all(); }
