@@ -1,5 +1,6 @@
 // The headless backend: no window, a virtual clock that only moves when told,
-// and scripted answers to message boxes. Tests, CI and automated runs use it.
+// scripted answers to message boxes, a settable screen and scripted native
+// events. Tests, CI and automated runs use it.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +13,25 @@ extern const HostBackend g_headless_backend;
 void headless_push_answer(int button_index);
 // Moves the virtual monotonic clock forward.
 void headless_advance_us(uint64_t us);
-// Back to the start: clock at zero, no queued answers, no window.
+// Back to the start: clock at zero, no queued answers or native events, no
+// window, no screen, counters at zero.
 void headless_reset();
 // The last alert shown (its look and button count), for tests.
 struct HostAlert;
 const HostAlert &headless_last_alert();
 int headless_alert_count();
+
+// The screen the backend reports (sizes in points, device pixels per point,
+// refresh rate in frames per second). Without one, there is no screen.
+void headless_set_screen(double width, double height, double scale, int32_t max_fps);
+void headless_clear_screen();
+
+// A scripted native event: its handler runs when the event is dispatched
+// (typically it hands records to the input ring). Events already queued are
+// dispatched by the pump; a wait dispatches the first one at once instead of
+// letting time pass.
+using HeadlessNative = void (*)();
+void headless_push_native(HeadlessNative handler);
+// How often the host waited for an event, and the total seconds it asked to wait.
+int headless_wait_count();
+double headless_waited_seconds();

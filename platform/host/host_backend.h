@@ -18,6 +18,14 @@ struct HostAlert {
     int button_count = 0;
 };
 
+// The display the window is on (else the main display).
+struct HostScreen {
+    double width = 0;     // whole screen, in points
+    double height = 0;
+    double scale = 1;     // device pixels per point
+    int32_t max_fps = 0;  // maximum refresh rate in frames per second; 0 when unknown
+};
+
 struct HostBackend {
     const char *name;
     // Sets up the native application; called before the first alert. Idempotent.
@@ -35,6 +43,9 @@ struct HostBackend {
     // Waits at most `seconds` for one native event and dispatches it;
     // false when none came.
     bool (*wait_event)(double seconds);
+    // The screen of the window when the window exists and is on one, else
+    // the main screen; false when there is none.
+    bool (*screen)(HostScreen *out);
 };
 
 // The backend in use; the headless one until another is installed.

@@ -1,3 +1,195 @@
 #include "platform/host/host_files.h"
 
-void close_files() {}
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/host/host_paths.h"
+
+int32_t g_files[kHostFileSlots];
+bool g_files_init = false;
+
+namespace {
+
+constexpr int64_t kPosLimit = int64_t{1} << 31;
+
+void files_init() {
+    if (g_files_init) return;
+    for (int32_t &fd : g_files) fd = -1;
+    g_files_init = true;
+}
+
+// The descriptor of an open slot, or -1 for a bad or free one.
+int slot_fd(int32_t slot) {
+    if (!g_files_init || slot < 0 || slot >= kHostFileSlots) return -1;
+    return g_files[slot];
+}
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
+
+}  // namespace
+
+int32_t hm_set_datadir(const char *path) {
+    if (!path) return -1;
+    size_t len = strnlen(path, kHostDataDirMax + 1);
+    if (len == 0 || len > kHostDataDirMax) return -1;
+    while (len > 1 && path[len - 1] == '/') --len;
+    std::memcpy(g_datadir, path, len);
+    g_datadir[len] = 0;
+    files_init();
+    return 0;
+}
+
+int32_t host_file_open(const char *dos_path, int32_t access, int32_t create, int32_t truncate) {
+    files_init();
+    char path[kHostPathMax];
+    if (!path_of(dos_path, path, sizeof path)) return -1;
+    int32_t slot = 0;
+    while (slot < kHostFileSlots && g_files[slot] >= 0) ++slot;
+    if (slot == kHostFileSlots) return -1;
+    int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
+    if (create) flags |= O_CREAT;
+    if (truncate) flags |= O_TRUNC;
+    // Opened without blocking so that a named pipe in the folder cannot hang
+    // the game; blocking is restored at once for the plain reads and writes.
+    int fd = open(path, flags | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    int fl = fcntl(fd, F_GETFL);
+    if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    g_files[slot] = fd;
+    return slot;
+}
+
+int32_t host_file_read(int32_t slot, void *buffer, uint32_t count) {
+    int fd = slot_fd(slot);
+    if (fd < 0 || (!buffer && count)) return -1;
+    // The result is signed 32-bit: one call moves at most 2^31 - 1 bytes.
+    ssize_t n = read(fd, buffer, std::min<uint32_t>(count, INT32_MAX));
+    return n < 0 ? -1 : static_cast<int32_t>(n);
+}
+
+int32_t host_file_write(int32_t slot, const void *data, uint32_t count) {
+    int fd = slot_fd(slot);
+    if (fd < 0 || (!data && count)) return -1;
+    ssize_t n = write(fd, data, std::min<uint32_t>(count, INT32_MAX));
+    return n < 0 ? -1 : static_cast<int32_t>(n);
+}
+
+int32_t host_file_seek(int32_t slot, int32_t offset, int32_t origin) {
+    int fd = slot_fd(slot);
+    if (fd < 0) return -1;
+    // The target is worked out first, so a refused seek leaves the position
+    // where it was instead of moving it beyond what the game can address.
+    int64_t base = 0;
+    if (origin == 1) {
+        off_t cur = lseek(fd, 0, SEEK_CUR);
+        if (cur < 0) return -1;
+        base = cur;
+    } else if (origin == 2) {
+        struct stat st;
+        if (fstat(fd, &st) != 0) return -1;
+        base = st.st_size;
+    }
+    int64_t target = base + offset;
+    if (target < 0 || target >= kPosLimit) return -1;
+    off_t pos = lseek(fd, static_cast<off_t>(target), SEEK_SET);
+    return pos < 0 ? -1 : static_cast<int32_t>(pos);
+}
+
+int32_t host_file_size(int32_t slot) {
+    int fd = slot_fd(slot);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || st.st_size >= kPosLimit) return -1;
+    return static_cast<int32_t>(st.st_size);
+}
+
+int32_t host_file_truncate(int32_t slot) {
+    int fd = slot_fd(slot);
+    if (fd < 0) return -1;
+    off_t pos = lseek(fd, 0, SEEK_CUR);
+    if (pos < 0 || ftruncate(fd, pos) != 0) return -1;
+    return 0;
+}
+
+int32_t host_file_close(int32_t slot) {
+    int fd = slot_fd(slot);
+    if (fd < 0) return -1;
+    close(fd);
+    g_files[slot] = -1;
+    return 0;
+}
+
+int32_t host_file_exists(const char *dos_path) {
+    char path[kHostPathMax];
+    struct stat st;
+    if (!path_of(dos_path, path, sizeof path) || stat(path, &st) != 0) return 0;
+    return S_ISREG(st.st_mode) ? 1 : 0;
+}
+
+int32_t host_file_delete(const char *dos_path) {
+    char path[kHostPathMax];
+    if (!path_of(dos_path, path, sizeof path)) return -1;
+    return unlink(path) == 0 ? 0 : -1;
+}
+
+int32_t host_dir_list(const char *subfolder, const char *pattern, HostDirEntry *out,
+                      int32_t max) {
+    if (!out || max <= 0 || g_datadir[0] == 0) return 0;
+    char folder[kHostPathMax];
+    if (!subfolder || !subfolder[0]) {
+        std::memcpy(folder, g_datadir, std::strlen(g_datadir) + 1);
+    } else if (!path_of(subfolder, folder, sizeof folder)) {
+        return 0;
+    }
+    if (!pattern || !pattern[0]) pattern = "*.*";
+    if (std::strpbrk(pattern, "/\\")) return 0;
+    bool all = std::strcmp(pattern, "*.*") == 0 || std::strcmp(pattern, "*") == 0;
+    DIR *d = opendir(folder);
+    if (!d) return 0;
+    size_t flen = std::strlen(folder);
+    char path[kHostPathMax];
+    std::memcpy(path, folder, flen);
+    path[flen] = '/';
+    int32_t count = 0;
+    while (count < max) {
+        const dirent *e = readdir(d);
+        if (!e) break;
+        size_t nlen = std::strlen(e->d_name);
+        if (flen + 1 + nlen > kHostPathMax - 1) continue;
+        std::memcpy(path + flen + 1, e->d_name, nlen + 1);
+        struct stat st;
+        if (stat(path, &st) != 0 || S_ISDIR(st.st_mode)) continue;
+        if (!is_83_listing_name(e->d_name)) continue;
+        if (!all && !host_wild_match(pattern, e->d_name)) continue;
+        HostDirEntry &entry = out[count++];
+        for (size_t i = 0; i <= nlen; ++i) entry.name[i] = upper(e->d_name[i]);
+    }
+    closedir(d);
+    std::sort(out, out + count, [](const HostDirEntry &a, const HostDirEntry &b) {
+        return std::strcmp(a.name, b.name) < 0;
+    });
+    return count;
+}
+
+void close_files() {
+    if (!g_files_init) return;
+    for (int32_t &fd : g_files) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+}
+
+void host_files_reset() {
+    close_files();
+    g_files_init = false;
+    g_datadir[0] = 0;
+}

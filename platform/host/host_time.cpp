@@ -1,13 +1,31 @@
 #include "platform/host/host_time.h"
 
+#include <sys/time.h>
+
+#include <cmath>
+#include <ctime>
+
 #include "platform/host/host_backend.h"
+#include "platform/host/host_input.h"
 
 int32_t g_pause_depth = 0;
 uint64_t g_pause_at = 0;
 uint64_t g_paused_us = 0;
+int32_t g_tick_hz = 0;
 
 namespace {
+
+HostHook g_music_pause = nullptr;
+HostHook g_music_resume = nullptr;
+const HostPresentHooks kNoPresentHooks{};
+const HostPresentHooks *g_present = &kNoPresentHooks;
+
 uint64_t raw_us() { return host_backend().raw_now_ns() / 1000; }
+
+// The slack under which a sleep counts as done: waking half a millisecond
+// early costs less than oversleeping a whole wait.
+constexpr uint64_t kSleepSlackUs = 500;
+
 }  // namespace
 
 uint64_t host_now_us() {
@@ -16,10 +34,91 @@ uint64_t host_now_us() {
 }
 
 void hm_pause_begin() {
-    if (g_pause_depth++ == 0) g_pause_at = raw_us();
+    if (g_pause_depth++ == 0) {
+        g_pause_at = raw_us();
+        if (g_music_pause) g_music_pause();
+    }
 }
 
 void hm_pause_end() {
     if (g_pause_depth <= 0) return;
-    if (--g_pause_depth == 0) g_paused_us += raw_us() - g_pause_at;
+    if (--g_pause_depth == 0) {
+        g_paused_us += raw_us() - g_pause_at;
+        if (g_music_resume) g_music_resume();
+    }
+}
+
+void host_set_music_hooks(HostHook pause, HostHook resume) {
+    g_music_pause = pause;
+    g_music_resume = resume;
+}
+
+void host_sleep_until_us(uint64_t t) {
+    const HostBackend &be = host_backend();
+    for (;;) {
+        uint64_t now = host_now_us();
+        if (now + kSleepSlackUs >= t) return;
+        if (host_input_pending() || g_pause_depth > 0) return;
+        be.wait_event(static_cast<double>(t - now) / 1'000'000.0);
+        pump();
+    }
+}
+
+void host_datetime_of(int64_t seconds, int64_t micros, HostDateTime *out) {
+    if (!out) return;
+    time_t secs = static_cast<time_t>(seconds);
+    struct tm tm {};
+    if (!localtime_r(&secs, &tm)) {
+        *out = HostDateTime{};
+        return;
+    }
+    out->year = static_cast<uint16_t>(tm.tm_year + 1900);
+    out->month = static_cast<uint8_t>(tm.tm_mon + 1);
+    out->day = static_cast<uint8_t>(tm.tm_mday);
+    out->weekday = static_cast<uint8_t>(tm.tm_wday);
+    out->hour = static_cast<uint8_t>(tm.tm_hour);
+    out->minute = static_cast<uint8_t>(tm.tm_min);
+    out->second = static_cast<uint8_t>(tm.tm_sec);
+    out->hundredths = static_cast<uint8_t>(micros / 10'000);
+}
+
+void host_local_datetime(HostDateTime *out) {
+    struct timeval tv {};
+    gettimeofday(&tv, nullptr);
+    host_datetime_of(tv.tv_sec, tv.tv_usec, out);
+}
+
+void host_set_present_hooks(const HostPresentHooks *hooks) {
+    g_present = hooks ? hooks : &kNoPresentHooks;
+}
+const HostPresentHooks &host_present_hooks() { return *g_present; }
+
+void tick_clock(int32_t force) {
+    const HostBackend &be = host_backend();
+    HostScreen screen;
+    int32_t rate = 0;
+    if (be.screen && be.screen(&screen)) rate = screen.max_fps;
+    if (rate < 2) rate = 60;
+    if (!force && rate == g_tick_hz) return;
+    g_tick_hz = rate;
+    if (g_present->set_tick_clock) g_present->set_tick_clock(1, (1'000'000 + rate / 2) / rate);
+}
+
+void screen_sync() {
+    const HostBackend &be = host_backend();
+    HostScreen screen;
+    if (!be.screen || !be.screen(&screen)) return;
+    auto w = static_cast<int32_t>(std::lround(screen.width * screen.scale));
+    auto h = static_cast<int32_t>(std::lround(screen.height * screen.scale));
+    if (g_present->set_screen) g_present->set_screen(w, h);
+}
+
+void host_time_reset() {
+    g_pause_depth = 0;
+    g_pause_at = 0;
+    g_paused_us = 0;
+    g_tick_hz = 0;
+    g_music_pause = nullptr;
+    g_music_resume = nullptr;
+    g_present = &kNoPresentHooks;
 }

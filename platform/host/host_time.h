@@ -1,9 +1,12 @@
-// Host time and the host pause. Host time is the monotonic clock in
+// Host time, the host pause, sleeping, the local date and time, and the
+// display notices for the presentation. Host time is the monotonic clock in
 // microseconds less every span the host spent paused (modal alerts, menu
 // tracking, live resizing), so the game sees no time pass under a dialog.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/host/host.h"
 
 extern int32_t g_pause_depth;  // nesting depth; paused while 1 or more
 extern uint64_t g_pause_at;    // raw time (us) at which the outermost level began
@@ -11,8 +14,66 @@ extern uint64_t g_paused_us;   // total of all completed pauses (us)
 
 // Host time in microseconds; stands still while paused.
 uint64_t host_now_us();
-// One more pause level; the outermost level records the raw time.
+// One more pause level; the outermost level records the raw time and pauses
+// the music player.
 void hm_pause_begin();
 // One level less (nothing when none is active); the last level adds the
-// paused span to the total.
+// paused span to the total and resumes the music player.
 void hm_pause_end();
+// The music player's pause and resume, installed by the sound module; the
+// outermost pause level calls them (null: no music player).
+void host_set_music_hooks(HostHook pause, HostHook resume);
+
+// Serves native events until host time + 500 us reaches t, waiting in the
+// backend's event wait; returns earlier as soon as the input ring holds a
+// record or a pause is active.
+void host_sleep_until_us(uint64_t t);
+
+// The local calendar time, 9 bytes in this order.
+#pragma pack(push, 1)
+struct HostDateTime {
+    uint16_t year = 0;       // four digits
+    uint8_t month = 0;       // 1..12
+    uint8_t day = 0;         // 1..31
+    uint8_t weekday = 0;     // 0..6, 0 Sunday
+    uint8_t hour = 0;        // 0..23
+    uint8_t minute = 0;      // 0..59
+    uint8_t second = 0;      // 0..60
+    uint8_t hundredths = 0;  // 0..99
+};
+#pragma pack(pop)
+static_assert(sizeof(HostDateTime) == 9, "HostDateTime is 9 bytes");
+
+// Fills the record from the local calendar time now.
+void host_local_datetime(HostDateTime *out);
+// The same for a given calendar time (seconds since 1970, microseconds) in the
+// local time zone; host_local_datetime reads the clock and calls it.
+void host_datetime_of(int64_t seconds, int64_t micros, HostDateTime *out);
+
+// The presentation's side of the display notices, installed by `main`
+// (entries may be null until the presentation exists).
+struct HostPresentHooks {
+    // Sets the presentation's tick clock: kind 1 is display-paced with the
+    // given frame period in microseconds.
+    void (*set_tick_clock)(int32_t kind, int32_t period_us) = nullptr;
+    // The display's size in device pixels.
+    void (*set_screen)(int32_t width_px, int32_t height_px) = nullptr;
+    // The generation number of the presentation's menu areas.
+    uint32_t (*menu_gen)() = nullptr;
+    // Shows the cursor anew for the current pointer position (0: not forced).
+    void (*cursor_show)(int32_t force) = nullptr;
+};
+void host_set_present_hooks(const HostPresentHooks *hooks);  // null removes them
+const HostPresentHooks &host_present_hooks();
+
+// The refresh rate last told to the presentation (0 before the first notice).
+extern int32_t g_tick_hz;
+// Tells the presentation the display's frame period when forced or when the
+// rate changed; a display without a rate, or one below 2 Hz, counts as 60 Hz.
+void tick_clock(int32_t force);
+// Tells the presentation the display's size in device pixels (nothing
+// without a screen).
+void screen_sync();
+
+// For tests: no pause, nothing paused so far, no rate told, no hooks.
+void host_time_reset();

@@ -3,6 +3,7 @@
 #include "platform/headless/headless.h"
 #include "platform/host/host_backend.h"
 #include "platform/host/host_files.h"
+#include "platform/host/host_input.h"
 #include "platform/host/host_time.h"
 
 HostStopped::HostStopped(const HostStop &s)
@@ -30,7 +31,9 @@ void zan_reset_all() {
     g_pause_depth = 0;
     g_pause_at = 0;
     g_paused_us = 0;
-    close_files();
+    host_time_reset();
+    host_input_reset();
+    host_files_reset();
 }
 
 void ZanTest::SetUp() {

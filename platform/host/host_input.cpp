@@ -1,0 +1,105 @@
+#include "platform/host/host_input.h"
+
+#include <climits>
+#include <cstdio>
+
+#include "platform/host/host_backend.h"
+#include "platform/host/host_time.h"
+
+HostEvent g_ev[kHostRingSlots];
+int32_t g_ev_head = 0;
+int32_t g_ev_tail = 0;
+int32_t g_ev_lost = 0;
+uint16_t g_menu_cmd = 0;
+uint16_t g_menu_cmd_hwnd = 0;
+uint16_t g_game_hmenu = 0;
+
+namespace {
+
+constexpr uint16_t kWmCommand = 0x0111;
+constexpr uint32_t kWsDisabled = 0x8000000;
+
+const HostGameHooks *g_game = nullptr;
+const HostPumpSteps kNoSteps{};
+const HostPumpSteps *g_steps = &kNoSteps;
+bool g_drop_reported = false;
+uint32_t g_menu_gen_seen = 0;
+
+// Hands a pending mirrored-menu command to its game window as WM_COMMAND,
+// when the window, its menu, its enabled state and the item still match.
+void hand_over_menu_command() {
+    if (g_menu_cmd == 0) return;
+    if (!g_game) {
+        g_menu_cmd = 0;  // nothing to deliver it to
+        return;
+    }
+    // Inside a modal loop of the Windows emulation the command waits.
+    if (g_game->sys_loop_active() != 0) return;
+    uint16_t command = g_menu_cmd;
+    g_menu_cmd = 0;
+    uint16_t hwnd = g_menu_cmd_hwnd;
+    if (hwnd == 0 || !g_game->wnd_is_window(hwnd)) return;
+    if (g_game->get_menu(hwnd) != g_game_hmenu) return;
+    if (g_game->wnd_style(hwnd) & kWsDisabled) return;
+    if (g_game->menu_command_state(g_game_hmenu, command) != 0) return;
+    g_game->queue_post(hwnd, kWmCommand, command, 0);
+}
+
+}  // namespace
+
+int32_t host_input_add(const HostEvent *records, int32_t count) {
+    int32_t stored = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t next = (g_ev_tail + 1) % kHostRingSlots;
+        if (next == g_ev_head) {
+            if (g_ev_lost < INT32_MAX) ++g_ev_lost;
+            if (!g_drop_reported) {
+                g_drop_reported = true;
+                std::fprintf(stderr, "host input dropped: the event ring is full\n");
+            }
+            continue;
+        }
+        g_ev[g_ev_tail] = records[i];
+        g_ev_tail = next;
+        ++stored;
+    }
+    return stored;
+}
+
+bool host_input_pending() { return g_ev_head != g_ev_tail; }
+
+void pump() {
+    if (g_steps->scripted_input) g_steps->scripted_input();
+    host_backend().dispatch_waiting();
+    const HostPresentHooks &present = host_present_hooks();
+    if (present.menu_gen) {
+        uint32_t gen = present.menu_gen();
+        if (gen != g_menu_gen_seen) {
+            g_menu_gen_seen = gen;
+            if (present.cursor_show) present.cursor_show(0);
+        }
+    }
+    if (g_steps->menu_mirror) g_steps->menu_mirror();
+}
+
+int32_t host_poll_event(HostEvent *out) {
+    pump();
+    hand_over_menu_command();
+    if (!out || g_ev_head == g_ev_tail) return 0;
+    *out = g_ev[g_ev_head];
+    g_ev_head = (g_ev_head + 1) % kHostRingSlots;
+    return 1;
+}
+
+void host_set_game_hooks(const HostGameHooks *hooks) { g_game = hooks; }
+void host_set_pump_steps(const HostPumpSteps *steps) { g_steps = steps ? steps : &kNoSteps; }
+
+void host_input_reset() {
+    g_ev_head = g_ev_tail = 0;
+    g_ev_lost = 0;
+    g_drop_reported = false;
+    g_menu_cmd = g_menu_cmd_hwnd = g_game_hmenu = 0;
+    g_game = nullptr;
+    g_steps = &kNoSteps;
+    g_menu_gen_seen = 0;
+}
