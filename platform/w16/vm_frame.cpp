@@ -1,0 +1,220 @@
+// fr_enter and fr_leave: the 16-bit prologue and epilogue on the emulated
+// stack, with the shadow stacks that catch an overwritten return frame.
+//
+// Both run for every translated call. The common case (DGROUP defined and the
+// whole frame inside the stack) writes and reads the frame's words straight
+// in DGROUP's storage after one check of the span; anything else goes word by
+// word through the checked stack operations, which fault exactly where the
+// 16-bit push or read would have.
+#include "platform/w16/vm_frame.h"
+
+#include <cstring>
+
+#include "platform/w16/vm_cpu.h"
+#include "platform/w16/vm_fault.h"
+#include "platform/w16/vm_mem.h"
+
+uint32_t g_site_stack[kShadowDepth];
+CtlEntry g_ctl_stack[kShadowDepth];
+uint32_t g_site_depth = 0;
+
+namespace {
+
+inline bool has_bp(FrameKind k) {
+    return k == FrameKind::WinFar || k == FrameKind::IncBp || k == FrameKind::PlainBp;
+}
+
+inline void put16(uint8_t *m, uint16_t off, uint16_t v) { std::memcpy(m + off, &v, 2); }
+inline uint16_t get16(const uint8_t *m, uint16_t off) {
+    uint16_t v;
+    std::memcpy(&v, m + off, 2);
+    return v;
+}
+inline uint16_t stack_rd16(uint16_t off) { return mem_rd16(vm_addr(kSelDgroup, off)); }
+
+inline uint16_t save_value(uint8_t code) {
+    return code == kSaveSI ? cpu.si : code == kSaveDI ? cpu.di : cpu.ds;
+}
+inline bool save_valid(uint8_t code) { return code >= kSaveSI && code <= kSaveDS; }
+
+// The stack pushes of the prologue, word by word (exact faults).
+uint16_t enter_slow(const FrameRecord &r, uint32_t ret) {
+    if (r.far) stk_push16(ret >> 16);
+    stk_push16(ret & 0xFFFFu);
+    if (r.kind == FrameKind::WinFar || r.kind == FrameKind::IncBp) {
+        stk_push16(static_cast<uint16_t>(cpu.bp + 1));
+        cpu.bp = cpu.sp;
+    } else if (r.kind == FrameKind::PlainBp) {
+        stk_push16(cpu.bp);
+        cpu.bp = cpu.sp;
+    }
+    if (r.pushes_ds) stk_push16(cpu.ds);
+    stk_reserve(r.local_bytes);
+    for (int i = 0; i < r.nsaves; ++i) {
+        if (save_valid(r.saves[i])) stk_push16(save_value(r.saves[i]));
+    }
+    return cpu.bp;
+}
+
+// Probe lookup: home slot by multiplicative hash, linear probing upward.
+const ProbeSlot *find_probe(uint32_t address) {
+    uint32_t i = (address * 0x9E3779B1u) >> 21;
+    for (int n = 0; n < kProbeSlots; ++n) {
+        const ProbeSlot &s = g_probe[i];
+        if (s.address == address) return &s;
+        if (s.address == 0) return nullptr;
+        i = (i + 1) & (kProbeSlots - 1);
+    }
+    return nullptr;
+}
+
+int admit_all() { return 1; }
+void release_none() {}
+ProbeGuardBegin g_guard_begin = admit_all;
+ProbeGuardEnd g_guard_end = release_none;
+
+[[gnu::noinline]] void run_probe(const FrameRecord &r, int phase, uint32_t ret, uint16_t bp) {
+    const ProbeSlot *s = find_probe(r.address);
+    const uint8_t bit = phase == 1 ? kProbeAtEntry : kProbeAtExit;
+    if (s == nullptr || (s->flags & bit) == 0 || g_probe_fn == nullptr) return;
+    if (!g_guard_begin()) return;
+    g_probe_fn(s->channel, phase, &r, ret, bp, cpu.sp);
+    g_guard_end();
+}
+
+[[noreturn, gnu::noinline]] void frame_overwritten(const FrameRecord &r) {
+    vm_fault(FaultKind::FrameOverwritten, r.address, kTextFrameOverwritten);
+}
+
+}  // namespace
+
+ProbeSlot g_probe[kProbeSlots];
+int g_nprobes = 0;
+ProbeFn g_probe_fn = nullptr;
+
+uint16_t fr_enter(const FrameRecord &r, uint32_t ret) {
+    if (vm_stop_entry == r.address && vm_stop_entry != 0) [[unlikely]] {
+        vm_fault(FaultKind::NotEmulated, r.address, kTextStopEntry);
+    }
+    if (r.kind == FrameKind::TailStub) [[unlikely]] {
+        vm_fault(FaultKind::NotEmulated, r.address, kTextTailStub);
+    }
+    const uint32_t kept = r.far ? ret : (ret & 0xFFFFu);
+    const uint32_t d = g_site_depth;
+    CtlEntry *shadow = nullptr;
+    if (d < kShadowDepth) [[likely]] {
+        g_site_stack[d] = vm_site;
+        shadow = &g_ctl_stack[d];
+        *shadow = CtlEntry{kept, 0, cpu.ds};
+    }
+    g_site_depth = d + 1;
+
+    const bool bp_frame = has_bp(r.kind);
+    uint32_t bytes = 2u + 2u * r.far + 2u * bp_frame + 2u * r.pushes_ds + r.local_bytes;
+    for (int i = 0; i < r.nsaves; ++i) bytes += save_valid(r.saves[i]) ? 2 : 0;
+
+    const SelectorEntry &dg = vm_segs[kSelDgroup >> 3];
+    const uint32_t sp0 = cpu.sp;
+    if (sp0 >= kStackTop + bytes && dg.host != nullptr && sp0 <= dg.limit + 1) [[likely]] {
+        uint8_t *m = dg.host;
+        uint16_t sp = static_cast<uint16_t>(sp0);
+        uint16_t bp = cpu.bp;
+        if (r.far) put16(m, sp -= 2, static_cast<uint16_t>(ret >> 16));
+        put16(m, sp -= 2, static_cast<uint16_t>(ret));
+        if (bp_frame) {
+            const uint16_t saved = r.kind == FrameKind::PlainBp ? bp : static_cast<uint16_t>(bp + 1);
+            put16(m, sp -= 2, saved);
+            bp = sp;
+        }
+        if (r.pushes_ds) put16(m, sp -= 2, cpu.ds);
+        sp = static_cast<uint16_t>(sp - r.local_bytes);
+        for (int i = 0; i < r.nsaves; ++i) {
+            if (save_valid(r.saves[i])) put16(m, sp -= 2, save_value(r.saves[i]));
+        }
+        cpu.sp = sp;
+        cpu.bp = bp;
+        if (sp < cpu.lowest_sp) cpu.lowest_sp = sp;
+    } else {
+        enter_slow(r, ret);
+    }
+    if (bp_frame && shadow != nullptr) shadow->saved_bp = stack_rd16(cpu.bp);
+    if (g_nprobes != 0) [[unlikely]] run_probe(r, 1, kept, cpu.bp);
+    return cpu.bp;
+}
+
+uint16_t fr_leave(const FrameRecord &r, uint16_t bp) {
+    const uint32_t d = g_site_depth;
+    if (g_nprobes != 0) [[unlikely]] {
+        run_probe(r, 2, d > 0 && d <= kShadowDepth ? g_ctl_stack[d - 1].ret : 0, bp);
+    }
+    const CtlEntry *shadow = nullptr;
+    if (d > 0) [[likely]] {
+        g_site_depth = d - 1;
+        if (d <= kShadowDepth) [[likely]] {
+            vm_site = g_site_stack[d - 1];
+            shadow = &g_ctl_stack[d - 1];
+        }
+    }
+    const bool bp_frame = has_bp(r.kind);
+    const uint16_t sp = cpu.sp;
+    if (shadow != nullptr) {
+        const uint16_t slot =
+            bp_frame ? static_cast<uint16_t>(bp + 2)
+                     : static_cast<uint16_t>(sp + 2 * r.nsaves + r.local_bytes);
+        const uint32_t got = r.far ? mem_rd32(vm_addr(kSelDgroup, slot)) : stack_rd16(slot);
+        bool same = got == shadow->ret;
+        if (bp_frame) {
+            same = same && stack_rd16(bp) == shadow->saved_bp;
+            if (r.pushes_ds) same = same && stack_rd16(static_cast<uint16_t>(bp - 2)) == shadow->ds;
+        }
+        if (!same) [[unlikely]] frame_overwritten(r);
+    }
+    // Saved registers, first pushed first: right below the locals (and DS).
+    uint16_t at = bp_frame ? static_cast<uint16_t>(bp - 2 - r.local_bytes - 2 * r.pushes_ds)
+                           : static_cast<uint16_t>(sp + 2 * r.nsaves - 2);
+    for (int i = 0; i < r.nsaves; ++i, at = static_cast<uint16_t>(at - 2)) {
+        const uint8_t code = r.saves[i];
+        if (code == kSaveSI) cpu.si = stack_rd16(at);
+        else if (code == kSaveDI) cpu.di = stack_rd16(at);
+        else if (code == kSaveDS) cpu.ds = stack_rd16(at);
+    }
+    if (bp_frame) {
+        if (r.cx_reload) cpu.cx = stack_rd16(static_cast<uint16_t>(bp - (r.pushes_ds ? 4 : 2)));
+        if (r.pushes_ds) cpu.ds = stack_rd16(static_cast<uint16_t>(bp - 2));
+        const uint16_t saved = stack_rd16(bp);
+        cpu.bp = r.kind == FrameKind::PlainBp ? saved : static_cast<uint16_t>(saved - 1);
+        cpu.sp = static_cast<uint16_t>(bp + 4 + 2 * r.far + r.popped);
+    } else {
+        cpu.sp = static_cast<uint16_t>(sp + 2 * r.nsaves + r.local_bytes + 2 + 2 * r.far + r.popped);
+    }
+    return cpu.sp;
+}
+
+void fr_reset() { g_site_depth = 0; }
+
+int vm_probe_install(const uint32_t *addresses, const uint8_t *flags, int count, ProbeFn callback) {
+    std::memset(g_probe, 0, sizeof g_probe);
+    g_nprobes = 0;
+    g_probe_fn = nullptr;
+    if (count > kMaxProbes || (count > 0 && callback == nullptr) || count < 0) return -1;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t a = addresses[i];
+        if (a == 0 || find_probe(a) != nullptr) {
+            std::memset(g_probe, 0, sizeof g_probe);
+            return -1;
+        }
+        uint32_t s = (a * 0x9E3779B1u) >> 21;
+        while (g_probe[s].address != 0) s = (s + 1) & (kProbeSlots - 1);
+        g_probe[s] = ProbeSlot{a, static_cast<uint16_t>(i), flags[i]};
+    }
+    g_probe_fn = callback;
+    g_nprobes = count;
+    return 0;
+}
+
+int vm_probe_count() { return g_nprobes; }
+
+void vm_set_probe_guard(ProbeGuardBegin begin, ProbeGuardEnd end) {
+    g_guard_begin = begin != nullptr ? begin : admit_all;
+    g_guard_end = end != nullptr ? end : release_none;
+}
