@@ -96,19 +96,23 @@ bool host_wild_match(const char *pattern, const char *name) {
     return *p == 0;
 }
 
-int32_t hm_find_name(const char *folder, const char *name, int32_t want_folder, char *out,
-                     int32_t size) {
-    if (!folder || !name || !out || size <= 0) return 0;
-    size_t flen = strnlen(folder, kHostPathMax);
-    if (flen >= kHostPathMax) return 0;
-    char path[kHostPathMax];
+namespace {
+
+// One scan of the folder for the name without regard to ASCII case: the
+// byte-wise smallest matching entry that is not a folder, and the smallest
+// that is a folder (either may be left empty). False when the folder cannot
+// be read or is too long. `path` receives the trimmed folder, its length in
+// `flen`.
+bool scan_name(const char *folder, const char *name, char *path, size_t &flen,
+               char (&best_file)[256], char (&best_dir)[256]) {
+    best_file[0] = best_dir[0] = 0;
+    flen = strnlen(folder, kHostPathMax);
+    if (flen >= kHostPathMax) return false;
     std::memcpy(path, folder, flen);
     while (flen > 1 && path[flen - 1] == '/') --flen;
     path[flen] = 0;
     DIR *d = opendir(path);
-    if (!d) return 0;
-    char best[256] = "";
-    bool found = false;
+    if (!d) return false;
     path[flen] = '/';
     while (const dirent *e = readdir(d)) {
         if (ascii_casecmp(e->d_name, name) != 0) continue;
@@ -117,19 +121,35 @@ int32_t hm_find_name(const char *folder, const char *name, int32_t want_folder, 
         std::memcpy(path + flen + 1, e->d_name, nlen + 1);
         struct stat st;
         if (stat(path, &st) != 0) continue;
-        if (S_ISDIR(st.st_mode) != (want_folder == 1)) continue;
-        if (!found || std::strcmp(e->d_name, best) < 0) {
-            std::memcpy(best, e->d_name, nlen + 1);
-            found = true;
-        }
+        char *best = S_ISDIR(st.st_mode) ? best_dir : best_file;
+        if (best[0] == 0 || std::strcmp(e->d_name, best) < 0) std::memcpy(best, e->d_name, nlen + 1);
     }
     closedir(d);
-    if (!found) return 0;
-    size_t blen = std::strlen(best);
-    if (flen + 1 + blen + 1 > static_cast<size_t>(size)) return 0;
-    std::memcpy(out, path, flen + 1);
-    std::memcpy(out + flen + 1, best, blen + 1);
-    return 1;
+    path[flen] = 0;
+    return true;
+}
+
+// out = folder + "/" + entry when it fits in size bytes.
+bool join(const char *folder, size_t flen, const char *entry, char *out, size_t size) {
+    size_t elen = std::strlen(entry);
+    if (flen + 1 + elen + 1 > size) return false;
+    std::memcpy(out, folder, flen);
+    out[flen] = '/';
+    std::memcpy(out + flen + 1, entry, elen + 1);
+    return true;
+}
+
+}  // namespace
+
+int32_t hm_find_name(const char *folder, const char *name, int32_t want_folder, char *out,
+                     int32_t size) {
+    if (!folder || !name || !out || size <= 0) return 0;
+    char path[kHostPathMax], best_file[256], best_dir[256];
+    size_t flen = 0;
+    if (!scan_name(folder, name, path, flen, best_file, best_dir)) return 0;
+    const char *best = want_folder == 1 ? best_dir : best_file;
+    if (best[0] == 0) return 0;
+    return join(path, flen, best, out, static_cast<size_t>(size)) ? 1 : 0;
 }
 
 int32_t hm_refused_dir(const char *path) {
@@ -173,9 +193,13 @@ bool path_of(const char *dos_path, char *out, size_t size) {
             char comp[kHostDosPathMax + 1];
             std::memcpy(comp, dos_path + i, j - i);
             comp[j - i] = 0;
-            char found[kHostPathMax];
-            if (hm_find_name(cur, comp, 0, found, kHostPathMax) ||
-                hm_find_name(cur, comp, 1, found, kHostPathMax)) {
+            // Looked up as a file first, then as a folder (one scan serves both).
+            char folder[kHostPathMax], best_file[256], best_dir[256], found[kHostPathMax];
+            size_t flen = 0;
+            bool hit = scan_name(cur, comp, folder, flen, best_file, best_dir) &&
+                       ((best_file[0] && join(folder, flen, best_file, found, sizeof found)) ||
+                        (best_dir[0] && join(folder, flen, best_dir, found, sizeof found)));
+            if (hit) {
                 clen = std::strlen(found);
                 std::memcpy(cur, found, clen + 1);
             } else {
