@@ -1,0 +1,33 @@
+// Handle pools: the numbering of the Windows emulation's windows and menus
+// (0x2000), device contexts (0x3000) and GDI objects (0x4000). Handle of
+// index i = base + 2 x i. Fresh indexes are handed out first; only once every
+// index has been used does a freed one come back, the longest-freed first, so
+// a stale handle keeps naming nothing for as long as possible.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr uint16_t kHandlePoolMax = 8192;
+
+enum class HandleState : uint8_t { Never = 0, Live = 1, Freed = 2 };
+
+struct HandlePool {
+    uint16_t base = 0;
+    uint16_t capacity = 0;
+    uint16_t next_fresh = 0;
+    uint16_t ring_head = 0;
+    uint16_t ring_count = 0;
+    uint32_t frees = 0;
+    HandleState state[kHandlePoolMax] = {};
+    uint16_t ring[kHandlePoolMax] = {};  // freed indexes, oldest at ring_head
+};
+
+// Clears the pool; gives the capacity used, min(capacity, 8192).
+uint16_t hpool_init(HandlePool *pool, uint16_t base, uint32_t capacity);
+// A handle, or 0 when exhausted.
+uint16_t hpool_alloc(HandlePool *pool);
+// 0, or -1 when the handle is below the base, odd relative to it, beyond the
+// capacity or not live.
+int hpool_free(HandlePool *pool, uint16_t handle);
+// 1 when the handle names a live index, else 0.
+int hpool_live(const HandlePool *pool, uint16_t handle);

@@ -1,0 +1,240 @@
+#include <cstring>
+#include <vector>
+
+#include "platform/w16/kernel_calls.h"
+#include "platform/w16/vm_cpu.h"
+#include "platform/w16/w16_clock.h"
+#include "tests/kernel/kernel_fixture.h"
+
+namespace {
+
+using ClockTest = KernelTest;
+
+// The first microsecond at which the tick number is n.
+uint64_t us_of_tick(uint64_t n) {
+    return (n * 65536000000ull + 1193182 - 1) / 1193182;
+}
+
+void advance_to_tick(uint32_t n) {
+    w16_clock_advance(us_of_tick(n) - w16_clock_us());
+}
+
+TEST_F(ClockTest, TickArithmetic) {
+    struct Row {
+        uint64_t us;
+        uint32_t ticks;
+        uint32_t boot_ms;
+        uint32_t ms;
+    };
+    const Row rows[] = {
+        {0, 0, 0, 0},
+        {54925, 0, 0, 0},
+        {54926, 1, 0, 54},
+        {109851, 2, 0, 109},
+        {1000000, 18, 0, 988},
+        {3600000000ull, 65543, 0, 3599949},  // one hour
+        {54926, 1, 0xFFFFFFF0u, 38},         // the boot offset wraps modulo 2^32
+        {0, 0, 546117, 546117},
+    };
+    for (const Row &r : rows) {
+        EXPECT_EQ(w16_ticks_of_us(r.us), r.ticks) << r.us;
+        EXPECT_EQ(w16_ms_of_ticks(r.ticks, r.boot_ms), r.ms) << r.us;
+    }
+    // No overflow of the 64-bit product far beyond 179 days of emulated time.
+    EXPECT_EQ(w16_ticks_of_us(400ull * 86400 * 1000000), 629217070u);
+}
+
+TEST_F(ClockTest, BootOffsetFromUnits) {
+    EXPECT_EQ(w16_boot_ms_from_units(0), 0u);
+    EXPECT_EQ(w16_boot_ms_from_units(1), 17u);
+    EXPECT_EQ(w16_boot_ms_from_units(60), 1000u);
+    EXPECT_EQ(w16_boot_ms_from_units(32767), 546117u);
+}
+
+TEST_F(ClockTest, ResetSetsTimeBootAndClearsSlots) {
+    w16_clock_advance(5000000);
+    ASSERT_NE(w16_SetTimer(0, 0, 100, 0), 0);
+    w16_clock_reset(1234);
+    EXPECT_EQ(w16_clock_us(), 0u);
+    EXPECT_EQ(w16_clock_boot_ms(), 1234u);
+    EXPECT_EQ(w16_clock_tick_count(), 1234u);
+    EXPECT_EQ(w16_timer_count(), 0);
+    EXPECT_EQ(w16_SetTimer(0, 0, 100, 0), 2);  // ids start over
+}
+
+TEST_F(ClockTest, TimerPeriodsRoundUpToWholeTicks) {
+    const struct {
+        uint16_t elapse_ms;
+        uint32_t ticks;
+    } rows[] = {{0, 1},   {5, 1},   {16, 1},  {54, 1},    {55, 2},
+                {100, 2}, {110, 3}, {200, 4}, {1000, 19}, {65535, 1194}};
+    for (const auto &r : rows)
+        EXPECT_EQ(w16_timer_period_ticks(r.elapse_ms), r.ticks) << r.elapse_ms;
+}
+
+TEST_F(ClockTest, MissedPeriodsMakeATimerDueOnce) {
+    advance_to_tick(10);
+    ASSERT_EQ(w16_SetTimer(0x2000, 7, 200, 0), 7);
+    EXPECT_EQ(g_timers[0].due_tick, 14u);
+    advance_to_tick(13);
+    EXPECT_EQ(g_timers[0].due, 0);
+    advance_to_tick(30);
+    EXPECT_EQ(g_timers[0].due, 1);
+    EXPECT_EQ(g_timers[0].due_tick, 34u);
+    W16TimerHit hit;
+    EXPECT_EQ(w16_timer_take(1, 0, nullptr, &hit, 1), 1);
+    EXPECT_EQ(hit.hwnd, 0x2000);
+    EXPECT_EQ(hit.id, 7);
+    EXPECT_EQ(w16_timer_take(1, 0, nullptr, &hit, 1), 0);  // once, not four times
+    advance_to_tick(34);
+    EXPECT_EQ(w16_timer_take(1, 0, nullptr, &hit, 1), 1);
+}
+
+TEST_F(ClockTest, TimerTakeGivesTheLowestSlotAndHonoursTheFilter) {
+    ASSERT_EQ(w16_SetTimer(0x2002, 1, 200, 0x12080054), 1);  // slot 0: due at tick 4
+    ASSERT_EQ(w16_SetTimer(0x2004, 2, 5, 0), 2);             // slot 1: due at tick 1
+    advance_to_tick(4);
+    auto match = [](uint16_t filter, uint16_t hwnd) -> int { return filter == hwnd; };
+    W16TimerHit hit;
+    ASSERT_EQ(w16_timer_take(1, 0, nullptr, &hit, 0), 1);
+    EXPECT_EQ(hit.hwnd, 0x2002);
+    EXPECT_EQ(hit.proc, 0x12080054u);
+    ASSERT_EQ(w16_timer_take(0, 0x2004, match, &hit, 1), 1);  // the filter skips slot 0
+    EXPECT_EQ(hit.hwnd, 0x2004);
+    EXPECT_EQ(w16_timer_take(0, 0x2004, match, &hit, 1), 0);
+    ASSERT_EQ(w16_timer_take(1, 0, nullptr, &hit, 1), 1);  // slot 0 was only peeked at
+    EXPECT_EQ(hit.hwnd, 0x2002);
+    EXPECT_EQ(w16_timer_take(1, 0, nullptr, &hit, 1), 0);
+}
+
+TEST_F(ClockTest, SetTimerTakesOverAWindowTimerAndNumbersWindowlessOnes) {
+    ASSERT_EQ(w16_SetTimer(0x2000, 5, 200, 0), 5);
+    advance_to_tick(4);
+    EXPECT_EQ(g_timers[0].due, 1);
+    advance_to_tick(6);
+    ASSERT_EQ(w16_SetTimer(0x2000, 5, 100, 0), 5);
+    EXPECT_EQ(w16_timer_count(), 1);
+    EXPECT_EQ(g_timers[0].due, 1);  // kept
+    EXPECT_EQ(g_timers[0].period_ticks, 2u);
+    EXPECT_EQ(g_timers[0].due_tick, 8u);  // the period starts again
+
+    EXPECT_EQ(w16_SetTimer(0, 99, 16, 0), 2);  // the id argument is ignored
+    EXPECT_EQ(w16_SetTimer(0, 99, 16, 0), 4);
+    EXPECT_EQ(w16_timer_count(), 3);
+    g_next_id = 0xFFFE;
+    EXPECT_EQ(w16_SetTimer(0, 0, 16, 0), 0xFFFE);
+    EXPECT_EQ(w16_SetTimer(0, 0, 16, 0), 2);
+}
+
+TEST_F(ClockTest, SixteenSlotsAtMost) {
+    for (int i = 0; i < kW16TimerSlots; ++i) ASSERT_NE(w16_SetTimer(0, 0, 100, 0), 0);
+    uint16_t next = g_next_id;
+    EXPECT_EQ(w16_SetTimer(0, 0, 100, 0), 0);
+    EXPECT_EQ(w16_SetTimer(0x2000, 1, 100, 0), 0);
+    EXPECT_EQ(g_next_id, next);
+    EXPECT_EQ(w16_timer_count(), 16);
+    EXPECT_EQ(w16_KillTimer(0, 8), 1);
+    EXPECT_EQ(w16_SetTimer(0x2000, 1, 100, 0), 1);  // the freed slot serves again
+}
+
+TEST_F(ClockTest, KillTimerAndWindowGone) {
+    ASSERT_EQ(w16_SetTimer(0x2000, 1, 100, 0), 1);
+    ASSERT_EQ(w16_SetTimer(0x2000, 2, 100, 0), 2);
+    ASSERT_EQ(w16_SetTimer(0x2002, 1, 100, 0), 1);
+    ASSERT_EQ(w16_SetTimer(0, 0, 100, 0), 2);
+    EXPECT_EQ(w16_KillTimer(0x2002, 2), 0);
+    EXPECT_EQ(w16_KillTimer(0x2002, 1), 1);
+    EXPECT_EQ(w16_KillTimer(0x2002, 1), 0);
+    w16_timers_window_gone(0);  // no window: the windowless timer stays
+    EXPECT_EQ(w16_timer_count(), 3);
+    w16_timers_window_gone(0x2000);
+    EXPECT_EQ(w16_timer_count(), 1);
+    advance_to_tick(10);
+    W16TimerHit hit;
+    ASSERT_EQ(w16_timer_take(1, 0, nullptr, &hit, 1), 1);
+    EXPECT_EQ(hit.hwnd, 0);
+    EXPECT_EQ(hit.id, 2);
+}
+
+TEST_F(ClockTest, GetTickCountStepsFiftyMicrosecondsAndReturnsTheValueBefore) {
+    std::vector<uint32_t> seen;
+    for (int i = 0; i < 5000; ++i) seen.push_back(w16_GetTickCount());
+    EXPECT_EQ(w16_clock_us(), 5000u * 50);
+    // Tick 1 begins at 54,926 us: the calls at 0 to 54,900 us (1,099 of them) read 0.
+    size_t first_change = 0;
+    while (seen[first_change] == 0) ++first_change;
+    EXPECT_EQ(first_change, 1099u);
+    EXPECT_EQ(seen[first_change], 54u);
+    for (size_t i = 1; i < seen.size(); ++i) {
+        uint32_t d = seen[i] - seen[i - 1];
+        EXPECT_TRUE(d == 0 || d == 54 || d == 55) << i;
+    }
+    EXPECT_EQ(g_standins.host_sync_calls, 5000u);
+    EXPECT_EQ(g_standins.last_sync_flags, 2);
+    EXPECT_EQ(g_standins.present_calls, 5000u);
+    EXPECT_EQ(g_standins.obs_tick_calls, 5000u);
+}
+
+TEST_F(ClockTest, GetTickCountMakesTimersDue) {
+    ASSERT_EQ(w16_SetTimer(0, 0, 5, 0), 2);
+    w16_clock_advance(54900);
+    EXPECT_EQ(w16_GetTickCount(), 0u);  // 54,900 -> 54,950 us crosses tick 1
+    EXPECT_EQ(g_timers[0].due, 1);
+    EXPECT_EQ(w16_clock_tick_count(), 54u);
+}
+
+TEST_F(ClockTest, ClockQueryCountsAsWaitingBelowSeventeenStatements) {
+    w16_GetTickCount();
+    vm_steps += 16;
+    w16_GetTickCount();
+    EXPECT_TRUE(g_standins.last_query_waiting);
+    vm_steps += 17;
+    w16_GetTickCount();
+    EXPECT_FALSE(g_standins.last_query_waiting);
+    w16_GetTickCount();  // no statement between two queries
+    EXPECT_TRUE(g_standins.last_query_waiting);
+}
+
+TEST_F(ClockTest, SerializeWritesTheStateLittleEndian) {
+    w16_clock_reset(0x01020304);
+    w16_clock_advance(0x0000000500000006ull);
+    ASSERT_EQ(w16_SetTimer(0x2000, 0x0B0A, 200, 0x11223344), 0x0B0A);
+    ASSERT_EQ(w16_SetTimer(0x2002, 3, 100, 0), 3);
+    ASSERT_EQ(w16_KillTimer(0x2002, 3), 1);
+    uint8_t buf[400];
+    std::memset(buf, 0xAA, sizeof buf);
+    ASSERT_EQ(w16_clock_serialize(buf, sizeof buf), 302u);
+    EXPECT_EQ(buf[302], 0xAA);
+    const uint8_t head[] = {6, 0, 0, 0, 5, 0, 0, 0, 4, 3, 2, 1, 2, 0};
+    EXPECT_EQ(std::memcmp(buf, head, sizeof head), 0);
+    const uint8_t *s0 = buf + 14;
+    uint32_t due = g_timers[0].due_tick;
+    const uint8_t slot0[] = {1,
+                             0,
+                             0x00,
+                             0x20,
+                             0x0A,
+                             0x0B,
+                             0x44,
+                             0x33,
+                             0x22,
+                             0x11,
+                             4,
+                             0,
+                             0,
+                             0,
+                             static_cast<uint8_t>(due),
+                             static_cast<uint8_t>(due >> 8),
+                             static_cast<uint8_t>(due >> 16),
+                             static_cast<uint8_t>(due >> 24)};
+    EXPECT_EQ(std::memcmp(s0, slot0, sizeof slot0), 0);
+    // A slot not in use: its window as it stands, the rest zero.
+    const uint8_t slot1[18] = {0, 0, 0x02, 0x20};
+    EXPECT_EQ(std::memcmp(buf + 32, slot1, sizeof slot1), 0);
+
+    std::memset(buf, 0xAA, sizeof buf);
+    EXPECT_EQ(w16_clock_serialize(buf, 10), 10u);
+    EXPECT_EQ(buf[10], 0xAA);
+}
+
+}  // namespace
