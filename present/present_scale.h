@@ -1,0 +1,54 @@
+// Resampling of a frame into the view under a layout: per-axis tables built
+// once per layout, then redraws of the whole view or of the view pixels a
+// damaged frame rectangle can change.
+#pragma once
+
+#include <cstdint>
+
+#include "present/present_frame.h"
+#include "present/present_layout.h"
+
+// Area-weighted resampling taps of one axis. The taps of destination pixel i
+// are first[i] .. first[i + 1] - 1; first[count] is the number of taps; the
+// weights (16.16) of one destination pixel add up to exactly 65536.
+struct AxisTaps {
+    int32_t count = 0;
+    int32_t *first = nullptr;  // count + 1 entries
+    int32_t *src = nullptr;    // per tap, source pixel index
+    uint32_t *weight = nullptr;
+};
+
+// The scaler state for one layout. An integer layout needs no tables; a fitted
+// "nearest" layout has x_map and y_map; a fitted "sharp" layout has the taps,
+// the accumulators and x_single.
+struct ViewScaler {
+    ViewLayout layout;
+    int32_t set = 0;
+    int32_t *x_map = nullptr;  // pic_w source columns
+    int32_t *y_map = nullptr;  // pic_h source rows
+    AxisTaps x_taps;
+    AxisTaps y_taps;
+    uint32_t *acc = nullptr;  // 3 x src_w: the red row, the green row, the blue row
+    // pic_w entries: the source column of a view column with a single x tap,
+    // -1 for a column that blends several; lets whole rows be copied.
+    int32_t *x_single = nullptr;
+};
+
+// Taps of destination pixels offset .. offset + count - 1 of an axis mapping
+// src_n source pixels onto dst_n destination pixels; entries numbered from 0.
+// Gives the start table (taps->first).
+const int32_t *present_axis_taps(AxisTaps *taps, int32_t src_n, int32_t dst_n, int32_t offset,
+                                 int32_t count);
+// Frees the three tables (each may be absent) and clears the record.
+void present_taps_free(AxisTaps *taps);
+
+// Makes the scaler ready for the layout; nothing happens when it is already set
+// for an equal layout.
+void present_scaler_set(ViewScaler *scaler, const ViewLayout *layout);
+// Frees every table and clears the scaler, `set` included.
+void present_scaler_free(ViewScaler *scaler);
+// Redraws the view pixels (view_w a row) that the damaged source rectangle
+// touches, or the whole view (bars around the picture black) without damage.
+// The source has src_w pixels a row. Reports the redrawn view rectangle.
+void present_scale(ViewScaler *scaler, const uint32_t *src, uint32_t *view, const DirtyRect *damage,
+                   DirtyRect *view_damage);

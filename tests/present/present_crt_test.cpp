@@ -1,0 +1,173 @@
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "present/present_crt.h"
+#include "tests/support/zan_test.h"
+
+namespace {
+
+class PresentCrt : public ZanTest {
+protected:
+    CrtPattern pattern;
+    void TearDown() override {
+        present_crt_free(&pattern);
+        ZanTest::TearDown();
+    }
+    // A pattern for a picture of pic_h rows in a view with bars all round.
+    void build(int32_t pic_h, int32_t lines, int32_t rows) {
+        ViewLayout l;
+        l.view_w = 40, l.view_h = pic_h + 6, l.src_w = 10, l.src_h = 10;
+        l.pic_w = 30, l.pic_h = pic_h, l.pic_x = 4, l.pic_y = 3, l.fitted = 1;
+        present_crt_set_period(&pattern, &l, 0, lines, rows);
+    }
+    std::vector<int32_t> levels() {
+        std::vector<int32_t> v;
+        for (int32_t n = 0; n < pattern.layout.pic_h; n++) v.push_back(present_crt_level(&pattern, n));
+        return v;
+    }
+};
+
+TEST_F(PresentCrt, ColourTables) {
+    build(4, 4, 0);
+    ASSERT_EQ(g_luts, 1);
+    EXPECT_EQ(g_dec[0], 55);
+    EXPECT_EQ(g_dec[128], 14146);
+    EXPECT_EQ(g_dec[255], 65535);
+    for (int c = 0; c < 256; c++) EXPECT_EQ(g_enc[g_dec[c]], c);
+    EXPECT_EQ(g_fac[255][0], 80193u);
+    EXPECT_EQ(g_fac[255][128], 76511u);
+    EXPECT_EQ(g_fac[255][255], 65536u);
+    EXPECT_EQ(g_fac[139][0], 43717u);
+    EXPECT_EQ(g_fac[139][255], 38966u);
+    EXPECT_EQ(g_fac[0][77], 0u);
+}
+
+struct PatternCase {
+    int32_t pic_h, lines, rows;
+    std::vector<int32_t> want;
+};
+
+// Intensities by distance from the middle of a scan line (0 .. 0.5) as given,
+// the ones in between computed independently from the same cosine profile.
+TEST_F(PresentCrt, RowIntensities) {
+    const PatternCase cases[] = {
+        {6, 6, 0, {255, 139, 255, 139, 255, 139}},  // a line per row: alternate
+        {6, 2, 6, {165, 255, 165, 165, 255, 165}},  // three rows a line
+        {6, 4, 6, {227, 139, 227, 227, 139, 227}},  // a 200-row frame 600 rows high
+        {5, 2, 5, {176, 245, 139, 245, 176}},       // distances 0.3, 0.1, 0.5
+        {5, 1, 5, {149, 215, 255, 215, 149}},       // distances 0.4, 0.2, 0
+        {3, 1, 10, {142, 160, 195}},                // distances 0.45, 0.35, 0.25
+    };
+    for (const PatternCase &c : cases) {
+        build(c.pic_h, c.lines, c.rows);
+        EXPECT_EQ(levels(), c.want) << c.pic_h << " " << c.lines << " " << c.rows;
+        EXPECT_EQ(pattern.rows, c.rows < 1 ? c.pic_h : c.rows);
+    }
+}
+
+TEST_F(PresentCrt, GridRuleScanlinesAndLevelBounds) {
+    const int32_t rule[][3] = {{960, 480, 1},  {1000, 480, 1}, {720, 480, 0}, {800, 480, 0},
+                               {1200, 400, 0}, {600, 480, 1},  {1080, 480, 0}, {5, 0, 0}};
+    for (const auto &r : rule) EXPECT_EQ(present_crt_grid_rule(r[0], r[1]), r[2]) << r[0] << "/" << r[1];
+    EXPECT_EQ(present_crt_scanlines(480), 960);
+    EXPECT_EQ(present_crt_scanlines(200), 400);
+    EXPECT_EQ(present_crt_level(&pattern, 0), -1);  // clear
+    build(6, 6, 0);
+    EXPECT_EQ(pattern.on, 1);
+    EXPECT_EQ(pattern.alternate, 1);
+    EXPECT_EQ(pattern.period, 1);
+    EXPECT_EQ(present_crt_level(&pattern, 6), -1);
+    EXPECT_EQ(present_crt_level(&pattern, -1), -1);
+    present_crt_free(&pattern);
+    EXPECT_EQ(pattern.on, 0);
+    EXPECT_EQ(pattern.levels, nullptr);
+}
+
+TEST_F(PresentCrt, ExpandClipsToTheView) {
+    DirtyRect out{1, 1, 2, 2};
+    present_crt_expand(&pattern, DirtyRect{0, 0, 5, 5}, &out);
+    EXPECT_EQ(out.x1, 0);  // clear pattern
+    build(6, 6, 0);        // view 40 x 12
+    present_crt_expand(&pattern, DirtyRect{-3, 5, 99, 99}, &out);
+    EXPECT_EQ(out.x0, 0);
+    EXPECT_EQ(out.y0, 5);
+    EXPECT_EQ(out.x1, 40);
+    EXPECT_EQ(out.y1, 12);
+    present_crt_expand(&pattern, DirtyRect{50, 0, 60, 5}, &out);
+    EXPECT_EQ(out.x0 | out.y0 | out.x1 | out.y1, 0);
+}
+
+struct PixelCase {
+    uint32_t in;
+    int32_t row;  // picture row: 0 intensity 255, 1 intensity 139
+    uint32_t want;
+};
+
+TEST_F(PresentCrt, PixelsThroughTheRowIntensity) {
+    build(2, 2, 0);  // rows 255, 139
+    const PixelCase cases[] = {
+        {0xFFFFFF, 0, 0xFFFFFF}, {0xFFFFFF, 1, 0xCBCBCB}, {0x808080, 0, 0x898989},
+        {0x808080, 1, 0x696969}, {0x000000, 0, 0x010101}, {0xFF000000, 0, 0x010101},
+    };
+    const ViewLayout &l = pattern.layout;
+    for (const PixelCase &c : cases) {
+        std::vector<uint32_t> clean(size_t(l.view_w) * l.view_h, c.in), view(clean.size(), 7);
+        present_crt_apply(&pattern, clean.data(), view.data(), DirtyRect{0, 0, l.view_w, l.view_h});
+        const size_t at = size_t(l.pic_y + c.row) * l.view_w + l.pic_x + 5;
+        EXPECT_EQ(view[at], c.want) << std::hex << c.in;
+        // Bars beside and rows above and below the picture are copied unchanged.
+        EXPECT_EQ(view[size_t(l.pic_y + c.row) * l.view_w + 1], c.in);
+        EXPECT_EQ(view[size_t(l.pic_y + c.row) * l.view_w + l.pic_x + l.pic_w], c.in);
+        EXPECT_EQ(view[0], c.in);
+        EXPECT_EQ(view.back(), c.in);
+    }
+}
+
+// The pass over random rectangles equals the per-pixel rule written out with
+// the colour tables, and leaves everything outside the rectangle alone.
+TEST_F(PresentCrt, ApplyFollowsThePerPixelRule) {
+    std::mt19937 rng(5);
+    for (int round = 0; round < 20; round++) {
+        build(1 + rng() % 30, 1 + rng() % 40, int32_t(rng() % 50) - 5);
+        const ViewLayout &l = pattern.layout;
+        std::vector<uint32_t> clean(size_t(l.view_w) * l.view_h);
+        uint32_t colour = rng();
+        for (auto &p : clean) {
+            if (rng() % 4 == 0) colour = rng();
+            p = colour;
+        }
+        std::vector<uint32_t> view(clean.size(), 0x5A5A5A5A);
+        const DirtyRect r{int32_t(rng() % 50) - 5, int32_t(rng() % 40) - 5, int32_t(rng() % 50),
+                          int32_t(rng() % 40)};
+        present_crt_apply(&pattern, clean.data(), view.data(), r);
+        for (int32_t y = 0; y < l.view_h; y++)
+            for (int32_t x = 0; x < l.view_w; x++) {
+                const size_t k = size_t(y) * l.view_w + x;
+                uint32_t want = 0x5A5A5A5A;
+                if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1) {
+                    want = clean[k];
+                    const int32_t n = y - l.pic_y;
+                    if (n >= 0 && n < l.pic_h && x >= l.pic_x && x < l.pic_x + l.pic_w) {
+                        const uint32_t p = clean[k];
+                        const uint32_t m = std::max({p >> 16 & 255, p >> 8 & 255, p & 255});
+                        const uint64_t w = g_fac[pattern.levels[n]][m];
+                        want = 0;
+                        for (int shift : {16, 8, 0}) {
+                            const uint64_t lin = std::min<uint64_t>(65535, (w * g_dec[p >> shift & 255]) >> 16);
+                            want |= uint32_t(g_enc[lin]) << shift;
+                        }
+                    }
+                }
+                ASSERT_EQ(view[k], want) << x << "," << y << " round " << round;
+            }
+    }
+}
+
+TEST_F(PresentCrt, ApplyWithoutPatternDoesNothing) {
+    std::vector<uint32_t> clean(16, 1), view(16, 2);
+    present_crt_apply(&pattern, clean.data(), view.data(), DirtyRect{0, 0, 4, 4});
+    for (uint32_t p : view) EXPECT_EQ(p, 2u);
+}
+
+}  // namespace

@@ -1,0 +1,342 @@
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "present/present_scale.h"
+#include "tests/support/zan_test.h"
+
+namespace {
+
+// Frees what a test built, also when an assertion leaves the test early.
+class PresentScale : public ZanTest {
+protected:
+    ViewScaler scaler;
+    AxisTaps taps, tx, ty;
+    void TearDown() override {
+        present_scaler_free(&scaler);
+        present_taps_free(&taps);
+        present_taps_free(&tx);
+        present_taps_free(&ty);
+        ZanTest::TearDown();
+    }
+};
+
+TEST_F(PresentScale, TapsOfThreeOntoTwo) {
+    present_axis_taps(&taps, 3, 2, 0, 2);
+    ASSERT_EQ(taps.count, 2);
+    EXPECT_EQ(taps.first[0], 0);
+    EXPECT_EQ(taps.first[1], 2);
+    EXPECT_EQ(taps.first[2], 4);
+    const int32_t src[] = {0, 1, 1, 2};
+    const uint32_t weight[] = {43691, 21845, 21845, 43691};
+    for (int t = 0; t < 4; t++) {
+        EXPECT_EQ(taps.src[t], src[t]);
+        EXPECT_EQ(taps.weight[t], weight[t]);
+    }
+}
+
+// Each destination pixel's taps are the source pixels its interval overlaps,
+// weighted by the overlap (within the rounding and the one correction), and
+// sum to exactly 65536; an offset gives the same taps as the whole axis.
+TEST_F(PresentScale, TapsAreAreaWeightsSummingToOne) {
+    std::mt19937 rng(7);
+    for (int n = 0; n < 300; n++) {
+        const int32_t s = 1 + rng() % 700, d = 1 + rng() % 700;
+        const int32_t o = rng() % d, cnt = rng() % (d - o + 1);
+        present_axis_taps(&taps, s, d, 0, d);
+        present_axis_taps(&tx, s, d, o, cnt);
+        ASSERT_EQ(tx.count, cnt);
+        for (int32_t i = 0; i < cnt; i++) {
+            const int32_t k0 = tx.first[i], k1 = tx.first[i + 1];
+            ASSERT_EQ(k1 - k0, taps.first[o + i + 1] - taps.first[o + i]);
+            const double a = double(o + i) * s / d, b = double(o + i + 1) * s / d;
+            uint64_t sum = 0;
+            for (int32_t k = k0; k < k1; k++) {
+                const int32_t r = tx.src[k];
+                EXPECT_EQ(r, taps.src[taps.first[o + i] + k - k0]);
+                EXPECT_EQ(tx.weight[k], taps.weight[taps.first[o + i] + k - k0]);
+                const double exact = (std::min(r + 1.0, b) - std::max(double(r), a)) / (b - a);
+                EXPECT_GT(exact, 0.0);
+                EXPECT_NEAR(tx.weight[k], exact * 65536, 0.5 + 0.5 * (k1 - k0));
+                sum += tx.weight[k];
+            }
+            EXPECT_EQ(sum, 65536u);
+            EXPECT_EQ(tx.src[k0], int32_t(std::floor(a)));
+            EXPECT_EQ(tx.src[k1 - 1], int32_t(std::ceil(b)) - 1);
+        }
+        EXPECT_EQ(tx.first[cnt], tx.first[0] + (cnt ? taps.first[o + cnt] - taps.first[o] : 0));
+    }
+}
+
+// 480 source pixels onto 1: every rounded weight (136.5 -> 137) is too large
+// and their sum overshoots 65536 by more than any single weight; the excess
+// must come off without any weight wrapping below zero.
+TEST_F(PresentScale, ExtremeMinificationWeightsStayValid) {
+    for (int32_t s : {480, 2664, 100000}) {
+        present_axis_taps(&taps, s, 1, 0, 1);
+        ASSERT_EQ(taps.first[1], s);
+        uint64_t sum = 0;
+        for (int32_t k = 0; k < s; k++) {
+            EXPECT_LE(taps.weight[k], 65536u / s + 2) << s;
+            sum += taps.weight[k];
+        }
+        EXPECT_EQ(sum, 65536u) << s;
+    }
+}
+
+struct Case {
+    int32_t vw, vh, sw, sh, policy, filter, bits;
+};
+
+const Case kCases[] = {
+    {1920, 1440, 64, 48, 0, 0, 0},  // integer 30x (clipped: 64 x 48 is small)
+    {200, 150, 64, 48, 0, 1, 0},    // integer 3x
+    {200, 150, 64, 48, 1, 1, 0},    // fitted sharp, exact 3x
+    {173, 131, 64, 48, 1, 1, 0},    // fitted sharp, magnifying by 2.7
+    {173, 131, 64, 48, 1, 0, 0},    // fitted nearest
+    {50, 37, 64, 48, 1, 1, 0},      // sharp minifying
+    {29, 90, 64, 48, 1, 1, 2},      // sharp minifying
+    {150, 160, 40, 25, 0, 1, 1},    // 4:3 pair for a small source
+    {128, 96, 32, 20, 1, 1, 2},     // 6:5 fit: magnify both ways
+    {90, 100, 100, 70, 0, 1, 2},    // source larger than the view
+    {100, 100, 37, 23, 2, 1, 0},    // one-to-one
+    {5, 3, 64, 48, 1, 1, 0},        // tiny view
+    {1, 1, 64, 48, 1, 1, 0},
+    {0, 0, 64, 48, 0, 0, 0},
+    {100, 80, 1, 1, 1, 1, 0},
+};
+
+std::vector<uint32_t> random_picture(std::mt19937 &rng, int32_t w, int32_t h, bool flat) {
+    std::vector<uint32_t> p(size_t(w) * h);
+    uint32_t colour = rng();
+    for (auto &v : p) {
+        if (!flat || rng() % 6 == 0) colour = rng();  // top byte random: must be cleared
+        v = colour;
+    }
+    return p;
+}
+
+// The fixed-point rule of the filters written out per pixel, from the taps.
+uint32_t rule_pixel(const ViewLayout &l, const std::vector<uint32_t> &src, const AxisTaps &xt,
+                    const AxisTaps &yt, int32_t x, int32_t y) {
+    const int32_t i = x - l.pic_x, r = y - l.pic_y;
+    auto at = [&](int64_t c, int64_t s) { return src[size_t(s) * l.src_w + c]; };
+    if (!l.fitted) return at(i / l.kx, r / l.ky) & 0xFFFFFF;
+    if (!l.sharp) return at(int64_t(i) * l.src_w / l.pic_w, int64_t(r) * l.src_h / l.pic_h) & 0xFFFFFF;
+    const int32_t nx = xt.first[i + 1] - xt.first[i], ny = yt.first[r + 1] - yt.first[r];
+    if (nx == 1 && ny == 1) return at(xt.src[xt.first[i]], yt.src[yt.first[r]]) & 0xFFFFFF;
+    uint32_t out = 0;
+    for (int shift : {16, 8, 0}) {
+        uint64_t sum = 0;
+        for (int32_t a = xt.first[i]; a < xt.first[i + 1]; a++) {
+            uint32_t acc = 0;
+            for (int32_t b = yt.first[r]; b < yt.first[r + 1]; b++)
+                acc += yt.weight[b] * (at(xt.src[a], yt.src[b]) >> shift & 255);
+            sum += uint64_t(xt.weight[a]) * acc;
+        }
+        out |= uint32_t((sum + (1ull << 31)) >> 32) << shift;
+    }
+    return out;
+}
+
+// A plain double-precision area average (or the pixel copy of the integer and
+// "nearest" rules); `exact` tells where the fixed-point rule must match it exactly.
+uint32_t double_pixel(const ViewLayout &l, const std::vector<uint32_t> &src, int32_t x, int32_t y,
+                      bool *exact) {
+    const int32_t i = x - l.pic_x, r = y - l.pic_y;
+    auto at = [&](int64_t c, int64_t s) { return src[size_t(s) * l.src_w + c]; };
+    *exact = true;
+    if (!l.fitted) return at(i / l.kx, r / l.ky) & 0xFFFFFF;
+    if (!l.sharp)
+        return at(int64_t(std::floor(double(i) * l.src_w / l.pic_w)),
+                  int64_t(std::floor(double(r) * l.src_h / l.pic_h))) &
+               0xFFFFFF;
+    const double ax = double(i) * l.src_w / l.pic_w, bx = double(i + 1) * l.src_w / l.pic_w;
+    const double ay = double(r) * l.src_h / l.pic_h, by = double(r + 1) * l.src_h / l.pic_h;
+    const int64_t c0 = int64_t(std::floor(ax)), c1 = int64_t(std::ceil(bx));
+    const int64_t s0 = int64_t(std::floor(ay)), s1 = int64_t(std::ceil(by));
+    *exact = c1 - c0 == 1 && s1 - s0 == 1;
+    double ch[3] = {0, 0, 0};
+    bool uniform = true;
+    for (int64_t s = s0; s < s1; s++)
+        for (int64_t c = c0; c < c1; c++) {
+            const double w = (std::min(c + 1.0, bx) - std::max(double(c), ax)) *
+                             (std::min(s + 1.0, by) - std::max(double(s), ay));
+            const uint32_t p = at(c, s);
+            if ((p & 0xFFFFFF) != (at(c0, s0) & 0xFFFFFF)) uniform = false;
+            ch[0] += w * (p >> 16 & 255), ch[1] += w * (p >> 8 & 255), ch[2] += w * (p & 255);
+        }
+    if (uniform) *exact = true;  // weights summing to one keep a flat area's colour
+    const double area = (bx - ax) * (by - ay);
+    uint32_t out = 0;
+    for (int k = 0; k < 3; k++) out = out << 8 | uint32_t(std::floor(ch[k] / area + 0.5));
+    return out;
+}
+
+TEST_F(PresentScale, FullRedrawFollowsTheRuleAndTheDoubleReference) {
+    std::mt19937 rng(42);
+    for (const Case &c : kCases) {
+        for (bool flat : {false, true}) {
+            ViewLayout l;
+            present_layout_compute(&l, c.vw, c.vh, c.sw, c.sh, c.policy, c.filter, c.bits);
+            SCOPED_TRACE(testing::Message() << c.vw << "x" << c.vh << " src " << c.sw << "x" << c.sh
+                                            << " policy " << c.policy << " filter " << c.filter
+                                            << " flat " << flat);
+            present_scaler_set(&scaler, &l);
+            present_axis_taps(&tx, l.src_w, l.pic_w, 0, l.pic_w);
+            present_axis_taps(&ty, l.src_h, l.pic_h, 0, l.pic_h);
+            const auto src = random_picture(rng, l.src_w, l.src_h, flat);
+            std::vector<uint32_t> view(size_t(l.view_w) * l.view_h, 0xDEADBEEF);
+            DirtyRect out;
+            present_scale(&scaler, src.data(), view.data(), nullptr, &out);
+            EXPECT_EQ(out.x0, 0);
+            EXPECT_EQ(out.y0, 0);
+            EXPECT_EQ(out.x1, l.view_w);
+            EXPECT_EQ(out.y1, l.view_h);
+            int mismatches = 0;
+            for (int32_t y = 0; y < l.view_h && mismatches < 5; y++)
+                for (int32_t x = 0; x < l.view_w && mismatches < 5; x++) {
+                    const uint32_t got = view[size_t(y) * l.view_w + x];
+                    if (x < l.pic_x || x >= l.pic_x + l.pic_w || y < l.pic_y ||
+                        y >= l.pic_y + l.pic_h) {
+                        if (got != 0) mismatches++, ADD_FAILURE() << "bar " << x << "," << y;
+                        continue;
+                    }
+                    const uint32_t want = rule_pixel(l, src, tx, ty, x, y);
+                    if (got != want) {
+                        mismatches++;
+                        ADD_FAILURE() << x << "," << y << std::hex << " got " << got << " rule "
+                                      << want;
+                    }
+                    bool exact;
+                    const uint32_t ref = double_pixel(l, src, x, y, &exact);
+                    for (int shift : {16, 8, 0}) {
+                        const int d = int(got >> shift & 255) - int(ref >> shift & 255);
+                        if (exact ? d != 0 : std::abs(d) > 1) {
+                            mismatches++;
+                            ADD_FAILURE() << x << "," << y << std::hex << " got " << got
+                                          << " reference " << ref;
+                            break;
+                        }
+                    }
+                }
+        }
+    }
+}
+
+// Random damage sequences: after each change of the source, redrawing only the
+// damage leaves the view equal to a full redraw, writes nothing outside the
+// reported rectangle, and never outside the picture.
+TEST_F(PresentScale, DamagedRedrawEqualsFullRedraw) {
+    std::mt19937 rng(2024);
+    for (const Case &c : kCases) {
+        ViewLayout l;
+        present_layout_compute(&l, c.vw, c.vh, c.sw, c.sh, c.policy, c.filter, c.bits);
+        SCOPED_TRACE(testing::Message() << c.vw << "x" << c.vh << " src " << c.sw << "x" << c.sh
+                                        << " policy " << c.policy << " filter " << c.filter);
+        present_scaler_set(&scaler, &l);
+        auto src = random_picture(rng, l.src_w, l.src_h, true);
+        const size_t vn = size_t(l.view_w) * l.view_h;
+        std::vector<uint32_t> shown(vn), full(vn);
+        present_scale(&scaler, src.data(), shown.data(), nullptr, nullptr);
+        for (int step = 0; step < 40; step++) {
+            DirtyRect d{int32_t(rng() % (l.src_w + 6)) - 3, int32_t(rng() % (l.src_h + 6)) - 3, 0, 0};
+            d.x1 = d.x0 + int32_t(rng() % (l.src_w / 2 + 3));
+            d.y1 = d.y0 + int32_t(rng() % (l.src_h / 2 + 3));
+            DirtyRect in = d;
+            present_rect_clip(&in, l.src_w, l.src_h);
+            uint32_t colour = rng();
+            for (int32_t y = in.y0; y < in.y1; y++)
+                for (int32_t x = in.x0; x < in.x1; x++) {
+                    if (rng() % 3 == 0) colour = rng();
+                    src[size_t(y) * l.src_w + x] = colour;
+                }
+            const std::vector<uint32_t> before = shown;
+            DirtyRect v;
+            present_scale(&scaler, src.data(), shown.data(), &d, &v);
+            present_scale(&scaler, src.data(), full.data(), nullptr, nullptr);
+            ASSERT_EQ(shown, full) << "step " << step;
+            if (!present_rect_empty(v)) {
+                EXPECT_GE(v.x0, std::max(0, l.pic_x));
+                EXPECT_GE(v.y0, std::max(0, l.pic_y));
+                EXPECT_LE(v.x1, std::min(l.view_w, l.pic_x + l.pic_w));
+                EXPECT_LE(v.y1, std::min(l.view_h, l.pic_y + l.pic_h));
+            }
+            for (int32_t y = 0; y < l.view_h; y++)
+                for (int32_t x = 0; x < l.view_w; x++)
+                    if (x < v.x0 || x >= v.x1 || y < v.y0 || y >= v.y1) {
+                        const size_t k = size_t(y) * l.view_w + x;
+                        if (shown[k] != before[k]) {
+                            ADD_FAILURE() << "written outside " << x << "," << y;
+                            y = l.view_h;
+                            break;
+                        }
+                    }
+        }
+    }
+}
+
+TEST_F(PresentScale, DamagedRedrawLeavesBarsAlone) {
+    ViewLayout l;
+    present_layout_compute(&l, 300, 100, 64, 48, 1, 1, 0);  // picture 133 x 100 at (83, 0)
+    present_scaler_set(&scaler, &l);
+    std::vector<uint32_t> src(64 * 48, 0x00123456), view(300 * 100, 0xCAFEF00D);
+    DirtyRect v;
+    const DirtyRect all{-100, -100, 1000, 1000};
+    present_scale(&scaler, src.data(), view.data(), &all, &v);
+    EXPECT_EQ(v.x0, l.pic_x);
+    EXPECT_EQ(v.x1, l.pic_x + l.pic_w);
+    EXPECT_EQ(view[0], 0xCAFEF00Du);
+    EXPECT_EQ(view[299], 0xCAFEF00Du);
+    EXPECT_EQ(view[size_t(50) * 300 + l.pic_x], 0x00123456u);
+}
+
+TEST_F(PresentScale, NothingDrawnWithoutLayoutOrInsideDamage) {
+    std::vector<uint32_t> src(16, 0x00FFFFFF), view(64, 0xCAFEF00D);
+    DirtyRect v{1, 2, 3, 4};
+    present_scale(&scaler, src.data(), view.data(), nullptr, &v);  // never set
+    EXPECT_EQ(present_rect_empty(v), 1);
+    EXPECT_EQ(v.x0 | v.y0 | v.x1 | v.y1, 0);
+    ViewLayout l;
+    present_layout_compute(&l, 8, 8, 4, 4, 0, 0, 0);
+    present_scaler_set(&scaler, &l);
+    const DirtyRect off{4, 0, 9, 4};  // right of the frame
+    present_scale(&scaler, src.data(), view.data(), &off, &v);
+    EXPECT_EQ(present_rect_empty(v), 1);
+    for (uint32_t p : view) EXPECT_EQ(p, 0xCAFEF00Du);
+    // A hand-made layout without factors is refused rather than divided by.
+    ViewLayout bad;
+    bad.view_w = bad.view_h = 8, bad.src_w = bad.src_h = 4, bad.pic_w = bad.pic_h = 8;
+    present_scaler_set(&scaler, &bad);
+    present_scale(&scaler, src.data(), view.data(), nullptr, &v);
+    EXPECT_EQ(present_rect_empty(v), 1);
+}
+
+TEST_F(PresentScale, SettingAnEqualLayoutKeepsTheTables) {
+    ViewLayout l;
+    present_layout_compute(&l, 173, 131, 64, 48, 1, 1, 0);
+    present_scaler_set(&scaler, &l);
+    const int32_t *first = scaler.x_taps.first;
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(scaler.acc, nullptr);
+    EXPECT_EQ(scaler.x_map, nullptr);
+    ViewLayout same = l;
+    present_scaler_set(&scaler, &same);
+    EXPECT_EQ(scaler.x_taps.first, first);
+    ViewLayout nearest;
+    present_layout_compute(&nearest, 173, 131, 64, 48, 1, 0, 0);
+    present_scaler_set(&scaler, &nearest);
+    EXPECT_EQ(scaler.x_taps.first, nullptr);
+    EXPECT_NE(scaler.x_map, nullptr);
+    ViewLayout integer;
+    present_layout_compute(&integer, 200, 150, 64, 48, 0, 1, 0);
+    present_scaler_set(&scaler, &integer);
+    EXPECT_EQ(scaler.x_map, nullptr);
+    EXPECT_EQ(scaler.acc, nullptr);
+    EXPECT_EQ(scaler.set, 1);
+    present_scaler_free(&scaler);
+    EXPECT_EQ(scaler.set, 0);
+}
+
+}  // namespace
