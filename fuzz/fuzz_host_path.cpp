@@ -55,7 +55,9 @@ void check(bool ok, const char *what) {
     }
 }
 
-bool is_sep(char c) { return c == '/' || c == '\\'; }
+bool is_sep(char c) {
+    return c == '/' || c == '\\';
+}
 
 // The resolved path lies in the data folder and climbs nowhere.
 void check_inside(const char *resolved) {
@@ -63,8 +65,9 @@ void check_inside(const char *resolved) {
     const std::string r = resolved;
     check(r.size() < kHostPathMax, "resolved path too long");
     check(r.compare(0, dir.size() + 1, dir + "/") == 0, "resolved outside the data folder");
-    check(r.find("/../") == std::string::npos && r.substr(r.size() >= 3 ? r.size() - 3 : 0) != "/..",
-          "resolved path climbs");
+    check(
+        r.find("/../") == std::string::npos && r.substr(r.size() >= 3 ? r.size() - 3 : 0) != "/..",
+        "resolved path climbs");
 }
 
 // An accepted DOS path obeys every rule by itself.
@@ -140,7 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             check(n >= 0 && n <= 16, "listing count");
             for (int32_t i = 0; i < n; ++i) {
                 check(is_83_listing_name(entries[i].name), "listed a name that is not 8.3");
-                if (i > 0) check(std::strcmp(entries[i - 1].name, entries[i].name) <= 0, "unsorted");
+                if (i > 0)
+                    check(std::strcmp(entries[i - 1].name, entries[i].name) <= 0, "unsorted");
             }
             break;
         }

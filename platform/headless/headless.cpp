@@ -21,8 +21,12 @@ double g_waited_s = 0;
 
 void init_app() {}
 void activate() {}
-bool has_window() { return false; }
-uint64_t raw_now_ns() { return g_clock_ns; }
+bool has_window() {
+    return false;
+}
+uint64_t raw_now_ns() {
+    return g_clock_ns;
+}
 
 void dispatch_one() {
     HeadlessNative handler = g_native.front();
@@ -57,9 +61,12 @@ bool screen(HostScreen *out) {
 
 const char *look(AlertStyle s) {
     switch (s) {
-        case AlertStyle::Critical: return "critical";
-        case AlertStyle::Warning: return "warning";
-        default: return "informational";
+        case AlertStyle::Critical:
+            return "critical";
+        case AlertStyle::Warning:
+            return "warning";
+        default:
+            return "informational";
     }
 }
 
@@ -77,8 +84,8 @@ int alert(const HostAlert &a) {
     g_last = a;
     g_last.headline = g_last_headline.c_str();
     g_last.body = g_last_body.c_str();
-    std::fprintf(stderr, "box (%s) \"%s\": %s -> %s\n", look(a.style), g_last.headline,
-                 g_last.body, a.button_count ? a.buttons[chosen] : "");
+    std::fprintf(stderr, "box (%s) \"%s\": %s -> %s\n", look(a.style), g_last.headline, g_last.body,
+                 a.button_count ? a.buttons[chosen] : "");
     return chosen;
 }
 
@@ -89,8 +96,12 @@ const HostBackend g_headless_backend = {
     raw_now_ns, dispatch_waiting, wait_event, screen,
 };
 
-void headless_push_answer(int button_index) { g_answers.push_back(button_index); }
-void headless_advance_us(uint64_t us) { g_clock_ns += us * 1000; }
+void headless_push_answer(int button_index) {
+    g_answers.push_back(button_index);
+}
+void headless_advance_us(uint64_t us) {
+    g_clock_ns += us * 1000;
+}
 void headless_reset() {
     g_clock_ns = 0;
     g_answers.clear();
@@ -102,8 +113,12 @@ void headless_reset() {
     g_waits = 0;
     g_waited_s = 0;
 }
-const HostAlert &headless_last_alert() { return g_last; }
-int headless_alert_count() { return g_alerts; }
+const HostAlert &headless_last_alert() {
+    return g_last;
+}
+int headless_alert_count() {
+    return g_alerts;
+}
 
 void headless_set_screen(double width, double height, double scale, int32_t max_fps) {
     g_has_screen = true;
@@ -112,7 +127,15 @@ void headless_set_screen(double width, double height, double scale, int32_t max_
     g_screen.scale = scale;
     g_screen.max_fps = max_fps;
 }
-void headless_clear_screen() { g_has_screen = false; }
-void headless_push_native(HeadlessNative handler) { g_native.push_back(handler); }
-int headless_wait_count() { return g_waits; }
-double headless_waited_seconds() { return g_waited_s; }
+void headless_clear_screen() {
+    g_has_screen = false;
+}
+void headless_push_native(HeadlessNative handler) {
+    g_native.push_back(handler);
+}
+int headless_wait_count() {
+    return g_waits;
+}
+double headless_waited_seconds() {
+    return g_waited_s;
+}

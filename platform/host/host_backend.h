@@ -20,7 +20,7 @@ struct HostAlert {
 
 // The display the window is on (else the main display).
 struct HostScreen {
-    double width = 0;     // whole screen, in points
+    double width = 0;  // whole screen, in points
     double height = 0;
     double scale = 1;     // device pixels per point
     int32_t max_fps = 0;  // maximum refresh rate in frames per second; 0 when unknown
@@ -44,7 +44,7 @@ struct HostBackend {
     // false when none came.
     bool (*wait_event)(double seconds);
     // The screen of the window when the window exists and is on one, else
-    // the main screen; false when there is none.
+    // the main screen; false when there is none. May be null (no screen).
     bool (*screen)(HostScreen *out);
 };
 

@@ -31,9 +31,9 @@ inline constexpr uint16_t kHostCharFlag = 0x8000;
 
 // Coordinate spaces of a record's position (HostEvent::frame).
 enum class HostInputFrame : uint8_t {
-    Screen = 0,   // the emulated Windows screen
-    DosScene = 1, // a DOS scene frame
-    DosPlay = 2,  // the DOS play-screen frame
+    Screen = 0,     // the emulated Windows screen
+    DosScene = 1,   // a DOS scene frame
+    DosPlay = 2,    // the DOS play-screen frame
     MapInside = 3,  // the map presentation's layer, inside the game's map view
     MapRing = 4,    // the map presentation's layer, outside the game's view
 };
@@ -45,8 +45,8 @@ struct HostEvent {
     int16_t character = 0;  // key down: 0x8000 + Windows-1252 byte, or 0; capture-loss button up: 1
     int16_t x = 0;          // position in the record's input frame (mouse records)
     int16_t y = 0;
-    uint16_t buttons = 0;   // mouse records: kHostButton* | kHostMod*
-    uint8_t frame = 0;      // HostInputFrame
-    uint8_t zero = 0;       // always 0
+    uint16_t buttons = 0;  // mouse records: kHostButton* | kHostMod*
+    uint8_t frame = 0;     // HostInputFrame
+    uint8_t zero = 0;      // always 0
 };
 static_assert(sizeof(HostEvent) == 16, "HostEvent is a 16-byte record");

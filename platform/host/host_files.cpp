@@ -29,7 +29,9 @@ int slot_fd(int32_t slot) {
     return g_files[slot];
 }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
+}
 
 }  // namespace
 
@@ -141,8 +143,7 @@ int32_t host_file_delete(const char *dos_path) {
     return unlink(path) == 0 ? 0 : -1;
 }
 
-int32_t host_dir_list(const char *subfolder, const char *pattern, HostDirEntry *out,
-                      int32_t max) {
+int32_t host_dir_list(const char *subfolder, const char *pattern, HostDirEntry *out, int32_t max) {
     if (!out || max <= 0 || g_datadir[0] == 0) return 0;
     char folder[kHostPathMax];
     if (!subfolder || !subfolder[0]) {

@@ -66,7 +66,9 @@ int32_t host_input_add(const HostEvent *records, int32_t count) {
     return stored;
 }
 
-bool host_input_pending() { return g_ev_head != g_ev_tail; }
+bool host_input_pending() {
+    return g_ev_head != g_ev_tail;
+}
 
 void pump() {
     if (g_steps->scripted_input) g_steps->scripted_input();
@@ -91,8 +93,12 @@ int32_t host_poll_event(HostEvent *out) {
     return 1;
 }
 
-void host_set_game_hooks(const HostGameHooks *hooks) { g_game = hooks; }
-void host_set_pump_steps(const HostPumpSteps *steps) { g_steps = steps ? steps : &kNoSteps; }
+void host_set_game_hooks(const HostGameHooks *hooks) {
+    g_game = hooks;
+}
+void host_set_pump_steps(const HostPumpSteps *steps) {
+    g_steps = steps ? steps : &kNoSteps;
+}
 
 void host_input_reset() {
     g_ev_head = g_ev_tail = 0;

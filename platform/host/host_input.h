@@ -44,10 +44,10 @@ void pump();
 // installs this table; without one a pending command is dropped. All entries
 // must be set.
 struct HostGameHooks {
-    int32_t (*sys_loop_active)();                          // 1 inside its own modal loops
-    int32_t (*wnd_is_window)(uint16_t hwnd);               // 1 for a live window
-    uint16_t (*get_menu)(uint16_t hwnd);                   // menu of a top-level window
-    uint32_t (*wnd_style)(uint16_t hwnd);                  // 32-bit style, 0 when dead
+    int32_t (*sys_loop_active)();                                // 1 inside its own modal loops
+    int32_t (*wnd_is_window)(uint16_t hwnd);                     // 1 for a live window
+    uint16_t (*get_menu)(uint16_t hwnd);                         // menu of a top-level window
+    uint32_t (*wnd_style)(uint16_t hwnd);                        // 32-bit style, 0 when dead
     int32_t (*menu_command_state)(uint16_t hmenu, uint16_t id);  // flags & 3, -1 none
     int32_t (*queue_post)(uint16_t hwnd, uint16_t msg, uint16_t wparam, uint32_t lparam);
 };

@@ -11,7 +11,9 @@ char g_datadir[kHostPathMax] = "";
 
 namespace {
 
-unsigned char ascii_upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 0x20 : c; }
+unsigned char ascii_upper(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? c - 0x20 : c;
+}
 
 // Windows-1252 letters folded to upper case: ASCII, the Latin-1 range (not the
 // multiplication and division signs, not sharp s) and the four letters that
@@ -20,15 +22,22 @@ unsigned char cp1252_upper(unsigned char c) {
     if (c >= 'a' && c <= 'z') return c - 0x20;
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
     switch (c) {
-        case 0x9A: return 0x8A;  // s caron
-        case 0x9C: return 0x8C;  // oe
-        case 0x9E: return 0x8E;  // z caron
-        case 0xFF: return 0x9F;  // y diaeresis
-        default: return c;
+        case 0x9A:
+            return 0x8A;  // s caron
+        case 0x9C:
+            return 0x8C;  // oe
+        case 0x9E:
+            return 0x8E;  // z caron
+        case 0xFF:
+            return 0x9F;  // y diaeresis
+        default:
+            return c;
     }
 }
 
-bool is_sep(char c) { return c == '/' || c == '\\'; }
+bool is_sep(char c) {
+    return c == '/' || c == '\\';
+}
 
 }  // namespace
 
@@ -75,7 +84,7 @@ bool is_83_listing_name(const char *name) {
 bool host_wild_match(const char *pattern, const char *name) {
     const auto *p = reinterpret_cast<const unsigned char *>(pattern);
     const auto *n = reinterpret_cast<const unsigned char *>(name);
-    const unsigned char *star = nullptr;  // pattern just after the last '*'
+    const unsigned char *star = nullptr;       // pattern just after the last '*'
     const unsigned char *star_name = nullptr;  // name position that '*' covers up to
     while (*n) {
         if (*p == '*') {
@@ -122,7 +131,8 @@ bool scan_name(const char *folder, const char *name, char *path, size_t &flen,
         struct stat st;
         if (stat(path, &st) != 0) continue;
         char *best = S_ISDIR(st.st_mode) ? best_dir : best_file;
-        if (best[0] == 0 || std::strcmp(e->d_name, best) < 0) std::memcpy(best, e->d_name, nlen + 1);
+        if (best[0] == 0 || std::strcmp(e->d_name, best) < 0)
+            std::memcpy(best, e->d_name, nlen + 1);
     }
     closedir(d);
     path[flen] = 0;

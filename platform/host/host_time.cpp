@@ -20,7 +20,9 @@ HostHook g_music_resume = nullptr;
 const HostPresentHooks kNoPresentHooks{};
 const HostPresentHooks *g_present = &kNoPresentHooks;
 
-uint64_t raw_us() { return host_backend().raw_now_ns() / 1000; }
+uint64_t raw_us() {
+    return host_backend().raw_now_ns() / 1000;
+}
 
 // The slack under which a sleep counts as done: waking half a millisecond
 // early costs less than oversleeping a whole wait.
@@ -91,7 +93,9 @@ void host_local_datetime(HostDateTime *out) {
 void host_set_present_hooks(const HostPresentHooks *hooks) {
     g_present = hooks ? hooks : &kNoPresentHooks;
 }
-const HostPresentHooks &host_present_hooks() { return *g_present; }
+const HostPresentHooks &host_present_hooks() {
+    return *g_present;
+}
 
 void tick_clock(int32_t force) {
     const HostBackend &be = host_backend();

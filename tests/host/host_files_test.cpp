@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 // Every test works in a fresh data folder of its own.
 class HostFiles : public ZanTest {
-protected:
+  protected:
     TempDir dir;
     void SetUp() override {
         ZanTest::SetUp();
@@ -65,8 +65,11 @@ TEST_F(HostFiles, GameNameFindsTheFileWhateverItsCaseOnDisk) {
     struct Case {
         const char *dos;
         const char *content;
-    } cases[] = {{"ZANOV1.SAV", "mixed"}, {"SUB\\FILE.DAT", "deep"}, {"sub/file.DAT", "deep"},
-                 {"SUB\\\\FILE.DAT", "deep"}, {"Sub\\.\\File.Dat", "deep"}};
+    } cases[] = {{"ZANOV1.SAV", "mixed"},
+                 {"SUB\\FILE.DAT", "deep"},
+                 {"sub/file.DAT", "deep"},
+                 {"SUB\\\\FILE.DAT", "deep"},
+                 {"Sub\\.\\File.Dat", "deep"}};
     for (const Case &c : cases) {
         int32_t slot = host_file_open(c.dos, 0, 0, 0);
         ASSERT_GE(slot, 0) << c.dos;
@@ -101,12 +104,15 @@ TEST_F(HostFiles, RefusedPathsNeverReachTheFileSystem) {
     dir.write("FILE.DAT", "x");
     dir.mkdir("DIR");
     const std::string p127(127, 'A'), p128(128, 'A');
-    const char *refused[] = {
-        "C:FILE.DAT", "\\FILE.DAT", "/FILE.DAT", "..\\FILE.DAT", "A..B", "DIR\\..\\FILE.DAT",
-        "FILE?.DAT",  "FILE*.DAT",  "F|LE.DAT",  "F<LE",        "F>LE", "\"FILE\"",
-        "NUL",        "nul.txt",    "DIR\\COM1\\X", "Con.txt",  "LPT1.DAT", "aux  .x",
-        "PRN",        "com9",       "FILE\x01.DAT", "FIL\x7F",  "caf\xE9.DAT", "",
-        p128.c_str()};
+    const char *refused[] = {"C:FILE.DAT",   "\\FILE.DAT",  "/FILE.DAT",
+                             "..\\FILE.DAT", "A..B",        "DIR\\..\\FILE.DAT",
+                             "FILE?.DAT",    "FILE*.DAT",   "F|LE.DAT",
+                             "F<LE",         "F>LE",        "\"FILE\"",
+                             "NUL",          "nul.txt",     "DIR\\COM1\\X",
+                             "Con.txt",      "LPT1.DAT",    "aux  .x",
+                             "PRN",          "com9",        "FILE\x01.DAT",
+                             "FIL\x7F",      "caf\xE9.DAT", "",
+                             p128.c_str()};
     const std::vector<std::string> before = names();
     for (const char *p : refused) {
         EXPECT_EQ(host_file_open(p, 2, 1, 1), -1) << p;
@@ -130,10 +136,10 @@ TEST(HostPaths, DeviceNames) {
     struct Case {
         const char *component;
         bool device;
-    } cases[] = {{"nul", true},     {"Con.txt", true},   {"LPT1.DAT", true}, {"aux  .x", true},
-                 {"com9", true},    {"PRN.", true},      {"COM0", false},    {"COM10", false},
-                 {"CONX", false},   {".CON", false},     {"CO", false},      {"LPT", false},
-                 {"NUL X", false},  {"", false},         {"AUX\xA0", false}, {"lpt9.a.b", true}};
+    } cases[] = {{"nul", true},    {"Con.txt", true}, {"LPT1.DAT", true}, {"aux  .x", true},
+                 {"com9", true},   {"PRN.", true},    {"COM0", false},    {"COM10", false},
+                 {"CONX", false},  {".CON", false},   {"CO", false},      {"LPT", false},
+                 {"NUL X", false}, {"", false},       {"AUX\xA0", false}, {"lpt9.a.b", true}};
     for (const Case &c : cases)
         EXPECT_EQ(is_device_name(c.component, std::strlen(c.component)), c.device) << c.component;
 }
@@ -326,10 +332,18 @@ TEST(HostPaths, EightThreeNames) {
     struct Case {
         const char *name;
         bool ok;
-    } cases[] = {{"ZANOV1.SAV", true},    {"README", true},    {"ABCDEFGH.XYZ", true},
-                 {"ABCDEFGHI", false},    {"ABCDEFGHI.X", false}, {"A.XYZW", false},
-                 {"A.B.C", false},        {".DS_Store", false}, {"A B.TXT", false},
-                 {"LONGNAME.TXT", true},  {"", false},          {"CAF\xC9.TXT", false},
+    } cases[] = {{"ZANOV1.SAV", true},
+                 {"README", true},
+                 {"ABCDEFGH.XYZ", true},
+                 {"ABCDEFGHI", false},
+                 {"ABCDEFGHI.X", false},
+                 {"A.XYZW", false},
+                 {"A.B.C", false},
+                 {".DS_Store", false},
+                 {"A B.TXT", false},
+                 {"LONGNAME.TXT", true},
+                 {"", false},
+                 {"CAF\xC9.TXT", false},
                  {"A~1.TXT", true}};
     for (const Case &c : cases) EXPECT_EQ(is_83_listing_name(c.name), c.ok) << c.name;
 }
@@ -340,14 +354,27 @@ TEST(HostPaths, WildcardMatchTable) {
         const char *name;
         bool match;
     } cases[] = {
-        {"*.sav", "ZANOV1.SAV", true}, {"*.SAV", "ZANOV1.SA", false}, {"*", "", true},
-        {"?", "", false},              {"*?", "", false},             {"***", "x", true},
-        {"a*b*c", "AxByC", true},      {"a*b", "aXbYc", false},       {"?.?", "A.B", true},
-        {"*A*A*A", "aaa", true},       {"*A*A*A", "aa", false},       {"", "", true},
-        {"", "a", false},              {"Z?NOV*", "zanov", true},     {"a.*", "A.", true},
+        {"*.sav", "ZANOV1.SAV", true},
+        {"*.SAV", "ZANOV1.SA", false},
+        {"*", "", true},
+        {"?", "", false},
+        {"*?", "", false},
+        {"***", "x", true},
+        {"a*b*c", "AxByC", true},
+        {"a*b", "aXbYc", false},
+        {"?.?", "A.B", true},
+        {"*A*A*A", "aaa", true},
+        {"*A*A*A", "aa", false},
+        {"", "", true},
+        {"", "a", false},
+        {"Z?NOV*", "zanov", true},
+        {"a.*", "A.", true},
         // Windows-1252 letters fold too: e acute, y diaeresis, s caron, o-e.
-        {"\xE9*", "\xC9T\xC9", true},  {"\xFF", "\x9F", true},        {"\x9A\x9C", "\x8A\x8C", true},
-        {"\xF7", "\xD7", false},       {"\xDF", "SS", false},
+        {"\xE9*", "\xC9T\xC9", true},
+        {"\xFF", "\x9F", true},
+        {"\x9A\x9C", "\x8A\x8C", true},
+        {"\xF7", "\xD7", false},
+        {"\xDF", "SS", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(host_wild_match(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
@@ -365,12 +392,11 @@ TEST(HostPaths, WildcardMatchAgreesWithFnmatch) {
     };
     for (int i = 0; i < 20000; ++i) {
         std::string pattern = word(7), name = word(9);
-        name.erase(std::remove_if(name.begin(), name.end(),
-                                  [](char c) { return c == '*' || c == '?'; }),
-                   name.end());
+        name.erase(
+            std::remove_if(name.begin(), name.end(), [](char c) { return c == '*' || c == '?'; }),
+            name.end());
         bool peer = fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
-        ASSERT_EQ(host_wild_match(pattern.c_str(), name.c_str()), peer)
-            << pattern << " / " << name;
+        ASSERT_EQ(host_wild_match(pattern.c_str(), name.c_str()), peer) << pattern << " / " << name;
     }
 }
 
@@ -378,12 +404,18 @@ TEST(HostPaths, RefusedDataFolders) {
     struct Case {
         const char *path;
         int32_t refused;
-    } cases[] = {{"/x/original/zanwin", 1},        {"\\X\\ORIGINAL\\ZANWIN\\", 1},
-                 {"/x/Original/ZanWin///", 1},       {"/original/zanwin", 1},
-                 {"/x/ORIGINAL", 0},                 {"/x/original/zanwin2", 0},
-                 {"/x/myoriginal/zanwin", 0},        {"original/zanwin", 0},
-                 {"/", 0},                           {"////", 0},
-                 {"", 0},                            {"/home/p/ZanWin", 0}};
+    } cases[] = {{"/x/original/zanwin", 1},
+                 {"\\X\\ORIGINAL\\ZANWIN\\", 1},
+                 {"/x/Original/ZanWin///", 1},
+                 {"/original/zanwin", 1},
+                 {"/x/ORIGINAL", 0},
+                 {"/x/original/zanwin2", 0},
+                 {"/x/myoriginal/zanwin", 0},
+                 {"original/zanwin", 0},
+                 {"/", 0},
+                 {"////", 0},
+                 {"", 0},
+                 {"/home/p/ZanWin", 0}};
     for (const Case &c : cases) EXPECT_EQ(hm_refused_dir(c.path), c.refused) << c.path;
     EXPECT_EQ(hm_refused_dir(std::string(1024, 'a').c_str()), 1);
     EXPECT_EQ(hm_refused_dir(std::string(1023, 'a').c_str()), 0);

@@ -102,10 +102,10 @@ TEST_F(HostInput, RecordsComeOutWholeAndInOrderAcrossTheWrap) {
 // A fake Windows emulation for the hand-over of mirrored-menu commands.
 struct FakeGame {
     int32_t loop_active = 0;
-    uint16_t live = 0x2010;    // the one live window
-    uint16_t menu = 0x2040;    // its menu
+    uint16_t live = 0x2010;  // the one live window
+    uint16_t menu = 0x2040;  // its menu
     uint32_t style = 0;
-    int32_t state = 0;         // of every command
+    int32_t state = 0;  // of every command
     std::vector<std::vector<uint32_t>> posted;
 };
 FakeGame g_fake;
@@ -123,7 +123,7 @@ const HostGameHooks kFakeHooks = {
 };
 
 class MenuCommand : public HostInput {
-protected:
+  protected:
     void SetUp() override {
         HostInput::SetUp();
         g_fake = FakeGame{};

@@ -16,7 +16,8 @@ int g_music_pauses = 0, g_music_resumes = 0;
 
 TEST_F(HostTime, NestedPausesCountAsOneSpanAndTimeGoesOnFromWhereItStood) {
     g_music_pauses = g_music_resumes = 0;
-    host_set_music_hooks(+[] { ++g_music_pauses; }, +[] { ++g_music_resumes; });
+    host_set_music_hooks(
+        +[] { ++g_music_pauses; }, +[] { ++g_music_resumes; });
     headless_advance_us(1000);
     const uint64_t t0 = host_now_us();
     hm_pause_begin();
@@ -172,12 +173,13 @@ TEST(HostDateTime, NowAgreesWithTheCLibrary) {
 std::vector<std::pair<int32_t, int32_t>> g_calls;
 
 class DisplayNotices : public ZanTest {
-protected:
+  protected:
     HostPresentHooks hooks;
     void SetUp() override {
         ZanTest::SetUp();
         g_calls.clear();
-        hooks.set_tick_clock = +[](int32_t kind, int32_t period) { g_calls.emplace_back(kind, period); };
+        hooks.set_tick_clock =
+            +[](int32_t kind, int32_t period) { g_calls.emplace_back(kind, period); };
         hooks.set_screen = +[](int32_t w, int32_t h) { g_calls.emplace_back(w, h); };
         host_set_present_hooks(&hooks);
     }
@@ -188,9 +190,9 @@ TEST_F(DisplayNotices, FramePeriodFromTheRefreshRate) {
         int32_t fps;
         int32_t hz;
         int32_t period_us;
-    } cases[] = {{0, 60, 16'667},  {1, 60, 16'667},  {2, 2, 500'000},  {-5, 60, 16'667},
-                 {60, 60, 16'667}, {120, 120, 8'333}, {144, 144, 6'944}, {75, 75, 13'333},
-                 {3, 3, 333'333}};
+    } cases[] = {{0, 60, 16'667},   {1, 60, 16'667},  {2, 2, 500'000},
+                 {-5, 60, 16'667},  {60, 60, 16'667}, {120, 120, 8'333},
+                 {144, 144, 6'944}, {75, 75, 13'333}, {3, 3, 333'333}};
     for (const Case &c : cases) {
         g_calls.clear();
         headless_set_screen(1920, 1080, 1, c.fps);
@@ -214,8 +216,8 @@ TEST_F(DisplayNotices, UnforcedNoticeOnlyWhenTheRateChanged) {
     headless_set_screen(1920, 1080, 1, 120);
     tick_clock(0);
     tick_clock(1);
-    EXPECT_EQ(g_calls, (std::vector<std::pair<int32_t, int32_t>>{
-                           {1, 16'667}, {1, 8'333}, {1, 8'333}}));
+    EXPECT_EQ(g_calls,
+              (std::vector<std::pair<int32_t, int32_t>>{{1, 16'667}, {1, 8'333}, {1, 8'333}}));
     host_set_present_hooks(nullptr);
     headless_set_screen(1920, 1080, 1, 50);
     tick_clock(0);  // no presentation yet: the rate is still remembered
