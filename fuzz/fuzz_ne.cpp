@@ -1,0 +1,69 @@
+// Drives the NE loader with arbitrary files: ne_parse on an exact-size copy
+// (so any read past the image is caught), then ne_load into a reset machine,
+// the relocation decoder and walker, and the lookups. Every result must be one
+// of the documented codes, the record's limits must hold, and nothing may stop
+// the program (a fault or an exit aborts the run).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/host/host.h"
+#include "platform/w16/ne_loader.h"
+#include "platform/w16/vm_mem.h"
+
+namespace {
+
+void stop_is_a_crash(const HostStop &) {
+    std::abort();
+}
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static NeModule *module = [] {
+        host_set_stop_hook(stop_is_a_crash);
+        return new NeModule;
+    }();
+    if (size > (1u << 20)) return 0;
+    const std::vector<uint8_t> image(data, data + size);
+    vm_init();
+    ne_forget();
+
+    const int parsed = ne_parse(module, image.data(), uint32_t(image.size()));
+    check(parsed <= 0 && parsed >= kNeErrResourceShift);
+    check(module->resource_count <= kNeMaxResources && module->entry_count <= kNeMaxEntries);
+    for (int i = 0; i < module->resource_count; ++i) {
+        const NeResource &r = module->resources[i];
+        check(r.type_name[kNeNameChars] == '\0' && r.name[kNeNameChars] == '\0');
+        const NeResource *found = ne_find_resource(module, r.type_id, r.name_id);
+        check(found != nullptr && found <= &r);
+    }
+    char text[16];
+    for (uint16_t off : {uint16_t(0), uint16_t(1), uint16_t(0x40), uint16_t(0xFFFF)})
+        ne_import_name(module, off, text, sizeof text);
+
+    if (parsed == 0) {
+        const int loaded = ne_load(module);
+        check(loaded <= 0 && loaded >= kNeErrRelocPlace);
+        check(ne_loaded() == module);
+        uint16_t places[kNeMaxChain];
+        for (uint16_t n = 1; n <= module->segment_count; ++n) {
+            const NeSegment &s = module->segments[n];
+            for (uint16_t i = 0; i < s.reloc_count && i < 64; ++i) {
+                NeReloc r;
+                check(ne_reloc(module, n, i, &r) == 0);
+                const int count = ne_reloc_locations(module, &r, places, kNeMaxChain);
+                check(count >= 0 && count <= kNeMaxChain);
+            }
+            NeReloc r;
+            check(ne_reloc(module, n, s.reloc_count, &r) == -1);
+        }
+    }
+    ne_forget();
+    return 0;
+}
