@@ -132,3 +132,8 @@ inline constexpr uint32_t vm_addr(uint16_t selector, uint16_t offset) {
 }
 inline constexpr uint16_t vm_sel(uint32_t address) { return static_cast<uint16_t>(address >> 16); }
 inline constexpr uint16_t vm_off(uint32_t address) { return static_cast<uint16_t>(address); }
+// A far pointer moved by n bytes: only the offset moves, wrapping at 64 KiB
+// (huge pointers that step across tiles use hp_add).
+inline constexpr uint32_t fp_add(uint32_t pointer, int32_t n) {
+    return (pointer & 0xFFFF0000u) | ((pointer + static_cast<uint32_t>(n)) & 0xFFFFu);
+}

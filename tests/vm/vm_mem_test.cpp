@@ -1,0 +1,333 @@
+// The selector table, the access check, byte ranges, global blocks, huge
+// pointers and the scratch selector.
+#include <cstring>
+#include <vector>
+
+#include "platform/w16/vm_block.h"
+#include "platform/w16/vm_oob.h"
+#include "platform/w16/vm_scratch.h"
+#include "tests/vm/vm_fixture.h"
+
+namespace {
+
+using MemTest = VmTest;
+
+TEST(VmRoundLimit, RoundsToMultiplesOf32) {
+    struct Case {
+        uint32_t size, limit;
+    } cases[] = {{0, 31},     {1, 31},       {31, 31},      {32, 31},    {33, 63},
+                 {100, 127},  {65504, 65503}, {65505, 0xFFFF}, {65536, 0xFFFF}, {70000, 0xFFFF}};
+    for (const Case &c : cases) EXPECT_EQ(vm_round_limit(c.size), c.limit) << c.size;
+}
+
+TEST_F(MemTest, DefineSegmentGivesKindLimitAndStorage) {
+    const uint8_t image[3] = {0x11, 0x22, 0x33};
+    struct Case {
+        uint16_t sel;
+        SelKind kind;
+        uint32_t size;
+        int result;
+        uint32_t limit;
+        bool storage;
+        int verr;
+    } cases[] = {
+        {0x1000, SelKind::Code, 5000, 0, 5023, false, 1},
+        {0x1008, SelKind::NeData, 100, 0, 127, true, 1},
+        {0x1010, SelKind::NeData, 0x10000, 0, 0xFFFF, true, 1},
+        {0x1421, SelKind::NeData, 16, -1, 0, false, 0},   // low bit set
+        {0x9000, SelKind::NeData, 16, -1, 0, false, 0},   // bit 15 set
+        {kSelDgroup, SelKind::NeData, 16, -1, 0xFFFF, true, 1},  // already defined
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sel);
+        EXPECT_EQ(vm_define_segment(c.sel, c.kind, image, sizeof image, c.size), c.result);
+        EXPECT_EQ(vm_verr(c.sel), c.verr);
+        const SelectorEntry *e = vm_seg(c.sel);
+        if (c.result == 0) {
+            EXPECT_EQ(e->kind, c.kind);
+            EXPECT_EQ(e->limit, c.limit);
+            EXPECT_EQ(e->base, c.sel);
+            EXPECT_EQ(e->tiles, 1);
+            EXPECT_EQ(e->size, c.size);
+            EXPECT_EQ(e->host != nullptr, c.storage);
+        }
+    }
+    // The data segment holds the image, then zeros up to its limit.
+    EXPECT_EQ(mem_rd16(0x10080000), 0x2211);
+    EXPECT_EQ(mem_rd8(0x10080002), 0x33);
+    EXPECT_EQ(mem_rd8(0x1008007F), 0);
+    EXPECT_EQ(vm_seg(0x1421), nullptr);
+    EXPECT_EQ(vm_verr(0x7FF8), 0);  // free
+}
+
+TEST_F(MemTest, AccessCheckFaultsByKindWithTheAddress) {
+    ASSERT_EQ(vm_define_segment(0x1000, SelKind::Code, nullptr, 0, 256), 0);
+    ASSERT_EQ(vm_define_segment(0x1008, SelKind::NeData, nullptr, 0, 100), 0);
+    uint16_t handle = 0;
+    const uint16_t freed = vm_block_alloc(10, 0, &handle);
+    ASSERT_EQ(vm_block_free(freed), 0);
+    vm_site = 0x10001234;
+    struct Case {
+        uint32_t address;
+        int width;
+        FaultKind kind;
+        const char *text;
+    } cases[] = {
+        {0x00001234, 2, FaultKind::NullSelector, "null selector"},
+        {0x0000FFFF, 1, FaultKind::NullSelector, "null selector"},
+        {0x14210000, 2, FaultKind::InvalidSelector, "invalid selector"},
+        {0x90000000, 1, FaultKind::InvalidSelector, "invalid selector"},
+        {0x20000000, 4, FaultKind::InvalidSelector, "invalid selector"},   // never defined
+        {static_cast<uint32_t>(freed) << 16, 1, FaultKind::InvalidSelector, "invalid selector"},
+        {0x10000010, 2, FaultKind::CodeSelector, "data access through a code selector"},
+        {0x10080080, 1, FaultKind::Limit, "offset beyond the selector limit"},
+        {0x1008007F, 2, FaultKind::Limit, "offset beyond the selector limit"},
+        {0x1420FFFF, 2, FaultKind::Limit, "offset beyond the selector limit"},
+        {0x1420FFFE, 4, FaultKind::Limit, "offset beyond the selector limit"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.address);
+        const HostStopped s = EXPECT_FAULT(
+            {
+                if (c.width == 1) mem_rd8(c.address);
+                else if (c.width == 2) mem_wr16(c.address, 1);
+                else mem_rd32(c.address);
+            },
+            static_cast<int32_t>(c.kind));
+        EXPECT_EQ(s.value, c.address);
+        EXPECT_EQ(s.text, c.text);
+        EXPECT_EQ(s.site, 0x10001234u);
+        EXPECT_EQ(s.status, 3);
+    }
+    // In bounds: the last byte of a 100-byte segment (limit 127) and of 64 KiB.
+    EXPECT_EQ(mem_rd8(0x1008007F), 0);
+    EXPECT_EQ(mem_rd8(0x1420FFFF), 0);
+    EXPECT_EQ(mem_rd16(0x1420FFFE), 0);
+}
+
+TEST_F(MemTest, WordsAndDwordsAreLittleEndian) {
+    mem_wr32(0x14200100, 0x12345678);
+    EXPECT_EQ(mem_rd8(0x14200100), 0x78);
+    EXPECT_EQ(mem_rd16(0x14200102), 0x1234);
+    mem_wr16(0x14200101, 0xABCDEF);  // only the low word
+    EXPECT_EQ(mem_rd32(0x14200100), 0x12CDEF78u);
+    mem_wr8(0x14200103, 0x1FF);
+    EXPECT_EQ(mem_rd8(0x14200103), 0xFF);
+}
+
+TEST_F(MemTest, RangesWrapInsideTheSelector) {
+    const uint8_t in[4] = {1, 2, 3, 4};
+    mem_write_bytes(0x1420FFFE, in, 4);
+    EXPECT_EQ(mem_rd16(0x1420FFFE), 0x0201);
+    EXPECT_EQ(mem_rd16(0x14200000), 0x0403);
+    uint8_t out[4] = {};
+    mem_read_bytes(0x1420FFFE, out, 4);
+    EXPECT_EQ(std::memcmp(in, out, 4), 0);
+    mem_fill(0x1420FFFF, 0xAA, 2);
+    EXPECT_EQ(mem_rd8(0x1420FFFF), 0xAA);
+    EXPECT_EQ(mem_rd8(0x14200000), 0xAA);
+}
+
+TEST_F(MemTest, RangeCrossingTheLimitFaultsAfterTheBytesBeforeIt) {
+    ASSERT_EQ(vm_define_segment(0x1008, SelKind::NeData, nullptr, 0, 64), 0);  // limit 63
+    const uint8_t in[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+    const HostStopped s = EXPECT_FAULT(mem_write_bytes(0x1008003C, in, 8), 1);
+    EXPECT_EQ(s.value, 0x10080040u);
+    EXPECT_EQ(mem_rd32(0x1008003C), 0x09090909u);
+    // A copy reads each source byte just before writing it: the two read
+    // bytes before the source runs past its limit are written.
+    mem_wr16(0x1008003E, 0x0807);
+    const HostStopped c = EXPECT_FAULT(mem_copy(0x14200000, 0x1008003E, 4), 1);
+    EXPECT_EQ(c.value, 0x10080040u);
+    EXPECT_EQ(mem_rd16(0x14200000), 0x0807);
+    EXPECT_EQ(mem_rd8(0x14200002), 0);
+}
+
+TEST_F(MemTest, CopyForwardRepeatsAPatternWhenTheRangesOverlap) {
+    const uint8_t in[3] = {1, 2, 3};
+    mem_write_bytes(0x14200010, in, 3);
+    mem_copy(0x14200013, 0x14200010, 9);  // each byte copied forward, as a byte loop does
+    uint8_t out[12];
+    mem_read_bytes(0x14200010, out, 12);
+    const uint8_t want[12] = {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3};
+    EXPECT_EQ(std::memcmp(out, want, 12), 0);
+    mem_copy(0x14200010, 0x14200011, 4);  // backwards overlap copies plainly
+    mem_read_bytes(0x14200010, out, 4);
+    const uint8_t want2[4] = {2, 3, 1, 2};
+    EXPECT_EQ(std::memcmp(out, want2, 4), 0);
+}
+
+TEST_F(MemTest, HostSpanIsCheckedOnce) {
+    uint8_t *p = mem_host(0x14200020, 16);
+    p[15] = 0x5A;
+    EXPECT_EQ(mem_rd8(0x1420002F), 0x5A);
+    EXPECT_EQ(mem_host(0x14200000, 0x10000), p - 0x20);
+    EXPECT_EQ(mem_host(0x1420FFFF, 0), p + 0xFFDF);  // zero counts as one byte
+    EXPECT_EQ(EXPECT_FAULT(mem_host(0x14200001, 0x10000), 1).value, 0x14200001u);
+    const HostStopped s = EXPECT_FAULT(mem_host(0x14200000, 0x10001), 8);
+    EXPECT_EQ(s.text, "mem_host span larger than a tile");
+    EXPECT_EQ(s.value, 0x14200000u);
+}
+
+TEST_F(MemTest, BlocksTakeTilesWithTheLastOneRounded) {
+    uint16_t handle = 0;
+    const uint16_t one = vm_block_alloc(0, 0x42, &handle);
+    EXPECT_EQ(one, 0x1428);
+    EXPECT_EQ(handle, 0x142A);
+    const SelectorEntry *e = vm_seg(one);
+    EXPECT_EQ(e->kind, SelKind::Tile);
+    EXPECT_EQ(e->size, 1u);
+    EXPECT_EQ(e->limit, 31u);
+    EXPECT_EQ(e->flags, 0x42);
+    EXPECT_EQ(e->alloc_id, 1u);
+
+    const uint16_t two = vm_block_alloc(65537, 0, nullptr);
+    EXPECT_EQ(two, 0x1430);
+    EXPECT_EQ(vm_seg(0x1430)->limit, 0xFFFFu);
+    EXPECT_EQ(vm_seg(0x1438)->limit, 31u);
+    EXPECT_EQ(vm_seg(0x1438)->base, 0x1430);
+    EXPECT_EQ(vm_seg(0x1438)->handle, 0x1432);
+    EXPECT_EQ(vm_seg(0x1438)->tiles, 2);
+    EXPECT_EQ(vm_seg(0x1438)->alloc_id, 2u);
+    // The tiles are consecutive 64 KiB steps of one allocation.
+    EXPECT_EQ(vm_seg(0x1438)->host, vm_seg(0x1430)->host + 0x10000);
+    EXPECT_EQ(g_next_dyn_sel, 0x1440);
+
+    EXPECT_EQ(vm_handle_to_sel(0x1432), 0x1430);
+    EXPECT_EQ(vm_handle_to_sel(0x143A), 0);  // the second tile's selector + 2
+    EXPECT_EQ(vm_handle_to_sel(0x1430), 0);  // low bits not 2
+    EXPECT_EQ(vm_sel_to_handle(0x1438), 0x1432);
+    EXPECT_EQ(vm_sel_to_handle(kSelDgroup), 0);
+
+    EXPECT_EQ(vm_block_free(0x1438), 0);  // any tile frees the whole block
+    EXPECT_EQ(vm_seg(0x1430)->kind, SelKind::FreedTile);
+    EXPECT_EQ(vm_seg(0x1438)->kind, SelKind::FreedTile);
+    EXPECT_EQ(vm_seg(0x1438)->alloc_id, 2u);
+    EXPECT_EQ(vm_seg(0x1438)->free_seq, 1u);
+    EXPECT_EQ(vm_seg(0x1430)->host, nullptr);
+    EXPECT_EQ(vm_block_frees(), 1u);
+    EXPECT_EQ(vm_block_free(0x1430), -1);
+    EXPECT_EQ(vm_block_free(kSelDgroup), -1);
+    EXPECT_EQ(vm_verr(0x1430), 0);
+}
+
+TEST_F(MemTest, RefusedBlocksChangeNothing) {
+    uint16_t handle = 0x7777;
+    EXPECT_EQ(vm_block_alloc(3451u * 65536u, 0, &handle), 0);
+    EXPECT_EQ(handle, 0x7777);
+    EXPECT_EQ(g_next_dyn_sel, kSelFirstBlock);
+    EXPECT_EQ(g_next_alloc_id, 1u);
+}
+
+TEST_F(MemTest, FreedSelectorsAreReusedOnlyWhenFreshOnesRunOut) {
+    const uint16_t a = vm_block_alloc(16, 0, nullptr);
+    const uint16_t b = vm_block_alloc(16, 0, nullptr);
+    ASSERT_EQ(vm_block_free(a), 0);
+    ASSERT_EQ(vm_block_free(b), 0);
+    // Fresh selectors first, even though A and B are free.
+    const uint16_t c = vm_block_alloc(16, 0, nullptr);
+    EXPECT_EQ(c, 0x1438);
+    // Use up every fresh selector.
+    while (uint32_t{g_next_dyn_sel} + 8 <= kSelScratch) ASSERT_NE(vm_block_alloc(1, 0, nullptr), 0);
+    // Now the longest-freed run (A, freed first) comes back, then B.
+    EXPECT_EQ(vm_block_alloc(16, 0, nullptr), a);
+    EXPECT_EQ(vm_block_alloc(16, 0, nullptr), b);
+    EXPECT_EQ(vm_block_alloc(16, 0, nullptr), 0);
+    EXPECT_EQ(mem_rd8(static_cast<uint32_t>(a) << 16), 0);  // reused storage is zeroed
+}
+
+TEST_F(MemTest, ReuseNeedsARunOfFreedTiles) {
+    const uint16_t a = vm_block_alloc(16, 0, nullptr);
+    const uint16_t b = vm_block_alloc(16, 0, nullptr);
+    const uint16_t c = vm_block_alloc(16, 0, nullptr);
+    while (uint32_t{g_next_dyn_sel} + 8 <= kSelScratch) ASSERT_NE(vm_block_alloc(1, 0, nullptr), 0);
+    ASSERT_EQ(vm_block_free(c), 0);
+    ASSERT_EQ(vm_block_free(a), 0);
+    EXPECT_EQ(vm_block_alloc(0x20000, 0, nullptr), 0);  // A and C are not adjacent
+    ASSERT_EQ(vm_block_free(b), 0);
+    // A..B..C form a run of three; the two-tile runs are A-B and B-C, whose
+    // ages (largest free sequence) are 3 and 3: the lower start wins.
+    EXPECT_EQ(vm_block_alloc(0x20000, 0, nullptr), a);
+    EXPECT_EQ(vm_seg(b)->base, a);
+}
+
+TEST_F(MemTest, NeverUsedSelectorInUseFaults) {
+    ASSERT_EQ(vm_define_segment(0x1430, SelKind::NeData, nullptr, 0, 16), 0);
+    ASSERT_EQ(vm_block_alloc(16, 0, nullptr), 0x1428);
+    const HostStopped s = EXPECT_FAULT(vm_block_alloc(16, 0, nullptr), 8);
+    EXPECT_EQ(s.text, "never-used selector already in use");
+    EXPECT_EQ(s.value, 0x14300000u);
+}
+
+TEST_F(MemTest, InitFreesEverythingAndResetsCounters) {
+    vm_block_alloc(100000, 0, nullptr);
+    w16_scratch_reset();
+    vm_init();
+    for (int i = 0; i < kVmSelectors; ++i) ASSERT_EQ(vm_segs[i].kind, SelKind::Free) << i;
+    EXPECT_EQ(g_next_dyn_sel, kSelFirstBlock);
+    EXPECT_EQ(g_next_alloc_id, 1u);
+    EXPECT_EQ(g_free_seq, 0u);
+}
+
+TEST(VmHuge, PointerArithmeticCrossesTiles) {
+    EXPECT_EQ(hp_add(0x1428FFFF, 1), 0x14300000u);
+    EXPECT_EQ(hp_add(0x14300000, -1), 0x1428FFFFu);
+    EXPECT_EQ(hp_add(0x14280010, 0x20000), 0x14380010u);
+    EXPECT_EQ(hp_sub(0x14300010, 0x1428FFF0), 32);
+    EXPECT_EQ(hp_sub(0x1428FFF0, 0x14300010), -32);
+    EXPECT_EQ(hp_cmp(0x14300000, 0x1428FFFF), 1);
+    EXPECT_EQ(hp_cmp(0x14280000, 0x1428FFFF), -1);
+    EXPECT_EQ(hp_cmp(0x14280000, 0x14280000), 0);
+    EXPECT_EQ(fp_add(0x1428FFFF, 1), 0x14280000u);  // a far pointer wraps in its selector
+}
+
+TEST_F(MemTest, ScratchIsAStackOfZeroedEvenBlocks) {
+    w16_scratch_reset();
+    EXPECT_EQ(vm_verr(kSelScratch), 1);
+    EXPECT_EQ(vm_seg(kSelScratch)->kind, SelKind::Scratch);
+    const uint32_t mark = w16_scratch_mark();
+    const uint32_t a = w16_scratch_alloc(3);
+    EXPECT_EQ(a, 0x7FF80000u);
+    EXPECT_EQ(w16_scratch_mark(), 4u);
+    mem_wr32(a, 0xFFFFFFFF);
+    w16_scratch_release(mark);
+    const uint32_t b = w16_scratch_alloc(4);
+    EXPECT_EQ(b, a);
+    EXPECT_EQ(mem_rd32(b), 0u);  // zero-filled again
+    w16_scratch_release(100);      // above the top: ignored
+    EXPECT_EQ(w16_scratch_mark(), 4u);
+    EXPECT_EQ(w16_scratch_alloc(0), 0u);
+    EXPECT_EQ(w16_scratch_alloc(0x10000 - 4), 0x7FF80004u);
+    EXPECT_EQ(w16_scratch_alloc(2), 0u);  // full: refused, top unchanged
+    EXPECT_EQ(w16_scratch_mark(), 0x10000u);
+    // A second reset keeps the storage and empties the stack.
+    uint8_t *host = vm_seg(kSelScratch)->host;
+    w16_scratch_reset();
+    EXPECT_EQ(vm_seg(kSelScratch)->host, host);
+    EXPECT_EQ(w16_scratch_mark(), 0u);
+}
+
+TEST_F(MemTest, BoundsDiagnosticsCountPerStatementAndObject) {
+    vm_site = 0x10100020;
+    EXPECT_EQ(acc_chk(0x14200010, 0x14200010, 4, 4), 0x14200010u);  // inside
+    EXPECT_EQ(vm_oob_count, 0u);
+    acc_chk(0x14200012, 0x14200010, 4, 4);  // runs 2 past the end
+    acc_chk(0x14200014, 0x14200010, 4, 2);  // same statement and object: one more hit
+    acc_chk(0x14300010, 0x14200010, 4, 1);  // other selector, same key
+    ASSERT_EQ(vm_oob_count, 1u);
+    EXPECT_EQ(vm_oob_hits[0].hits, 3u);
+    EXPECT_EQ(vm_oob_hits[0].address, 0x14200012u);
+    acc_chk_index(0x14200000, 7, 3, 3, 9);
+    acc_chk_index(0x14200000, 7, 2, 3, 9);  // in range
+    ASSERT_EQ(vm_oob_count, 2u);
+    EXPECT_EQ(vm_oob_hits[1].index, 3u);
+    EXPECT_EQ(vm_oob_hits[1].second_key, 9u);
+    for (uint32_t i = 0; i < 1100; ++i) {
+        vm_site = 0x20000000 + i;
+        acc_chk(0x14200100, 0x14200000, 1, 1);
+    }
+    EXPECT_EQ(vm_oob_count, 1024u);
+    EXPECT_EQ(vm_oob_lost, 1100u - 1022u);
+}
+
+}  // namespace
