@@ -41,13 +41,13 @@ inline void store_be32(uint8_t *p, uint32_t v) {
 }
 
 // One round; the eight working variables rotate by renaming instead of moving.
-#define SHA256_ROUND(a, b, c, d, e, f, g, h, k, w)                                               \
-    do {                                                                                         \
-        uint32_t t1_ =                                                                           \
-            h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + (k) + (w);     \
-        uint32_t t2_ = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c)); \
-        d += t1_;                                                                                \
-        h = t1_ + t2_;                                                                           \
+#define SHA256_ROUND(a, b, c, d, e, f, g, h, k, w)                                                 \
+    do {                                                                                           \
+        const uint32_t t1_ =                                                                       \
+            h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + (g ^ (e & (f ^ g))) + (k) + (w);        \
+        const uint32_t t2_ = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) | (c & (a | b))); \
+        d += t1_;                                                                                  \
+        h = t1_ + t2_;                                                                             \
     } while (0)
 
 // Message schedule word i (i >= 16) in the 16-word ring.
