@@ -182,9 +182,10 @@ BlockFn pick_blocks() {
     return blocks_portable;
 }
 
-// Chosen once, before the first digest.
-const BlockFn g_best = pick_blocks();
-BlockFn g_blocks = g_best;
+// Constant-initialised, so a digest taken during another file's static
+// initialisation works; the processor's choice is made right after.
+BlockFn g_blocks = blocks_portable;
+const BlockFn g_best = g_blocks = pick_blocks();
 
 }  // namespace
 

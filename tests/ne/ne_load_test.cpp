@@ -290,6 +290,25 @@ TEST_F(NeLoadTest, DataBytesOutsideTheImageAndTakenSelectors) {
     EXPECT_EQ(parse_and_load(data_first), kNeErrDataSelector);
 }
 
+// A segment count that runs past the end of the file: the missing entries read
+// as zeros, which make code segments of 64 KiB; nothing is read past the end.
+TEST_F(NeLoadTest, SegmentCountBeyondTheTable) {
+    NeBuilder b;
+    b.add_code_segment(pattern(16, 1), kNeSegMoveable, 0x300);
+    std::vector<uint8_t> image = b.build();
+    poke16(image, b.layout().ne_offset + 0x1C, 200);
+    const std::vector<uint8_t> cut(image.begin(), image.begin() + b.layout().segment_table + 8);
+    ASSERT_EQ(parse_and_load(cut), 0);
+    EXPECT_EQ(module_->segment_count, 200);
+    EXPECT_EQ(vm_seg(0x1000)->size, 0x300u);
+    for (uint16_t n = 2; n <= 200; ++n) {
+        const SelectorEntry *e = vm_seg(NeBuilder::selector_of(n));
+        ASSERT_EQ(e->kind, SelKind::Code) << n;
+        ASSERT_EQ(e->limit, 0xFFFFu) << n;
+    }
+    EXPECT_EQ(vm_seg(NeBuilder::selector_of(201))->kind, SelKind::Free);
+}
+
 TEST_F(NeLoadTest, LoadedModuleIsRememberedEvenWithoutSegments) {
     EXPECT_EQ(ne_loaded(), nullptr);
     NeBuilder b;
