@@ -221,7 +221,6 @@ TEST_F(NeParseTest, NoResourceTableWhenItsOffsetIsTheResidentNames) {
 TEST_F(NeParseTest, DamagedHeadersGiveTheirCodes) {
     Sample s;
     const NeLayout &l = s.b.layout();
-    const size_t ne = l.ne_offset;
     struct Case {
         const char *what;
         void (*damage)(std::vector<uint8_t> &, const NeLayout &);
@@ -246,7 +245,6 @@ TEST_F(NeParseTest, DamagedHeadersGiveTheirCodes) {
         {"segment shift 15", [](auto &b, auto &l) { poke16(b, l.ne_offset + 0x32, 15); }, 0},
         {"256 segments", [](auto &b, auto &l) { poke16(b, l.ne_offset + 0x1C, 256); }, 0},
     };
-    (void)ne;
     for (const Case &c : cases) {
         std::vector<uint8_t> image = s.image;
         c.damage(image, l);
