@@ -420,7 +420,9 @@ TEST_F(ZipTest, AgreesWithUnzipOnDamagedArchives) {
         ASSERT_GE(big, 0);
         const ZipEntry e = a.entries[big];
         zip_close(&a);
-        const size_t cd = good.rfind(std::string("PK\x01\x02", 4), good.size());
+        // The central directory's offset, from the end record (no comment).
+        const uint8_t *end = u8(good) + good.size() - 22;
+        const size_t cd = size_t(end[16] | end[17] << 8 | end[18] << 16 | uint32_t(end[19]) << 24);
         struct Damage {
             const char *what;
             std::function<void(std::string &)> apply;
@@ -430,9 +432,13 @@ TEST_F(ZipTest, AgreesWithUnzipOnDamagedArchives) {
             {"a data byte", [&](std::string &b) { b[e.data_offset + e.compressed_size / 2] ^= 0x55; }},
             {"the first data byte", [&](std::string &b) { b[e.data_offset] ^= 0x01; }},
             {"the last data byte", [&](std::string &b) { b[e.data_offset + e.compressed_size - 1] ^= 0x80; }},
-            {"the central CRC", [&](std::string &b) {
+            // Both copies of the CRC: unzip checks the local one, we the
+            // central one (the directory is what the reader trusts).
+            {"the CRC", [&](std::string &b) {
                  size_t at = good.find(std::string("data/ZanData0.rsc"), cd);
+                 ASSERT_NE(at, std::string::npos);
                  b[at - 46 + 16] ^= 0x10;
+                 b[e.local_offset + 14] ^= 0x10;
              }},
             {"the end cut off", [](std::string &b) { b.resize(b.size() - 10); }},
             {"the directory cut short", [&](std::string &b) { b.erase(cd + 10, 30); }},
