@@ -11,6 +11,12 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/host/host.h"
 
 int32_t g_luts = 0;
@@ -66,26 +72,147 @@ uint8_t row_intensity(double d) {
     return static_cast<uint8_t>(std::floor(255 * std::min(1.0, b1 + b2) + 0.5));
 }
 
-inline uint32_t crt_pixel(const uint8_t *tab, uint32_t p) {
-    const uint32_t r = p >> 16 & 255, g = p >> 8 & 255, b = p & 255;
-    const uint8_t *row = tab + std::max({r, g, b}) * 256;
+inline uint32_t crt_pixel(const uint8_t *tab, uint32_t r, uint32_t g, uint32_t b,
+                          uint32_t row_off) {
+    const uint8_t *row = tab + row_off;
     return uint32_t(row[r]) << 16 | uint32_t(row[g]) << 8 | row[b];
 }
 
-void transform_run(const uint8_t *tab, const uint32_t *in, uint32_t *out, int32_t n) {
-    uint32_t prev = in[0], res = crt_pixel(tab, prev);
-    out[0] = res;
-    for (int32_t x = 1; x < n; x++) {
-        const uint32_t p = in[x];
-        if (p != prev) {
-            prev = p;
-            res = crt_pixel(tab, p);
+// The results of pixel p for R rows (row j through table tabs[j]); rows of
+// equal intensity, sorted next to each other, share one look-up.
+template <int R>
+inline void pixel_results(const uint8_t *const *tabs, uint32_t p, uint32_t *res) {
+    const uint32_t r = p >> 16 & 255, g = p >> 8 & 255, b = p & 255;
+    const uint32_t off = std::max({r, g, b}) * 256;
+    for (int j = 0; j < R; j++)
+        res[j] = (j > 0 && tabs[j] == tabs[j - 1]) ? res[j - 1] : crt_pixel(tabs[j], r, g, b, off);
+}
+
+// Transforms one clean row into R shown rows at once (rows whose clean pixels
+// are the same). A pixel equal to the one before it reuses its results. The
+// vector forms take 4 or 8 pixels at a time: lanes that differ from the pixel
+// before them start runs, each run's results fill its lane and the lanes after
+// it, and each shown row gets one store per group of pixels.
+template <int R>
+void transform_rows_scalar(const uint8_t *const *tabs, const uint32_t *in, uint32_t *const *outs,
+                           int32_t x, int32_t n, uint32_t *res) {
+    for (; x < n; x++) {
+        if (x == 0 || in[x] != in[x - 1]) pixel_results<R>(tabs, in[x], res);
+        for (int j = 0; j < R; j++) outs[j][x] = res[j];
+    }
+}
+
+#if defined(__SSE2__)
+template <int R>
+void transform_rows_sse2(const uint8_t *const *tabs, const uint32_t *in, uint32_t *const *outs,
+                         int32_t n) {
+    uint32_t res[R] = {};
+    transform_rows_scalar<R>(tabs, in, outs, 0, 1, res);
+    const __m128i ones = _mm_set1_epi32(-1);
+    const __m128i from_lane[4] = {ones, _mm_slli_si128(ones, 4), _mm_slli_si128(ones, 8),
+                                  _mm_slli_si128(ones, 12)};
+    int32_t x = 1;
+    for (; x + 4 <= n; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x - 1));
+        int heads = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, before))) & 15;
+        __m128i vec[R];
+        for (int j = 0; j < R; j++) vec[j] = _mm_set1_epi32(static_cast<int>(res[j]));
+        while (heads) {
+            const int lane = __builtin_ctz(heads);
+            heads &= heads - 1;
+            pixel_results<R>(tabs, in[x + lane], res);
+            for (int j = 0; j < R; j++)
+                vec[j] = _mm_or_si128(_mm_andnot_si128(from_lane[lane], vec[j]),
+                                      _mm_and_si128(from_lane[lane],
+                                                    _mm_set1_epi32(static_cast<int>(res[j]))));
         }
-        out[x] = res;
+        for (int j = 0; j < R; j++) _mm_storeu_si128(reinterpret_cast<__m128i *>(outs[j] + x), vec[j]);
+    }
+    transform_rows_scalar<R>(tabs, in, outs, x, n, res);
+}
+#endif
+
+#if defined(__x86_64__)
+#define ZAN_HAVE_AVX2_PATH 1
+template <int R>
+__attribute__((target("avx2"))) void transform_rows_avx2(const uint8_t *const *tabs,
+                                                         const uint32_t *in, uint32_t *const *outs,
+                                                         int32_t n) {
+    uint32_t res[R] = {};
+    transform_rows_scalar<R>(tabs, in, outs, 0, 1, res);
+    const __m256i lane_no = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    int32_t x = 1;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + x));
+        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + x - 1));
+        int heads = ~_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(v, before))) & 255;
+        __m256i vec[R];
+        for (int j = 0; j < R; j++) vec[j] = _mm256_set1_epi32(static_cast<int>(res[j]));
+        while (heads) {
+            const int lane = __builtin_ctz(heads);
+            heads &= heads - 1;
+            pixel_results<R>(tabs, in[x + lane], res);
+            const __m256i from = _mm256_cmpgt_epi32(lane_no, _mm256_set1_epi32(lane - 1));
+            for (int j = 0; j < R; j++)
+                vec[j] = _mm256_blendv_epi8(vec[j], _mm256_set1_epi32(static_cast<int>(res[j])), from);
+        }
+        for (int j = 0; j < R; j++)
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(outs[j] + x), vec[j]);
+    }
+    transform_rows_scalar<R>(tabs, in, outs, x, n, res);
+}
+
+#endif
+
+// The widest instruction set the pass may use (see present_crt_set_simd).
+int g_simd_limit = 2;
+
+bool use_avx2() {
+#if defined(ZAN_HAVE_AVX2_PATH)
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has && g_simd_limit >= 2;
+#else
+    return false;
+#endif
+}
+
+template <int R>
+void transform_rows(const uint8_t *const *tabs, const uint32_t *in, uint32_t *const *outs,
+                    int32_t n) {
+#if defined(ZAN_HAVE_AVX2_PATH)
+    if (use_avx2()) return transform_rows_avx2<R>(tabs, in, outs, n);
+#endif
+#if defined(__SSE2__)
+    if (g_simd_limit >= 1) return transform_rows_sse2<R>(tabs, in, outs, n);
+#endif
+    uint32_t res[R] = {};
+    transform_rows_scalar<R>(tabs, in, outs, 0, n, res);
+}
+
+constexpr int kRowsPerPass = 4;
+#if defined(__SSE2__)
+constexpr bool kHaveSse2 = true;
+#else
+constexpr bool kHaveSse2 = false;
+#endif
+
+void transform_any(const uint8_t *const *tabs, const uint32_t *in, uint32_t *const *outs, int rows,
+                   int32_t n) {
+    switch (rows) {
+        case 1: return transform_rows<1>(tabs, in, outs, n);
+        case 2: return transform_rows<2>(tabs, in, outs, n);
+        case 3: return transform_rows<3>(tabs, in, outs, n);
+        default: return transform_rows<4>(tabs, in, outs, n);
     }
 }
 
 }  // namespace
+
+int present_crt_set_simd(int level) {
+    g_simd_limit = std::clamp(level, 0, 2);
+    return use_avx2() ? 2 : (g_simd_limit >= 1 && kHaveSse2) ? 1 : 0;
+}
 
 void present_crt_set_period(CrtPattern *pattern, const ViewLayout *layout, int32_t period,
                             int32_t lines, int32_t rows) {
@@ -156,18 +283,45 @@ void present_crt_apply(const CrtPattern *pattern, const uint32_t *clean, uint32_
         return;
     const size_t vw = static_cast<size_t>(l.view_w);
     const int32_t x0 = view_rect.x0, x1 = view_rect.x1;
+    const size_t row_bytes = static_cast<size_t>(x1 - x0) * 4;
     const int32_t px0 = static_cast<int32_t>(std::max<int64_t>(x0, l.pic_x));
     const int32_t px1 = static_cast<int32_t>(std::min<int64_t>(x1, int64_t(l.pic_x) + l.pic_w));
-    for (int32_t y = view_rect.y0; y < view_rect.y1; y++) {
-        const uint32_t *in = clean + static_cast<size_t>(y) * vw;
-        uint32_t *out = view + static_cast<size_t>(y) * vw;
-        const int64_t r = int64_t(y) - l.pic_y;
-        if (r < 0 || r >= l.pic_h || px0 >= px1) {
-            std::memcpy(out + x0, in + x0, static_cast<size_t>(x1 - x0) * 4);
-            continue;
+    auto in_row = [&](int32_t y) { return clean + static_cast<size_t>(y) * vw; };
+    auto out_row = [&](int32_t y) { return view + static_cast<size_t>(y) * vw; };
+    // Picture rows of the rectangle; the others are copied unchanged.
+    int32_t py0 = view_rect.y1, py1 = view_rect.y1;
+    if (px0 < px1) {
+        py0 = static_cast<int32_t>(std::clamp<int64_t>(l.pic_y, view_rect.y0, view_rect.y1));
+        py1 = static_cast<int32_t>(std::clamp<int64_t>(int64_t(l.pic_y) + l.pic_h, py0, view_rect.y1));
+    }
+    for (int32_t y = view_rect.y0; y < view_rect.y1; y++)
+        if (y < py0 || y >= py1) std::memcpy(out_row(y) + x0, in_row(y) + x0, row_bytes);
+    // Rows whose clean pixels are equal (a picture magnified vertically) are
+    // written together, up to four at a time, in one pass over the clean row,
+    // the rows sorted by intensity so that equal intensities share look-ups.
+    int32_t y = py0;
+    while (y < py1) {
+        int32_t end = y + 1;
+        while (end < py1 && end - y < kRowsPerPass &&
+               std::memcmp(in_row(end) + x0, in_row(y) + x0, row_bytes) == 0)
+            end++;
+        const int rows = end - y;
+        int32_t order[kRowsPerPass];
+        for (int j = 0; j < rows; j++) order[j] = y + j;
+        auto level = [&](int32_t row) { return pattern->levels[row - l.pic_y]; };
+        for (int j = 1; j < rows; j++)  // by intensity (insertion sort of at most four)
+            for (int k = j; k > 0 && level(order[k]) < level(order[k - 1]); k--)
+                std::swap(order[k], order[k - 1]);
+        const uint8_t *tabs[kRowsPerPass];
+        uint32_t *outs[kRowsPerPass];
+        for (int j = 0; j < rows; j++) {
+            const int32_t g = order[j];
+            std::memcpy(out_row(g) + x0, in_row(g) + x0, static_cast<size_t>(px0 - x0) * 4);
+            std::memcpy(out_row(g) + px1, in_row(g) + px1, static_cast<size_t>(x1 - px1) * 4);
+            tabs[j] = level_table(level(g));
+            outs[j] = out_row(g) + px0;
         }
-        std::memcpy(out + x0, in + x0, static_cast<size_t>(px0 - x0) * 4);
-        std::memcpy(out + px1, in + px1, static_cast<size_t>(x1 - px1) * 4);
-        transform_run(level_table(pattern->levels[r]), in + px0, out + px0, px1 - px0);
+        transform_any(tabs, in_row(y) + px0, outs, rows, px1 - px0);
+        y = end;
     }
 }

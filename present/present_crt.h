@@ -47,3 +47,7 @@ void present_crt_expand(const CrtPattern *pattern, DirtyRect view_rect, DirtyRec
 // Writes the rectangle of the shown view from the clean view through the pattern.
 void present_crt_apply(const CrtPattern *pattern, const uint32_t *clean, uint32_t *view,
                        DirtyRect view_rect);
+// Limits the instructions the pass uses (0 portable, 1 SSE2, 2 AVX2 where the
+// processor has them; 2 at start) so tests can hold every form to the same
+// results; gives the form now in use.
+int present_crt_set_simd(int level);

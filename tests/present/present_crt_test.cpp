@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -126,16 +127,27 @@ TEST_F(PresentCrt, PixelsThroughTheRowIntensity) {
 
 // The pass over random rectangles equals the per-pixel rule written out with
 // the colour tables, and leaves everything outside the rectangle alone.
+// Every instruction-set form is checked; rows repeating the row above (a
+// picture magnified vertically) are written in groups and must come out the same.
 TEST_F(PresentCrt, ApplyFollowsThePerPixelRule) {
     std::mt19937 rng(5);
-    for (int round = 0; round < 20; round++) {
+    for (int round = 0; round < 60; round++) {
+        const int form = present_crt_set_simd(round % 3);
+        SCOPED_TRACE(testing::Message() << "form " << form);
         build(1 + rng() % 30, 1 + rng() % 40, int32_t(rng() % 50) - 5);
         const ViewLayout &l = pattern.layout;
         std::vector<uint32_t> clean(size_t(l.view_w) * l.view_h);
         uint32_t colour = rng();
-        for (auto &p : clean) {
-            if (rng() % 4 == 0) colour = rng();
-            p = colour;
+        for (int32_t y = 0; y < l.view_h; y++) {
+            uint32_t *row = clean.data() + size_t(y) * l.view_w;
+            if (y > 0 && rng() % 3 != 0) {
+                std::copy(row - l.view_w, row, row);
+                continue;
+            }
+            for (int32_t x = 0; x < l.view_w; x++) {
+                if (rng() % 4 == 0) colour = rng();
+                row[x] = colour;
+            }
         }
         std::vector<uint32_t> view(clean.size(), 0x5A5A5A5A);
         const DirtyRect r{int32_t(rng() % 50) - 5, int32_t(rng() % 40) - 5, int32_t(rng() % 50),
@@ -162,6 +174,7 @@ TEST_F(PresentCrt, ApplyFollowsThePerPixelRule) {
                 ASSERT_EQ(view[k], want) << x << "," << y << " round " << round;
             }
     }
+    present_crt_set_simd(2);
 }
 
 TEST_F(PresentCrt, ApplyWithoutPatternDoesNothing) {
