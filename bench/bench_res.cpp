@@ -19,11 +19,11 @@
 namespace {
 
 std::string text_data(size_t n) {
-    static const char *words[] = {"the",     "city",     "of",     "Zanovia", "grows",   "and",
-                                  "builds",  "a",        "granary", "while",  "settlers", "roam",
-                                  "north",   "river",    "trade",  "route",   "palace",  "\r\n",
-                                  "temple",  "harbour",  "1066",   "AD",      "science", "gold",
-                                  "advisor", "military", "report", "unit",    "defence", "attack"};
+    static const char *words[] = {
+        "the",     "city",     "of",       "Zanovia", "grows",   "and",   "builds",  "a",
+        "granary", "while",    "settlers", "roam",    "north",   "river", "trade",   "route",
+        "palace",  "\r\n",     "temple",   "harbour", "1066",    "AD",    "science", "gold",
+        "advisor", "military", "report",   "unit",    "defence", "attack"};
     std::mt19937 rng(11);
     std::string s;
     while (s.size() < n) {
@@ -43,7 +43,9 @@ std::string binary_data(size_t n, uint32_t seed = 12) {
             case 0:
                 for (int i = 0; i < 28; ++i) s.push_back(char(i < 6 ? rng() % 8 : i * 3));
                 break;
-            case 1: s.append(rng() % 200, char(rng() % 4)); break;
+            case 1:
+                s.append(rng() % 200, char(rng() % 4));
+                break;
             case 2:
                 for (int i = 0; i < 24; ++i) s.push_back(char(rng()));
                 break;
@@ -169,18 +171,21 @@ const Archive &game_archive() {
         };
         std::vector<File> files;
         for (int i = 0; i < 5; ++i)
-            files.push_back({"ZANWIN/ZANDATA" + std::to_string(i) + ".RSC", binary_data(1500000, 20 + i)});
+            files.push_back(
+                {"ZANWIN/ZANDATA" + std::to_string(i) + ".RSC", binary_data(1500000, 20 + i)});
         for (int i = 0; i < 24; ++i)
             files.push_back({"ZANWIN/SOUND/S" + std::to_string(i) + ".WAV", sound_data(120000, i)});
         for (int i = 0; i < 20; ++i)
-            files.push_back({"ZANWIN/PIC/P" + std::to_string(i) + ".PIC", picture_data(320, 200, i)});
+            files.push_back(
+                {"ZANWIN/PIC/P" + std::to_string(i) + ".PIC", picture_data(320, 200, i)});
         files.push_back({"ZANWIN/README.TXT", text_data(60000)});
         files.push_back({"ZANWIN/ZAN.EXE", binary_data(832512, 99)});
         std::string central;
         std::string &b = out.bytes;
         for (const File &f : files) {
             const std::string packed = raw_deflate(f.data, 6);
-            const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef *>(f.data.data()), uInt(f.data.size())));
+            const uint32_t crc = uint32_t(
+                crc32(0, reinterpret_cast<const Bytef *>(f.data.data()), uInt(f.data.size())));
             const uint32_t offset = uint32_t(b.size());
             put32(b, 0x04034B50);
             put16(b, 20);
@@ -218,7 +223,8 @@ const Archive &game_archive() {
         put32(b, uint32_t(central.size()));
         put32(b, cd_offset);
         put16(b, 0);
-        if (zip_open(&out.zip, reinterpret_cast<const uint8_t *>(b.data()), uint32_t(b.size()), nullptr, 0) != 0)
+        if (zip_open(&out.zip, reinterpret_cast<const uint8_t *>(b.data()), uint32_t(b.size()),
+                     nullptr, 0) != 0)
             std::abort();
         return out;
     }();
@@ -236,7 +242,8 @@ void BM_zip_extract_archive(benchmark::State &state) {
     std::vector<uint8_t> out(4 << 20);
     for (auto _ : state)
         for (int32_t i = 0; i < z.count; ++i)
-            if (zip_extract(&z, i, out.data(), nullptr, 0) != 0) state.SkipWithError("extract failed");
+            if (zip_extract(&z, i, out.data(), nullptr, 0) != 0)
+                state.SkipWithError("extract failed");
     state.SetBytesProcessed(state.iterations() * archive_bytes(z));
 }
 
@@ -253,8 +260,7 @@ void BM_zlib_extract_archive(benchmark::State &state) {
             z.avail_in = e.compressed_size;
             z.next_out = out.data();
             z.avail_out = e.size;
-            if (inflate(&z, Z_FINISH) != Z_STREAM_END ||
-                crc32(0, out.data(), e.size) != e.crc32)
+            if (inflate(&z, Z_FINISH) != Z_STREAM_END || crc32(0, out.data(), e.size) != e.crc32)
                 state.SkipWithError("zlib failed");
         }
     inflateEnd(&z);
@@ -341,7 +347,8 @@ void BM_png_decode(benchmark::State &state) {
     const std::string &file = big_png();
     for (auto _ : state) {
         PngImage img{};
-        if (png_decode(reinterpret_cast<const uint8_t *>(file.data()), file.size(), 4096, &img, nullptr, 0) != 0)
+        if (png_decode(reinterpret_cast<const uint8_t *>(file.data()), file.size(), 4096, &img,
+                       nullptr, 0) != 0)
             state.SkipWithError("png_decode failed");
         benchmark::DoNotOptimize(img.pixels);
         png_free(&img);
@@ -369,7 +376,8 @@ void BM_libpng_decode(benchmark::State &state) {
         png_read_info(p, info);
         const uint32_t w = png_get_image_width(p, info), h = png_get_image_height(p, info);
         std::vector<uint8_t> pixels(size_t(w) * h * 3);
-        for (uint32_t y = 0; y < h; ++y) png_read_row(p, pixels.data() + size_t(y) * w * 3, nullptr);
+        for (uint32_t y = 0; y < h; ++y)
+            png_read_row(p, pixels.data() + size_t(y) * w * 3, nullptr);
         png_read_end(p, nullptr);
         png_destroy_read_struct(&p, &info, nullptr);
         benchmark::DoNotOptimize(pixels.data());

@@ -56,7 +56,7 @@ uint32_t crc_tables(uint32_t c, const uint8_t *p, size_t n) {
 
 // The accumulator carried forward 128 bits onto the next block.
 __attribute__((target("pclmul,sse4.1"))) inline __m128i fold128(__m128i acc, __m128i next,
-                                                                 __m128i k) {
+                                                                __m128i k) {
     __m128i lo = _mm_clmulepi64_si128(acc, k, 0x00);
     __m128i hi = _mm_clmulepi64_si128(acc, k, 0x11);
     return _mm_xor_si128(_mm_xor_si128(hi, lo), next);
@@ -67,7 +67,7 @@ __attribute__((target("pclmul,sse4.1"))) inline __m128i fold128(__m128i acc, __m
 // by one) for folding across 512, 128 and 64 bits; the last pair is the
 // polynomial itself and the Barrett constant for the final reduction.
 __attribute__((target("pclmul,sse4.1"))) uint32_t crc_fold(uint32_t crc, const uint8_t *p,
-                                                            size_t n) {
+                                                           size_t n) {
     const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
     const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
     const __m128i k5 = _mm_set_epi64x(0, 0x0163cd6124);

@@ -27,11 +27,15 @@ enum : uint32_t {
     kBadSymbol = 5,  // literal/length 286 or 287, distance 30 or 31
 };
 
-constexpr uint32_t kind_of(uint32_t e) { return (e >> 12) & 7; }
+constexpr uint32_t kind_of(uint32_t e) {
+    return (e >> 12) & 7;
+}
 constexpr uint32_t entry(uint32_t kind, uint32_t value, uint32_t extra) {
     return value << 16 | kind << 12 | extra;
 }
-constexpr uint64_t low_bits(unsigned n) { return (uint64_t(1) << n) - 1; }
+constexpr uint64_t low_bits(unsigned n) {
+    return (uint64_t(1) << n) - 1;
+}
 
 constexpr int kMaxBits = 15;
 constexpr int kMaxLitCodes = 286;
@@ -50,9 +54,9 @@ constexpr uint16_t kLenBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,
                                    31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr uint8_t kLenExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                    2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint16_t kDistBase[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                    33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
-                                    1025, 1537, 2049, 3073, 4097, 6145,  8193,  12289, 16385, 24577};
+constexpr uint16_t kDistBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                    33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                    1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 constexpr uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                     6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
@@ -142,7 +146,8 @@ bool build_table(uint32_t *table, int capacity, int root, const uint8_t *lens, i
                     }
                     if (next + (1u << bits) > uint32_t(capacity)) return false;
                     for (uint32_t i = 0; i < (1u << bits); ++i) table[next + i] = none;
-                    table[prefix] = entry(kSubtable, next, 0) | uint32_t(bits) << 8 | uint32_t(root);
+                    table[prefix] =
+                        entry(kSubtable, next, 0) | uint32_t(bits) << 8 | uint32_t(root);
                     prefix_now = prefix;
                     sub_start = next;
                     sub_bits = bits;
@@ -401,7 +406,8 @@ int decode_block(Inflater &s, const uint32_t *lt, const uint32_t *dt) {
             s.drop(used);
             return 0;
         }
-        uint32_t length = (e >> 16) + uint32_t((s.buf & low_bits(used)) >> (root + ((e >> 8) & 0xF)));
+        uint32_t length =
+            (e >> 16) + uint32_t((s.buf & low_bits(used)) >> (root + ((e >> 8) & 0xF)));
         s.drop(used);
 
         uint32_t d = dt[s.buf & kDistMask];
@@ -508,7 +514,9 @@ int run(Inflater &s) {
         if (!s.take(3, header)) return s.ran_out();
         int r;
         switch (header >> 1) {
-            case 0: r = stored_block(s); break;
+            case 0:
+                r = stored_block(s);
+                break;
             case 1: {
                 const FixedTables &f = fixed_tables();
                 r = decode_block(s, f.lit, f.dist);
@@ -518,7 +526,8 @@ int run(Inflater &s) {
                 r = read_dynamic(s, dynamic);
                 if (r == 0) r = decode_block(s, dynamic.lit, dynamic.dist);
                 break;
-            default: return kInflateBlockType;
+            default:
+                return kInflateBlockType;
         }
         if (r != 0) return r;
         if (header & 1) break;

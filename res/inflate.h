@@ -9,20 +9,20 @@
 // Results of zip_inflate other than 0. Callers treat them all alike; they only
 // serve diagnosis.
 enum ZipInflateError : int {
-    kInflateBlockType = -1,        // a block of type 3
-    kInflateOutputFull = -2,       // the output would exceed the destination size
-    kInflateStoredLength = -3,     // a stored block's length and its complement disagree
-    kInflateCodeCounts = -4,       // more than 286 literal/length or 30 distance codes
-    kInflateCodeLengthCode = -5,   // the code-length code is over-subscribed or incomplete
-    kInflateRepeat = -6,           // a repeat with no previous length, or beyond the count
-    kInflateLitLenLengths = -7,    // literal/length lengths over-subscribed or incomplete
-    kInflateDistLengths = -8,      // distance lengths over-subscribed or incomplete
-    kInflateNoEndOfBlock = -9,     // the end-of-block symbol has no code
-    kInflateSourceEnds = -10,      // the source ran out, or bits that decode to no symbol
-    kInflateBadLitLen = -11,       // a literal/length symbol above 285
-    kInflateBadDistance = -12,     // a distance symbol above 29
-    kInflateTooFarBack = -13,      // a distance before the start of the output
-    kInflateOutputShort = -14,     // the stream ended before the destination was full
+    kInflateBlockType = -1,       // a block of type 3
+    kInflateOutputFull = -2,      // the output would exceed the destination size
+    kInflateStoredLength = -3,    // a stored block's length and its complement disagree
+    kInflateCodeCounts = -4,      // more than 286 literal/length or 30 distance codes
+    kInflateCodeLengthCode = -5,  // the code-length code is over-subscribed or incomplete
+    kInflateRepeat = -6,          // a repeat with no previous length, or beyond the count
+    kInflateLitLenLengths = -7,   // literal/length lengths over-subscribed or incomplete
+    kInflateDistLengths = -8,     // distance lengths over-subscribed or incomplete
+    kInflateNoEndOfBlock = -9,    // the end-of-block symbol has no code
+    kInflateSourceEnds = -10,     // the source ran out, or bits that decode to no symbol
+    kInflateBadLitLen = -11,      // a literal/length symbol above 285
+    kInflateBadDistance = -12,    // a distance symbol above 29
+    kInflateTooFarBack = -13,     // a distance before the start of the output
+    kInflateOutputShort = -14,    // the stream ended before the destination was full
 };
 
 // Decodes one raw DEFLATE stream from the source into the destination.

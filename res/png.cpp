@@ -18,7 +18,9 @@ uint32_t rd32be(const uint8_t *p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
-bool is_type(const uint8_t *type, const char *name) { return std::memcmp(type, name, 4) == 0; }
+bool is_type(const uint8_t *type, const char *name) {
+    return std::memcmp(type, name, 4) == 0;
+}
 
 void say(char *message, size_t message_size, const char *text) {
     if (message && message_size) std::snprintf(message, message_size, "%s", text);
@@ -34,14 +36,22 @@ uint32_t adler32(const uint8_t *p, size_t n) {
         size_t k = n < kBlock ? n : kBlock;
         n -= k;
         for (; k >= 8; k -= 8, p += 8) {
-            a += p[0]; b += a;
-            a += p[1]; b += a;
-            a += p[2]; b += a;
-            a += p[3]; b += a;
-            a += p[4]; b += a;
-            a += p[5]; b += a;
-            a += p[6]; b += a;
-            a += p[7]; b += a;
+            a += p[0];
+            b += a;
+            a += p[1];
+            b += a;
+            a += p[2];
+            b += a;
+            a += p[3];
+            b += a;
+            a += p[4];
+            b += a;
+            a += p[5];
+            b += a;
+            a += p[6];
+            b += a;
+            a += p[7];
+            b += a;
         }
         for (; k; --k) {
             a += *p++;
@@ -88,17 +98,28 @@ void unfilter_row(uint8_t type, uint8_t *cur, const uint8_t *prev, size_t n, siz
             for (size_t i = dist; i < n; ++i)
                 cur[i] = uint8_t(cur[i] + paeth(cur[i - dist], prev[i], prev[i - dist]));
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 void unfilter(uint8_t type, uint8_t *cur, const uint8_t *prev, size_t n, size_t dist) {
     switch (dist) {
-        case 1: unfilter_row<1>(type, cur, prev, n, dist); break;
-        case 2: unfilter_row<2>(type, cur, prev, n, dist); break;
-        case 3: unfilter_row<3>(type, cur, prev, n, dist); break;
-        case 4: unfilter_row<4>(type, cur, prev, n, dist); break;
-        default: unfilter_row<0>(type, cur, prev, n, dist); break;
+        case 1:
+            unfilter_row<1>(type, cur, prev, n, dist);
+            break;
+        case 2:
+            unfilter_row<2>(type, cur, prev, n, dist);
+            break;
+        case 3:
+            unfilter_row<3>(type, cur, prev, n, dist);
+            break;
+        case 4:
+            unfilter_row<4>(type, cur, prev, n, dist);
+            break;
+        default:
+            unfilter_row<0>(type, cur, prev, n, dist);
+            break;
     }
 }
 
@@ -115,10 +136,14 @@ bool form_accepted(uint8_t colour, uint8_t depth) {
 
 unsigned channels_of(uint8_t colour) {
     switch (colour) {
-        case 2: return 3;
-        case 4: return 2;
-        case 6: return 4;
-        default: return 1;
+        case 2:
+            return 3;
+        case 4:
+            return 2;
+        case 6:
+            return 4;
+        default:
+            return 1;
     }
 }
 
@@ -198,7 +223,8 @@ int png_decode(const uint8_t *bytes, size_t size, int32_t limit, PngImage *image
     size_t pos = 8;
     for (;;) {
         if (size - pos < 12)
-            return refuse(image, message, message_size, "The PNG image ends before its IEND chunk.");
+            return refuse(image, message, message_size,
+                          "The PNG image ends before its IEND chunk.");
         const uint32_t len = rd32be(bytes + pos);
         if ((len & 0x80000000u) || len > size - pos - 12)
             return refuse(image, message, message_size, "A PNG chunk leaves the file.");
@@ -227,7 +253,8 @@ int png_decode(const uint8_t *bytes, size_t size, int32_t limit, PngImage *image
                               "The PNG image's colour type or bit depth is not supported.");
             const uint32_t cap = limit > kPngMaxSide ? uint32_t(kPngMaxSide) : uint32_t(limit);
             if (limit <= 0 || h.width == 0 || h.height == 0 || h.width > cap || h.height > cap)
-                return refuse(image, message, message_size, "The PNG image's size is not accepted.");
+                return refuse(image, message, message_size,
+                              "The PNG image's size is not accepted.");
             have_header = true;
         } else {
             if (idat == Idat::Running && !is_type(type, "IDAT")) idat = Idat::Ended;
@@ -289,7 +316,8 @@ int png_decode(const uint8_t *bytes, size_t size, int32_t limit, PngImage *image
     }
     const uint8_t cmf = stream[0], flg = stream[1];
     if ((cmf & 15) != 8 || (cmf >> 4) > 7 || (flg & 0x20) || (uint32_t(cmf) << 8 | flg) % 31 != 0)
-        return refuse(image, message, message_size, "The PNG image's data stream has a bad header.");
+        return refuse(image, message, message_size,
+                      "The PNG image's data stream has a bad header.");
 
     b.rows = static_cast<uint8_t *>(host_alloc(inflated));
     size_t used = 0;

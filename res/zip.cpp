@@ -22,7 +22,9 @@ constexpr uint32_t kCentralBytes = 46;
 constexpr uint32_t kLocalBytes = 30;
 constexpr uint32_t kMaxCommentBytes = 65535;
 
-uint16_t rd16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
+uint16_t rd16(const uint8_t *p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 uint32_t rd32(const uint8_t *p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
@@ -34,8 +36,12 @@ void say(char *reason, size_t reason_size, const char *a, const char *name = "",
     std::snprintf(reason, reason_size, "%s%s%s", a, name, b);
 }
 
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-char fold_slash(char c) { return c == '\\' ? '/' : fold(c); }
+char fold(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+char fold_slash(char c) {
+    return c == '\\' ? '/' : fold(c);
+}
 
 bool same_name(const char *a, const char *b, size_t n_a, size_t n_b) {
     if (n_a != n_b) return false;
@@ -158,14 +164,14 @@ int zip_open(ZipArchive *archive, const uint8_t *bytes, uint32_t size, char *rea
         ZipEntry &e = table[i];
         const uint8_t *c = bytes + pos;
         if (cd_end - pos < kCentralBytes || rd32(c) != kCentralSignature ||
-            cd_end - pos - kCentralBytes <
-                uint64_t(rd16(c + 28)) + rd16(c + 30) + rd16(c + 32)) {
+            cd_end - pos - kCentralBytes < uint64_t(rd16(c + 28)) + rd16(c + 30) + rd16(c + 32)) {
             say(reason, reason_size, "The ZIP archive's central directory is damaged.");
             return fail(archive, table, order);
         }
         const uint16_t made_by = rd16(c + 4), flags = rd16(c + 8), method = rd16(c + 10);
         const uint32_t crc = rd32(c + 16), comp = rd32(c + 20), usize = rd32(c + 24);
-        const uint16_t name_len = rd16(c + 28), extra_len = rd16(c + 30), comment_len = rd16(c + 32);
+        const uint16_t name_len = rd16(c + 28), extra_len = rd16(c + 30),
+                       comment_len = rd16(c + 32);
         const uint16_t start_disk = rd16(c + 34);
         const uint32_t external = rd32(c + 38), local = rd32(c + 42);
         const uint8_t *raw_name = c + kCentralBytes;
@@ -237,7 +243,8 @@ int zip_open(ZipArchive *archive, const uint8_t *bytes, uint32_t size, char *rea
             return fail(archive, table, order);
         }
         const uint16_t local_name_len = rd16(l + 26), local_extra_len = rd16(l + 28);
-        const uint64_t data_offset = uint64_t(local) + kLocalBytes + local_name_len + local_extra_len;
+        const uint64_t data_offset =
+            uint64_t(local) + kLocalBytes + local_name_len + local_extra_len;
         if (local_name_len != name_len || data_offset > cd_offset ||
             std::memcmp(l + kLocalBytes, raw_name, name_len) != 0 || rd16(l + 8) != method) {
             say(reason, reason_size, "The ZIP archive's local header of ", name,

@@ -15,7 +15,7 @@ inline constexpr uint64_t kZipMaxTotalBytes = 536870912;  // 512 MiB for all ent
 
 // One central directory record, in central directory order.
 struct ZipEntry {
-    char name[256];         // 1 to 255 bytes, NUL-terminated, every "\" turned into "/"
+    char name[256];  // 1 to 255 bytes, NUL-terminated, every "\" turned into "/"
     uint32_t crc32;
     uint32_t compressed_size;
     uint32_t size;
@@ -29,7 +29,7 @@ struct ZipEntry {
 struct ZipArchive {
     const uint8_t *bytes;  // not owned: the caller keeps them alive while the archive is open
     uint32_t size;
-    ZipEntry *entries;     // owned (host allocator)
+    ZipEntry *entries;  // owned (host allocator)
     int32_t count;
 };
 

@@ -18,13 +18,16 @@ std::vector<uint8_t> random_bytes(size_t n, uint32_t seed) {
     return v;
 }
 
-uint32_t zlib_crc(const uint8_t *p, size_t n) { return uint32_t(crc32(0, p, uInt(n))); }
+uint32_t zlib_crc(const uint8_t *p, size_t n) {
+    return uint32_t(crc32(0, p, uInt(n)));
+}
 
 TEST_F(Crc32Test, EqualsZlibOverLengthsAndAlignments) {
     const std::vector<uint8_t> buf = random_bytes(70000, 1);
     std::vector<size_t> lengths;
     for (size_t n = 0; n <= 300; ++n) lengths.push_back(n);
-    for (size_t n : {511, 512, 513, 1023, 1024, 4095, 4096, 4097, 65536, 69984}) lengths.push_back(n);
+    for (size_t n : {511, 512, 513, 1023, 1024, 4095, 4096, 4097, 65536, 69984})
+        lengths.push_back(n);
     for (size_t n : lengths)
         for (size_t align = 0; align < 16; ++align)
             ASSERT_EQ(zip_crc32(0, buf.data() + align, n), zlib_crc(buf.data() + align, n))

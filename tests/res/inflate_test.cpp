@@ -22,10 +22,10 @@ std::string random_data(size_t n, uint32_t seed) {
 }
 
 std::string text_data(size_t n, uint32_t seed) {
-    static const char *words[] = {"the",    "city",   "of",     "Zanovia", "grows",  "and",
-                                  "builds", "a",      "granary", "while",  "settlers", "roam",
-                                  "north",  "river",  "trade",  "route",   "palace", "\n",
-                                  "temple", "harbour", "1066",  "AD",      "science", "gold"};
+    static const char *words[] = {"the",    "city",    "of",      "Zanovia", "grows",    "and",
+                                  "builds", "a",       "granary", "while",   "settlers", "roam",
+                                  "north",  "river",   "trade",   "route",   "palace",   "\n",
+                                  "temple", "harbour", "1066",    "AD",      "science",  "gold"};
     std::mt19937 rng(seed);
     std::string s;
     while (s.size() < n) {
@@ -46,7 +46,9 @@ std::string binary_data(size_t n, uint32_t seed) {
             case 0:
                 for (int i = 0; i < 12; ++i) s.push_back(char(i < 4 ? rng() % 8 : i * 3));
                 break;
-            case 1: s.append(rng() % 300, char(rng() % 4)); break;
+            case 1:
+                s.append(rng() % 300, char(rng() % 4));
+                break;
             case 2:
                 for (int i = 0; i < 16; ++i) s.push_back(char(rng()));
                 break;
@@ -86,7 +88,8 @@ TEST_F(InflateTest, DecodesZlibStreamsOfEveryLevelAndStrategy) {
                 size_t used = 0;
                 ASSERT_EQ(inflate_into(packed, out, k.data.size(), &used), 0)
                     << k.name << " level " << level << " strategy " << strategy;
-                ASSERT_TRUE(out == k.data) << k.name << " level " << level << " strategy " << strategy;
+                ASSERT_TRUE(out == k.data)
+                    << k.name << " level " << level << " strategy " << strategy;
                 ASSERT_EQ(used, packed.size());
             }
 }
@@ -94,15 +97,16 @@ TEST_F(InflateTest, DecodesZlibStreamsOfEveryLevelAndStrategy) {
 // Level changes in the middle of a stream give stored, fixed and dynamic
 // blocks one after the other, with back references across them.
 TEST_F(InflateTest, DecodesMixedBlocks) {
-    const std::string data = text_data(40000, 6) + binary_data(40000, 7) + random_data(3000, 8) +
-                             text_data(40000, 6);
+    const std::string data =
+        text_data(40000, 6) + binary_data(40000, 7) + random_data(3000, 8) + text_data(40000, 6);
     z_stream z{};
     ASSERT_EQ(deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
     std::string packed(deflateBound(&z, data.size()) + 1000, '\0');
     z.next_out = reinterpret_cast<Bytef *>(packed.data());
     z.avail_out = uInt(packed.size());
     const int levels[] = {0, 1, 9, 0, 6};
-    const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FIXED, Z_DEFAULT_STRATEGY, Z_HUFFMAN_ONLY, Z_RLE};
+    const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FIXED, Z_DEFAULT_STRATEGY, Z_HUFFMAN_ONLY,
+                              Z_RLE};
     size_t chunk = data.size() / 5;
     for (int i = 0; i < 5; ++i) {
         ASSERT_EQ(deflateParams(&z, levels[i], strategies[i]), Z_OK);
@@ -193,10 +197,14 @@ std::vector<uint32_t> canonical(const std::vector<int> &lens) {
 
 // The fixed code's literal/length and distance symbols.
 void fixed_lit(BitWriter &w, int sym) {
-    if (sym < 144) w.code(0x30 + sym, 8);
-    else if (sym < 256) w.code(0x190 + sym - 144, 9);
-    else if (sym < 280) w.code(sym - 256, 7);
-    else w.code(0xC0 + sym - 280, 8);
+    if (sym < 144)
+        w.code(0x30 + sym, 8);
+    else if (sym < 256)
+        w.code(0x190 + sym - 144, 9);
+    else if (sym < 280)
+        w.code(sym - 256, 7);
+    else
+        w.code(0xC0 + sym - 280, 8);
 }
 
 // A dynamic block's header whose code-length code gives every symbol 0..15
@@ -238,12 +246,18 @@ std::vector<Case> malformed_cases() {
         w.bits(3, 2);
         cases.push_back({"block type 3", w.done(), 0, kInflateBlockType});
     }
-    cases.push_back({"stored length and complement disagree", std::string("\x01\x05\x00\x00\x00", 5),
-                     5, kInflateStoredLength});
-    cases.push_back({"stored block longer than the source", std::string("\x01\x05\x00\xFA\xFF" "ab", 7),
+    cases.push_back({"stored length and complement disagree",
+                     std::string("\x01\x05\x00\x00\x00", 5), 5, kInflateStoredLength});
+    cases.push_back({"stored block longer than the source",
+                     std::string("\x01\x05\x00\xFA\xFF"
+                                 "ab",
+                                 7),
                      5, kInflateSourceEnds, false});
     cases.push_back({"stored block beyond the destination",
-                     std::string("\x01\x05\x00\xFA\xFF" "abcde", 10), 4, kInflateOutputFull});
+                     std::string("\x01\x05\x00\xFA\xFF"
+                                 "abcde",
+                                 10),
+                     4, kInflateOutputFull});
     cases.push_back({"empty source", "", 0, kInflateSourceEnds, false});
     {
         BitWriter w;
@@ -272,8 +286,9 @@ std::vector<Case> malformed_cases() {
         w.bits(19 - 4, 4);
         for (int i = 0; i < 19; ++i) w.bits(i < ones ? 1 : 0, 3);
         w.bits(0, 16);
-        cases.push_back({ones == 1 ? "code-length code incomplete" : "code-length code over-subscribed",
-                         w.done(), 0, kInflateCodeLengthCode});
+        cases.push_back(
+            {ones == 1 ? "code-length code incomplete" : "code-length code over-subscribed",
+             w.done(), 0, kInflateCodeLengthCode});
     }
     // Code-length code for the repeat cases: symbols 16, 17, 18 and 0..12,
     // sixteen codes of four bits.
@@ -283,7 +298,8 @@ std::vector<Case> malformed_cases() {
         w.bits(0, 5);  // 257 literal/length codes
         w.bits(0, 5);  // 1 distance code
         w.bits(19 - 4, 4);
-        static const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+        static const int order[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                      11, 4,  12, 3, 13, 2, 14, 1, 15};
         for (int i = 0; i < 19; ++i) w.bits(order[i] <= 12 || order[i] >= 16 ? 4 : 0, 3);
     };
     // Canonical order of that code: 0..12 get codes 0..12, 16, 17, 18 get 13, 14, 15.
@@ -308,7 +324,8 @@ std::vector<Case> malformed_cases() {
         lit['c'] = 2;  // five codes of two bits
         BitWriter w;
         dynamic_header(w, true, lit, {1, 1});
-        cases.push_back({"literal/length lengths over-subscribed", w.done(), 0, kInflateLitLenLengths});
+        cases.push_back(
+            {"literal/length lengths over-subscribed", w.done(), 0, kInflateLitLenLengths});
     }
     {
         std::vector<int> lit = small_lit();

@@ -18,7 +18,9 @@ namespace {
 
 class PngTest : public ZanTest {};
 
-const uint8_t *u8(const std::string &s) { return reinterpret_cast<const uint8_t *>(s.data()); }
+const uint8_t *u8(const std::string &s) {
+    return reinterpret_cast<const uint8_t *>(s.data());
+}
 
 struct Decoded {
     int r = -1;
@@ -80,7 +82,8 @@ std::vector<uint32_t> libpng_pixels(const std::string &bytes) {
     png_read_info(p, info);
     const int colour = png_get_color_type(p, info);
     if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(p);
-    if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(p);
+    if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(p);
     png_set_strip_alpha(p);
     png_read_update_info(p, info);
     const uint32_t w = png_get_image_width(p, info), h = png_get_image_height(p, info);
@@ -88,7 +91,8 @@ std::vector<uint32_t> libpng_pixels(const std::string &bytes) {
     for (uint32_t y = 0; y < h; ++y) {
         png_read_row(p, row.data(), nullptr);
         for (uint32_t x = 0; x < w; ++x)
-            pixels.push_back(uint32_t(row[3 * x]) << 16 | uint32_t(row[3 * x + 1]) << 8 | row[3 * x + 2]);
+            pixels.push_back(uint32_t(row[3 * x]) << 16 | uint32_t(row[3 * x + 1]) << 8 |
+                             row[3 * x + 2]);
     }
     png_destroy_read_struct(&p, &info, nullptr);
     return pixels;
@@ -120,8 +124,10 @@ std::string libpng_picture(uint32_t w, uint32_t h, int depth, int colour, int fi
         palette[i] = png_color{uint8_t(i * 37), uint8_t(255 - i * 11), uint8_t(i * i)};
     if (colour == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(p, info, palette.data(), entries);
     png_write_info(p, info);
-    int channels = colour == PNG_COLOR_TYPE_RGB ? 3 : colour == PNG_COLOR_TYPE_RGB_ALPHA ? 4
-                   : colour == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+    int channels = colour == PNG_COLOR_TYPE_RGB          ? 3
+                   : colour == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                   : colour == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                         : 1;
     const size_t row_bytes = (size_t(w) * channels * depth + 7) / 8;
     std::vector<std::vector<uint8_t>> rows(h, std::vector<uint8_t>(row_bytes));
     std::mt19937 rng(seed);
@@ -142,8 +148,8 @@ struct Form {
 const Form kAccepted[] = {{0, 8}, {2, 8}, {3, 1}, {3, 2}, {3, 4}, {3, 8}, {4, 8}, {6, 8}};
 
 TEST_F(PngTest, LibpngPicturesDecodeToLibpngsPixels) {
-    const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG,
-                           PNG_FILTER_PAETH, PNG_ALL_FILTERS};
+    const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB,   PNG_FILTER_UP,
+                           PNG_FILTER_AVG,  PNG_FILTER_PAETH, PNG_ALL_FILTERS};
     const std::pair<uint32_t, uint32_t> sizes[] = {{1, 1}, {37, 23}, {301, 7}};
     for (const Form &f : kAccepted)
         for (int filter : filters)
@@ -165,19 +171,22 @@ TEST_F(PngTest, LibpngPicturesOfOtherFormsAreRefused) {
               "The PNG image's colour type or bit depth is not supported.");
     EXPECT_EQ(refusal(libpng_picture(9, 9, 4, PNG_COLOR_TYPE_GRAY, PNG_ALL_FILTERS)),
               "The PNG image's colour type or bit depth is not supported.");
-    EXPECT_EQ(refusal(libpng_picture(9, 9, 8, PNG_COLOR_TYPE_RGB, PNG_ALL_FILTERS, PNG_INTERLACE_ADAM7)),
-              "The PNG image is interlaced (not supported).");
+    EXPECT_EQ(
+        refusal(libpng_picture(9, 9, 8, PNG_COLOR_TYPE_RGB, PNG_ALL_FILTERS, PNG_INTERLACE_ADAM7)),
+        "The PNG image is interlaced (not supported).");
 }
 
 TEST_F(PngTest, ImageMagickPicturesDecodeToLibpngsPixels) {
-    if (std::system("test -x /usr/bin/convert") != 0) GTEST_SKIP() << "ImageMagick is not installed";
+    if (std::system("test -x /usr/bin/convert") != 0)
+        GTEST_SKIP() << "ImageMagick is not installed";
     TempDir dir;
     const std::vector<std::pair<const char *, const char *>> made = {
         {"rgb", "-size 97x61 plasma:fractal -depth 8 -define png:color-type=2"},
         {"rgba", "-size 97x61 gradient:#ff000080-#0000ffff -depth 8 -define png:color-type=6"},
         {"grey", "-size 97x61 plasma:fractal -colorspace Gray -depth 8 -define png:color-type=0"},
         {"grey-alpha",
-         "-size 97x61 gradient:#00000010-#ffffffff -colorspace Gray -depth 8 -define png:color-type=4"},
+         "-size 97x61 gradient:#00000010-#ffffffff -colorspace Gray -depth 8 -define "
+         "png:color-type=4"},
         {"palette8", "-size 97x61 plasma:fractal -colors 200 PNG8:"},
         {"palette4", "-size 97x61 plasma:fractal -colors 16 -define png:bit-depth=4 PNG8:"},
         {"palette2", "-size 97x61 plasma:fractal -colors 4 -define png:bit-depth=2 PNG8:"},
@@ -213,7 +222,8 @@ std::string rgb_file(const std::vector<std::string> &between_header_and_data = {
                      const std::vector<std::string> &after_data = {}) {
     std::vector<std::string> chunks{png_ihdr(2, 2, 8, 2)};
     for (const auto &c : between_header_and_data) chunks.push_back(c);
-    chunks.push_back(png_chunk("IDAT", png_zlib(rows_of(2, std::string("\0\x10\x20\x30\x40\x50\x60", 7)))));
+    chunks.push_back(
+        png_chunk("IDAT", png_zlib(rows_of(2, std::string("\0\x10\x20\x30\x40\x50\x60", 7)))));
     for (const auto &c : after_data) chunks.push_back(c);
     chunks.push_back(png_chunk("IEND", ""));
     return png_file(chunks);
@@ -222,7 +232,8 @@ std::string rgb_file(const std::vector<std::string> &between_header_and_data = {
 TEST_F(PngTest, RefusesEachMalformedForm) {
     const std::string good = rgb_file();
     ASSERT_EQ(refusal(good), "");
-    const std::string idat_data = png_zlib(rows_of(2, std::string("\0\x10\x20\x30\x40\x50\x60", 7)));
+    const std::string idat_data =
+        png_zlib(rows_of(2, std::string("\0\x10\x20\x30\x40\x50\x60", 7)));
     auto with_header = [&](const std::string &ihdr) {
         return png_file({ihdr, png_chunk("IDAT", idat_data), png_chunk("IEND", "")});
     };
@@ -246,7 +257,8 @@ TEST_F(PngTest, RefusesEachMalformedForm) {
         {good.substr(0, good.size() - 13), "A PNG chunk leaves the file."},
         {huge_length, "A PNG chunk leaves the file."},
         {bad_crc, "A PNG chunk's CRC is wrong (the file is damaged)."},
-        {png_file({png_chunk("gAMA", std::string(4, '\0')), png_ihdr(2, 2, 8, 2), png_chunk("IEND", "")}),
+        {png_file({png_chunk("gAMA", std::string(4, '\0')), png_ihdr(2, 2, 8, 2),
+                   png_chunk("IEND", "")}),
          "The PNG image does not start with its IHDR chunk."},
         {png_file({png_chunk("IHDR", std::string(14, '\0')), png_chunk("IEND", "")}),
          "The PNG image does not start with its IHDR chunk."},
@@ -255,22 +267,27 @@ TEST_F(PngTest, RefusesEachMalformedForm) {
         {with_header(png_ihdr(2, 2, 8, 2, 0, 0, 1)),
          "The PNG image uses an unknown compression or filter method."},
         {with_header(png_ihdr(2, 2, 8, 2, 1)), "The PNG image is interlaced (not supported)."},
-        {with_header(png_ihdr(2, 2, 16, 2)), "The PNG image's colour type or bit depth is not supported."},
-        {with_header(png_ihdr(2, 2, 4, 0)), "The PNG image's colour type or bit depth is not supported."},
-        {with_header(png_ihdr(2, 2, 8, 5)), "The PNG image's colour type or bit depth is not supported."},
+        {with_header(png_ihdr(2, 2, 16, 2)),
+         "The PNG image's colour type or bit depth is not supported."},
+        {with_header(png_ihdr(2, 2, 4, 0)),
+         "The PNG image's colour type or bit depth is not supported."},
+        {with_header(png_ihdr(2, 2, 8, 5)),
+         "The PNG image's colour type or bit depth is not supported."},
         {with_header(png_ihdr(0, 2, 8, 2)), "The PNG image's size is not accepted."},
         {with_header(png_ihdr(2, 0, 8, 2)), "The PNG image's size is not accepted."},
         {with_header(png_ihdr(0x80000002u, 2, 8, 2)), "The PNG image's size is not accepted."},
         {rgb_file({png_ihdr(2, 2, 8, 2)}), "The PNG image has a second IHDR chunk."},
         {rgb_file({png_chunk("PLTE", "ab")}), "The PNG image's palette is not valid."},
-        {rgb_file({png_chunk("PLTE", std::string(771, 'p'))}), "The PNG image's palette is not valid."},
+        {rgb_file({png_chunk("PLTE", std::string(771, 'p'))}),
+         "The PNG image's palette is not valid."},
         {rgb_file({png_chunk("PLTE", "abcd")}), "The PNG image's palette is not valid."},
         {rgb_file({}, {png_chunk("PLTE", "abc")}), "The PNG image's palette is not valid."},
         {rgb_file({}, {png_chunk("tEXt", "a"), png_chunk("IDAT", "")}),
          "The PNG image's IDAT chunks are not consecutive."},
         {rgb_file({png_chunk("ABCD", "")}), "The PNG image has an unknown critical chunk."},
         {rgb_file({png_chunk("0abc", "")}), "The PNG image has an unknown critical chunk."},
-        {png_file({png_ihdr(2, 2, 8, 2), png_chunk("IEND", "")}), "The PNG image has no image data."},
+        {png_file({png_ihdr(2, 2, 8, 2), png_chunk("IEND", "")}),
+         "The PNG image has no image data."},
         {with_data(idat_data.substr(0, 5)), "The PNG image has no image data."},
         {png_file({png_ihdr(2, 2, 8, 3), png_chunk("IDAT", idat_data), png_chunk("IEND", "")}),
          "The PNG image has no palette."},
@@ -317,14 +334,16 @@ TEST_F(PngTest, EdgeCases) {
     EXPECT_EQ(refusal(png_simple(11, 1, 8, 0, row11), 0), "The PNG image's size is not accepted.");
     EXPECT_EQ(refusal(png_simple(11, 1, 8, 0, row11), -5), "The PNG image's size is not accepted.");
     const std::string row4097 = std::string(1, '\0') + std::string(4097, '\x7f');
-    EXPECT_EQ(refusal(png_simple(4097, 1, 8, 0, row4097), 5000), "The PNG image's size is not accepted.");
+    EXPECT_EQ(refusal(png_simple(4097, 1, 8, 0, row4097), 5000),
+              "The PNG image's size is not accepted.");
     EXPECT_EQ(refusal(png_simple(4096, 1, 8, 0, row4097.substr(0, 4097)), 5000), "");
     // Image data split over consecutive chunks form one stream.
     {
         const std::string raw = rows_of(3, std::string("\x01\x05\x06\x07\x08\x09\x0a", 7));
         const std::string z = png_zlib(raw);
         std::vector<std::string> chunks{png_ihdr(2, 3, 8, 2)};
-        for (size_t at = 0; at < z.size(); at += 3) chunks.push_back(png_chunk("IDAT", z.substr(at, 3)));
+        for (size_t at = 0; at < z.size(); at += 3)
+            chunks.push_back(png_chunk("IDAT", z.substr(at, 3)));
         chunks.push_back(png_chunk("IEND", ""));
         const std::string split = png_file(chunks);
         const Decoded d = ours(split);

@@ -15,7 +15,9 @@ namespace {
 
 class ZipTest : public ZanTest {};
 
-const uint8_t *u8(const std::string &s) { return reinterpret_cast<const uint8_t *>(s.data()); }
+const uint8_t *u8(const std::string &s) {
+    return reinterpret_cast<const uint8_t *>(s.data());
+}
 
 // Opens the bytes; "" when they open, else the reason. A refused archive
 // must come back zeroed.
@@ -100,7 +102,8 @@ TEST_F(ZipTest, RefusesEachMalformedForm) {
          "The ZIP archive has too many entries."},
         {"empty name", [&] { return one([](ZipSpecEntry &e) { e.name = ""; }); },
          "A name in the ZIP archive is empty or too long."},
-        {"256-byte name", [&] { return one([](ZipSpecEntry &e) { e.name = std::string(256, 'n'); }); },
+        {"256-byte name",
+         [&] { return one([](ZipSpecEntry &e) { e.name = std::string(256, 'n'); }); },
          "A name in the ZIP archive is empty or too long."},
         {"NUL in a name",
          [&] { return one([](ZipSpecEntry &e) { e.name = std::string("a\0b", 3); }); },
@@ -124,8 +127,7 @@ TEST_F(ZipTest, RefusesEachMalformedForm) {
         {"link bits from a DOS system",
          [&] { return one([](ZipSpecEntry &e) { e.made_by = 0x0014, e.external = 0xA1FF0000; }); },
          ""},
-        {"stored sizes differ",
-         [&] { return one([](ZipSpecEntry &e) { e.size = 3; }); },
+        {"stored sizes differ", [&] { return one([](ZipSpecEntry &e) { e.size = 3; }); },
          "The ZIP archive's entry a.txt has inconsistent sizes."},
         {"directory with content", [] { return archive_of({zip_stored("d/", "abc")}); },
          "The ZIP archive's entry d/ has inconsistent sizes."},
@@ -154,14 +156,12 @@ TEST_F(ZipTest, RefusesEachMalformedForm) {
         {"local header without its signature",
          [&] { return one([](ZipSpecEntry &e) { e.local_offset = 1; }); },
          "The ZIP archive's local header of a.txt is damaged."},
-        {"local name differs",
-         [&] { return one([](ZipSpecEntry &e) { e.local_name = "b.txt"; }); },
+        {"local name differs", [&] { return one([](ZipSpecEntry &e) { e.local_name = "b.txt"; }); },
          "The ZIP archive's local header of a.txt disagrees with its central directory."},
         {"local name length differs",
          [&] { return one([](ZipSpecEntry &e) { e.local_name = "a.txt2"; }); },
          "The ZIP archive's local header of a.txt disagrees with its central directory."},
-        {"local method differs",
-         [&] { return one([](ZipSpecEntry &e) { e.local_method = 8; }); },
+        {"local method differs", [&] { return one([](ZipSpecEntry &e) { e.local_method = 8; }); },
          "The ZIP archive's local header of a.txt disagrees with its central directory."},
         {"data reach into the directory",
          [&] {
@@ -171,10 +171,14 @@ TEST_F(ZipTest, RefusesEachMalformedForm) {
          },
          "The ZIP archive's entry a.txt leaves the archive."},
         {"the same name twice, in different case",
-         [] { return archive_of({zip_stored("Dir/A.txt", "1"), zip_stored("dir/a.TXT", "2")}); },
+         [] {
+             return archive_of({zip_stored("Dir/A.txt", "1"), zip_stored("dir/a.TXT", "2")});
+         },
          "The ZIP archive holds the name dir/a.TXT twice (ignoring case)."},
         {"a name through a backslash twice",
-         [] { return archive_of({zip_stored("d/x", "1"), zip_stored("D\\X", "2")}); },
+         [] {
+             return archive_of({zip_stored("d/x", "1"), zip_stored("D\\X", "2")});
+         },
          "The ZIP archive holds the name D/X twice (ignoring case)."},
         {"overlapping entries",
          [] {
@@ -193,11 +197,11 @@ TEST_F(ZipTest, RefusesEachMalformedForm) {
 }
 
 TEST_F(ZipTest, SafeNameRules) {
-    const char *refused[] = {"/abs.txt", "../up.txt", "a/../b",  "a\\..\\b", "a//b",   "./a",
-                             "CON",      "con.txt",   "d/Com1.dat", "LPT9", "aux.x.y", "nul",
-                             "prn.txt",  "name.",     "dir./x", "name ",   "a:b",     "a*b",
-                             "tab\tname", "del\x7f",  "a|b",    "a?b",     "a<b",     "a>b",
-                             "q\"uote",  "d//"};
+    const char *refused[] = {"/abs.txt",  "../up.txt", "a/../b",     "a\\..\\b", "a//b",    "./a",
+                             "CON",       "con.txt",   "d/Com1.dat", "LPT9",     "aux.x.y", "nul",
+                             "prn.txt",   "name.",     "dir./x",     "name ",    "a:b",     "a*b",
+                             "tab\tname", "del\x7f",   "a|b",        "a?b",      "a<b",     "a>b",
+                             "q\"uote",   "d//"};
     for (const char *name : refused) {
         std::string shown = name;
         for (char &c : shown)
@@ -206,9 +210,10 @@ TEST_F(ZipTest, SafeNameRules) {
                   "The ZIP archive's entry name " + shown + " is not a safe relative path.")
             << name;
     }
-    const char *accepted[] = {"COM0.txt", "CONSOLE", "a..b.txt", "dir/", "x/y/z.txt",
+    const char *accepted[] = {"COM0.txt", "CONSOLE", "a..b.txt", "dir/",    "x/y/z.txt",
                               "LPT",      "COM10",   "com1x",    ".hidden", "d.d/e"};
-    for (const char *name : accepted) EXPECT_EQ(open_reason(archive_of({zip_stored(name, "")})), "") << name;
+    for (const char *name : accepted)
+        EXPECT_EQ(open_reason(archive_of({zip_stored(name, "")})), "") << name;
 }
 
 TEST_F(ZipTest, OpensTheEdgeForms) {
@@ -230,9 +235,9 @@ TEST_F(ZipTest, ReadsEntriesFindsAndExtracts) {
     const std::string text(20000, 't');
     ZipSpecEntry described = zip_deflated("Folder\\Described.dat", text + "end");
     described.data_descriptor = true;
-    const std::string bytes = archive_of({zip_stored("folder/", ""), zip_stored("folder/ZAN.EXE", "MZ"),
-                                          described, zip_stored("other/zan.exe", "MZ2"),
-                                          zip_stored("empty", "")});
+    const std::string bytes =
+        archive_of({zip_stored("folder/", ""), zip_stored("folder/ZAN.EXE", "MZ"), described,
+                    zip_stored("other/zan.exe", "MZ2"), zip_stored("empty", "")});
     ZipArchive a{};
     char reason[600] = "";
     ASSERT_EQ(zip_open(&a, u8(bytes), uint32_t(bytes.size()), reason, sizeof reason), 0) << reason;
@@ -254,7 +259,8 @@ TEST_F(ZipTest, ReadsEntriesFindsAndExtracts) {
     EXPECT_EQ(zip_find_base(&a, "folder", &prefix), -1);  // directories do not count
 
     std::string out(a.entries[2].size, '\0');
-    ASSERT_EQ(zip_extract(&a, 2, reinterpret_cast<uint8_t *>(out.data()), reason, sizeof reason), 0);
+    ASSERT_EQ(zip_extract(&a, 2, reinterpret_cast<uint8_t *>(out.data()), reason, sizeof reason),
+              0);
     EXPECT_EQ(out, text + "end");
     ASSERT_EQ(zip_extract(&a, 4, nullptr, reason, sizeof reason), 0);
     EXPECT_EQ(zip_extract(&a, 5, nullptr, reason, sizeof reason), -1);
@@ -272,8 +278,7 @@ TEST_F(ZipTest, ExtractionRefusesDamagedData) {
         const char *reason;
     };
     const std::vector<Damage> damages = {
-        {"deflated data cut short",
-         [](ZipSpecEntry &e) { e.data.resize(e.data.size() - 3); },
+        {"deflated data cut short", [](ZipSpecEntry &e) { e.data.resize(e.data.size() - 3); },
          "The ZIP archive's entry w.txt is damaged (its data do not inflate)."},
         {"deflated size wrong", [](ZipSpecEntry &e) { e.size += 1; },
          "The ZIP archive's entry w.txt is damaged (its data do not inflate)."},
@@ -288,7 +293,8 @@ TEST_F(ZipTest, ExtractionRefusesDamagedData) {
         ASSERT_EQ(zip_open(&a, u8(bytes), uint32_t(bytes.size()), nullptr, 0), 0) << d.what;
         std::string out(a.entries[0].size, '\0');
         char reason[600] = "";
-        EXPECT_EQ(zip_extract(&a, 0, reinterpret_cast<uint8_t *>(out.data()), reason, sizeof reason), -1);
+        EXPECT_EQ(
+            zip_extract(&a, 0, reinterpret_cast<uint8_t *>(out.data()), reason, sizeof reason), -1);
         EXPECT_STREQ(reason, d.reason) << d.what;
         zip_close(&a);
     }
@@ -311,14 +317,18 @@ bool have_tool(const char *name) {
     return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-int run(const std::string &command) { return std::system(command.c_str()); }
+int run(const std::string &command) {
+    return std::system(command.c_str());
+}
 
 std::string game_like_bytes(size_t n, uint32_t seed) {
     std::mt19937 rng(seed);
     std::string s;
     while (s.size() < n) {
-        if (rng() % 3) s.append(rng() % 64 + 1, char(rng() % 16));
-        else for (int i = 0; i < 32; ++i) s.push_back(char(rng()));
+        if (rng() % 3)
+            s.append(rng() % 64 + 1, char(rng() % 16));
+        else
+            for (int i = 0; i < 32; ++i) s.push_back(char(rng()));
     }
     s.resize(n);
     return s;
@@ -371,8 +381,11 @@ TEST_F(ZipTest, ReadsArchivesMadeByInfoZip) {
         {"stored", "cd " + src + " && zip -q -r -X -0 ../stored.zip " + files},
         {"deflated", "cd " + src + " && zip -q -r -X -9 ../deflated.zip " + files},
         {"fast", "cd " + src + " && zip -q -r -1 ../fast.zip " + files},
-        {"commented", "cd " + src + " && zip -q -r ../commented.zip " + files + " && zip -q -z ../commented.zip < ../comment.txt"},
-        {"streamed", "cd " + src + " && zip -q - readme.txt data/ZanData0.rsc data/noise.bin data/empty.dat | cat > ../streamed.zip"},
+        {"commented", "cd " + src + " && zip -q -r ../commented.zip " + files +
+                          " && zip -q -z ../commented.zip < ../comment.txt"},
+        {"streamed", "cd " + src +
+                         " && zip -q - readme.txt data/ZanData0.rsc data/noise.bin data/empty.dat "
+                         "| cat > ../streamed.zip"},
     };
     for (const Made &m : made) {
         ASSERT_EQ(run(m.command), 0) << m.command;
@@ -387,8 +400,10 @@ TEST_F(ZipTest, ReadsArchivesMadeByInfoZip) {
             if (i < 0) continue;  // the streamed archive holds only some files
             ++found;
             std::string out(a.entries[i].size, '\0');
-            ASSERT_EQ(zip_extract(&a, i, reinterpret_cast<uint8_t *>(out.data()), reason, sizeof reason),
-                      0) << m.name << " " << name << ": " << reason;
+            ASSERT_EQ(
+                zip_extract(&a, i, reinterpret_cast<uint8_t *>(out.data()), reason, sizeof reason),
+                0)
+                << m.name << " " << name << ": " << reason;
             EXPECT_TRUE(out == content) << m.name << " " << name;
         }
         EXPECT_EQ(found, std::string(m.name) == "streamed" ? 4 : 5) << m.name;
@@ -429,12 +444,15 @@ TEST_F(ZipTest, AgreesWithUnzipOnDamagedArchives) {
         };
         const std::vector<Damage> damages = {
             {"none", [](std::string &) {}},
-            {"a data byte", [&](std::string &b) { b[e.data_offset + e.compressed_size / 2] ^= 0x55; }},
+            {"a data byte",
+             [&](std::string &b) { b[e.data_offset + e.compressed_size / 2] ^= 0x55; }},
             {"the first data byte", [&](std::string &b) { b[e.data_offset] ^= 0x01; }},
-            {"the last data byte", [&](std::string &b) { b[e.data_offset + e.compressed_size - 1] ^= 0x80; }},
+            {"the last data byte",
+             [&](std::string &b) { b[e.data_offset + e.compressed_size - 1] ^= 0x80; }},
             // Both copies of the CRC: unzip checks the local one, we the
             // central one (the directory is what the reader trusts).
-            {"the CRC", [&](std::string &b) {
+            {"the CRC",
+             [&](std::string &b) {
                  size_t at = good.find(std::string("data/ZanData0.rsc"), cd);
                  ASSERT_NE(at, std::string::npos);
                  b[at - 46 + 16] ^= 0x10;
@@ -447,9 +465,11 @@ TEST_F(ZipTest, AgreesWithUnzipOnDamagedArchives) {
             std::string bytes = good;
             d.apply(bytes);
             dir.write("damaged.zip", bytes);
-            const bool unzip_ok = run("unzip -tqq '" + dir.at("damaged.zip") + "' >/dev/null 2>&1") == 0;
+            const bool unzip_ok =
+                run("unzip -tqq '" + dir.at("damaged.zip") + "' >/dev/null 2>&1") == 0;
             std::string why;
-            EXPECT_EQ(we_accept(bytes, &why), unzip_ok) << name << ": " << d.what << " (" << why << ")";
+            EXPECT_EQ(we_accept(bytes, &why), unzip_ok)
+                << name << ": " << d.what << " (" << why << ")";
         }
     }
 }
