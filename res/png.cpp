@@ -103,6 +103,39 @@ void unfilter_row(uint8_t type, uint8_t *cur, const uint8_t *prev, size_t n, siz
     }
 }
 
+// Sub, Average and Paeth of 3- and 4-byte pixels, one pixel per step with
+// the left and upper-left neighbours kept in registers rather than read back
+// from the row just written.
+template <size_t kBpp>
+bool unfilter_pixels(uint8_t type, uint8_t *cur, const uint8_t *prev, size_t n) {
+    const size_t pixels = n / kBpp;
+    uint8_t a[kBpp] = {}, c[kBpp] = {};
+    switch (type) {
+        case 1:
+            for (size_t i = 0; i < pixels; ++i, cur += kBpp)
+#pragma GCC unroll 4
+                for (size_t k = 0; k < kBpp; ++k) cur[k] = a[k] = uint8_t(cur[k] + a[k]);
+            return true;
+        case 3:
+            for (size_t i = 0; i < pixels; ++i, cur += kBpp, prev += kBpp)
+#pragma GCC unroll 4
+                for (size_t k = 0; k < kBpp; ++k)
+                    cur[k] = a[k] = uint8_t(cur[k] + ((a[k] + prev[k]) >> 1));
+            return true;
+        case 4:
+            for (size_t i = 0; i < pixels; ++i, cur += kBpp, prev += kBpp)
+#pragma GCC unroll 4
+                for (size_t k = 0; k < kBpp; ++k) {
+                    uint8_t b = prev[k];
+                    cur[k] = a[k] = uint8_t(cur[k] + paeth(a[k], b, c[k]));
+                    c[k] = b;
+                }
+            return true;
+        default:
+            return false;
+    }
+}
+
 void unfilter(uint8_t type, uint8_t *cur, const uint8_t *prev, size_t n, size_t dist) {
     switch (dist) {
         case 1:
@@ -112,9 +145,11 @@ void unfilter(uint8_t type, uint8_t *cur, const uint8_t *prev, size_t n, size_t 
             unfilter_row<2>(type, cur, prev, n, dist);
             break;
         case 3:
+            if (unfilter_pixels<3>(type, cur, prev, n)) break;
             unfilter_row<3>(type, cur, prev, n, dist);
             break;
         case 4:
+            if (unfilter_pixels<4>(type, cur, prev, n)) break;
             unfilter_row<4>(type, cur, prev, n, dist);
             break;
         default:
