@@ -235,7 +235,8 @@ def gen_api_h(bridges):
     for b in bridges:
         out += call_text(f'{b["result"]} API_{b["name"]}', bridge_params(b), ';')
     out += ['',
-            '// Every bridge: name, bytes popped, result kind, stand-in flag; in the table\'s order.',
+            '// Every bridge: name, bytes popped, result kind, stand-in flag; in the '
+            'table\'s order.',
             'extern const ApiBridgeInfo api_bridges[];', 'extern const int api_bridge_count;']
     return '\n'.join(out) + '\n'
 
