@@ -1,11 +1,11 @@
 // fr_enter and fr_leave: the 16-bit prologue and epilogue on the emulated
-// stack, with the shadow stacks that catch an overwritten return frame.
+// stack, with the shadow stacks that catch an overwritten return frame, and
+// the function probes.
 //
-// Both run for every translated call. The common case (DGROUP defined and the
-// whole frame inside the stack) writes and reads the frame's words straight
-// in DGROUP's storage after one check of the span; anything else goes word by
-// word through the checked stack operations, which fault exactly where the
-// 16-bit push or read would have.
+// These carry every case word by word through the checked stack operations,
+// so anything unusual faults exactly where the 16-bit push or read would
+// have. Translated functions reach them only for those cases: their common
+// case runs in the inline path of vm_frame.h.
 #include "platform/w16/vm_frame.h"
 
 #include <cstring>
@@ -20,24 +20,14 @@ uint32_t g_site_depth = 0;
 
 namespace {
 
-inline bool has_bp(FrameKind k) {
-    return k == FrameKind::WinFar || k == FrameKind::IncBp || k == FrameKind::PlainBp;
-}
+using vm_frame_detail::has_bp;
+using vm_frame_detail::save_valid;
+using vm_frame_detail::save_value;
 
-inline void put16(uint8_t *m, uint16_t off, uint16_t v) { std::memcpy(m + off, &v, 2); }
-inline uint16_t get16(const uint8_t *m, uint16_t off) {
-    uint16_t v;
-    std::memcpy(&v, m + off, 2);
-    return v;
-}
 inline uint16_t stack_rd16(uint16_t off) { return mem_rd16(vm_addr(kSelDgroup, off)); }
 
-inline uint16_t save_value(uint8_t code) {
-    return code == kSaveSI ? cpu.si : code == kSaveDI ? cpu.di : cpu.ds;
-}
-inline bool save_valid(uint8_t code) { return code >= kSaveSI && code <= kSaveDS; }
-
-// The stack pushes of the prologue, word by word (exact faults).
+// The stack pushes of the prologue, word by word through the checked stack
+// operations, so a frame that does not fit faults exactly where a push would.
 uint16_t enter_slow(const FrameRecord &r, uint32_t ret) {
     if (r.far) stk_push16(ret >> 16);
     stk_push16(ret & 0xFFFFu);
@@ -58,7 +48,7 @@ uint16_t enter_slow(const FrameRecord &r, uint32_t ret) {
 
 // Probe lookup: home slot by multiplicative hash, linear probing upward.
 const ProbeSlot *find_probe(uint32_t address) {
-    uint32_t i = (address * 0x9E3779B1u) >> 21;
+    uint32_t i = probe_home(address);
     for (int n = 0; n < kProbeSlots; ++n) {
         const ProbeSlot &s = g_probe[i];
         if (s.address == address) return &s;
@@ -73,7 +63,9 @@ void release_none() {}
 ProbeGuardBegin g_guard_begin = admit_all;
 ProbeGuardEnd g_guard_end = release_none;
 
-[[gnu::noinline]] void run_probe(const FrameRecord &r, int phase, uint32_t ret, uint16_t bp) {
+}  // namespace
+
+void fr_probe(const FrameRecord &r, int phase, uint32_t ret, uint16_t bp) {
     const ProbeSlot *s = find_probe(r.address);
     const uint8_t bit = phase == 1 ? kProbeAtEntry : kProbeAtExit;
     if (s == nullptr || (s->flags & bit) == 0 || g_probe_fn == nullptr) return;
@@ -81,12 +73,6 @@ ProbeGuardEnd g_guard_end = release_none;
     g_probe_fn(s->channel, phase, &r, ret, bp, cpu.sp);
     g_guard_end();
 }
-
-[[noreturn, gnu::noinline]] void frame_overwritten(const FrameRecord &r) {
-    vm_fault(FaultKind::FrameOverwritten, r.address, kTextFrameOverwritten);
-}
-
-}  // namespace
 
 ProbeSlot g_probe[kProbeSlots];
 int g_nprobes = 0;
@@ -105,47 +91,20 @@ uint16_t fr_enter(const FrameRecord &r, uint32_t ret) {
     if (d < kShadowDepth) [[likely]] {
         g_site_stack[d] = vm_site;
         shadow = &g_ctl_stack[d];
-        *shadow = CtlEntry{kept, 0, cpu.ds};
+        *shadow = CtlEntry{kept, cpu.ds, 0};
     }
     g_site_depth = d + 1;
 
-    const bool bp_frame = has_bp(r.kind);
-    uint32_t bytes = 2u + 2u * r.far + 2u * bp_frame + 2u * r.pushes_ds + r.local_bytes;
-    for (int i = 0; i < r.nsaves; ++i) bytes += save_valid(r.saves[i]) ? 2 : 0;
-
-    const SelectorEntry &dg = vm_segs[kSelDgroup >> 3];
-    const uint32_t sp0 = cpu.sp;
-    if (sp0 >= kStackTop + bytes && dg.host != nullptr && sp0 <= dg.limit + 1) [[likely]] {
-        uint8_t *m = dg.host;
-        uint16_t sp = static_cast<uint16_t>(sp0);
-        uint16_t bp = cpu.bp;
-        if (r.far) put16(m, sp -= 2, static_cast<uint16_t>(ret >> 16));
-        put16(m, sp -= 2, static_cast<uint16_t>(ret));
-        if (bp_frame) {
-            const uint16_t saved = r.kind == FrameKind::PlainBp ? bp : static_cast<uint16_t>(bp + 1);
-            put16(m, sp -= 2, saved);
-            bp = sp;
-        }
-        if (r.pushes_ds) put16(m, sp -= 2, cpu.ds);
-        sp = static_cast<uint16_t>(sp - r.local_bytes);
-        for (int i = 0; i < r.nsaves; ++i) {
-            if (save_valid(r.saves[i])) put16(m, sp -= 2, save_value(r.saves[i]));
-        }
-        cpu.sp = sp;
-        cpu.bp = bp;
-        if (sp < cpu.lowest_sp) cpu.lowest_sp = sp;
-    } else {
-        enter_slow(r, ret);
-    }
-    if (bp_frame && shadow != nullptr) shadow->saved_bp = stack_rd16(cpu.bp);
-    if (g_nprobes != 0) [[unlikely]] run_probe(r, 1, kept, cpu.bp);
+    enter_slow(r, ret);
+    if (has_bp(r.kind) && shadow != nullptr) shadow->saved_bp = stack_rd16(cpu.bp);
+    if (g_nprobes != 0) [[unlikely]] fr_probe(r, 1, kept, cpu.bp);
     return cpu.bp;
 }
 
 uint16_t fr_leave(const FrameRecord &r, uint16_t bp) {
     const uint32_t d = g_site_depth;
     if (g_nprobes != 0) [[unlikely]] {
-        run_probe(r, 2, d > 0 && d <= kShadowDepth ? g_ctl_stack[d - 1].ret : 0, bp);
+        fr_probe(r, 2, d > 0 && d <= kShadowDepth ? g_ctl_stack[d - 1].ret : 0, bp);
     }
     const CtlEntry *shadow = nullptr;
     if (d > 0) [[likely]] {
@@ -167,7 +126,7 @@ uint16_t fr_leave(const FrameRecord &r, uint16_t bp) {
             same = same && stack_rd16(bp) == shadow->saved_bp;
             if (r.pushes_ds) same = same && stack_rd16(static_cast<uint16_t>(bp - 2)) == shadow->ds;
         }
-        if (!same) [[unlikely]] frame_overwritten(r);
+        if (!same) [[unlikely]] fr_overwritten(r);
     }
     // Saved registers, first pushed first: right below the locals (and DS).
     uint16_t at = bp_frame ? static_cast<uint16_t>(bp - 2 - r.local_bytes - 2 * r.pushes_ds)
@@ -192,6 +151,10 @@ uint16_t fr_leave(const FrameRecord &r, uint16_t bp) {
 
 void fr_reset() { g_site_depth = 0; }
 
+void fr_overwritten(const FrameRecord &r) {
+    vm_fault(FaultKind::FrameOverwritten, r.address, kTextFrameOverwritten);
+}
+
 int vm_probe_install(const uint32_t *addresses, const uint8_t *flags, int count, ProbeFn callback) {
     std::memset(g_probe, 0, sizeof g_probe);
     g_nprobes = 0;
@@ -203,7 +166,7 @@ int vm_probe_install(const uint32_t *addresses, const uint8_t *flags, int count,
             std::memset(g_probe, 0, sizeof g_probe);
             return -1;
         }
-        uint32_t s = (a * 0x9E3779B1u) >> 21;
+        uint32_t s = probe_home(a);
         while (g_probe[s].address != 0) s = (s + 1) & (kProbeSlots - 1);
         g_probe[s] = ProbeSlot{a, static_cast<uint16_t>(i), flags[i]};
     }

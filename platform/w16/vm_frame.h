@@ -9,7 +9,12 @@
 // [saved DS at BP - 2], locals, saved registers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#include "platform/w16/vm_cpu.h"
+#include "platform/w16/vm_mem.h"
 
 // Frame kinds of FrameRecord.
 enum class FrameKind : uint8_t {
@@ -46,10 +51,12 @@ static_assert(sizeof(void *) != 8 || sizeof(FrameRecord) == 32);
 inline constexpr int kShadowDepth = 4096;
 struct CtlEntry {
     uint32_t ret;       // expected return address (offset only for near frames)
-    uint16_t saved_bp;  // the saved BP word as pushed (0 for kind 0)
     uint16_t ds;        // DS at entry
+    uint16_t saved_bp;  // the saved BP word as pushed (0 for kind 0)
 };
 extern uint32_t g_site_stack[kShadowDepth];  // the caller's vm_site at each entry
+static_assert(offsetof(CtlEntry, saved_bp) == offsetof(CtlEntry, ds) + 2,
+              "DS and the saved BP lie in the shadow as they lie on the stack");
 extern CtlEntry g_ctl_stack[kShadowDepth];
 extern uint32_t g_site_depth;  // open frames; deeper than 4,096 have no shadow and no check
 
@@ -62,6 +69,8 @@ uint16_t fr_enter(const FrameRecord &r, uint32_t ret);
 uint16_t fr_leave(const FrameRecord &r, uint16_t bp);
 // Frame depth and shadows back to empty (part of vm_init).
 void fr_reset();
+// Stops with fault 9 for the record (the frame check failed).
+[[noreturn]] void fr_overwritten(const FrameRecord &r);
 
 // Function probes: called at the entry and/or exit of watched functions.
 inline constexpr int kProbeSlots = 2048;
@@ -92,3 +101,149 @@ int vm_probe_count();
 using ProbeGuardBegin = int (*)();
 using ProbeGuardEnd = void (*)();
 void vm_set_probe_guard(ProbeGuardBegin begin, ProbeGuardEnd end);
+
+
+// Calls the probe of the record for the phase (1 entry, 2 exit) when one is
+// installed with that phase, inside the observation guard.
+void fr_probe(const FrameRecord &r, int phase, uint32_t ret, uint16_t bp);
+// Home slot of an address in g_probe.
+constexpr uint32_t probe_home(uint32_t address) { return (address * 0x9E3779B1u) >> 21; }
+
+// ---- The inline frame path of translated functions ----------------------
+//
+// fr_enter and fr_leave above carry every case. Translated functions open and
+// close their frames through the two inline functions below instead (the
+// frame guard of vm_xlat.h does): with the function's constant record the
+// compiler folds every decision the record makes, so the common case (no
+// stop address, shadow depth left, the whole frame inside the stack) is a
+// handful of moves; with probes installed, the record's constant home slot
+// tells at once whether it may be watched. Anything else goes to fr_enter or
+// fr_leave before a single word has changed, so both paths give the same
+// result.
+
+namespace vm_frame_detail {
+
+constexpr bool has_bp(FrameKind k) {
+    return k == FrameKind::WinFar || k == FrameKind::IncBp || k == FrameKind::PlainBp;
+}
+constexpr bool save_valid(uint8_t code) { return code >= kSaveSI && code <= kSaveDS; }
+// Bytes the prologue pushes and reserves.
+constexpr uint32_t frame_bytes(const FrameRecord &r) {
+    uint32_t n = 2u + 2u * r.far + 2u * has_bp(r.kind) + 2u * r.pushes_ds + r.local_bytes;
+    for (int i = 0; i < r.nsaves && i < 4; ++i) n += save_valid(r.saves[i]) ? 2 : 0;
+    return n;
+}
+inline void put16(uint8_t *m, uint32_t off, uint16_t v) { std::memcpy(m + off, &v, 2); }
+inline uint16_t get16(const uint8_t *m, uint32_t off) {
+    uint16_t v;
+    std::memcpy(&v, m + off, 2);
+    return v;
+}
+inline uint32_t get32(const uint8_t *m, uint32_t off) {
+    uint32_t v;
+    std::memcpy(&v, m + off, 4);
+    return v;
+}
+inline uint16_t save_value(uint8_t code) {
+    return code == kSaveSI ? cpu.si : code == kSaveDI ? cpu.di : cpu.ds;
+}
+// True when a probe may watch the address (its home slot is taken).
+inline bool maybe_probed(uint32_t address) {
+    return g_nprobes != 0 && g_probe[probe_home(address)].address != 0;
+}
+
+}  // namespace vm_frame_detail
+
+[[gnu::always_inline]] inline uint16_t fr_enter_inline(const FrameRecord &r, uint32_t ret) {
+    using namespace vm_frame_detail;
+    const uint32_t d = g_site_depth;
+    const uint32_t sp0 = cpu.sp;
+    const SelectorEntry &dg = vm_segs[kSelDgroup >> 3];
+    if (vm_stop_entry != 0 || r.kind == FrameKind::TailStub || d >= kShadowDepth ||
+        sp0 < kStackTop + frame_bytes(r) || sp0 > dg.limit + 1 || dg.host == nullptr)
+        [[unlikely]] {
+        return fr_enter(r, ret);
+    }
+    uint8_t *m = dg.host;
+    const uint16_t ds = cpu.ds;
+    uint32_t sp = sp0;
+    uint16_t bp = cpu.bp;
+    uint16_t saved_bp = 0;
+    if (r.far) put16(m, sp -= 2, static_cast<uint16_t>(ret >> 16));
+    put16(m, sp -= 2, static_cast<uint16_t>(ret));
+    if (has_bp(r.kind)) {
+        saved_bp = r.kind == FrameKind::PlainBp ? bp : static_cast<uint16_t>(bp + 1);
+        put16(m, sp -= 2, saved_bp);
+        bp = static_cast<uint16_t>(sp);
+    }
+    if (r.pushes_ds) put16(m, sp -= 2, ds);
+    sp -= r.local_bytes;
+    for (int i = 0; i < r.nsaves && i < 4; ++i) {
+        if (save_valid(r.saves[i])) put16(m, sp -= 2, save_value(r.saves[i]));
+    }
+    const uint32_t kept = r.far ? ret : (ret & 0xFFFFu);
+    g_site_stack[d] = vm_site;
+    g_ctl_stack[d] = CtlEntry{kept, ds, saved_bp};
+    g_site_depth = d + 1;
+    cpu.sp = static_cast<uint16_t>(sp);
+    cpu.bp = bp;
+    if (sp < cpu.lowest_sp) cpu.lowest_sp = static_cast<uint16_t>(sp);
+    if (maybe_probed(r.address)) [[unlikely]] fr_probe(r, 1, kept, bp);
+    return bp;
+}
+
+[[gnu::always_inline]] inline uint16_t fr_leave_inline(const FrameRecord &r, uint16_t bp) {
+    using namespace vm_frame_detail;
+    const uint32_t d = g_site_depth;
+    const SelectorEntry &dg = vm_segs[kSelDgroup >> 3];
+    const bool bp_frame = has_bp(r.kind);
+    const uint32_t ret_bytes = r.far ? 4 : 2;
+    // The words the epilogue reads lie in [base - below, base + above).
+    const uint32_t base = bp_frame ? bp : cpu.sp;
+    uint32_t below = 0;
+    uint32_t above = 0;
+    if (bp_frame) {
+        below = 2u * r.pushes_ds + r.local_bytes + 2u * r.nsaves;
+        if (r.cx_reload && 2u + 2u * r.pushes_ds > below) below = 2u + 2u * r.pushes_ds;
+        above = 2u + ret_bytes;
+    } else {
+        above = 2u * r.nsaves + r.local_bytes + ret_bytes;
+    }
+    if (d - 1 >= static_cast<uint32_t>(kShadowDepth) || base < below ||
+        base + above > dg.limit + 1 || dg.host == nullptr) [[unlikely]] {
+        return fr_leave(r, bp);
+    }
+    if (maybe_probed(r.address)) [[unlikely]] fr_probe(r, 2, g_ctl_stack[d - 1].ret, bp);
+    const uint8_t *m = dg.host;
+    g_site_depth = d - 1;
+    vm_site = g_site_stack[d - 1];
+    const CtlEntry &s = g_ctl_stack[d - 1];
+    const uint32_t slot = bp_frame ? base + 2u : base + 2u * r.nsaves + r.local_bytes;
+    uint32_t differ = (r.far ? get32(m, slot) : get16(m, slot)) ^ s.ret;
+    if (bp_frame && r.pushes_ds) {
+        // DS at BP - 2 and the saved BP at BP lie as the shadow keeps them.
+        uint32_t kept;
+        std::memcpy(&kept, reinterpret_cast<const unsigned char *>(&s) + offsetof(CtlEntry, ds), 4);
+        differ |= get32(m, base - 2u) ^ kept;
+    } else if (bp_frame) {
+        differ |= get16(m, base) ^ s.saved_bp;
+    }
+    if (differ != 0) [[unlikely]] fr_overwritten(r);
+    uint32_t at = bp_frame ? base - 2u - r.local_bytes - 2u * r.pushes_ds : base + 2u * r.nsaves - 2u;
+    for (int i = 0; i < r.nsaves && i < 4; ++i, at -= 2) {
+        const uint8_t code = r.saves[i];
+        if (code == kSaveSI) cpu.si = get16(m, at);
+        else if (code == kSaveDI) cpu.di = get16(m, at);
+        else if (code == kSaveDS) cpu.ds = get16(m, at);
+    }
+    if (bp_frame) {
+        if (r.cx_reload) cpu.cx = get16(m, base - (r.pushes_ds ? 4u : 2u));
+        if (r.pushes_ds) cpu.ds = get16(m, base - 2u);
+        const uint16_t saved = get16(m, base);
+        cpu.bp = r.kind == FrameKind::PlainBp ? saved : static_cast<uint16_t>(saved - 1);
+        cpu.sp = static_cast<uint16_t>(base + 2 + ret_bytes + r.popped);
+    } else {
+        cpu.sp = static_cast<uint16_t>(base + 2 * r.nsaves + r.local_bytes + ret_bytes + r.popped);
+    }
+    return cpu.sp;
+}

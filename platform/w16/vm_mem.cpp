@@ -62,7 +62,8 @@ uint32_t vm_round_limit(uint32_t n) {
 int vm_define_segment(uint16_t selector, SelKind kind, const uint8_t *source,
                       uint32_t source_len, uint32_t size) {
     SelectorEntry *e = vm_seg(selector);
-    if (e == nullptr || e->kind != SelKind::Free) return -1;
+    // The null selector is never defined: the access check relies on it.
+    if (e == nullptr || selector == 0 || e->kind != SelKind::Free) return -1;
     e->kind = kind;
     e->base = selector;
     e->tiles = 1;

@@ -66,8 +66,8 @@ int vm_verr(uint16_t selector);
 // The limit of a segment of n bytes (0 counts as 1): n raised to a multiple of
 // 32, minus 1; 0xFFFF when that reaches 65,536.
 uint32_t vm_round_limit(uint32_t n);
-// Defines a free selector: -1 when the selector is invalid or its entry not
-// free, else 0. Code gets no storage; other kinds get limit + 1 zeroed bytes
+// Defines a free selector: -1 when the selector is invalid or null or its
+// entry not free, else 0. Code gets no storage; other kinds get limit + 1 zeroed bytes
 // into which min(source_len, limit + 1) source bytes are copied.
 int vm_define_segment(uint16_t selector, SelKind kind, const uint8_t *source,
                       uint32_t source_len, uint32_t size);

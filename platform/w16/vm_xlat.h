@@ -45,9 +45,9 @@ inline void tick() { ++vm_steps; }
 class FrameGuard {
 public:
     FrameGuard(const FrameRecord &record, uint32_t ret)
-        : record_(record), bp_(fr_enter(record, ret)), args_(arg_base(record)) {}
+        : record_(record), bp_(fr_enter_inline(record, ret)), args_(arg_base(record)) {}
     ~FrameGuard() noexcept(false) {
-        if (std::uncaught_exceptions() == 0) fr_leave(record_, bp_);
+        if (std::uncaught_exceptions() == 0) fr_leave_inline(record_, bp_);
     }
     FrameGuard(const FrameGuard &) = delete;
     FrameGuard &operator=(const FrameGuard &) = delete;

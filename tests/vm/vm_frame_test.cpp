@@ -47,7 +47,20 @@ TEST_F(FrameTest, PushPopAndTheLowWaterMark) {
 }
 
 // The exact words of each frame kind, entered with SP = D000 and BP = 1234,
-// from the new SP upward to D000, and what fr_leave gives back.
+// from the new SP upward to D000, and what fr_leave gives back; through the
+// general functions and through the inline path of translated functions.
+uint16_t enter_general(const FrameRecord &r, uint32_t ret) { return fr_enter(r, ret); }
+uint16_t leave_general(const FrameRecord &r, uint16_t bp) { return fr_leave(r, bp); }
+uint16_t enter_inline(const FrameRecord &r, uint32_t ret) { return fr_enter_inline(r, ret); }
+uint16_t leave_inline(const FrameRecord &r, uint16_t bp) { return fr_leave_inline(r, bp); }
+struct Path {
+    const char *name;
+    uint16_t (*enter)(const FrameRecord &, uint32_t);
+    uint16_t (*leave)(const FrameRecord &, uint16_t);
+};
+const Path kPaths[] = {{"general", enter_general, leave_general},
+                       {"inline", enter_inline, leave_inline}};
+
 TEST_F(FrameTest, FrameLayoutsByKind) {
     struct Case {
         const char *what;
@@ -72,16 +85,18 @@ TEST_F(FrameTest, FrameLayoutsByKind) {
         {"far kind 0, pops 4", record(FrameKind::NoBp, true, false, {}, 0, 4, 4), 0x1234,
          {0x1234, 0x1008}, 0xD004},
     };
-    for (const Case &c : cases) {
+    for (const Path &p : kPaths) for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        SCOPED_TRACE(p.name);
         g_site_depth = 0;
         cpu.sp = 0xD000;
+        cpu.lowest_sp = 0xD000;
         cpu.bp = 0x1234;
         cpu.si = 0x5151;
         cpu.di = 0xD1D1;
         cpu.ds = 0x1420;
         vm_site = 0x10080100;
-        const uint16_t bp = fr_enter(c.r, 0x10081234);
+        const uint16_t bp = p.enter(c.r, 0x10081234);
         EXPECT_EQ(bp, c.bp);
         EXPECT_EQ(cpu.bp, c.bp);
         EXPECT_EQ(cpu.sp, 0xD000 - 2 * c.words.size());
@@ -92,12 +107,15 @@ TEST_F(FrameTest, FrameLayoutsByKind) {
         }
         EXPECT_EQ(g_site_depth, 1u);
         EXPECT_EQ(g_ctl_stack[0].ret, c.r.far ? 0x10081234u : 0x1234u);
+        EXPECT_EQ(g_ctl_stack[0].ds, 0x1420);
+        EXPECT_EQ(g_site_stack[0], 0x10080100u);
+        EXPECT_EQ(cpu.lowest_sp, cpu.sp);
         // The body changes everything the epilogue restores.
         cpu.si = cpu.di = 1;
         cpu.ds = 2;
         cpu.bp = 3;
         vm_site = 0x10089999;
-        EXPECT_EQ(fr_leave(c.r, bp), c.sp_after);
+        EXPECT_EQ(p.leave(c.r, bp), c.sp_after);
         EXPECT_EQ(cpu.sp, c.sp_after);
         EXPECT_EQ(vm_site, 0x10080100u);
         EXPECT_EQ(g_site_depth, 0u);
@@ -127,21 +145,22 @@ TEST_F(FrameTest, OverwrittenSavedWordsFaultButLocalsDoNot) {
         int16_t offset;  // from BP
         bool faults;
     } cases[] = {{-2, true}, {0, true}, {2, true}, {4, true}, {-4, false}, {-6, false}, {6, false}};
-    for (const Case &c : cases) {
+    for (const Path &p : kPaths) for (const Case &c : cases) {
         SCOPED_TRACE(c.offset);
+        SCOPED_TRACE(p.name);
         g_site_depth = 0;
         cpu.sp = 0xD000;
         vm_site = 0x10080010;
-        const uint16_t bp = fr_enter(r, 0x10080015);
+        const uint16_t bp = p.enter(r, 0x10080015);
         const uint32_t at = vm_addr(kSelDgroup, static_cast<uint16_t>(bp + c.offset));
         mem_wr16(at, mem_rd16(at) ^ 0x0100);
         if (c.faults) {
-            const HostStopped s = EXPECT_FAULT(fr_leave(r, bp), 9);
+            const HostStopped s = EXPECT_FAULT(p.leave(r, bp), 9);
             EXPECT_EQ(s.text, "return through an overwritten saved DS, BP or return address");
             EXPECT_EQ(s.value, r.address);
             EXPECT_EQ(s.site, 0x10080010u);  // the caller's statement, restored first
         } else {
-            EXPECT_EQ(fr_leave(r, bp), 0xD000);
+            EXPECT_EQ(p.leave(r, bp), 0xD000);
         }
     }
 }

@@ -36,6 +36,7 @@ TEST_F(MemTest, DefineSegmentGivesKindLimitAndStorage) {
         {0x1010, SelKind::NeData, 0x10000, 0, 0xFFFF, true, 1},
         {0x1421, SelKind::NeData, 16, -1, 0, false, 0},   // low bit set
         {0x9000, SelKind::NeData, 16, -1, 0, false, 0},   // bit 15 set
+        {0x0000, SelKind::NeData, 16, -1, 0, false, 0},   // the null selector
         {kSelDgroup, SelKind::NeData, 16, -1, 0xFFFF, true, 1},  // already defined
     };
     for (const Case &c : cases) {

@@ -1,0 +1,190 @@
+// The emulated machine's hot paths against their host peers: checked word
+// reads and writes against raw host loads and stores of the same pattern, a
+// range copy through a host span against memcpy, and the frame entry and exit
+// that every translated call pays.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "bench/support/bench_ratio.h"
+#include "platform/w16/vm_block.h"
+#include "platform/w16/vm_cpu.h"
+#include "platform/w16/vm_frame.h"
+#include "platform/w16/vm_mem.h"
+
+namespace {
+
+constexpr uint16_t kSel = 0x1008;
+
+// Even offsets spread over a 64 KiB segment, the same for every benchmark.
+const std::vector<uint16_t> &offsets() {
+    static const std::vector<uint16_t> v = [] {
+        std::mt19937 rng(12345);
+        std::vector<uint16_t> o(4096);
+        for (uint16_t &x : o) x = static_cast<uint16_t>(rng() & 0xFFFE);
+        return o;
+    }();
+    return v;
+}
+
+void setup() {
+    vm_init();
+    vm_define_segment(kSel, SelKind::NeData, nullptr, 0, 0x10000);
+    vm_define_segment(kSelDgroup, SelKind::NeData, nullptr, 0, 0x10000);
+}
+
+void BM_mem_rd16(benchmark::State &state) {
+    setup();
+    const std::vector<uint16_t> &o = offsets();
+    for (auto _ : state) {
+        uint32_t sum = 0;
+        for (uint16_t off : o) sum += mem_rd16(vm_addr(kSel, off));
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_mem_rd16);
+
+void BM_raw_rd16(benchmark::State &state) {
+    std::vector<uint8_t> host(0x10000);
+    uint8_t *volatile base_holder = host.data();
+    const uint8_t *base = base_holder;
+    const std::vector<uint16_t> &o = offsets();
+    for (auto _ : state) {
+        uint32_t sum = 0;
+        for (uint16_t off : o) {
+            uint16_t v;
+            std::memcpy(&v, base + off, 2);
+            sum += v;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_raw_rd16);
+ZAN_RATIO("BM_mem_rd16", "BM_raw_rd16");
+
+void BM_mem_wr16(benchmark::State &state) {
+    setup();
+    const std::vector<uint16_t> &o = offsets();
+    uint16_t v = 0;
+    for (auto _ : state) {
+        for (uint16_t off : o) mem_wr16(vm_addr(kSel, off), ++v);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_mem_wr16);
+
+void BM_raw_wr16(benchmark::State &state) {
+    std::vector<uint8_t> host(0x10000);
+    uint8_t *volatile base_holder = host.data();
+    uint8_t *base = base_holder;
+    const std::vector<uint16_t> &o = offsets();
+    uint16_t v = 0;
+    for (auto _ : state) {
+        for (uint16_t off : o) {
+            ++v;
+            std::memcpy(base + off, &v, 2);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_raw_wr16);
+ZAN_RATIO("BM_mem_wr16", "BM_raw_wr16");
+
+// 32 KiB copied between two selectors through host spans, as bulk copies do.
+void BM_copy_mem_host(benchmark::State &state) {
+    setup();
+    for (auto _ : state) {
+        std::memcpy(mem_host(vm_addr(kSelDgroup, 0x100), 0x8000),
+                    mem_host(vm_addr(kSel, 0x4000), 0x8000), 0x8000);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_copy_mem_host);
+
+void BM_memcpy(benchmark::State &state) {
+    std::vector<uint8_t> a(0x10000), b(0x10000);
+    for (auto _ : state) {
+        std::memcpy(b.data() + 0x100, a.data() + 0x4000, 0x8000);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_memcpy);
+ZAN_RATIO("BM_copy_mem_host", "BM_memcpy");
+
+// The same copy through the byte-range operation inside emulated memory.
+void BM_mem_copy(benchmark::State &state) {
+    setup();
+    for (auto _ : state) {
+        mem_copy(vm_addr(kSelDgroup, 0x100), vm_addr(kSel, 0x4000), 0x8000);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_mem_copy);
+ZAN_RATIO("BM_mem_copy", "BM_memcpy");
+
+// A far Windows-prologue frame with DS, 8 local bytes and SI, DI saved.
+constexpr FrameRecord kFarFrame{0x10400120, "Sample", 6,  0, FrameKind::WinFar, 1, 1, 2,
+                                {kSaveSI, kSaveDI, 0, 0}, 8, 0};
+
+void probe_nothing(uint16_t, int, const FrameRecord *, uint32_t, uint16_t, uint16_t) {}
+
+// One call's frame through the general functions, and through the inline
+// path that translated functions use (their frame guard); kept out of line
+// so that callgrind can count each pair's instructions.
+[[gnu::noinline]] void frame_pair_general(uint32_t ret) {
+    const uint16_t bp = fr_enter(kFarFrame, ret);
+    benchmark::DoNotOptimize(bp);
+    fr_leave(kFarFrame, bp);
+}
+[[gnu::noinline]] void frame_pair_inline(uint32_t ret) {
+    const uint16_t bp = fr_enter_inline(kFarFrame, ret);
+    benchmark::DoNotOptimize(bp);
+    fr_leave_inline(kFarFrame, bp);
+}
+
+void frame_loop(benchmark::State &state) {
+    for (auto _ : state) frame_pair_general(0x10400155);
+}
+void frame_loop_inline(benchmark::State &state) {
+    for (auto _ : state) frame_pair_inline(0x10400155);
+}
+
+void BM_frame_far(benchmark::State &state) {
+    setup();
+    frame_loop(state);
+}
+BENCHMARK(BM_frame_far);
+
+void BM_frame_far_inline(benchmark::State &state) {
+    setup();
+    frame_loop_inline(state);
+}
+BENCHMARK(BM_frame_far_inline);
+
+// With 200 probes installed, none of them on this function.
+void install_200_probes() {
+    std::vector<uint32_t> addresses(200);
+    std::vector<uint8_t> flags(200, kProbeAtEntry | kProbeAtExit);
+    for (int i = 0; i < 200; ++i) addresses[i] = 0x10080000u + 0x40u * static_cast<uint32_t>(i);
+    vm_probe_install(addresses.data(), flags.data(), 200, probe_nothing);
+}
+
+void BM_frame_far_probes(benchmark::State &state) {
+    setup();
+    install_200_probes();
+    frame_loop(state);
+    vm_probe_install(nullptr, nullptr, 0, nullptr);
+}
+BENCHMARK(BM_frame_far_probes);
+
+void BM_frame_far_inline_probes(benchmark::State &state) {
+    setup();
+    install_200_probes();
+    frame_loop_inline(state);
+    vm_probe_install(nullptr, nullptr, 0, nullptr);
+}
+BENCHMARK(BM_frame_far_inline_probes);
+
+}  // namespace

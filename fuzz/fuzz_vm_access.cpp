@@ -1,0 +1,259 @@
+// Drives the emulated memory with arbitrary programs: segments and blocks come
+// and go, and reads, writes, host spans, byte ranges, copies and huge-pointer
+// steps hit arbitrary selector:offset addresses. The only outcomes allowed are
+// values or the access check's faults, each of the kind that the selector
+// table gives for the address (checked against an independent reading of the
+// table); nothing may crash or leak.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/host/host.h"
+#include "platform/w16/vm_block.h"
+#include "platform/w16/vm_fault.h"
+#include "platform/w16/vm_mem.h"
+#include "platform/w16/vm_scratch.h"
+
+namespace {
+
+struct Fault {
+    int32_t kind;
+    uint32_t value;
+};
+
+// Thrown by the fault observer, before the report: the target catches it.
+void throw_fault(int32_t kind, uint32_t value, uint32_t, const char *) { throw Fault{kind, value}; }
+void stop_is_a_crash(const HostStop &s) {
+    std::fprintf(stderr, "fuzz_vm_access: the program stopped (status %d, fault %d: %s)\n", s.status,
+                 s.fault_kind, s.text);
+    std::abort();
+}
+
+// A broken expectation names its line, then aborts the run.
+#define check(ok) check_at((ok), __LINE__)
+void check_at(bool ok, int line) {
+    if (!ok) {
+        std::fprintf(stderr, "fuzz_vm_access: expectation of line %d broken\n", line);
+        std::abort();
+    }
+}
+
+// The fault kind an access of n bytes at the address must give, or 0.
+int32_t expected_kind(uint32_t a, uint32_t n) {
+    const uint32_t sel = a >> 16;
+    if (a <= 0xFFFF) return 2;
+    if (sel & 0x8007u) return 3;
+    const SelectorEntry &e = vm_segs[sel >> 3];
+    if (e.kind == SelKind::Free || e.kind == SelKind::FreedTile) return 3;
+    if (e.kind == SelKind::Code) return 4;
+    return (a & 0xFFFFu) + n - 1 > e.limit ? 1 : 0;
+}
+
+class Input {
+public:
+    Input(const uint8_t *d, size_t n) : d_(d), n_(n) {}
+    bool more() const { return i_ < n_; }
+    uint32_t u8() { return i_ < n_ ? d_[i_++] : 0; }
+    uint32_t u16() { return u8() | u8() << 8; }
+    uint32_t u32() { return u16() | u16() << 16; }
+    // Addresses mostly near the selectors in use, sometimes anything.
+    uint32_t address() {
+        const uint32_t pick = u8();
+        if (pick < 32) return u32();
+        static const uint16_t sels[] = {0x0000, 0x1000, 0x1008, 0x1420, 0x1428, 0x1430,
+                                        0x1438, 0x7FF8, 0x1421, 0x8000};
+        return static_cast<uint32_t>(sels[pick % 10]) << 16 | u16();
+    }
+
+private:
+    const uint8_t *d_;
+    size_t n_;
+    size_t i_ = 0;
+};
+
+// Runs one access and checks its outcome against the table.
+template <typename Fn>
+void access(uint32_t a, uint32_t n, Fn fn) {
+    const int32_t want = expected_kind(a, n);
+    try {
+        fn();
+        check(want == 0);
+    } catch (const Fault &f) {
+        check(f.kind == want && f.value == a);
+    }
+}
+
+// A byte range faults at its first byte beyond the limit, if any.
+uint32_t first_bad_byte(uint32_t a, uint32_t n, int32_t *kind) {
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t b = (a & 0xFFFF0000u) | ((a + i) & 0xFFFFu);
+        if ((*kind = expected_kind(b, 1)) != 0) return b;
+    }
+    *kind = 0;
+    return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static const bool ready = [] {
+        host_set_stop_hook(stop_is_a_crash);
+        vm_set_fault_handler(throw_fault);
+        return true;
+    }();
+    (void)ready;
+    vm_init();
+    vm_define_segment(kSelDgroup, SelKind::NeData, nullptr, 0, 0x10000);
+    Input in(data, size);
+    std::vector<uint8_t> buf(600);
+    for (int steps = 0; in.more() && steps < 400; ++steps) {
+        const uint32_t op = in.u8() % 12;
+        switch (op) {
+            case 0: {  // define a segment
+                const uint16_t sel = static_cast<uint16_t>(in.u16());
+                const SelKind kind = in.u8() & 1 ? SelKind::Code : SelKind::NeData;
+                const uint32_t length = in.u8();
+                const int r = vm_define_segment(sel, kind, data, length < size ? length : 0,
+                                                in.u16() + 1);
+                check(r == 0 || r == -1);
+                break;
+            }
+            case 1: {  // allocate a block of up to 3 tiles
+                const uint32_t n = in.u32() % (3u * 65536u);
+                uint16_t handle = 0;
+                // A segment defined where fresh selectors are handed out is
+                // found there: fault 8 with that selector.
+                const uint32_t tiles = n == 0 ? 1 : (n + 0xFFFF) >> 16;
+                uint32_t taken = 0;
+                if (g_next_dyn_sel + 8 * tiles <= kSelScratch) {
+                    for (uint32_t t = 0; t < tiles && taken == 0; ++t) {
+                        const uint32_t s = g_next_dyn_sel + 8 * t;
+                        if (vm_segs[s >> 3].kind != SelKind::Free) taken = s;
+                    }
+                }
+                try {
+                    const uint16_t sel = vm_block_alloc(n, static_cast<uint16_t>(in.u16()), &handle);
+                    check(taken == 0);
+                    check(sel == 0 || (handle == sel + 2 && vm_handle_to_sel(handle) == sel));
+                } catch (const Fault &f) {
+                    check(f.kind == 8 && f.value == taken << 16);
+                }
+                break;
+            }
+            case 2: {  // free a block by any tile
+                const uint16_t sel = static_cast<uint16_t>(in.u16());
+                const SelectorEntry *e = vm_seg(sel);
+                const bool live = e != nullptr && e->kind == SelKind::Tile;
+                check(vm_block_free(sel) == (live ? 0 : -1));
+                break;
+            }
+            case 3: {  // read
+                const uint32_t a = in.address();
+                const uint32_t w = 1u << (in.u8() % 3);
+                access(a, w, [&] {
+                    const uint32_t v = w == 1 ? mem_rd8(a) : w == 2 ? mem_rd16(a) : mem_rd32(a);
+                    check(w == 4 || v < (1u << (8 * w)));
+                });
+                break;
+            }
+            case 4: {  // write, then read back
+                const uint32_t a = in.address();
+                const uint32_t w = 1u << (in.u8() % 3);
+                const uint32_t v = in.u32();
+                access(a, w, [&] {
+                    if (w == 1) mem_wr8(a, v);
+                    else if (w == 2) mem_wr16(a, v);
+                    else mem_wr32(a, v);
+                    const uint32_t mask = w == 4 ? 0xFFFFFFFFu : (1u << (8 * w)) - 1;
+                    const uint32_t back = w == 1 ? mem_rd8(a) : w == 2 ? mem_rd16(a) : mem_rd32(a);
+                    check(back == (v & mask));
+                });
+                break;
+            }
+            case 5: {  // host span
+                const uint32_t a = in.address();
+                const uint32_t n = in.u16() % 0x11000;
+                if (n > 0x10000) {
+                    try {
+                        mem_host(a, n);
+                        check(false);
+                    } catch (const Fault &f) {
+                        check(f.kind == 8 && f.value == a);
+                    }
+                } else {
+                    access(a, n == 0 ? 1 : n, [&] { mem_host(a, n)[0] ^= 0; });
+                }
+                break;
+            }
+            case 6:
+            case 7: {  // byte ranges out of and into emulated memory
+                const uint32_t a = in.address();
+                const uint32_t n = in.u16() % buf.size();
+                int32_t kind = 0;
+                const uint32_t bad = first_bad_byte(a, n, &kind);
+                try {
+                    if (op == 6) mem_read_bytes(a, buf.data(), n);
+                    else mem_write_bytes(a, buf.data(), n);
+                    check(kind == 0);
+                } catch (const Fault &f) {
+                    check(f.kind == kind && f.value == bad);
+                }
+                break;
+            }
+            case 8: {  // copy inside emulated memory
+                const uint32_t dst = in.address();
+                const uint32_t src = in.address();
+                const uint32_t n = in.u16() % 600;
+                try {
+                    mem_copy(dst, src, n);
+                    int32_t k1 = 0;
+                    int32_t k2 = 0;
+                    first_bad_byte(src, n, &k1);
+                    first_bad_byte(dst, n, &k2);
+                    check(k1 == 0 && k2 == 0);
+                } catch (const Fault &f) {
+                    check(f.kind >= 1 && f.kind <= 4);
+                }
+                break;
+            }
+            case 9: {  // huge-pointer steps stay reversible
+                const uint32_t p = in.address();
+                const int32_t n = static_cast<int32_t>(in.u32());
+                const uint32_t q = hp_add(p, n);
+                // Reversible while the linear result keeps its selector in 16 bits.
+                const uint32_t lin = ((p >> 19) << 16) + (p & 0xFFFFu) + static_cast<uint32_t>(n);
+                if ((p >> 16 & 7) == 0 && lin < 0x20000000u && n != INT32_MIN) {
+                    check(hp_add(q, -n) == p && hp_sub(q, p) == n);
+                }
+                access(q, 1, [&] { mem_rd8(q); });
+                break;
+            }
+            case 10: {  // fill
+                const uint32_t a = in.address();
+                const uint32_t n = in.u16() % 600;
+                int32_t kind = 0;
+                const uint32_t bad = first_bad_byte(a, n, &kind);
+                try {
+                    mem_fill(a, static_cast<uint8_t>(in.u8()), n);
+                    check(kind == 0);
+                } catch (const Fault &f) {
+                    check(f.kind == kind && f.value == bad);
+                }
+                break;
+            }
+            default: {  // scratch stack
+                if (vm_segs[kSelScratch >> 3].kind == SelKind::Free) w16_scratch_reset();
+                const uint32_t mark = w16_scratch_mark();
+                const uint32_t p = w16_scratch_alloc(in.u16() % 0x3000);
+                check(p == 0 || (p >> 16) == kSelScratch);
+                if (in.u8() & 1) w16_scratch_release(mark);
+                check(w16_scratch_mark() <= 0x10000);
+                break;
+            }
+        }
+    }
+    vm_shutdown();
+    return 0;
+}
