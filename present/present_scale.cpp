@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/host/host.h"
 
 namespace {
@@ -70,64 +74,111 @@ bool usable(const ViewLayout &l) {
            l.pic_h <= i64(l.ky) * l.src_h;
 }
 
-// One view row of an integer layout: from view column x0 (picture column i0 =
-// x0 - pic_x) to x1, each source pixel written kx times.
-template <int K>
-void integer_row(const uint32_t *s, uint32_t *out, int32_t i0, int32_t n, int32_t kx_dyn) {
-    const int32_t kx = K > 0 ? K : kx_dyn;
-    int32_t c = i0 / kx, ph = i0 % kx, x = 0;
-    if (ph) {
-        const uint32_t p = s[c++] & kRgb;
-        for (; ph < kx && x < n; ph++) out[x++] = p;
-    }
-    if constexpr (K == 1) {
-        for (; x < n; x++) out[x] = s[c + x] & kRgb;
+// Writes pixel p to out[k .. k + len - 1] of a row of n pixels. Short runs
+// take one or two 16-byte stores that may reach past the run (never past the
+// row): the row is written left to right, so the next run overwrites them.
+inline void put_run(uint32_t *out, int32_t k, int32_t len, int32_t n, uint32_t p) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(static_cast<int>(p));
+    if (len <= 4 && k + 4 <= n) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + k), v);
         return;
     }
-    for (; x + kx <= n; x += kx) {
-        const uint32_t p = s[c++] & kRgb;
-        for (int32_t k = 0; k < kx; k++) out[x + k] = p;
+    if (len <= 8 && k + 8 <= n) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + k), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + k + 4), v);
+        return;
     }
-    if (x < n) {
-        const uint32_t p = s[c] & kRgb;
-        for (; x < n; x++) out[x] = p;
-    }
+#endif
+    for (int32_t j = 0; j < len; j++) out[k + j] = p;
 }
 
-void integer_row_any(const uint32_t *s, uint32_t *out, int32_t i0, int32_t n, int32_t kx) {
-    switch (kx) {
-        case 1: return integer_row<1>(s, out, i0, n, kx);
-        case 2: return integer_row<2>(s, out, i0, n, kx);
-        case 3: return integer_row<3>(s, out, i0, n, kx);
-        case 4: return integer_row<4>(s, out, i0, n, kx);
-        case 5: return integer_row<5>(s, out, i0, n, kx);
-        case 6: return integer_row<6>(s, out, i0, n, kx);
-        default: return integer_row<0>(s, out, i0, n, kx);
+// Source pixels c .. c + 4m - 1 each written K times from out[k] on
+// (K = 2, 3, 4): four pixels loaded, spread by shuffles, K stores.
+#if defined(__SSE2__)
+template <int K>
+int32_t spread4(const uint32_t *s, int32_t c, uint32_t *out, int32_t k, int32_t n) {
+    const __m128i rgb_mask = _mm_set1_epi32(static_cast<int>(kRgb));
+    for (; k + 4 * K <= n; k += 4 * K, c += 4) {
+        const __m128i v =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + c)), rgb_mask);
+        __m128i *o = reinterpret_cast<__m128i *>(out + k);
+        if constexpr (K == 2) {
+            _mm_storeu_si128(o, _mm_unpacklo_epi32(v, v));
+            _mm_storeu_si128(o + 1, _mm_unpackhi_epi32(v, v));
+        } else if constexpr (K == 3) {
+            _mm_storeu_si128(o, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 0, 0)));
+            _mm_storeu_si128(o + 1, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 1, 1)));
+            _mm_storeu_si128(o + 2, _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 2)));
+        } else {
+            _mm_storeu_si128(o, _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 0, 0, 0)));
+            _mm_storeu_si128(o + 1, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 1, 1, 1)));
+            _mm_storeu_si128(o + 2, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 2, 2)));
+            _mm_storeu_si128(o + 3, _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3)));
+        }
     }
+    return k;
+}
+#endif
+
+// One view row of a whole-number horizontal magnification: n view columns
+// from picture column i0, source pixel c written kx times for columns
+// c x kx .. c x kx + kx - 1.
+void integer_row(const uint32_t *s, uint32_t *out, int32_t i0, int32_t n, int32_t kx) {
+    if (kx == 1) {
+        for (int32_t k = 0; k < n; k++) out[k] = s[i0 + k] & kRgb;
+        return;
+    }
+    int32_t c = i0 / kx, k = 0;
+    if (i0 % kx) {  // enter the first source pixel at its phase
+        k = std::min(kx - i0 % kx, n);
+        put_run(out, 0, k, n, s[c++] & kRgb);
+    }
+#if defined(__SSE2__)
+    const int32_t k_before = k;
+    if (kx == 2) k = spread4<2>(s, c, out, k, n);
+    if (kx == 3) k = spread4<3>(s, c, out, k, n);
+    if (kx == 4) k = spread4<4>(s, c, out, k, n);
+    c += (k - k_before) / kx;
+#endif
+    for (; k < n; k += kx) put_run(out, k, std::min(kx, n - k), n, s[c++] & kRgb);
 }
 
 uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) { return r << 16 | g << 8 | b; }
 
+// Calls run(k, len, source column) for each run of the view columns
+// i0 .. i0 + n - 1 that take one single source column, and blend(k) for each
+// column that blends several (k counted from i0).
+template <typename Run, typename Blend>
+inline void for_segments(const ViewScaler &sc, int32_t i0, int32_t n, Run run, Blend blend) {
+    const int32_t end = i0 + n;
+    for (int32_t sg = sc.x_seg[i0]; sg < sc.seg_count && sc.seg_x[sg] < end; sg++) {
+        const int32_t a = std::max(sc.seg_x[sg], i0), b = std::min(sc.seg_x[sg + 1], end);
+        const int32_t c = sc.seg_src[sg];
+        if (c >= 0)
+            run(a - i0, b - a, c);
+        else
+            blend(a - i0);
+    }
+}
+
 // "Sharp" columns i0 .. i0 + n - 1 of a row with a single y tap (source row s).
 void sharp_row_single(const ViewScaler &sc, const uint32_t *s, uint32_t *out, int32_t i0,
                       int32_t n) {
-    const int32_t *single = sc.x_single + i0;
+    if (sc.x_factor) return integer_row(s, out, i0, n, sc.x_factor);
     const AxisTaps &xt = sc.x_taps;
-    for (int32_t k = 0; k < n; k++) {
-        const int32_t c = single[k];
-        if (c >= 0) {
-            out[k] = s[c] & kRgb;
-            continue;
-        }
-        uint32_t r = 32768, g = 32768, b = 32768;
-        for (int32_t t = xt.first[i0 + k]; t < xt.first[i0 + k + 1]; t++) {
-            const uint32_t p = s[xt.src[t]], w = xt.weight[t];
-            r += w * (p >> 16 & 255);
-            g += w * (p >> 8 & 255);
-            b += w * (p & 255);
-        }
-        out[k] = rgb(r >> 16, g >> 16, b >> 16);
-    }
+    for_segments(
+        sc, i0, n, [&](int32_t k, int32_t len, int32_t c) { put_run(out, k, len, n, s[c] & kRgb); },
+        [&](int32_t k) {
+            uint32_t r = 32768, g = 32768, b = 32768;
+            for (int32_t t = xt.first[i0 + k]; t < xt.first[i0 + k + 1]; t++) {
+                const uint32_t p = s[xt.src[t]], w = xt.weight[t];
+                r += w * (p >> 16 & 255);
+                g += w * (p >> 8 & 255);
+                b += w * (p & 255);
+            }
+            out[k] = rgb(r >> 16, g >> 16, b >> 16);
+        });
 }
 
 // "Sharp" columns of a row blended from several source rows: the vertical pass
@@ -152,24 +203,24 @@ void sharp_row_multi(ViewScaler &sc, const uint32_t *src, int32_t t0, int32_t t1
             ab[c] += w * (p & 255);
         }
     }
-    const int32_t *single = sc.x_single + i0;
-    for (int32_t k = 0; k < n; k++) {
-        const int32_t c = single[k];
-        if (c >= 0) {
-            out[k] = rgb((ar[c] + 32768) >> 16, (ag[c] + 32768) >> 16, (ab[c] + 32768) >> 16);
-            continue;
-        }
-        uint64_t r = 1ull << 31, g = 1ull << 31, b = 1ull << 31;
-        for (int32_t t = xt.first[i0 + k]; t < xt.first[i0 + k + 1]; t++) {
-            const int32_t sc_c = xt.src[t];
-            const uint64_t w = xt.weight[t];
-            r += w * ar[sc_c];
-            g += w * ag[sc_c];
-            b += w * ab[sc_c];
-        }
-        out[k] = rgb(static_cast<uint32_t>(r >> 32), static_cast<uint32_t>(g >> 32),
-                     static_cast<uint32_t>(b >> 32));
-    }
+    for_segments(
+        sc, i0, n,
+        [&](int32_t k, int32_t len, int32_t c) {
+            put_run(out, k, len, n,
+                    rgb((ar[c] + 32768) >> 16, (ag[c] + 32768) >> 16, (ab[c] + 32768) >> 16));
+        },
+        [&](int32_t k) {
+            uint64_t r = 1ull << 31, g = 1ull << 31, b = 1ull << 31;
+            for (int32_t t = xt.first[i0 + k]; t < xt.first[i0 + k + 1]; t++) {
+                const int32_t col = xt.src[t];
+                const uint64_t w = xt.weight[t];
+                r += w * ar[col];
+                g += w * ag[col];
+                b += w * ab[col];
+            }
+            out[k] = rgb(static_cast<uint32_t>(r >> 32), static_cast<uint32_t>(g >> 32),
+                         static_cast<uint32_t>(b >> 32));
+        });
 }
 
 bool same_taps(const AxisTaps &t, int32_t a, int32_t b) {
@@ -250,14 +301,32 @@ void present_scaler_set(ViewScaler *scaler, const ViewLayout *layout) {
     scaler->set = 1;
     const ViewLayout &l = scaler->layout;
     if (!l.fitted || !usable(l)) return;
+    // A fitted picture a whole number of times as wide as the source maps
+    // column i to source column i / factor under both filters (a single tap
+    // of weight 65536 for "sharp"), so its rows are drawn like integer rows.
+    if (l.pic_w % l.src_w == 0) scaler->x_factor = l.pic_w / l.src_w;
     if (l.sharp) {
         present_axis_taps(&scaler->x_taps, l.src_w, l.pic_w, 0, l.pic_w);
         present_axis_taps(&scaler->y_taps, l.src_h, l.pic_h, 0, l.pic_h);
         scaler->acc = alloc_array<uint32_t>(3 * i64(l.src_w));
         scaler->x_single = alloc_array<int32_t>(l.pic_w);
         const AxisTaps &xt = scaler->x_taps;
-        for (int32_t i = 0; i < l.pic_w; i++)
-            scaler->x_single[i] = xt.first[i + 1] - xt.first[i] == 1 ? xt.src[xt.first[i]] : -1;
+        scaler->x_seg = alloc_array<int32_t>(l.pic_w);
+        scaler->seg_x = alloc_array<int32_t>(i64(l.pic_w) + 1);
+        scaler->seg_src = alloc_array<int32_t>(l.pic_w);
+        int32_t segs = 0;
+        for (int32_t i = 0; i < l.pic_w; i++) {
+            const int32_t c = xt.first[i + 1] - xt.first[i] == 1 ? xt.src[xt.first[i]] : -1;
+            scaler->x_single[i] = c;
+            if (i == 0 || c < 0 || c != scaler->seg_src[segs - 1]) {
+                scaler->seg_x[segs] = i;
+                scaler->seg_src[segs] = c;
+                segs++;
+            }
+            scaler->x_seg[i] = segs - 1;
+        }
+        scaler->seg_x[segs] = l.pic_w;
+        scaler->seg_count = segs;
     } else {
         scaler->x_map = alloc_array<int32_t>(l.pic_w);
         scaler->y_map = alloc_array<int32_t>(l.pic_h);
@@ -275,6 +344,9 @@ void present_scaler_free(ViewScaler *scaler) {
     present_taps_free(&scaler->y_taps);
     host_free(scaler->acc);
     host_free(scaler->x_single);
+    host_free(scaler->x_seg);
+    host_free(scaler->seg_x);
+    host_free(scaler->seg_src);
     *scaler = ViewScaler{};
 }
 
@@ -302,11 +374,14 @@ void present_scale(ViewScaler *scaler, const uint32_t *src, uint32_t *view, cons
             continue;
         }
         if (!l.fitted) {
-            integer_row_any(src + static_cast<size_t>(r / l.ky) * sw, out, i0, n, l.kx);
+            integer_row(src + static_cast<size_t>(r / l.ky) * sw, out, i0, n, l.kx);
         } else if (!l.sharp) {
             const uint32_t *s = src + static_cast<size_t>(scaler->y_map[r]) * sw;
             const int32_t *xm = scaler->x_map + i0;
-            for (int32_t k = 0; k < n; k++) out[k] = s[xm[k]] & kRgb;
+            if (scaler->x_factor)
+                integer_row(s, out, i0, n, scaler->x_factor);
+            else
+                for (int32_t k = 0; k < n; k++) out[k] = s[xm[k]] & kRgb;
         } else {
             const AxisTaps &yt = scaler->y_taps;
             const int32_t t0 = yt.first[r], t1 = yt.first[r + 1];

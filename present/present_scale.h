@@ -29,9 +29,21 @@ struct ViewScaler {
     AxisTaps x_taps;
     AxisTaps y_taps;
     uint32_t *acc = nullptr;  // 3 x src_w: the red row, the green row, the blue row
-    // pic_w entries: the source column of a view column with a single x tap,
-    // -1 for a column that blends several; lets whole rows be copied.
+    // "Sharp" only: pic_w entries, the source column of a view column with a
+    // single x tap, -1 for a column that blends several. And the picture's
+    // columns cut into segments (runs of columns with the same single source
+    // column; each blending column alone): seg_count segments starting at
+    // seg_x[s] (seg_x[seg_count] = pic_w) with source column seg_src[s] or -1,
+    // and the segment of each column in x_seg.
     int32_t *x_single = nullptr;
+    int32_t seg_count = 0;
+    int32_t *seg_x = nullptr;
+    int32_t *seg_src = nullptr;
+    int32_t *x_seg = nullptr;
+    // Fitted layouts whose picture is a whole number of times the source's
+    // width: that number (columns map to source columns like an integer
+    // layout's); 0 otherwise.
+    int32_t x_factor = 0;
 };
 
 // Taps of destination pixels offset .. offset + count - 1 of an axis mapping

@@ -95,6 +95,12 @@ const Case kCases[] = {
     {200, 150, 64, 48, 1, 1, 0},    // fitted sharp, exact 3x
     {173, 131, 64, 48, 1, 1, 0},    // fitted sharp, magnifying by 2.7
     {173, 131, 64, 48, 1, 0, 0},    // fitted nearest
+    {192, 144, 64, 48, 1, 1, 0},    // fitted sharp, a whole 3x: drawn like integer rows
+    {192, 144, 64, 48, 1, 0, 0},    // the same, nearest
+    {256, 300, 64, 48, 1, 1, 2},    // 4x wide, 6:5 tall (230 rows): whole x, blended y
+    {256, 300, 64, 48, 1, 0, 2},
+    {250, 200, 62, 48, 0, 0, 0},    // integer 4x
+    {250, 200, 50, 40, 0, 1, 0},    // integer 5x
     {50, 37, 64, 48, 1, 1, 0},      // sharp minifying
     {29, 90, 64, 48, 1, 1, 2},      // sharp minifying
     {150, 160, 40, 25, 0, 1, 1},    // 4:3 pair for a small source
