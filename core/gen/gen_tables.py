@@ -25,9 +25,11 @@ Frames TSV columns (tab-separated; '#' starts a comment line):
   cx        1 when the epilogue reloads CX
 
 Placeholder addresses (functions whose entry address is not known): the
-function's code selector with offset 0xF000 + 2k, k counting the placeholders
-of that selector in the order they were added; never renumbered, never equal
-to a fixed address (FILE lists them).
+function's code selector with offset 0xF000 + 0x40 k, k counting the
+placeholders of that selector in the order they were added; never
+renumbered, never equal to a fixed address (FILE lists them). The 63
+addresses after a placeholder entry are that function's statements and call
+sites.
 
 Globals TSV columns: name, selector, offset ('-' when not known yet), size in
 bytes (0 when not known), far (1 for far pointers), type (i8 u8 i16 u16 i32
@@ -44,6 +46,7 @@ IDENT = re.compile(r'^[A-Za-z_][A-Za-z0-9_]*$')
 ADDR = re.compile(r'^([0-9A-F]{4}):([0-9A-F]{4})$')
 SAVE_CODES = {'SI': 1, 'DI': 2, 'DS': 3}
 PLACEHOLDER_BASE = 0xF000
+PLACEHOLDER_STEP = 0x40
 SAVE_NAMES = {0: '0', 1: 'kSaveSI', 2: 'kSaveDI', 3: 'kSaveDS'}
 KIND_NAMES = ['NoBp', 'WinFar', 'IncBp', 'PlainBp', 'TailStub']
 # Names the C library defines as macros; their accessors get a trailing '_'.
@@ -108,8 +111,8 @@ def load_frames(path, fixed):
         addresses.add(address)
         offset = address & 0xFFFF
         if r['origin'] == 'placeholder':
-            if offset < PLACEHOLDER_BASE or offset % 2:
-                raise TableError(f'{where}: placeholder offset must be 0xF000 + 2k')
+            if offset < PLACEHOLDER_BASE or (offset - PLACEHOLDER_BASE) % PLACEHOLDER_STEP:
+                raise TableError(f'{where}: placeholder offset must be 0xF000 + 0x40 k')
             if address in fixed:
                 raise TableError(f'{where}: placeholder {r["address"]} equals a fixed address')
         elif r['origin'] == 'fixed':
@@ -310,10 +313,10 @@ def main(argv):
             fixed = read_fixed(a.fixed)
             taken = [addr & 0xFFFF for addr, *_ in load_frames(a.tsv, fixed)
                      if addr >> 16 == sel and addr & 0xFFFF >= PLACEHOLDER_BASE]
-            off = max(taken) + 2 if taken else PLACEHOLDER_BASE
+            off = max(taken) + PLACEHOLDER_STEP if taken else PLACEHOLDER_BASE
             while (sel << 16 | off) in fixed:
-                off += 2
-            if off > 0xFFFE:
+                off += PLACEHOLDER_STEP
+            if off > 0xFFFF - PLACEHOLDER_STEP + 1:
                 raise TableError(f'no placeholder left in selector {sel:04X}')
             print(f'{sel:04X}:{off:04X}')
     except (TableError, OSError) as e:
