@@ -158,29 +158,29 @@ inline bool maybe_probed(uint32_t address) {
     using namespace vm_frame_detail;
     const uint32_t d = g_site_depth;
     const uint32_t sp0 = cpu.sp;
-    const SelectorEntry &dg = vm_segs[kSelDgroup >> 3];
     if (vm_stop_entry != 0 || r.kind == FrameKind::TailStub || d >= kShadowDepth ||
-        sp0 < kStackTop + frame_bytes(r) || sp0 > dg.limit + 1 || dg.host == nullptr)
-        [[unlikely]] {
+        sp0 < kStackTop + frame_bytes(r) || sp0 > g_dgroup_end) [[unlikely]] {
         return fr_enter(r, ret);
     }
-    uint8_t *m = dg.host;
+    // p walks down from 1420:SP as the pushes do; the frame lies in
+    // [top, SP) and so in DGROUP's storage.
+    uint8_t *p = g_dgroup_host + sp0;
     const uint16_t ds = cpu.ds;
-    uint32_t sp = sp0;
     uint16_t bp = cpu.bp;
     uint16_t saved_bp = 0;
-    if (r.far) put16(m, sp -= 2, static_cast<uint16_t>(ret >> 16));
-    put16(m, sp -= 2, static_cast<uint16_t>(ret));
+    if (r.far) put16(p -= 2, 0, static_cast<uint16_t>(ret >> 16));
+    put16(p -= 2, 0, static_cast<uint16_t>(ret));
     if (has_bp(r.kind)) {
         saved_bp = r.kind == FrameKind::PlainBp ? bp : static_cast<uint16_t>(bp + 1);
-        put16(m, sp -= 2, saved_bp);
-        bp = static_cast<uint16_t>(sp);
+        put16(p -= 2, 0, saved_bp);
+        bp = static_cast<uint16_t>(sp0 - 2u * r.far - 4u);
     }
-    if (r.pushes_ds) put16(m, sp -= 2, ds);
-    sp -= r.local_bytes;
+    if (r.pushes_ds) put16(p -= 2, 0, ds);
+    p -= r.local_bytes;
     for (int i = 0; i < r.nsaves && i < 4; ++i) {
-        if (save_valid(r.saves[i])) put16(m, sp -= 2, save_value(r.saves[i]));
+        if (save_valid(r.saves[i])) put16(p -= 2, 0, save_value(r.saves[i]));
     }
+    const uint32_t sp = sp0 - frame_bytes(r);
     const uint32_t kept = r.far ? ret : (ret & 0xFFFFu);
     g_site_stack[d] = vm_site;
     g_ctl_stack[d] = CtlEntry{kept, ds, saved_bp};
@@ -195,7 +195,6 @@ inline bool maybe_probed(uint32_t address) {
 [[gnu::always_inline]] inline uint16_t fr_leave_inline(const FrameRecord &r, uint16_t bp) {
     using namespace vm_frame_detail;
     const uint32_t d = g_site_depth;
-    const SelectorEntry &dg = vm_segs[kSelDgroup >> 3];
     const bool bp_frame = has_bp(r.kind);
     const uint32_t ret_bytes = r.far ? 4 : 2;
     // The words the epilogue reads lie in [base - below, base + above).
@@ -210,36 +209,36 @@ inline bool maybe_probed(uint32_t address) {
         above = 2u * r.nsaves + r.local_bytes + ret_bytes;
     }
     if (d - 1 >= static_cast<uint32_t>(kShadowDepth) || base < below ||
-        base + above > dg.limit + 1 || dg.host == nullptr) [[unlikely]] {
+        base + above > g_dgroup_end) [[unlikely]] {
         return fr_leave(r, bp);
     }
     if (maybe_probed(r.address)) [[unlikely]] fr_probe(r, 2, g_ctl_stack[d - 1].ret, bp);
-    const uint8_t *m = dg.host;
+    const uint8_t *b = g_dgroup_host + base;  // 1420:base; the reads lie around it
     g_site_depth = d - 1;
     vm_site = g_site_stack[d - 1];
     const CtlEntry &s = g_ctl_stack[d - 1];
-    const uint32_t slot = bp_frame ? base + 2u : base + 2u * r.nsaves + r.local_bytes;
-    uint32_t differ = (r.far ? get32(m, slot) : get16(m, slot)) ^ s.ret;
+    const uint32_t slot = bp_frame ? 2u : 2u * r.nsaves + r.local_bytes;
+    uint32_t differ = (r.far ? get32(b, slot) : get16(b, slot)) ^ s.ret;
     if (bp_frame && r.pushes_ds) {
         // DS at BP - 2 and the saved BP at BP lie as the shadow keeps them.
         uint32_t kept;
         std::memcpy(&kept, reinterpret_cast<const unsigned char *>(&s) + offsetof(CtlEntry, ds), 4);
-        differ |= get32(m, base - 2u) ^ kept;
+        differ |= get32(b - 2, 0) ^ kept;
     } else if (bp_frame) {
-        differ |= get16(m, base) ^ s.saved_bp;
+        differ |= get16(b, 0) ^ s.saved_bp;
     }
     if (differ != 0) [[unlikely]] fr_overwritten(r);
-    uint32_t at = bp_frame ? base - 2u - r.local_bytes - 2u * r.pushes_ds : base + 2u * r.nsaves - 2u;
+    const uint8_t *at = bp_frame ? b - 2 - r.local_bytes - 2 * r.pushes_ds : b + 2 * r.nsaves - 2;
     for (int i = 0; i < r.nsaves && i < 4; ++i, at -= 2) {
         const uint8_t code = r.saves[i];
-        if (code == kSaveSI) cpu.si = get16(m, at);
-        else if (code == kSaveDI) cpu.di = get16(m, at);
-        else if (code == kSaveDS) cpu.ds = get16(m, at);
+        if (code == kSaveSI) cpu.si = get16(at, 0);
+        else if (code == kSaveDI) cpu.di = get16(at, 0);
+        else if (code == kSaveDS) cpu.ds = get16(at, 0);
     }
     if (bp_frame) {
-        if (r.cx_reload) cpu.cx = get16(m, base - (r.pushes_ds ? 4u : 2u));
-        if (r.pushes_ds) cpu.ds = get16(m, base - 2u);
-        const uint16_t saved = get16(m, base);
+        if (r.cx_reload) cpu.cx = get16(b - (r.pushes_ds ? 4 : 2), 0);
+        if (r.pushes_ds) cpu.ds = get16(b - 2, 0);
+        const uint16_t saved = get16(b, 0);
         cpu.bp = r.kind == FrameKind::PlainBp ? saved : static_cast<uint16_t>(saved - 1);
         cpu.sp = static_cast<uint16_t>(base + 2 + ret_bytes + r.popped);
     } else {

@@ -12,6 +12,8 @@ SelectorEntry vm_segs[kVmSelectors];
 uint16_t g_next_dyn_sel = kSelFirstBlock;
 uint32_t g_next_alloc_id = 1;
 uint32_t g_free_seq = 0;
+uint8_t *g_dgroup_host = nullptr;
+uint32_t g_dgroup_end = 0;
 
 void vm_shutdown() {
     for (SelectorEntry &e : vm_segs) {
@@ -20,6 +22,8 @@ void vm_shutdown() {
         if (owns) host_free(e.host);
         e = SelectorEntry{};
     }
+    g_dgroup_host = nullptr;
+    g_dgroup_end = 0;
 }
 
 void vm_init() {
@@ -75,6 +79,10 @@ int vm_define_segment(uint16_t selector, SelKind kind, const uint8_t *source,
         if (source != nullptr && source_len != 0) {
             std::memcpy(e->host, source, source_len < bytes ? source_len : bytes);
         }
+    }
+    if (selector == kSelDgroup && e->host != nullptr) {
+        g_dgroup_host = e->host;
+        g_dgroup_end = e->limit + 1;
     }
     return 0;
 }

@@ -48,6 +48,12 @@ inline constexpr uint16_t kSelScratch = 0x7FF8;     // the platform scratch sele
 // The selector table, entry i for selector i x 8.
 extern SelectorEntry vm_segs[kVmSelectors];
 
+// DGROUP's storage and limit + 1 while it is a data segment, else null and
+// 0: the frame code's quick view of the stack's segment, kept by
+// vm_define_segment, vm_init and vm_shutdown (DGROUP is never freed).
+extern uint8_t *g_dgroup_host;
+extern uint32_t g_dgroup_end;
+
 // Machine counters (set by vm_init).
 extern uint16_t g_next_dyn_sel;   // next never-used selector for blocks (0x1428)
 extern uint32_t g_next_alloc_id;  // 1
