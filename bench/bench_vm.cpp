@@ -125,8 +125,8 @@ BENCHMARK(BM_mem_copy);
 ZAN_RATIO("BM_mem_copy", "BM_memcpy");
 
 // A far Windows-prologue frame with DS, 8 local bytes and SI, DI saved.
-constexpr FrameRecord kFarFrame{0x10400120, "Sample", 6,  0, FrameKind::WinFar, 1, 1, 2,
-                                {kSaveSI, kSaveDI, 0, 0}, 8, 0};
+constexpr FrameRecord kFarFrame{
+    0x10400120, "Sample", 6, 0, FrameKind::WinFar, 1, 1, 2, {kSaveSI, kSaveDI, 0, 0}, 8, 0};
 
 void probe_nothing(uint16_t, int, const FrameRecord *, uint32_t, uint16_t, uint16_t) {}
 

@@ -24,10 +24,12 @@ struct Fault {
 };
 
 // Thrown by the fault observer, before the report: the target catches it.
-void throw_fault(int32_t kind, uint32_t value, uint32_t, const char *) { throw Fault{kind, value}; }
+void throw_fault(int32_t kind, uint32_t value, uint32_t, const char *) {
+    throw Fault{kind, value};
+}
 void stop_is_a_crash(const HostStop &s) {
-    std::fprintf(stderr, "fuzz_vm_access: the program stopped (status %d, fault %d: %s)\n", s.status,
-                 s.fault_kind, s.text);
+    std::fprintf(stderr, "fuzz_vm_access: the program stopped (status %d, fault %d: %s)\n",
+                 s.status, s.fault_kind, s.text);
     std::abort();
 }
 
@@ -52,7 +54,7 @@ int32_t expected_kind(uint32_t a, uint32_t n) {
 }
 
 class Input {
-public:
+  public:
     Input(const uint8_t *d, size_t n) : d_(d), n_(n) {}
     bool more() const { return i_ < n_; }
     uint32_t u8() { return i_ < n_ ? d_[i_++] : 0; }
@@ -62,12 +64,12 @@ public:
     uint32_t address() {
         const uint32_t pick = u8();
         if (pick < 32) return u32();
-        static const uint16_t sels[] = {0x0000, 0x1000, 0x1008, 0x1420, 0x1428, 0x1430,
-                                        0x1438, 0x7FF8, 0x1421, 0x8000};
+        static const uint16_t sels[] = {0x0000, 0x1000, 0x1008, 0x1420, 0x1428,
+                                        0x1430, 0x1438, 0x7FF8, 0x1421, 0x8000};
         return static_cast<uint32_t>(sels[pick % 10]) << 16 | u16();
     }
 
-private:
+  private:
     const uint8_t *d_;
     size_t n_;
     size_t i_ = 0;
@@ -115,8 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 const uint16_t sel = static_cast<uint16_t>(in.u16());
                 const SelKind kind = in.u8() & 1 ? SelKind::Code : SelKind::NeData;
                 const uint32_t length = in.u8();
-                const int r = vm_define_segment(sel, kind, data, length < size ? length : 0,
-                                                in.u16() + 1);
+                const int r =
+                    vm_define_segment(sel, kind, data, length < size ? length : 0, in.u16() + 1);
                 check(r == 0 || r == -1);
                 break;
             }
@@ -134,7 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                     }
                 }
                 try {
-                    const uint16_t sel = vm_block_alloc(n, static_cast<uint16_t>(in.u16()), &handle);
+                    const uint16_t sel =
+                        vm_block_alloc(n, static_cast<uint16_t>(in.u16()), &handle);
                     check(taken == 0);
                     check(sel == 0 || (handle == sel + 2 && vm_handle_to_sel(handle) == sel));
                 } catch (const Fault &f) {
@@ -163,9 +166,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 const uint32_t w = 1u << (in.u8() % 3);
                 const uint32_t v = in.u32();
                 access(a, w, [&] {
-                    if (w == 1) mem_wr8(a, v);
-                    else if (w == 2) mem_wr16(a, v);
-                    else mem_wr32(a, v);
+                    if (w == 1)
+                        mem_wr8(a, v);
+                    else if (w == 2)
+                        mem_wr16(a, v);
+                    else
+                        mem_wr32(a, v);
                     const uint32_t mask = w == 4 ? 0xFFFFFFFFu : (1u << (8 * w)) - 1;
                     const uint32_t back = w == 1 ? mem_rd8(a) : w == 2 ? mem_rd16(a) : mem_rd32(a);
                     check(back == (v & mask));
@@ -194,8 +200,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 int32_t kind = 0;
                 const uint32_t bad = first_bad_byte(a, n, &kind);
                 try {
-                    if (op == 6) mem_read_bytes(a, buf.data(), n);
-                    else mem_write_bytes(a, buf.data(), n);
+                    if (op == 6)
+                        mem_read_bytes(a, buf.data(), n);
+                    else
+                        mem_write_bytes(a, buf.data(), n);
                     check(kind == 0);
                 } catch (const Fault &f) {
                     check(f.kind == kind && f.value == bad);

@@ -9,8 +9,10 @@ const FrameRecord *fr_find(const FrameRecord *const *table, int count, uint32_t 
     int hi = count;
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
-        if (table[mid]->address < address) lo = mid + 1;
-        else hi = mid;
+        if (table[mid]->address < address)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     return lo < count && table[lo]->address == address ? table[lo] : nullptr;
 }
@@ -66,6 +68,7 @@ int fr_table_check(const FrameRecord *const *table, int count, std::string *firs
         if (i > 0 && table[i - 1]->address >= r->address) note(r, "address not above the previous");
         if (r->name != nullptr && !names.insert(r->name).second) note(r, "name used twice");
     }
-    if (count > 0 && table[count] != nullptr) note(table[count - 1], "table not ended by a null entry");
+    if (count > 0 && table[count] != nullptr)
+        note(table[count - 1], "table not ended by a null entry");
     return problems;
 }

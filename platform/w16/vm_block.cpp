@@ -96,7 +96,9 @@ int vm_block_free(uint16_t selector) {
     return 0;
 }
 
-uint32_t vm_block_frees() { return g_free_seq; }
+uint32_t vm_block_frees() {
+    return g_free_seq;
+}
 
 uint16_t vm_handle_to_sel(uint16_t handle) {
     if ((handle & 7u) != 2) return 0;
@@ -112,7 +114,9 @@ uint16_t vm_sel_to_handle(uint16_t selector) {
 }
 
 namespace {
-inline uint32_t linear(uint32_t p) { return ((p >> 19) << 16) + (p & 0xFFFFu); }
+inline uint32_t linear(uint32_t p) {
+    return ((p >> 19) << 16) + (p & 0xFFFFu);
+}
 }  // namespace
 
 uint32_t hp_add(uint32_t pointer, int32_t n) {
@@ -121,6 +125,10 @@ uint32_t hp_add(uint32_t pointer, int32_t n) {
     return vm_addr(sel, static_cast<uint16_t>(lin));
 }
 
-int32_t hp_sub(uint32_t a, uint32_t b) { return static_cast<int32_t>(linear(a) - linear(b)); }
+int32_t hp_sub(uint32_t a, uint32_t b) {
+    return static_cast<int32_t>(linear(a) - linear(b));
+}
 
-int hp_cmp(uint32_t a, uint32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
+int hp_cmp(uint32_t a, uint32_t b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}

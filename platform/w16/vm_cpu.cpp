@@ -50,9 +50,13 @@ uint16_t stk_pop16() {
     return v;
 }
 
-void stk_reserve(uint16_t n) { lower_sp(n); }
+void stk_reserve(uint16_t n) {
+    lower_sp(n);
+}
 
-void vm_set_step_fn(VmStepFn fn) { g_step_fn = fn; }
+void vm_set_step_fn(VmStepFn fn) {
+    g_step_fn = fn;
+}
 
 void vm_step(uint32_t site, uint32_t detail) {
     if (site != 0) vm_site = site;

@@ -58,4 +58,6 @@ void vm_set_step_fn(VmStepFn fn);
 // does the first two steps inline (see stmt() in vm_xlat.h).
 void vm_step(uint32_t site, uint32_t detail = 0);
 
-inline void stk_drop(uint16_t n) { cpu.sp = static_cast<uint16_t>(cpu.sp + n); }
+inline void stk_drop(uint16_t n) {
+    cpu.sp = static_cast<uint16_t>(cpu.sp + n);
+}

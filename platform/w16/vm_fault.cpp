@@ -11,4 +11,6 @@ void vm_fault(FaultKind kind, uint32_t value, const char *text) {
     host_fault(k, value, vm_site, text);
 }
 
-void vm_set_fault_handler(VmFaultHandler handler) { g_fault_handler = handler; }
+void vm_set_fault_handler(VmFaultHandler handler) {
+    g_fault_handler = handler;
+}

@@ -9,14 +9,14 @@
 
 // The fault kinds and the value each one reports.
 enum class FaultKind : int32_t {
-    Limit = 1,             // offset beyond the selector limit; value = the accessed address
-    NullSelector = 2,      // access through selector 0; value = the accessed address
-    InvalidSelector = 3,   // bad selector bits, free or freed selector; value = the address
-    CodeSelector = 4,      // data access through a code selector; value = the address
-    Divide = 5,            // zero divisor or quotient overflow; value = 0 or the routine's statement
-    BadCall = 6,           // a far pointer that names no routine or the wrong calling shape
-    NotPopped = 7,         // a called game procedure did not pop its argument bytes
-    NotEmulated = 8,       // not emulated, or an internal limit reached
+    Limit = 1,            // offset beyond the selector limit; value = the accessed address
+    NullSelector = 2,     // access through selector 0; value = the accessed address
+    InvalidSelector = 3,  // bad selector bits, free or freed selector; value = the address
+    CodeSelector = 4,     // data access through a code selector; value = the address
+    Divide = 5,           // zero divisor or quotient overflow; value = 0 or the routine's statement
+    BadCall = 6,          // a far pointer that names no routine or the wrong calling shape
+    NotPopped = 7,        // a called game procedure did not pop its argument bytes
+    NotEmulated = 8,      // not emulated, or an internal limit reached
     FrameOverwritten = 9,  // return through an overwritten saved DS, BP or return address
 };
 

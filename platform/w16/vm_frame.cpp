@@ -24,7 +24,9 @@ using vm_frame_detail::has_bp;
 using vm_frame_detail::save_valid;
 using vm_frame_detail::save_value;
 
-inline uint16_t stack_rd16(uint16_t off) { return mem_rd16(vm_addr(kSelDgroup, off)); }
+inline uint16_t stack_rd16(uint16_t off) {
+    return mem_rd16(vm_addr(kSelDgroup, off));
+}
 
 // The stack pushes of the prologue, word by word through the checked stack
 // operations, so a frame that does not fit faults exactly where a push would.
@@ -58,7 +60,9 @@ const ProbeSlot *find_probe(uint32_t address) {
     return nullptr;
 }
 
-int admit_all() { return 1; }
+int admit_all() {
+    return 1;
+}
 void release_none() {}
 ProbeGuardBegin g_guard_begin = admit_all;
 ProbeGuardEnd g_guard_end = release_none;
@@ -97,7 +101,8 @@ uint16_t fr_enter(const FrameRecord &r, uint32_t ret) {
 
     enter_slow(r, ret);
     if (has_bp(r.kind) && shadow != nullptr) shadow->saved_bp = stack_rd16(cpu.bp);
-    if (g_nprobes != 0) [[unlikely]] fr_probe(r, 1, kept, cpu.bp);
+    if (g_nprobes != 0) [[unlikely]]
+        fr_probe(r, 1, kept, cpu.bp);
     return cpu.bp;
 }
 
@@ -117,25 +122,28 @@ uint16_t fr_leave(const FrameRecord &r, uint16_t bp) {
     const bool bp_frame = has_bp(r.kind);
     const uint16_t sp = cpu.sp;
     if (shadow != nullptr) {
-        const uint16_t slot =
-            bp_frame ? static_cast<uint16_t>(bp + 2)
-                     : static_cast<uint16_t>(sp + 2 * r.nsaves + r.local_bytes);
+        const uint16_t slot = bp_frame ? static_cast<uint16_t>(bp + 2)
+                                       : static_cast<uint16_t>(sp + 2 * r.nsaves + r.local_bytes);
         const uint32_t got = r.far ? mem_rd32(vm_addr(kSelDgroup, slot)) : stack_rd16(slot);
         bool same = got == shadow->ret;
         if (bp_frame) {
             same = same && stack_rd16(bp) == shadow->saved_bp;
             if (r.pushes_ds) same = same && stack_rd16(static_cast<uint16_t>(bp - 2)) == shadow->ds;
         }
-        if (!same) [[unlikely]] fr_overwritten(r);
+        if (!same) [[unlikely]]
+            fr_overwritten(r);
     }
     // Saved registers, first pushed first: right below the locals (and DS).
     uint16_t at = bp_frame ? static_cast<uint16_t>(bp - 2 - r.local_bytes - 2 * r.pushes_ds)
                            : static_cast<uint16_t>(sp + 2 * r.nsaves - 2);
     for (int i = 0; i < r.nsaves; ++i, at = static_cast<uint16_t>(at - 2)) {
         const uint8_t code = r.saves[i];
-        if (code == kSaveSI) cpu.si = stack_rd16(at);
-        else if (code == kSaveDI) cpu.di = stack_rd16(at);
-        else if (code == kSaveDS) cpu.ds = stack_rd16(at);
+        if (code == kSaveSI)
+            cpu.si = stack_rd16(at);
+        else if (code == kSaveDI)
+            cpu.di = stack_rd16(at);
+        else if (code == kSaveDS)
+            cpu.ds = stack_rd16(at);
     }
     if (bp_frame) {
         if (r.cx_reload) cpu.cx = stack_rd16(static_cast<uint16_t>(bp - (r.pushes_ds ? 4 : 2)));
@@ -144,12 +152,15 @@ uint16_t fr_leave(const FrameRecord &r, uint16_t bp) {
         cpu.bp = r.kind == FrameKind::PlainBp ? saved : static_cast<uint16_t>(saved - 1);
         cpu.sp = static_cast<uint16_t>(bp + 4 + 2 * r.far + r.popped);
     } else {
-        cpu.sp = static_cast<uint16_t>(sp + 2 * r.nsaves + r.local_bytes + 2 + 2 * r.far + r.popped);
+        cpu.sp =
+            static_cast<uint16_t>(sp + 2 * r.nsaves + r.local_bytes + 2 + 2 * r.far + r.popped);
     }
     return cpu.sp;
 }
 
-void fr_reset() { g_site_depth = 0; }
+void fr_reset() {
+    g_site_depth = 0;
+}
 
 void fr_overwritten(const FrameRecord &r) {
     vm_fault(FaultKind::FrameOverwritten, r.address, kTextFrameOverwritten);
@@ -175,7 +186,9 @@ int vm_probe_install(const uint32_t *addresses, const uint8_t *flags, int count,
     return 0;
 }
 
-int vm_probe_count() { return g_nprobes; }
+int vm_probe_count() {
+    return g_nprobes;
+}
 
 void vm_set_probe_guard(ProbeGuardBegin begin, ProbeGuardEnd end) {
     g_guard_begin = begin != nullptr ? begin : admit_all;

@@ -18,11 +18,11 @@
 
 // Frame kinds of FrameRecord.
 enum class FrameKind : uint8_t {
-    NoBp = 0,     // no BP frame; no locals, no DS
-    WinFar = 1,   // Windows far prologue: saved BP + 1, then DS
-    IncBp = 2,    // saved BP + 1 without DS
-    PlainBp = 3,  // plain BP frame (saved BP unchanged)
-    TailStub = 4, // tail-jump stub, never entered
+    NoBp = 0,      // no BP frame; no locals, no DS
+    WinFar = 1,    // Windows far prologue: saved BP + 1, then DS
+    IncBp = 2,     // saved BP + 1 without DS
+    PlainBp = 3,   // plain BP frame (saved BP unchanged)
+    TailStub = 4,  // tail-jump stub, never entered
 };
 
 // Save codes: registers pushed after the locals, in push order.
@@ -33,10 +33,10 @@ inline constexpr uint8_t kSaveDS = 3;
 // The constant record of one translated function, named FR_ and the
 // function's name. 32 bytes.
 struct FrameRecord {
-    uint32_t address;      // 16-bit entry address selector:offset
-    const char *name;      // the function's name in the game
-    uint16_t arg_bytes;    // bytes of arguments it takes
-    uint16_t popped;       // bytes of arguments it removes itself at return
+    uint32_t address;    // 16-bit entry address selector:offset
+    const char *name;    // the function's name in the game
+    uint16_t arg_bytes;  // bytes of arguments it takes
+    uint16_t popped;     // bytes of arguments it removes itself at return
     FrameKind kind;
     uint8_t far;           // 1: reached by a far call (4-byte return address)
     uint8_t pushes_ds;     // 1: the prologue pushes DS right below the saved BP
@@ -102,12 +102,13 @@ using ProbeGuardBegin = int (*)();
 using ProbeGuardEnd = void (*)();
 void vm_set_probe_guard(ProbeGuardBegin begin, ProbeGuardEnd end);
 
-
 // Calls the probe of the record for the phase (1 entry, 2 exit) when one is
 // installed with that phase, inside the observation guard.
 void fr_probe(const FrameRecord &r, int phase, uint32_t ret, uint16_t bp);
 // Home slot of an address in g_probe.
-constexpr uint32_t probe_home(uint32_t address) { return (address * 0x9E3779B1u) >> 21; }
+constexpr uint32_t probe_home(uint32_t address) {
+    return (address * 0x9E3779B1u) >> 21;
+}
 
 // ---- The inline frame path of translated functions ----------------------
 //
@@ -126,14 +127,18 @@ namespace vm_frame_detail {
 constexpr bool has_bp(FrameKind k) {
     return k == FrameKind::WinFar || k == FrameKind::IncBp || k == FrameKind::PlainBp;
 }
-constexpr bool save_valid(uint8_t code) { return code >= kSaveSI && code <= kSaveDS; }
+constexpr bool save_valid(uint8_t code) {
+    return code >= kSaveSI && code <= kSaveDS;
+}
 // Bytes the prologue pushes and reserves.
 constexpr uint32_t frame_bytes(const FrameRecord &r) {
     uint32_t n = 2u + 2u * r.far + 2u * has_bp(r.kind) + 2u * r.pushes_ds + r.local_bytes;
     for (int i = 0; i < r.nsaves && i < 4; ++i) n += save_valid(r.saves[i]) ? 2 : 0;
     return n;
 }
-inline void put16(uint8_t *m, uint32_t off, uint16_t v) { std::memcpy(m + off, &v, 2); }
+inline void put16(uint8_t *m, uint32_t off, uint16_t v) {
+    std::memcpy(m + off, &v, 2);
+}
 inline uint16_t get16(const uint8_t *m, uint32_t off) {
     uint16_t v;
     std::memcpy(&v, m + off, 2);
@@ -188,7 +193,8 @@ inline bool maybe_probed(uint32_t address) {
     cpu.sp = static_cast<uint16_t>(sp);
     cpu.bp = bp;
     if (sp < cpu.lowest_sp) cpu.lowest_sp = static_cast<uint16_t>(sp);
-    if (maybe_probed(r.address)) [[unlikely]] fr_probe(r, 1, kept, bp);
+    if (maybe_probed(r.address)) [[unlikely]]
+        fr_probe(r, 1, kept, bp);
     return bp;
 }
 
@@ -208,11 +214,12 @@ inline bool maybe_probed(uint32_t address) {
     } else {
         above = 2u * r.nsaves + r.local_bytes + ret_bytes;
     }
-    if (d - 1 >= static_cast<uint32_t>(kShadowDepth) || base < below ||
-        base + above > g_dgroup_end) [[unlikely]] {
+    if (d - 1 >= static_cast<uint32_t>(kShadowDepth) || base < below || base + above > g_dgroup_end)
+        [[unlikely]] {
         return fr_leave(r, bp);
     }
-    if (maybe_probed(r.address)) [[unlikely]] fr_probe(r, 2, g_ctl_stack[d - 1].ret, bp);
+    if (maybe_probed(r.address)) [[unlikely]]
+        fr_probe(r, 2, g_ctl_stack[d - 1].ret, bp);
     const uint8_t *b = g_dgroup_host + base;  // 1420:base; the reads lie around it
     g_site_depth = d - 1;
     vm_site = g_site_stack[d - 1];
@@ -227,13 +234,17 @@ inline bool maybe_probed(uint32_t address) {
     } else if (bp_frame) {
         differ |= get16(b, 0) ^ s.saved_bp;
     }
-    if (differ != 0) [[unlikely]] fr_overwritten(r);
+    if (differ != 0) [[unlikely]]
+        fr_overwritten(r);
     const uint8_t *at = bp_frame ? b - 2 - r.local_bytes - 2 * r.pushes_ds : b + 2 * r.nsaves - 2;
     for (int i = 0; i < r.nsaves && i < 4; ++i, at -= 2) {
         const uint8_t code = r.saves[i];
-        if (code == kSaveSI) cpu.si = get16(at, 0);
-        else if (code == kSaveDI) cpu.di = get16(at, 0);
-        else if (code == kSaveDS) cpu.ds = get16(at, 0);
+        if (code == kSaveSI)
+            cpu.si = get16(at, 0);
+        else if (code == kSaveDI)
+            cpu.di = get16(at, 0);
+        else if (code == kSaveDS)
+            cpu.ds = get16(at, 0);
     }
     if (bp_frame) {
         if (r.cx_reload) cpu.cx = get16(b - (r.pushes_ds ? 4 : 2), 0);

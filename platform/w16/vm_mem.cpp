@@ -63,8 +63,8 @@ uint32_t vm_round_limit(uint32_t n) {
     return rounded >= 0x10000 ? 0xFFFFu : static_cast<uint32_t>(rounded - 1);
 }
 
-int vm_define_segment(uint16_t selector, SelKind kind, const uint8_t *source,
-                      uint32_t source_len, uint32_t size) {
+int vm_define_segment(uint16_t selector, SelKind kind, const uint8_t *source, uint32_t source_len,
+                      uint32_t size) {
     SelectorEntry *e = vm_seg(selector);
     // The null selector is never defined: the access check relies on it.
     if (e == nullptr || selector == 0 || e->kind != SelKind::Free) return -1;

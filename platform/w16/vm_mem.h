@@ -43,7 +43,7 @@ inline constexpr uint16_t kSelFirstNe = 0x1000;     // segment n of the executab
 inline constexpr uint16_t kSelDgroup = 0x1420;      // automatic data segment; the stack lies in it
 inline constexpr uint16_t kSelFirstBlock = 0x1428;  // global blocks from here upward
 inline constexpr uint16_t kSelLastBlock = 0x7FF0;
-inline constexpr uint16_t kSelScratch = 0x7FF8;     // the platform scratch selector
+inline constexpr uint16_t kSelScratch = 0x7FF8;  // the platform scratch selector
 
 // The selector table, entry i for selector i x 8.
 extern SelectorEntry vm_segs[kVmSelectors];
@@ -75,8 +75,8 @@ uint32_t vm_round_limit(uint32_t n);
 // Defines a free selector: -1 when the selector is invalid or null or its
 // entry not free, else 0. Code gets no storage; other kinds get limit + 1 zeroed bytes
 // into which min(source_len, limit + 1) source bytes are copied.
-int vm_define_segment(uint16_t selector, SelKind kind, const uint8_t *source,
-                      uint32_t source_len, uint32_t size);
+int vm_define_segment(uint16_t selector, SelKind kind, const uint8_t *source, uint32_t source_len,
+                      uint32_t size);
 
 // Stops the program with the fault the access check gives for an access of n
 // bytes at the address (null, invalid, code selector or beyond the limit).
@@ -91,12 +91,15 @@ inline uint8_t *vm_resolve(uint32_t address, uint32_t n) {
         const uint32_t off = address & 0xFFFFu;
         // Only data, tile and scratch entries have storage, so a host pointer
         // and a span within the limit is the whole check.
-        if (e.host != nullptr && off + n - 1 <= e.limit) [[likely]] return e.host + off;
+        if (e.host != nullptr && off + n - 1 <= e.limit) [[likely]]
+            return e.host + off;
     }
     vm_access_fault(address, n);
 }
 
-inline uint8_t mem_rd8(uint32_t address) { return *vm_resolve(address, 1); }
+inline uint8_t mem_rd8(uint32_t address) {
+    return *vm_resolve(address, 1);
+}
 inline uint16_t mem_rd16(uint32_t address) {
     uint16_t v;
     std::memcpy(&v, vm_resolve(address, 2), 2);
@@ -136,8 +139,12 @@ void mem_copy(uint32_t destination, uint32_t source, uint32_t n);
 inline constexpr uint32_t vm_addr(uint16_t selector, uint16_t offset) {
     return static_cast<uint32_t>(selector) << 16 | offset;
 }
-inline constexpr uint16_t vm_sel(uint32_t address) { return static_cast<uint16_t>(address >> 16); }
-inline constexpr uint16_t vm_off(uint32_t address) { return static_cast<uint16_t>(address); }
+inline constexpr uint16_t vm_sel(uint32_t address) {
+    return static_cast<uint16_t>(address >> 16);
+}
+inline constexpr uint16_t vm_off(uint32_t address) {
+    return static_cast<uint16_t>(address);
+}
 // A far pointer moved by n bytes: only the offset moves, wrapping at 64 KiB
 // (huge pointers that step across tiles use hp_add).
 inline constexpr uint32_t fp_add(uint32_t pointer, int32_t n) {

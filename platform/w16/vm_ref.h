@@ -14,18 +14,25 @@
 
 template <typename T>
 struct Mem {
-    static_assert(std::is_integral_v<T> && sizeof(T) <= 4, "Mem<T> holds 8-, 16- or 32-bit integers");
+    static_assert(std::is_integral_v<T> && sizeof(T) <= 4,
+                  "Mem<T> holds 8-, 16- or 32-bit integers");
     uint32_t addr;
 
     T get() const {
-        if constexpr (sizeof(T) == 1) return static_cast<T>(mem_rd8(addr));
-        else if constexpr (sizeof(T) == 2) return static_cast<T>(mem_rd16(addr));
-        else return static_cast<T>(mem_rd32(addr));
+        if constexpr (sizeof(T) == 1)
+            return static_cast<T>(mem_rd8(addr));
+        else if constexpr (sizeof(T) == 2)
+            return static_cast<T>(mem_rd16(addr));
+        else
+            return static_cast<T>(mem_rd32(addr));
     }
     void set(T v) const {
-        if constexpr (sizeof(T) == 1) mem_wr8(addr, static_cast<uint8_t>(v));
-        else if constexpr (sizeof(T) == 2) mem_wr16(addr, static_cast<uint16_t>(v));
-        else mem_wr32(addr, static_cast<uint32_t>(v));
+        if constexpr (sizeof(T) == 1)
+            mem_wr8(addr, static_cast<uint8_t>(v));
+        else if constexpr (sizeof(T) == 2)
+            mem_wr16(addr, static_cast<uint16_t>(v));
+        else
+            mem_wr32(addr, static_cast<uint32_t>(v));
     }
     operator T() const { return get(); }  // NOLINT: reads like the game's variable
     const Mem &operator=(T v) const {

@@ -21,13 +21,16 @@ uint32_t w16_scratch_alloc(uint32_t n) {
         return 0;
     }
     const uint32_t at = g_scratch_top;
-    std::memset(mem_host(vm_addr(kSelScratch, static_cast<uint16_t>(at)), static_cast<uint32_t>(size)),
-                0, size);
+    std::memset(
+        mem_host(vm_addr(kSelScratch, static_cast<uint16_t>(at)), static_cast<uint32_t>(size)), 0,
+        size);
     g_scratch_top += static_cast<uint32_t>(size);
     return vm_addr(kSelScratch, static_cast<uint16_t>(at));
 }
 
-uint32_t w16_scratch_mark() { return g_scratch_top; }
+uint32_t w16_scratch_mark() {
+    return g_scratch_top;
+}
 
 void w16_scratch_release(uint32_t mark) {
     if (mark <= g_scratch_top) g_scratch_top = mark;

@@ -34,7 +34,9 @@ inline void stmt(uint32_t site) {
     ++vm_steps;
 }
 // A statement that can neither fault nor call: counted, vm_site left as is.
-inline void tick() { ++vm_steps; }
+inline void tick() {
+    ++vm_steps;
+}
 
 // ---- The frame guard ----------------------------------------------------
 
@@ -43,7 +45,7 @@ inline void tick() { ++vm_steps; }
 // in tests, where a fault becomes an exception) the frame is left as it is:
 // the emulated program has ended.
 class FrameGuard {
-public:
+  public:
     FrameGuard(const FrameRecord &record, uint32_t ret)
         : record_(record), bp_(fr_enter_inline(record, ret)), args_(arg_base(record)) {}
     ~FrameGuard() noexcept(false) {
@@ -70,10 +72,11 @@ public:
     }
     uint16_t arg16(uint16_t offset) const { return mem_rd16(arg_addr(offset)); }
     uint32_t arg32(uint16_t offset) const {
-        return static_cast<uint32_t>(arg16(static_cast<uint16_t>(offset + 2))) << 16 | arg16(offset);
+        return static_cast<uint32_t>(arg16(static_cast<uint16_t>(offset + 2))) << 16 |
+               arg16(offset);
     }
 
-private:
+  private:
     static uint16_t arg_base(const FrameRecord &r) {
         const uint16_t ret_bytes = r.far ? 4 : 2;
         if (r.kind != FrameKind::NoBp) return static_cast<uint16_t>(cpu.bp + 2 + ret_bytes);
@@ -104,15 +107,31 @@ inline T dxax(T v) {
 
 // ---- 16-bit arithmetic --------------------------------------------------
 
-inline constexpr int16_t i16(int64_t v) { return static_cast<int16_t>(v); }
-inline constexpr uint16_t u16(int64_t v) { return static_cast<uint16_t>(v); }
-inline constexpr int8_t i8(int64_t v) { return static_cast<int8_t>(v); }
-inline constexpr uint8_t u8(int64_t v) { return static_cast<uint8_t>(v); }
-inline constexpr uint16_t lo16(uint32_t v) { return static_cast<uint16_t>(v); }
-inline constexpr uint16_t hi16(uint32_t v) { return static_cast<uint16_t>(v >> 16); }
-inline constexpr uint32_t mk32(uint16_t hi, uint16_t lo) { return uint32_t{hi} << 16 | lo; }
+inline constexpr int16_t i16(int64_t v) {
+    return static_cast<int16_t>(v);
+}
+inline constexpr uint16_t u16(int64_t v) {
+    return static_cast<uint16_t>(v);
+}
+inline constexpr int8_t i8(int64_t v) {
+    return static_cast<int8_t>(v);
+}
+inline constexpr uint8_t u8(int64_t v) {
+    return static_cast<uint8_t>(v);
+}
+inline constexpr uint16_t lo16(uint32_t v) {
+    return static_cast<uint16_t>(v);
+}
+inline constexpr uint16_t hi16(uint32_t v) {
+    return static_cast<uint16_t>(v >> 16);
+}
+inline constexpr uint32_t mk32(uint16_t hi, uint16_t lo) {
+    return uint32_t{hi} << 16 | lo;
+}
 
-[[noreturn]] inline void divide_fault() { vm_fault(FaultKind::Divide, 0, kTextDivide); }
+[[noreturn]] inline void divide_fault() {
+    vm_fault(FaultKind::Divide, 0, kTextDivide);
+}
 
 // Signed 16-bit division as IDIV does it: truncation toward zero; a zero
 // divisor or a quotient that does not fit (-32768 / -1) is the divide fault.
@@ -144,7 +163,8 @@ enum class Conv : uint8_t {
              // WinMain, window, dialog, timer and font-enumeration procedures)
 };
 
-inline constexpr const char *kTextCalleePopped = "called function removed arguments its caller removes";
+inline constexpr const char *kTextCalleePopped =
+    "called function removed arguments its caller removes";
 inline constexpr const char *kTextNotPopped = "called procedure did not pop its argument bytes";
 
 namespace vm_detail {

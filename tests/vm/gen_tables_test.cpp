@@ -27,19 +27,26 @@ TEST(FrameTables, CheckFindsInconsistentRecords) {
         FrameRecord r;
         const char *problem;
     } cases[] = {
-        {"kind 1 without DS", {0x10080010, "A", 0, 0, FrameKind::WinFar, 1, 0, 0, {}, 0, 0},
+        {"kind 1 without DS",
+         {0x10080010, "A", 0, 0, FrameKind::WinFar, 1, 0, 0, {}, 0, 0},
          "kind 1 without DS"},
-        {"kind 2 with DS", {0x10080010, "A", 0, 0, FrameKind::IncBp, 1, 1, 0, {}, 0, 0},
+        {"kind 2 with DS",
+         {0x10080010, "A", 0, 0, FrameKind::IncBp, 1, 1, 0, {}, 0, 0},
          "kind 2 with DS"},
-        {"pops part", {0x10080010, "A", 6, 4, FrameKind::PlainBp, 0, 0, 0, {}, 0, 0},
+        {"pops part",
+         {0x10080010, "A", 6, 4, FrameKind::PlainBp, 0, 0, 0, {}, 0, 0},
          "pops neither none nor all arguments"},
-        {"locals without BP", {0x10080010, "A", 0, 0, FrameKind::NoBp, 0, 0, 0, {}, 2, 0},
+        {"locals without BP",
+         {0x10080010, "A", 0, 0, FrameKind::NoBp, 0, 0, 0, {}, 2, 0},
          "frame without BP with locals, DS or CX reload"},
-        {"bad save", {0x10080010, "A", 0, 0, FrameKind::PlainBp, 0, 0, 1, {4}, 0, 0},
+        {"bad save",
+         {0x10080010, "A", 0, 0, FrameKind::PlainBp, 0, 0, 1, {4}, 0, 0},
          "save code other than SI, DI or DS"},
-        {"twice", {0x10080010, "A", 0, 0, FrameKind::PlainBp, 0, 0, 2, {1, 1}, 0, 0},
+        {"twice",
+         {0x10080010, "A", 0, 0, FrameKind::PlainBp, 0, 0, 2, {1, 1}, 0, 0},
          "register saved twice"},
-        {"odd args", {0x10080010, "A", 3, 0, FrameKind::PlainBp, 0, 0, 0, {}, 0, 0},
+        {"odd args",
+         {0x10080010, "A", 3, 0, FrameKind::PlainBp, 0, 0, 0, {}, 0, 0},
          "odd argument bytes"},
     };
     for (const Case &c : cases) {

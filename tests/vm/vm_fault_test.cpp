@@ -38,7 +38,11 @@ TEST_F(FaultTest, EveryKindWithItsTextAndValue) {
         {"invalid", [] { mem_rd8(0x14240000); }, 3, "invalid selector", 0x14240000},
         {"code", [] { mem_rd8(0x10000004); }, 4, "data access through a code selector", 0x10000004},
         {"divide", [] { div16(1, 0); }, 5, "divide error", 0},
-        {"bad call", [] { vm_fault(FaultKind::BadCall, 0x12180001, "call through a value that is not a code pointer"); },
+        {"bad call",
+         [] {
+             vm_fault(FaultKind::BadCall, 0x12180001,
+                      "call through a value that is not a code pointer");
+         },
          6, "call through a value that is not a code pointer", 0x12180001},
         {"not popped", [] { call_pascal(0x10080009, LeafNear, 3); }, 7,
          "called procedure did not pop its argument bytes", 0x10080009},
@@ -46,8 +50,12 @@ TEST_F(FaultTest, EveryKindWithItsTextAndValue) {
          "called function removed arguments its caller removes", 0x1008000B},
         {"host span", [] { mem_host(0x14200000, 0x10001); }, 8, "mem_host span larger than a tile",
          0x14200000},
-        {"stack", [] { cpu.sp = kStackTop; stk_push16(0); }, 8,
-         "emulated stack overflow below the stack top 1420:B4BE", 0x1420B4BC},
+        {"stack",
+         [] {
+             cpu.sp = kStackTop;
+             stk_push16(0);
+         },
+         8, "emulated stack overflow below the stack top 1420:B4BE", 0x1420B4BC},
         {"frame", [] { SmashReturn(0x10080011); }, 9,
          "return through an overwritten saved DS, BP or return address", 0xFF000140},
     };

@@ -9,7 +9,7 @@
 #include "tests/support/zan_test.h"
 
 class VmTest : public ZanTest {
-protected:
+  protected:
     void SetUp() override {
         ZanTest::SetUp();
         reset_vm();
@@ -20,7 +20,7 @@ protected:
         ZanTest::TearDown();
     }
 
-private:
+  private:
     static void reset_vm() {
         vm_probe_install(nullptr, nullptr, 0, nullptr);
         vm_set_probe_guard(nullptr, nullptr);

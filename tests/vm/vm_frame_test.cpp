@@ -10,14 +10,24 @@ namespace {
 
 using FrameTest = VmTest;
 
-uint16_t stack_word(uint16_t offset) { return mem_rd16(vm_addr(kSelDgroup, offset)); }
+uint16_t stack_word(uint16_t offset) {
+    return mem_rd16(vm_addr(kSelDgroup, offset));
+}
 
 FrameRecord record(FrameKind kind, bool far, bool ds, std::vector<uint8_t> saves, uint16_t locals,
                    uint16_t args = 0, uint16_t popped = 0, bool cx = false,
                    uint32_t address = 0x10100100) {
-    FrameRecord r{address, "Sample", args, popped, kind, static_cast<uint8_t>(far),
-                  static_cast<uint8_t>(ds), static_cast<uint8_t>(saves.size()), {0, 0, 0, 0},
-                  locals, static_cast<uint8_t>(cx)};
+    FrameRecord r{address,
+                  "Sample",
+                  args,
+                  popped,
+                  kind,
+                  static_cast<uint8_t>(far),
+                  static_cast<uint8_t>(ds),
+                  static_cast<uint8_t>(saves.size()),
+                  {0, 0, 0, 0},
+                  locals,
+                  static_cast<uint8_t>(cx)};
     for (size_t i = 0; i < saves.size(); ++i) r.saves[i] = saves[i];
     return r;
 }
@@ -49,10 +59,18 @@ TEST_F(FrameTest, PushPopAndTheLowWaterMark) {
 // The exact words of each frame kind, entered with SP = D000 and BP = 1234,
 // from the new SP upward to D000, and what fr_leave gives back; through the
 // general functions and through the inline path of translated functions.
-uint16_t enter_general(const FrameRecord &r, uint32_t ret) { return fr_enter(r, ret); }
-uint16_t leave_general(const FrameRecord &r, uint16_t bp) { return fr_leave(r, bp); }
-uint16_t enter_inline(const FrameRecord &r, uint32_t ret) { return fr_enter_inline(r, ret); }
-uint16_t leave_inline(const FrameRecord &r, uint16_t bp) { return fr_leave_inline(r, bp); }
+uint16_t enter_general(const FrameRecord &r, uint32_t ret) {
+    return fr_enter(r, ret);
+}
+uint16_t leave_general(const FrameRecord &r, uint16_t bp) {
+    return fr_leave(r, bp);
+}
+uint16_t enter_inline(const FrameRecord &r, uint32_t ret) {
+    return fr_enter_inline(r, ret);
+}
+uint16_t leave_inline(const FrameRecord &r, uint16_t bp) {
+    return fr_leave_inline(r, bp);
+}
 struct Path {
     const char *name;
     uint16_t (*enter)(const FrameRecord &, uint32_t);
@@ -65,78 +83,96 @@ TEST_F(FrameTest, FrameLayoutsByKind) {
     struct Case {
         const char *what;
         FrameRecord r;
-        uint16_t bp;                 // BP after fr_enter
+        uint16_t bp;                  // BP after fr_enter
         std::vector<uint16_t> words;  // from the new SP up to CFFE; 0xEEEE: a local
         uint16_t sp_after;            // SP after fr_leave
     } cases[] = {
         {"far kind 1, DS, 4 locals, SI DI, pops 10",
-         record(FrameKind::WinFar, true, true, {kSaveSI, kSaveDI}, 4, 10, 10), 0xCFFA,
-         {0xD1D1, 0x5151, 0xEEEE, 0xEEEE, 0x1420, 0x1235, 0x1234, 0x1008}, 0xD00A},
-        {"far kind 2, 2 locals, SI", record(FrameKind::IncBp, true, false, {kSaveSI}, 2), 0xCFFA,
-         {0x5151, 0xEEEE, 0x1235, 0x1234, 0x1008}, 0xD000},
+         record(FrameKind::WinFar, true, true, {kSaveSI, kSaveDI}, 4, 10, 10),
+         0xCFFA,
+         {0xD1D1, 0x5151, 0xEEEE, 0xEEEE, 0x1420, 0x1235, 0x1234, 0x1008},
+         0xD00A},
+        {"far kind 2, 2 locals, SI",
+         record(FrameKind::IncBp, true, false, {kSaveSI}, 2),
+         0xCFFA,
+         {0x5151, 0xEEEE, 0x1235, 0x1234, 0x1008},
+         0xD000},
         {"near kind 3, DS, saves DS, CX reload",
-         record(FrameKind::PlainBp, false, true, {kSaveDS}, 0, 4, 0, true), 0xCFFC,
-         {0x1420, 0x1420, 0x1234, 0x1234}, 0xD000},
+         record(FrameKind::PlainBp, false, true, {kSaveDS}, 0, 4, 0, true),
+         0xCFFC,
+         {0x1420, 0x1420, 0x1234, 0x1234},
+         0xD000},
         {"near kind 3, 2 locals, DI SI, pops 6",
-         record(FrameKind::PlainBp, false, false, {kSaveDI, kSaveSI}, 2, 6, 6), 0xCFFC,
-         {0x5151, 0xD1D1, 0xEEEE, 0x1234, 0x1234}, 0xD006},
-        {"near kind 0, SI", record(FrameKind::NoBp, false, false, {kSaveSI}, 0, 4, 0), 0x1234,
-         {0x5151, 0x1234}, 0xD000},
-        {"far kind 0, pops 4", record(FrameKind::NoBp, true, false, {}, 0, 4, 4), 0x1234,
-         {0x1234, 0x1008}, 0xD004},
+         record(FrameKind::PlainBp, false, false, {kSaveDI, kSaveSI}, 2, 6, 6),
+         0xCFFC,
+         {0x5151, 0xD1D1, 0xEEEE, 0x1234, 0x1234},
+         0xD006},
+        {"near kind 0, SI",
+         record(FrameKind::NoBp, false, false, {kSaveSI}, 0, 4, 0),
+         0x1234,
+         {0x5151, 0x1234},
+         0xD000},
+        {"far kind 0, pops 4",
+         record(FrameKind::NoBp, true, false, {}, 0, 4, 4),
+         0x1234,
+         {0x1234, 0x1008},
+         0xD004},
     };
-    for (const Path &p : kPaths) for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        SCOPED_TRACE(p.name);
-        g_site_depth = 0;
-        cpu.sp = 0xD000;
-        cpu.lowest_sp = 0xD000;
-        cpu.bp = 0x1234;
-        cpu.si = 0x5151;
-        cpu.di = 0xD1D1;
-        cpu.ds = 0x1420;
-        vm_site = 0x10080100;
-        const uint16_t bp = p.enter(c.r, 0x10081234);
-        EXPECT_EQ(bp, c.bp);
-        EXPECT_EQ(cpu.bp, c.bp);
-        EXPECT_EQ(cpu.sp, 0xD000 - 2 * c.words.size());
-        for (size_t i = 0; i < c.words.size(); ++i) {
-            if (c.words[i] != 0xEEEE) {
-                EXPECT_EQ(stack_word(cpu.sp + 2 * i), c.words[i]) << i;
+    for (const Path &p : kPaths)
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(p.name);
+            g_site_depth = 0;
+            cpu.sp = 0xD000;
+            cpu.lowest_sp = 0xD000;
+            cpu.bp = 0x1234;
+            cpu.si = 0x5151;
+            cpu.di = 0xD1D1;
+            cpu.ds = 0x1420;
+            vm_site = 0x10080100;
+            const uint16_t bp = p.enter(c.r, 0x10081234);
+            EXPECT_EQ(bp, c.bp);
+            EXPECT_EQ(cpu.bp, c.bp);
+            EXPECT_EQ(cpu.sp, 0xD000 - 2 * c.words.size());
+            for (size_t i = 0; i < c.words.size(); ++i) {
+                if (c.words[i] != 0xEEEE) {
+                    EXPECT_EQ(stack_word(cpu.sp + 2 * i), c.words[i]) << i;
+                }
+            }
+            EXPECT_EQ(g_site_depth, 1u);
+            EXPECT_EQ(g_ctl_stack[0].ret, c.r.far ? 0x10081234u : 0x1234u);
+            EXPECT_EQ(g_ctl_stack[0].ds, 0x1420);
+            EXPECT_EQ(g_site_stack[0], 0x10080100u);
+            EXPECT_EQ(cpu.lowest_sp, cpu.sp);
+            // The body changes everything the epilogue restores.
+            cpu.si = cpu.di = 1;
+            cpu.ds = 2;
+            cpu.bp = 3;
+            vm_site = 0x10089999;
+            EXPECT_EQ(p.leave(c.r, bp), c.sp_after);
+            EXPECT_EQ(cpu.sp, c.sp_after);
+            EXPECT_EQ(vm_site, 0x10080100u);
+            EXPECT_EQ(g_site_depth, 0u);
+            const bool saves_si =
+                c.r.nsaves > 0 && (c.r.saves[0] == kSaveSI || c.r.saves[1] == kSaveSI);
+            const bool saves_di =
+                c.r.nsaves > 0 && (c.r.saves[0] == kSaveDI || c.r.saves[1] == kSaveDI);
+            if (saves_si) {
+                EXPECT_EQ(cpu.si, 0x5151);
+            }
+            if (saves_di) {
+                EXPECT_EQ(cpu.di, 0xD1D1);
+            }
+            if (c.r.pushes_ds || c.r.saves[0] == kSaveDS) {
+                EXPECT_EQ(cpu.ds, 0x1420);
+            }
+            if (c.r.kind != FrameKind::NoBp) {
+                EXPECT_EQ(cpu.bp, 0x1234);
+            }
+            if (c.r.cx_reload) {
+                EXPECT_EQ(cpu.cx, 0x1420);
             }
         }
-        EXPECT_EQ(g_site_depth, 1u);
-        EXPECT_EQ(g_ctl_stack[0].ret, c.r.far ? 0x10081234u : 0x1234u);
-        EXPECT_EQ(g_ctl_stack[0].ds, 0x1420);
-        EXPECT_EQ(g_site_stack[0], 0x10080100u);
-        EXPECT_EQ(cpu.lowest_sp, cpu.sp);
-        // The body changes everything the epilogue restores.
-        cpu.si = cpu.di = 1;
-        cpu.ds = 2;
-        cpu.bp = 3;
-        vm_site = 0x10089999;
-        EXPECT_EQ(p.leave(c.r, bp), c.sp_after);
-        EXPECT_EQ(cpu.sp, c.sp_after);
-        EXPECT_EQ(vm_site, 0x10080100u);
-        EXPECT_EQ(g_site_depth, 0u);
-        const bool saves_si = c.r.nsaves > 0 && (c.r.saves[0] == kSaveSI || c.r.saves[1] == kSaveSI);
-        const bool saves_di = c.r.nsaves > 0 && (c.r.saves[0] == kSaveDI || c.r.saves[1] == kSaveDI);
-        if (saves_si) {
-            EXPECT_EQ(cpu.si, 0x5151);
-        }
-        if (saves_di) {
-            EXPECT_EQ(cpu.di, 0xD1D1);
-        }
-        if (c.r.pushes_ds || c.r.saves[0] == kSaveDS) {
-            EXPECT_EQ(cpu.ds, 0x1420);
-        }
-        if (c.r.kind != FrameKind::NoBp) {
-            EXPECT_EQ(cpu.bp, 0x1234);
-        }
-        if (c.r.cx_reload) {
-            EXPECT_EQ(cpu.cx, 0x1420);
-        }
-    }
 }
 
 TEST_F(FrameTest, OverwrittenSavedWordsFaultButLocalsDoNot) {
@@ -145,24 +181,25 @@ TEST_F(FrameTest, OverwrittenSavedWordsFaultButLocalsDoNot) {
         int16_t offset;  // from BP
         bool faults;
     } cases[] = {{-2, true}, {0, true}, {2, true}, {4, true}, {-4, false}, {-6, false}, {6, false}};
-    for (const Path &p : kPaths) for (const Case &c : cases) {
-        SCOPED_TRACE(c.offset);
-        SCOPED_TRACE(p.name);
-        g_site_depth = 0;
-        cpu.sp = 0xD000;
-        vm_site = 0x10080010;
-        const uint16_t bp = p.enter(r, 0x10080015);
-        const uint32_t at = vm_addr(kSelDgroup, static_cast<uint16_t>(bp + c.offset));
-        mem_wr16(at, mem_rd16(at) ^ 0x0100);
-        if (c.faults) {
-            const HostStopped s = EXPECT_FAULT(p.leave(r, bp), 9);
-            EXPECT_EQ(s.text, "return through an overwritten saved DS, BP or return address");
-            EXPECT_EQ(s.value, r.address);
-            EXPECT_EQ(s.site, 0x10080010u);  // the caller's statement, restored first
-        } else {
-            EXPECT_EQ(p.leave(r, bp), 0xD000);
+    for (const Path &p : kPaths)
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.offset);
+            SCOPED_TRACE(p.name);
+            g_site_depth = 0;
+            cpu.sp = 0xD000;
+            vm_site = 0x10080010;
+            const uint16_t bp = p.enter(r, 0x10080015);
+            const uint32_t at = vm_addr(kSelDgroup, static_cast<uint16_t>(bp + c.offset));
+            mem_wr16(at, mem_rd16(at) ^ 0x0100);
+            if (c.faults) {
+                const HostStopped s = EXPECT_FAULT(p.leave(r, bp), 9);
+                EXPECT_EQ(s.text, "return through an overwritten saved DS, BP or return address");
+                EXPECT_EQ(s.value, r.address);
+                EXPECT_EQ(s.site, 0x10080010u);  // the caller's statement, restored first
+            } else {
+                EXPECT_EQ(p.leave(r, bp), 0xD000);
+            }
         }
-    }
 }
 
 TEST_F(FrameTest, ReturnAddressOverwrittenInsideACalleeFaults) {
@@ -295,8 +332,12 @@ int deny_guard() {
     ++g_guard_refusals;
     return 0;
 }
-int count_guard() { return ++g_guard_open; }
-void close_guard() { --g_guard_open; }
+int count_guard() {
+    return ++g_guard_open;
+}
+void close_guard() {
+    --g_guard_open;
+}
 
 TEST_F(FrameTest, ProbesRunOnlyInsideTheObservationGuard) {
     g_calls.clear();

@@ -15,8 +15,8 @@ using MemTest = VmTest;
 TEST(VmRoundLimit, RoundsToMultiplesOf32) {
     struct Case {
         uint32_t size, limit;
-    } cases[] = {{0, 31},     {1, 31},       {31, 31},      {32, 31},    {33, 63},
-                 {100, 127},  {65504, 65503}, {65505, 0xFFFF}, {65536, 0xFFFF}, {70000, 0xFFFF}};
+    } cases[] = {{0, 31},    {1, 31},        {31, 31},        {32, 31},        {33, 63},
+                 {100, 127}, {65504, 65503}, {65505, 0xFFFF}, {65536, 0xFFFF}, {70000, 0xFFFF}};
     for (const Case &c : cases) EXPECT_EQ(vm_round_limit(c.size), c.limit) << c.size;
 }
 
@@ -34,9 +34,9 @@ TEST_F(MemTest, DefineSegmentGivesKindLimitAndStorage) {
         {0x1000, SelKind::Code, 5000, 0, 5023, false, 1},
         {0x1008, SelKind::NeData, 100, 0, 127, true, 1},
         {0x1010, SelKind::NeData, 0x10000, 0, 0xFFFF, true, 1},
-        {0x1421, SelKind::NeData, 16, -1, 0, false, 0},   // low bit set
-        {0x9000, SelKind::NeData, 16, -1, 0, false, 0},   // bit 15 set
-        {0x0000, SelKind::NeData, 16, -1, 0, false, 0},   // the null selector
+        {0x1421, SelKind::NeData, 16, -1, 0, false, 0},          // low bit set
+        {0x9000, SelKind::NeData, 16, -1, 0, false, 0},          // bit 15 set
+        {0x0000, SelKind::NeData, 16, -1, 0, false, 0},          // the null selector
         {kSelDgroup, SelKind::NeData, 16, -1, 0xFFFF, true, 1},  // already defined
     };
     for (const Case &c : cases) {
@@ -78,7 +78,7 @@ TEST_F(MemTest, AccessCheckFaultsByKindWithTheAddress) {
         {0x0000FFFF, 1, FaultKind::NullSelector, "null selector"},
         {0x14210000, 2, FaultKind::InvalidSelector, "invalid selector"},
         {0x90000000, 1, FaultKind::InvalidSelector, "invalid selector"},
-        {0x20000000, 4, FaultKind::InvalidSelector, "invalid selector"},   // never defined
+        {0x20000000, 4, FaultKind::InvalidSelector, "invalid selector"},  // never defined
         {static_cast<uint32_t>(freed) << 16, 1, FaultKind::InvalidSelector, "invalid selector"},
         {0x10000010, 2, FaultKind::CodeSelector, "data access through a code selector"},
         {0x10080080, 1, FaultKind::Limit, "offset beyond the selector limit"},
@@ -90,9 +90,12 @@ TEST_F(MemTest, AccessCheckFaultsByKindWithTheAddress) {
         SCOPED_TRACE(c.address);
         const HostStopped s = EXPECT_FAULT(
             {
-                if (c.width == 1) mem_rd8(c.address);
-                else if (c.width == 2) mem_wr16(c.address, 1);
-                else mem_rd32(c.address);
+                if (c.width == 1)
+                    mem_rd8(c.address);
+                else if (c.width == 2)
+                    mem_wr16(c.address, 1);
+                else
+                    mem_rd32(c.address);
             },
             static_cast<int32_t>(c.kind));
         EXPECT_EQ(s.value, c.address);
@@ -295,7 +298,7 @@ TEST_F(MemTest, ScratchIsAStackOfZeroedEvenBlocks) {
     const uint32_t b = w16_scratch_alloc(4);
     EXPECT_EQ(b, a);
     EXPECT_EQ(mem_rd32(b), 0u);  // zero-filled again
-    w16_scratch_release(100);      // above the top: ignored
+    w16_scratch_release(100);    // above the top: ignored
     EXPECT_EQ(w16_scratch_mark(), 4u);
     EXPECT_EQ(w16_scratch_alloc(0), 0u);
     EXPECT_EQ(w16_scratch_alloc(0x10000 - 4), 0x7FF80004u);

@@ -1,7 +1,7 @@
 // The translation vocabulary: calls in both conventions, results, locals in
 // the frame, statements, typed globals and 16-bit arithmetic.
-#include "core/gen/zan_gvars.h"
 #include "platform/w16/vm_xlat.h"
+#include "core/gen/zan_gvars.h"
 #include "tests/vm/test_frames.h"
 #include "tests/vm/vm_fixture.h"
 #include "tests/vm/xlat_samples.h"
@@ -10,7 +10,9 @@ namespace {
 
 using XlatTest = VmTest;
 
-uint16_t stack_word(uint16_t offset) { return mem_rd16(vm_addr(kSelDgroup, offset)); }
+uint16_t stack_word(uint16_t offset) {
+    return mem_rd16(vm_addr(kSelDgroup, offset));
+}
 
 TEST_F(XlatTest, CallerPopsArgumentsPushedLastFirst) {
     cpu.sp = 0xD000;
@@ -25,11 +27,11 @@ TEST_F(XlatTest, CallerPopsArgumentsPushedLastFirst) {
     EXPECT_EQ(vm_steps, steps + 4);   // two statements each in SumScaled and StoreDouble
     // StoreDouble's arguments lay below SumScaled's frame (CFF4): the far
     // pointer to the local, then 7, pushed last first; its frame above them.
-    EXPECT_EQ(stack_word(0xCFF2), 7);              // a, pushed first
-    EXPECT_EQ(stack_word(0xCFEE), 0xCFF6);         // &scaled offset: BP - 4
-    EXPECT_EQ(stack_word(0xCFF0), 0x1420);         // its selector
-    EXPECT_EQ(stack_word(0xCFEA), 0x0021);         // StoreDouble's return offset
-    EXPECT_EQ(stack_word(0xCFF6), 14);             // the local itself
+    EXPECT_EQ(stack_word(0xCFF2), 7);       // a, pushed first
+    EXPECT_EQ(stack_word(0xCFEE), 0xCFF6);  // &scaled offset: BP - 4
+    EXPECT_EQ(stack_word(0xCFF0), 0x1420);  // its selector
+    EXPECT_EQ(stack_word(0xCFEA), 0x0021);  // StoreDouble's return offset
+    EXPECT_EQ(stack_word(0xCFF6), 14);      // the local itself
 }
 
 TEST_F(XlatTest, CalleePopsArgumentsPushedFirstFirst) {
@@ -104,7 +106,7 @@ TEST_F(XlatTest, ArgumentWidthsFollowTheCalleesParameters) {
     cpu.sp = 0xD000;
     push_args<Conv::C>(int8_t{-2}, 1.5, uint32_t{0x11223344});
     EXPECT_EQ(cpu.sp, 0xD000 - 14);
-    EXPECT_EQ(stack_word(0xCFF2), 0xFFFE);  // a byte goes as a word
+    EXPECT_EQ(stack_word(0xCFF2), 0xFFFE);         // a byte goes as a word
     EXPECT_EQ(mem_rd32(0x1420CFF4), 0x00000000u);  // 1.5: low dword first
     EXPECT_EQ(mem_rd32(0x1420CFF8), 0x3FF80000u);
     EXPECT_EQ(mem_rd32(0x1420CFFC), 0x11223344u);
@@ -113,7 +115,7 @@ TEST_F(XlatTest, ArgumentWidthsFollowTheCalleesParameters) {
 TEST_F(XlatTest, SixteenBitDivisionTruncatesAndFaults) {
     struct Case {
         int16_t a, b, q, r;
-    } cases[] = {{7, 2, 3, 1},   {-7, 2, -3, -1},        {7, -2, -3, 1},
+    } cases[] = {{7, 2, 3, 1},    {-7, 2, -3, -1},        {7, -2, -3, 1},
                  {-7, -2, 3, -1}, {-32768, 1, -32768, 0}, {-32768, 32767, -1, -1}};
     for (const Case &c : cases) {
         EXPECT_EQ(div16(c.a, c.b), c.q) << c.a << "/" << c.b;
