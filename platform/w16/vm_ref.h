@@ -18,6 +18,9 @@ struct Mem {
                   "Mem<T> holds 8-, 16- or 32-bit integers");
     uint32_t addr;
 
+    constexpr Mem(uint32_t address) : addr(address) {}  // NOLINT: a reference from its address
+    constexpr Mem(const Mem &) = default;  // copies the reference, not the value
+
     T get() const {
         if constexpr (sizeof(T) == 1)
             return static_cast<T>(mem_rd8(addr));
