@@ -2,16 +2,8 @@
 #include "tests/vm/test_frames.h"
 
 const FrameRecord *const test_frames[] = {
-    &FR_SumScaled,
-    &FR_StoreDouble,
-    &FR_CountDown,
-    &FR_SmashReturn,
-    &FR_LeafNear,
-    &FR_SampleWndProc,
-    &FR_CallsBridge,
-    &FR_MeasureText,
-    &FR_rt_sample_strlen,
-    &FR_rt_sample_add,
-    nullptr,
+    &FR_SumScaled,        &FR_StoreDouble,   &FR_CountDown,   &FR_SmashReturn,
+    &FR_LeafNear,         &FR_SampleWndProc, &FR_CallsBridge, &FR_MeasureText,
+    &FR_rt_sample_strlen, &FR_rt_sample_add, nullptr,
 };
 const int test_frames_count = 10;

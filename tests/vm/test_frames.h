@@ -4,25 +4,37 @@
 #include "platform/w16/vm_frame.h"
 
 // FF00:0010 SumScaled
-inline constexpr FrameRecord FR_SumScaled{0xFF000010, "SumScaled", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 4, 0};
+inline constexpr FrameRecord FR_SumScaled{0xFF000010, "SumScaled",  4, 0, FrameKind::WinFar, 1, 1,
+                                          0,          {0, 0, 0, 0}, 4, 0};
 // FF00:0080 StoreDouble
-inline constexpr FrameRecord FR_StoreDouble{0xFF000080, "StoreDouble", 6, 0, FrameKind::WinFar, 1, 1, 2, {kSaveSI, kSaveDI, 0, 0}, 0, 0};
+inline constexpr FrameRecord FR_StoreDouble{
+    0xFF000080, "StoreDouble", 6, 0, FrameKind::WinFar, 1, 1, 2, {kSaveSI, kSaveDI, 0, 0}, 0, 0};
 // FF00:0100 CountDown
-inline constexpr FrameRecord FR_CountDown{0xFF000100, "CountDown", 2, 0, FrameKind::WinFar, 1, 1, 1, {kSaveSI, 0, 0, 0}, 0, 0};
+inline constexpr FrameRecord FR_CountDown{
+    0xFF000100, "CountDown", 2, 0, FrameKind::WinFar, 1, 1, 1, {kSaveSI, 0, 0, 0}, 0, 0};
 // FF00:0140 SmashReturn
-inline constexpr FrameRecord FR_SmashReturn{0xFF000140, "SmashReturn", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 2, 0};
+inline constexpr FrameRecord FR_SmashReturn{
+    0xFF000140, "SmashReturn", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 2, 0};
 // FF00:0180 LeafNear
-inline constexpr FrameRecord FR_LeafNear{0xFF000180, "LeafNear", 2, 0, FrameKind::NoBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+inline constexpr FrameRecord FR_LeafNear{0xFF000180, "LeafNear",   2, 0, FrameKind::NoBp, 0, 0,
+                                         0,          {0, 0, 0, 0}, 0, 0};
 // FF08:0000 SampleWndProc
-inline constexpr FrameRecord FR_SampleWndProc{0xFF080000, "SampleWndProc", 10, 10, FrameKind::WinFar, 1, 1, 2, {kSaveSI, kSaveDI, 0, 0}, 2, 0};
+inline constexpr FrameRecord FR_SampleWndProc{
+    0xFF080000, "SampleWndProc",          10, 10, FrameKind::WinFar, 1, 1,
+    2,          {kSaveSI, kSaveDI, 0, 0}, 2,  0};
 // FF08:0100 CallsBridge
-inline constexpr FrameRecord FR_CallsBridge{0xFF080100, "CallsBridge", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+inline constexpr FrameRecord FR_CallsBridge{
+    0xFF080100, "CallsBridge", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
 // FF08:0200 MeasureText
-inline constexpr FrameRecord FR_MeasureText{0xFF080200, "MeasureText", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+inline constexpr FrameRecord FR_MeasureText{
+    0xFF080200, "MeasureText", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
 // FF10:0020 rt_sample_strlen
-inline constexpr FrameRecord FR_rt_sample_strlen{0xFF100020, "rt_sample_strlen", 4, 0, FrameKind::PlainBp, 1, 0, 2, {kSaveSI, kSaveDI, 0, 0}, 0, 0};
+inline constexpr FrameRecord FR_rt_sample_strlen{
+    0xFF100020, "rt_sample_strlen",       4, 0, FrameKind::PlainBp, 1, 0,
+    2,          {kSaveSI, kSaveDI, 0, 0}, 0, 0};
 // FF10:0060 rt_sample_add
-inline constexpr FrameRecord FR_rt_sample_add{0xFF100060, "rt_sample_add", 4, 4, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 2, 1};
+inline constexpr FrameRecord FR_rt_sample_add{
+    0xFF100060, "rt_sample_add", 4, 4, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 2, 1};
 
 // Every record above, ascending by address.
 extern const FrameRecord *const test_frames[];

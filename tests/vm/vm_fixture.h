@@ -25,6 +25,7 @@ class VmTest : public ZanTest {
         vm_probe_install(nullptr, nullptr, 0, nullptr);
         vm_set_probe_guard(nullptr, nullptr);
         vm_set_fault_handler(nullptr);
+        vm_set_step_fn(nullptr);
         vm_init();
     }
 };

@@ -1,4 +1,5 @@
 // Registers, the emulated stack, frames with their shadow checks, and probes.
+#include <utility>
 #include <vector>
 
 #include "platform/w16/vm_cpu.h"
@@ -40,6 +41,26 @@ TEST_F(FrameTest, StartValues) {
     EXPECT_EQ(vm_site, 0u);
     EXPECT_EQ(vm_steps, 0u);
     EXPECT_EQ(g_site_depth, 0u);
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> g_steps;
+void observe_step(uint32_t site, uint32_t detail) {
+    g_steps.emplace_back(site, detail);
+}
+
+TEST_F(FrameTest, StepSetsTheStatementAndCounts) {
+    g_steps.clear();
+    vm_step(0x10080010);
+    vm_step(0);  // counted, statement kept
+    EXPECT_EQ(vm_site, 0x10080010u);
+    EXPECT_EQ(vm_steps, 2u);
+    vm_set_step_fn(observe_step);
+    vm_step(0x10080020, 7);
+    vm_set_step_fn(nullptr);
+    vm_step(0x10080030);
+    ASSERT_EQ(g_steps.size(), 1u);
+    EXPECT_EQ(g_steps[0], std::make_pair(0x10080020u, 7u));
+    EXPECT_EQ(vm_steps, 4u);
 }
 
 TEST_F(FrameTest, PushPopAndTheLowWaterMark) {

@@ -215,6 +215,23 @@ TEST_F(MemTest, BlocksTakeTilesWithTheLastOneRounded) {
     EXPECT_EQ(vm_verr(0x1430), 0);
 }
 
+// A word never runs from one tile into the next: each tile is a selector of
+// its own, and only huge-pointer steps cross.
+TEST_F(MemTest, WordsDoNotCrossATileEnd) {
+    const uint16_t base = vm_block_alloc(0x20000, 0, nullptr);
+    ASSERT_EQ(base, 0x1428);
+    mem_wr8(0x1428FFFF, 0x34);
+    mem_wr8(0x14300000, 0x12);
+    EXPECT_EQ(EXPECT_FAULT(mem_rd16(0x1428FFFF), 1).value, 0x1428FFFFu);
+    EXPECT_EQ(EXPECT_FAULT(mem_wr32(0x1428FFFD, 0), 1).value, 0x1428FFFDu);
+    EXPECT_EQ(mem_rd8(hp_add(0x1428FFFF, 1)), 0x12);
+    // A byte range wraps inside its own tile instead.
+    uint8_t out[2] = {};
+    mem_read_bytes(0x1428FFFF, out, 2);
+    EXPECT_EQ(out[0], 0x34);
+    EXPECT_EQ(out[1], mem_rd8(0x14280000));
+}
+
 TEST_F(MemTest, RefusedBlocksChangeNothing) {
     uint16_t handle = 0x7777;
     EXPECT_EQ(vm_block_alloc(3451u * 65536u, 0, &handle), 0);
