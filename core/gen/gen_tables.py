@@ -260,6 +260,9 @@ def globals_outputs(rows, header_path, vars_path):
 
 def emit(path, text, check):
     text = text if text.endswith('\n') else text + '\n'
+    # The first line names the generator; formatting tools leave the rest alone.
+    first, rest = text.split('\n', 1)
+    text = first + '\n// clang-format off\n' + rest
     if check:
         old = open(path, encoding='utf-8').read() if os.path.exists(path) else None
         if old != text:
