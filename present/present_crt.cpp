@@ -26,9 +26,20 @@ uint32_t g_fac[256][256];
 
 namespace {
 
-// Byte tables by row intensity: entry [m * 256 + c] for channel value c of a
-// pixel whose brightest channel is m (c <= m). Built on first use, kept for the run.
-uint8_t *g_level_tab[256];
+constexpr uint32_t kRgbMask = 0x00FFFFFFu;
+
+// What the pass needs for one row intensity, built on first use and kept for
+// the run: the byte table, entry [m * 256 + c] for channel value c of a pixel
+// whose brightest channel is m (c <= m), and a small cache of whole pixels
+// already transformed (the game's screens hold few distinct colours), keyed by
+// the pixel's colour with a set bit 24 so that 0 marks an empty slot.
+constexpr int kCacheBits = 10;
+struct LevelTable {
+    uint8_t tab[256 * 256];
+    uint32_t key[1 << kCacheBits];
+    uint32_t res[1 << kCacheBits];
+};
+LevelTable *g_level_tab[256];
 
 void build_luts() {
     for (int c = 0; c < 256; c++) {
@@ -52,13 +63,13 @@ void build_luts() {
     g_luts = 1;
 }
 
-const uint8_t *level_table(int lv) {
+const LevelTable *level_table(int lv) {
     if (!g_level_tab[lv]) {
-        auto *t = static_cast<uint8_t *>(host_alloc(256 * 256));
+        auto *t = static_cast<LevelTable *>(host_alloc(sizeof(LevelTable)));
         for (int m = 0; m < 256; m++) {
             const uint64_t w = g_fac[lv][m];
             for (int c = 0; c <= m; c++)
-                t[m * 256 + c] = g_enc[std::min<uint64_t>(65535, (w * g_dec[c]) >> 16)];
+                t->tab[m * 256 + c] = g_enc[std::min<uint64_t>(65535, (w * g_dec[c]) >> 16)];
         }
         g_level_tab[lv] = t;
     }
@@ -72,48 +83,72 @@ uint8_t row_intensity(double d) {
     return static_cast<uint8_t>(std::floor(255 * std::min(1.0, b1 + b2) + 0.5));
 }
 
-inline uint32_t crt_pixel(const uint8_t *tab, uint32_t r, uint32_t g, uint32_t b,
-                          uint32_t row_off) {
-    const uint8_t *row = tab + row_off;
+inline uint32_t crt_pixel(const uint8_t *tab, uint32_t p) {
+    const uint32_t r = p >> 16 & 255, g = p >> 8 & 255, b = p & 255;
+    const uint8_t *row = tab + std::max({r, g, b}) * 256;
     return uint32_t(row[r]) << 16 | uint32_t(row[g]) << 8 | row[b];
 }
 
-// The results of pixel p for R rows (row j through table tabs[j]); rows of
-// equal intensity, sorted next to each other, share one look-up.
+// The results of pixel p for R rows (row j through tabs[j]); rows of equal
+// intensity, sorted next to each other, share one look-up.
 template <int R>
-inline void pixel_results(const uint8_t *const *tabs, uint32_t p, uint32_t *res) {
-    const uint32_t r = p >> 16 & 255, g = p >> 8 & 255, b = p & 255;
-    const uint32_t off = std::max({r, g, b}) * 256;
-    for (int j = 0; j < R; j++)
-        res[j] = (j > 0 && tabs[j] == tabs[j - 1]) ? res[j - 1] : crt_pixel(tabs[j], r, g, b, off);
+inline void pixel_results(const LevelTable *const *tabs, uint32_t p, uint32_t *res) {
+    const uint32_t key = (p & kRgbMask) | 0x01000000u;
+    const uint32_t h = (key * 0x9E3779B1u) >> (32 - kCacheBits);
+    for (int j = 0; j < R; j++) {
+        if (j > 0 && tabs[j] == tabs[j - 1]) {
+            res[j] = res[j - 1];
+            continue;
+        }
+        auto *t = const_cast<LevelTable *>(tabs[j]);
+        if (t->key[h] != key) {
+            t->key[h] = key;
+            t->res[h] = crt_pixel(t->tab, p);
+        }
+        res[j] = t->res[h];
+    }
 }
 
-// Transforms one clean row into R shown rows at once (rows whose clean pixels
-// are the same). A pixel equal to the one before it reuses its results. The
-// vector forms take 4 or 8 pixels at a time: lanes that differ from the pixel
-// before them start runs, each run's results fill its lane and the lanes after
-// it, and each shown row gets one store per group of pixels.
+// Transforms R clean rows that are expected to hold the same pixels (a picture
+// magnified vertically) into R shown rows in one pass: row j through tabs[j]
+// from ins[j] into outs[j]. The pixels are read from ins[0]; the other rows
+// are compared on the way, and the pass stops at the first group of columns
+// where one of them differs, giving the number of columns done (n when all).
+// A pixel equal to the one before it reuses its results. The vector forms
+// take 4 or 8 pixels at a time: lanes that differ from the pixel before them
+// start runs, each run's results fill its lane and the lanes after it, and
+// each shown row gets one store per group of pixels.
 template <int R>
-void transform_rows_scalar(const uint8_t *const *tabs, const uint32_t *in, uint32_t *const *outs,
-                           int32_t x, int32_t n, uint32_t *res) {
+int32_t transform_rows_scalar(const LevelTable *const *tabs, const uint32_t *const *ins,
+                              uint32_t *const *outs, int32_t x, int32_t n, uint32_t *res) {
+    const uint32_t *in = ins[0];
     for (; x < n; x++) {
+        for (int j = 1; j < R; j++)
+            if (ins[j][x] != in[x]) return x;
         if (x == 0 || in[x] != in[x - 1]) pixel_results<R>(tabs, in[x], res);
         for (int j = 0; j < R; j++) outs[j][x] = res[j];
     }
+    return n;
 }
 
 #if defined(__SSE2__)
 template <int R>
-void transform_rows_sse2(const uint8_t *const *tabs, const uint32_t *in, uint32_t *const *outs,
-                         int32_t n) {
+int32_t transform_rows_sse2(const LevelTable *const *tabs, const uint32_t *const *ins,
+                            uint32_t *const *outs, int32_t n) {
     uint32_t res[R] = {};
-    transform_rows_scalar<R>(tabs, in, outs, 0, 1, res);
+    if (transform_rows_scalar<R>(tabs, ins, outs, 0, 1, res) == 0) return 0;
+    const uint32_t *in = ins[0];
     const __m128i ones = _mm_set1_epi32(-1);
     const __m128i from_lane[4] = {ones, _mm_slli_si128(ones, 4), _mm_slli_si128(ones, 8),
                                   _mm_slli_si128(ones, 12)};
     int32_t x = 1;
     for (; x + 4 <= n; x += 4) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x));
+        __m128i same = ones;
+        for (int j = 1; j < R; j++)
+            same = _mm_and_si128(
+                same, _mm_cmpeq_epi32(v, _mm_loadu_si128(reinterpret_cast<const __m128i *>(ins[j] + x))));
+        if (_mm_movemask_epi8(same) != 0xFFFF) return x;
         const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x - 1));
         int heads = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, before))) & 15;
         __m128i vec[R];
@@ -129,22 +164,32 @@ void transform_rows_sse2(const uint8_t *const *tabs, const uint32_t *in, uint32_
         }
         for (int j = 0; j < R; j++) _mm_storeu_si128(reinterpret_cast<__m128i *>(outs[j] + x), vec[j]);
     }
-    transform_rows_scalar<R>(tabs, in, outs, x, n, res);
+    return transform_rows_scalar<R>(tabs, ins, outs, x, n, res);
 }
 #endif
 
 #if defined(__x86_64__)
 #define ZAN_HAVE_AVX2_PATH 1
 template <int R>
-__attribute__((target("avx2"))) void transform_rows_avx2(const uint8_t *const *tabs,
-                                                         const uint32_t *in, uint32_t *const *outs,
-                                                         int32_t n) {
+__attribute__((target("avx2"))) int32_t transform_rows_avx2(const LevelTable *const *tabs,
+                                                            const uint32_t *const *ins,
+                                                            uint32_t *const *outs, int32_t n) {
     uint32_t res[R] = {};
-    transform_rows_scalar<R>(tabs, in, outs, 0, 1, res);
+    if (transform_rows_scalar<R>(tabs, ins, outs, 0, 1, res) == 0) return 0;
+    const uint32_t *in = ins[0];
     const __m256i lane_no = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     int32_t x = 1;
     for (; x + 8 <= n; x += 8) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + x));
+        if constexpr (R > 1) {
+            __m256i same = _mm256_cmpeq_epi32(
+                v, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(ins[1] + x)));
+            for (int j = 2; j < R; j++)
+                same = _mm256_and_si256(
+                    same, _mm256_cmpeq_epi32(
+                              v, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(ins[j] + x))));
+            if (_mm256_movemask_epi8(same) != -1) return x;
+        }
         const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + x - 1));
         int heads = ~_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(v, before))) & 255;
         __m256i vec[R];
@@ -160,9 +205,8 @@ __attribute__((target("avx2"))) void transform_rows_avx2(const uint8_t *const *t
         for (int j = 0; j < R; j++)
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(outs[j] + x), vec[j]);
     }
-    transform_rows_scalar<R>(tabs, in, outs, x, n, res);
+    return transform_rows_scalar<R>(tabs, ins, outs, x, n, res);
 }
-
 #endif
 
 // The widest instruction set the pass may use (see present_crt_set_simd).
@@ -178,16 +222,16 @@ bool use_avx2() {
 }
 
 template <int R>
-void transform_rows(const uint8_t *const *tabs, const uint32_t *in, uint32_t *const *outs,
-                    int32_t n) {
+int32_t transform_rows(const LevelTable *const *tabs, const uint32_t *const *ins,
+                       uint32_t *const *outs, int32_t n) {
 #if defined(ZAN_HAVE_AVX2_PATH)
-    if (use_avx2()) return transform_rows_avx2<R>(tabs, in, outs, n);
+    if (use_avx2()) return transform_rows_avx2<R>(tabs, ins, outs, n);
 #endif
 #if defined(__SSE2__)
-    if (g_simd_limit >= 1) return transform_rows_sse2<R>(tabs, in, outs, n);
+    if (g_simd_limit >= 1) return transform_rows_sse2<R>(tabs, ins, outs, n);
 #endif
     uint32_t res[R] = {};
-    transform_rows_scalar<R>(tabs, in, outs, 0, n, res);
+    return transform_rows_scalar<R>(tabs, ins, outs, 0, n, res);
 }
 
 constexpr int kRowsPerPass = 4;
@@ -197,13 +241,13 @@ constexpr bool kHaveSse2 = true;
 constexpr bool kHaveSse2 = false;
 #endif
 
-void transform_any(const uint8_t *const *tabs, const uint32_t *in, uint32_t *const *outs, int rows,
-                   int32_t n) {
+int32_t transform_any(const LevelTable *const *tabs, const uint32_t *const *ins,
+                      uint32_t *const *outs, int rows, int32_t n) {
     switch (rows) {
-        case 1: return transform_rows<1>(tabs, in, outs, n);
-        case 2: return transform_rows<2>(tabs, in, outs, n);
-        case 3: return transform_rows<3>(tabs, in, outs, n);
-        default: return transform_rows<4>(tabs, in, outs, n);
+        case 1: return transform_rows<1>(tabs, ins, outs, n);
+        case 2: return transform_rows<2>(tabs, ins, outs, n);
+        case 3: return transform_rows<3>(tabs, ins, outs, n);
+        default: return transform_rows<4>(tabs, ins, outs, n);
     }
 }
 
@@ -299,12 +343,21 @@ void present_crt_apply(const CrtPattern *pattern, const uint32_t *clean, uint32_
     // Rows whose clean pixels are equal (a picture magnified vertically) are
     // written together, up to four at a time, in one pass over the clean row,
     // the rows sorted by intensity so that equal intensities share look-ups.
+    // Rows are grouped when they agree at the start, middle and end; the pass
+    // checks every pixel, and a row found to differ leaves the group there and
+    // finishes on its own.
+    const int32_t n = px1 - px0;
+    const int32_t probe = std::min(n, 16);
+    auto agrees = [&](int32_t a, int32_t b) {
+        for (int32_t at : {0, (n - probe) / 2, n - probe})
+            if (std::memcmp(in_row(a) + px0 + at, in_row(b) + px0 + at, size_t(probe) * 4) != 0)
+                return false;
+        return true;
+    };
     int32_t y = py0;
     while (y < py1) {
         int32_t end = y + 1;
-        while (end < py1 && end - y < kRowsPerPass &&
-               std::memcmp(in_row(end) + x0, in_row(y) + x0, row_bytes) == 0)
-            end++;
+        while (end < py1 && end - y < kRowsPerPass && agrees(end, y)) end++;
         const int rows = end - y;
         int32_t order[kRowsPerPass];
         for (int j = 0; j < rows; j++) order[j] = y + j;
@@ -312,16 +365,41 @@ void present_crt_apply(const CrtPattern *pattern, const uint32_t *clean, uint32_
         for (int j = 1; j < rows; j++)  // by intensity (insertion sort of at most four)
             for (int k = j; k > 0 && level(order[k]) < level(order[k - 1]); k--)
                 std::swap(order[k], order[k - 1]);
-        const uint8_t *tabs[kRowsPerPass];
+        const LevelTable *tabs[kRowsPerPass];
+        const uint32_t *ins[kRowsPerPass];
         uint32_t *outs[kRowsPerPass];
         for (int j = 0; j < rows; j++) {
             const int32_t g = order[j];
             std::memcpy(out_row(g) + x0, in_row(g) + x0, static_cast<size_t>(px0 - x0) * 4);
             std::memcpy(out_row(g) + px1, in_row(g) + px1, static_cast<size_t>(x1 - px1) * 4);
             tabs[j] = level_table(level(g));
+            ins[j] = in_row(g) + px0;
             outs[j] = out_row(g) + px0;
         }
-        transform_any(tabs, in_row(y) + px0, outs, rows, px1 - px0);
+        int active = rows;
+        int32_t done = 0;
+        while (done < n) {
+            const LevelTable *t[kRowsPerPass];
+            const uint32_t *i[kRowsPerPass];
+            uint32_t *o[kRowsPerPass];
+            for (int j = 0; j < active; j++) t[j] = tabs[j], i[j] = ins[j] + done, o[j] = outs[j] + done;
+            done += transform_any(t, i, o, active, n - done);
+            if (done >= n) break;
+            // Rows differing from the first within the next few columns leave.
+            const size_t span = static_cast<size_t>(std::min(8, n - done)) * 4;
+            int kept = 1;
+            for (int j = 1; j < active; j++) {
+                if (std::memcmp(ins[j] + done, ins[0] + done, span) == 0) {
+                    tabs[kept] = tabs[j], ins[kept] = ins[j], outs[kept] = outs[j];
+                    kept++;
+                    continue;
+                }
+                const uint32_t *in_j = ins[j] + done;
+                uint32_t *out_j = outs[j] + done;
+                transform_any(&tabs[j], &in_j, &out_j, 1, n - done);
+            }
+            active = kept;
+        }
         y = end;
     }
 }

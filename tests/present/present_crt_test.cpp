@@ -16,10 +16,10 @@ protected:
         ZanTest::TearDown();
     }
     // A pattern for a picture of pic_h rows in a view with bars all round.
-    void build(int32_t pic_h, int32_t lines, int32_t rows) {
+    void build(int32_t pic_h, int32_t lines, int32_t rows, int32_t pic_w = 30) {
         ViewLayout l;
-        l.view_w = 40, l.view_h = pic_h + 6, l.src_w = 10, l.src_h = 10;
-        l.pic_w = 30, l.pic_h = pic_h, l.pic_x = 4, l.pic_y = 3, l.fitted = 1;
+        l.view_w = pic_w + 10, l.view_h = pic_h + 6, l.src_w = 10, l.src_h = 10;
+        l.pic_w = pic_w, l.pic_h = pic_h, l.pic_x = 4, l.pic_y = 3, l.fitted = 1;
         present_crt_set_period(&pattern, &l, 0, lines, rows);
     }
     std::vector<int32_t> levels() {
@@ -131,10 +131,10 @@ TEST_F(PresentCrt, PixelsThroughTheRowIntensity) {
 // picture magnified vertically) are written in groups and must come out the same.
 TEST_F(PresentCrt, ApplyFollowsThePerPixelRule) {
     std::mt19937 rng(5);
-    for (int round = 0; round < 60; round++) {
+    for (int round = 0; round < 150; round++) {
         const int form = present_crt_set_simd(round % 3);
         SCOPED_TRACE(testing::Message() << "form " << form);
-        build(1 + rng() % 30, 1 + rng() % 40, int32_t(rng() % 50) - 5);
+        build(1 + rng() % 30, 1 + rng() % 40, int32_t(rng() % 50) - 5, 1 + rng() % 300);
         const ViewLayout &l = pattern.layout;
         std::vector<uint32_t> clean(size_t(l.view_w) * l.view_h);
         uint32_t colour = rng();
@@ -142,6 +142,7 @@ TEST_F(PresentCrt, ApplyFollowsThePerPixelRule) {
             uint32_t *row = clean.data() + size_t(y) * l.view_w;
             if (y > 0 && rng() % 3 != 0) {
                 std::copy(row - l.view_w, row, row);
+                if (rng() % 3 == 0) row[rng() % l.view_w] ^= 1u << (rng() % 32);  // a near copy
                 continue;
             }
             for (int32_t x = 0; x < l.view_w; x++) {
@@ -150,8 +151,8 @@ TEST_F(PresentCrt, ApplyFollowsThePerPixelRule) {
             }
         }
         std::vector<uint32_t> view(clean.size(), 0x5A5A5A5A);
-        const DirtyRect r{int32_t(rng() % 50) - 5, int32_t(rng() % 40) - 5, int32_t(rng() % 50),
-                          int32_t(rng() % 40)};
+        const DirtyRect r{int32_t(rng() % (l.view_w + 10)) - 5, int32_t(rng() % 40) - 5,
+                          int32_t(rng() % (l.view_w + 10)), int32_t(rng() % 40)};
         present_crt_apply(&pattern, clean.data(), view.data(), r);
         for (int32_t y = 0; y < l.view_h; y++)
             for (int32_t x = 0; x < l.view_w; x++) {
