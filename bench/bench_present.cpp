@@ -27,9 +27,10 @@ struct Screen {
         for (uint8_t &p : palette) p = static_cast<uint8_t>(rng());
         for (int y = 0; y < kH; y++)
             for (int x = 0; x < kW; x++) {
-                uint8_t v = 7;  // desktop
+                uint8_t v = 7;                                 // desktop
                 if (x >= 20 && x < 460 && y >= 40 && y < 440)  // map of 16 x 16 tiles
-                    v = static_cast<uint8_t>(((x / 16 + y / 16) % 5) * 11 + ((x * y) % 13 == 0 ? 3 : 0));
+                    v = static_cast<uint8_t>(((x / 16 + y / 16) % 5) * 11 +
+                                             ((x * y) % 13 == 0 ? 3 : 0));
                 else if (x >= 470 && x < 630 && y >= 40 && y < 300)  // status window with text
                     v = ((y % 12) < 8 && (x * 7 + y) % 5 < 2) ? 0 : 15;
                 pixels[size_t(y) * kW + x] = v;

@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         present_layout_compute_k(&l, vw, vh, sw, sh, filter, fdp.ConsumeIntegralInRange(-1, 9));
     } else {
         const int32_t policy = fdp.ConsumeIntegralInRange<int32_t>(-1, 3);
-        present_layout_compute(&l, vw, vh, sw, sh, policy, filter, fdp.ConsumeIntegralInRange(0, 3));
+        present_layout_compute(&l, vw, vh, sw, sh, policy, filter,
+                               fdp.ConsumeIntegralInRange(0, 3));
     }
     check(l.view_w >= 1 && l.view_h >= 1 && l.src_w >= 1 && l.src_h >= 1);
     check(l.pic_w >= 1 && l.pic_h >= 1);
@@ -80,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     CrtPattern pattern;
     present_crt_set_simd(fdp.ConsumeIntegralInRange(0, 2));
     present_crt_set_period(&pattern, &l, fdp.ConsumeIntegralInRange(-1, 9),
-                           fdp.ConsumeIntegralInRange(-2, 500), fdp.ConsumeIntegralInRange(-2, 700));
+                           fdp.ConsumeIntegralInRange(-2, 500),
+                           fdp.ConsumeIntegralInRange(-2, 700));
     present_crt_apply(&pattern, shown.data(), crt.data(), DirtyRect{0, 0, l.view_w, l.view_h});
 
     for (int step = 0; step < 8 && fdp.remaining_bytes() > 0; step++) {

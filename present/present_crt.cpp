@@ -147,7 +147,8 @@ int32_t transform_rows_sse2(const LevelTable *const *tabs, const uint32_t *const
         __m128i same = ones;
         for (int j = 1; j < R; j++)
             same = _mm_and_si128(
-                same, _mm_cmpeq_epi32(v, _mm_loadu_si128(reinterpret_cast<const __m128i *>(ins[j] + x))));
+                same,
+                _mm_cmpeq_epi32(v, _mm_loadu_si128(reinterpret_cast<const __m128i *>(ins[j] + x))));
         if (_mm_movemask_epi8(same) != 0xFFFF) return x;
         const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x - 1));
         int heads = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, before))) & 15;
@@ -158,11 +159,12 @@ int32_t transform_rows_sse2(const LevelTable *const *tabs, const uint32_t *const
             heads &= heads - 1;
             pixel_results<R>(tabs, in[x + lane], res);
             for (int j = 0; j < R; j++)
-                vec[j] = _mm_or_si128(_mm_andnot_si128(from_lane[lane], vec[j]),
-                                      _mm_and_si128(from_lane[lane],
-                                                    _mm_set1_epi32(static_cast<int>(res[j]))));
+                vec[j] = _mm_or_si128(
+                    _mm_andnot_si128(from_lane[lane], vec[j]),
+                    _mm_and_si128(from_lane[lane], _mm_set1_epi32(static_cast<int>(res[j]))));
         }
-        for (int j = 0; j < R; j++) _mm_storeu_si128(reinterpret_cast<__m128i *>(outs[j] + x), vec[j]);
+        for (int j = 0; j < R; j++)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(outs[j] + x), vec[j]);
     }
     return transform_rows_scalar<R>(tabs, ins, outs, x, n, res);
 }
@@ -186,8 +188,9 @@ __attribute__((target("avx2"))) int32_t transform_rows_avx2(const LevelTable *co
                 v, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(ins[1] + x)));
             for (int j = 2; j < R; j++)
                 same = _mm256_and_si256(
-                    same, _mm256_cmpeq_epi32(
-                              v, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(ins[j] + x))));
+                    same,
+                    _mm256_cmpeq_epi32(
+                        v, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(ins[j] + x))));
             if (_mm256_movemask_epi8(same) != -1) return x;
         }
         const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + x - 1));
@@ -200,7 +203,8 @@ __attribute__((target("avx2"))) int32_t transform_rows_avx2(const LevelTable *co
             pixel_results<R>(tabs, in[x + lane], res);
             const __m256i from = _mm256_cmpgt_epi32(lane_no, _mm256_set1_epi32(lane - 1));
             for (int j = 0; j < R; j++)
-                vec[j] = _mm256_blendv_epi8(vec[j], _mm256_set1_epi32(static_cast<int>(res[j])), from);
+                vec[j] =
+                    _mm256_blendv_epi8(vec[j], _mm256_set1_epi32(static_cast<int>(res[j])), from);
         }
         for (int j = 0; j < R; j++)
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(outs[j] + x), vec[j]);
@@ -244,10 +248,14 @@ constexpr bool kHaveSse2 = false;
 int32_t transform_any(const LevelTable *const *tabs, const uint32_t *const *ins,
                       uint32_t *const *outs, int rows, int32_t n) {
     switch (rows) {
-        case 1: return transform_rows<1>(tabs, ins, outs, n);
-        case 2: return transform_rows<2>(tabs, ins, outs, n);
-        case 3: return transform_rows<3>(tabs, ins, outs, n);
-        default: return transform_rows<4>(tabs, ins, outs, n);
+        case 1:
+            return transform_rows<1>(tabs, ins, outs, n);
+        case 2:
+            return transform_rows<2>(tabs, ins, outs, n);
+        case 3:
+            return transform_rows<3>(tabs, ins, outs, n);
+        default:
+            return transform_rows<4>(tabs, ins, outs, n);
     }
 }
 
@@ -295,7 +303,8 @@ void present_crt_free(CrtPattern *pattern) {
 }
 
 int32_t present_crt_scanlines(int32_t source_rows) {
-    return static_cast<int32_t>(std::clamp<int64_t>(2 * int64_t(source_rows), INT32_MIN, INT32_MAX));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(2 * int64_t(source_rows), INT32_MIN, INT32_MAX));
 }
 
 int32_t present_crt_grid_rule(int32_t rows, int32_t lines) {
@@ -304,8 +313,7 @@ int32_t present_crt_grid_rule(int32_t rows, int32_t lines) {
 }
 
 int32_t present_crt_level(const CrtPattern *pattern, int32_t picture_row) {
-    if (!pattern->on || !pattern->levels || picture_row < 0 ||
-        picture_row >= pattern->layout.pic_h)
+    if (!pattern->on || !pattern->levels || picture_row < 0 || picture_row >= pattern->layout.pic_h)
         return -1;
     return pattern->levels[picture_row];
 }
@@ -336,7 +344,8 @@ void present_crt_apply(const CrtPattern *pattern, const uint32_t *clean, uint32_
     int32_t py0 = view_rect.y1, py1 = view_rect.y1;
     if (px0 < px1) {
         py0 = static_cast<int32_t>(std::clamp<int64_t>(l.pic_y, view_rect.y0, view_rect.y1));
-        py1 = static_cast<int32_t>(std::clamp<int64_t>(int64_t(l.pic_y) + l.pic_h, py0, view_rect.y1));
+        py1 = static_cast<int32_t>(
+            std::clamp<int64_t>(int64_t(l.pic_y) + l.pic_h, py0, view_rect.y1));
     }
     for (int32_t y = view_rect.y0; y < view_rect.y1; y++)
         if (y < py0 || y >= py1) std::memcpy(out_row(y) + x0, in_row(y) + x0, row_bytes);
@@ -382,7 +391,8 @@ void present_crt_apply(const CrtPattern *pattern, const uint32_t *clean, uint32_
             const LevelTable *t[kRowsPerPass];
             const uint32_t *i[kRowsPerPass];
             uint32_t *o[kRowsPerPass];
-            for (int j = 0; j < active; j++) t[j] = tabs[j], i[j] = ins[j] + done, o[j] = outs[j] + done;
+            for (int j = 0; j < active; j++)
+                t[j] = tabs[j], i[j] = ins[j] + done, o[j] = outs[j] + done;
             done += transform_any(t, i, o, active, n - done);
             if (done >= n) break;
             // Rows differing from the first within the next few columns leave.

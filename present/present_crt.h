@@ -10,13 +10,13 @@
 
 // The scan-line pattern of one layout.
 struct CrtPattern {
-    int32_t on = 0;           // 1 once built, 0 when clear
-    ViewLayout layout;        // the layout it was built for; its picture rows are the pattern's
-    int32_t period = 0;       // the caller's change marker, at least 1; no part in the pattern
-    int32_t lines = 0;        // scan lines spread over `rows`, at least 1
+    int32_t on = 0;             // 1 once built, 0 when clear
+    ViewLayout layout;          // the layout it was built for; its picture rows are the pattern's
+    int32_t period = 0;         // the caller's change marker, at least 1; no part in the pattern
+    int32_t lines = 0;          // scan lines spread over `rows`, at least 1
     uint8_t *levels = nullptr;  // pic_h row intensities, 0 black .. 255 unchanged
-    int32_t alternate = 0;    // 1: rows alternate full and reduced; 0: smooth profile
-    int32_t rows = 0;         // view rows over which the lines are spread
+    int32_t alternate = 0;      // 1: rows alternate full and reduced; 0: smooth profile
+    int32_t rows = 0;           // view rows over which the lines are spread
 };
 
 // Colour tables shared by all patterns, built with the first pattern and kept

@@ -5,7 +5,9 @@
 
 #include "platform/host/host.h"
 
-int present_rect_empty(DirtyRect r) { return (r.x0 >= r.x1 || r.y0 >= r.y1) ? 1 : 0; }
+int present_rect_empty(DirtyRect r) {
+    return (r.x0 >= r.x1 || r.y0 >= r.y1) ? 1 : 0;
+}
 
 void present_rect_union(DirtyRect *a, DirtyRect b) {
     if (present_rect_empty(b)) return;

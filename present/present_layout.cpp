@@ -13,7 +13,9 @@ namespace {
 using i64 = int64_t;
 using i128 = __int128;
 
-int32_t at_least_1(int32_t v) { return v < 1 ? 1 : v; }
+int32_t at_least_1(int32_t v) {
+    return v < 1 ? 1 : v;
+}
 
 i64 floor_div(i128 n, i128 d) {
     i128 q = n / d;
@@ -21,7 +23,9 @@ i64 floor_div(i128 n, i128 d) {
     return static_cast<i64>(q);
 }
 
-i64 ceil_div(i128 n, i128 d) { return -floor_div(-n, d); }
+i64 ceil_div(i128 n, i128 d) {
+    return -floor_div(-n, d);
+}
 
 // Fits the picture into the view keeping the pixel aspect; kx, ky stay 0.
 void fit_picture(ViewLayout *l) {
@@ -75,9 +79,11 @@ bool pick_aspect_pair(i64 f, i64 g, i64 ay, i64 ax, i64 *best_i, i64 *best_j) {
         if (j < 1 || 20 * ax * j < 19 * ay * i) continue;
         const i128 prod = i128(i) * j;
         const i64 err = ax * j - ay * i < 0 ? ay * i - ax * j : ax * j - ay * i;
-        const i64 best_err = bi ? (ax * bj - ay * bi < 0 ? ay * bi - ax * bj : ax * bj - ay * bi) : 0;
+        const i64 best_err =
+            bi ? (ax * bj - ay * bi < 0 ? ay * bi - ax * bj : ax * bj - ay * bi) : 0;
         // Walking downwards, a full tie goes to the smaller i (the earlier pair).
-        if (bi == 0 || prod > best_prod || (prod == best_prod && i128(err) * bi <= i128(best_err) * i)) {
+        if (bi == 0 || prod > best_prod ||
+            (prod == best_prod && i128(err) * bi <= i128(best_err) * i)) {
             bi = i;
             bj = j;
             best_prod = prod;
@@ -207,7 +213,9 @@ void map_rect(const ViewLayout *l, DirtyRect r, Round lo, Round hi, DirtyRect *o
                      static_cast<int32_t>(y1)};
 }
 
-int32_t limit(i64 v, i64 lo, i64 hi) { return static_cast<int32_t>(std::clamp(v, lo, hi)); }
+int32_t limit(i64 v, i64 lo, i64 hi) {
+    return static_cast<int32_t>(std::clamp(v, lo, hi));
+}
 
 }  // namespace
 

@@ -24,7 +24,7 @@ struct ViewLayout {
     int32_t src_w = 0, src_h = 0;        // source frame size, at least 1
     int32_t aspect_y = 0, aspect_x = 0;  // 1:1 square pixels, or 6:5 (320 x 200 at 4:3)
     int32_t pic_w = 0, pic_h = 0;        // picture size in the view, at least 1
-    int32_t pic_x = 0, pic_y = 0;        // picture's top-left corner, centred (spare pixel right/bottom)
+    int32_t pic_x = 0, pic_y = 0;        // top-left corner; centred, a spare pixel right or below
     int32_t kx = 0, ky = 0;              // whole-number magnification; 0 when fitted
     int32_t fitted = 0;                  // 1: arbitrary picture size, resampled by the filter
     int32_t sharp = 0;                   // 1: "sharp" filter, 0: "nearest"

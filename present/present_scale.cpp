@@ -28,7 +28,9 @@ i64 floor_div(i64 n, i64 d) {
     return q;
 }
 
-i64 ceil_div(i64 n, i64 d) { return -floor_div(-n, d); }
+i64 ceil_div(i64 n, i64 d) {
+    return -floor_div(-n, d);
+}
 
 template <typename T>
 T *alloc_array(i64 n) {
@@ -144,7 +146,9 @@ void integer_row(const uint32_t *s, uint32_t *out, int32_t i0, int32_t n, int32_
     for (; k < n; k += kx) put_run(out, k, std::min(kx, n - k), n, s[c++] & kRgb);
 }
 
-uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) { return r << 16 | g << 8 | b; }
+uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) {
+    return r << 16 | g << 8 | b;
+}
 
 // Calls run(k, len, source column) for each run of the view columns
 // i0 .. i0 + n - 1 that take one single source column, and blend(k) for each
@@ -262,8 +266,7 @@ const int32_t *present_axis_taps(AxisTaps *taps, int32_t src_n, int32_t dst_n, i
     const i64 s = std::max(src_n, 1), d = std::max(dst_n, 1), o = offset;
     const int32_t n = std::max(count, 0);
     i64 total = 0;
-    for (i64 i = 0; i < n; i++)
-        total += ceil_div((o + i + 1) * s, d) - floor_div((o + i) * s, d);
+    for (i64 i = 0; i < n; i++) total += ceil_div((o + i + 1) * s, d) - floor_div((o + i) * s, d);
     taps->count = n;
     taps->first = alloc_array<int32_t>(i64(n) + 1);
     taps->src = alloc_array<int32_t>(total);

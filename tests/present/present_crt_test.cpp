@@ -9,7 +9,7 @@
 namespace {
 
 class PresentCrt : public ZanTest {
-protected:
+  protected:
     CrtPattern pattern;
     void TearDown() override {
         present_crt_free(&pattern);
@@ -24,7 +24,8 @@ protected:
     }
     std::vector<int32_t> levels() {
         std::vector<int32_t> v;
-        for (int32_t n = 0; n < pattern.layout.pic_h; n++) v.push_back(present_crt_level(&pattern, n));
+        for (int32_t n = 0; n < pattern.layout.pic_h; n++)
+            v.push_back(present_crt_level(&pattern, n));
         return v;
     }
 };
@@ -68,9 +69,10 @@ TEST_F(PresentCrt, RowIntensities) {
 }
 
 TEST_F(PresentCrt, GridRuleScanlinesAndLevelBounds) {
-    const int32_t rule[][3] = {{960, 480, 1},  {1000, 480, 1}, {720, 480, 0}, {800, 480, 0},
+    const int32_t rule[][3] = {{960, 480, 1},  {1000, 480, 1}, {720, 480, 0},  {800, 480, 0},
                                {1200, 400, 0}, {600, 480, 1},  {1080, 480, 0}, {5, 0, 0}};
-    for (const auto &r : rule) EXPECT_EQ(present_crt_grid_rule(r[0], r[1]), r[2]) << r[0] << "/" << r[1];
+    for (const auto &r : rule)
+        EXPECT_EQ(present_crt_grid_rule(r[0], r[1]), r[2]) << r[0] << "/" << r[1];
     EXPECT_EQ(present_crt_scanlines(480), 960);
     EXPECT_EQ(present_crt_scanlines(200), 400);
     EXPECT_EQ(present_crt_level(&pattern, 0), -1);  // clear
@@ -167,7 +169,8 @@ TEST_F(PresentCrt, ApplyFollowsThePerPixelRule) {
                         const uint64_t w = g_fac[pattern.levels[n]][m];
                         want = 0;
                         for (int shift : {16, 8, 0}) {
-                            const uint64_t lin = std::min<uint64_t>(65535, (w * g_dec[p >> shift & 255]) >> 16);
+                            const uint64_t lin =
+                                std::min<uint64_t>(65535, (w * g_dec[p >> shift & 255]) >> 16);
                             want |= uint32_t(g_enc[lin]) << shift;
                         }
                     }

@@ -82,7 +82,8 @@ TEST_F(PresentLayout, PairSearchMatchesTheFullLoop) {
     std::mt19937 rng(1234);
     for (int n = 0; n < 4000; n++) {
         const int32_t sw = 1 + rng() % 40, sh = 1 + rng() % 40;
-        const int32_t vw = sw * (1 + rng() % 70) + rng() % sw, vh = sh * (1 + rng() % 70) + rng() % sh;
+        const int32_t vw = sw * (1 + rng() % 70) + rng() % sw,
+                      vh = sh * (1 + rng() % 70) + rng() % sh;
         ViewLayout l;
         present_layout_compute(&l, vw, vh, sw, sh, 0, 0, 1 | 2);
         int64_t bi, bj;
@@ -146,8 +147,8 @@ TEST_F(PresentLayout, EqualComparesEveryField) {
 }
 
 // Which frame columns view column x reads, by the resampling rules.
-void reads_of(const ViewLayout &l, int64_t x, int64_t pic_o, int64_t pic_n, int64_t src_n, int64_t k,
-              int64_t *lo, int64_t *hi) {
+void reads_of(const ViewLayout &l, int64_t x, int64_t pic_o, int64_t pic_n, int64_t src_n,
+              int64_t k, int64_t *lo, int64_t *hi) {
     const int64_t i = x - pic_o;
     if (!l.fitted) {
         *lo = *hi = i / k;
@@ -187,7 +188,8 @@ TEST_F(PresentLayout, RectanglesMatchWhatTheScalerReads) {
                 EXPECT_GE(x, outer.x0);
                 EXPECT_LT(x, outer.x1);
             }
-            if (within) want[0] = std::min<int64_t>(want[0], x), want[2] = std::max<int64_t>(want[2], x);
+            if (within)
+                want[0] = std::min<int64_t>(want[0], x), want[2] = std::max<int64_t>(want[2], x);
         }
         for (int32_t y = std::max(0, l.pic_y); y < std::min(l.view_h, l.pic_y + l.pic_h); y++) {
             int64_t lo, hi;
@@ -198,7 +200,8 @@ TEST_F(PresentLayout, RectanglesMatchWhatTheScalerReads) {
                 EXPECT_GE(y, outer.y0);
                 EXPECT_LT(y, outer.y1);
             }
-            if (within) want[1] = std::min<int64_t>(want[1], y), want[3] = std::max<int64_t>(want[3], y);
+            if (within)
+                want[1] = std::min<int64_t>(want[1], y), want[3] = std::max<int64_t>(want[3], y);
         }
         if (present_rect_empty(c)) {
             EXPECT_EQ(present_rect_empty(outer), 1);
@@ -260,9 +263,9 @@ TEST_F(PresentLayout, PointerFactors) {
     ViewLayout screen;
     present_layout_compute(&screen, 1920, 1440, 640, 480, 0, 0, 0);  // factors 3, 3
     const PointerCase cases[] = {
-        {0, 0, 0, 0, 5, 5},             // no current layout: (3 + 6 + 1) / 2
-        {320, 200, 1920, 1440, 5, 6},   // ry = 3.6 -> 4; sx = 6, sy = 7
-        {100, 100, 120, 100, 5, 5},     // ry = 2.5, below fy: up to 3
+        {0, 0, 0, 0, 5, 5},            // no current layout: (3 + 6 + 1) / 2
+        {320, 200, 1920, 1440, 5, 6},  // ry = 3.6 -> 4; sx = 6, sy = 7
+        {100, 100, 120, 100, 5, 5},    // ry = 2.5, below fy: up to 3
         {640, 480, 1920, 1440, 5, 5},
     };
     for (const PointerCase &c : cases) {

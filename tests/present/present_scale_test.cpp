@@ -10,7 +10,7 @@ namespace {
 
 // Frees what a test built, also when an assertion leaves the test early.
 class PresentScale : public ZanTest {
-protected:
+  protected:
     ViewScaler scaler;
     AxisTaps taps, tx, ty;
     void TearDown() override {
@@ -98,19 +98,16 @@ const Case kCases[] = {
     {192, 144, 64, 48, 1, 1, 0},    // fitted sharp, a whole 3x: drawn like integer rows
     {192, 144, 64, 48, 1, 0, 0},    // the same, nearest
     {256, 300, 64, 48, 1, 1, 2},    // 4x wide, 6:5 tall (230 rows): whole x, blended y
-    {256, 300, 64, 48, 1, 0, 2},
-    {250, 200, 62, 48, 0, 0, 0},    // integer 4x
-    {250, 200, 50, 40, 0, 1, 0},    // integer 5x
-    {50, 37, 64, 48, 1, 1, 0},      // sharp minifying
-    {29, 90, 64, 48, 1, 1, 2},      // sharp minifying
-    {150, 160, 40, 25, 0, 1, 1},    // 4:3 pair for a small source
-    {128, 96, 32, 20, 1, 1, 2},     // 6:5 fit: magnify both ways
-    {90, 100, 100, 70, 0, 1, 2},    // source larger than the view
-    {100, 100, 37, 23, 2, 1, 0},    // one-to-one
-    {5, 3, 64, 48, 1, 1, 0},        // tiny view
-    {1, 1, 64, 48, 1, 1, 0},
-    {0, 0, 64, 48, 0, 0, 0},
-    {100, 80, 1, 1, 1, 1, 0},
+    {256, 300, 64, 48, 1, 0, 2},   {250, 200, 62, 48, 0, 0, 0},  // integer 4x
+    {250, 200, 50, 40, 0, 1, 0},                                 // integer 5x
+    {50, 37, 64, 48, 1, 1, 0},                                   // sharp minifying
+    {29, 90, 64, 48, 1, 1, 2},                                   // sharp minifying
+    {150, 160, 40, 25, 0, 1, 1},                                 // 4:3 pair for a small source
+    {128, 96, 32, 20, 1, 1, 2},                                  // 6:5 fit: magnify both ways
+    {90, 100, 100, 70, 0, 1, 2},                                 // source larger than the view
+    {100, 100, 37, 23, 2, 1, 0},                                 // one-to-one
+    {5, 3, 64, 48, 1, 1, 0},                                     // tiny view
+    {1, 1, 64, 48, 1, 1, 0},       {0, 0, 64, 48, 0, 0, 0},     {100, 80, 1, 1, 1, 1, 0},
 };
 
 std::vector<uint32_t> random_picture(std::mt19937 &rng, int32_t w, int32_t h, bool flat) {
@@ -129,7 +126,8 @@ uint32_t rule_pixel(const ViewLayout &l, const std::vector<uint32_t> &src, const
     const int32_t i = x - l.pic_x, r = y - l.pic_y;
     auto at = [&](int64_t c, int64_t s) { return src[size_t(s) * l.src_w + c]; };
     if (!l.fitted) return at(i / l.kx, r / l.ky) & 0xFFFFFF;
-    if (!l.sharp) return at(int64_t(i) * l.src_w / l.pic_w, int64_t(r) * l.src_h / l.pic_h) & 0xFFFFFF;
+    if (!l.sharp)
+        return at(int64_t(i) * l.src_w / l.pic_w, int64_t(r) * l.src_h / l.pic_h) & 0xFFFFFF;
     const int32_t nx = xt.first[i + 1] - xt.first[i], ny = yt.first[r + 1] - yt.first[r];
     if (nx == 1 && ny == 1) return at(xt.src[xt.first[i]], yt.src[yt.first[r]]) & 0xFFFFFF;
     uint32_t out = 0;
@@ -186,9 +184,9 @@ TEST_F(PresentScale, FullRedrawFollowsTheRuleAndTheDoubleReference) {
         for (bool flat : {false, true}) {
             ViewLayout l;
             present_layout_compute(&l, c.vw, c.vh, c.sw, c.sh, c.policy, c.filter, c.bits);
-            SCOPED_TRACE(testing::Message() << c.vw << "x" << c.vh << " src " << c.sw << "x" << c.sh
-                                            << " policy " << c.policy << " filter " << c.filter
-                                            << " flat " << flat);
+            SCOPED_TRACE(testing::Message()
+                         << c.vw << "x" << c.vh << " src " << c.sw << "x" << c.sh << " policy "
+                         << c.policy << " filter " << c.filter << " flat " << flat);
             present_scaler_set(&scaler, &l);
             present_axis_taps(&tx, l.src_w, l.pic_w, 0, l.pic_w);
             present_axis_taps(&ty, l.src_h, l.pic_h, 0, l.pic_h);
@@ -212,8 +210,8 @@ TEST_F(PresentScale, FullRedrawFollowsTheRuleAndTheDoubleReference) {
                     const uint32_t want = rule_pixel(l, src, tx, ty, x, y);
                     if (got != want) {
                         mismatches++;
-                        ADD_FAILURE() << x << "," << y << std::hex << " got " << got << " rule "
-                                      << want;
+                        ADD_FAILURE()
+                            << x << "," << y << std::hex << " got " << got << " rule " << want;
                     }
                     bool exact;
                     const uint32_t ref = double_pixel(l, src, x, y, &exact);
@@ -247,7 +245,8 @@ TEST_F(PresentScale, DamagedRedrawEqualsFullRedraw) {
         std::vector<uint32_t> shown(vn), full(vn);
         present_scale(&scaler, src.data(), shown.data(), nullptr, nullptr);
         for (int step = 0; step < 40; step++) {
-            DirtyRect d{int32_t(rng() % (l.src_w + 6)) - 3, int32_t(rng() % (l.src_h + 6)) - 3, 0, 0};
+            DirtyRect d{int32_t(rng() % (l.src_w + 6)) - 3, int32_t(rng() % (l.src_h + 6)) - 3, 0,
+                        0};
             d.x1 = d.x0 + int32_t(rng() % (l.src_w / 2 + 3));
             d.y1 = d.y0 + int32_t(rng() % (l.src_h / 2 + 3));
             DirtyRect in = d;
