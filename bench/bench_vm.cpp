@@ -13,6 +13,7 @@
 #include "platform/w16/vm_cpu.h"
 #include "platform/w16/vm_frame.h"
 #include "platform/w16/vm_mem.h"
+#include "platform/w16/vm_xlat.h"
 
 namespace {
 
@@ -144,6 +145,12 @@ void probe_nothing(uint16_t, int, const FrameRecord *, uint32_t, uint16_t, uint1
     fr_leave_inline(kFarFrame, bp);
 }
 
+// The same frame as a translated function opens it: through its guard.
+[[gnu::noinline]] void frame_pair_guard(uint32_t ret) {
+    FrameGuard f(kFarFrame, ret);
+    benchmark::DoNotOptimize(f.bp());
+}
+
 void frame_loop(benchmark::State &state) {
     for (auto _ : state) frame_pair_general(0x10400155);
 }
@@ -156,6 +163,12 @@ void BM_frame_far(benchmark::State &state) {
     frame_loop(state);
 }
 BENCHMARK(BM_frame_far);
+
+void BM_frame_far_guard(benchmark::State &state) {
+    setup();
+    for (auto _ : state) frame_pair_guard(0x10400155);
+}
+BENCHMARK(BM_frame_far_guard);
 
 void BM_frame_far_inline(benchmark::State &state) {
     setup();

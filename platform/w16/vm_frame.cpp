@@ -9,6 +9,7 @@
 #include "platform/w16/vm_frame.h"
 
 #include <cstring>
+#include <exception>
 
 #include "platform/w16/vm_cpu.h"
 #include "platform/w16/vm_fault.h"
@@ -160,6 +161,10 @@ uint16_t fr_leave(const FrameRecord &r, uint16_t bp) {
 
 void fr_reset() {
     g_site_depth = 0;
+}
+
+bool fr_unwinding() {
+    return std::uncaught_exceptions() > 0;
 }
 
 void fr_overwritten(const FrameRecord &r) {

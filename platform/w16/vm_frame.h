@@ -105,6 +105,9 @@ void vm_set_probe_guard(ProbeGuardBegin begin, ProbeGuardEnd end);
 // Calls the probe of the record for the phase (1 entry, 2 exit) when one is
 // installed with that phase, inside the observation guard.
 void fr_probe(const FrameRecord &r, int phase, uint32_t ret, uint16_t bp);
+// True while a stop unwinds the native stack (tests turn stops into
+// exceptions; in the program a stop ends the process).
+bool fr_unwinding();
 // Home slot of an address in g_probe.
 constexpr uint32_t probe_home(uint32_t address) {
     return (address * 0x9E3779B1u) >> 21;
@@ -198,7 +201,12 @@ inline bool maybe_probed(uint32_t address) {
     return bp;
 }
 
-[[gnu::always_inline]] inline uint16_t fr_leave_inline(const FrameRecord &r, uint16_t bp) {
+// Closes a frame for the frame guard (kGuard) or for any other caller. While a
+// stop unwinds the native stack (only in tests, where a stop is an exception)
+// the guard's epilogue must not stop again: its unusual cases (probes, the
+// general path, a failed check) then leave the frame as it is.
+template <bool kGuard>
+[[gnu::always_inline]] inline uint16_t fr_leave_impl(const FrameRecord &r, uint16_t bp) {
     using namespace vm_frame_detail;
     const uint32_t d = g_site_depth;
     const bool bp_frame = has_bp(r.kind);
@@ -216,10 +224,13 @@ inline bool maybe_probed(uint32_t address) {
     }
     if (d - 1 >= static_cast<uint32_t>(kShadowDepth) || base < below || base + above > g_dgroup_end)
         [[unlikely]] {
+        if (kGuard && fr_unwinding()) return cpu.sp;
         return fr_leave(r, bp);
     }
-    if (maybe_probed(r.address)) [[unlikely]]
+    if (maybe_probed(r.address)) [[unlikely]] {
+        if (kGuard && fr_unwinding()) return cpu.sp;
         fr_probe(r, 2, g_ctl_stack[d - 1].ret, bp);
+    }
     const uint8_t *b = g_dgroup_host + base;  // 1420:base; the reads lie around it
     g_site_depth = d - 1;
     vm_site = g_site_stack[d - 1];
@@ -234,8 +245,10 @@ inline bool maybe_probed(uint32_t address) {
     } else if (bp_frame) {
         differ |= get16(b, 0) ^ s.saved_bp;
     }
-    if (differ != 0) [[unlikely]]
+    if (differ != 0) [[unlikely]] {
+        if (kGuard && fr_unwinding()) return cpu.sp;
         fr_overwritten(r);
+    }
     const uint8_t *at = bp_frame ? b - 2 - r.local_bytes - 2 * r.pushes_ds : b + 2 * r.nsaves - 2;
     for (int i = 0; i < r.nsaves && i < 4; ++i, at -= 2) {
         const uint8_t code = r.saves[i];
@@ -256,4 +269,8 @@ inline bool maybe_probed(uint32_t address) {
         cpu.sp = static_cast<uint16_t>(base + 2 * r.nsaves + r.local_bytes + ret_bytes + r.popped);
     }
     return cpu.sp;
+}
+
+[[gnu::always_inline]] inline uint16_t fr_leave_inline(const FrameRecord &r, uint16_t bp) {
+    return fr_leave_impl<false>(r, bp);
 }

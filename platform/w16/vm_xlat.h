@@ -42,15 +42,13 @@ inline void tick() {
 
 // Opens the function's frame on construction and closes it when the function
 // returns, on every return path. While a stop unwinds the native stack (only
-// in tests, where a fault becomes an exception) the frame is left as it is:
-// the emulated program has ended.
+// in tests, where a fault becomes an exception) the epilogue never stops
+// again: its probes and checks are left out (the emulated program has ended).
 class FrameGuard {
   public:
     FrameGuard(const FrameRecord &record, uint32_t ret)
         : record_(record), bp_(fr_enter_inline(record, ret)), args_(arg_base(record)) {}
-    ~FrameGuard() noexcept(false) {
-        if (std::uncaught_exceptions() == 0) fr_leave_inline(record_, bp_);
-    }
+    ~FrameGuard() noexcept(false) { fr_leave_impl<true>(record_, bp_); }
     FrameGuard(const FrameGuard &) = delete;
     FrameGuard &operator=(const FrameGuard &) = delete;
 

@@ -92,6 +92,21 @@ TEST_F(XlatTest, FaultsReportTheRightStatement) {
     EXPECT_EQ(s.site, 0xFF080206u);  // MeasureText's statement, not inside rt_sample_strlen
 }
 
+// A function that breaks its own frame and then faults: the stop unwinds
+// through its guard, whose epilogue must not stop a second time.
+void SmashThenDivide(uint32_t site) {
+    FrameGuard f(FR_SmashReturn, site);
+    stmt(0xFF00'0146);
+    mem_wr16(f.addr(2), 0xBAD0);
+    stmt(0xFF00'014C);
+    div16(1, 0);
+}
+
+TEST_F(XlatTest, AStopUnwindsThroughBrokenFramesQuietly) {
+    const HostStopped s = EXPECT_FAULT(SmashThenDivide(0x10480099), 5);
+    EXPECT_EQ(s.site, 0xFF00014Cu);
+}
+
 TEST_F(XlatTest, RegisterVariablesSurviveNestedCalls) {
     cpu.si = 0x5A5A;
     EXPECT_EQ(CountDown(0x10480090, 20), 20);
