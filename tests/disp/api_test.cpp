@@ -9,7 +9,14 @@
 #include "core/gen/zan_api.h"
 #include "platform/w16/vm_xlat.h"
 #include "tests/disp/api_invoke.h"
-#include "tests/disp/disp_fixture.h"
+#include "core/gen/w16_api.h"
+#include "core/gen/zan_dispatch.h"
+#include "platform/host/host_files.h"
+#include "platform/w16/dos_services.h"
+#include "platform/w16/kernel_calls.h"
+#include "platform/w16/kernel_task.h"
+#include "platform/w16/w16_clock.h"
+#include "tests/support/machine_test.h"
 
 namespace {
 
@@ -107,10 +114,10 @@ int answer(const char *name, const uint32_t *args, int nargs, uint32_t *result) 
     return 1;
 }
 
-class ApiTest : public DispTest {
+class ApiTest : public MachineTest {
   protected:
     void SetUp() override {
-        DispTest::SetUp();
+        MachineTest::SetUp();
         g_answer = Answer{};
         g_w16_standin_hook = answer;
     }

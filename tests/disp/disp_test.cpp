@@ -7,7 +7,13 @@
 #include "core/gen/zan_dispatch.h"
 #include "core/gen/zan_dispatch_natives.h"
 #include "platform/w16/vm_xlat.h"
-#include "tests/disp/disp_fixture.h"
+#include "core/gen/w16_api.h"
+#include "platform/host/host_files.h"
+#include "platform/w16/dos_services.h"
+#include "platform/w16/kernel_calls.h"
+#include "platform/w16/kernel_task.h"
+#include "platform/w16/w16_clock.h"
+#include "tests/support/machine_test.h"
 
 namespace {
 
@@ -93,10 +99,10 @@ uint32_t TestWndProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wp
     return dxax(lparam + message + hwnd + wparam);
 }
 
-class DispatchTest : public DispTest {
+class DispatchTest : public MachineTest {
   protected:
     void SetUp() override {
-        DispTest::SetUp();
+        MachineTest::SetUp();
         g_seen = Seen{};
         g_stack_seen = StackSeen{};
     }

@@ -4,11 +4,11 @@
 #include "platform/w16/kernel_calls.h"
 #include "platform/w16/vm_cpu.h"
 #include "platform/w16/w16_clock.h"
-#include "tests/kernel/kernel_fixture.h"
+#include "tests/support/machine_test.h"
 
 namespace {
 
-using ClockTest = KernelTest;
+using ClockTest = MachineTest;
 
 // The first microsecond at which the tick number is n.
 uint64_t us_of_tick(uint64_t n) {

@@ -7,7 +7,7 @@
 #include "platform/host/host_time.h"
 #include "platform/w16/dos_services.h"
 #include "platform/w16/kernel_calls.h"
-#include "tests/kernel/kernel_fixture.h"
+#include "tests/support/machine_test.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 constexpr uint16_t kBuf = 0x4000;  // offset of the I/O buffer in the text segment
 
-class DosTest : public KernelTest {
+class DosTest : public MachineTest {
   protected:
     DosRegs call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
         DosRegs r;

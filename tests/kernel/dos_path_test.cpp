@@ -2,11 +2,11 @@
 #include <string>
 
 #include "platform/w16/dos_path.h"
-#include "tests/kernel/kernel_fixture.h"
+#include "tests/support/machine_test.h"
 
 namespace {
 
-using DosPathTest = KernelTest;
+using DosPathTest = MachineTest;
 
 // What a path resolves to: a file name, "<root>", "<game>" or "error N".
 std::string resolve(const std::string &path, DosDir cwd, size_t capacity = 13) {

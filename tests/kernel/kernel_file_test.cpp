@@ -5,11 +5,11 @@
 #include "platform/w16/kernel_file.h"
 #include "platform/w16/kernel_global.h"
 #include "platform/w16/vm_block.h"
-#include "tests/kernel/kernel_fixture.h"
+#include "tests/support/machine_test.h"
 
 namespace {
 
-using FileTest = KernelTest;
+using FileTest = MachineTest;
 
 std::string pattern(size_t n) {
     std::string s(n, '\0');

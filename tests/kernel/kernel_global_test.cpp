@@ -3,11 +3,11 @@
 #include "platform/w16/kernel_global.h"
 #include "platform/w16/kernel_misc.h"
 #include "platform/w16/vm_block.h"
-#include "tests/kernel/kernel_fixture.h"
+#include "tests/support/machine_test.h"
 
 namespace {
 
-using GlobalTest = KernelTest;
+using GlobalTest = MachineTest;
 
 TEST_F(GlobalTest, SizesRoundWithinTheLastTile) {
     const struct {

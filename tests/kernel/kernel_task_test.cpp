@@ -3,11 +3,11 @@
 
 #include "platform/w16/kernel_global.h"
 #include "platform/w16/kernel_task.h"
-#include "tests/kernel/kernel_fixture.h"
+#include "tests/support/machine_test.h"
 
 namespace {
 
-using TaskTest = KernelTest;
+using TaskTest = MachineTest;
 
 const uint8_t *bytes(const char *s) {
     return reinterpret_cast<const uint8_t *>(s);

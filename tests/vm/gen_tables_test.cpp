@@ -7,7 +7,7 @@
 #include "core/gen/zan_gtable.h"
 #include "core/gen/zan_gvars.h"
 #include "tests/vm/test_frames.h"
-#include "tests/vm/vm_fixture.h"
+#include "tests/support/machine_test.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "platform/w16/vm_cpu.h"
 #include "tests/vm/test_frames.h"
-#include "tests/vm/vm_fixture.h"
+#include "tests/support/machine_test.h"
 #include "tests/vm/xlat_samples.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/w16/vm_block.h"
 #include "platform/w16/vm_oob.h"
 #include "platform/w16/vm_scratch.h"
-#include "tests/vm/vm_fixture.h"
+#include "tests/support/machine_test.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "platform/w16/vm_xlat.h"
 #include "core/gen/zan_gvars.h"
 #include "tests/vm/test_frames.h"
-#include "tests/vm/vm_fixture.h"
+#include "tests/support/machine_test.h"
 #include "tests/vm/xlat_samples.h"
 
 namespace {

@@ -1,0 +1,67 @@
+#include "tests/support/machine_test.h"
+
+#include "core/gen/w16_api.h"
+#include "core/gen/zan_dispatch.h"
+#include "platform/host/host_files.h"
+#include "platform/w16/dos_services.h"
+#include "platform/w16/kernel_calls.h"
+#include "platform/w16/kernel_task.h"
+#include "platform/w16/ne_loader.h"
+#include "platform/w16/vm_fault.h"
+#include "platform/w16/vm_frame.h"
+#include "platform/w16/w16_clock.h"
+
+void VmTest::reset_vm() {
+    vm_probe_install(nullptr, nullptr, 0, nullptr);
+    vm_set_probe_guard(nullptr, nullptr);
+    vm_set_fault_handler(nullptr);
+    vm_set_step_fn(nullptr);
+    ne_forget();
+    vm_init();
+}
+
+void VmTest::SetUp() {
+    ZanTest::SetUp();
+    reset_vm();
+    ASSERT_EQ(vm_define_segment(kSelDgroup, SelKind::NeData, nullptr, 0, 0x10000), 0);
+}
+
+void VmTest::TearDown() {
+    reset_vm();
+    ZanTest::TearDown();
+}
+
+void MachineTest::SetUp() {
+    VmTest::SetUp();
+    disp_clear_test();
+    g_w16_standin_hook = nullptr;
+    ASSERT_EQ(vm_define_segment(kTextSel, SelKind::NeData, nullptr, 0, 0x10000), 0);
+    root.mkdir("data");
+    data_dir = root.at("data");
+    ASSERT_EQ(hm_set_datadir(data_dir.c_str()), 0);
+    dos_init();
+    w16_clock_reset(0);
+    w16_task_reset();
+    g_standins = W16Standins{};
+}
+
+void MachineTest::TearDown() {
+    dos_shutdown();
+    disp_clear_test();
+    g_w16_standin_hook = nullptr;
+    vm_shutdown();
+    VmTest::TearDown();
+}
+
+uint32_t MachineTest::text(std::string_view s, uint16_t offset) {
+    const uint32_t a = vm_addr(kTextSel, offset);
+    mem_write_bytes(a, s.data(), static_cast<uint32_t>(s.size()));
+    mem_wr8(vm_addr(kTextSel, static_cast<uint16_t>(offset + s.size())), 0);
+    return a;
+}
+
+std::string MachineTest::bytes_at(uint32_t address, uint32_t n) {
+    std::string s(n, '\0');
+    mem_read_bytes(address, s.data(), n);
+    return s;
+}
