@@ -180,7 +180,12 @@ __attribute__((target("avx2"))) int32_t transform_rows_avx2(const LevelTable *co
     if (transform_rows_scalar<R>(tabs, ins, outs, 0, 1, res) == 0) return 0;
     const uint32_t *in = ins[0];
     const __m256i lane_no = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    // Start the vector loop where the first shown row is 32-byte aligned, so
+    // that (with the usual view widths) no store straddles two cache lines.
     int32_t x = 1;
+    while (x < n && (reinterpret_cast<uintptr_t>(outs[0] + x) & 31)) x++;
+    if (const int32_t done = transform_rows_scalar<R>(tabs, ins, outs, 1, x, res); done < x)
+        return done;
     for (; x + 8 <= n; x += 8) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + x));
         if constexpr (R > 1) {
