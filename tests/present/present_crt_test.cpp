@@ -13,6 +13,7 @@ class PresentCrt : public ZanTest {
     CrtPattern pattern;
     void TearDown() override {
         present_crt_free(&pattern);
+        present_crt_set_simd(2);  // back to the widest form
         ZanTest::TearDown();
     }
     // A pattern for a picture of pic_h rows in a view with bars all round.
@@ -178,7 +179,6 @@ TEST_F(PresentCrt, ApplyFollowsThePerPixelRule) {
                 ASSERT_EQ(view[k], want) << x << "," << y << " round " << round;
             }
     }
-    present_crt_set_simd(2);
 }
 
 TEST_F(PresentCrt, ApplyWithoutPatternDoesNothing) {
