@@ -6,6 +6,7 @@
 // layout) provide these functions.
 #include "platform/w16/kernel_calls.h"
 #include "platform/w16/vm_cpu.h"
+#include "platform/w16/w16_reset.h"
 
 W16Standins g_standins;
 
@@ -37,3 +38,11 @@ void w16_layout_on_write(uint32_t address, uint16_t count) {
     g_standins.last_layout_address = address;
     g_standins.last_layout_count = count;
 }
+
+// The palette, font, GDI, device-context and USER modules do not exist yet,
+// so their resets have no state to clear. Each module replaces its own.
+void w16_palette_reset() {}
+void w16_font_reset() {}
+void w16_gdi_reset() {}
+void w16_dc_reset() {}
+void w16_user_reset() {}

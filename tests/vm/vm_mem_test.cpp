@@ -6,6 +6,7 @@
 #include "platform/w16/vm_block.h"
 #include "platform/w16/vm_oob.h"
 #include "platform/w16/vm_scratch.h"
+#include "platform/w16/w16_reset.h"
 #include "tests/support/machine_test.h"
 
 namespace {
@@ -321,9 +322,9 @@ TEST_F(MemTest, ScratchIsAStackOfZeroedEvenBlocks) {
     EXPECT_EQ(w16_scratch_alloc(0x10000 - 4), 0x7FF80004u);
     EXPECT_EQ(w16_scratch_alloc(2), 0u);  // full: refused, top unchanged
     EXPECT_EQ(w16_scratch_mark(), 0x10000u);
-    // A second reset keeps the storage and empties the stack.
+    // A second platform reset keeps the storage and empties the stack.
     uint8_t *host = vm_seg(kSelScratch)->host;
-    w16_scratch_reset();
+    w16_reset();
     EXPECT_EQ(vm_seg(kSelScratch)->host, host);
     EXPECT_EQ(w16_scratch_mark(), 0u);
 }
