@@ -153,14 +153,19 @@ uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) {
 // Calls run(k, len, source column) for each run of the view columns
 // i0 .. i0 + n - 1 that take one single source column, and blend(k) for each
 // column that blends several (k counted from i0).
-template <typename Run, typename Blend>
-inline void for_segments(const ViewScaler &sc, int32_t i0, int32_t n, Run run, Blend blend) {
+// Columns blending exactly two neighbouring source columns (the usual case
+// when magnifying) call pair(k, first source column, its weight) instead.
+template <typename Run, typename Pair, typename Blend>
+inline void for_segments(const ViewScaler &sc, int32_t i0, int32_t n, Run run, Pair pair,
+                         Blend blend) {
     const int32_t end = i0 + n;
     for (int32_t sg = sc.x_seg[i0]; sg < sc.seg_count && sc.seg_x[sg] < end; sg++) {
         const int32_t a = std::max(sc.seg_x[sg], i0), b = std::min(sc.seg_x[sg + 1], end);
         const int32_t c = sc.seg_src[sg];
         if (c >= 0)
             run(a - i0, b - a, c);
+        else if (c <= -2)
+            pair(a - i0, -2 - c, sc.seg_w[sg]);
         else
             blend(a - i0);
     }
@@ -173,6 +178,12 @@ void sharp_row_single(const ViewScaler &sc, const uint32_t *s, uint32_t *out, in
     const AxisTaps &xt = sc.x_taps;
     for_segments(
         sc, i0, n, [&](int32_t k, int32_t len, int32_t c) { put_run(out, k, len, n, s[c] & kRgb); },
+        [&](int32_t k, int32_t c, uint32_t w) {
+            const uint32_t p = s[c], q = s[c + 1], v = 65536 - w;
+            out[k] = rgb((w * (p >> 16 & 255) + v * (q >> 16 & 255) + 32768) >> 16,
+                         (w * (p >> 8 & 255) + v * (q >> 8 & 255) + 32768) >> 16,
+                         (w * (p & 255) + v * (q & 255) + 32768) >> 16);
+        },
         [&](int32_t k) {
             uint32_t r = 32768, g = 32768, b = 32768;
             for (int32_t t = xt.first[i0 + k]; t < xt.first[i0 + k + 1]; t++) {
@@ -212,6 +223,12 @@ void sharp_row_multi(ViewScaler &sc, const uint32_t *src, int32_t t0, int32_t t1
         [&](int32_t k, int32_t len, int32_t c) {
             put_run(out, k, len, n,
                     rgb((ar[c] + 32768) >> 16, (ag[c] + 32768) >> 16, (ab[c] + 32768) >> 16));
+        },
+        [&](int32_t k, int32_t c, uint32_t w32) {
+            const uint64_t w = w32, v = 65536 - w, half = 1ull << 31;
+            out[k] = rgb(static_cast<uint32_t>((w * ar[c] + v * ar[c + 1] + half) >> 32),
+                         static_cast<uint32_t>((w * ag[c] + v * ag[c + 1] + half) >> 32),
+                         static_cast<uint32_t>((w * ab[c] + v * ab[c + 1] + half) >> 32));
         },
         [&](int32_t k) {
             uint64_t r = 1ull << 31, g = 1ull << 31, b = 1ull << 31;
@@ -317,13 +334,20 @@ void present_scaler_set(ViewScaler *scaler, const ViewLayout *layout) {
         scaler->x_seg = alloc_array<int32_t>(l.pic_w);
         scaler->seg_x = alloc_array<int32_t>(i64(l.pic_w) + 1);
         scaler->seg_src = alloc_array<int32_t>(l.pic_w);
+        scaler->seg_w = alloc_array<uint32_t>(l.pic_w);
         int32_t segs = 0;
         for (int32_t i = 0; i < l.pic_w; i++) {
-            const int32_t c = xt.first[i + 1] - xt.first[i] == 1 ? xt.src[xt.first[i]] : -1;
+            const int32_t t = xt.first[i], taps = xt.first[i + 1] - t;
+            const int32_t c = taps == 1 ? xt.src[t] : -1;
             scaler->x_single[i] = c;
             if (i == 0 || c < 0 || c != scaler->seg_src[segs - 1]) {
                 scaler->seg_x[segs] = i;
                 scaler->seg_src[segs] = c;
+                // Two neighbouring source columns: coded as -2 - the first.
+                if (taps == 2 && xt.src[t + 1] == xt.src[t] + 1) {
+                    scaler->seg_src[segs] = -2 - xt.src[t];
+                    scaler->seg_w[segs] = xt.weight[t];
+                }
                 segs++;
             }
             scaler->x_seg[i] = segs - 1;
@@ -350,6 +374,7 @@ void present_scaler_free(ViewScaler *scaler) {
     host_free(scaler->x_seg);
     host_free(scaler->seg_x);
     host_free(scaler->seg_src);
+    host_free(scaler->seg_w);
     *scaler = ViewScaler{};
 }
 

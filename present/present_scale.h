@@ -33,12 +33,14 @@ struct ViewScaler {
     // single x tap, -1 for a column that blends several. And the picture's
     // columns cut into segments (runs of columns with the same single source
     // column; each blending column alone): seg_count segments starting at
-    // seg_x[s] (seg_x[seg_count] = pic_w) with source column seg_src[s] or -1,
-    // and the segment of each column in x_seg.
+    // seg_x[s] (seg_x[seg_count] = pic_w) with source column seg_src[s]; a
+    // blending column has -1 there, or -2 - c when it blends exactly columns c
+    // and c + 1, c with weight seg_w[s]. The segment of each column is x_seg.
     int32_t *x_single = nullptr;
     int32_t seg_count = 0;
     int32_t *seg_x = nullptr;
     int32_t *seg_src = nullptr;
+    uint32_t *seg_w = nullptr;
     int32_t *x_seg = nullptr;
     // Fitted layouts whose picture is a whole number of times the source's
     // width: that number (columns map to source columns like an integer
