@@ -4,6 +4,86 @@
 
 #include "platform/w16/vm_frame.h"
 
+// 1000:1316 rt_fgetpos
+inline constexpr FrameRecord FR_rt_fgetpos{0x10001316, "rt_fgetpos", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:1346 rt_fsetpos
+inline constexpr FrameRecord FR_rt_fsetpos{0x10001346, "rt_fsetpos", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:151A rt___IOerror
+inline constexpr FrameRecord FR_rt___IOerror{0x1000151A, "rt___IOerror", 2, 2, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:1566 rt_isatty
+inline constexpr FrameRecord FR_rt_isatty{0x10001566, "rt_isatty", 2, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:161C rt_lseek
+inline constexpr FrameRecord FR_rt_lseek{0x1000161C, "rt_lseek", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:1648 rt___mkname
+inline constexpr FrameRecord FR_rt___mkname{0x10001648, "rt___mkname", 10, 10, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:1750 rt__read
+inline constexpr FrameRecord FR_rt__read{0x10001750, "rt__read", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:17D8 rt__setupio
+inline constexpr FrameRecord FR_rt__setupio{0x100017D8, "rt__setupio", 0, 0, FrameKind::NoBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:19A6 rt_unlink
+inline constexpr FrameRecord FR_rt_unlink{0x100019A6, "rt_unlink", 4, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:1F5C rt__chmod
+inline constexpr FrameRecord FR_rt__chmod{0x10001F5C, "rt__chmod", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:1F7C rt_close
+inline constexpr FrameRecord FR_rt_close{0x10001F7C, "rt_close", 2, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:1FA6 rt__close
+inline constexpr FrameRecord FR_rt__close{0x10001FA6, "rt__close", 2, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:1FC6 rt_fcloseall
+inline constexpr FrameRecord FR_rt_fcloseall{0x10001FC6, "rt_fcloseall", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:201E rt_eof
+inline constexpr FrameRecord FR_rt_eof{0x1000201E, "rt_eof", 2, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:2098 rt_fclose
+inline constexpr FrameRecord FR_rt_fclose{0x10002098, "rt_fclose", 4, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:2152 rt_fflush
+inline constexpr FrameRecord FR_rt_fflush{0x10002152, "rt_fflush", 4, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:2222 rt_flushall
+inline constexpr FrameRecord FR_rt_flushall{0x10002222, "rt_flushall", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:2266 rt___getOpenMode
+inline constexpr FrameRecord FR_rt___getOpenMode{0x10002266, "rt___getOpenMode", 12, 12, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:2322 rt___openfp
+inline constexpr FrameRecord FR_rt___openfp{0x10002322, "rt___openfp", 14, 14, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:23F3 rt___getfp
+inline constexpr FrameRecord FR_rt___getfp{0x100023F3, "rt___getfp", 0, 0, FrameKind::NoBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:243D rt_fopen
+inline constexpr FrameRecord FR_rt_fopen{0x1000243D, "rt_fopen", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:2474 rt___bufferedByteCount
+inline constexpr FrameRecord FR_rt___bufferedByteCount{0x10002474, "rt___bufferedByteCount", 4, 4, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:24F6 rt_fseek
+inline constexpr FrameRecord FR_rt_fseek{0x100024F6, "rt_fseek", 10, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:2578 rt_ftell
+inline constexpr FrameRecord FR_rt_ftell{0x10002578, "rt_ftell", 4, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:265A rt___flushTermOutputs
+inline constexpr FrameRecord FR_rt___flushTermOutputs{0x1000265A, "rt___flushTermOutputs", 0, 0, FrameKind::NoBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:2698 rt__ffill
+inline constexpr FrameRecord FR_rt__ffill{0x10002698, "rt__ffill", 4, 4, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:272A rt_fgetc
+inline constexpr FrameRecord FR_rt_fgetc{0x1000272A, "rt_fgetc", 4, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:2AAC rt___DOScreate
+inline constexpr FrameRecord FR_rt___DOScreate{0x10002AAC, "rt___DOScreate", 6, 6, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:2AC7 rt___DOStruncate
+inline constexpr FrameRecord FR_rt___DOStruncate{0x10002AC7, "rt___DOStruncate", 2, 2, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:2AD9 rt_open
+inline constexpr FrameRecord FR_rt_open{0x10002AD9, "rt_open", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:2C4A rt__open
+inline constexpr FrameRecord FR_rt__open{0x10002C4A, "rt__open", 6, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:33C0 rt_read
+inline constexpr FrameRecord FR_rt_read{0x100033C0, "rt_read", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 2, 0};
+// 1000:3493 rt__readEntry
+inline constexpr FrameRecord FR_rt__readEntry{0x10003493, "rt__readEntry", 8, 0, FrameKind::TailStub, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:3496 rt_setvbuf
+inline constexpr FrameRecord FR_rt_setvbuf{0x10003496, "rt_setvbuf", 12, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:3E70 rt___write
+inline constexpr FrameRecord FR_rt___write{0x10003E70, "rt___write", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 130, 0};
+// 1000:3FC4 rt__write
+inline constexpr FrameRecord FR_rt__write{0x10003FC4, "rt__write", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:402D rt_write
+inline constexpr FrameRecord FR_rt_write{0x1000402D, "rt_write", 8, 0, FrameKind::TailStub, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:4030 rt__xfclose
+inline constexpr FrameRecord FR_rt__xfclose{0x10004030, "rt__xfclose", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:4070 rt__xfflush
+inline constexpr FrameRecord FR_rt__xfflush{0x10004070, "rt__xfflush", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:4252 rt_ioctl
+inline constexpr FrameRecord FR_rt_ioctl{0x10004252, "rt_ioctl", 10, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 
 // Every record above, ascending by address.
 extern const FrameRecord *const zan_frames[];
