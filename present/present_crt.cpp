@@ -3,8 +3,15 @@
 // Per pixel the rule is: m = brightest channel, w = g_fac[L][m], each channel c
 // becomes g_enc[min(65535, (w x g_dec[c]) >> 16)]. For a row intensity L that
 // is a function of (m, c) alone, so it is tabulated once per intensity that a
-// pattern uses (256 x 256 bytes), and the pass reads three bytes of one
-// 256-byte table row per pixel, reusing the result along runs of equal pixels.
+// pattern uses (256 x 256 bytes), and a pixel costs three bytes of one
+// 256-byte table row; whole pixels already seen are kept in a small cache.
+//
+// The pass is bound by memory and by the number of distinct pixels, so it
+// looks at each distinct pixel once: along a row, a pixel equal to the one
+// before it reuses its result (runs are found 4 or 8 pixels at a time with
+// SSE2 or AVX2, chosen at run time, with a portable form besides); down the
+// view, rows holding the same clean pixels (a picture magnified vertically)
+// are written together from one pass, checked pixel for pixel on the way.
 #include "present/present_crt.h"
 
 #include <algorithm>
