@@ -8,20 +8,42 @@
 inline constexpr FrameRecord FR_rt_fgetpos{0x10001316, "rt_fgetpos", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:1346 rt_fsetpos
 inline constexpr FrameRecord FR_rt_fsetpos{0x10001346, "rt_fsetpos", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:1368 rt___LongMul
+inline constexpr FrameRecord FR_rt___LongMul{0x10001368, "rt___LongMul", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:14D4 rt_F_LXLSH
+inline constexpr FrameRecord FR_rt_F_LXLSH{0x100014D4, "rt_F_LXLSH", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:151A rt___IOerror
 inline constexpr FrameRecord FR_rt___IOerror{0x1000151A, "rt___IOerror", 2, 2, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:1566 rt_isatty
 inline constexpr FrameRecord FR_rt_isatty{0x10001566, "rt_isatty", 2, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:157A rt___longtoa
+inline constexpr FrameRecord FR_rt___longtoa{0x1000157A, "rt___longtoa", 14, 14, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 34, 0};
+// 1000:15FC rt___utoa
+inline constexpr FrameRecord FR_rt___utoa{0x100015FC, "rt___utoa", 6, 6, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:161C rt_lseek
 inline constexpr FrameRecord FR_rt_lseek{0x1000161C, "rt_lseek", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:1648 rt___mkname
 inline constexpr FrameRecord FR_rt___mkname{0x10001648, "rt___mkname", 10, 10, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:16FE rt_N_LXMUL
+inline constexpr FrameRecord FR_rt_N_LXMUL{0x100016FE, "rt_N_LXMUL", 0, 0, FrameKind::NoBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:1716 rt_srand
+inline constexpr FrameRecord FR_rt_srand{0x10001716, "rt_srand", 2, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:1729 rt_rand
+inline constexpr FrameRecord FR_rt_rand{0x10001729, "rt_rand", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:1750 rt__read
 inline constexpr FrameRecord FR_rt__read{0x10001750, "rt__read", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:17D8 rt__setupio
 inline constexpr FrameRecord FR_rt__setupio{0x100017D8, "rt__setupio", 0, 0, FrameKind::NoBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:194A rt_tolower
+inline constexpr FrameRecord FR_rt_tolower{0x1000194A, "rt_tolower", 2, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:1978 rt_toupper
+inline constexpr FrameRecord FR_rt_toupper{0x10001978, "rt_toupper", 2, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:19A6 rt_unlink
 inline constexpr FrameRecord FR_rt_unlink{0x100019A6, "rt_unlink", 4, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:1E9C rt_stpcpy
+inline constexpr FrameRecord FR_rt_stpcpy{0x10001E9C, "rt_stpcpy", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:1ED2 rt_atol
+inline constexpr FrameRecord FR_rt_atol{0x10001ED2, "rt_atol", 4, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:1F5C rt__chmod
 inline constexpr FrameRecord FR_rt__chmod{0x10001F5C, "rt__chmod", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:1F7C rt_close
@@ -58,6 +80,20 @@ inline constexpr FrameRecord FR_rt___flushTermOutputs{0x1000265A, "rt___flushTer
 inline constexpr FrameRecord FR_rt__ffill{0x10002698, "rt__ffill", 4, 4, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:272A rt_fgetc
 inline constexpr FrameRecord FR_rt_fgetc{0x1000272A, "rt_fgetc", 4, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:2928 rt_itoa
+inline constexpr FrameRecord FR_rt_itoa{0x10002928, "rt_itoa", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:299E rt_memcpy
+inline constexpr FrameRecord FR_rt_memcpy{0x1000299E, "rt_memcpy", 10, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:29C4 rt_setmem
+inline constexpr FrameRecord FR_rt_setmem{0x100029C4, "rt_setmem", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:29EA rt_memset
+inline constexpr FrameRecord FR_rt_memset{0x100029EA, "rt_memset", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:2A0C rt_movedata
+inline constexpr FrameRecord FR_rt_movedata{0x10002A0C, "rt_movedata", 10, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:2A30 rt_movmem
+inline constexpr FrameRecord FR_rt_movmem{0x10002A30, "rt_movmem", 10, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:2A89 rt_memmove
+inline constexpr FrameRecord FR_rt_memmove{0x10002A89, "rt_memmove", 10, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:2AAC rt___DOScreate
 inline constexpr FrameRecord FR_rt___DOScreate{0x10002AAC, "rt___DOScreate", 6, 6, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:2AC7 rt___DOStruncate
@@ -72,6 +108,24 @@ inline constexpr FrameRecord FR_rt_read{0x100033C0, "rt_read", 8, 0, FrameKind::
 inline constexpr FrameRecord FR_rt__readEntry{0x10003493, "rt__readEntry", 8, 0, FrameKind::TailStub, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:3496 rt_setvbuf
 inline constexpr FrameRecord FR_rt_setvbuf{0x10003496, "rt_setvbuf", 12, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:363E rt_strcat
+inline constexpr FrameRecord FR_rt_strcat{0x1000363E, "rt_strcat", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:3680 rt_strcmp
+inline constexpr FrameRecord FR_rt_strcmp{0x10003680, "rt_strcmp", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:36B2 rt_strcpy
+inline constexpr FrameRecord FR_rt_strcpy{0x100036B2, "rt_strcpy", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:36DE rt_stricmp
+inline constexpr FrameRecord FR_rt_stricmp{0x100036DE, "rt_stricmp", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:3722 rt_strlen
+inline constexpr FrameRecord FR_rt_strlen{0x10003722, "rt_strlen", 4, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:3744 rt_strncmp
+inline constexpr FrameRecord FR_rt_strncmp{0x10003744, "rt_strncmp", 10, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:377E rt_strncpy
+inline constexpr FrameRecord FR_rt_strncpy{0x1000377E, "rt_strncpy", 10, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:37B2 rt_strrchr
+inline constexpr FrameRecord FR_rt_strrchr{0x100037B2, "rt_strrchr", 6, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:37FE rt_strstr
+inline constexpr FrameRecord FR_rt_strstr{0x100037FE, "rt_strstr", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:3E70 rt___write
 inline constexpr FrameRecord FR_rt___write{0x10003E70, "rt___write", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 130, 0};
 // 1000:3FC4 rt__write
@@ -82,8 +136,40 @@ inline constexpr FrameRecord FR_rt_write{0x1000402D, "rt_write", 8, 0, FrameKind
 inline constexpr FrameRecord FR_rt__xfclose{0x10004030, "rt__xfclose", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:4070 rt__xfflush
 inline constexpr FrameRecord FR_rt__xfflush{0x10004070, "rt__xfflush", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:40AA rt__fmemcpy
+inline constexpr FrameRecord FR_rt__fmemcpy{0x100040AA, "rt__fmemcpy", 10, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:40D0 rt__fsetmem
+inline constexpr FrameRecord FR_rt__fsetmem{0x100040D0, "rt__fsetmem", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:40F6 rt__fmemset
+inline constexpr FrameRecord FR_rt__fmemset{0x100040F6, "rt__fmemset", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:41E4 rt_malloc
+inline constexpr FrameRecord FR_rt_malloc{0x100041E4, "rt_malloc", 2, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:421C rt_calloc
+inline constexpr FrameRecord FR_rt_calloc{0x1000421C, "rt_calloc", 4, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:4239 rt_free
+inline constexpr FrameRecord FR_rt_free{0x10004239, "rt_free", 4, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:4252 rt_ioctl
 inline constexpr FrameRecord FR_rt_ioctl{0x10004252, "rt_ioctl", 10, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:441E rt___GetSubHeapHeader
+inline constexpr FrameRecord FR_rt___GetSubHeapHeader{0x1000441E, "rt___GetSubHeapHeader", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:468C rt___LoadSubHeapHeaderESDI
+inline constexpr FrameRecord FR_rt___LoadSubHeapHeaderESDI{0x1000468C, "rt___LoadSubHeapHeaderESDI", 0, 0, FrameKind::NoBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:46F1 rt___SubHeapAlloc
+inline constexpr FrameRecord FR_rt___SubHeapAlloc{0x100046F1, "rt___SubHeapAlloc", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:47F2 rt___SubHeapSegAllocBlock
+inline constexpr FrameRecord FR_rt___SubHeapSegAllocBlock{0x100047F2, "rt___SubHeapSegAllocBlock", 0, 0, FrameKind::NoBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:4870 rt___SubHeapFree
+inline constexpr FrameRecord FR_rt___SubHeapFree{0x10004870, "rt___SubHeapFree", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:4931 rt___GlobalAllocLock
+inline constexpr FrameRecord FR_rt___GlobalAllocLock{0x10004931, "rt___GlobalAllocLock", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:4961 rt___GlobalUnlockFreeES
+inline constexpr FrameRecord FR_rt___GlobalUnlockFreeES{0x10004961, "rt___GlobalUnlockFreeES", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:498C rt___HeapAlloc
+inline constexpr FrameRecord FR_rt___HeapAlloc{0x1000498C, "rt___HeapAlloc", 6, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:49D5 rt___HeapCalloc
+inline constexpr FrameRecord FR_rt___HeapCalloc{0x100049D5, "rt___HeapCalloc", 10, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:4A52 rt___HeapFree
+inline constexpr FrameRecord FR_rt___HeapFree{0x10004A52, "rt___HeapFree", 6, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 
 // Every record above, ascending by address.
 extern const FrameRecord *const zan_frames[];
