@@ -185,7 +185,12 @@ __attribute__((target("avx2"))) int32_t transform_rows_avx2(const LevelTable *co
                                                             uint32_t *const *outs, int32_t n) {
     uint32_t res[R] = {};
     if (transform_rows_scalar<R>(tabs, ins, outs, 0, 1, res) == 0) return 0;
-    const uint32_t *in = ins[0];
+    // Local copies of the row pointers, which the compiler can keep in
+    // registers (the stores below could otherwise alias the arrays).
+    const uint32_t *ip[R];
+    uint32_t *op[R];
+    for (int j = 0; j < R; j++) ip[j] = ins[j], op[j] = outs[j];
+    const uint32_t *in = ip[0];
     const __m256i lane_no = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     // Start the vector loop where the first shown row is 32-byte aligned, so
     // that (with the usual view widths) no store straddles two cache lines.
@@ -197,12 +202,11 @@ __attribute__((target("avx2"))) int32_t transform_rows_avx2(const LevelTable *co
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + x));
         if constexpr (R > 1) {
             __m256i same = _mm256_cmpeq_epi32(
-                v, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(ins[1] + x)));
+                v, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(ip[1] + x)));
             for (int j = 2; j < R; j++)
                 same = _mm256_and_si256(
-                    same,
-                    _mm256_cmpeq_epi32(
-                        v, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(ins[j] + x))));
+                    same, _mm256_cmpeq_epi32(
+                              v, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(ip[j] + x))));
             if (_mm256_movemask_epi8(same) != -1) return x;
         }
         const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + x - 1));
@@ -219,7 +223,7 @@ __attribute__((target("avx2"))) int32_t transform_rows_avx2(const LevelTable *co
                     _mm256_blendv_epi8(vec[j], _mm256_set1_epi32(static_cast<int>(res[j])), from);
         }
         for (int j = 0; j < R; j++)
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(outs[j] + x), vec[j]);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(op[j] + x), vec[j]);
     }
     return transform_rows_scalar<R>(tabs, ins, outs, x, n, res);
 }
