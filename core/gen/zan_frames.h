@@ -4,6 +4,8 @@
 
 #include "platform/w16/vm_frame.h"
 
+// 1000:127E rt_NullExitHook
+inline constexpr FrameRecord FR_rt_NullExitHook{0x1000127E, "rt_NullExitHook", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:1316 rt_fgetpos
 inline constexpr FrameRecord FR_rt_fgetpos{0x10001316, "rt_fgetpos", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:1346 rt_fsetpos
@@ -142,6 +144,14 @@ inline constexpr FrameRecord FR_rt__fmemcpy{0x100040AA, "rt__fmemcpy", 10, 0, Fr
 inline constexpr FrameRecord FR_rt__fsetmem{0x100040D0, "rt__fsetmem", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:40F6 rt__fmemset
 inline constexpr FrameRecord FR_rt__fmemset{0x100040F6, "rt__fmemset", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:4124 rt__ErrorMessage
+inline constexpr FrameRecord FR_rt__ErrorMessage{0x10004124, "rt__ErrorMessage", 4, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:4198 rt__Win87emExceptionCallback
+inline constexpr FrameRecord FR_rt__Win87emExceptionCallback{0x10004198, "rt__Win87emExceptionCallback", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:41A7 rt__Win87emTerminate
+inline constexpr FrameRecord FR_rt__Win87emTerminate{0x100041A7, "rt__Win87emTerminate", 0, 0, FrameKind::NoBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:41B0 rt__Win87emInit
+inline constexpr FrameRecord FR_rt__Win87emInit{0x100041B0, "rt__Win87emInit", 0, 0, FrameKind::NoBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:41E4 rt_malloc
 inline constexpr FrameRecord FR_rt_malloc{0x100041E4, "rt_malloc", 2, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:421C rt_calloc
@@ -150,6 +160,12 @@ inline constexpr FrameRecord FR_rt_calloc{0x1000421C, "rt_calloc", 4, 0, FrameKi
 inline constexpr FrameRecord FR_rt_free{0x10004239, "rt_free", 4, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:4252 rt_ioctl
 inline constexpr FrameRecord FR_rt_ioctl{0x10004252, "rt_ioctl", 10, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:42D8 rt__setargv0
+inline constexpr FrameRecord FR_rt__setargv0{0x100042D8, "rt__setargv0", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:4316 rt__ScanDosEnvironment
+inline constexpr FrameRecord FR_rt__ScanDosEnvironment{0x10004316, "rt__ScanDosEnvironment", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:4366 rt__setenvp
+inline constexpr FrameRecord FR_rt__setenvp{0x10004366, "rt__setenvp", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:441E rt___GetSubHeapHeader
 inline constexpr FrameRecord FR_rt___GetSubHeapHeader{0x1000441E, "rt___GetSubHeapHeader", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:468C rt___LoadSubHeapHeaderESDI
@@ -170,6 +186,68 @@ inline constexpr FrameRecord FR_rt___HeapAlloc{0x1000498C, "rt___HeapAlloc", 6, 
 inline constexpr FrameRecord FR_rt___HeapCalloc{0x100049D5, "rt___HeapCalloc", 10, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:4A52 rt___HeapFree
 inline constexpr FrameRecord FR_rt___HeapFree{0x10004A52, "rt___HeapFree", 6, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:F000 rt_WinStartupEntry
+inline constexpr FrameRecord FR_rt_WinStartupEntry{0x1000F000, "rt_WinStartupEntry", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:F040 rt_RunPragmaStartupTable
+inline constexpr FrameRecord FR_rt_RunPragmaStartupTable{0x1000F040, "rt_RunPragmaStartupTable", 0, 0, FrameKind::NoBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:F080 rt___CallRealCvtVector
+inline constexpr FrameRecord FR_rt___CallRealCvtVector{0x1000F080, "rt___CallRealCvtVector", 0, 0, FrameKind::TailStub, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:F0C0 rt___StructCopy
+inline constexpr FrameRecord FR_rt___StructCopy{0x1000F0C0, "rt___StructCopy", 8, 8, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:F100 rt_F_SPUSH
+inline constexpr FrameRecord FR_rt_F_SPUSH{0x1000F100, "rt_F_SPUSH", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:F140 rt___GetSS
+inline constexpr FrameRecord FR_rt___GetSS{0x1000F140, "rt___GetSS", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:F180 rt_exit
+inline constexpr FrameRecord FR_rt_exit{0x1000F180, "rt_exit", 2, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:F1C0 rt__exit
+inline constexpr FrameRecord FR_rt__exit{0x1000F1C0, "rt__exit", 2, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:F200 rt___exit
+inline constexpr FrameRecord FR_rt___exit{0x1000F200, "rt___exit", 6, 6, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:F240 rt__terminate
+inline constexpr FrameRecord FR_rt__terminate{0x1000F240, "rt__terminate", 2, 0, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:F280 rt__cleanup
+inline constexpr FrameRecord FR_rt__cleanup{0x1000F280, "rt__cleanup", 0, 0, FrameKind::NoBp, 0, 0, 2, {kSaveSI, kSaveDI, 0, 0}, 0, 0};
+// 1000:F2C0 rt_RunPragmaExitTable
+inline constexpr FrameRecord FR_rt_RunPragmaExitTable{0x1000F2C0, "rt_RunPragmaExitTable", 0, 0, FrameKind::NoBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:F300 rt__checknull
+inline constexpr FrameRecord FR_rt__checknull{0x1000F300, "rt__checknull", 0, 0, FrameKind::NoBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:F340 rt__restorezero
+inline constexpr FrameRecord FR_rt__restorezero{0x1000F340, "rt__restorezero", 0, 0, FrameKind::NoBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:F380 rt_abort
+inline constexpr FrameRecord FR_rt_abort{0x1000F380, "rt_abort", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:F3C0 rt_raise
+inline constexpr FrameRecord FR_rt_raise{0x1000F3C0, "rt_raise", 2, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:F400 rt__SignalIndex
+inline constexpr FrameRecord FR_rt__SignalIndex{0x1000F400, "rt__SignalIndex", 2, 0, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:F440 rt__SignalDefaultAction
+inline constexpr FrameRecord FR_rt__SignalDefaultAction{0x1000F440, "rt__SignalDefaultAction", 2, 0, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:F480 rt__FloatingPointErrorExit
+inline constexpr FrameRecord FR_rt__FloatingPointErrorExit{0x1000F480, "rt__FloatingPointErrorExit", 2, 0, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:F4C0 rt__FpeSignalDispatch
+inline constexpr FrameRecord FR_rt__FpeSignalDispatch{0x1000F4C0, "rt__FpeSignalDispatch", 2, 0, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:F500 rt__ErrorExit
+inline constexpr FrameRecord FR_rt__ErrorExit{0x1000F500, "rt__ErrorExit", 6, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:F540 rt_chdir
+inline constexpr FrameRecord FR_rt_chdir{0x1000F540, "rt_chdir", 4, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:F580 rt__dos_setdrive
+inline constexpr FrameRecord FR_rt__dos_setdrive{0x1000F580, "rt__dos_setdrive", 6, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:F5C0 rt__dos_getdrive
+inline constexpr FrameRecord FR_rt__dos_getdrive{0x1000F5C0, "rt__dos_getdrive", 4, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:F600 rt__chdrive
+inline constexpr FrameRecord FR_rt__chdrive{0x1000F600, "rt__chdrive", 2, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:F640 rt__getdrive
+inline constexpr FrameRecord FR_rt__getdrive{0x1000F640, "rt__getdrive", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:F680 rt_getdisk
+inline constexpr FrameRecord FR_rt_getdisk{0x1000F680, "rt_getdisk", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:F6C0 rt__dos_getdiskfree
+inline constexpr FrameRecord FR_rt__dos_getdiskfree{0x1000F6C0, "rt__dos_getdiskfree", 6, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:F700 rt_getcurdir
+inline constexpr FrameRecord FR_rt_getcurdir{0x1000F700, "rt_getcurdir", 6, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:F740 rt_getcwd
+inline constexpr FrameRecord FR_rt_getcwd{0x1000F740, "rt_getcwd", 6, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 66, 0};
+// 1000:F780 rt_getenv
+inline constexpr FrameRecord FR_rt_getenv{0x1000F780, "rt_getenv", 4, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 
 // Every record above, ascending by address.
 extern const FrameRecord *const zan_frames[];
