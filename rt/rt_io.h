@@ -16,9 +16,9 @@
 inline constexpr uint16_t kO_RDONLY = 0x0001;  // _openfd: _write refuses
 inline constexpr uint16_t kO_WRONLY = 0x0002;  // _openfd: _read refuses
 inline constexpr uint16_t kO_RDWR = 0x0004;
-inline constexpr uint16_t kO_SHARE = 0x00F0;   // DOS sharing mode bits
-inline constexpr uint16_t kO_CREAT = 0x0100;   // _openfd: no read-only attribute
-inline constexpr uint16_t kO_TRUNC = 0x0200;   // _openfd: Ctrl-Z end of file seen
+inline constexpr uint16_t kO_SHARE = 0x00F0;  // DOS sharing mode bits
+inline constexpr uint16_t kO_CREAT = 0x0100;  // _openfd: no read-only attribute
+inline constexpr uint16_t kO_TRUNC = 0x0200;  // _openfd: Ctrl-Z end of file seen
 inline constexpr uint16_t kO_EOF = 0x0200;
 inline constexpr uint16_t kO_EXCL = 0x0400;
 inline constexpr uint16_t kO_APPEND = 0x0800;

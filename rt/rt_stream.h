@@ -12,7 +12,8 @@
 #include <cstdint>
 
 // RtStream, the 20-byte stream record: field offsets.
-inline constexpr uint16_t kStreamLevel = 0;    // i16: reading: bytes left; writing: -(size + 1) when empty
+inline constexpr uint16_t kStreamLevel =
+    0;  // i16: reading: bytes left; writing: -(size + 1) when empty
 inline constexpr uint16_t kStreamFlags = 2;    // u16
 inline constexpr uint16_t kStreamFd = 4;       // signed byte; -1 marks a free record
 inline constexpr uint16_t kStreamHold = 5;     // the byte buffer of an unbuffered stream
