@@ -180,7 +180,7 @@ uint32_t rt___SubHeapAlloc(uint32_t site, uint32_t size) {
                 set_esdi(0);
                 return 0;
             }
-            init_segment(load_header(), seg, seg_size);
+            init_segment(head, seg, seg_size);
         }
     }
     p = alloc_direct(size);
