@@ -8,12 +8,11 @@
 
 #include <cstdint>
 
+#include "rt/rt_stream.h"
 
 // Not ported yet (stand-ins).
 void rt_NullExitHook(uint32_t site);
 void rt_tzset(uint32_t site);
-void rt__xfclose(uint32_t site);
-void rt__xfflush(uint32_t site);
 void rt__Win87emExceptionCallback(uint32_t site);
 void rt__setargv0(uint32_t site);
 void rt__ScanDosEnvironment(uint32_t site);

@@ -16,14 +16,6 @@ void rt_tzset(uint32_t) {
     disp_not_ported(0x10003BA0, "rt_tzset");
 }
 
-void rt__xfclose(uint32_t) {
-    disp_not_ported(0x10004030, "rt__xfclose");
-}
-
-void rt__xfflush(uint32_t) {
-    disp_not_ported(0x10004070, "rt__xfflush");
-}
-
 void rt__Win87emExceptionCallback(uint32_t) {
     disp_not_ported(0x10004198, "rt__Win87emExceptionCallback");
 }

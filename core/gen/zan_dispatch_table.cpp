@@ -92,8 +92,6 @@ const int disp_count = 50;
 const char *const disp_standins[] = {
     "rt_NullExitHook",
     "rt_tzset",
-    "rt__xfclose",
-    "rt__xfflush",
     "rt__Win87emExceptionCallback",
     "rt__setargv0",
     "rt__ScanDosEnvironment",
@@ -141,4 +139,4 @@ const char *const disp_standins[] = {
     "MenuZSubclassWndProc",
     "TextInputSubclassWndProc",
 };
-const int disp_standin_count = 50;
+const int disp_standin_count = 48;

@@ -65,7 +65,7 @@ inline constexpr FrameRecord FR_rt_flushall{0x10002222, "rt_flushall", 0, 0, Fra
 // 1000:2266 rt___getOpenMode
 inline constexpr FrameRecord FR_rt___getOpenMode{0x10002266, "rt___getOpenMode", 12, 12, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:2322 rt___openfp
-inline constexpr FrameRecord FR_rt___openfp{0x10002322, "rt___openfp", 14, 14, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+inline constexpr FrameRecord FR_rt___openfp{0x10002322, "rt___openfp", 14, 14, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 4, 0};
 // 1000:23F3 rt___getfp
 inline constexpr FrameRecord FR_rt___getfp{0x100023F3, "rt___getfp", 0, 0, FrameKind::NoBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:243D rt_fopen
