@@ -184,9 +184,12 @@ TEST_F(IoFileTest, TextWriteExpandsLineFeeds) {
     EXPECT_EQ(cpu.ax, 3);
     const std::string many(200, '\n');
     EXPECT_EQ(write(h, many), 200) << "several pieces of the frame buffer";
+    const std::string edge = std::string(127, 'x') + "\nyz";  // the CR LF fills 129 bytes
+    EXPECT_EQ(write(h, edge), 130);
     EXPECT_EQ(close(h), 0);
     std::string want = "A\r\nB";
     for (int i = 0; i < 200; ++i) want += "\r\n";
+    want += std::string(127, 'x') + "\r\nyz";
     EXPECT_EQ(file("W.TXT"), want);
 }
 
@@ -255,6 +258,10 @@ TEST_F(IoFileTest, AWriteToAFullDiskFails) {
     if (h < 0) GTEST_SKIP() << "the host cannot open /dev/full here";
     EXPECT_EQ(write(h, "abc"), -1);
     EXPECT_EQ(doserr(), 5);
+    EXPECT_EQ(err(), 5);
+    EXPECT_EQ(close(h), 0);
+    const int16_t t = open("full.dat", kO_WRONLY | kO_TEXT);
+    EXPECT_EQ(write(t, "a\nb"), -1) << "the translated piece fails too";
     EXPECT_EQ(err(), 5);
 }
 
