@@ -13,8 +13,9 @@ inline constexpr int16_t kAtexitMax = 32;
 [[noreturn]] void rt_exit(uint32_t site, int16_t status);
 // _exit(status), far: no atexit functions, exit table or stream hooks.
 [[noreturn]] void rt__exit(uint32_t site, int16_t status);
-// __exit(status, quick, return flag), near, pops 6: the common sequence;
-// returns only with a return flag that is not 0.
+// __exit(status, quick, return flag), near, pops 6 (call_pascal: status
+// pushed first): the common sequence; returns only with a return flag that
+// is not 0.
 void rt___exit(uint32_t site, int16_t status, int16_t quick, int16_t return_flag);
 // _terminate(status), near: INT 21h 4Ch with AL = the status's low byte.
 [[noreturn]] void rt__terminate(uint32_t site, int16_t status);

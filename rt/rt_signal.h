@@ -17,8 +17,9 @@ inline constexpr int kSignals = 6;
 inline constexpr uint32_t kSigDfl = 0x00000000;
 inline constexpr uint32_t kSigIgn = 0x00000001;
 
-// abort(), far: raise(SIGABRT); ends the program with status 3.
-[[noreturn]] void rt_abort(uint32_t site);
+// abort(), far: raise(SIGABRT); with the default handler the program ends
+// with status 3 (an ignored SIGABRT returns).
+void rt_abort(uint32_t site);
 // raise(signal), far: 0 when handled, 1 for a signal not in g_sigNumbers.
 int16_t rt_raise(uint32_t site, int16_t signal);
 // _SignalIndex(signal), near: 0 to 5, or -1.

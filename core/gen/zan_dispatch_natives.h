@@ -8,15 +8,12 @@
 
 #include <cstdint>
 
+#include "rt/rt_exit.h"
+#include "rt/rt_startup.h"
 #include "rt/rt_stream.h"
 
 // Not ported yet (stand-ins).
-void rt_NullExitHook(uint32_t site);
 void rt_tzset(uint32_t site);
-void rt__Win87emExceptionCallback(uint32_t site);
-void rt__setargv0(uint32_t site);
-void rt__ScanDosEnvironment(uint32_t site);
-void rt__setenvp(uint32_t site);
 int16_t TimerProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t id, uint32_t time);
 int16_t EnumFunc(uint32_t site, uint32_t logfont, uint32_t textmetric, int16_t font_type,
                  uint32_t data);

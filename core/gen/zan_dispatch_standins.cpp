@@ -8,28 +8,8 @@
 #include "core/gen/zan_dispatch.h"
 #include "core/gen/zan_dispatch_natives.h"
 
-void rt_NullExitHook(uint32_t) {
-    disp_not_ported(0x1000127E, "rt_NullExitHook");
-}
-
 void rt_tzset(uint32_t) {
     disp_not_ported(0x10003BA0, "rt_tzset");
-}
-
-void rt__Win87emExceptionCallback(uint32_t) {
-    disp_not_ported(0x10004198, "rt__Win87emExceptionCallback");
-}
-
-void rt__setargv0(uint32_t) {
-    disp_not_ported(0x100042D8, "rt__setargv0");
-}
-
-void rt__ScanDosEnvironment(uint32_t) {
-    disp_not_ported(0x10004316, "rt__ScanDosEnvironment");
-}
-
-void rt__setenvp(uint32_t) {
-    disp_not_ported(0x10004366, "rt__setenvp");
 }
 
 int16_t TimerProc(uint32_t, uint16_t, uint16_t, uint16_t, uint32_t) {

@@ -90,12 +90,7 @@ const DispEntry disp_table[] = {
 const int disp_count = 50;
 
 const char *const disp_standins[] = {
-    "rt_NullExitHook",
     "rt_tzset",
-    "rt__Win87emExceptionCallback",
-    "rt__setargv0",
-    "rt__ScanDosEnvironment",
-    "rt__setenvp",
     "TimerProc",
     "EnumFunc",
     "AboutMovieCallback",
@@ -139,4 +134,4 @@ const char *const disp_standins[] = {
     "MenuZSubclassWndProc",
     "TextInputSubclassWndProc",
 };
-const int disp_standin_count = 48;
+const int disp_standin_count = 43;

@@ -235,7 +235,7 @@ inline constexpr FrameRecord FR_rt__dos_setdrive{0x1000F580, "rt__dos_setdrive",
 // 1000:F5C0 rt__dos_getdrive
 inline constexpr FrameRecord FR_rt__dos_getdrive{0x1000F5C0, "rt__dos_getdrive", 4, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:F600 rt__chdrive
-inline constexpr FrameRecord FR_rt__chdrive{0x1000F600, "rt__chdrive", 2, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+inline constexpr FrameRecord FR_rt__chdrive{0x1000F600, "rt__chdrive", 2, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 4, 0};
 // 1000:F640 rt__getdrive
 inline constexpr FrameRecord FR_rt__getdrive{0x1000F640, "rt__getdrive", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:F680 rt_getdisk
@@ -243,7 +243,7 @@ inline constexpr FrameRecord FR_rt_getdisk{0x1000F680, "rt_getdisk", 0, 0, Frame
 // 1000:F6C0 rt__dos_getdiskfree
 inline constexpr FrameRecord FR_rt__dos_getdiskfree{0x1000F6C0, "rt__dos_getdiskfree", 6, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:F700 rt_getcurdir
-inline constexpr FrameRecord FR_rt_getcurdir{0x1000F700, "rt_getcurdir", 6, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+inline constexpr FrameRecord FR_rt_getcurdir{0x1000F700, "rt_getcurdir", 6, 0, FrameKind::PlainBp, 1, 0, 1, {kSaveSI, 0, 0, 0}, 0, 0};
 // 1000:F740 rt_getcwd
 inline constexpr FrameRecord FR_rt_getcwd{0x1000F740, "rt_getcwd", 6, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 66, 0};
 // 1000:F780 rt_getenv

@@ -1,0 +1,9 @@
+#include "win64/zan64_run_game.h"
+
+// The start-up has no 16-bit caller: its frame gets the return address 0:0.
+constexpr uint32_t kNoCaller = 0;
+
+void zan64_run_winmain(RtWinMainFn winmain) {
+    rt_winmain = winmain;
+    rt_WinStartupEntry(kNoCaller);
+}
