@@ -6,12 +6,16 @@
 // pattern uses (256 x 256 bytes), and a pixel costs three bytes of one
 // 256-byte table row; whole pixels already seen are kept in a small cache.
 //
-// The pass is bound by memory and by the number of distinct pixels, so it
-// looks at each distinct pixel once: along a row, a pixel equal to the one
-// before it reuses its result (runs are found 4 or 8 pixels at a time with
-// SSE2 or AVX2, chosen at run time, with a portable form besides); down the
-// view, rows holding the same clean pixels (a picture magnified vertically)
-// are written together from one pass, checked pixel for pixel on the way.
+// The pass is bound by memory, and by branches it cannot predict, so it looks
+// at each distinct pixel once and decides nearly everything without a branch.
+// A shown pixel depends only on its clean pixel and its row's intensity, and
+// the scaled picture repeats rows (a picture magnified vertically, flat areas):
+// each row takes the latest row of the same intensity a few rows above as its
+// reference, and a pixel equal to the one above it there copies that result.
+// Other pixels mostly have one of the two colours the row last looked up.
+// Rows go 4 or 8 pixels at a time (SSE2 or AVX2, chosen at run time, with a
+// portable form besides); a group that leaves lanes unresolved looks each of
+// their colours up once.
 #include "present/present_crt.h"
 
 #include <algorithm>
@@ -70,7 +74,7 @@ void build_luts() {
     g_luts = 1;
 }
 
-const LevelTable *level_table(int lv) {
+LevelTable *level_table(int lv) {
     if (!g_level_tab[lv]) {
         auto *t = static_cast<LevelTable *>(host_alloc(sizeof(LevelTable)));
         for (int m = 0; m < 256; m++) {
@@ -96,136 +100,178 @@ inline uint32_t crt_pixel(const uint8_t *tab, uint32_t p) {
     return uint32_t(row[r]) << 16 | uint32_t(row[g]) << 8 | row[b];
 }
 
-// The results of pixel p for R rows (row j through tabs[j]); rows of equal
-// intensity, sorted next to each other, share one look-up.
-template <int R>
-inline void pixel_results(const LevelTable *const *tabs, uint32_t p, uint32_t *res) {
+// The result of pixel p on a row of table t: from the cache of whole pixels,
+// computed and kept there on a miss.
+inline uint32_t pixel_result(LevelTable *t, uint32_t p) {
     const uint32_t key = (p & kRgbMask) | 0x01000000u;
     const uint32_t h = (key * 0x9E3779B1u) >> (32 - kCacheBits);
-    for (int j = 0; j < R; j++) {
-        if (j > 0 && tabs[j] == tabs[j - 1]) {
-            res[j] = res[j - 1];
-            continue;
-        }
-        auto *t = const_cast<LevelTable *>(tabs[j]);
-        if (t->key[h] != key) {
-            t->key[h] = key;
-            t->res[h] = crt_pixel(t->tab, p);
-        }
-        res[j] = t->res[h];
+    if (t->key[h] != key) {
+        t->key[h] = key;
+        t->res[h] = crt_pixel(t->tab, p);
     }
+    return t->res[h];
 }
 
-// Transforms R clean rows that are expected to hold the same pixels (a picture
-// magnified vertically) into R shown rows in one pass: row j through tabs[j]
-// from ins[j] into outs[j]. The pixels are read from ins[0]; the other rows
-// are compared on the way, and the pass stops at the first group of columns
-// where one of them differs, giving the number of columns done (n when all).
-// A pixel equal to the one before it reuses its results. The vector forms
-// take 4 or 8 pixels at a time: lanes that differ from the pixel before them
-// start runs, each run's results fill its lane and the lanes after it, and
-// each shown row gets one store per group of pixels.
-template <int R>
-int32_t transform_rows_scalar(const LevelTable *const *tabs, const uint32_t *const *ins,
-                              uint32_t *const *outs, int32_t x, int32_t n, uint32_t *res) {
-    const uint32_t *in = ins[0];
-    for (; x < n; x++) {
-        for (int j = 1; j < R; j++)
-            if (ins[j][x] != in[x]) return x;
-        if (x == 0 || in[x] != in[x - 1]) pixel_results<R>(tabs, in[x], res);
-        for (int j = 0; j < R; j++) outs[j][x] = res[j];
+// One picture row to write: n pixels from in to out through table t. When
+// ref_in is set it is an earlier clean row of the same intensity and ref_out
+// its finished shown row: a pixel equal to the pixel above it there takes that
+// result, so rows repeating a row above (a picture magnified vertically, flat
+// areas) cost a compare and a copy from the cache.
+struct RowJob {
+    LevelTable *t;
+    const uint32_t *in;
+    uint32_t *out;
+    const uint32_t *ref_in;
+    const uint32_t *ref_out;
+    int32_t n;
+};
+
+// Pixels x .. end - 1 of a row one at a time: the pixel above's result when
+// equal to it, else the pixel before's when equal to that, else the tables.
+void row_scalar(const RowJob &j, int32_t x, int32_t end) {
+    for (; x < end; x++) {
+        const uint32_t p = j.in[x];
+        if (j.ref_in && p == j.ref_in[x])
+            j.out[x] = j.ref_out[x];
+        else if (x > 0 && p == j.in[x - 1])
+            j.out[x] = j.out[x - 1];
+        else
+            j.out[x] = pixel_result(j.t, p);
     }
-    return n;
 }
 
 #if defined(__SSE2__)
-template <int R>
-int32_t transform_rows_sse2(const LevelTable *const *tabs, const uint32_t *const *ins,
-                            uint32_t *const *outs, int32_t n) {
-    uint32_t res[R] = {};
-    if (transform_rows_scalar<R>(tabs, ins, outs, 0, 1, res) == 0) return 0;
-    const uint32_t *in = ins[0];
-    const __m128i ones = _mm_set1_epi32(-1);
-    const __m128i from_lane[4] = {ones, _mm_slli_si128(ones, 4), _mm_slli_si128(ones, 8),
-                                  _mm_slli_si128(ones, 12)};
-    int32_t x = 1;
-    for (; x + 4 <= n; x += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x));
-        __m128i same = ones;
-        for (int j = 1; j < R; j++)
-            same = _mm_and_si128(
-                same,
-                _mm_cmpeq_epi32(v, _mm_loadu_si128(reinterpret_cast<const __m128i *>(ins[j] + x))));
-        if (_mm_movemask_epi8(same) != 0xFFFF) return x;
-        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x - 1));
-        int heads = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, before))) & 15;
-        __m128i vec[R];
-        for (int j = 0; j < R; j++) vec[j] = _mm_set1_epi32(static_cast<int>(res[j]));
-        while (heads) {
-            const int lane = __builtin_ctz(heads);
-            heads &= heads - 1;
-            pixel_results<R>(tabs, in[x + lane], res);
-            for (int j = 0; j < R; j++)
-                vec[j] = _mm_or_si128(
-                    _mm_andnot_si128(from_lane[lane], vec[j]),
-                    _mm_and_si128(from_lane[lane], _mm_set1_epi32(static_cast<int>(res[j]))));
-        }
-        for (int j = 0; j < R; j++)
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(outs[j] + x), vec[j]);
-    }
-    return transform_rows_scalar<R>(tabs, ins, outs, x, n, res);
-}
+// The vector operations the row kernel needs, for 4 (SSE2) or 8 (AVX2) pixels.
+struct Sse2 {
+    using V = __m128i;
+    static constexpr int kLanes = 4;
+    static V load(const uint32_t *p) { return _mm_loadu_si128(reinterpret_cast<const V *>(p)); }
+    static void store(uint32_t *p, V v) { _mm_storeu_si128(reinterpret_cast<V *>(p), v); }
+    static V splat(uint32_t c) { return _mm_set1_epi32(static_cast<int>(c)); }
+    static V eq(V a, V b) { return _mm_cmpeq_epi32(a, b); }
+    static V or_(V a, V b) { return _mm_or_si128(a, b); }
+    static unsigned mask(V e) { return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(e))); }
+    // b in the lanes where e is set, a elsewhere.
+    static V pick(V a, V b, V e) { return _mm_or_si128(_mm_andnot_si128(e, a), _mm_and_si128(e, b)); }
+};
 #endif
 
 #if defined(__x86_64__)
 #define ZAN_HAVE_AVX2_PATH 1
-template <int R>
-__attribute__((target("avx2"))) int32_t transform_rows_avx2(const LevelTable *const *tabs,
-                                                            const uint32_t *const *ins,
-                                                            uint32_t *const *outs, int32_t n) {
-    uint32_t res[R] = {};
-    if (transform_rows_scalar<R>(tabs, ins, outs, 0, 1, res) == 0) return 0;
-    // Local copies of the row pointers, which the compiler can keep in
-    // registers (the stores below could otherwise alias the arrays).
-    const uint32_t *ip[R];
-    uint32_t *op[R];
-    for (int j = 0; j < R; j++) ip[j] = ins[j], op[j] = outs[j];
-    const uint32_t *in = ip[0];
-    const __m256i lane_no = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    // Start the vector loop where the first shown row is 32-byte aligned, so
-    // that (with the usual view widths) no store straddles two cache lines.
-    int32_t x = 1;
-    while (x < n && (reinterpret_cast<uintptr_t>(outs[0] + x) & 31)) x++;
-    if (const int32_t done = transform_rows_scalar<R>(tabs, ins, outs, 1, x, res); done < x)
-        return done;
-    for (; x + 8 <= n; x += 8) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + x));
-        if constexpr (R > 1) {
-            __m256i same = _mm256_cmpeq_epi32(
-                v, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(ip[1] + x)));
-            for (int j = 2; j < R; j++)
-                same = _mm256_and_si256(
-                    same, _mm256_cmpeq_epi32(
-                              v, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(ip[j] + x))));
-            if (_mm256_movemask_epi8(same) != -1) return x;
-        }
-        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + x - 1));
-        int heads = ~_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(v, before))) & 255;
-        __m256i vec[R];
-        for (int j = 0; j < R; j++) vec[j] = _mm256_set1_epi32(static_cast<int>(res[j]));
-        while (heads) {
-            const int lane = __builtin_ctz(heads);
-            heads &= heads - 1;
-            pixel_results<R>(tabs, in[x + lane], res);
-            const __m256i from = _mm256_cmpgt_epi32(lane_no, _mm256_set1_epi32(lane - 1));
-            for (int j = 0; j < R; j++)
-                vec[j] =
-                    _mm256_blendv_epi8(vec[j], _mm256_set1_epi32(static_cast<int>(res[j])), from);
-        }
-        for (int j = 0; j < R; j++)
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(op[j] + x), vec[j]);
+#define ZAN_AVX2 __attribute__((target("avx2")))
+struct Avx2 {
+    using V = __m256i;
+    static constexpr int kLanes = 8;
+    ZAN_AVX2 static V load(const uint32_t *p) {
+        return _mm256_loadu_si256(reinterpret_cast<const V *>(p));
     }
-    return transform_rows_scalar<R>(tabs, ins, outs, x, n, res);
+    ZAN_AVX2 static void store(uint32_t *p, V v) {
+        _mm256_storeu_si256(reinterpret_cast<V *>(p), v);
+    }
+    ZAN_AVX2 static V splat(uint32_t c) { return _mm256_set1_epi32(static_cast<int>(c)); }
+    ZAN_AVX2 static V eq(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
+    ZAN_AVX2 static V or_(V a, V b) { return _mm256_or_si256(a, b); }
+    ZAN_AVX2 static unsigned mask(V e) {
+        return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(e)));
+    }
+    ZAN_AVX2 static V pick(V a, V b, V e) { return _mm256_blendv_epi8(a, b, e); }
+};
+#undef ZAN_AVX2
+#endif
+
+#if defined(__SSE2__)
+// The kernel below is generic over the operations and only ever inlined into
+// a function compiled for them, so the ABI of wide vectors in a generic
+// function (which GCC warns about) never applies.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// How far ahead of the pass the rows are fetched into the cache.
+constexpr int32_t kPrefetchPixels = 1024;
+
+// The colours of a row last looked up and their results, in every lane.
+template <class S>
+struct Recent {
+    typename S::V colour1, result1, colour2, result2;
+};
+
+// The lanes of the group of pixels at x still open get their results: each
+// distinct colour among them is looked up once and fills every lane of it, and
+// becomes the most recent colour.
+template <class S>
+__attribute__((always_inline)) inline void fill_open(const RowJob &j, int32_t x,
+                                                     const typename S::V &v, typename S::V &res,
+                                                     unsigned open, Recent<S> &recent) {
+    while (open) {
+        const uint32_t c = j.in[x + __builtin_ctz(open)];
+        const typename S::V colour = S::splat(c), result = S::splat(pixel_result(j.t, c));
+        const typename S::V e = S::eq(v, colour);
+        res = S::pick(res, result, e);
+        open &= ~S::mask(e);
+        recent.colour2 = recent.colour1, recent.result2 = recent.result1;
+        recent.colour1 = colour, recent.result1 = result;
+    }
+}
+
+// A row a group of pixels at a time. Each lane takes the result of the
+// pixel above it when equal to it (with a row above), or of one of the two
+// colours of the row last looked up; only a group with lanes left over
+// branches off to look their colours up. Rows hold long runs and few colours
+// at a time, and a picture row mostly repeats one above, so nearly every
+// group is a few compares and blends without a branch.
+template <class S, bool kAbove>
+__attribute__((always_inline)) inline void row_vector(const RowJob &j) {
+    using V = typename S::V;
+    constexpr int32_t kLanes = S::kLanes;
+    constexpr unsigned kAll = (1u << kLanes) - 1;
+    const int32_t n = j.n;
+    // Scalar up to the first column where the shown row is aligned to the
+    // vector (so that no store straddles two cache lines), at least one pixel.
+    int32_t x = 1;
+    while (x < n && (reinterpret_cast<uintptr_t>(j.out + x) & (kLanes * 4 - 1))) x++;
+    row_scalar(j, 0, x);
+    Recent<S> recent;
+    recent.colour1 = recent.colour2 = S::splat(j.in[x - 1]);
+    recent.result1 = recent.result2 = S::splat(j.out[x - 1]);
+    const uint32_t *in = j.in, *ref_in = j.ref_in, *ref_out = j.ref_out;
+    uint32_t *out = j.out;
+    for (; x + kLanes <= n; x += kLanes) {
+        // The rows are too long for the processor to run far enough ahead on
+        // its own: ask for the clean pixels and the shown row's lines early.
+        __builtin_prefetch(in + x + kPrefetchPixels, 0, 3);
+        __builtin_prefetch(out + x + kPrefetchPixels, 1, 3);
+        const V v = S::load(in + x);
+        const V e1 = S::eq(v, recent.colour1), e2 = S::eq(v, recent.colour2);
+        V res, done = S::or_(e1, e2);
+        if constexpr (kAbove) {
+            done = S::or_(done, S::eq(v, S::load(ref_in + x)));
+            res = S::pick(S::pick(S::load(ref_out + x), recent.result2, e2), recent.result1, e1);
+        } else {
+            res = S::pick(recent.result2, recent.result1, e1);
+        }
+        if (const unsigned open = ~S::mask(done) & kAll)
+            fill_open<S>(j, x, v, res, open, recent);
+        S::store(out + x, res);
+    }
+    row_scalar(j, x, n);
+}
+
+#pragma GCC diagnostic pop
+
+void row_sse2(const RowJob &j) {
+    if (j.ref_in)
+        row_vector<Sse2, true>(j);
+    else
+        row_vector<Sse2, false>(j);
+}
+#endif
+
+#if defined(ZAN_HAVE_AVX2_PATH)
+__attribute__((target("avx2"), flatten)) void row_avx2(const RowJob &j) {
+    if (j.ref_in)
+        row_vector<Avx2, true>(j);
+    else
+        row_vector<Avx2, false>(j);
 }
 #endif
 
@@ -241,39 +287,25 @@ bool use_avx2() {
 #endif
 }
 
-template <int R>
-int32_t transform_rows(const LevelTable *const *tabs, const uint32_t *const *ins,
-                       uint32_t *const *outs, int32_t n) {
-#if defined(ZAN_HAVE_AVX2_PATH)
-    if (use_avx2()) return transform_rows_avx2<R>(tabs, ins, outs, n);
-#endif
-#if defined(__SSE2__)
-    if (g_simd_limit >= 1) return transform_rows_sse2<R>(tabs, ins, outs, n);
-#endif
-    uint32_t res[R] = {};
-    return transform_rows_scalar<R>(tabs, ins, outs, 0, n, res);
-}
-
-constexpr int kRowsPerPass = 4;
 #if defined(__SSE2__)
 constexpr bool kHaveSse2 = true;
 #else
 constexpr bool kHaveSse2 = false;
 #endif
 
-int32_t transform_any(const LevelTable *const *tabs, const uint32_t *const *ins,
-                      uint32_t *const *outs, int rows, int32_t n) {
-    switch (rows) {
-        case 1:
-            return transform_rows<1>(tabs, ins, outs, n);
-        case 2:
-            return transform_rows<2>(tabs, ins, outs, n);
-        case 3:
-            return transform_rows<3>(tabs, ins, outs, n);
-        default:
-            return transform_rows<4>(tabs, ins, outs, n);
-    }
+void transform_row(const RowJob &j) {
+#if defined(ZAN_HAVE_AVX2_PATH)
+    if (use_avx2()) return row_avx2(j);
+#endif
+#if defined(__SSE2__)
+    if (g_simd_limit >= 1) return row_sse2(j);
+#endif
+    row_scalar(j, 0, j.n);
 }
+
+// How far back (in rows) an earlier row of the same intensity is still taken
+// as the row above: its clean and shown rows are then still in the cache.
+constexpr int32_t kReachRows = 8;
 
 }  // namespace
 
@@ -365,67 +397,21 @@ void present_crt_apply(const CrtPattern *pattern, const uint32_t *clean, uint32_
     }
     for (int32_t y = view_rect.y0; y < view_rect.y1; y++)
         if (y < py0 || y >= py1) std::memcpy(out_row(y) + x0, in_row(y) + x0, row_bytes);
-    // Rows whose clean pixels are equal (a picture magnified vertically) are
-    // written together, up to four at a time, in one pass over the clean row,
-    // the rows sorted by intensity so that equal intensities share look-ups.
-    // Rows are grouped when they agree at the start, middle and end; the pass
-    // checks every pixel, and a row found to differ leaves the group there and
-    // finishes on its own.
+    // Each picture row takes the latest row of the same intensity a few rows
+    // above as its row above (see RowJob).
     const int32_t n = px1 - px0;
-    const int32_t probe = std::min(n, 16);
-    auto agrees = [&](int32_t a, int32_t b) {
-        for (int32_t at : {0, (n - probe) / 2, n - probe})
-            if (std::memcmp(in_row(a) + px0 + at, in_row(b) + px0 + at, size_t(probe) * 4) != 0)
-                return false;
-        return true;
-    };
-    int32_t y = py0;
-    while (y < py1) {
-        int32_t end = y + 1;
-        while (end < py1 && end - y < kRowsPerPass && agrees(end, y)) end++;
-        const int rows = end - y;
-        int32_t order[kRowsPerPass];
-        for (int j = 0; j < rows; j++) order[j] = y + j;
-        auto level = [&](int32_t row) { return pattern->levels[row - l.pic_y]; };
-        for (int j = 1; j < rows; j++)  // by intensity (insertion sort of at most four)
-            for (int k = j; k > 0 && level(order[k]) < level(order[k - 1]); k--)
-                std::swap(order[k], order[k - 1]);
-        const LevelTable *tabs[kRowsPerPass];
-        const uint32_t *ins[kRowsPerPass];
-        uint32_t *outs[kRowsPerPass];
-        for (int j = 0; j < rows; j++) {
-            const int32_t g = order[j];
-            std::memcpy(out_row(g) + x0, in_row(g) + x0, static_cast<size_t>(px0 - x0) * 4);
-            std::memcpy(out_row(g) + px1, in_row(g) + px1, static_cast<size_t>(x1 - px1) * 4);
-            tabs[j] = level_table(level(g));
-            ins[j] = in_row(g) + px0;
-            outs[j] = out_row(g) + px0;
+    int32_t latest[256];
+    std::fill_n(latest, 256, -1);
+    for (int32_t y = py0; y < py1; y++) {
+        std::memcpy(out_row(y) + x0, in_row(y) + x0, static_cast<size_t>(px0 - x0) * 4);
+        std::memcpy(out_row(y) + px1, in_row(y) + px1, static_cast<size_t>(x1 - px1) * 4);
+        const uint8_t level = pattern->levels[y - l.pic_y];
+        RowJob job{level_table(level), in_row(y) + px0, out_row(y) + px0, nullptr, nullptr, n};
+        if (const int32_t above = latest[level]; above >= 0 && y - above <= kReachRows) {
+            job.ref_in = in_row(above) + px0;
+            job.ref_out = out_row(above) + px0;
         }
-        int active = rows;
-        int32_t done = 0;
-        while (done < n) {
-            const LevelTable *t[kRowsPerPass];
-            const uint32_t *i[kRowsPerPass];
-            uint32_t *o[kRowsPerPass];
-            for (int j = 0; j < active; j++)
-                t[j] = tabs[j], i[j] = ins[j] + done, o[j] = outs[j] + done;
-            done += transform_any(t, i, o, active, n - done);
-            if (done >= n) break;
-            // Rows differing from the first within the next few columns leave.
-            const size_t span = static_cast<size_t>(std::min(8, n - done)) * 4;
-            int kept = 1;
-            for (int j = 1; j < active; j++) {
-                if (std::memcmp(ins[j] + done, ins[0] + done, span) == 0) {
-                    tabs[kept] = tabs[j], ins[kept] = ins[j], outs[kept] = outs[j];
-                    kept++;
-                    continue;
-                }
-                const uint32_t *in_j = ins[j] + done;
-                uint32_t *out_j = outs[j] + done;
-                transform_any(&tabs[j], &in_j, &out_j, 1, n - done);
-            }
-            active = kept;
-        }
-        y = end;
+        transform_row(job);
+        latest[level] = y;
     }
 }
