@@ -200,4 +200,64 @@ void BM_frame_far_inline_probes(benchmark::State &state) {
 }
 BENCHMARK(BM_frame_far_inline_probes);
 
+// ---- Instruction counts of one frame entry and exit, for callgrind --------
+//
+// Each BM_frame_count_* runs exactly kCountPairs frames, every one through a
+// function of its own that is kept out of line and out of constant
+// propagation (as in a translated function, the return address arrives in a
+// register and the body between entry and exit may change any memory). Count
+// the instructions of one pair, call and return of the counting function
+// included, with (one command line):
+//
+//   valgrind --tool=callgrind --callgrind-out-file=cg.out
+//       --toggle-collect='*::count_pair_inline(*'
+//       build/<bench>/bench/bench_vm --benchmark_filter='^BM_frame_count_inline/'
+//   callgrind_annotate cg.out | grep 'PROGRAM TOTALS'   # divided by 1,000,000
+//
+// with count_pair_{inline,guard,general} and BM_frame_count_{inline,guard,
+// general}{,_probes}; the _probes forms run with 200 probes installed on
+// other functions.
+constexpr int64_t kCountPairs = 1000000;
+
+[[gnu::noipa]] void count_pair_general(uint32_t ret) {
+    const uint16_t bp = fr_enter(kFarFrame, ret);
+    benchmark::DoNotOptimize(bp);
+    fr_leave(kFarFrame, bp);
+}
+[[gnu::noipa]] void count_pair_inline(uint32_t ret) {
+    const uint16_t bp = fr_enter_inline(kFarFrame, ret);
+    benchmark::DoNotOptimize(bp);
+    fr_leave_inline(kFarFrame, bp);
+}
+[[gnu::noipa]] void count_pair_guard(uint32_t ret) {
+    FrameGuard f(kFarFrame, ret);
+    benchmark::DoNotOptimize(f.bp());
+}
+
+template <void (*kPair)(uint32_t), bool kProbes>
+void frame_count(benchmark::State &state) {
+    setup();
+    if (kProbes) install_200_probes();
+    for (auto _ : state) kPair(0x10400155);
+    vm_probe_install(nullptr, nullptr, 0, nullptr);
+}
+BENCHMARK(frame_count<count_pair_general, false>)
+    ->Name("BM_frame_count_general")
+    ->Iterations(kCountPairs);
+BENCHMARK(frame_count<count_pair_inline, false>)
+    ->Name("BM_frame_count_inline")
+    ->Iterations(kCountPairs);
+BENCHMARK(frame_count<count_pair_guard, false>)
+    ->Name("BM_frame_count_guard")
+    ->Iterations(kCountPairs);
+BENCHMARK(frame_count<count_pair_general, true>)
+    ->Name("BM_frame_count_general_probes")
+    ->Iterations(kCountPairs);
+BENCHMARK(frame_count<count_pair_inline, true>)
+    ->Name("BM_frame_count_inline_probes")
+    ->Iterations(kCountPairs);
+BENCHMARK(frame_count<count_pair_guard, true>)
+    ->Name("BM_frame_count_guard_probes")
+    ->Iterations(kCountPairs);
+
 }  // namespace

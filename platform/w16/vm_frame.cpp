@@ -15,8 +15,7 @@
 #include "platform/w16/vm_fault.h"
 #include "platform/w16/vm_mem.h"
 
-uint32_t g_site_stack[kShadowDepth];
-CtlEntry g_ctl_stack[kShadowDepth];
+FrameShadows g_frame_shadows;
 uint32_t g_site_depth = 0;
 
 namespace {
@@ -61,6 +60,14 @@ const ProbeSlot *find_probe(uint32_t address) {
     return nullptr;
 }
 
+// No probe: every slot and filter byte empty, no count, no callback.
+void clear_probes() {
+    std::memset(g_probe, 0, sizeof g_probe);
+    std::memset(g_probe_filter, 0, sizeof g_probe_filter);
+    g_nprobes = 0;
+    g_probe_fn = nullptr;
+}
+
 int admit_all() {
     return 1;
 }
@@ -80,6 +87,7 @@ void fr_probe(const FrameRecord &r, int phase, uint32_t ret, uint16_t bp) {
 }
 
 ProbeSlot g_probe[kProbeSlots];
+uint8_t g_probe_filter[kProbeFilterBytes];
 int g_nprobes = 0;
 ProbeFn g_probe_fn = nullptr;
 
@@ -159,6 +167,16 @@ uint16_t fr_leave(const FrameRecord &r, uint16_t bp) {
     return cpu.sp;
 }
 
+uint16_t vm_frame_detail::leave_general(const FrameRecord &r, uint16_t bp, bool guard) {
+    if (guard && fr_unwinding()) return cpu.sp;
+    return fr_leave(r, bp);
+}
+
+uint16_t vm_frame_detail::leave_overwritten(const FrameRecord &r, bool guard) {
+    if (guard && fr_unwinding()) return cpu.sp;
+    fr_overwritten(r);
+}
+
 void fr_reset() {
     g_site_depth = 0;
 }
@@ -172,19 +190,18 @@ void fr_overwritten(const FrameRecord &r) {
 }
 
 int vm_probe_install(const uint32_t *addresses, const uint8_t *flags, int count, ProbeFn callback) {
-    std::memset(g_probe, 0, sizeof g_probe);
-    g_nprobes = 0;
-    g_probe_fn = nullptr;
+    clear_probes();
     if (count > kMaxProbes || (count > 0 && callback == nullptr) || count < 0) return -1;
     for (int i = 0; i < count; ++i) {
         const uint32_t a = addresses[i];
         if (a == 0 || find_probe(a) != nullptr) {
-            std::memset(g_probe, 0, sizeof g_probe);
+            clear_probes();
             return -1;
         }
         uint32_t s = probe_home(a);
         while (g_probe[s].address != 0) s = (s + 1) & (kProbeSlots - 1);
         g_probe[s] = ProbeSlot{a, static_cast<uint16_t>(i), flags[i]};
+        g_probe_filter[probe_filter_index(a)] = 1;
     }
     g_probe_fn = callback;
     g_nprobes = count;

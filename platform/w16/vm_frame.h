@@ -54,10 +54,20 @@ struct CtlEntry {
     uint16_t ds;        // DS at entry
     uint16_t saved_bp;  // the saved BP word as pushed (0 for kind 0)
 };
-extern uint32_t g_site_stack[kShadowDepth];  // the caller's vm_site at each entry
 static_assert(offsetof(CtlEntry, saved_bp) == offsetof(CtlEntry, ds) + 2,
               "DS and the saved BP lie in the shadow as they lie on the stack");
-extern CtlEntry g_ctl_stack[kShadowDepth];
+static_assert(sizeof(CtlEntry) == 8);
+// Both shadow stacks in one object, so that the inline frame path reaches
+// the two entries of a depth from one base address.
+struct FrameShadows {
+    CtlEntry ctl[kShadowDepth];
+    uint32_t site[kShadowDepth];
+};
+extern FrameShadows g_frame_shadows;
+// The caller's vm_site at each entry, and what each open frame's saved words
+// must still hold at its exit.
+inline constexpr uint32_t (&g_site_stack)[kShadowDepth] = g_frame_shadows.site;
+inline constexpr CtlEntry (&g_ctl_stack)[kShadowDepth] = g_frame_shadows.ctl;
 extern uint32_t g_site_depth;  // open frames; deeper than 4,096 have no shadow and no check
 
 // Opens the frame of the record for a call whose 16-bit return address is ret
@@ -89,6 +99,15 @@ using ProbeFn = void (*)(uint16_t channel, int phase, const FrameRecord *record,
 extern ProbeSlot g_probe[kProbeSlots];
 extern int g_nprobes;
 extern ProbeFn g_probe_fn;
+// A filter over the installed addresses for the inline frame path: the byte
+// of every installed address is 1, and all bytes are 0 while no probe is
+// installed, so one load and test clears a function that no probe watches
+// (with 200 probes about 1 function in 80 is sent to the general path).
+inline constexpr int kProbeFilterBytes = 16384;
+extern uint8_t g_probe_filter[kProbeFilterBytes];
+constexpr uint32_t probe_filter_index(uint32_t address) {
+    return (address * 0x9E3779B1u) >> 18;
+}
 
 // Installs count probes (0 to 256; 0 uninstalls all): 0, or -1 (and no probe
 // installed) for too many, a missing callback, a zero or duplicate address.
@@ -119,11 +138,11 @@ constexpr uint32_t probe_home(uint32_t address) {
 // close their frames through the two inline functions below instead (the
 // frame guard of vm_xlat.h does): with the function's constant record the
 // compiler folds every decision the record makes, so the common case (no
-// stop address, shadow depth left, the whole frame inside the stack) is a
-// handful of moves; with probes installed, the record's constant home slot
-// tells at once whether it may be watched. Anything else goes to fr_enter or
-// fr_leave before a single word has changed, so both paths give the same
-// result.
+// stop address, no probe that may watch the function, shadow depth left, the
+// whole frame inside the stack) is a few checks, one host pointer to the
+// frame and plain little-endian stores and loads around it, adjacent words
+// moved together. Anything else goes to fr_enter or fr_leave before a single
+// word has changed, so both paths give the same result.
 
 namespace vm_frame_detail {
 
@@ -139,74 +158,137 @@ constexpr uint32_t frame_bytes(const FrameRecord &r) {
     for (int i = 0; i < r.nsaves && i < 4; ++i) n += save_valid(r.saves[i]) ? 2 : 0;
     return n;
 }
-inline void put16(uint8_t *m, uint32_t off, uint16_t v) {
-    std::memcpy(m + off, &v, 2);
+inline void put16(void *m, uint16_t v) {
+    std::memcpy(m, &v, 2);
 }
-inline uint16_t get16(const uint8_t *m, uint32_t off) {
+inline void put32(void *m, uint32_t v) {
+    std::memcpy(m, &v, 4);
+}
+inline uint16_t get16(const void *m) {
     uint16_t v;
-    std::memcpy(&v, m + off, 2);
+    std::memcpy(&v, m, 2);
     return v;
 }
-inline uint32_t get32(const uint8_t *m, uint32_t off) {
+inline uint32_t get32(const void *m) {
     uint32_t v;
-    std::memcpy(&v, m + off, 4);
+    std::memcpy(&v, m, 4);
+    return v;
+}
+inline uint64_t get64(const void *m) {
+    uint64_t v;
+    std::memcpy(&v, m, 8);
     return v;
 }
 inline uint16_t save_value(uint8_t code) {
     return code == kSaveSI ? cpu.si : code == kSaveDI ? cpu.di : cpu.ds;
 }
-// True when a probe may watch the address (its home slot is taken).
-inline bool maybe_probed(uint32_t address) {
-    return g_nprobes != 0 && g_probe[probe_home(address)].address != 0;
+static_assert(offsetof(Cpu, sp) == 0 && offsetof(Cpu, bp) == 2);
+// SI and DI as they lie in cpu: SI in the low half, DI in the high half.
+static_assert(offsetof(Cpu, di) == offsetof(Cpu, si) + 2);
+inline uint32_t si_di() {
+    return get32(reinterpret_cast<const unsigned char *>(&cpu) + offsetof(Cpu, si));
+}
+inline void set_si_di(uint32_t v) {
+    put32(reinterpret_cast<unsigned char *>(&cpu) + offsetof(Cpu, si), v);
+}
+constexpr uint32_t rotl16(uint32_t v) {
+    return v << 16 | v >> 16;
+}
+// True when SI and DI are saved one right after the other from save i on.
+constexpr bool si_di_pair(const FrameRecord &r, int i) {
+    return i + 1 < r.nsaves && i + 1 < 4 &&
+           ((r.saves[i] == kSaveSI && r.saves[i + 1] == kSaveDI) ||
+            (r.saves[i] == kSaveDI && r.saves[i + 1] == kSaveSI));
+}
+// The unusual cases of the inline exit, out of line so that the common case
+// keeps nothing across a call: the general fr_leave, and the failed check.
+// For the guard, while a stop unwinds the native stack, both leave the frame
+// as it is and give the current SP.
+uint16_t leave_general(const FrameRecord &r, uint16_t bp, bool guard);
+uint16_t leave_overwritten(const FrameRecord &r, bool guard);
+// The one byte that tells whether the machine may stop at, or a probe may
+// watch, the function: 0 for neither.
+inline uint32_t entry_watch(uint32_t address) {
+    return vm_stop_entry | g_probe_filter[probe_filter_index(address)];
 }
 
 }  // namespace vm_frame_detail
 
-[[gnu::always_inline]] inline uint16_t fr_enter_inline(const FrameRecord &r, uint32_t ret) {
+// The entry; the BP comes back zero-extended, as the exit takes it.
+[[gnu::always_inline]] inline uint32_t fr_enter_impl(const FrameRecord &r, uint32_t ret) {
     using namespace vm_frame_detail;
-    const uint32_t d = g_site_depth;
-    const uint32_t sp0 = cpu.sp;
-    if (vm_stop_entry != 0 || r.kind == FrameKind::TailStub || d >= kShadowDepth ||
-        sp0 < kStackTop + frame_bytes(r) || sp0 > g_dgroup_end) [[unlikely]] {
+    if (r.kind == FrameKind::TailStub || entry_watch(r.address) != 0) [[unlikely]]
         return fr_enter(r, ret);
+    const uint32_t d = g_site_depth;
+    if (d >= kShadowDepth) [[unlikely]]
+        return fr_enter(r, ret);
+    // SP in the low half, BP in the high half, as they lie in cpu.
+    const uint32_t sp_bp = get32(&cpu);
+    const uint32_t sp0 = sp_bp & 0xFFFFu;
+    if (sp0 < kStackTop + frame_bytes(r) || sp0 > g_dgroup_end) [[unlikely]]
+        return fr_enter(r, ret);
+    // The frame lies in [SP - frame bytes, SP) and so in DGROUP's storage;
+    // top is 1420:SP and every word is stored at a constant distance below.
+    uint8_t *const top = g_dgroup_host + sp0;
+    uint32_t below = 0;  // bytes pushed and reserved so far
+    if (r.far) {
+        put32(top - 4, ret);  // selector above offset, as two pushes leave them
+        below = 4;
+    } else {
+        put16(top - 2, static_cast<uint16_t>(ret));
+        below = 2;
     }
-    // p walks down from 1420:SP as the pushes do; the frame lies in
-    // [top, SP) and so in DGROUP's storage.
-    uint8_t *p = g_dgroup_host + sp0;
-    const uint16_t ds = cpu.ds;
-    uint16_t bp = cpu.bp;
-    uint16_t saved_bp = 0;
-    if (r.far) put16(p -= 2, 0, static_cast<uint16_t>(ret >> 16));
-    put16(p -= 2, 0, static_cast<uint16_t>(ret));
+    const uint32_t ds = cpu.ds;
+    uint32_t bp = sp_bp >> 16;
+    // The saved BP word in the high half (0 for kind 0).
+    uint32_t saved_bp_hi = 0;
     if (has_bp(r.kind)) {
-        saved_bp = r.kind == FrameKind::PlainBp ? bp : static_cast<uint16_t>(bp + 1);
-        put16(p -= 2, 0, saved_bp);
-        bp = static_cast<uint16_t>(sp0 - 2u * r.far - 4u);
+        saved_bp_hi = (sp_bp & 0xFFFF0000u) + (r.kind == FrameKind::PlainBp ? 0 : 0x10000u);
+        bp = sp0 - below - 2;
     }
-    if (r.pushes_ds) put16(p -= 2, 0, ds);
-    p -= r.local_bytes;
+    if (has_bp(r.kind) && r.pushes_ds) {
+        put32(top - below - 4, ds | saved_bp_hi);  // DS right below the saved BP
+        below += 4;
+    } else if (has_bp(r.kind)) {
+        put16(top - below - 2, static_cast<uint16_t>(saved_bp_hi >> 16));
+        below += 2;
+    } else if (r.pushes_ds) {
+        put16(top - below - 2, static_cast<uint16_t>(ds));
+        below += 2;
+    }
+    below += r.local_bytes;
     for (int i = 0; i < r.nsaves && i < 4; ++i) {
-        if (save_valid(r.saves[i])) put16(p -= 2, 0, save_value(r.saves[i]));
+        if (si_di_pair(r, i)) {
+            // Pushed SI then DI, DI lies low: the words of cpu swapped.
+            const uint32_t v = si_di();
+            put32(top - below - 4, r.saves[i] == kSaveSI ? rotl16(v) : v);
+            below += 4;
+            ++i;
+        } else if (save_valid(r.saves[i])) {
+            put16(top - below - 2, save_value(r.saves[i]));
+            below += 2;
+        }
     }
-    const uint32_t sp = sp0 - frame_bytes(r);
-    const uint32_t kept = r.far ? ret : (ret & 0xFFFFu);
-    g_site_stack[d] = vm_site;
-    g_ctl_stack[d] = CtlEntry{kept, ds, saved_bp};
+    CtlEntry &shadow = g_frame_shadows.ctl[d];
+    g_frame_shadows.site[d] = vm_site;
+    shadow.ret = r.far ? ret : (ret & 0xFFFFu);
+    put32(reinterpret_cast<unsigned char *>(&shadow) + offsetof(CtlEntry, ds), ds | saved_bp_hi);
     g_site_depth = d + 1;
-    cpu.sp = static_cast<uint16_t>(sp);
-    cpu.bp = bp;
-    if (sp < cpu.lowest_sp) cpu.lowest_sp = static_cast<uint16_t>(sp);
-    if (maybe_probed(r.address)) [[unlikely]]
-        fr_probe(r, 1, kept, bp);
+    const uint16_t sp = static_cast<uint16_t>(sp0 - below);
+    cpu.sp = sp;
+    cpu.bp = static_cast<uint16_t>(bp);
+    if (sp < cpu.lowest_sp) cpu.lowest_sp = sp;
     return bp;
 }
 
-// Closes a frame for the frame guard (kGuard) or for any other caller. While a
-// stop unwinds the native stack (only in tests, where a stop is an exception)
-// the guard's epilogue must not stop again: its unusual cases (probes, the
-// general path, a failed check) then leave the frame as it is.
+// Closes a frame for the frame guard (kGuard) or for any other caller. The
+// guard passes the BP its own entry gave, which lies at least the frame's
+// size above the stack top, so only the top of DGROUP needs checking. While a
+// stop unwinds the native stack (only in tests, where a stop is an
+// exception) the guard's epilogue must not stop again: its unusual cases
+// (probes, the general path, a failed check) then leave the frame as it is.
 template <bool kGuard>
-[[gnu::always_inline]] inline uint16_t fr_leave_impl(const FrameRecord &r, uint16_t bp) {
+[[gnu::always_inline]] inline uint16_t fr_leave_impl(const FrameRecord &r, uint32_t bp) {
     using namespace vm_frame_detail;
     const uint32_t d = g_site_depth;
     const bool bp_frame = has_bp(r.kind);
@@ -222,55 +304,76 @@ template <bool kGuard>
     } else {
         above = 2u * r.nsaves + r.local_bytes + ret_bytes;
     }
-    if (d - 1 >= static_cast<uint32_t>(kShadowDepth) || base < below || base + above > g_dgroup_end)
+    // A BP frame's SP and BP go back with one store, so its SP after the
+    // epilogue must not wrap (a frame at the top of a 64 KiB DGROUP takes
+    // the general path).
+    const uint32_t after = bp_frame ? above + r.popped + 1 : above;
+    const bool lower_known = kGuard && bp_frame;
+    if (d - 1 >= static_cast<uint32_t>(kShadowDepth) || (!lower_known && base < below) ||
+        base + after > g_dgroup_end || g_probe_filter[probe_filter_index(r.address)] != 0)
         [[unlikely]] {
-        if (kGuard && fr_unwinding()) return cpu.sp;
-        return fr_leave(r, bp);
+        return leave_general(r, bp, kGuard);
     }
-    if (maybe_probed(r.address)) [[unlikely]] {
-        if (kGuard && fr_unwinding()) return cpu.sp;
-        fr_probe(r, 2, g_ctl_stack[d - 1].ret, bp);
-    }
-    const uint8_t *b = g_dgroup_host + base;  // 1420:base; the reads lie around it
+    const uint8_t *const b = g_dgroup_host + base;  // 1420:base; the reads lie around it
+    const CtlEntry &shadow = g_frame_shadows.ctl[d - 1];
     g_site_depth = d - 1;
-    vm_site = g_site_stack[d - 1];
-    const CtlEntry &s = g_ctl_stack[d - 1];
-    const uint32_t slot = bp_frame ? 2u : 2u * r.nsaves + r.local_bytes;
-    uint32_t differ = (r.far ? get32(b, slot) : get16(b, slot)) ^ s.ret;
-    if (bp_frame && r.pushes_ds) {
-        // DS at BP - 2 and the saved BP at BP lie as the shadow keeps them.
-        uint32_t kept;
-        std::memcpy(&kept, reinterpret_cast<const unsigned char *>(&s) + offsetof(CtlEntry, ds), 4);
-        differ |= get32(b - 2, 0) ^ kept;
+    vm_site = g_frame_shadows.site[d - 1];
+    // The saved words against the shadow. ds_bp: DS | saved BP << 16 as
+    // they lie at BP - 2 when DS was pushed (else only the saved BP).
+    uint32_t ds_bp = 0;
+    bool same = true;
+    if (bp_frame && r.pushes_ds && r.far) {
+        // DS, saved BP and the far return address are 8 bytes in a row; the
+        // shadow holds the same two halves the other way round.
+        const uint64_t q = get64(b - 2);
+        const uint64_t s = get64(&shadow);
+        same = q == (s << 32 | s >> 32);
+        ds_bp = static_cast<uint32_t>(q);
+    } else if (bp_frame && r.pushes_ds) {
+        ds_bp = get32(b - 2);
+        same = ds_bp == get32(&shadow.ds) && get16(b + 2) == shadow.ret;
     } else if (bp_frame) {
-        differ |= get16(b, 0) ^ s.saved_bp;
+        ds_bp = static_cast<uint32_t>(get16(b)) << 16;
+        same = get16(b) == shadow.saved_bp && (r.far ? get32(b + 2) : get16(b + 2)) == shadow.ret;
+    } else {
+        const uint32_t slot = 2u * r.nsaves + r.local_bytes;
+        same = (r.far ? get32(b + slot) : get16(b + slot)) == shadow.ret;
     }
-    if (differ != 0) [[unlikely]] {
-        if (kGuard && fr_unwinding()) return cpu.sp;
-        fr_overwritten(r);
-    }
+    if (!same) [[unlikely]]
+        return leave_overwritten(r, kGuard);
+    // Saved registers, the first pushed highest.
     const uint8_t *at = bp_frame ? b - 2 - r.local_bytes - 2 * r.pushes_ds : b + 2 * r.nsaves - 2;
     for (int i = 0; i < r.nsaves && i < 4; ++i, at -= 2) {
         const uint8_t code = r.saves[i];
-        if (code == kSaveSI)
-            cpu.si = get16(at, 0);
-        else if (code == kSaveDI)
-            cpu.di = get16(at, 0);
-        else if (code == kSaveDS)
-            cpu.ds = get16(at, 0);
+        if (si_di_pair(r, i)) {
+            const uint32_t v = get32(at - 2);
+            set_si_di(code == kSaveSI ? rotl16(v) : v);
+            ++i;
+            at -= 2;
+        } else if (code == kSaveSI) {
+            cpu.si = get16(at);
+        } else if (code == kSaveDI) {
+            cpu.di = get16(at);
+        } else if (code == kSaveDS) {
+            cpu.ds = get16(at);
+        }
     }
     if (bp_frame) {
-        if (r.cx_reload) cpu.cx = get16(b - (r.pushes_ds ? 4 : 2), 0);
-        if (r.pushes_ds) cpu.ds = get16(b - 2, 0);
-        const uint16_t saved = get16(b, 0);
-        cpu.bp = r.kind == FrameKind::PlainBp ? saved : static_cast<uint16_t>(saved - 1);
-        cpu.sp = static_cast<uint16_t>(base + 2 + ret_bytes + r.popped);
+        if (r.cx_reload) cpu.cx = get16(b - (r.pushes_ds ? 4 : 2));
+        if (r.pushes_ds) cpu.ds = static_cast<uint16_t>(ds_bp);
+        // SP in the low half, BP (the saved word, less 1 for kinds 1 and 2)
+        // in the high half, as they lie in cpu.
+        const uint32_t bp_dec = r.kind == FrameKind::PlainBp ? 0 : 0x10000u;
+        put32(&cpu, (ds_bp & 0xFFFF0000u) - bp_dec + base + 2 + ret_bytes + r.popped);
     } else {
         cpu.sp = static_cast<uint16_t>(base + 2 * r.nsaves + r.local_bytes + ret_bytes + r.popped);
     }
     return cpu.sp;
 }
 
+[[gnu::always_inline]] inline uint16_t fr_enter_inline(const FrameRecord &r, uint32_t ret) {
+    return static_cast<uint16_t>(fr_enter_impl(r, ret));
+}
 [[gnu::always_inline]] inline uint16_t fr_leave_inline(const FrameRecord &r, uint16_t bp) {
     return fr_leave_impl<false>(r, bp);
 }

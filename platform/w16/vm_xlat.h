@@ -46,13 +46,14 @@ inline void tick() {
 // again: its probes and checks are left out (the emulated program has ended).
 class FrameGuard {
   public:
-    FrameGuard(const FrameRecord &record, uint32_t ret)
-        : record_(record), bp_(fr_enter_inline(record, ret)), args_(arg_base(record)) {}
-    ~FrameGuard() noexcept(false) { fr_leave_impl<true>(record_, bp_); }
+    // Both always inline: the record is a constant only inside the function.
+    [[gnu::always_inline]] FrameGuard(const FrameRecord &record, uint32_t ret)
+        : record_(record), bp_(fr_enter_impl(record, ret)), args_(arg_base(record)) {}
+    [[gnu::always_inline]] ~FrameGuard() noexcept(false) { fr_leave_impl<true>(record_, bp_); }
     FrameGuard(const FrameGuard &) = delete;
     FrameGuard &operator=(const FrameGuard &) = delete;
 
-    uint16_t bp() const { return bp_; }
+    uint16_t bp() const { return static_cast<uint16_t>(bp_); }
     // The far address 1420:(BP + offset); locals lie below BP (negative).
     uint32_t addr(int16_t offset) const {
         return vm_addr(kSelDgroup, static_cast<uint16_t>(bp_ + offset));
@@ -81,7 +82,7 @@ class FrameGuard {
         return static_cast<uint16_t>(cpu.sp + 2 * r.nsaves + r.local_bytes + ret_bytes);
     }
     const FrameRecord &record_;
-    uint16_t bp_;
+    uint32_t bp_;  // below 0x10000
     uint16_t args_;
 };
 
