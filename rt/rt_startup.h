@@ -41,9 +41,10 @@ void rt__Win87emInit(uint32_t site);
 void rt__Win87emTerminate(uint32_t site);
 void rt__Win87emExceptionCallback(uint32_t site);
 
-// The real-number conversion through its vector: a tail jump with the five
-// arguments of __realcvt already on the emulated stack at SP (the caller's
-// call pushes them as for __realcvt itself).
+// The real-number conversion through its vector: a tail jump into __realcvt,
+// so no frame of its own. The caller pushes __realcvt's 14 argument bytes
+// (push_args<Conv::C>), calls this natively with its call site, and removes
+// them afterwards (stk_drop).
 void rt___CallRealCvtVector(uint32_t site);
 
 // __StructCopy (far, pops 8): CX bytes from src to dest, words then the odd
@@ -51,9 +52,10 @@ void rt___CallRealCvtVector(uint32_t site);
 // (call_pascal(site, rt___StructCopy, dest, src) with cpu.cx = count).
 // Leaves ES = dest's selector, CX = 0.
 void rt___StructCopy(uint32_t site, uint32_t dest, uint32_t src);
-// F_SPUSH (far, registers): pushes count bytes from src for the caller's next
-// call: SP drops by count, the bytes lie at 1420:SP. AX = src offset past the
-// bytes, DX = src selector, CX = 0, BX = ES = 0x1420.
+// F_SPUSH (far, registers; called natively, not through call_c, since it
+// moves SP): pushes count bytes from src for the caller's next call: SP drops
+// by count, the bytes lie at 1420:SP. AX = src offset past the bytes, DX =
+// src selector, CX = 0, BX = ES = 0x1420.
 void rt_F_SPUSH(uint32_t site, uint32_t src, uint16_t count);
 // __GetSS (far): AX = 0x1420.
 uint16_t rt___GetSS(uint32_t site);

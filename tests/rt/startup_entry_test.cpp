@@ -80,14 +80,6 @@ uint32_t routine_at(int n) {
     return 0xFF20'0000u + static_cast<uint32_t>(n) * 0x10;
 }
 
-// The stream library's exit hooks as the game's image names them: the empty
-// routine until the stream code sets its own.
-void name_stream_hooks() {
-    gv::_exitbuf = 0x1000'127E;
-    gv::_exitfopen = 0x1000'127E;
-    gv::_exitopen = 0x1000'127E;
-}
-
 class StartupTest : public RtTest {
   protected:
     void SetUp() override {
@@ -101,7 +93,6 @@ class StartupTest : public RtTest {
     // The game's executable as the loader sees it: 132 code segments and the
     // automatic data segment 133 with the kit's values at their places.
     void load_game() {
-        name_stream_hooks();
         std::vector<uint8_t> dgroup(kKitBytes);
         mem_read_bytes(vm_addr(kSelDgroup, 0), dgroup.data(), kKitBytes);
         NeBuilder b;

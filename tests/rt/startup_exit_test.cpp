@@ -78,14 +78,6 @@ class ExitTest : public RtTest {
         register_routine<5>();
         gv::_argv0 = text("C:\\ZAN\\ZAN.EXE", 0x300);
         vm_site = kStmt;
-        name_stream_hooks();
-    }
-    // The stream library's exit hooks as the game's image names them: the
-    // empty routine until the stream code sets its own.
-    static void name_stream_hooks() {
-        gv::_exitbuf = 0x1000'127E;
-        gv::_exitfopen = 0x1000'127E;
-        gv::_exitopen = 0x1000'127E;
     }
     template <int N>
     static void register_routine() {
@@ -145,7 +137,6 @@ TEST_F(ExitTest, TheStatusReachesTheHostAsItsLowByte) {
     for (const auto &c : cases) {
         EXPECT_EQ(exit_status([&] { call_c(kSite, rt_exit, c.status); }), c.code) << c.status;
         rt_kit_startup();
-        name_stream_hooks();
     }
 }
 
