@@ -34,8 +34,7 @@ int16_t call_sprintf(uint32_t site, uint32_t dest, uint32_t format, V... values)
 // 1000:19D8 __vprinter, near, pops 12: the argument pointer (1420:argp) at the
 // lowest offset, then the format, the output parameter (far pointer to the
 // destination pointer) and the putter's near entry. AX = total or -1.
-int16_t rt___vprinter(uint32_t site, uint16_t putter, uint32_t out, uint32_t format,
-                      uint16_t argp);
+int16_t rt___vprinter(uint32_t site, uint16_t putter, uint32_t out, uint32_t format, uint16_t argp);
 // 1000:35B6 __strputn, near, pops 10: appends n bytes of src at the far
 // pointer stored at out, advances it and writes a terminator. AX = n.
 int16_t rt___strputn(uint32_t site, uint32_t src, int16_t n, uint32_t out);
@@ -57,6 +56,6 @@ void rt_VprinterPutChar(uint32_t site);
 void rt_VprinterFlushChunk(uint32_t site);
 
 // The native bodies.
-void vp_hexword(uint16_t value);     // at ES:DI, DI advanced by 4
+void vp_hexword(uint16_t value);      // at ES:DI, DI advanced by 4
 void vp_hexbyte_body(uint8_t value);  // at ES:DI, DI advanced by 2
 uint16_t vp_strlen(uint32_t text);    // the length; also in CX

@@ -11,9 +11,9 @@
 #include "rt/rt_exit.h"
 #include "rt/rt_startup.h"
 #include "rt/rt_stream.h"
+#include "rt/rt_time.h"
 
 // Not ported yet (stand-ins).
-void rt_tzset(uint32_t site);
 int16_t TimerProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t id, uint32_t time);
 int16_t EnumFunc(uint32_t site, uint32_t logfont, uint32_t textmetric, int16_t font_type,
                  uint32_t data);

@@ -8,10 +8,6 @@
 #include "core/gen/zan_dispatch.h"
 #include "core/gen/zan_dispatch_natives.h"
 
-void rt_tzset(uint32_t) {
-    disp_not_ported(0x10003BA0, "rt_tzset");
-}
-
 int16_t TimerProc(uint32_t, uint16_t, uint16_t, uint16_t, uint32_t) {
     disp_not_ported(0x10080D68, "TimerProc");
 }

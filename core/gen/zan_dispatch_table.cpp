@@ -90,7 +90,6 @@ const DispEntry disp_table[] = {
 const int disp_count = 50;
 
 const char *const disp_standins[] = {
-    "rt_tzset",
     "TimerProc",
     "EnumFunc",
     "AboutMovieCallback",
@@ -134,4 +133,4 @@ const char *const disp_standins[] = {
     "MenuZSubclassWndProc",
     "TextInputSubclassWndProc",
 };
-const int disp_standin_count = 43;
+const int disp_standin_count = 42;

@@ -4,6 +4,14 @@
 
 #include "platform/w16/vm_frame.h"
 
+// 1000:0E20 rt___pow10
+inline constexpr FrameRecord FR_rt___pow10{0x10000E20, "rt___pow10", 2, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:0E2E rt_matherr
+inline constexpr FrameRecord FR_rt_matherr{0x10000E2E, "rt_matherr", 4, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:0EC8 rt_pow
+inline constexpr FrameRecord FR_rt_pow{0x10000EC8, "rt_pow", 16, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:110D rt___ftol
+inline constexpr FrameRecord FR_rt___ftol{0x1000110D, "rt___ftol", 0, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 2, 0};
 // 1000:127E rt_NullExitHook
 inline constexpr FrameRecord FR_rt_NullExitHook{0x1000127E, "rt_NullExitHook", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:1316 rt_fgetpos
@@ -12,6 +20,12 @@ inline constexpr FrameRecord FR_rt_fgetpos{0x10001316, "rt_fgetpos", 8, 0, Frame
 inline constexpr FrameRecord FR_rt_fsetpos{0x10001346, "rt_fsetpos", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:1368 rt___LongMul
 inline constexpr FrameRecord FR_rt___LongMul{0x10001368, "rt___LongMul", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:13BC rt_getdate
+inline constexpr FrameRecord FR_rt_getdate{0x100013BC, "rt_getdate", 4, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:13D1 rt_gettime
+inline constexpr FrameRecord FR_rt_gettime{0x100013D1, "rt_gettime", 4, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:1423 rt___NearLongDiv
+inline constexpr FrameRecord FR_rt___NearLongDiv{0x10001423, "rt___NearLongDiv", 8, 8, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:14D4 rt_F_LXLSH
 inline constexpr FrameRecord FR_rt_F_LXLSH{0x100014D4, "rt_F_LXLSH", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:151A rt___IOerror
@@ -36,12 +50,28 @@ inline constexpr FrameRecord FR_rt_rand{0x10001729, "rt_rand", 0, 0, FrameKind::
 inline constexpr FrameRecord FR_rt__read{0x10001750, "rt__read", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:17D8 rt__setupio
 inline constexpr FrameRecord FR_rt__setupio{0x100017D8, "rt__setupio", 0, 0, FrameKind::NoBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:18D4 rt_time
+inline constexpr FrameRecord FR_rt_time{0x100018D4, "rt_time", 4, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 8, 0};
 // 1000:194A rt_tolower
 inline constexpr FrameRecord FR_rt_tolower{0x1000194A, "rt_tolower", 2, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:1978 rt_toupper
 inline constexpr FrameRecord FR_rt_toupper{0x10001978, "rt_toupper", 2, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:19A6 rt_unlink
 inline constexpr FrameRecord FR_rt_unlink{0x100019A6, "rt_unlink", 4, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:19C0 rt_VprinterPutHexWord
+inline constexpr FrameRecord FR_rt_VprinterPutHexWord{0x100019C0, "rt_VprinterPutHexWord", 0, 0, FrameKind::NoBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:19C7 rt_VprinterPutHexByte
+inline constexpr FrameRecord FR_rt_VprinterPutHexByte{0x100019C7, "rt_VprinterPutHexByte", 0, 0, FrameKind::NoBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:19D0 rt_VprinterPutHexDigit
+inline constexpr FrameRecord FR_rt_VprinterPutHexDigit{0x100019D0, "rt_VprinterPutHexDigit", 0, 0, FrameKind::NoBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:19D8 rt___vprinter
+inline constexpr FrameRecord FR_rt___vprinter{0x100019D8, "rt___vprinter", 12, 12, FrameKind::PlainBp, 0, 0, 2, {kSaveSI, kSaveDI, 0, 0}, 128, 0};
+// 1000:19F2 rt_VprinterStrlen
+inline constexpr FrameRecord FR_rt_VprinterStrlen{0x100019F2, "rt_VprinterStrlen", 0, 0, FrameKind::NoBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:19FF rt_VprinterPutChar
+inline constexpr FrameRecord FR_rt_VprinterPutChar{0x100019FF, "rt_VprinterPutChar", 0, 0, FrameKind::NoBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:1A08 rt_VprinterFlushChunk
+inline constexpr FrameRecord FR_rt_VprinterFlushChunk{0x10001A08, "rt_VprinterFlushChunk", 0, 0, FrameKind::NoBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:1E9C rt_stpcpy
 inline constexpr FrameRecord FR_rt_stpcpy{0x10001E9C, "rt_stpcpy", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:1ED2 rt_atol
@@ -104,12 +134,22 @@ inline constexpr FrameRecord FR_rt___DOStruncate{0x10002AC7, "rt___DOStruncate",
 inline constexpr FrameRecord FR_rt_open{0x10002AD9, "rt_open", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:2C4A rt__open
 inline constexpr FrameRecord FR_rt__open{0x10002C4A, "rt__open", 6, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:30E2 rt__qsortExchange
+inline constexpr FrameRecord FR_rt__qsortExchange{0x100030E2, "rt__qsortExchange", 8, 8, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:3110 rt__qSortHelp
+inline constexpr FrameRecord FR_rt__qSortHelp{0x10003110, "rt__qSortHelp", 6, 6, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 20, 0};
+// 1000:3396 rt_qsort
+inline constexpr FrameRecord FR_rt_qsort{0x10003396, "rt_qsort", 12, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:33C0 rt_read
 inline constexpr FrameRecord FR_rt_read{0x100033C0, "rt_read", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 2, 0};
 // 1000:3493 rt__readEntry
 inline constexpr FrameRecord FR_rt__readEntry{0x10003493, "rt__readEntry", 8, 0, FrameKind::TailStub, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:3496 rt_setvbuf
 inline constexpr FrameRecord FR_rt_setvbuf{0x10003496, "rt_setvbuf", 12, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:35B6 rt___strputn
+inline constexpr FrameRecord FR_rt___strputn{0x100035B6, "rt___strputn", 10, 10, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:35F6 rt_sprintf
+inline constexpr FrameRecord FR_rt_sprintf{0x100035F6, "rt_sprintf", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:363E rt_strcat
 inline constexpr FrameRecord FR_rt_strcat{0x1000363E, "rt_strcat", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:3680 rt_strcmp
@@ -128,6 +168,12 @@ inline constexpr FrameRecord FR_rt_strncpy{0x1000377E, "rt_strncpy", 10, 0, Fram
 inline constexpr FrameRecord FR_rt_strrchr{0x100037B2, "rt_strrchr", 6, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:37FE rt_strstr
 inline constexpr FrameRecord FR_rt_strstr{0x100037FE, "rt_strstr", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:386E rt_dostounix
+inline constexpr FrameRecord FR_rt_dostounix{0x1000386E, "rt_dostounix", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:3BA0 rt_tzset
+inline constexpr FrameRecord FR_rt_tzset{0x10003BA0, "rt_tzset", 0, 0, FrameKind::NoBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};
+// 1000:3D90 rt___isDST
+inline constexpr FrameRecord FR_rt___isDST{0x10003D90, "rt___isDST", 8, 8, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
 // 1000:3E70 rt___write
 inline constexpr FrameRecord FR_rt___write{0x10003E70, "rt___write", 8, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 130, 0};
 // 1000:3FC4 rt__write
