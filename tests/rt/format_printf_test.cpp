@@ -8,12 +8,21 @@
 #include <cstring>
 #include <string>
 
+#include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"
 #include "platform/w16/vm_xlat.h"
 #include "rt/rt_printf.h"
 #include "tests/rt/rt_fixture.h"
 
 namespace {
+
+// The byte counts handed to __strputn, seen by a probe at its entry.
+std::string g_chunks;
+void note_chunk(uint16_t, int phase, const FrameRecord *, uint32_t, uint16_t bp, uint16_t) {
+    if (phase != 1) return;
+    // Near frame: out at BP + 4, the count at BP + 8.
+    g_chunks += std::to_string(mem_rd16(vm_addr(kSelDgroup, static_cast<uint16_t>(bp + 8)))) + " ";
+}
 
 constexpr uint32_t kStatement = 0x1050'0200;
 constexpr uint32_t kSite = 0x1050'0205;
@@ -161,9 +170,15 @@ TEST_F(PrintfTest, CountStoresTheCharactersSoFar) {
 }
 
 TEST_F(PrintfTest, LongOutputArrivesWholeWithOneTerminator) {
+    const uint32_t entry = FR_rt___strputn.address;
+    const uint8_t at_entry = kProbeAtEntry;
+    g_chunks.clear();
+    ASSERT_EQ(vm_probe_install(&entry, &at_entry, 1, note_chunk), 0);
     EXPECT_EQ(fmt("%200d|", int16_t{7}), std::string(199, ' ') + "7|");
     EXPECT_EQ(mem_rd8(fp_add(dest(), 201)), 0);
     EXPECT_EQ(mem_rd8(fp_add(dest(), 202)), 'Z');
+    EXPECT_EQ(g_chunks, "80 80 41 ");
+    vm_probe_install(nullptr, nullptr, 0, nullptr);
     mem_fill(dest(), 'Z', 600);
     std::string exact(160, 'q');  // two full chunks, nothing left for the end
     EXPECT_EQ(fmt(exact), exact);
