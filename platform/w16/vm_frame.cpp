@@ -104,7 +104,7 @@ uint16_t fr_enter(const FrameRecord &r, uint32_t ret) {
     if (d < kShadowDepth) [[likely]] {
         g_site_stack[d] = vm_site;
         shadow = &g_ctl_stack[d];
-        *shadow = CtlEntry{kept, cpu.ds, 0};
+        *shadow = CtlEntry{cpu.ds, 0, kept};
     }
     g_site_depth = d + 1;
 

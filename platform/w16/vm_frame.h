@@ -49,13 +49,14 @@ static_assert(sizeof(void *) != 8 || sizeof(FrameRecord) == 32);
 
 // Shadow stacks, indexed by the frame depth.
 inline constexpr int kShadowDepth = 4096;
+// A far frame's DS, saved BP and return address lie on the stack in this
+// order, so the shadow of such a frame is compared as one 8-byte word.
 struct CtlEntry {
-    uint32_t ret;       // expected return address (offset only for near frames)
     uint16_t ds;        // DS at entry
     uint16_t saved_bp;  // the saved BP word as pushed (0 for kind 0)
+    uint32_t ret;       // expected return address (offset only for near frames)
 };
-static_assert(offsetof(CtlEntry, saved_bp) == offsetof(CtlEntry, ds) + 2,
-              "DS and the saved BP lie in the shadow as they lie on the stack");
+static_assert(offsetof(CtlEntry, saved_bp) == 2 && offsetof(CtlEntry, ret) == 4);
 static_assert(sizeof(CtlEntry) == 8);
 // Both shadow stacks in one object, so that the inline frame path reaches
 // the two entries of a depth from one base address.
@@ -227,30 +228,40 @@ inline uint32_t entry_watch(uint32_t address) {
     const uint32_t sp0 = sp_bp & 0xFFFFu;
     if (sp0 < kStackTop + frame_bytes(r) || sp0 > g_dgroup_end) [[unlikely]]
         return fr_enter(r, ret);
+    const bool bp_frame = has_bp(r.kind);
+    const uint32_t ret_bytes = r.far ? 4 : 2;
+    const uint32_t ds = cpu.ds;
+    // The saved BP word in the high half (0 for kind 0), DS in the low half:
+    // the shadow's first four bytes, and the stack's when DS is pushed.
+    const uint32_t ds_bp =
+        ds | (bp_frame ? (sp_bp & 0xFFFF0000u) + (r.kind == FrameKind::PlainBp ? 0 : 0x10000u) : 0);
+    const uint32_t bp = bp_frame ? sp0 - ret_bytes - 2 : sp_bp >> 16;
+    const uint16_t sp = static_cast<uint16_t>(sp0 - frame_bytes(r));
+
+    // The shadow first: everything it needs is at hand.
+    CtlEntry &shadow = g_frame_shadows.ctl[d];
+    g_frame_shadows.site[d] = vm_site;
+    put32(&shadow, ds_bp);
+    shadow.ret = r.far ? ret : (ret & 0xFFFFu);
+    g_site_depth = d + 1;
+
     // The frame lies in [SP - frame bytes, SP) and so in DGROUP's storage;
     // top is 1420:SP and every word is stored at a constant distance below.
+    // The registers are read before the first store (the compiler cannot
+    // tell that the stores leave cpu alone).
+    const uint32_t sidi = si_di();
     uint8_t *const top = g_dgroup_host + sp0;
-    uint32_t below = 0;  // bytes pushed and reserved so far
+    uint32_t below = ret_bytes;  // bytes pushed and reserved so far
     if (r.far) {
         put32(top - 4, ret);  // selector above offset, as two pushes leave them
-        below = 4;
     } else {
         put16(top - 2, static_cast<uint16_t>(ret));
-        below = 2;
     }
-    const uint32_t ds = cpu.ds;
-    uint32_t bp = sp_bp >> 16;
-    // The saved BP word in the high half (0 for kind 0).
-    uint32_t saved_bp_hi = 0;
-    if (has_bp(r.kind)) {
-        saved_bp_hi = (sp_bp & 0xFFFF0000u) + (r.kind == FrameKind::PlainBp ? 0 : 0x10000u);
-        bp = sp0 - below - 2;
-    }
-    if (has_bp(r.kind) && r.pushes_ds) {
-        put32(top - below - 4, ds | saved_bp_hi);  // DS right below the saved BP
+    if (bp_frame && r.pushes_ds) {
+        put32(top - below - 4, ds_bp);  // DS right below the saved BP
         below += 4;
-    } else if (has_bp(r.kind)) {
-        put16(top - below - 2, static_cast<uint16_t>(saved_bp_hi >> 16));
+    } else if (bp_frame) {
+        put16(top - below - 2, static_cast<uint16_t>(ds_bp >> 16));
         below += 2;
     } else if (r.pushes_ds) {
         put16(top - below - 2, static_cast<uint16_t>(ds));
@@ -260,23 +271,18 @@ inline uint32_t entry_watch(uint32_t address) {
     for (int i = 0; i < r.nsaves && i < 4; ++i) {
         if (si_di_pair(r, i)) {
             // Pushed SI then DI, DI lies low: the words of cpu swapped.
-            const uint32_t v = si_di();
-            put32(top - below - 4, r.saves[i] == kSaveSI ? rotl16(v) : v);
+            put32(top - below - 4, r.saves[i] == kSaveSI ? rotl16(sidi) : sidi);
             below += 4;
             ++i;
         } else if (save_valid(r.saves[i])) {
-            put16(top - below - 2, save_value(r.saves[i]));
+            const uint8_t code = r.saves[i];
+            const uint32_t v = code == kSaveSI ? sidi : code == kSaveDI ? sidi >> 16 : ds;
+            put16(top - below - 2, static_cast<uint16_t>(v));
             below += 2;
         }
     }
-    CtlEntry &shadow = g_frame_shadows.ctl[d];
-    g_frame_shadows.site[d] = vm_site;
-    shadow.ret = r.far ? ret : (ret & 0xFFFFu);
-    put32(reinterpret_cast<unsigned char *>(&shadow) + offsetof(CtlEntry, ds), ds | saved_bp_hi);
-    g_site_depth = d + 1;
-    const uint16_t sp = static_cast<uint16_t>(sp0 - below);
     cpu.sp = sp;
-    cpu.bp = static_cast<uint16_t>(bp);
+    if (bp_frame) cpu.bp = static_cast<uint16_t>(bp);
     if (sp < cpu.lowest_sp) cpu.lowest_sp = sp;
     return bp;
 }
@@ -323,15 +329,13 @@ template <bool kGuard>
     uint32_t ds_bp = 0;
     bool same = true;
     if (bp_frame && r.pushes_ds && r.far) {
-        // DS, saved BP and the far return address are 8 bytes in a row; the
-        // shadow holds the same two halves the other way round.
+        // DS, saved BP and the far return address: 8 bytes as in the shadow.
         const uint64_t q = get64(b - 2);
-        const uint64_t s = get64(&shadow);
-        same = q == (s << 32 | s >> 32);
+        same = q == get64(&shadow);
         ds_bp = static_cast<uint32_t>(q);
     } else if (bp_frame && r.pushes_ds) {
         ds_bp = get32(b - 2);
-        same = ds_bp == get32(&shadow.ds) && get16(b + 2) == shadow.ret;
+        same = ds_bp == get32(&shadow) && get16(b + 2) == shadow.ret;
     } else if (bp_frame) {
         ds_bp = static_cast<uint32_t>(get16(b)) << 16;
         same = get16(b) == shadow.saved_bp && (r.far ? get32(b + 2) : get16(b + 2)) == shadow.ret;
