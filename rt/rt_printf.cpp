@@ -79,6 +79,55 @@ void vp_putc(VpOutput &o, uint8_t c) {
     if (--o.free == 0) vp_flush_body(o);
 }
 
+// Writes a converted text of len characters with zeros zeros inserted,
+// padded to width (common to every conversion).
+void vp_emit(VpOutput &o, uint8_t c, uint16_t flags, uint32_t text, int16_t len, int16_t zeros,
+             int16_t width) {
+    // A count of zeros to insert is never negative (a precision below
+    // the number of digits inserts none).
+    if (zeros < 0) zeros = 0;
+    if ((flags & kAlternate) && (flags & kNotZero)) {
+        if (c == 'x' || c == 'X') {
+            flags |= kPrefix;
+            width = i16(width - 2);
+            zeros = zeros > 2 ? i16(zeros - 2) : int16_t{0};
+        } else if (c == 'o') {
+            if (zeros < 1) zeros = 1;
+        }
+    }
+    if ((flags & kLeft) == 0) {
+        while (len + zeros < width) {
+            vp_putc(o, ' ');
+            width = i16(width - 1);
+        }
+    }
+    if (flags & kPrefix) {
+        vp_putc(o, '0');
+        vp_putc(o, c);
+    }
+    uint32_t t = text;
+    int16_t rest = len;
+    if (zeros > 0) {
+        const uint8_t first = mem_rd8(t);
+        if (rest > 0 && (first == ' ' || first == '+' || first == '-')) {
+            vp_putc(o, first);
+            t = fp_add(t, 1);
+            rest = i16(rest - 1);
+        }
+        for (int16_t z = 0; z < zeros; ++z) vp_putc(o, '0');
+    }
+    for (int16_t i = 0; i < rest; ++i) {
+        vp_putc(o, mem_rd8(t));
+        t = fp_add(t, 1);
+    }
+    if (flags & kLeft) {
+        while (len + zeros < width) {
+            vp_putc(o, ' ');
+            width = i16(width - 1);
+        }
+    }
+}
+
 // The formatter's walk over the format. args is the DGROUP offset of the next
 // argument; cvt the offset of the conversion buffer (one spare byte in front
 // of the converted text for a sign).
@@ -88,17 +137,16 @@ int16_t vprinter_body(VpOutput &o, uint32_t format, uint16_t args, uint16_t cvt)
         args = u16(args + 2);
         return w;
     };
-    auto fmt_byte = [&](uint32_t at) { return mem_rd8(at); };
     uint32_t p = format;
     for (;;) {
-        uint8_t c = fmt_byte(p);
+        uint8_t c = mem_rd8(p);
         p = fp_add(p, 1);
         if (c == 0) break;
         if (c != '%') {
             vp_putc(o, c);
             continue;
         }
-        if (fmt_byte(p) == '%') {
+        if (mem_rd8(p) == '%') {
             p = fp_add(p, 1);
             vp_putc(o, '%');
             continue;
@@ -117,7 +165,7 @@ int16_t vprinter_body(VpOutput &o, uint32_t format, uint16_t args, uint16_t cvt)
         uint32_t text = 0;
         int16_t len = 0;
         while (!done && !bad) {
-            c = fmt_byte(p);
+            c = mem_rd8(p);
             p = fp_add(p, 1);
             if (c < 32 || c > 127) {
                 bad = true;
@@ -358,56 +406,14 @@ int16_t vprinter_body(VpOutput &o, uint32_t format, uint16_t args, uint16_t cvt)
             // The conversion as it stands, and the rest of the format, end the output.
             vp_putc(o, '%');
             for (uint32_t q = start;; q = fp_add(q, 1)) {
-                const uint8_t b = fmt_byte(q);
+                const uint8_t b = mem_rd8(q);
                 if (b == 0) break;
                 vp_putc(o, b);
             }
             break;
         }
         if (count_only) continue;
-        // A count of zeros to insert is never negative (a precision below
-        // the number of digits inserts none).
-        if (zeros < 0) zeros = 0;
-        if ((flags & kAlternate) && (flags & kNotZero)) {
-            if (c == 'x' || c == 'X') {
-                flags |= kPrefix;
-                width = i16(width - 2);
-                zeros = zeros > 2 ? i16(zeros - 2) : int16_t{0};
-            } else if (c == 'o') {
-                if (zeros < 1) zeros = 1;
-            }
-        }
-        if ((flags & kLeft) == 0) {
-            while (len + zeros < width) {
-                vp_putc(o, ' ');
-                width = i16(width - 1);
-            }
-        }
-        if (flags & kPrefix) {
-            vp_putc(o, '0');
-            vp_putc(o, c);
-        }
-        uint32_t t = text;
-        int16_t rest = len;
-        if (zeros > 0) {
-            const uint8_t first = mem_rd8(t);
-            if (rest > 0 && (first == ' ' || first == '+' || first == '-')) {
-                vp_putc(o, first);
-                t = fp_add(t, 1);
-                rest = i16(rest - 1);
-            }
-            for (int16_t z = 0; z < zeros; ++z) vp_putc(o, '0');
-        }
-        for (int16_t i = 0; i < rest; ++i) {
-            vp_putc(o, mem_rd8(t));
-            t = fp_add(t, 1);
-        }
-        if (flags & kLeft) {
-            while (len + zeros < width) {
-                vp_putc(o, ' ');
-                width = i16(width - 1);
-            }
-        }
+        vp_emit(o, c, flags, text, len, zeros, width);
     }
     if (o.free != kBufferBytes) vp_flush_body(o);
     return o.error ? int16_t{-1} : o.total;
