@@ -91,7 +91,8 @@ TEST(GlobalTable, NamesEveryGlobalInAddressOrder) {
         last = addr;
         EXPECT_LE(g.offset + g.size, 0x10000u) << g.name;
     }
-    EXPECT_EQ(known, 723);
+    // Addresses only get added as functions that use their globals are written.
+    EXPECT_GE(known, 723);
     EXPECT_LE(far, 46);
     // The typed references stand where the table puts them.
     EXPECT_EQ(gv::g_cityInfoPanelMode.addr, 0x12500002u);
