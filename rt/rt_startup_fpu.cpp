@@ -6,7 +6,7 @@
 #include "core/gen/zan_gvars.h"
 #include "platform/w16/vm_xlat.h"
 #include "rt/rt_io_site.h"
-#include "core/gen/zan_dispatch.h"
+#include "rt/rt_math.h"
 #include "rt/rt_signal.h"
 #include "rt/rt_startup.h"
 
@@ -69,11 +69,14 @@ void rt__Win87emExceptionCallback(uint32_t site) {
 
 // __CallRealCvtVector (entry not known; placeholder): a tail jump, so no frame
 // of its own; the arguments lie on the stack as the caller pushed them.
-void rt___CallRealCvtVector(uint32_t /*site*/) {
+void rt___CallRealCvtVector(uint32_t site) {
     const uint16_t vector = g_realcvtVector;
     if (vector != kRealcvtOffset)
         vm_fault(FaultKind::BadCall, vm_addr(0x1000, vector),
                  "g_realcvtVector does not hold a segment-1000 routine of rt's table");
-    // The conversion itself is not in the tree yet.
-    disp_not_ported(vm_addr(0x1000, kRealcvtOffset), "__realcvt");
+    const uint32_t top = vm_addr(kSelDgroup, cpu.sp);
+    rt___realcvt(site, mem_rd16(top), static_cast<int16_t>(mem_rd16(fp_add(top, 2))),
+                 mem_rd32(fp_add(top, 4)), static_cast<int16_t>(mem_rd16(fp_add(top, 8))),
+                 static_cast<int16_t>(mem_rd16(fp_add(top, 10))),
+                 static_cast<int16_t>(mem_rd16(fp_add(top, 12))));
 }

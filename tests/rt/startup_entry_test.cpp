@@ -156,7 +156,8 @@ TEST_F(StartupTest, RunsWinMainOfTheLoadedGameAndExitsWithItsStatus) {
     for (uint16_t e = 0x511C; e < 0x5140; e += 6) EXPECT_EQ(mem_rd8(vm_addr(kSelDgroup, e)), 255);
     // The exit table ran on the way out.
     EXPECT_EQ(mem_rd8(vm_addr(kSelDgroup, 0x5140)), 255);
-    EXPECT_EQ(gv::g_protectedModeFlag, 8);
+    EXPECT_EQ(gv::g_protectedModeFlag, 8);  // the Windows flags: protected mode, bit 2 of DX clear
+    EXPECT_EQ(gv::g_winFlagsHighBit2, 0);
     EXPECT_EQ(gv::g_dosVersion, 0x0005);
 }
 

@@ -95,4 +95,14 @@ TEST_F(StackHelpersTest, RealConversionVectorMustHoldTheRuntimesRoutine) {
     EXPECT_EQ(stop.site, kStmt);
 }
 
+TEST_F(StackHelpersTest, RealConversionVectorReachesTheConversion) {
+    // printf's e, f and g push the conversion's arguments and go through the
+    // vector; the conversion itself is not carried and stops there.
+    push_args<Conv::C>(uint16_t{0x6000}, int16_t{6}, vm_addr(kTextSel, 0x500), int16_t{'f'},
+                       int16_t{0}, int16_t{6});
+    const HostStopped stop = EXPECT_FAULT(rt___CallRealCvtVector(kSite), 8);
+    EXPECT_NE(stop.text.find("__realcvt"), std::string::npos);
+    EXPECT_EQ(stop.site, kStmt);
+}
+
 }  // namespace
