@@ -213,12 +213,12 @@ __attribute__((always_inline)) inline void fill_open(const RowJob &j, int32_t x,
     }
 }
 
-// A row a group of pixels at a time. Each lane takes the result of the
-// pixel above it when equal to it (with a row above), or of one of the two
-// colours of the row last looked up; only a group with lanes left over
-// branches off to look their colours up. Rows hold long runs and few colours
-// at a time, and a picture row mostly repeats one above, so nearly every
-// group is a few compares and blends without a branch.
+// A row a group of pixels at a time. A group equal to the row above is
+// copied from its results. Otherwise each lane takes the result of the pixel
+// above it when equal to it (with a row above), or of one of the two colours
+// of the row last looked up; only a group with lanes left over branches off
+// to look their colours up. Rows hold long runs and few colours at a time, so
+// nearly every group is a copy or a few compares and blends.
 template <class S, bool kAbove>
 __attribute__((always_inline)) inline void row_vector(const RowJob &j) {
     using V = typename S::V;
@@ -241,10 +241,19 @@ __attribute__((always_inline)) inline void row_vector(const RowJob &j) {
         __builtin_prefetch(in + x + kPrefetchPixels, 0, 3);
         __builtin_prefetch(out + x + kPrefetchPixels, 1, 3);
         const V v = S::load(in + x);
+        V above;
+        if constexpr (kAbove) {
+            // Most groups repeat the row above outright: a copy, one branch.
+            above = S::eq(v, S::load(ref_in + x));
+            if (S::mask(above) == kAll) {
+                S::store(out + x, S::load(ref_out + x));
+                continue;
+            }
+        }
         const V e1 = S::eq(v, recent.colour1), e2 = S::eq(v, recent.colour2);
         V res, done = S::or_(e1, e2);
         if constexpr (kAbove) {
-            done = S::or_(done, S::eq(v, S::load(ref_in + x)));
+            done = S::or_(done, above);
             res = S::pick(S::pick(S::load(ref_out + x), recent.result2, e2), recent.result1, e1);
         } else {
             res = S::pick(recent.result2, recent.result1, e1);
@@ -267,7 +276,8 @@ void row_sse2(const RowJob &j) {
 #endif
 
 #if defined(ZAN_HAVE_AVX2_PATH)
-__attribute__((target("avx2"), flatten)) void row_avx2(const RowJob &j) {
+// PREFETCHW (fetch for writing) is there on every processor with AVX2.
+__attribute__((target("avx2,prfchw"), flatten)) void row_avx2(const RowJob &j) {
     if (j.ref_in)
         row_vector<Avx2, true>(j);
     else

@@ -181,6 +181,95 @@ TEST_F(PresentCrt, ApplyFollowsThePerPixelRule) {
     }
 }
 
+// The per-pixel rule written out with the colour tables.
+uint32_t rule_pixel(uint32_t p, int32_t level) {
+    const uint32_t m = std::max({p >> 16 & 255, p >> 8 & 255, p & 255});
+    const uint64_t w = g_fac[level][m];
+    uint32_t want = 0;
+    for (int shift : {16, 8, 0})
+        want |= uint32_t(g_enc[std::min<uint64_t>(65535, (w * g_dec[p >> shift & 255]) >> 16)])
+                << shift;
+    return want;
+}
+
+// A game-like screen magnified k times in both directions (as the sharp
+// scaler does at whole factors), with the real scan-line pattern of that
+// magnification: rows repeat in blocks, and rows of one intensity come back
+// every few rows, so most groups of pixels copy the results of a row above.
+// Damage (a single pixel, a flipped top byte, a short run, a dither) breaks
+// the repetition at random places, the source rows repeat each other at
+// random, and colours come from small sets (so that groups hold a few colours
+// at a time) or from all of them. Every form must follow the per-pixel rule
+// over whole views and random rectangles.
+TEST_F(PresentCrt, MagnifiedRowsFollowThePerPixelRule) {
+    std::mt19937 rng(77);
+    for (int round = 0; round < 60; round++) {
+        const int form = present_crt_set_simd(round % 3);
+        const int32_t k = 1 + int32_t(rng() % 4), src_w = 8 + int32_t(rng() % 90);
+        const int32_t src_h = 4 + int32_t(rng() % 16);
+        SCOPED_TRACE(testing::Message() << "form " << form << " k " << k << " round " << round);
+        ViewLayout l;
+        l.pic_x = int32_t(rng() % 9), l.pic_y = int32_t(rng() % 3);
+        l.pic_w = src_w * k, l.pic_h = src_h * k;
+        l.view_w = l.pic_w + l.pic_x + int32_t(rng() % 5), l.view_h = l.pic_h + l.pic_y + 2;
+        l.src_w = src_w, l.src_h = src_h, l.fitted = 0;
+        const int32_t lines = round % 4 == 3 ? 1 : present_crt_scanlines(src_h);
+        present_crt_set_period(&pattern, &l, 1, lines, 0);
+        // The source picture: runs of a few colours; rows often repeat the one above.
+        std::vector<uint32_t> palette(2 + rng() % 6);
+        for (uint32_t &c : palette) c = rng() & (round % 5 == 0 ? 0xFFFFFFFFu : 0x00FFFFFFu);
+        std::vector<uint32_t> src(size_t(src_w) * src_h);
+        for (int32_t y = 0; y < src_h; y++) {
+            uint32_t *row = src.data() + size_t(y) * src_w;
+            if (y > 0 && rng() % 2 == 0) {
+                std::copy(row - src_w, row, row);
+                row[rng() % src_w] = palette[rng() % palette.size()];
+                continue;
+            }
+            uint32_t c = palette[0];
+            for (int32_t x = 0; x < src_w; x++) {
+                if (rng() % 5 == 0) c = palette[rng() % palette.size()];
+                if (rng() % 40 == 0) c = rng();  // a colour of its own
+                row[x] = (y % 3 == 1 && x % 2 == 0) ? palette[1] : c;  // dither on some rows
+            }
+        }
+        std::vector<uint32_t> clean(size_t(l.view_w) * l.view_h);
+        for (int32_t y = 0; y < l.view_h; y++)
+            for (int32_t x = 0; x < l.view_w; x++) {
+                const int32_t sx = (x - l.pic_x) / k, sy = (y - l.pic_y) / k;
+                const bool inside = x >= l.pic_x && x < l.pic_x + l.pic_w && y >= l.pic_y &&
+                                    y < l.pic_y + l.pic_h;
+                clean[size_t(y) * l.view_w + x] =
+                    inside ? src[size_t(sy) * src_w + sx] : 0xFF000000u | uint32_t(x * 7 + y);
+            }
+        for (int d = int(rng() % 4); d > 0; d--) {  // damage inside a block of repeated rows
+            uint32_t &p = clean[size_t(rng() % l.view_h) * l.view_w + rng() % l.view_w];
+            p = (rng() % 2) ? p ^ 0x01000000u : p ^ 0x00010203u;
+        }
+        for (int pass = 0; pass < 2; pass++) {
+            DirtyRect r{0, 0, l.view_w, l.view_h};
+            if (pass == 1) {
+                r.x0 = int32_t(rng() % l.view_w), r.y0 = int32_t(rng() % l.view_h);
+                r.x1 = r.x0 + 1 + int32_t(rng() % l.view_w), r.y1 = r.y0 + 1 + int32_t(rng() % 9);
+            }
+            std::vector<uint32_t> view(clean.size(), 0x5A5A5A5A);
+            present_crt_apply(&pattern, clean.data(), view.data(), r);
+            for (int32_t y = 0; y < l.view_h; y++)
+                for (int32_t x = 0; x < l.view_w; x++) {
+                    const size_t at = size_t(y) * l.view_w + x;
+                    uint32_t want = 0x5A5A5A5A;
+                    if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1) {
+                        want = clean[at];
+                        const int32_t n = y - l.pic_y;
+                        if (n >= 0 && n < l.pic_h && x >= l.pic_x && x < l.pic_x + l.pic_w)
+                            want = rule_pixel(clean[at], pattern.levels[n]);
+                    }
+                    ASSERT_EQ(view[at], want) << x << "," << y << " pass " << pass;
+                }
+        }
+    }
+}
+
 TEST_F(PresentCrt, ApplyWithoutPatternDoesNothing) {
     std::vector<uint32_t> clean(16, 1), view(16, 2);
     present_crt_apply(&pattern, clean.data(), view.data(), DirtyRect{0, 0, 4, 4});
