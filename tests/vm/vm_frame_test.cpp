@@ -1,10 +1,12 @@
 // Registers, the emulated stack, frames with their shadow checks, and probes.
+#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "platform/w16/vm_cpu.h"
-#include "tests/vm/test_frames.h"
+#include "platform/w16/vm_xlat.h"
 #include "tests/support/machine_test.h"
+#include "tests/vm/test_frames.h"
 #include "tests/vm/xlat_samples.h"
 
 namespace {
@@ -414,6 +416,257 @@ TEST_F(FrameTest, EveryInstalledProbeIsFoundDespiteCollisions) {
     const FrameRecord other = record(FrameKind::NoBp, false, false, {}, 0, 0, 0, false, 0x10080010);
     fr_enter(other, 0x10080000);
     EXPECT_EQ(g_calls.size(), 256u);
+}
+
+// ---- The inline path and the guard against the general functions ---------
+//
+// The inline path takes the general functions for every unusual state; in
+// every state the two, and the frame guard, must leave exactly the same
+// machine: stack bytes, registers, depth, shadows, vm_site, probe calls and
+// faults.
+
+// A far Windows-prologue frame with DS, locals and SI, DI (the common far
+// frame); the same popping 10 argument bytes; a near frame without BP.
+constexpr FrameRecord kDiffFar{
+    0x10300200, "DiffFar", 6, 0, FrameKind::WinFar, 1, 1, 2, {kSaveSI, kSaveDI, 0, 0}, 8, 0};
+constexpr FrameRecord kDiffPops{
+    0x10300240, "DiffPops", 10, 10, FrameKind::WinFar, 1, 1, 2, {kSaveDI, kSaveSI, 0, 0}, 2, 1};
+constexpr FrameRecord kDiffNear{0x10300280, "DiffNear",         4, 0, FrameKind::NoBp, 0, 0,
+                                1,          {kSaveSI, 0, 0, 0}, 0, 0};
+
+enum class Body { Plain, ShutDown, DepthReset, Overwrite };
+
+struct DiffState {
+    const char *what;
+    uint32_t dgroup_bytes = 0x10000;
+    uint16_t sp = 0xD000;
+    uint32_t depth = 0;
+    bool stop_here = false;  // vm_stop_entry names the function
+    int probe = 0;           // 0 none, 1 on the function, 2 on another that shares its filter byte
+    Body body = Body::Plain;
+};
+
+struct DiffOutcome {
+    bool entered = false;
+    HostStopped stop{HostStop{}};
+    bool stopped = false;
+    uint16_t bp = 0;
+    Cpu cpu_in, cpu_out;
+    uint32_t depth_in = 0, depth_out = 0, site_out = 0;
+    CtlEntry shadow{};
+    uint32_t shadow_site = 0;
+    std::vector<uint8_t> stack;
+    std::vector<ProbeCall> probes;
+};
+
+// An address other than the record's whose probe filter byte is the record's.
+uint32_t filter_neighbour(uint32_t address) {
+    for (uint32_t a = 0x10000000;; a += 2) {
+        if (a != address && probe_filter_index(a) == probe_filter_index(address)) return a;
+    }
+}
+
+void diff_setup(const FrameRecord &r, const DiffState &st) {
+    vm_probe_install(nullptr, nullptr, 0, nullptr);
+    vm_init();
+    ASSERT_EQ(vm_define_segment(kSelDgroup, SelKind::NeData, nullptr, 0, st.dgroup_bytes), 0);
+    // Recognisable bytes everywhere the frame may go.
+    const uint32_t n = st.dgroup_bytes < 0x10000 ? st.dgroup_bytes : 0x10000;
+    for (uint32_t i = 0; i < n; ++i) mem_wr8(vm_addr(kSelDgroup, static_cast<uint16_t>(i)), i * 7);
+    cpu.sp = st.sp;
+    cpu.lowest_sp = static_cast<uint16_t>(st.sp + 0x10);
+    cpu.bp = 0x4321;
+    cpu.si = 0x5151;
+    cpu.di = 0xD1D1;
+    cpu.ds = 0x1420;
+    cpu.cx = 0x0C0C;
+    g_site_depth = st.depth;
+    vm_site = 0x10080100;
+    vm_stop_entry = st.stop_here ? r.address : 0;
+    if (st.probe != 0) {
+        const uint32_t addresses[] = {st.probe == 1 ? r.address : filter_neighbour(r.address)};
+        const uint8_t flags[] = {kProbeAtEntry | kProbeAtExit};
+        ASSERT_EQ(vm_probe_install(addresses, flags, 1, record_probe), 0);
+    }
+    g_calls.clear();
+}
+
+// What the function does between entry and exit.
+void diff_body(const DiffState &st, DiffOutcome &o, uint16_t bp) {
+    o.entered = true;
+    o.bp = bp;
+    o.cpu_in = cpu;
+    o.depth_in = g_site_depth;
+    cpu.si = 0x1111;
+    cpu.di = 0x2222;
+    cpu.ds = 0x3333;
+    cpu.cx = 0x4444;
+    vm_site = 0x10089999;
+    if (st.body == Body::ShutDown) vm_shutdown();
+    if (st.body == Body::DepthReset) g_site_depth = 0;
+    if (st.body == Body::Overwrite) {
+        const uint32_t at = vm_addr(kSelDgroup, static_cast<uint16_t>(bp + 2));
+        mem_wr16(at, mem_rd16(at) ^ 0x0040);
+    }
+}
+
+void diff_capture(DiffOutcome &o) {
+    o.cpu_out = cpu;
+    o.depth_out = g_site_depth;
+    o.site_out = vm_site;
+    if (o.depth_in >= 1 && o.depth_in <= kShadowDepth) {
+        o.shadow = g_ctl_stack[o.depth_in - 1];
+        o.shadow_site = g_site_stack[o.depth_in - 1];
+    }
+    if (g_dgroup_host != nullptr) o.stack.assign(g_dgroup_host, g_dgroup_host + g_dgroup_end);
+    o.probes = g_calls;
+}
+
+enum class Way { General, Inline, Guard };
+
+template <const FrameRecord &R>
+void guarded(const DiffState &st, DiffOutcome &o, uint32_t ret) {
+    FrameGuard f(R, ret);
+    diff_body(st, o, f.bp());
+}
+
+template <const FrameRecord &R>
+DiffOutcome diff_run(Way way, const DiffState &st) {
+    DiffOutcome o;
+    diff_setup(R, st);
+    const uint32_t ret = R.far ? 0x10081234u : 0x1234u;
+    try {
+        if (way == Way::Guard) {
+            guarded<R>(st, o, ret);
+        } else {
+            const uint16_t bp = way == Way::General ? fr_enter(R, ret) : fr_enter_inline(R, ret);
+            diff_body(st, o, bp);
+            if (way == Way::General) {
+                fr_leave(R, bp);
+            } else {
+                fr_leave_inline(R, bp);
+            }
+        }
+    } catch (const HostStopped &s) {
+        o.stop = s;
+        o.stopped = true;
+    }
+    diff_capture(o);
+    vm_stop_entry = 0;
+    return o;
+}
+
+void expect_same_cpu(const Cpu &a, const Cpu &b) {
+    EXPECT_EQ(a.sp, b.sp);
+    EXPECT_EQ(a.bp, b.bp);
+    EXPECT_EQ(a.si, b.si);
+    EXPECT_EQ(a.di, b.di);
+    EXPECT_EQ(a.ds, b.ds);
+    EXPECT_EQ(a.cx, b.cx);
+    EXPECT_EQ(a.lowest_sp, b.lowest_sp);
+}
+
+void expect_same(const DiffOutcome &want, const DiffOutcome &got) {
+    EXPECT_EQ(got.entered, want.entered);
+    EXPECT_EQ(got.stopped, want.stopped);
+    if (want.stopped && got.stopped) {
+        EXPECT_EQ(got.stop.fault_kind, want.stop.fault_kind);
+        EXPECT_EQ(got.stop.value, want.stop.value);
+        EXPECT_EQ(got.stop.site, want.stop.site);
+        EXPECT_EQ(got.stop.text, want.stop.text);
+    }
+    EXPECT_EQ(got.bp, want.bp);
+    {
+        SCOPED_TRACE("after entry");
+        expect_same_cpu(want.cpu_in, got.cpu_in);
+    }
+    {
+        SCOPED_TRACE("at the end");
+        expect_same_cpu(want.cpu_out, got.cpu_out);
+    }
+    EXPECT_EQ(got.depth_in, want.depth_in);
+    EXPECT_EQ(got.depth_out, want.depth_out);
+    EXPECT_EQ(got.site_out, want.site_out);
+    EXPECT_EQ(got.shadow.ret, want.shadow.ret);
+    EXPECT_EQ(got.shadow.ds, want.shadow.ds);
+    EXPECT_EQ(got.shadow.saved_bp, want.shadow.saved_bp);
+    EXPECT_EQ(got.shadow_site, want.shadow_site);
+    EXPECT_TRUE(got.stack == want.stack) << "stack bytes differ";
+    ASSERT_EQ(got.probes.size(), want.probes.size());
+    for (size_t i = 0; i < want.probes.size(); ++i) {
+        EXPECT_EQ(got.probes[i].phase, want.probes[i].phase);
+        EXPECT_EQ(got.probes[i].ret, want.probes[i].ret);
+        EXPECT_EQ(got.probes[i].bp, want.probes[i].bp);
+        EXPECT_EQ(got.probes[i].sp, want.probes[i].sp);
+    }
+}
+
+template <const FrameRecord &R>
+void diff_all_states() {
+    const uint16_t fits = static_cast<uint16_t>(kStackTop + vm_frame_detail::frame_bytes(R));
+    const DiffState states[] = {
+        {"common case"},
+        {"deepest shadow entry", 0x10000, 0xD000, kShadowDepth - 1},
+        {"no shadow entry left", 0x10000, 0xD000, kShadowDepth},
+        {"far beyond the shadows", 0x10000, 0xD000, kShadowDepth + 7},
+        {"frame just fits below the stack start", 0x10000, fits},
+        {"frame overflows the stack top", 0x10000, static_cast<uint16_t>(fits - 2)},
+        {"SP 0", 0x10000, 0},
+        {"SP beyond a short DGROUP", 0xC000, 0xD000},
+        {"frame at the very end of DGROUP", 0x10000, 0xFFFE},
+        {"SP after the exit wraps", 0x10000, 0xFFF8},
+        {"stop at this function", 0x10000, 0xD000, 0, true},
+        {"probe on this function", 0x10000, 0xD000, 0, false, 1},
+        {"probe on a function sharing its filter byte", 0x10000, 0xD000, 0, false, 2},
+        {"DGROUP shut down in the body", 0x10000, 0xD000, 0, false, 0, Body::ShutDown},
+        {"depth reset in the body", 0x10000, 0xD000, 3, false, 0, Body::DepthReset},
+        {"saved word overwritten in the body", 0x10000, 0xD000, 0, false, 0, Body::Overwrite},
+    };
+    for (const DiffState &st : states) {
+        SCOPED_TRACE(st.what);
+        const DiffOutcome want = diff_run<R>(Way::General, st);
+        {
+            SCOPED_TRACE("inline");
+            expect_same(want, diff_run<R>(Way::Inline, st));
+        }
+        {
+            SCOPED_TRACE("guard");
+            expect_same(want, diff_run<R>(Way::Guard, st));
+        }
+    }
+}
+
+TEST_F(FrameTest, InlinePathAndGuardMatchTheGeneralFunctionsInEveryState) {
+    {
+        SCOPED_TRACE("far kind 1, SI DI");
+        diff_all_states<kDiffFar>();
+    }
+    {
+        SCOPED_TRACE("far kind 1, DI SI, pops 10, CX reload");
+        diff_all_states<kDiffPops>();
+    }
+    {
+        SCOPED_TRACE("near kind 0, SI");
+        diff_all_states<kDiffNear>();
+    }
+}
+
+TEST_F(FrameTest, ProbeFilterFollowsTheInstalledProbes) {
+    auto filter_empty = [] {
+        for (uint8_t b : g_probe_filter)
+            if (b != 0) return false;
+        return true;
+    };
+    const uint32_t addresses[] = {0x10080000, 0x10100040, 0x10080000};
+    const uint8_t flags[] = {kProbeAtEntry, kProbeAtExit, kProbeAtEntry};
+    ASSERT_EQ(vm_probe_install(addresses, flags, 2, record_probe), 0);
+    EXPECT_NE(g_probe_filter[probe_filter_index(0x10080000)], 0);
+    EXPECT_NE(g_probe_filter[probe_filter_index(0x10100040)], 0);
+    EXPECT_EQ(vm_probe_install(addresses, flags, 3, record_probe), -1);  // duplicate
+    EXPECT_TRUE(filter_empty());
+    ASSERT_EQ(vm_probe_install(addresses, flags, 2, record_probe), 0);
+    EXPECT_EQ(vm_probe_install(nullptr, nullptr, 0, nullptr), 0);
+    EXPECT_TRUE(filter_empty());
 }
 
 }  // namespace
