@@ -219,17 +219,17 @@ BENCHMARK(BM_frame_far_inline_probes);
 // other functions.
 constexpr int64_t kCountPairs = 1000000;
 
-[[gnu::noipa]] void count_pair_general(uint32_t ret) {
+[[gnu::noinline]] void count_pair_general(uint32_t ret) {
     const uint16_t bp = fr_enter(kFarFrame, ret);
     benchmark::DoNotOptimize(bp);
     fr_leave(kFarFrame, bp);
 }
-[[gnu::noipa]] void count_pair_inline(uint32_t ret) {
+[[gnu::noinline]] void count_pair_inline(uint32_t ret) {
     const uint16_t bp = fr_enter_inline(kFarFrame, ret);
     benchmark::DoNotOptimize(bp);
     fr_leave_inline(kFarFrame, bp);
 }
-[[gnu::noipa]] void count_pair_guard(uint32_t ret) {
+[[gnu::noinline]] void count_pair_guard(uint32_t ret) {
     FrameGuard f(kFarFrame, ret);
     benchmark::DoNotOptimize(f.bp());
 }
@@ -238,7 +238,10 @@ template <void (*kPair)(uint32_t), bool kProbes>
 void frame_count(benchmark::State &state) {
     setup();
     if (kProbes) install_200_probes();
-    for (auto _ : state) kPair(0x10400155);
+    // Called through a pointer the compiler cannot see through, so that the
+    // counting function is compiled once, for any return address.
+    void (*volatile pair)(uint32_t) = kPair;
+    for (auto _ : state) pair(0x10400155);
     vm_probe_install(nullptr, nullptr, 0, nullptr);
 }
 BENCHMARK(frame_count<count_pair_general, false>)
