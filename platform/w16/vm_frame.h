@@ -165,6 +165,9 @@ inline void put16(void *m, uint16_t v) {
 inline void put32(void *m, uint32_t v) {
     std::memcpy(m, &v, 4);
 }
+inline void put64(void *m, uint64_t v) {
+    std::memcpy(m, &v, 8);
+}
 inline uint16_t get16(const void *m) {
     uint16_t v;
     std::memcpy(&v, m, 2);
@@ -241,8 +244,17 @@ inline uint32_t entry_watch(uint32_t address) {
     // The shadow first: everything it needs is at hand.
     CtlEntry &shadow = g_frame_shadows.ctl[d];
     g_frame_shadows.site[d] = vm_site;
-    put32(&shadow, ds_bp);
-    shadow.ret = r.far ? ret : (ret & 0xFFFFu);
+    // A far frame with DS: the 8 bytes DS, saved BP, return address lie on
+    // the stack as in the shadow; each goes with one store, so that the
+    // exit's 8-byte compare reads what one store wrote.
+    const bool one_word = bp_frame && r.pushes_ds && r.far;
+    const uint64_t saved_words = ds_bp | static_cast<uint64_t>(ret) << 32;
+    if (one_word) {
+        put64(&shadow, saved_words);
+    } else {
+        put32(&shadow, ds_bp);
+        shadow.ret = r.far ? ret : (ret & 0xFFFFu);
+    }
     g_site_depth = d + 1;
 
     // The frame lies in [SP - frame bytes, SP) and so in DGROUP's storage;
@@ -252,20 +264,25 @@ inline uint32_t entry_watch(uint32_t address) {
     const uint32_t sidi = si_di();
     uint8_t *const top = g_dgroup_host + sp0;
     uint32_t below = ret_bytes;  // bytes pushed and reserved so far
-    if (r.far) {
-        put32(top - 4, ret);  // selector above offset, as two pushes leave them
-    } else {
-        put16(top - 2, static_cast<uint16_t>(ret));
-    }
-    if (bp_frame && r.pushes_ds) {
-        put32(top - below - 4, ds_bp);  // DS right below the saved BP
+    if (one_word) {
+        put64(top - 8, saved_words);
         below += 4;
-    } else if (bp_frame) {
-        put16(top - below - 2, static_cast<uint16_t>(ds_bp >> 16));
-        below += 2;
-    } else if (r.pushes_ds) {
-        put16(top - below - 2, static_cast<uint16_t>(ds));
-        below += 2;
+    } else {
+        if (r.far) {
+            put32(top - 4, ret);  // selector above offset, as two pushes leave them
+        } else {
+            put16(top - 2, static_cast<uint16_t>(ret));
+        }
+        if (bp_frame && r.pushes_ds) {
+            put32(top - below - 4, ds_bp);  // DS right below the saved BP
+            below += 4;
+        } else if (bp_frame) {
+            put16(top - below - 2, static_cast<uint16_t>(ds_bp >> 16));
+            below += 2;
+        } else if (r.pushes_ds) {
+            put16(top - below - 2, static_cast<uint16_t>(ds));
+            below += 2;
+        }
     }
     below += r.local_bytes;
     for (int i = 0; i < r.nsaves && i < 4; ++i) {
