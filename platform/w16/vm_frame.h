@@ -142,8 +142,10 @@ constexpr uint32_t probe_home(uint32_t address) {
 // stop address, no probe that may watch the function, shadow depth left, the
 // whole frame inside the stack) is a few checks, one host pointer to the
 // frame and plain little-endian stores and loads around it, adjacent words
-// moved together. Anything else goes to fr_enter or fr_leave before a single
-// word has changed, so both paths give the same result.
+// moved together. Each word the exit reads was written by one store of the
+// entry (a read across two stores would wait for both to retire). Anything
+// else goes to fr_enter or fr_leave before a single word has changed, so both
+// paths give the same result.
 
 namespace vm_frame_detail {
 
