@@ -225,29 +225,23 @@ __attribute__((always_inline)) inline void row_vector(const RowJob &j) {
     constexpr int32_t kLanes = S::kLanes;
     constexpr unsigned kAll = (1u << kLanes) - 1;
     const int32_t n = j.n;
-    // Scalar up to the first column where the shown row is aligned to the
-    // vector (so that no store straddles two cache lines), at least one pixel.
-    int32_t x = 1;
-    while (x < n && (reinterpret_cast<uintptr_t>(j.out + x) & (kLanes * 4 - 1))) x++;
-    row_scalar(j, 0, x);
+    if (n <= kLanes) return row_scalar(j, 0, n);
+    row_scalar(j, 0, 1);
     Recent<S> recent;
-    recent.colour1 = recent.colour2 = S::splat(j.in[x - 1]);
-    recent.result1 = recent.result2 = S::splat(j.out[x - 1]);
+    recent.colour1 = recent.colour2 = S::splat(j.in[0]);
+    recent.result1 = recent.result2 = S::splat(j.out[0]);
     const uint32_t *in = j.in, *ref_in = j.ref_in, *ref_out = j.ref_out;
     uint32_t *out = j.out;
-    for (; x + kLanes <= n; x += kLanes) {
-        // The rows are too long for the processor to run far enough ahead on
-        // its own: ask for the clean pixels and the shown row's lines early.
-        __builtin_prefetch(in + x + kPrefetchPixels, 0, 3);
-        __builtin_prefetch(out + x + kPrefetchPixels, 1, 3);
+    // The group at x: a copy of the row above when it repeats it outright
+    // (most groups; one branch), else the lanes one by one as above.
+    auto group = [&](int32_t x) __attribute__((always_inline)) {
         const V v = S::load(in + x);
         V above;
         if constexpr (kAbove) {
-            // Most groups repeat the row above outright: a copy, one branch.
             above = S::eq(v, S::load(ref_in + x));
             if (S::mask(above) == kAll) {
                 S::store(out + x, S::load(ref_out + x));
-                continue;
+                return;
             }
         }
         const V e1 = S::eq(v, recent.colour1), e2 = S::eq(v, recent.colour2);
@@ -258,11 +252,24 @@ __attribute__((always_inline)) inline void row_vector(const RowJob &j) {
         } else {
             res = S::pick(recent.result2, recent.result1, e1);
         }
-        if (const unsigned open = ~S::mask(done) & kAll)
-            fill_open<S>(j, x, v, res, open, recent);
+        if (const unsigned open = ~S::mask(done) & kAll) fill_open<S>(j, x, v, res, open, recent);
         S::store(out + x, res);
+    };
+    // One group from the second pixel, then groups from the first column
+    // where the shown row is aligned to the vector (so that no store
+    // straddles two cache lines), the last group ending at the row's end;
+    // the groups overlap a little and write the same results twice.
+    group(1);
+    int32_t x = 1;
+    while (reinterpret_cast<uintptr_t>(out + x) & (kLanes * 4 - 1)) x++;
+    for (; x + kLanes <= n; x += kLanes) {
+        // The rows are too long for the processor to run far enough ahead on
+        // its own: ask for the clean pixels and the shown row's lines early.
+        __builtin_prefetch(in + x + kPrefetchPixels, 0, 3);
+        __builtin_prefetch(out + x + kPrefetchPixels, 1, 3);
+        group(x);
     }
-    row_scalar(j, x, n);
+    if (x < n) group(n - kLanes);
 }
 
 #pragma GCC diagnostic pop
@@ -413,8 +420,10 @@ void present_crt_apply(const CrtPattern *pattern, const uint32_t *clean, uint32_
     int32_t latest[256];
     std::fill_n(latest, 256, -1);
     for (int32_t y = py0; y < py1; y++) {
-        std::memcpy(out_row(y) + x0, in_row(y) + x0, static_cast<size_t>(px0 - x0) * 4);
-        std::memcpy(out_row(y) + px1, in_row(y) + px1, static_cast<size_t>(x1 - px1) * 4);
+        if (px0 > x0)
+            std::memcpy(out_row(y) + x0, in_row(y) + x0, static_cast<size_t>(px0 - x0) * 4);
+        if (x1 > px1)
+            std::memcpy(out_row(y) + px1, in_row(y) + px1, static_cast<size_t>(x1 - px1) * 4);
         const uint8_t level = pattern->levels[y - l.pic_y];
         RowJob job{level_table(level), in_row(y) + px0, out_row(y) + px0, nullptr, nullptr, n};
         if (const int32_t above = latest[level]; above >= 0 && y - above <= kReachRows) {
