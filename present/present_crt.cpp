@@ -6,16 +6,17 @@
 // pattern uses (256 x 256 bytes), and a pixel costs three bytes of one
 // 256-byte table row; whole pixels already seen are kept in a small cache.
 //
-// The pass is bound by memory, and by branches it cannot predict, so it looks
+// The pass is bound by memory and by branches it cannot predict, so it looks
 // at each distinct pixel once and decides nearly everything without a branch.
 // A shown pixel depends only on its clean pixel and its row's intensity, and
 // the scaled picture repeats rows (a picture magnified vertically, flat areas):
 // each row takes the latest row of the same intensity a few rows above as its
-// reference, and a pixel equal to the one above it there copies that result.
-// Other pixels mostly have one of the two colours the row last looked up.
-// Rows go 4 or 8 pixels at a time (SSE2 or AVX2, chosen at run time, with a
-// portable form besides); a group that leaves lanes unresolved looks each of
-// their colours up once.
+// reference, and a group of pixels equal to the one above it there copies
+// those results. In other groups, lanes equal to the pixel above copy its
+// result, lanes of one of the two colours the row last looked up take theirs,
+// and only the colours left are looked up, once per group. Rows go 4 or 8
+// pixels at a time (SSE2 or AVX2, chosen at run time, with a portable form
+// besides), in order, the rows ahead fetched into the cache early.
 #include "present/present_crt.h"
 
 #include <algorithm>
@@ -150,9 +151,13 @@ struct Sse2 {
     static V splat(uint32_t c) { return _mm_set1_epi32(static_cast<int>(c)); }
     static V eq(V a, V b) { return _mm_cmpeq_epi32(a, b); }
     static V or_(V a, V b) { return _mm_or_si128(a, b); }
-    static unsigned mask(V e) { return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(e))); }
+    static unsigned mask(V e) {
+        return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(e)));
+    }
     // b in the lanes where e is set, a elsewhere.
-    static V pick(V a, V b, V e) { return _mm_or_si128(_mm_andnot_si128(e, a), _mm_and_si128(e, b)); }
+    static V pick(V a, V b, V e) {
+        return _mm_or_si128(_mm_andnot_si128(e, a), _mm_and_si128(e, b));
+    }
 };
 #endif
 

@@ -229,7 +229,7 @@ TEST_F(PresentCrt, MagnifiedRowsFollowThePerPixelRule) {
             uint32_t c = palette[0];
             for (int32_t x = 0; x < src_w; x++) {
                 if (rng() % 5 == 0) c = palette[rng() % palette.size()];
-                if (rng() % 40 == 0) c = rng();  // a colour of its own
+                if (rng() % 40 == 0) c = rng();                        // a colour of its own
                 row[x] = (y % 3 == 1 && x % 2 == 0) ? palette[1] : c;  // dither on some rows
             }
         }
@@ -237,8 +237,8 @@ TEST_F(PresentCrt, MagnifiedRowsFollowThePerPixelRule) {
         for (int32_t y = 0; y < l.view_h; y++)
             for (int32_t x = 0; x < l.view_w; x++) {
                 const int32_t sx = (x - l.pic_x) / k, sy = (y - l.pic_y) / k;
-                const bool inside = x >= l.pic_x && x < l.pic_x + l.pic_w && y >= l.pic_y &&
-                                    y < l.pic_y + l.pic_h;
+                const bool inside =
+                    x >= l.pic_x && x < l.pic_x + l.pic_w && y >= l.pic_y && y < l.pic_y + l.pic_h;
                 clean[size_t(y) * l.view_w + x] =
                     inside ? src[size_t(sy) * src_w + sx] : 0xFF000000u | uint32_t(x * 7 + y);
             }
