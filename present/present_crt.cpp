@@ -267,13 +267,16 @@ __attribute__((always_inline)) inline void row_vector(const RowJob &j) {
     group(1);
     int32_t x = 1;
     while (reinterpret_cast<uintptr_t>(out + x) & (kLanes * 4 - 1)) x++;
-    for (; x + kLanes <= n; x += kLanes) {
+    for (; x + 2 * kLanes <= n; x += 2 * kLanes) {
         // The rows are too long for the processor to run far enough ahead on
-        // its own: ask for the clean pixels and the shown row's lines early.
+        // its own: ask for the clean pixels and the shown row's lines early
+        // (a line per two groups with AVX2).
         __builtin_prefetch(in + x + kPrefetchPixels, 0, 3);
         __builtin_prefetch(out + x + kPrefetchPixels, 1, 3);
         group(x);
+        group(x + kLanes);
     }
+    for (; x + kLanes <= n; x += kLanes) group(x);
     if (x < n) group(n - kLanes);
 }
 
