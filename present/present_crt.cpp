@@ -142,8 +142,9 @@ void row_scalar(const RowJob &j, int32_t x, int32_t end) {
 }
 
 #if defined(__SSE2__)
-// The vector operations the row kernel needs, for 4 (SSE2) or 8 (AVX2) pixels.
-struct Sse2 {
+// The vector operations of the row kernel with SSE2: 4 pixels.
+namespace sse2 {
+struct S {
     using V = __m128i;
     static constexpr int kLanes = 4;
     static V load(const uint32_t *p) { return _mm_loadu_si128(reinterpret_cast<const V *>(p)); }
@@ -159,145 +160,42 @@ struct Sse2 {
         return _mm_or_si128(_mm_andnot_si128(e, a), _mm_and_si128(e, b));
     }
 };
+#include "present/present_crt.inc"
+}  // namespace sse2
 #endif
 
 #if defined(__x86_64__)
 #define ZAN_HAVE_AVX2_PATH 1
-#define ZAN_AVX2 __attribute__((target("avx2")))
-struct Avx2 {
+// The same with AVX2: 8 pixels; everything here is compiled for AVX2 (and
+// PREFETCHW, fetch for writing, which every processor with AVX2 has) and only
+// called once the processor is known to have it.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,prfchw"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2,prfchw")
+#endif
+namespace avx2 {
+struct S {
     using V = __m256i;
     static constexpr int kLanes = 8;
-    ZAN_AVX2 static V load(const uint32_t *p) {
-        return _mm256_loadu_si256(reinterpret_cast<const V *>(p));
-    }
-    ZAN_AVX2 static void store(uint32_t *p, V v) {
-        _mm256_storeu_si256(reinterpret_cast<V *>(p), v);
-    }
-    ZAN_AVX2 static V splat(uint32_t c) { return _mm256_set1_epi32(static_cast<int>(c)); }
-    ZAN_AVX2 static V eq(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
-    ZAN_AVX2 static V or_(V a, V b) { return _mm256_or_si256(a, b); }
-    ZAN_AVX2 static unsigned mask(V e) {
+    static V load(const uint32_t *p) { return _mm256_loadu_si256(reinterpret_cast<const V *>(p)); }
+    static void store(uint32_t *p, V v) { _mm256_storeu_si256(reinterpret_cast<V *>(p), v); }
+    static V splat(uint32_t c) { return _mm256_set1_epi32(static_cast<int>(c)); }
+    static V eq(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
+    static V or_(V a, V b) { return _mm256_or_si256(a, b); }
+    static unsigned mask(V e) {
         return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(e)));
     }
-    ZAN_AVX2 static V pick(V a, V b, V e) { return _mm256_blendv_epi8(a, b, e); }
+    static V pick(V a, V b, V e) { return _mm256_blendv_epi8(a, b, e); }
 };
-#undef ZAN_AVX2
+#include "present/present_crt.inc"
+}  // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
 #endif
-
-#if defined(__SSE2__)
-// The kernel below is generic over the operations and only ever inlined into
-// a function compiled for them, so the ABI of wide vectors in a generic
-// function (which GCC warns about) never applies.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-
-// How far ahead of the pass the rows are fetched into the cache.
-constexpr int32_t kPrefetchPixels = 1024;
-
-// The colours of a row last looked up and their results, in every lane.
-template <class S>
-struct Recent {
-    typename S::V colour1, result1, colour2, result2;
-};
-
-// The lanes of the group of pixels at x still open get their results: each
-// distinct colour among them is looked up once and fills every lane of it, and
-// becomes the most recent colour.
-template <class S>
-__attribute__((always_inline)) inline void fill_open(const RowJob &j, int32_t x,
-                                                     const typename S::V &v, typename S::V &res,
-                                                     unsigned open, Recent<S> &recent) {
-    while (open) {
-        const uint32_t c = j.in[x + __builtin_ctz(open)];
-        const typename S::V colour = S::splat(c), result = S::splat(pixel_result(j.t, c));
-        const typename S::V e = S::eq(v, colour);
-        res = S::pick(res, result, e);
-        open &= ~S::mask(e);
-        recent.colour2 = recent.colour1, recent.result2 = recent.result1;
-        recent.colour1 = colour, recent.result1 = result;
-    }
-}
-
-// A row a group of pixels at a time. A group equal to the row above is
-// copied from its results. Otherwise each lane takes the result of the pixel
-// above it when equal to it (with a row above), or of one of the two colours
-// of the row last looked up; only a group with lanes left over branches off
-// to look their colours up. Rows hold long runs and few colours at a time, so
-// nearly every group is a copy or a few compares and blends.
-template <class S, bool kAbove>
-__attribute__((always_inline)) inline void row_vector(const RowJob &j) {
-    using V = typename S::V;
-    constexpr int32_t kLanes = S::kLanes;
-    constexpr unsigned kAll = (1u << kLanes) - 1;
-    const int32_t n = j.n;
-    if (n <= kLanes) return row_scalar(j, 0, n);
-    row_scalar(j, 0, 1);
-    Recent<S> recent;
-    recent.colour1 = recent.colour2 = S::splat(j.in[0]);
-    recent.result1 = recent.result2 = S::splat(j.out[0]);
-    const uint32_t *in = j.in, *ref_in = j.ref_in, *ref_out = j.ref_out;
-    uint32_t *out = j.out;
-    // The group at x: a copy of the row above when it repeats it outright
-    // (most groups; one branch), else the lanes one by one as above.
-    auto group = [&](int32_t x) __attribute__((always_inline)) {
-        const V v = S::load(in + x);
-        V above;
-        if constexpr (kAbove) {
-            above = S::eq(v, S::load(ref_in + x));
-            if (S::mask(above) == kAll) {
-                S::store(out + x, S::load(ref_out + x));
-                return;
-            }
-        }
-        const V e1 = S::eq(v, recent.colour1), e2 = S::eq(v, recent.colour2);
-        V res, done = S::or_(e1, e2);
-        if constexpr (kAbove) {
-            done = S::or_(done, above);
-            res = S::pick(S::pick(S::load(ref_out + x), recent.result2, e2), recent.result1, e1);
-        } else {
-            res = S::pick(recent.result2, recent.result1, e1);
-        }
-        if (const unsigned open = ~S::mask(done) & kAll) fill_open<S>(j, x, v, res, open, recent);
-        S::store(out + x, res);
-    };
-    // One group from the second pixel, then groups from the first column
-    // where the shown row is aligned to the vector (so that no store
-    // straddles two cache lines), the last group ending at the row's end;
-    // the groups overlap a little and write the same results twice.
-    group(1);
-    int32_t x = 1;
-    while (reinterpret_cast<uintptr_t>(out + x) & (kLanes * 4 - 1)) x++;
-    for (; x + 2 * kLanes <= n; x += 2 * kLanes) {
-        // The rows are too long for the processor to run far enough ahead on
-        // its own: ask for the clean pixels and the shown row's lines early
-        // (a line per two groups with AVX2).
-        __builtin_prefetch(in + x + kPrefetchPixels, 0, 3);
-        __builtin_prefetch(out + x + kPrefetchPixels, 1, 3);
-        group(x);
-        group(x + kLanes);
-    }
-    for (; x + kLanes <= n; x += kLanes) group(x);
-    if (x < n) group(n - kLanes);
-}
-
-#pragma GCC diagnostic pop
-
-void row_sse2(const RowJob &j) {
-    if (j.ref_in)
-        row_vector<Sse2, true>(j);
-    else
-        row_vector<Sse2, false>(j);
-}
-#endif
-
-#if defined(ZAN_HAVE_AVX2_PATH)
-// PREFETCHW (fetch for writing) is there on every processor with AVX2.
-__attribute__((target("avx2,prfchw"), flatten)) void row_avx2(const RowJob &j) {
-    if (j.ref_in)
-        row_vector<Avx2, true>(j);
-    else
-        row_vector<Avx2, false>(j);
-}
 #endif
 
 // The widest instruction set the pass may use (see present_crt_set_simd).
@@ -320,10 +218,10 @@ constexpr bool kHaveSse2 = false;
 
 void transform_row(const RowJob &j) {
 #if defined(ZAN_HAVE_AVX2_PATH)
-    if (use_avx2()) return row_avx2(j);
+    if (use_avx2()) return avx2::row_form(j);
 #endif
 #if defined(__SSE2__)
-    if (g_simd_limit >= 1) return row_sse2(j);
+    if (g_simd_limit >= 1) return sse2::row_form(j);
 #endif
     row_scalar(j, 0, j.n);
 }
