@@ -166,9 +166,10 @@ struct S {
 
 #if defined(__x86_64__)
 #define ZAN_HAVE_AVX2_PATH 1
-// The same with AVX2: 8 pixels; everything here is compiled for AVX2 (and
-// PREFETCHW, fetch for writing, which every processor with AVX2 has) and only
-// called once the processor is known to have it.
+// The same with AVX2: 8 pixels; everything here is compiled for AVX2 and
+// only called once the processor is known to have it. PREFETCHW (fetch for
+// writing) is used too: processors with AVX2 have it, or (older Intel ones)
+// run its encoding as a no-operation.
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2,prfchw"))), apply_to = function)
 #else
