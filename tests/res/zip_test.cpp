@@ -34,10 +34,10 @@ std::string open_reason(const std::string &bytes) {
     return reason;
 }
 
-std::string archive_of(std::vector<ZipSpecEntry> entries) {
-    ZipSpec spec;
-    spec.entries = std::move(entries);
-    return zip_build(spec);
+std::string archive_of(std::vector<ZipPlanEntry> entries) {
+    ZipPlan plan;
+    plan.entries = std::move(entries);
+    return zip_build(plan);
 }
 
 struct RefusalCase {
@@ -48,13 +48,13 @@ struct RefusalCase {
 
 TEST_F(ZipTest, RefusesEachMalformedForm) {
     const std::string a_txt = "alpha beta gamma";
-    auto one = [&](std::function<void(ZipSpecEntry &)> change) {
-        ZipSpecEntry e = zip_stored("a.txt", a_txt);
+    auto one = [&](std::function<void(ZipPlanEntry &)> change) {
+        ZipPlanEntry e = zip_stored("a.txt", a_txt);
         change(e);
         return archive_of({e});
     };
-    auto spec_with = [&](std::function<void(ZipSpec &)> change) {
-        ZipSpec s;
+    auto spec_with = [&](std::function<void(ZipPlan &)> change) {
+        ZipPlan s;
         s.entries = {zip_stored("a.txt", a_txt)};
         change(s);
         return zip_build(s);
@@ -65,80 +65,80 @@ TEST_F(ZipTest, RefusesEachMalformedForm) {
         {"no end record", [] { return std::string(100, '\0'); },
          "The file is not a ZIP archive (no end of central directory)."},
         {"a stray byte after the comment",
-         [&] { return spec_with([](ZipSpec &s) { s.comment = "note", s.trailing = "x"; }); },
+         [&] { return spec_with([](ZipPlan &s) { s.comment = "note", s.trailing = "x"; }); },
          "The file is not a ZIP archive (no end of central directory)."},
-        {"ZIP64 locator", [&] { return spec_with([](ZipSpec &s) { s.zip64_locator = true; }); },
+        {"ZIP64 locator", [&] { return spec_with([](ZipPlan &s) { s.zip64_locator = true; }); },
          "The ZIP archive uses ZIP64 records, which zan64 does not read."},
-        {"disk number", [&] { return spec_with([](ZipSpec &s) { s.disk = 1; }); },
+        {"disk number", [&] { return spec_with([](ZipPlan &s) { s.disk = 1; }); },
          "The ZIP archive spans several disks, which zan64 does not read."},
-        {"directory disk", [&] { return spec_with([](ZipSpec &s) { s.cd_disk = 2; }); },
+        {"directory disk", [&] { return spec_with([](ZipPlan &s) { s.cd_disk = 2; }); },
          "The ZIP archive spans several disks, which zan64 does not read."},
-        {"entries on this disk", [&] { return spec_with([](ZipSpec &s) { s.disk_count = 0; }); },
+        {"entries on this disk", [&] { return spec_with([](ZipPlan &s) { s.disk_count = 0; }); },
          "The ZIP archive spans several disks, which zan64 does not read."},
         {"entry count 0xFFFF",
-         [&] { return spec_with([](ZipSpec &s) { s.total = 0xFFFF, s.disk_count = 0xFFFF; }); },
+         [&] { return spec_with([](ZipPlan &s) { s.total = 0xFFFF, s.disk_count = 0xFFFF; }); },
          "The ZIP archive uses ZIP64 records, which zan64 does not read."},
         {"directory offset 0xFFFFFFFF",
-         [&] { return spec_with([](ZipSpec &s) { s.cd_offset = 0xFFFFFFFF; }); },
+         [&] { return spec_with([](ZipPlan &s) { s.cd_offset = 0xFFFFFFFF; }); },
          "The ZIP archive uses ZIP64 records, which zan64 does not read."},
         {"directory after the end record",
-         [&] { return spec_with([](ZipSpec &s) { s.cd_offset = 1000; }); },
+         [&] { return spec_with([](ZipPlan &s) { s.cd_offset = 1000; }); },
          "The ZIP archive's central directory is damaged."},
         {"directory longer than its room",
-         [&] { return spec_with([](ZipSpec &s) { s.cd_size = 200; }); },
+         [&] { return spec_with([](ZipPlan &s) { s.cd_size = 200; }); },
          "The ZIP archive's central directory is damaged."},
         {"fewer records than counted",
-         [&] { return spec_with([](ZipSpec &s) { s.total = 2, s.disk_count = 2; }); },
+         [&] { return spec_with([](ZipPlan &s) { s.total = 2, s.disk_count = 2; }); },
          "The ZIP archive's central directory is damaged."},
         {"record longer than the directory",
-         [&] { return one([](ZipSpecEntry &e) { e.entry_comment = "a comment"; }); },
+         [&] { return one([](ZipPlanEntry &e) { e.entry_comment = "a comment"; }); },
          ""},  // a well-formed entry comment: opens
         {"too many entries",
          [] {
-             std::vector<ZipSpecEntry> many;
+             std::vector<ZipPlanEntry> many;
              for (int i = 0; i < 4097; ++i) many.push_back(zip_stored(std::to_string(i), ""));
              return archive_of(many);
          },
          "The ZIP archive has too many entries."},
-        {"empty name", [&] { return one([](ZipSpecEntry &e) { e.name = ""; }); },
+        {"empty name", [&] { return one([](ZipPlanEntry &e) { e.name = ""; }); },
          "A name in the ZIP archive is empty or too long."},
         {"256-byte name",
-         [&] { return one([](ZipSpecEntry &e) { e.name = std::string(256, 'n'); }); },
+         [&] { return one([](ZipPlanEntry &e) { e.name = std::string(256, 'n'); }); },
          "A name in the ZIP archive is empty or too long."},
         {"NUL in a name",
-         [&] { return one([](ZipSpecEntry &e) { e.name = std::string("a\0b", 3); }); },
+         [&] { return one([](ZipPlanEntry &e) { e.name = std::string("a\0b", 3); }); },
          "A name in the ZIP archive holds a NUL byte."},
-        {"ZIP64 size", [&] { return one([](ZipSpecEntry &e) { e.size = 0xFFFFFFFF; }); },
+        {"ZIP64 size", [&] { return one([](ZipPlanEntry &e) { e.size = 0xFFFFFFFF; }); },
          "The ZIP archive uses ZIP64 sizes (a.txt)."},
-        {"ZIP64 offset", [&] { return one([](ZipSpecEntry &e) { e.local_offset = 0xFFFFFFFF; }); },
+        {"ZIP64 offset", [&] { return one([](ZipPlanEntry &e) { e.local_offset = 0xFFFFFFFF; }); },
          "The ZIP archive uses ZIP64 sizes (a.txt)."},
-        {"entry on another disk", [&] { return one([](ZipSpecEntry &e) { e.start_disk = 1; }); },
+        {"entry on another disk", [&] { return one([](ZipPlanEntry &e) { e.start_disk = 1; }); },
          "The ZIP archive spans several disks (a.txt)."},
-        {"encrypted", [&] { return one([](ZipSpecEntry &e) { e.flags = 1; }); },
+        {"encrypted", [&] { return one([](ZipPlanEntry &e) { e.flags = 1; }); },
          "The ZIP archive's entry a.txt is encrypted."},
-        {"strongly encrypted", [&] { return one([](ZipSpecEntry &e) { e.flags = 0x40; }); },
+        {"strongly encrypted", [&] { return one([](ZipPlanEntry &e) { e.flags = 0x40; }); },
          "The ZIP archive's entry a.txt is encrypted."},
-        {"method 12", [&] { return one([](ZipSpecEntry &e) { e.method = 12; }); },
+        {"method 12", [&] { return one([](ZipPlanEntry &e) { e.method = 12; }); },
          "The ZIP archive's entry a.txt uses compression method 12; zan64 reads only stored (0) "
          "and deflated (8) entries."},
         {"symbolic link",
-         [&] { return one([](ZipSpecEntry &e) { e.made_by = 0x031E, e.external = 0xA1FF0000; }); },
+         [&] { return one([](ZipPlanEntry &e) { e.made_by = 0x031E, e.external = 0xA1FF0000; }); },
          "The ZIP archive's entry a.txt is a symbolic link."},
         {"link bits from a DOS system",
-         [&] { return one([](ZipSpecEntry &e) { e.made_by = 0x0014, e.external = 0xA1FF0000; }); },
+         [&] { return one([](ZipPlanEntry &e) { e.made_by = 0x0014, e.external = 0xA1FF0000; }); },
          ""},
-        {"stored sizes differ", [&] { return one([](ZipSpecEntry &e) { e.size = 3; }); },
+        {"stored sizes differ", [&] { return one([](ZipPlanEntry &e) { e.size = 3; }); },
          "The ZIP archive's entry a.txt has inconsistent sizes."},
         {"directory with content", [] { return archive_of({zip_stored("d/", "abc")}); },
          "The ZIP archive's entry d/ has inconsistent sizes."},
         {"entry above 64 MiB",
-         [&] { return one([](ZipSpecEntry &e) { e.method = 8, e.size = 67108865; }); },
+         [&] { return one([](ZipPlanEntry &e) { e.method = 8, e.size = 67108865; }); },
          "The ZIP archive's entry a.txt is too large."},
         {"entries above 512 MiB in all",
          [] {
-             std::vector<ZipSpecEntry> big;
+             std::vector<ZipPlanEntry> big;
              for (int i = 0; i < 9; ++i) {
-                 ZipSpecEntry e = zip_deflated("big" + std::to_string(i), "x");
+                 ZipPlanEntry e = zip_deflated("big" + std::to_string(i), "x");
                  e.size = 67108864;
                  big.push_back(e);
              }
@@ -147,25 +147,25 @@ TEST_F(ZipTest, RefusesEachMalformedForm) {
          "The ZIP archive's entry big8 is too large."},
         {"local header inside the directory",
          [&] {
-             ZipSpec s;
+             ZipPlan s;
              s.entries = {zip_stored("a.txt", a_txt)};
              s.entries[0].local_offset = uint32_t(30 + 5 + a_txt.size() - 29);
              return zip_build(s);
          },
          "The ZIP archive's local header of a.txt is damaged."},
         {"local header without its signature",
-         [&] { return one([](ZipSpecEntry &e) { e.local_offset = 1; }); },
+         [&] { return one([](ZipPlanEntry &e) { e.local_offset = 1; }); },
          "The ZIP archive's local header of a.txt is damaged."},
-        {"local name differs", [&] { return one([](ZipSpecEntry &e) { e.local_name = "b.txt"; }); },
+        {"local name differs", [&] { return one([](ZipPlanEntry &e) { e.local_name = "b.txt"; }); },
          "The ZIP archive's local header of a.txt disagrees with its central directory."},
         {"local name length differs",
-         [&] { return one([](ZipSpecEntry &e) { e.local_name = "a.txt2"; }); },
+         [&] { return one([](ZipPlanEntry &e) { e.local_name = "a.txt2"; }); },
          "The ZIP archive's local header of a.txt disagrees with its central directory."},
-        {"local method differs", [&] { return one([](ZipSpecEntry &e) { e.local_method = 8; }); },
+        {"local method differs", [&] { return one([](ZipPlanEntry &e) { e.local_method = 8; }); },
          "The ZIP archive's local header of a.txt disagrees with its central directory."},
         {"data reach into the directory",
          [&] {
-             return one([](ZipSpecEntry &e) {
+             return one([](ZipPlanEntry &e) {
                  e.method = 8, e.compressed_size = uint32_t(e.data.size() + 1);
              });
          },
@@ -186,7 +186,7 @@ TEST_F(ZipTest, RefusesEachMalformedForm) {
              // second central record points at.
              const std::string inner = archive_of({zip_stored("b.txt", "bee")});
              const std::string local_b = inner.substr(0, 30 + 5 + 3);
-             ZipSpec s;
+             ZipPlan s;
              s.entries = {zip_stored("a.txt", "0123" + local_b), zip_stored("b.txt", "bee")};
              s.entries[1].local_offset = 30 + 5 + 4;
              return zip_build(s);
@@ -218,13 +218,13 @@ TEST_F(ZipTest, SafeNameRules) {
 
 TEST_F(ZipTest, OpensTheEdgeForms) {
     // A comment of the longest length, and an archive of only its end record.
-    ZipSpec s;
+    ZipPlan s;
     s.entries = {zip_stored("a.txt", "x")};
     s.comment = std::string(65535, 'c');
     EXPECT_EQ(open_reason(zip_build(s)), "");
-    EXPECT_EQ(open_reason(zip_build(ZipSpec{})), "");
+    EXPECT_EQ(open_reason(zip_build(ZipPlan{})), "");
     ZipArchive a{};
-    const std::string empty = zip_build(ZipSpec{});
+    const std::string empty = zip_build(ZipPlan{});
     ASSERT_EQ(zip_open(&a, u8(empty), uint32_t(empty.size()), nullptr, 0), 0);
     EXPECT_EQ(a.count, 0);
     EXPECT_EQ(zip_find(&a, "a.txt"), -1);
@@ -233,7 +233,7 @@ TEST_F(ZipTest, OpensTheEdgeForms) {
 
 TEST_F(ZipTest, ReadsEntriesFindsAndExtracts) {
     const std::string text(20000, 't');
-    ZipSpecEntry described = zip_deflated("Folder\\Described.dat", text + "end");
+    ZipPlanEntry described = zip_deflated("Folder\\Described.dat", text + "end");
     described.data_descriptor = true;
     const std::string bytes =
         archive_of({zip_stored("folder/", ""), zip_stored("folder/ZAN.EXE", "MZ"), described,
@@ -274,19 +274,19 @@ TEST_F(ZipTest, ExtractionRefusesDamagedData) {
     const std::string text = "some words that deflate, some words that deflate, and more";
     struct Damage {
         const char *what;
-        std::function<void(ZipSpecEntry &)> change;
+        std::function<void(ZipPlanEntry &)> change;
         const char *reason;
     };
     const std::vector<Damage> damages = {
-        {"deflated data cut short", [](ZipSpecEntry &e) { e.data.resize(e.data.size() - 3); },
+        {"deflated data cut short", [](ZipPlanEntry &e) { e.data.resize(e.data.size() - 3); },
          "The ZIP archive's entry w.txt is damaged (its data do not inflate)."},
-        {"deflated size wrong", [](ZipSpecEntry &e) { e.size += 1; },
+        {"deflated size wrong", [](ZipPlanEntry &e) { e.size += 1; },
          "The ZIP archive's entry w.txt is damaged (its data do not inflate)."},
-        {"CRC wrong", [](ZipSpecEntry &e) { e.crc ^= 1; },
+        {"CRC wrong", [](ZipPlanEntry &e) { e.crc ^= 1; },
          "The ZIP archive's entry w.txt is damaged (CRC-32 mismatch)."},
     };
     for (const Damage &d : damages) {
-        ZipSpecEntry e = zip_deflated("w.txt", text);
+        ZipPlanEntry e = zip_deflated("w.txt", text);
         d.change(e);
         const std::string bytes = archive_of({e});
         ZipArchive a{};
@@ -299,7 +299,7 @@ TEST_F(ZipTest, ExtractionRefusesDamagedData) {
         zip_close(&a);
     }
     // A stored entry with a wrong CRC, and a reason cut to a small buffer.
-    ZipSpecEntry e = zip_stored("s.bin", "stored");
+    ZipPlanEntry e = zip_stored("s.bin", "stored");
     e.crc ^= 0x80000000u;
     const std::string bytes = archive_of({e});
     ZipArchive a{};
