@@ -42,6 +42,8 @@ import os
 import re
 import sys
 
+from tsv_table import TableError, read_tsv
+
 IDENT = re.compile(r'^[A-Za-z_][A-Za-z0-9_]*$')
 ADDR = re.compile(r'^([0-9A-F]{4}):([0-9A-F]{4})$')
 SAVE_CODES = {'SI': 1, 'DI': 2, 'DS': 3}
@@ -51,26 +53,6 @@ SAVE_NAMES = {0: '0', 1: 'kSaveSI', 2: 'kSaveDI', 3: 'kSaveDS'}
 KIND_NAMES = ['NoBp', 'WinFar', 'IncBp', 'PlainBp', 'TailStub']
 # Names the C library defines as macros; their accessors get a trailing '_'.
 C_MACROS = {'errno'}
-
-
-class TableError(Exception):
-    pass
-
-
-def read_tsv(path, columns):
-    rows = []
-    with open(path, encoding='utf-8') as f:
-        for number, line in enumerate(f, 1):
-            line = line.rstrip('\n')
-            if not line or line.startswith('#'):
-                continue
-            cells = line.split('\t')
-            if cells[0] == columns[0]:
-                continue  # the header line
-            if len(cells) != len(columns):
-                raise TableError(f'{path}:{number}: {len(cells)} columns, want {len(columns)}')
-            rows.append((number, dict(zip(columns, cells))))
-    return rows
 
 
 def parse_addr(text, where):
@@ -99,8 +81,7 @@ FRAME_COLUMNS = ['name', 'address', 'origin', 'args', 'popped', 'kind', 'far', '
 def load_frames(path, fixed):
     records = []
     names, addresses = set(), set()
-    for number, r in read_tsv(path, FRAME_COLUMNS):
-        where = f'{path}:{number}'
+    for where, r in read_tsv(path, FRAME_COLUMNS):
         name = r['name']
         if not IDENT.match(name) or name in names:
             raise TableError(f'{where}: bad or repeated name {name!r}')
@@ -186,8 +167,7 @@ def load_globals(path):
     rows = []
     names = set()
     last = None
-    for number, r in read_tsv(path, GLOBAL_COLUMNS):
-        where = f'{path}:{number}'
+    for where, r in read_tsv(path, GLOBAL_COLUMNS):
         name = r['name']
         if not IDENT.match(name) or name in names:
             raise TableError(f'{where}: bad or repeated name {name!r}')
