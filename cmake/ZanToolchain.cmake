@@ -33,6 +33,7 @@ if(ZAN_FUZZ)
     message(FATAL_ERROR "the fuzz targets need clang (use the fuzz preset)")
   endif()
   # Everything the fuzzers reach carries coverage; only the fuzz targets link the driver.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()

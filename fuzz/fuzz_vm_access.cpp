@@ -253,6 +253,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             }
             default: {  // scratch stack
                 if (vm_segs[kSelScratch >> 3].kind == SelKind::Free) w16_scratch_reset();
+                // Global blocks made before the scratch selector may have taken
+                // it; the program's start-up defines it before any block exists.
+                if (vm_segs[kSelScratch >> 3].kind != SelKind::Scratch) break;
                 const uint32_t mark = w16_scratch_mark();
                 const uint32_t p = w16_scratch_alloc(in.u16() % 0x3000);
                 check(p == 0 || (p >> 16) == kSelScratch);

@@ -235,7 +235,7 @@ inline void copy_match(uint8_t *out, size_t dist, uint32_t len) {
         // smallest multiple of it that is at least 8: copy the bytes before
         // that one at a time, then 8 at a time from that far back.
         size_t step = dist * ((8 + dist - 1) / dist);
-        for (size_t i = 0; i < step - dist; ++i) out[i] = out[i - dist];
+        for (size_t i = 0; i < step - dist; ++i) out[i] = *(out + i - dist);
         out += step - dist;
         while (out < end) {
             std::memcpy(out, out - step, 8);
