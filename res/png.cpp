@@ -1,5 +1,5 @@
 // The PNG reader: the chunk walk with its checks, the zlib wrapper (RFC 1950)
-// around the DEFLATE data, the row filters of the PNG specification and the
+// around the DEFLATE data, the row filters of the PNG standard and the
 // conversion to 0x00RRGGBB.
 #include "res/png.h"
 

@@ -53,7 +53,7 @@ TEST_F(ZipTest, RefusesEachMalformedForm) {
         change(e);
         return archive_of({e});
     };
-    auto spec_with = [&](std::function<void(ZipPlan &)> change) {
+    auto plan_with = [&](std::function<void(ZipPlan &)> change) {
         ZipPlan s;
         s.entries = {zip_stored("a.txt", a_txt)};
         change(s);
@@ -65,30 +65,30 @@ TEST_F(ZipTest, RefusesEachMalformedForm) {
         {"no end record", [] { return std::string(100, '\0'); },
          "The file is not a ZIP archive (no end of central directory)."},
         {"a stray byte after the comment",
-         [&] { return spec_with([](ZipPlan &s) { s.comment = "note", s.trailing = "x"; }); },
+         [&] { return plan_with([](ZipPlan &s) { s.comment = "note", s.trailing = "x"; }); },
          "The file is not a ZIP archive (no end of central directory)."},
-        {"ZIP64 locator", [&] { return spec_with([](ZipPlan &s) { s.zip64_locator = true; }); },
+        {"ZIP64 locator", [&] { return plan_with([](ZipPlan &s) { s.zip64_locator = true; }); },
          "The ZIP archive uses ZIP64 records, which zan64 does not read."},
-        {"disk number", [&] { return spec_with([](ZipPlan &s) { s.disk = 1; }); },
+        {"disk number", [&] { return plan_with([](ZipPlan &s) { s.disk = 1; }); },
          "The ZIP archive spans several disks, which zan64 does not read."},
-        {"directory disk", [&] { return spec_with([](ZipPlan &s) { s.cd_disk = 2; }); },
+        {"directory disk", [&] { return plan_with([](ZipPlan &s) { s.cd_disk = 2; }); },
          "The ZIP archive spans several disks, which zan64 does not read."},
-        {"entries on this disk", [&] { return spec_with([](ZipPlan &s) { s.disk_count = 0; }); },
+        {"entries on this disk", [&] { return plan_with([](ZipPlan &s) { s.disk_count = 0; }); },
          "The ZIP archive spans several disks, which zan64 does not read."},
         {"entry count 0xFFFF",
-         [&] { return spec_with([](ZipPlan &s) { s.total = 0xFFFF, s.disk_count = 0xFFFF; }); },
+         [&] { return plan_with([](ZipPlan &s) { s.total = 0xFFFF, s.disk_count = 0xFFFF; }); },
          "The ZIP archive uses ZIP64 records, which zan64 does not read."},
         {"directory offset 0xFFFFFFFF",
-         [&] { return spec_with([](ZipPlan &s) { s.cd_offset = 0xFFFFFFFF; }); },
+         [&] { return plan_with([](ZipPlan &s) { s.cd_offset = 0xFFFFFFFF; }); },
          "The ZIP archive uses ZIP64 records, which zan64 does not read."},
         {"directory after the end record",
-         [&] { return spec_with([](ZipPlan &s) { s.cd_offset = 1000; }); },
+         [&] { return plan_with([](ZipPlan &s) { s.cd_offset = 1000; }); },
          "The ZIP archive's central directory is damaged."},
         {"directory longer than its room",
-         [&] { return spec_with([](ZipPlan &s) { s.cd_size = 200; }); },
+         [&] { return plan_with([](ZipPlan &s) { s.cd_size = 200; }); },
          "The ZIP archive's central directory is damaged."},
         {"fewer records than counted",
-         [&] { return spec_with([](ZipPlan &s) { s.total = 2, s.disk_count = 2; }); },
+         [&] { return plan_with([](ZipPlan &s) { s.total = 2, s.disk_count = 2; }); },
          "The ZIP archive's central directory is damaged."},
         {"record longer than the directory",
          [&] { return one([](ZipPlanEntry &e) { e.entry_comment = "a comment"; }); },
