@@ -33,6 +33,7 @@ void VmTest::TearDown() {
 
 void MachineTest::SetUp() {
     VmTest::SetUp();
+    disp_set_table(nullptr, 0);
     disp_clear_test();
     g_w16_standin_hook = nullptr;
     ASSERT_EQ(vm_define_segment(kTextSel, SelKind::NeData, nullptr, 0, 0x10000), 0);
@@ -47,6 +48,7 @@ void MachineTest::SetUp() {
 
 void MachineTest::TearDown() {
     dos_shutdown();
+    disp_set_table(nullptr, 0);
     disp_clear_test();
     g_w16_standin_hook = nullptr;
     vm_shutdown();
