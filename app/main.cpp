@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/headless/headless.h"
 #include "platform/host/host.h"
+#include "platform/host/host_backend.h"
 
 namespace {
 
@@ -32,6 +34,9 @@ bool listed(const char *arg, const char *const *names, size_t n) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // The only backend built so far; the interactive one registers itself beside it.
+    headless_register();
+    host_set_backend(host_find_backend("headless"));
     for (int i = 1; i < argc; ++i) {
         const char *a = argv[i];
         if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {

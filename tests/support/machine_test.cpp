@@ -37,6 +37,7 @@ void VmTest::TearDown() {
 
 void MachineTest::SetUp() {
     VmTest::SetUp();
+    disp_set_table(nullptr, 0);
     disp_clear_test();
     g_w16_standin_hook = nullptr;
     ASSERT_EQ(vm_define_segment(kTextSel, SelKind::NeData, nullptr, 0, 0x10000), 0);
@@ -67,6 +68,7 @@ void MachineTest::TearDown() {
     w16_obs_reset();
     reset_windows_side();
     dos_shutdown();
+    disp_set_table(nullptr, 0);
     disp_clear_test();
     g_w16_standin_hook = nullptr;
     vm_shutdown();

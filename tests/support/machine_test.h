@@ -4,9 +4,9 @@
 // observer) with the automatic data segment 1420 defined (64 KiB).
 // MachineTest: that, plus a 64 KiB data segment 1008 for texts and buffers, a
 // fresh data folder of the test's own (root/data, so there is an outside), the
-// DOS services, the clock and the task reset, no dispatch test registrations
-// and no stand-in answers, no observer, an empty queue with its plain hooks
-// and no host synchronisation.
+// DOS services, the clock and the task reset, no dispatch table, no dispatch
+// test registrations and no stand-in answers, no observer, an empty queue
+// with its plain hooks and no host synchronisation.
 #pragma once
 
 #include <cstdint>
