@@ -17,7 +17,9 @@ namespace {
 const W16Observer kNoObserver{};
 const W16Observer *g_observer = &kNoObserver;
 
-// A zeroed record of the kind for the window.
+// A zeroed record of the kind for the window. Payload fields are then set
+// one by one: assigning a whole payload struct would copy its padding, and
+// the bytes between and after the fields must stay zero.
 ObsEvent obs_record(uint16_t kind, uint16_t window) {
     ObsEvent e;
     e.kind = kind;
@@ -100,7 +102,10 @@ void w16_obs_rect(uint16_t window, const W16Rect &old_rect, const W16Rect &new_r
     const bool moved = old_rect.left != new_rect.left || old_rect.top != new_rect.top;
     const bool resized = old_rect.right - old_rect.left != new_rect.right - new_rect.left ||
                          old_rect.bottom - old_rect.top != new_rect.bottom - new_rect.top;
-    e.p.rect = ObsRectPayload{old_rect, new_rect, uint8_t{moved}, uint8_t{resized}};
+    e.p.rect.old_rect = old_rect;
+    e.p.rect.new_rect = new_rect;
+    e.p.rect.moved = moved ? 1 : 0;
+    e.p.rect.resized = resized ? 1 : 0;
     deliver(e);
 }
 
@@ -167,7 +172,8 @@ void w16_obs_sound(uint16_t kind, uint32_t far_pointer, uint16_t flags) {
 
 void w16_obs_screen(uint32_t width, uint32_t height) {
     ObsEvent e = obs_record(OBS_SCREEN, 0);
-    e.p.screen = ObsScreenPayload{width, height};
+    e.p.screen.width = width;
+    e.p.screen.height = height;
     deliver(e);
 }
 
