@@ -288,6 +288,12 @@ int inst_collect(const ZipArchive *zip, int32_t exe, int32_t prefix_len, const c
     return 0;
 }
 
+bool inst_hex64(const char *s) {
+    for (int i = 0; i < 64; ++i)
+        if (!((s[i] >= '0' && s[i] <= '9') || (s[i] >= 'a' && s[i] <= 'f'))) return false;
+    return true;
+}
+
 // The manifest's lines: "zip <digest>" (the last one wins) and
 // "file <digest> <name>"; other lines are ignored. 0, or -1 when the list
 // cannot be allocated.
@@ -302,11 +308,11 @@ int inst_parse_manifest(const char *text, size_t len, InstallManifest *m) {
         size_t n = end - at;
         const char *line = text + at;
         if (n > 0 && line[n - 1] == '\r') --n;
-        if (n == 68 && std::memcmp(line, "zip ", 4) == 0) {
+        if (n == 68 && std::memcmp(line, "zip ", 4) == 0 && inst_hex64(line + 4)) {
             std::memcpy(m->zip_sha, line + 4, 64);
             m->zip_sha[64] = 0;
         } else if (n > 70 && n - 70 <= 255 && std::memcmp(line, "file ", 5) == 0 &&
-                   line[69] == ' ' && !std::memchr(line, 0, n)) {
+                   line[69] == ' ' && inst_hex64(line + 5) && !std::memchr(line, 0, n)) {
             ManifestEntry &e = m->files[m->count++];
             std::memcpy(e.sha, line + 5, 64);
             e.sha[64] = 0;

@@ -182,18 +182,36 @@ void mac_cfg_load(SettingsFile *cfg, const char *folder) {
         return;
     cfg->path = path;
     std::string text;
-    if (!cfg_read_all(path, kCfgFileMax, text)) return;
+    if (cfg_read_all(path, kCfgFileMax, text)) mac_cfg_parse(cfg, text.data(), text.size());
+}
+
+void mac_cfg_parse(SettingsFile *cfg, const char *text, size_t size) {
+    cfg->entries.clear();
     size_t at = 0;
-    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) at = 3;
-    while (at < text.size()) {
-        const size_t lf = text.find('\n', at);
-        const size_t end = lf == std::string::npos ? text.size() : lf;
+    if (size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) at = 3;
+    while (at < size) {
+        const char *lf = static_cast<const char *>(std::memchr(text + at, '\n', size - at));
+        const size_t end = lf ? static_cast<size_t>(lf - text) : size;
         size_t len = end - at;
         if (len > 0 && text[at + len - 1] == '\r') --len;
-        cfg_take_line(cfg, text.data() + at, len);
-        if (lf == std::string::npos) break;
-        at = lf + 1;
+        cfg_take_line(cfg, text + at, len);
+        at = end + 1;
     }
+}
+
+bool mac_cfg_text(const SettingsFile *cfg, std::string *text) {
+    // Every line goes back, settings and kept lines alike, byte for byte.
+    text->clear();
+    for (const SettingsEntry &e : cfg->entries) {
+        if (!e.name.empty()) {
+            *text += e.name;
+            *text += '=';
+        }
+        *text += e.value;
+        *text += '\n';
+        if (text->size() > static_cast<size_t>(kCfgFileMax)) return false;
+    }
+    return true;
 }
 
 const char *mac_cfg_get(const SettingsFile *cfg, const char *name) {
@@ -257,18 +275,9 @@ int mac_cfg_save(const SettingsFile *cfg) {
     if (cfg->path.empty() || slash == std::string::npos) return -1;
     if (slash > 0 && make_folder(cfg->path.substr(0, slash).c_str()) != 0) return -1;
 
-    // Every line goes back, settings and kept lines alike, byte for byte; a
-    // text the next load would refuse is not written at all.
+    // A text the next load would refuse is not written at all.
     std::string text;
-    for (const SettingsEntry &e : cfg->entries) {
-        if (!e.name.empty()) {
-            text += e.name;
-            text += '=';
-        }
-        text += e.value;
-        text += '\n';
-        if (text.size() > static_cast<size_t>(kCfgFileMax)) return -1;
-    }
+    if (!mac_cfg_text(cfg, &text)) return -1;
 
     const std::string tmp = cfg->path + ".tmp";
     const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);

@@ -51,6 +51,11 @@ int mac_install_root(char *out, size_t size);
 // be opened or read whole, is empty or is larger than 65,536 bytes leaves the
 // settings empty (the path stays set, so a later save creates the file).
 void mac_cfg_load(SettingsFile *cfg, const char *folder);
+// The same from the file's text (cleared first; the path is left alone).
+void mac_cfg_parse(SettingsFile *cfg, const char *text, size_t size);
+// The file's text for the settings: false when it would exceed the 65,536
+// bytes a load accepts.
+bool mac_cfg_text(const SettingsFile *cfg, std::string *text);
 // The value of the first setting of that name, "" when it does not read as
 // text, or null when there is none.
 const char *mac_cfg_get(const SettingsFile *cfg, const char *name);

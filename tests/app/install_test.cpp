@@ -348,7 +348,9 @@ TEST(InstallParts, ManifestReading) {
     const std::string a(64, 'a'), b(64, 'b'), c(64, 'c');
     const std::string text = "zip " + a + "\r\n" + "file " + b + " Sub/ZanData0.rsc\r\n" +
                              "zip " + c + "\n" + "file " + a + " \n" +  // no name
-                             "file " + a + "x" + " bad\n" + "junk line\n" + "file " + c +
+                             "file " + a + "x" + " bad\n" + "junk line\n" +
+                             "zip " + std::string(63, 'a') + "G\n" +  // not a digest
+                             "file " + std::string(64, 'F') + " upper.case\n" + "file " + c +
                              " " + std::string(256, 'n') + "\n" + "file " + c + " zan.exe";
     InstallManifest m{};
     ASSERT_EQ(manifest_parse(text.data(), text.size(), &m), 0);
