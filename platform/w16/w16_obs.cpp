@@ -86,7 +86,12 @@ void w16_obs_create(uint16_t kind, uint16_t window, uint32_t style, uint32_t ex_
                     uint16_t parent_or_owner, uint16_t id, uint16_t template_id,
                     uint32_t template_arg) {
     ObsEvent e = obs_record(kind, window);
-    e.p.create = ObsCreatePayload{style, ex_style, parent_or_owner, id, template_id, template_arg};
+    e.p.create = ObsCreatePayload{.style = style,
+                                  .ex_style = ex_style,
+                                  .parent_or_owner = parent_or_owner,
+                                  .id = id,
+                                  .template_id = template_id,
+                                  .template_arg = template_arg};
     deliver(e);
 }
 
@@ -127,7 +132,8 @@ void w16_obs_edit(uint16_t window, uint16_t change) {
 void w16_obs_menu(uint16_t kind, uint16_t window, uint16_t menu, uint8_t byte, int16_t value,
                   const W16Rect *rect) {
     ObsEvent e = obs_record(kind, window);
-    e.p.menu = ObsMenuPayload{menu, byte, value, rect != nullptr ? *rect : W16Rect{}};
+    e.p.menu = ObsMenuPayload{
+        .menu = menu, .byte = byte, .value = value, .rect = rect != nullptr ? *rect : W16Rect{}};
     deliver(e);
 }
 
@@ -141,7 +147,8 @@ void w16_obs_damage(const W16Rect &rect) {
 void w16_obs_pal(uint16_t kind, uint16_t palette, uint16_t first, uint16_t count, uint16_t dc,
                  uint8_t changed, uint16_t window) {
     ObsEvent e = obs_record(kind, window);
-    e.p.pal = ObsPalPayload{palette, first, count, dc, changed};
+    e.p.pal = ObsPalPayload{
+        .palette = palette, .first = first, .count = count, .dc = dc, .changed = changed};
     deliver(e);
 }
 
@@ -154,7 +161,7 @@ void w16_obs_cursor(uint16_t cursor, uint16_t previous) {
 
 void w16_obs_sound(uint16_t kind, uint32_t far_pointer, uint16_t flags) {
     ObsEvent e = obs_record(kind, 0);
-    e.p.sound = ObsSoundPayload{far_pointer, flags};
+    e.p.sound = ObsSoundPayload{.value = far_pointer, .flags = flags};
     deliver(e);
 }
 
