@@ -1,4 +1,5 @@
 #include "app/app_install.h"
+#include "platform/w16/sha256.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,44 +13,11 @@
 #include <cstring>
 #include <string>
 
+#include "app/app_files.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_paths.h"
 
 namespace {
-
-void inst_say(char *message, size_t size, const char *format, const char *a = "",
-              const char *b = "") {
-    if (message && size) std::snprintf(message, size, format, a, b);
-}
-
-bool inst_write_all(int fd, const uint8_t *bytes, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = write(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Writes a new file relative to a folder descriptor (never through a link,
-// never over an existing name), flushed to disk: true when complete.
-bool inst_write_new_at(int dirfd, const char *name, const uint8_t *bytes, size_t size) {
-    const int fd = openat(dirfd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = inst_write_all(fd, bytes, size) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    return ok;
-}
-
-void inst_sync_dir(const char *path) {
-    const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
 
 // What lies at a relative name inside the install folder, seen without
 // following any symbolic link on the way.
@@ -93,37 +61,6 @@ InstSpot inst_spot_at(int dirfd, const char *leaf) {
     return S_ISREG(st.st_mode) ? InstSpot::Regular : InstSpot::Other;
 }
 
-// Reads a regular file relative to a folder descriptor (not through a link), at most limit bytes.
-int inst_read_at(int dirfd, const char *leaf, uint64_t limit, uint8_t **out, size_t *size) {
-    *out = nullptr;
-    *size = 0;
-    const int fd = openat(dirfd, leaf, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<uint64_t>(st.st_size) > limit) {
-        close(fd);
-        return -1;
-    }
-    const size_t n = static_cast<size_t>(st.st_size);
-    uint8_t *buf = static_cast<uint8_t *>(std::malloc(n + 1));
-    size_t got = 0;
-    while (buf && got < n) {
-        const ssize_t r = read(fd, buf + got, n - got);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        got += static_cast<size_t>(r);
-    }
-    close(fd);
-    if (!buf || got != n) {
-        std::free(buf);
-        return -1;
-    }
-    *out = buf;
-    *size = n;
-    return 0;
-}
-
 // Writes the bytes beside the leaf as "<leaf>.zan64-new" and renames that
 // over the leaf, so the old file is replaced whole or not at all.
 bool inst_replace_at(int dirfd, const char *leaf, const uint8_t *bytes, size_t size) {
@@ -131,7 +68,7 @@ bool inst_replace_at(int dirfd, const char *leaf, const uint8_t *bytes, size_t s
     if (std::snprintf(tmp, sizeof tmp, "%s.zan64-new", leaf) >= static_cast<int>(sizeof tmp))
         return false;
     unlinkat(dirfd, tmp, 0);
-    if (!inst_write_new_at(dirfd, tmp, bytes, size) || renameat(dirfd, tmp, dirfd, leaf) != 0) {
+    if (!write_whole_at(dirfd, tmp, bytes, size, true) || renameat(dirfd, tmp, dirfd, leaf) != 0) {
         unlinkat(dirfd, tmp, 0);
         return false;
     }
@@ -152,7 +89,7 @@ int inst_update(const char *install, const InstallManifest *m, const InstallFile
                 int32_t count, char *message, size_t size) {
     const int rootfd = open(install, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (rootfd < 0) {
-        inst_say(message, size, "%s cannot be read.", install);
+        say_into(message, size, "%s cannot be read.", install);
         return -1;
     }
     int rc = 0;
@@ -167,7 +104,7 @@ int inst_update(const char *install, const InstallManifest *m, const InstallFile
         if (dirfd < 0) dirfd = inst_open_parent(rootfd, f.name, true, &leaf, &why);
         if (dirfd < 0) {
             if (why == InstSpot::Linked) continue;
-            inst_say(message, size, "%s cannot be written.", path);
+            say_into(message, size, "%s cannot be written.", path);
             rc = -1;
             break;
         }
@@ -177,26 +114,26 @@ int inst_update(const char *install, const InstallManifest *m, const InstallFile
             case InstSpot::Missing:
             case InstSpot::Other:
                 if (!inst_replace_at(dirfd, leaf, f.bytes, f.size)) {
-                    inst_say(message, size, "%s cannot be written.", path);
+                    say_into(message, size, "%s cannot be written.", path);
                     rc = -1;
                 }
                 break;
             case InstSpot::Regular: {
                 uint8_t *old = nullptr;
                 size_t old_size = 0;
-                if (inst_read_at(dirfd, leaf, kInstalledMax, &old, &old_size) != 0) {
-                    inst_say(message, size, "%s cannot be read.", path);
+                if (read_file_at(dirfd, leaf, true, kInstalledMax, &old, &old_size) != 0) {
+                    say_into(message, size, "%s cannot be read.", path);
                     rc = -1;
                     break;
                 }
                 char now[65];
-                sha_hex_of(old, old_size, now);
+                sha256_hex(old, old_size, now);
                 std::free(old);
                 if (std::strcmp(now, f.sha) == 0) break;
                 const char *recorded = manifest_sha(m, &f);
                 if (!recorded || std::strcmp(recorded, now) != 0) break;  // the player's edit
                 if (!inst_replace_at(dirfd, leaf, f.bytes, f.size)) {
-                    inst_say(message, size, "%s cannot be replaced.", path);
+                    say_into(message, size, "%s cannot be replaced.", path);
                     rc = -1;
                 }
                 break;
@@ -213,7 +150,7 @@ int inst_fresh(const char *root, const char *tmp, const char *install, const Ins
                int32_t count, const char *archive, char *message, size_t size) {
     remove_tree(tmp);
     if (mkdir(tmp, 0755) != 0) {
-        inst_say(message, size, "The folder %s cannot be created.", tmp);
+        say_into(message, size, "The folder %s cannot be created.", tmp);
         return -1;
     }
     for (int32_t i = 0; i < count; ++i) {
@@ -221,16 +158,16 @@ int inst_fresh(const char *root, const char *tmp, const char *install, const Ins
         if (join(path, tmp, files[i].name) != 0 || make_dirs(tmp, files[i].name) != 0 ||
             write_file(path, files[i].bytes, files[i].size) != 0) {
             remove_tree(tmp);
-            inst_say(message, size, "The files of %s cannot be written.", archive);
+            say_into(message, size, "The files of %s cannot be written.", archive);
             return -1;
         }
     }
     if (rename(tmp, install) != 0) {
         remove_tree(tmp);
-        inst_say(message, size, "The folder %s cannot be created.", install);
+        say_into(message, size, "The folder %s cannot be created.", install);
         return -1;
     }
-    inst_sync_dir(root);
+    sync_folder(root);
     return 0;
 }
 
@@ -246,7 +183,7 @@ int inst_collect(const ZipArchive *zip, int32_t exe, int32_t prefix_len, const c
     InstallFile *files = static_cast<InstallFile *>(
         std::calloc(static_cast<size_t>(zip->count > 0 ? zip->count : 1), sizeof(InstallFile)));
     if (!files) {
-        inst_say(message, size, "Out of memory reading %s.", archive);
+        say_into(message, size, "Out of memory reading %s.", archive);
         return -1;
     }
     const size_t plen = static_cast<size_t>(prefix_len);
@@ -260,10 +197,10 @@ int inst_collect(const ZipArchive *zip, int32_t exe, int32_t prefix_len, const c
         const size_t rlen = len - plen;
         char path[kJoinMax + 1];
         if (rlen > 255 || rel[0] == '/' || rel[0] == '\\' || std::strstr(rel, "..")) {
-            inst_say(message, size, "The ZIP file %s holds a name that cannot be extracted (%s).",
+            say_into(message, size, "The ZIP file %s holds a name that cannot be extracted (%s).",
                      archive, e.name);
         } else if (join(path, folder, rel) != 0) {
-            inst_say(message, size, "The ZIP file %s holds a name too long to extract (%s).",
+            say_into(message, size, "The ZIP file %s holds a name too long to extract (%s).",
                      archive, e.name);
         } else {
             InstallFile &f = files[n++];
@@ -272,11 +209,11 @@ int inst_collect(const ZipArchive *zip, int32_t exe, int32_t prefix_len, const c
             f.bytes = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(e.size) + 1));
             char reason[600];
             if (!f.bytes) {
-                inst_say(message, size, "Out of memory reading %s.", archive);
+                say_into(message, size, "Out of memory reading %s.", archive);
             } else if (zip_extract(zip, i, f.bytes, reason, sizeof reason) != 0) {
-                inst_say(message, size, "The ZIP file %s cannot be used. %s", archive, reason);
+                say_into(message, size, "The ZIP file %s cannot be used. %s", archive, reason);
             } else {
-                sha_hex_of(f.bytes, f.size, f.sha);
+                sha256_hex(f.bytes, f.size, f.sha);
                 continue;
             }
         }
@@ -300,7 +237,8 @@ bool inst_hex64(const char *s) {
 int inst_parse_manifest(const char *text, size_t len, InstallManifest *m) {
     int32_t lines = 1;
     for (size_t i = 0; i < len; ++i) lines += text[i] == '\n' ? 1 : 0;
-    m->files = static_cast<ManifestEntry *>(std::calloc(static_cast<size_t>(lines), sizeof(ManifestEntry)));
+    m->files = static_cast<ManifestEntry *>(
+        std::calloc(static_cast<size_t>(lines), sizeof(ManifestEntry)));
     if (!m->files) return -1;
     for (size_t at = 0; at < len;) {
         const char *lf = static_cast<const char *>(std::memchr(text + at, '\n', len - at));
@@ -355,11 +293,7 @@ int make_dirs(const char *base, const char *relative) {
 }
 
 int write_file(const char *path, const uint8_t *bytes, size_t size) {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return -1;
-    bool ok = inst_write_all(fd, bytes, size) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    return ok ? 0 : -1;
+    return write_whole_at(AT_FDCWD, path, bytes, size, false) ? 0 : -1;
 }
 
 void remove_tree(const char *path) {
@@ -370,8 +304,10 @@ void remove_tree(const char *path) {
             char child[kJoinMax + 1];
             if (join(child, path, e->d_name) != 0) continue;
             struct stat st;
-            if (lstat(child, &st) == 0 && S_ISDIR(st.st_mode)) remove_tree(child);
-            else unlink(child);
+            if (lstat(child, &st) == 0 && S_ISDIR(st.st_mode))
+                remove_tree(child);
+            else
+                unlink(child);
         }
         closedir(d);
     }
@@ -379,26 +315,12 @@ void remove_tree(const char *path) {
 }
 
 int manifest_read(const char *path, InstallManifest *m) {
-    *m = InstallManifest{};
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    std::string text;
-    if (fd >= 0) {
-        struct stat st;
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-            static_cast<uint64_t>(st.st_size) <= kManifestMax) {
-            text.resize(static_cast<size_t>(st.st_size));
-            size_t got = 0;
-            while (got < text.size()) {
-                const ssize_t n = read(fd, text.data() + got, text.size() - got);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) break;
-                got += static_cast<size_t>(n);
-            }
-            if (got != text.size()) text.clear();
-        }
-        close(fd);
-    }
-    return manifest_parse(text.data(), text.size(), m);
+    uint8_t *text = nullptr;
+    size_t size = 0;
+    read_file(path, kManifestMax, &text, &size);  // unreadable or missing: empty
+    const int rc = manifest_parse(reinterpret_cast<const char *>(text), size, m);
+    std::free(text);
+    return rc;
 }
 
 int manifest_parse(const char *text, size_t len, InstallManifest *m) {
@@ -419,8 +341,7 @@ const char *manifest_sha(const InstallManifest *m, const InstallFile *file) {
     return nullptr;
 }
 
-int manifest_write(const char *path, const char *zip_sha, const InstallFile *files,
-                   int32_t count) {
+int manifest_write(const char *path, const char *zip_sha, const InstallFile *files, int32_t count) {
     std::string text = "zip ";
     text += zip_sha;
     text += '\n';
@@ -431,17 +352,7 @@ int manifest_write(const char *path, const char *zip_sha, const InstallFile *fil
         text += files[i].name;
         text += '\n';
     }
-    const std::string tmp = std::string(path) + ".tmp";
-    const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return -1;
-    bool ok = inst_write_all(fd, reinterpret_cast<const uint8_t *>(text.data()), text.size()) &&
-              fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(tmp.c_str(), path) != 0) {
-        unlink(tmp.c_str());
-        return -1;
-    }
-    return 0;
+    return write_atomically(path, text.data(), text.size(), nullptr) ? 0 : -1;
 }
 
 int open_zip(const char *path, int dos, uint8_t **bytes, uint32_t *size, ZipArchive *archive,
@@ -453,14 +364,14 @@ int open_zip(const char *path, int dos, uint8_t **bytes, uint32_t *size, ZipArch
     size_t n = 0;
     const int rd = read_file(path, kZipFileMax, &data, &n);
     if (rd != 0) {
-        inst_say(message, msize,
+        say_into(message, msize,
                  rd == -2 ? "The ZIP file %s is too large." : "The ZIP file %s cannot be read.",
                  path);
         return -1;
     }
     char reason[600];
     if (zip_open(archive, data, static_cast<uint32_t>(n), reason, sizeof reason) != 0) {
-        inst_say(message, msize, "The ZIP file %s cannot be used. %s", path, reason);
+        say_into(message, msize, "The ZIP file %s cannot be used. %s", path, reason);
         std::free(data);
         return -1;
     }
@@ -468,9 +379,9 @@ int open_zip(const char *path, int dos, uint8_t **bytes, uint32_t *size, ZipArch
     const int32_t exe = zip_find_base(archive, "zan.exe", &prefix);
     bool ok = exe >= 0;
     if (exe == -2) {
-        inst_say(message, msize, "The ZIP file %s holds more than one zan.exe.", path);
+        say_into(message, msize, "The ZIP file %s holds more than one zan.exe.", path);
     } else if (exe < 0) {
-        inst_say(message, msize,
+        say_into(message, msize,
                  dos ? "The ZIP file %s holds no ZAN.EXE of Zanovia for DOS."
                      : "The ZIP file %s holds no zan.exe of Zanovia for Windows.",
                  path);
@@ -483,7 +394,7 @@ int open_zip(const char *path, int dos, uint8_t **bytes, uint32_t *size, ZipArch
              exe_ok(exe_bytes, e.size, dos);
         std::free(exe_bytes);
         if (!ok)
-            inst_say(message, msize,
+            say_into(message, msize,
                      dos ? "The ZIP file %s does not hold the DOS version zan64 knows (ZAN.EXE "
                            "differs). Version 475.05 is required."
                          : "The ZIP file %s does not hold the pinned zan.exe (its size or SHA-256 "
@@ -515,7 +426,7 @@ int win_zip(const char *archive, const ProgramPlaces *places, GameLocation *loc,
     const size_t kInstallLen = sizeof kInstallName - 1, kManifestLen = sizeof kManifestName - 1;
     if (rlen == 0 || rlen >= kPlaceMax || rlen + 1 + kInstallLen > kHostDataDirMax ||
         rlen + 1 + kManifestLen >= kJoinMax) {
-        inst_say(message, size, "The per-user folder for the files of %s cannot be found.",
+        say_into(message, size, "The per-user folder for the files of %s cannot be found.",
                  archive);
         return -1;
     }
@@ -525,7 +436,7 @@ int win_zip(const char *archive, const ProgramPlaces *places, GameLocation *loc,
     int32_t exe = 0, prefix = 0;
     if (open_zip(archive, 0, &bytes, &nbytes, &zip, &exe, &prefix, message, size) != 0) return -1;
     char zip_sha[65];
-    sha_hex_of(bytes, nbytes, zip_sha);
+    sha256_hex(bytes, nbytes, zip_sha);
 
     char install[kJoinMax + 1], manifest_path[kJoinMax + 1], tmp[kJoinMax + 1], tmp_name[64];
     join(install, root, kInstallName);
@@ -537,20 +448,19 @@ int win_zip(const char *archive, const ProgramPlaces *places, GameLocation *loc,
     InstallManifest m{};
     int rc = 0;
     if (join(tmp, root, tmp_name) != 0) {
-        inst_say(message, size, "The folder %s cannot be created.", root);
+        say_into(message, size, "The folder %s cannot be created.", root);
         rc = -1;
     }
-    if (rc == 0)
-        rc = inst_collect(&zip, exe, prefix, tmp, archive, &files, &count, message, size);
+    if (rc == 0) rc = inst_collect(&zip, exe, prefix, tmp, archive, &files, &count, message, size);
     if (rc == 0 && make_folder(root) != 0) {
-        inst_say(message, size, "The folder %s cannot be created.", root);
+        say_into(message, size, "The folder %s cannot be created.", root);
         rc = -1;
     }
     if (rc == 0) {
         // The folder now exists: its real path is what the start-up will see.
         char real[PATH_MAX];
         if (!realpath(root, real) || std::strlen(real) + 1 + kInstallLen > kHostDataDirMax) {
-            inst_say(message, size, "The per-user folder for the files of %s cannot be found.",
+            say_into(message, size, "The per-user folder for the files of %s cannot be found.",
                      archive);
             rc = -1;
         }
@@ -564,10 +474,10 @@ int win_zip(const char *archive, const ProgramPlaces *places, GameLocation *loc,
         rc = exists ? inst_update(install, &m, files, count, message, size)
                     : inst_fresh(root, tmp, install, files, count, archive, message, size);
         if (rc == 0 && manifest_write(manifest_path, zip_sha, files, count) != 0) {
-            inst_say(message, size, "%s cannot be written.", manifest_path);
+            say_into(message, size, "%s cannot be written.", manifest_path);
             rc = -1;
         }
-        if (rc == 0) inst_sync_dir(root);
+        if (rc == 0) sync_folder(root);
     }
     if (rc == 0) std::snprintf(loc->data_dir, sizeof loc->data_dir, "%s", install);
     inst_free_files(files, count);

@@ -25,7 +25,7 @@ struct ManifestEntry {
 };
 
 struct InstallManifest {
-    char zip_sha[65];  // the archive's digest; empty when none is recorded
+    char zip_sha[65];      // the archive's digest; empty when none is recorded
     ManifestEntry *files;  // std::free
     int32_t count;
 };

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/app_settings.h"
+#include "app/app_files.h"
 #include "platform/host/host_text.h"
 
 int g_si_fd = -1;
@@ -23,20 +23,13 @@ namespace {
 int g_raise_fd = -1;
 HostHook g_raise_hook = nullptr;
 
-std::string si_path(const char *dir, const char *name) { return std::string(dir) + "/" + name; }
+std::string si_path(const char *dir, const char *name) {
+    return std::string(dir) + "/" + name;
+}
 
+// Nothing happens when the file cannot be written: the lock stays held all the same.
 void si_write_owner(const char *dir, const std::string &text) {
-    const std::string path = si_path(dir, kOwnerName);
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return;  // the lock stays held all the same
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    close(fd);
+    write_whole_at(AT_FDCWD, si_path(dir, kOwnerName).c_str(), text.data(), text.size(), false);
 }
 
 // The socket address of the settings folder's raise socket. A folder too long
@@ -66,11 +59,14 @@ void si_listen(const char *dir) {
         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         unlink(si_path(dir, kRaiseName).c_str());
         const mode_t old = umask(077);
-        const bool ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 &&
+        const bool ok = fd >= 0 &&
+                        bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 &&
                         listen(fd, 4) == 0;
         umask(old);
-        if (ok) g_raise_fd = fd;
-        else if (fd >= 0) close(fd);
+        if (ok)
+            g_raise_fd = fd;
+        else if (fd >= 0)
+            close(fd);
     }
     if (dirfd >= 0) close(dirfd);
 }
@@ -129,7 +125,9 @@ void si_owner_complete(const char *dir, const char *app_path, const char *messag
                             message + "\n" + caption + "\n");
 }
 
-int si_raise_fd() { return g_raise_fd; }
+int si_raise_fd() {
+    return g_raise_fd;
+}
 
 int si_serve() {
     int served = 0;
@@ -151,7 +149,9 @@ int si_serve() {
     return served;
 }
 
-void si_set_raise_hook(HostHook hook) { g_raise_hook = hook; }
+void si_set_raise_hook(HostHook hook) {
+    g_raise_hook = hook;
+}
 
 int si_ask_raise(const char *dir) {
     sockaddr_un addr;

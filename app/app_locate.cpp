@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/app_files.h"
 #include "app/app_install.h"
 #include "app/app_pins.h"
 #include "platform/host/host.h"
@@ -27,11 +28,6 @@ constexpr uint64_t kExeReadMax = 4194304;  // an executable is read whole up to 
 
 // The names looked for beside the program, each in any letter case.
 constexpr const char *kWinZipNames[] = {"zanwin.zip", "zan-win.zip", "zan_win.zip"};
-
-void loc_say(char *message, size_t size, const char *format, const char *a = "",
-             const char *b = "") {
-    if (message && size) std::snprintf(message, size, format, a, b);
-}
 
 bool loc_copy(char (&to)[kPlaceMax], const char *from) {
     const size_t n = strnlen(from, kPlaceMax);
@@ -60,8 +56,6 @@ bool loc_ends_with_zip(const char *path) {
 
 }  // namespace
 
-void sha_hex_of(const uint8_t *bytes, size_t size, char hex[65]) { sha256_hex(bytes, size, hex); }
-
 int exe_ok(const uint8_t *bytes, size_t size, int dos) {
     if (size != (dos ? kDosExeBytes : kWinExeBytes)) return 0;
     const char *pin = dos ? g_pin_dos_exe_sha256 : g_pin_win_exe_sha256;
@@ -77,45 +71,17 @@ int exe_ok(const uint8_t *bytes, size_t size, int dos) {
         return 1;
     }
     char hex[65];
-    sha_hex_of(bytes, size, hex);
+    sha256_hex(bytes, size, hex);
     return std::strcmp(hex, pin) == 0 ? 1 : 0;
 }
 
 int read_file(const char *path, uint64_t limit, uint8_t **out, size_t *out_size) {
-    *out = nullptr;
-    *out_size = 0;
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return -1;
-    }
-    const uint64_t size = static_cast<uint64_t>(st.st_size);
-    if (size > limit) {
-        close(fd);
-        return -2;
-    }
-    uint8_t *buf = static_cast<uint8_t *>(std::malloc(size + 1));
-    uint64_t got = 0;
-    while (buf && got < size) {
-        const ssize_t n = read(fd, buf + got, size - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<uint64_t>(n);
-    }
-    close(fd);
-    if (!buf || got != size) {
-        std::free(buf);
-        return -1;
-    }
-    buf[size] = 0;
-    *out = buf;
-    *out_size = size;
-    return 0;
+    return read_file_at(AT_FDCWD, path, false, limit, out, out_size);
 }
 
-int mac_exe_dir(char *out) { return host_exe_dir(out, kPlaceMax); }
+int mac_exe_dir(char *out) {
+    return host_exe_dir(out, kPlaceMax);
+}
 
 void mac_found_free(GameLocation *loc) {
     for (int i = 0; i < kAltSoundSlots; ++i) {
@@ -133,38 +99,38 @@ int check_dir(const char *folder, int dos, char *message, size_t size) {
     char real[kPlaceMax];
     struct stat st;
     if (!loc_real(folder, real) || stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) {
-        loc_say(message, size, "The folder %s does not exist.", folder);
+        say_into(message, size, "The folder %s does not exist.", folder);
         return -1;
     }
     if (!dos && hm_refused_dir(real)) {
-        loc_say(message, size,
-                "The folder %s is refused: zan64 never runs in the original game directory "
-                "(original/ZANWIN).",
-                real);
+        say_into(message, size,
+                 "The folder %s is refused: zan64 never runs in the original game directory "
+                 "(original/ZANWIN).",
+                 real);
         return -1;
     }
     char exe[kHostPathMax];
     if (hm_find_name(real, "zan.exe", 0, exe, sizeof exe) != 1) {
-        loc_say(message, size,
-                dos ? "The folder %s holds no ZAN.EXE of Zanovia for DOS."
-                    : "The folder %s holds no zan.exe of Zanovia for Windows.",
-                real);
+        say_into(message, size,
+                 dos ? "The folder %s holds no ZAN.EXE of Zanovia for DOS."
+                     : "The folder %s holds no zan.exe of Zanovia for Windows.",
+                 real);
         return -1;
     }
     uint8_t *bytes = nullptr;
     size_t n = 0;
     if (read_file(exe, kExeReadMax, &bytes, &n) != 0) {
-        loc_say(message, size, "%s cannot be read.", exe);
+        say_into(message, size, "%s cannot be read.", exe);
         return -1;
     }
     const int ok = exe_ok(bytes, n, dos);
     std::free(bytes);
     if (!ok) {
-        loc_say(message, size,
-                dos ? "%s is not the DOS version zan64 knows (its size or SHA-256 differs). "
-                      "Version 475.05 is required."
-                    : "%s is not the pinned version (its size or SHA-256 differs).",
-                exe);
+        say_into(message, size,
+                 dos ? "%s is not the DOS version zan64 knows (its size or SHA-256 differs). "
+                       "Version 475.05 is required."
+                     : "%s is not the pinned version (its size or SHA-256 differs).",
+                 exe);
         return -1;
     }
     // The DOS edition's other pinned files are checked by the DOS file-set
@@ -180,18 +146,20 @@ int use_path(const char *path, int dos, const ProgramPlaces *places, GameLocatio
     if (exists && S_ISDIR(st.st_mode)) {
         if (check_dir(path, dos, message, size) != 0) return -1;
         if (!loc_real(path, folder)) {
-            loc_say(message, size, "The folder %s cannot be used.", path);
+            say_into(message, size, "The folder %s cannot be used.", path);
             return -1;
         }
     } else if (exists && S_ISREG(st.st_mode) && loc_base_is(path, "zan.exe")) {
         char real[kPlaceMax];
         if (!loc_real(path, real)) {
-            loc_say(message, size, "%s cannot be used.", path);
+            say_into(message, size, "%s cannot be used.", path);
             return -1;
         }
         char *slash = std::strrchr(real, '/');
-        if (slash == real) slash[1] = 0;
-        else *slash = 0;
+        if (slash == real)
+            slash[1] = 0;
+        else
+            *slash = 0;
         if (check_dir(real, dos, message, size) != 0) return -1;
         std::memcpy(folder, real, sizeof folder);
     } else if (exists && S_ISREG(st.st_mode) && loc_ends_with_zip(path)) {
@@ -209,10 +177,10 @@ int use_path(const char *path, int dos, const ProgramPlaces *places, GameLocatio
         loc_copy(loc->dos_dir, path);
         return 0;
     } else {
-        loc_say(message, size,
-                dos ? "%s is not a folder, ZAN.EXE or a ZIP file of Zanovia for DOS."
-                    : "%s is not a folder, zan.exe or a ZIP file of Zanovia for Windows.",
-                path);
+        say_into(message, size,
+                 dos ? "%s is not a folder, ZAN.EXE or a ZIP file of Zanovia for DOS."
+                     : "%s is not a folder, zan.exe or a ZIP file of Zanovia for Windows.",
+                 path);
         return -1;
     }
     if (dos) {
@@ -237,7 +205,7 @@ int locate_windows(const char *data_option, const ProgramPlaces *places, Setting
     if (data_option && data_option[0]) {
         // Taken as typed; the start-up checks it.
         if (loc_copy(loc->data_dir, data_option)) return 0;
-        loc_say(message, size, "The --data directory name is empty or too long.");
+        say_into(message, size, "The --data directory name is empty or too long.");
         return -1;
     }
     for (const char *name : kWinZipNames)
@@ -255,10 +223,10 @@ int locate_windows(const char *data_option, const ProgramPlaces *places, Setting
     }
     // Asking the player for the folder needs the open panel, which this
     // build does not have yet: say where the files are looked for instead.
-    loc_say(message, size,
-            "Zanovia for Windows was not found.\n\nzan64 looks next to the application for "
-            "ZanWin.zip, Zan-Win.zip or Zan_Win.zip, or a ZanWin folder.\n\nThis build cannot "
-            "ask for the game's folder yet: give it with --data <dir>.");
+    say_into(message, size,
+             "Zanovia for Windows was not found.\n\nzan64 looks next to the application for "
+             "ZanWin.zip, Zan-Win.zip or Zan_Win.zip, or a ZanWin folder.\n\nThis build cannot "
+             "ask for the game's folder yet: give it with --data <dir>.");
     return -1;
 }
 

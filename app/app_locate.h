@@ -61,6 +61,3 @@ int exe_ok(const uint8_t *bytes, size_t size, int dos);
 int read_file(const char *path, uint64_t limit, uint8_t **out, size_t *out_size);
 // Frees the sound buffers and the DOS archive bytes and clears what they found.
 void mac_found_free(GameLocation *loc);
-
-// SHA-256 of the bytes as 64 lower-case hexadecimal digits.
-void sha_hex_of(const uint8_t *bytes, size_t size, char hex[65]);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/app_files.h"
+
 const char kUsageText[] =
     "Usage: zan64 [--data <dir>] [--dos-data <dir|zip|none>] [--music-sfx <dir|zip|none>] "
     "[--fullscreen] [--window <W>x<H>] [--scale auto|1..8] [--scale-mode integer|fit] "
@@ -32,10 +34,6 @@ bool opt_window(const char *value, int32_t *w, int32_t *h) {
     return true;
 }
 
-void opt_say(char *message, size_t size, const char *text) {
-    if (message && size) std::snprintf(message, size, "%s", text);
-}
-
 // One option with its value: 0, or -1 with its message.
 int opt_take(StartOptions *o, const char *name, const char *value, char *message, size_t size) {
     struct TextOption {
@@ -55,7 +53,7 @@ int opt_take(StartOptions *o, const char *name, const char *value, char *message
     for (const TextOption &t : kTexts) {
         if (std::strcmp(name, t.name) != 0) continue;
         if (opt_text(o->*t.field, value)) return 0;
-        opt_say(message, size, t.error);
+        say_into(message, size, "%s", t.error);
         return -1;
     }
 
@@ -68,27 +66,46 @@ int opt_take(StartOptions *o, const char *name, const char *value, char *message
         const char *error;
     };
     static constexpr WordOption kWords[] = {
-        {"--scale", &StartOptions::scale,
+        {"--scale",
+         &StartOptions::scale,
          {"auto", "1", "2", "3", "4", "5", "6", "7", "8", nullptr},
          {0, 1, 2, 3, 4, 5, 6, 7, 8},
          "--scale takes auto or a whole number from 1 to 8."},
-        {"--scale-mode", &StartOptions::scale_mode, {"integer", "fit", nullptr}, {0, 1},
+        {"--scale-mode",
+         &StartOptions::scale_mode,
+         {"integer", "fit", nullptr},
+         {0, 1},
          "--scale-mode takes integer or fit."},
-        {"--filter", &StartOptions::filter, {"nearest", "sharp", nullptr}, {0, 1},
+        {"--filter",
+         &StartOptions::filter,
+         {"nearest", "sharp", nullptr},
+         {0, 1},
          "--filter takes nearest or sharp."},
-        {"--aspect", &StartOptions::aspect, {"square", "4:3", "gameplay", "both", nullptr},
+        {"--aspect",
+         &StartOptions::aspect,
+         {"square", "4:3", "gameplay", "both", nullptr},
          {0, 1, 2, 3},
          "--aspect takes square, 4:3, gameplay or both."},
-        {"--graphics", &StartOptions::graphics, {"windows", "dos", nullptr}, {0, 1},
+        {"--graphics",
+         &StartOptions::graphics,
+         {"windows", "dos", nullptr},
+         {0, 1},
          "--graphics takes windows or dos."},
-        {"--timing", &StartOptions::timing, {"classic", "host", nullptr}, {2, 1},
+        {"--timing",
+         &StartOptions::timing,
+         {"classic", "host", nullptr},
+         {2, 1},
          "--timing takes classic or host."},
-        {"--zoom", &StartOptions::zoom,
+        {"--zoom",
+         &StartOptions::zoom,
          {"default", "0", "+1", "+2", "-1", "-2", nullptr},
          {0, 0, 1, 2, -1, -2},
          "--zoom takes default, -2, -1, 0, +1 or +2."},
         {"--crt", &StartOptions::crt, {"0", "1", nullptr}, {0, 1}, "--crt takes 0 or 1."},
-        {"--windowless", &StartOptions::windowless, {"0", "1", nullptr}, {0, 1},
+        {"--windowless",
+         &StartOptions::windowless,
+         {"0", "1", nullptr},
+         {0, 1},
          "--windowless takes 0 or 1."},
     };
     for (const WordOption &w : kWords) {
@@ -96,7 +113,7 @@ int opt_take(StartOptions *o, const char *name, const char *value, char *message
         int i = 0;
         while (w.words[i] && std::strcmp(value, w.words[i]) != 0) ++i;
         if (!w.words[i]) {
-            opt_say(message, size, w.error);
+            say_into(message, size, "%s", w.error);
             return -1;
         }
         o->*w.field = w.values[i];
@@ -106,11 +123,11 @@ int opt_take(StartOptions *o, const char *name, const char *value, char *message
 
     if (std::strcmp(name, "--window") == 0) {
         if (opt_window(value, &o->window_w, &o->window_h)) return 0;
-        opt_say(message, size,
-                "--window takes the client size WxH, at least 640x480 (for example 1920x1080).");
+        say_into(message, size, "%s",
+                 "--window takes the client size WxH, at least 640x480 (for example 1920x1080).");
         return -1;
     }
-    opt_say(message, size, kUsageText);
+    say_into(message, size, "%s", kUsageText);
     return -1;
 }
 
@@ -129,8 +146,7 @@ int parse_command_line(int argc, char **argv, StartOptions *o, char *message, si
         const char *a = argv[i];
         // Settings pairs and the process serial number the system may add.
         if (std::strncmp(a, "-psn_", 5) == 0) continue;
-        if ((a[0] == '-' && a[1] == 'N' && a[2] == 'S') ||
-            std::strncmp(a, "-Apple", 6) == 0) {
+        if ((a[0] == '-' && a[1] == 'N' && a[2] == 'S') || std::strncmp(a, "-Apple", 6) == 0) {
             ++i;
             continue;
         }
@@ -143,14 +159,15 @@ int parse_command_line(int argc, char **argv, StartOptions *o, char *message, si
             continue;
         }
         if (i + 1 >= argc) {
-            opt_say(message, size, kUsageText);
+            say_into(message, size, "%s", kUsageText);
             return -1;
         }
         if (opt_take(o, a, argv[i + 1], message, size) != 0) return -1;
         ++i;
     }
     if (o->window_w != 0 && o->scale >= 1 && o->scale <= 8) {
-        opt_say(message, size, "--window and --scale cannot be combined: both set the first size.");
+        say_into(message, size, "%s",
+                 "--window and --scale cannot be combined: both set the first size.");
         return -1;
     }
     return 0;

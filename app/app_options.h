@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr int kOptTextMax = 1023;     // longest folder or source text
+inline constexpr int kOptTextMax = 1023;    // longest folder or source text
 inline constexpr int kMessageBytes = 2048;  // main's message buffer
 
 // The usage text, also the message of an unknown option or a missing value.

@@ -72,11 +72,16 @@ bool cfg_utf8_ok(const char *s, size_t len) {
     for (size_t i = 0; i < len;) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         size_t more = 0;
-        if (c < 0x80) more = 0;
-        else if (c >= 0xC2 && c <= 0xDF) more = 1;
-        else if (c >= 0xE0 && c <= 0xEF) more = 2;
-        else if (c >= 0xF0 && c <= 0xF4) more = 3;
-        else return false;
+        if (c < 0x80)
+            more = 0;
+        else if (c >= 0xC2 && c <= 0xDF)
+            more = 1;
+        else if (c >= 0xE0 && c <= 0xEF)
+            more = 2;
+        else if (c >= 0xF0 && c <= 0xF4)
+            more = 3;
+        else
+            return false;
         if (more > len - 1 - i) return false;
         for (size_t k = 1; k <= more; ++k) {
             const unsigned char d = static_cast<unsigned char>(s[i + k]);
@@ -124,39 +129,6 @@ void cfg_take_line(SettingsFile *cfg, const char *line, size_t len) {
     cfg->entries.push_back(std::move(kept));
 }
 
-// Reads a whole file of 1 to `limit` bytes; false otherwise.
-bool cfg_read_all(const char *path, size_t limit, std::string &out) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-              static_cast<uint64_t>(st.st_size) <= limit;
-    if (ok) {
-        out.resize(static_cast<size_t>(st.st_size));
-        size_t got = 0;
-        while (got < out.size()) {
-            const ssize_t n = read(fd, out.data() + got, out.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-        }
-        ok = got == out.size();
-    }
-    close(fd);
-    return ok;
-}
-
-bool cfg_write_all(int fd, const std::string &text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 int mac_user_root(char *out, size_t size) {
@@ -181,8 +153,11 @@ void mac_cfg_load(SettingsFile *cfg, const char *folder) {
     if (std::snprintf(path, sizeof path, "%s/zan64.cfg", folder) >= static_cast<int>(sizeof path))
         return;
     cfg->path = path;
-    std::string text;
-    if (cfg_read_all(path, kCfgFileMax, text)) mac_cfg_parse(cfg, text.data(), text.size());
+    uint8_t *text = nullptr;
+    size_t size = 0;
+    if (read_file_at(AT_FDCWD, path, false, kCfgFileMax, &text, &size) == 0)
+        mac_cfg_parse(cfg, reinterpret_cast<const char *>(text), size);
+    std::free(text);
 }
 
 void mac_cfg_parse(SettingsFile *cfg, const char *text, size_t size) {
@@ -279,36 +254,9 @@ int mac_cfg_save(const SettingsFile *cfg) {
     std::string text;
     if (!mac_cfg_text(cfg, &text)) return -1;
 
-    const std::string tmp = cfg->path + ".tmp";
-    const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return -1;
-    bool ok = cfg_write_all(fd, text) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (ok) ok = (g_cfg_rename ? g_cfg_rename : ::rename)(tmp.c_str(), cfg->path.c_str()) == 0;
-    if (!ok) {
-        unlink(tmp.c_str());
-        return -1;
-    }
-    // The rename itself reaches the disk with the folder.
-    const std::string folder = slash > 0 ? cfg->path.substr(0, slash) : "/";
-    const int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
-    }
-    return 0;
+    return write_atomically(cfg->path.c_str(), text.data(), text.size(), g_cfg_rename) ? 0 : -1;
 }
 
-void mac_cfg_set_rename(CfgRenameFn fn) { g_cfg_rename = fn; }
-
-int make_folder(const char *folder) {
-    std::string p(folder ? folder : "");
-    if (p.empty()) return -1;
-    for (size_t i = 1; i <= p.size(); ++i) {
-        if (i < p.size() && p[i] != '/') continue;
-        const std::string part = p.substr(0, i);
-        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return -1;
-    }
-    struct stat st;
-    return stat(folder, &st) == 0 && S_ISDIR(st.st_mode) ? 0 : -1;
+void mac_cfg_set_rename(CfgRenameFn fn) {
+    g_cfg_rename = fn;
 }

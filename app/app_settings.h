@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/app_files.h"
+
 inline constexpr int kCfgMaxSettings = 64;    // named settings at most
 inline constexpr int kCfgNameMax = 31;        // longest name
 inline constexpr int kCfgValueMax = 1039;     // longest value a setting reads as
@@ -81,11 +83,7 @@ void mac_cfg_set_aspect_play(SettingsFile *cfg, int value);
 // flush or rename fails.
 int mac_cfg_save(const SettingsFile *cfg);
 
-// Creates the folder and any missing parents (mode 0755; existing ones are
-// fine): 0 when it exists afterwards, else -1.
-int make_folder(const char *folder);
-
 // For tests: the function that moves the written temporary file over the
 // settings file (null: rename(2)).
-using CfgRenameFn = int (*)(const char *from, const char *to);
+using CfgRenameFn = MoveFn;
 void mac_cfg_set_rename(CfgRenameFn fn);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "app/app_files.h"
 #include "app/app_locate.h"
 #include "platform/host/host.h"
 #include "platform/host/host_files.h"
@@ -18,13 +19,9 @@
 
 namespace {
 
-void start_say(char *message, size_t size, const char *format, const char *a) {
-    if (message && size) std::snprintf(message, size, format, a);
-}
-
-constexpr char kRefusedTail[] =
-    "is refused: zan64 never runs in the original game directory (original/ZANWIN). Copy the "
-    "game's files to another directory and pass it with --data.";
+#define ZAN_REFUSED_TAIL                                                                       \
+    "is refused: zan64 never runs in the original game directory (original/ZANWIN). Copy the " \
+    "game's files to another directory and pass it with --data."
 
 // A 0-terminated text of the automatic data segment, at most `room` bytes
 // with its terminator: true when it ends within them and is not empty.
@@ -44,61 +41,57 @@ void fail(const char *message) {
     host_exit(kExitStartup);
 }
 
-int startup_check_data(const char *located, char *real, uint8_t **exe, char *message,
-                       size_t size) {
+int startup_check_data(const char *located, char *real, uint8_t **exe, char *message, size_t size) {
     *exe = nullptr;
     real[0] = 0;
     struct stat st;
     if (stat(located, &st) != 0 || !S_ISDIR(st.st_mode)) {
-        start_say(message, size, "The data directory %s does not exist.", located);
+        say_into(message, size, "The data directory %s does not exist.", located);
         return -1;
     }
-    char text[kHostPathMax + 512];
     if (hm_refused_dir(located)) {
-        std::snprintf(text, sizeof text, "The data directory %%s %s", kRefusedTail);
-        start_say(message, size, text, located);
+        say_into(message, size, "The data directory %s " ZAN_REFUSED_TAIL, located);
         return -1;
     }
     char resolved[PATH_MAX];
     if (!realpath(located, resolved) || std::strlen(resolved) > kHostPathMax - 1) {
-        start_say(message, size, "The data directory %s cannot be opened.", located);
+        say_into(message, size, "The data directory %s cannot be opened.", located);
         return -1;
     }
     if (hm_refused_dir(resolved)) {
-        std::snprintf(text, sizeof text, "The data directory leads to %%s and %s", kRefusedTail);
-        start_say(message, size, text, resolved);
+        say_into(message, size, "The data directory leads to %s and " ZAN_REFUSED_TAIL, resolved);
         return -1;
     }
     if (hm_set_datadir(resolved) != 0) {
-        start_say(message, size, "The data directory name is too long: %s", resolved);
+        say_into(message, size, "The data directory name is too long: %s", resolved);
         return -1;
     }
     std::memcpy(real, resolved, std::strlen(resolved) + 1);
     char path[kHostPathMax];
     if (hm_find_name(resolved, "zan.exe", 0, path, sizeof path) != 1) {
-        start_say(message, size,
-                  "The data directory %s has no zan.exe. zan64 needs your own copy of Zanovia for "
-                  "Windows (the pinned zan.exe and its data files).",
-                  resolved);
+        say_into(message, size,
+                 "The data directory %s has no zan.exe. zan64 needs your own copy of Zanovia for "
+                 "Windows (the pinned zan.exe and its data files).",
+                 resolved);
         return -1;
     }
     if (stat(path, &st) != 0 || st.st_size != static_cast<off_t>(kWinExeBytes)) {
-        start_say(message, size,
-                  "zan.exe in %s is not the pinned version (its size is not 832,512 bytes).",
-                  resolved);
+        say_into(message, size,
+                 "zan.exe in %s is not the pinned version (its size is not 832,512 bytes).",
+                 resolved);
         return -1;
     }
     uint8_t *bytes = nullptr;
     size_t n = 0;
     if (read_file(path, kWinExeBytes, &bytes, &n) != 0 || n != kWinExeBytes) {
         std::free(bytes);
-        start_say(message, size, "zan.exe in %s cannot be read.", resolved);
+        say_into(message, size, "zan.exe in %s cannot be read.", resolved);
         return -1;
     }
     if (!exe_ok(bytes, n, 0)) {
         std::free(bytes);
-        start_say(message, size, "zan.exe in %s is not the pinned version (its SHA-256 differs).",
-                  resolved);
+        say_into(message, size, "zan.exe in %s is not the pinned version (its SHA-256 differs).",
+                 resolved);
         return -1;
     }
     *exe = bytes;
@@ -134,10 +127,12 @@ void startup_dos_and_clock() {
     dos_init();
     timespec raw{};
     clock_gettime(CLOCK_MONOTONIC_RAW, &raw);
-    const uint64_t ns = static_cast<uint64_t>(raw.tv_sec) * 1000000000ull +
-                        static_cast<uint64_t>(raw.tv_nsec);
+    const uint64_t ns =
+        static_cast<uint64_t>(raw.tv_sec) * 1000000000ull + static_cast<uint64_t>(raw.tv_nsec);
     const uint32_t seed = (static_cast<uint32_t>(ns) ^ static_cast<uint32_t>(std::time(nullptr)) ^
                            static_cast<uint32_t>(getpid())) &
                           0x7FFF;
     w16_clock_reset(w16_boot_ms_from_units(seed));
 }
+
+#undef ZAN_REFUSED_TAIL

@@ -19,8 +19,7 @@
 // zan.exe of the pinned size and digest. 0 with the executable's bytes (a
 // new buffer of kWinExeBytes, kept for the run) and the resolved folder in
 // `real` (kPlaceMax bytes); -1 with the message.
-int startup_check_data(const char *located, char *real, uint8_t **exe, char *message,
-                       size_t size);
+int startup_check_data(const char *located, char *real, uint8_t **exe, char *message, size_t size);
 
 // The presentation's options for the run: the start options where given,
 // else the settings.

@@ -1,8 +1,9 @@
 // Drives the two text files of the start-up with arbitrary bytes: the
 // settings file and the install manifest. A settings text without carriage
 // returns or a byte-order mark, written back and read again, must give the
-// same text (nothing is lost or changed on a second round), every setting read must obey the name and value rules, and every
-// manifest entry must hold a 64-character digest and a name of 1 to 255 bytes.
+// same text (nothing is lost or changed on a second round), every setting read must obey the name
+// and value rules, and every manifest entry must hold a 64-character digest and a name of 1 to 255
+// bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,7 +36,7 @@ void check_settings(const char *data, size_t size) {
             std::abort();
     }
     std::string once, twice;
-    if (!mac_cfg_text(&cfg, &once)) return;  // too long to write back
+    if (!mac_cfg_text(&cfg, &once)) return;    // too long to write back
     if (once.size() > size + 1) std::abort();  // at most the final line feed is added
     // Reading drops a byte-order mark at the start and the carriage return
     // before each line feed, so only a text without them must come back the

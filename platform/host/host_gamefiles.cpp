@@ -29,20 +29,8 @@ constexpr uint32_t kFontMaxBytes = 16777216;
 constexpr uint64_t kSizeLimit = 0x80000000ull;  // 2^31
 
 bool gf_char_83(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-           c == '_' || c == '-';
-}
-
-// Reads exactly n bytes unless the file ends or fails first.
-bool gf_read_exact(int fd, uint8_t *to, uint64_t n) {
-    uint64_t got = 0;
-    while (got < n) {
-        const ssize_t r = read(fd, to + got, n - got);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        got += static_cast<uint64_t>(r);
-    }
-    return true;
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+           c == '-';
 }
 
 // 0 with the descriptor and size of a regular, non-folder file; else -1.
@@ -60,8 +48,7 @@ int gf_open_sized(const char *path, int *fd, uint64_t *size) {
 
 uint8_t *gf_font_from(const char *folder, uint32_t *len) {
     char path[kHostPathMax];
-    if (!folder[0] || hm_find_name(folder, "vgasys.fon", 0, path, sizeof path) != 1)
-        return nullptr;
+    if (!folder[0] || hm_find_name(folder, "vgasys.fon", 0, path, sizeof path) != 1) return nullptr;
     return read_alloc(path, len);
 }
 
@@ -118,7 +105,7 @@ int32_t host_dos_read(const char *name, void *buffer, uint32_t expected) {
         if (idx < 0 || g_dos_zip.entries[idx].is_dir) return 2;
         if (g_dos_zip.entries[idx].size != expected) return 3;
         return zip_extract(&g_dos_zip, idx, static_cast<uint8_t *>(buffer), nullptr, 0) == 0 ? 0
-                                                                                           : 4;
+                                                                                             : 4;
     }
     char path[kHostPathMax];
     if (hm_find_name(g_dos_dir, name, 0, path, sizeof path) != 1) return 2;
@@ -130,7 +117,7 @@ int32_t host_dos_read(const char *name, void *buffer, uint32_t expected) {
         rc = 4;
     } else {
         if (size != 0 && size <= expected &&
-            !gf_read_exact(fd, static_cast<uint8_t *>(buffer), size))
+            !host_read_exact(fd, static_cast<uint8_t *>(buffer), size))
             rc = 4;
         else
             rc = size == expected ? 0 : 3;
@@ -139,7 +126,9 @@ int32_t host_dos_read(const char *name, void *buffer, uint32_t expected) {
     return rc;
 }
 
-const char *host_dos_where() { return g_dos_where; }
+const char *host_dos_where() {
+    return g_dos_where;
+}
 
 int32_t host_data_read(const char *name, void *buffer, uint32_t capacity, uint32_t *out_size) {
     if (out_size) *out_size = 0;
@@ -157,7 +146,7 @@ int32_t host_data_read(const char *name, void *buffer, uint32_t capacity, uint32
     int32_t rc = 0;
     if (!buffer || capacity < size)
         rc = 2;
-    else if (size != 0 && !gf_read_exact(fd, static_cast<uint8_t *>(buffer), size))
+    else if (size != 0 && !host_read_exact(fd, static_cast<uint8_t *>(buffer), size))
         rc = 3;
     close(fd);
     return rc;
@@ -222,7 +211,7 @@ uint8_t *read_alloc(const char *path, uint32_t *len) {
     uint64_t size = 0;
     bool ok = gf_open_sized(path, &fd, &size) == 0;
     if (ok) {
-        ok = size >= 1 && size <= alloc && gf_read_exact(fd, block, size);
+        ok = size >= 1 && size <= alloc && host_read_exact(fd, block, size);
         close(fd);
     }
     if (!ok) {
@@ -251,8 +240,10 @@ int host_exe_dir(char *out, size_t size) {
         out[0] = 0;
         return -1;
     }
-    if (slash == out) slash[1] = 0;  // the root
-    else *slash = 0;
+    if (slash == out)
+        slash[1] = 0;  // the root
+    else
+        *slash = 0;
     return 0;
 }
 

@@ -12,11 +12,11 @@
 #include "res/zip.h"
 
 // The DOS edition's source, set by main (hm_set_dos_source).
-extern int32_t g_dos_has_zip;              // 1 when the source is a ZIP archive in memory
-extern ZipArchive g_dos_zip;               // that archive (open while set)
-extern char g_dos_dir[kHostPathMax];       // the DOS folder; empty for a ZIP or none
-extern char g_dos_prefix[256];             // inside the ZIP: the executable's folder part
-extern char g_dos_where[kHostPathMax];     // the source's path in Windows-1252, for display
+extern int32_t g_dos_has_zip;           // 1 when the source is a ZIP archive in memory
+extern ZipArchive g_dos_zip;            // that archive (open while set)
+extern char g_dos_dir[kHostPathMax];    // the DOS folder; empty for a ZIP or none
+extern char g_dos_prefix[256];          // inside the ZIP: the executable's folder part
+extern char g_dos_where[kHostPathMax];  // the source's path in Windows-1252, for display
 
 // The system raster font "vgasys.fon", looked up once and kept for the run.
 struct HostSystemFont {

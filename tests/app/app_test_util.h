@@ -18,12 +18,16 @@ class EnvVar {
   public:
     EnvVar(const char *name, const char *value) : name_(name) {
         if (const char *old = std::getenv(name)) old_ = old, had_ = true;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~EnvVar() {
-        if (had_) setenv(name_.c_str(), old_.c_str(), 1);
-        else unsetenv(name_.c_str());
+        if (had_)
+            setenv(name_.c_str(), old_.c_str(), 1);
+        else
+            unsetenv(name_.c_str());
     }
     EnvVar(const EnvVar &) = delete;
     EnvVar &operator=(const EnvVar &) = delete;
@@ -45,7 +49,9 @@ inline void put_game(const TempDir &dir, const std::string &rel) {
 }
 
 // zan.exe of the synthetic folder.
-inline const std::string &game_exe_bytes() { return game_files_once().front().bytes; }
+inline const std::string &game_exe_bytes() {
+    return game_files_once().front().bytes;
+}
 
 struct FileId {
     ino_t inode = 0;

@@ -28,7 +28,9 @@ struct Outcome {
 };
 
 int g_raises = 0;
-void note_raise() { ++g_raises; }
+void note_raise() {
+    ++g_raises;
+}
 
 class Program : public ZanTest {
   protected:
@@ -47,10 +49,12 @@ class Program : public ZanTest {
     // Runs the program with the arguments; its environment names only the
     // temporary folders (never the user's own settings).
     Outcome run(const std::string &program, std::vector<std::string> args) {
-        std::vector<std::string> env = {
-            "ZAN64_SETTINGS_DIR=" + settings(), "XDG_CONFIG_HOME=" + dir.at("config"),
-            "XDG_DATA_HOME=" + dir.at("data"),  "HOME=" + dir.at("home"),
-            "PATH=/usr/bin:/bin",               "LC_ALL=C"};
+        std::vector<std::string> env = {"ZAN64_SETTINGS_DIR=" + settings(),
+                                        "XDG_CONFIG_HOME=" + dir.at("config"),
+                                        "XDG_DATA_HOME=" + dir.at("data"),
+                                        "HOME=" + dir.at("home"),
+                                        "PATH=/usr/bin:/bin",
+                                        "LC_ALL=C"};
         args.insert(args.begin(), program);
         std::vector<char *> argv, envp;
         for (std::string &a : args) argv.push_back(a.data());
@@ -116,14 +120,19 @@ TEST_F(Program, FatalFailuresEndWithStatus2AndTheirMessage) {
     const Case cases[] = {
         {kZan64, {"--scale", "9"}, "--scale takes auto or a whole number from 1 to 8."},
         {kZan64, {"--help"}, kUsageText},
-        {kZan64, {"--data", dir.at("missing")},
+        {kZan64,
+         {"--data", dir.at("missing")},
          "The data directory " + dir.at("missing") + " does not exist."},
-        {kZan64, {"--data", dir.at("short")},
+        {kZan64,
+         {"--data", dir.at("short")},
          "zan.exe in " + real(dir.at("short")) +
              " is not the pinned version (its size is not 832,512 bytes)."},
-        {kPinned, {"--data", dir.at("other")},
-         "zan.exe in " + real(dir.at("other")) + " is not the pinned version (its SHA-256 differs)."},
-        {kPinned, {"--data", dir.at("game"), "--graphics", "dos"},
+        {kPinned,
+         {"--data", dir.at("other")},
+         "zan.exe in " + real(dir.at("other")) +
+             " is not the pinned version (its SHA-256 differs)."},
+        {kPinned,
+         {"--data", dir.at("game"), "--graphics", "dos"},
          "The DOS edition's files cannot be used: this build of zan64 does not include the DOS "
          "presentation yet."},
     };

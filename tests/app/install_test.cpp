@@ -16,6 +16,7 @@
 #include "app/app_install.h"
 #include "app/app_startup.h"
 #include "platform/host/host_files.h"
+#include "platform/w16/sha256.h"
 #include "tests/app/app_test_util.h"
 #include "tests/support/oracle.h"
 #include "tests/support/zan_test.h"
@@ -24,7 +25,7 @@ namespace {
 
 std::string sha_of(const std::string &bytes) {
     char hex[65];
-    sha_hex_of(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), hex);
+    sha256_hex(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), hex);
     return hex;
 }
 
@@ -154,8 +155,8 @@ TEST_F(Install, UpdateKeepsThePlayersEdits) {
     dir.write("v2/NEW.TXT", "new in v2");
     const std::string v2 = zip("v2", "v2.zip");
     ASSERT_EQ(install(v2), 0) << message;
-    EXPECT_EQ(installed("ZanData0.rsc"), "second edition 0");  // untouched since the install
-    EXPECT_EQ(installed("ZanData1.rsc"), "my own edit");       // the player's
+    EXPECT_EQ(installed("ZanData0.rsc"), "second edition 0");     // untouched since the install
+    EXPECT_EQ(installed("ZanData1.rsc"), "my own edit");          // the player's
     EXPECT_EQ(installed("ZanData2.rsc"), empty_resource_file());  // written again
     EXPECT_EQ(installed("NEW.TXT"), "new in v2");
     EXPECT_EQ(installed("MINE.SAV"), "saved game");
@@ -266,8 +267,8 @@ TEST_F(Install, Refusals) {
         {twice, "The ZIP file " + twice + " holds more than one zan.exe."},
         {wrong, "The ZIP file " + wrong +
                     " does not hold the pinned zan.exe (its size or SHA-256 differs)."},
-        {dots, "The ZIP file " + dots +
-                   " holds a name that cannot be extracted (Game/notes..txt)."},
+        {dots,
+         "The ZIP file " + dots + " holds a name that cannot be extracted (Game/notes..txt)."},
         {link, "The ZIP file " + link +
                    " cannot be used. The ZIP archive's entry Game/passwd is a symbolic link."},
         {trav, "The ZIP file " + trav +
@@ -340,18 +341,19 @@ TEST_F(Install, ANameTooLongToExtract) {
     const std::string archive = zip("src", "game.zip");
     set_root(path_of_length(dir, 970));
     EXPECT_EQ(install(archive), -1);
-    EXPECT_EQ(std::string(message), "The ZIP file " + archive + " holds a name too long to extract (" +
+    EXPECT_EQ(std::string(message), "The ZIP file " + archive +
+                                        " holds a name too long to extract (" +
                                         std::string(40, 'n') + ".txt).");
 }
 
 TEST(InstallParts, ManifestReading) {
     const std::string a(64, 'a'), b(64, 'b'), c(64, 'c');
-    const std::string text = "zip " + a + "\r\n" + "file " + b + " Sub/ZanData0.rsc\r\n" +
-                             "zip " + c + "\n" + "file " + a + " \n" +  // no name
-                             "file " + a + "x" + " bad\n" + "junk line\n" +
-                             "zip " + std::string(63, 'a') + "G\n" +  // not a digest
-                             "file " + std::string(64, 'F') + " upper.case\n" + "file " + c +
-                             " " + std::string(256, 'n') + "\n" + "file " + c + " zan.exe";
+    const std::string text = "zip " + a + "\r\n" + "file " + b + " Sub/ZanData0.rsc\r\n" + "zip " +
+                             c + "\n" + "file " + a + " \n" +  // no name
+                             "file " + a + "x" + " bad\n" + "junk line\n" + "zip " +
+                             std::string(63, 'a') + "G\n" +  // not a digest
+                             "file " + std::string(64, 'F') + " upper.case\n" + "file " + c + " " +
+                             std::string(256, 'n') + "\n" + "file " + c + " zan.exe";
     InstallManifest m{};
     ASSERT_EQ(manifest_parse(text.data(), text.size(), &m), 0);
     EXPECT_EQ(std::string(m.zip_sha), c);  // the last "zip" line wins

@@ -14,7 +14,9 @@
 namespace {
 
 int g_raised = 0;
-void count_raise() { ++g_raised; }
+void count_raise() {
+    ++g_raised;
+}
 
 class Instance : public ZanTest {
   protected:
@@ -115,26 +117,26 @@ TEST_F(Instance, SecondStartBoxes) {
     const Case cases[] = {
         {"same program, game texts not written yet", "4242\n" + me + "\n\n\n", 0, "", "",
          AlertStyle::Informational},
-        {"another folder",
-         "4242\n/elsewhere/zan64\n\n\n",
-         1,
+        {"another folder", "4242\n/elsewhere/zan64\n\n\n", 1,
          "zan64 is already running from another folder:\n\n/elsewhere/zan64\n\nClose that zan64 "
          "before starting this copy. After OK, the running zan64 comes to the front.",
-         "Zanovia 64bit",
-         AlertStyle::Informational},
+         "Zanovia 64bit", AlertStyle::Informational},
         {"another folder wins over the game's texts", "4242\n/elsewhere/zan64\nMsg\nCap\n", 1,
          "zan64 is already running from another folder:\n\n/elsewhere/zan64\n\nClose that zan64 "
          "before starting this copy. After OK, the running zan64 comes to the front.",
          "Zanovia 64bit", AlertStyle::Informational},
-        {"the game's own texts, read as Windows-1252", "4242\n" + me + "\nD\xE9j\xE0 ouvert\nZ\x96Z\n",
-         1, "D\xC3\xA9j\xC3\xA0 ouvert", "Z\xE2\x80\x93Z", AlertStyle::Critical},
+        {"the game's own texts, read as Windows-1252",
+         "4242\n" + me + "\nD\xE9j\xE0 ouvert\nZ\x96Z\n", 1, "D\xC3\xA9j\xC3\xA0 ouvert",
+         "Z\xE2\x80\x93Z", AlertStyle::Critical},
         {"no owner file", "", 0, "", "", AlertStyle::Informational},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         headless_reset();
-        if (c.owner.empty()) ::unlink(dir.at("settings/zan64.owner").c_str());
-        else dir.write("settings/zan64.owner", c.owner);
+        if (c.owner.empty())
+            ::unlink(dir.at("settings/zan64.owner").c_str());
+        else
+            dir.write("settings/zan64.owner", c.owner);
         si_second_start(settings.c_str(), me.c_str());
         ASSERT_EQ(headless_alert_count(), c.boxes);
         if (c.boxes) {

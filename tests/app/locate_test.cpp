@@ -88,7 +88,8 @@ TEST_F(Locate, CheckDirMessages) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.folder);
         message[0] = 0;
-        EXPECT_EQ(check_dir(c.folder.c_str(), 0, message, sizeof message), c.message.empty() ? 0 : -1);
+        EXPECT_EQ(check_dir(c.folder.c_str(), 0, message, sizeof message),
+                  c.message.empty() ? 0 : -1);
         EXPECT_EQ(message, c.message);
     }
 }
@@ -123,13 +124,15 @@ TEST_F(Locate, AFolderOrAnExeBesideTheProgram) {
 TEST_F(Locate, AFolderBesideTheProgramMustHoldThePinnedExe) {
     dir.write("prog/ZanWin/zan.exe", "too short");
     EXPECT_EQ(locate(), -1);
-    EXPECT_EQ(std::string(message),
-              real("prog/ZanWin") + "/zan.exe is not the pinned version (its size or SHA-256 differs).");
+    EXPECT_EQ(
+        std::string(message),
+        real("prog/ZanWin") + "/zan.exe is not the pinned version (its size or SHA-256 differs).");
 }
 
 TEST_F(Locate, AnExeBesideTheProgramInTheOriginalFolderIsRefused) {
     put_game(dir, "old/original/ZANWIN");
-    std::snprintf(places.exe_dir, sizeof places.exe_dir, "%s", dir.at("old/original/ZANWIN").c_str());
+    std::snprintf(places.exe_dir, sizeof places.exe_dir, "%s",
+                  dir.at("old/original/ZANWIN").c_str());
     EXPECT_EQ(locate(), -1);
     EXPECT_NE(std::string(message).find("is refused: zan64 never runs in the original game"),
               std::string::npos);

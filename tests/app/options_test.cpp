@@ -195,7 +195,8 @@ TEST(CommandLine, OnlyTheFirstBadOptionIsReported) {
 }
 
 TEST(CommandLine, RepeatingAnOptionKeepsTheLastValue) {
-    const Parsed p = parse({"--filter", "sharp", "--filter", "nearest", "--data", "a", "--data", "b"});
+    const Parsed p =
+        parse({"--filter", "sharp", "--filter", "nearest", "--data", "a", "--data", "b"});
     ASSERT_EQ(p.rc, 0);
     EXPECT_EQ(p.opts.filter, 0);
     EXPECT_STREQ(p.opts.data, "b");

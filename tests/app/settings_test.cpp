@@ -83,11 +83,13 @@ TEST_F(Settings, RoundTrips) {
         {"comments, blank lines and bad names survive",
          "# zan64\n\nscale_mode=fit\nbad name=1\n=x\nno equals sign\n#a=b\n",
          "# zan64\n\nscale_mode=fit\nbad name=1\n=x\nno equals sign\n#a=b\n"},
-        {"the byte-order mark and carriage returns are dropped", "\xEF\xBB\xBF" "a=1\r\nb=2\r\n",
+        {"the byte-order mark and carriage returns are dropped",
+         "\xEF\xBB\xBF"
+         "a=1\r\nb=2\r\n",
          "a=1\nb=2\n"},
         {"a missing final line feed is added", "a=1", "a=1\n"},
-        {"a duplicate keeps the later value at the first place",
-         "k=old\nother=1\nk=new\n", "k=new\nother=1\n"},
+        {"a duplicate keeps the later value at the first place", "k=old\nother=1\nk=new\n",
+         "k=new\nother=1\n"},
         {"the value is everything after the first =", "k=a=b==\n", "k=a=b==\n"},
         {"invalid UTF-8 is kept byte for byte", bad_utf8, bad_utf8},
         {"a value longer than 1,039 bytes is kept", long_value, long_value},
@@ -101,7 +103,8 @@ TEST_F(Settings, RoundTrips) {
 
 TEST_F(Settings, ValuesThatDoNotReadAsTextReadEmpty) {
     dir.write("zan64.cfg", "a=caf\xC3\xA9\nb=\xC0\xAF\nc=" + std::string(1040, 'x') +
-                               "\nd=" + std::string(1039, 'y') + "\ne=\xF4\x8F\xBF\xBF\nf=\xF5\x80\x80\x80\n");
+                               "\nd=" + std::string(1039, 'y') +
+                               "\ne=\xF4\x8F\xBF\xBF\nf=\xF5\x80\x80\x80\n");
     mac_cfg_load(&cfg, dir.path().c_str());
     EXPECT_STREQ(mac_cfg_get(&cfg, "a"), "caf\xC3\xA9");
     EXPECT_STREQ(mac_cfg_get(&cfg, "b"), "");  // 0xC0 is no lead byte
@@ -213,7 +216,9 @@ TEST_F(Settings, SaveCreatesTheFolderAndItsParents) {
 }
 
 int g_renames = 0;
-int failing_rename(const char *, const char *) { return -1; }
+int failing_rename(const char *, const char *) {
+    return -1;
+}
 int counting_rename(const char *from, const char *to) {
     ++g_renames;
     return ::rename(from, to);

@@ -47,7 +47,8 @@ TEST_F(Startup, DataFolderChecks) {
         {dir.at("lower"), ""},
         {dir.at("none"), "The data directory " + dir.at("none") + " does not exist."},
         {dir.at("afile"), "The data directory " + dir.at("afile") + " does not exist."},
-        {dir.at("old/original/zanwin"), "The data directory " + dir.at("old/original/zanwin") + refused},
+        {dir.at("old/original/zanwin"),
+         "The data directory " + dir.at("old/original/zanwin") + refused},
         {dir.at("alias"),
          "The data directory leads to " + real("old/original/zanwin") + " and" + refused},
         {dir.at("noexe"),
@@ -64,7 +65,8 @@ TEST_F(Startup, DataFolderChecks) {
         host_files_reset();
         char resolved[kPlaceMax], message[2048] = "";
         uint8_t *exe = nullptr;
-        const int rc = startup_check_data(c.located.c_str(), resolved, &exe, message, sizeof message);
+        const int rc =
+            startup_check_data(c.located.c_str(), resolved, &exe, message, sizeof message);
         EXPECT_EQ(rc, c.message.empty() ? 0 : -1);
         EXPECT_EQ(std::string(message), c.message);
         if (rc == 0) {
@@ -116,8 +118,8 @@ TEST_F(Startup, TheSyntheticExeLoadsWithTheGamesLayout) {
     EXPECT_EQ(module.auto_data_segment, 133);
     EXPECT_EQ(module.segments[1].selector, 0x1000);
     EXPECT_EQ(module.segments[133].selector, 0x1420);
-    for (uint16_t id : {129, 130, 131, 135, 136, 137, 139, 140, 141, 142, 143, 144, 145, 146, 147,
-                        148, 151, 666})
+    for (uint16_t id :
+         {129, 130, 131, 135, 136, 137, 139, 140, 141, 142, 143, 144, 145, 146, 147, 148, 151, 666})
         EXPECT_NE(ne_find_resource(&module, 5, id), nullptr) << "dialog " << id;
     EXPECT_NE(ne_find_resource(&module, 4, 128), nullptr);
     EXPECT_NE(ne_find_resource(&module, 9, 128), nullptr);

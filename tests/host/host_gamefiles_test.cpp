@@ -130,19 +130,22 @@ TEST_F(GameFiles, DataFolderReads) {
         uint32_t size;
     };
     const Case cases[] = {
-        {"zandata0.rsc", 101, true, 0, 101}, {"ZanData0.rsc", 100, true, 2, 101},
+        {"zandata0.rsc", 101, true, 0, 101},   {"ZanData0.rsc", 100, true, 2, 101},
         {"ZANDATA0.RSC", 1000, false, 2, 101}, {"EMPTY.SAV", 0, true, 0, 0},
-        {"MISSING.RSC", 10, true, 1, 0},      {"FOLDER.SAV", 10, true, 1, 0},
-        {"../ZANDATA0.RSC", 200, true, 1, 0}, {"ZANDATA0.RSC.BAK", 200, true, 1, 0},
+        {"MISSING.RSC", 10, true, 1, 0},       {"FOLDER.SAV", 10, true, 1, 0},
+        {"../ZANDATA0.RSC", 200, true, 1, 0},  {"ZANDATA0.RSC.BAK", 200, true, 1, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::string buffer(200, '\0');
         uint32_t size = 12345;
-        EXPECT_EQ(host_data_read(c.name, c.with_buffer ? buffer.data() : nullptr, c.capacity, &size),
-                  c.rc);
+        EXPECT_EQ(
+            host_data_read(c.name, c.with_buffer ? buffer.data() : nullptr, c.capacity, &size),
+            c.rc);
         EXPECT_EQ(size, c.size);
-        if (c.rc == 0) EXPECT_EQ(buffer.substr(0, c.size), std::string(c.size, 'r'));
+        if (c.rc == 0) {
+            EXPECT_EQ(buffer.substr(0, c.size), std::string(c.size, 'r'));
+        }
     }
     host_files_reset();
     uint32_t size = 7;
