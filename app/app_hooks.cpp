@@ -65,24 +65,14 @@ void wheel_chosen(int32_t flag) {
     save_settings();
 }
 
-int32_t aspect_chosen(int32_t flag) {
-    return hook_bit(&g_chosen.aspect, flag);
-}
-int32_t aspect_play_chosen(int32_t flag) {
-    return hook_bit(&g_chosen.aspect_play, flag);
-}
-int32_t crt_chosen(int32_t flag) {
-    return hook_bit(&g_chosen.crt, flag);
-}
-int32_t one_chosen(int32_t flag) {
-    return hook_bit(&g_chosen.one, flag);
-}
-int32_t alt_chosen(int32_t flag) {
-    return hook_bit(&g_chosen.alt, flag);
-}
-int32_t windowless_chosen(int32_t flag) {
-    return hook_bit(&g_chosen.windowless, flag);
-}
+// clang-format off
+int32_t aspect_chosen(int32_t flag) { return hook_bit(&g_chosen.aspect, flag); }
+int32_t aspect_play_chosen(int32_t flag) { return hook_bit(&g_chosen.aspect_play, flag); }
+int32_t crt_chosen(int32_t flag) { return hook_bit(&g_chosen.crt, flag); }
+int32_t one_chosen(int32_t flag) { return hook_bit(&g_chosen.one, flag); }
+int32_t alt_chosen(int32_t flag) { return hook_bit(&g_chosen.alt, flag); }
+int32_t windowless_chosen(int32_t flag) { return hook_bit(&g_chosen.windowless, flag); }
+// clang-format on
 
 int32_t dos_present() {
     return pdos_assets_status() == 0 || g_chosen.dos_located ? 1 : 0;
