@@ -97,7 +97,7 @@ void count_hook() { ++g_hook_calls; }
 
 TEST_F(HostCore, ExitWithoutWindowSkipsSettingsButWritesDiagnostics) {
     g_hook_calls = 0;
-    host_set_settings_hook(+[] { g_hook_calls += 100; });
+    hm_set_settings_hook(+[] { g_hook_calls += 100; });
     host_set_diag_hook(count_hook);
     EXPECT_EXIT_STATUS(host_exit(7), 7);
     EXPECT_EQ(g_hook_calls, 1);
@@ -105,7 +105,7 @@ TEST_F(HostCore, ExitWithoutWindowSkipsSettingsButWritesDiagnostics) {
 
 TEST_F(HostCore, FaultDoesNotSaveSettings) {
     g_hook_calls = 0;
-    host_set_settings_hook(+[] { g_hook_calls += 100; });
+    hm_set_settings_hook(+[] { g_hook_calls += 100; });
     host_set_diag_hook(count_hook);
     EXPECT_FAULT(host_fault(5, 0, 0x10000010, nullptr), 5);
     EXPECT_EQ(g_hook_calls, 1);
@@ -113,7 +113,7 @@ TEST_F(HostCore, FaultDoesNotSaveSettings) {
 
 // Backends register themselves by name; the program chooses one.
 TEST_F(HostCore, BackendsAreFoundByTheNameTheyRegisteredUnder) {
-    static const HostBackend kOthers[4] = {{"one"}, {"two"}, {"three"}, {"four"}};
+    static const HostBackend kOthers[4] = {{.name = "one"}, {.name = "two"}, {.name = "three"}, {.name = "four"}};
     headless_register();
     EXPECT_TRUE(host_register_backend(&g_headless_backend)) << "again: nothing changes";
     EXPECT_EQ(host_find_backend("headless"), &g_headless_backend);
