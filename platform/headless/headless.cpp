@@ -53,8 +53,12 @@ struct Watch {
 };
 std::vector<Watch> g_watches;
 
+int g_activations = 0;
+
 void init_app() {}
-void activate() {}
+void activate() {
+    ++g_activations;
+}
 bool has_window() {
     return g_win.exists;
 }
@@ -144,6 +148,11 @@ void work_area(HostWindowFrame *f) {
     f->screen_height = g_has_screen ? static_cast<int32_t>(g_screen.visible_height) : 0;
 }
 
+// A content size kept at the window's smallest.
+int32_t at_least(long points, double min) {
+    return points < min ? static_cast<int32_t>(std::ceil(min)) : static_cast<int32_t>(points);
+}
+
 void frame_allowance(double *w, double *h) {
     *w = g_win.allowance_w;
     *h = g_win.allowance_h;
@@ -153,10 +162,10 @@ bool window_create(const HostWindowSpec &spec) {
     if (g_win.refuse) return false;
     g_win.exists = true;
     g_win.frame = HostWindowFrame{};
-    g_win.frame.width = static_cast<int32_t>(std::lround(spec.width));
-    g_win.frame.height = static_cast<int32_t>(std::lround(spec.height));
     g_win.min_w = spec.min_width;
     g_win.min_h = spec.min_height;
+    g_win.frame.width = at_least(std::lround(spec.width), g_win.min_w);
+    g_win.frame.height = at_least(std::lround(spec.height), g_win.min_h);
     g_win.title = spec.title ? spec.title : "";
     return true;
 }
@@ -175,9 +184,8 @@ bool window_frame(HostWindowFrame *out) {
 void window_place(const HostWindowFrame &f) {
     g_win.frame.x = f.x;
     g_win.frame.y = f.y;
-    g_win.frame.width = f.width < g_win.min_w ? static_cast<int32_t>(std::ceil(g_win.min_w)) : f.width;
-    g_win.frame.height =
-        f.height < g_win.min_h ? static_cast<int32_t>(std::ceil(g_win.min_h)) : f.height;
+    g_win.frame.width = at_least(f.width, g_win.min_w);
+    g_win.frame.height = at_least(f.height, g_win.min_h);
 }
 
 void window_center() {
@@ -317,6 +325,7 @@ void headless_reset() {
     g_waited_s = 0;
     g_win = Window{};
     g_watches.clear();
+    g_activations = 0;
 }
 const HostAlert &headless_last_alert() {
     return g_last;
@@ -355,8 +364,8 @@ void headless_push_notice(HostNotice notice) {
     queue_notice(notice);
 }
 void headless_window_resize(int32_t width, int32_t height) {
-    g_win.frame.width = width;
-    g_win.frame.height = height;
+    g_win.frame.width = at_least(width, g_win.min_w);
+    g_win.frame.height = at_least(height, g_win.min_h);
     g_win.zoomed = false;
     queue_notice(HostNotice::DidResize);
 }
@@ -387,4 +396,7 @@ int headless_view_shows() {
 }
 const uint32_t *headless_view_shown_bits() {
     return g_win.shown;
+}
+int headless_activations() {
+    return g_activations;
 }

@@ -62,3 +62,5 @@ const char *headless_window_title();
 void headless_window_min(double *width, double *height);
 int headless_view_shows();
 const uint32_t *headless_view_shown_bits();
+// How often the application was brought to the front.
+int headless_activations();
