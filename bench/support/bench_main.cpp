@@ -1,5 +1,6 @@
 // main() of every benchmark program: runs the benchmarks, then prints the
-// declared ratios of per-iteration times measured in this run.
+// declared ratios of per-iteration times measured in this run (the median
+// of a benchmark that repeats).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -18,13 +19,14 @@ std::vector<std::pair<std::string, std::string>> &ratios() {
     return r;
 }
 
-// Keeps the console output and remembers each run's time per iteration.
+// Keeps the console output and remembers each run's time per iteration
+// (of a repeating benchmark: the median, reported after its repetitions).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> seconds;
     void ReportRuns(const std::vector<Run> &runs) override {
         for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "mean")
+            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
                 seconds[r.run_name.str()] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }

@@ -197,3 +197,7 @@ unsigned long gtk_backend_xid() {
 void gtk_backend_paint_now() {
     gtkw::paint_now();
 }
+
+void gtk_backend_destroy_window() {
+    gtkw::destroy();
+}

@@ -25,3 +25,6 @@ void *gtk_backend_menu_slot();
 uint64_t gtk_backend_draws();
 unsigned long gtk_backend_xid();
 void gtk_backend_paint_now();
+// For tests: destroys the window (the program never does), so that the
+// next test makes its own.
+void gtk_backend_destroy_window();

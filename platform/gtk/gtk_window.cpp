@@ -55,6 +55,7 @@ struct State {
     GdkMonitor *last_monitor = nullptr;
     guint settle = 0;
     bool moved = false, resized = false;
+    bool direct = false;  // the view has its own X window, painted directly
 };
 State g;
 
@@ -96,6 +97,9 @@ gboolean on_delete(GtkWidget *, GdkEvent *, gpointer) {
 }
 
 gboolean on_draw(GtkWidget *area, cairo_t *cr, gpointer) {
+    // Painting the top-level window passes here too; the view paints only
+    // into its own window.
+    if (g.direct && !gtk_cairo_should_draw_window(cr, gtk_widget_get_window(area))) return FALSE;
     if (!g.surface) {
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_paint(cr);
@@ -113,6 +117,8 @@ gboolean on_draw(GtkWidget *area, cairo_t *cr, gpointer) {
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_restore(cr);
+    // Drawn straight into the window: nothing else flushes it.
+    if (g.direct) cairo_surface_flush(cairo_get_target(cr));
     ++g.draws;
     return TRUE;
 }
@@ -169,6 +175,27 @@ gboolean on_focus_out(GtkWidget *, GdkEvent *, gpointer) {
 
 void on_scale(GObject *, GParamSpec *, gpointer) {
     hm_notice(HostNotice::DidChangeBackingProperties);
+}
+
+// On X11 the view gets an X window of its own that is painted directly: GTK
+// would otherwise paint it into an off-screen buffer of the whole top-level
+// window first and send that to the server, a second copy of every pixel
+// (showing a 1,920 x 1,440 frame took 8.4 times a memcpy of it under Xvfb,
+// against 2.6 painted directly: one copy into the shared memory the server
+// reads, and the server's own copy into its frame buffer).
+// Every paint covers the whole view, so nothing flickers.
+bool paint_directly(GtkWidget *area) {
+#ifdef GDK_WINDOWING_X11
+    if (!GDK_IS_X11_DISPLAY(gtk_widget_get_display(area))) return false;
+    if (!gdk_window_ensure_native(gtk_widget_get_window(area))) return false;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_widget_set_double_buffered(area, FALSE);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    return true;
+#else
+    (void)area;
+    return false;
+#endif
 }
 
 void set_black(GtkWidget *w) {
@@ -238,6 +265,8 @@ bool window_create(const HostWindowSpec &spec) {
     g_signal_connect(g.area, "notify::scale-factor", G_CALLBACK(on_scale), nullptr);
     gtk_widget_show_all(column);
     gtk_widget_realize(g.win);
+    gtk_widget_realize(g.area);
+    g.direct = paint_directly(g.area);
     g.windowed = current_frame();
     return true;
 }
@@ -377,6 +406,15 @@ void paint_now() {
     gdk_window_process_updates(gw, TRUE);
     G_GNUC_END_IGNORE_DEPRECATIONS
     gdk_display_flush(gdk_display_get_default());
+}
+
+void destroy() {
+    if (g.settle) g_source_remove(g.settle);
+    if (g.surface) cairo_surface_destroy(g.surface);
+    if (g.win) gtk_widget_destroy(g.win);
+    g = State{};
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
 }
 
 }  // namespace gtkw

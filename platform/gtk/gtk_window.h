@@ -33,5 +33,6 @@ bool key_down(int32_t code);
 
 uint64_t draws();
 void paint_now();
+void destroy();
 
 }  // namespace gtkw
