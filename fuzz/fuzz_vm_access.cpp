@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/headless/headless.h"
 #include "platform/host/host.h"
+#include "platform/host/host_backend.h"
 #include "platform/w16/vm_block.h"
 #include "platform/w16/vm_fault.h"
 #include "platform/w16/vm_mem.h"
@@ -101,6 +103,7 @@ uint32_t first_bad_byte(uint32_t a, uint32_t n, int32_t *kind) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const bool ready = [] {
+        host_set_backend(&g_headless_backend);  // a fault report shows its text
         host_set_stop_hook(stop_is_a_crash);
         vm_set_fault_handler(throw_fault);
         return true;
