@@ -11,6 +11,7 @@
 #include "platform/w16/kernel_global.h"
 #include "platform/w16/kernel_misc.h"
 #include "platform/w16/kernel_task.h"
+#include "platform/w16/user_rect.h"
 #include "platform/w16/w16_clock.h"
 
 // Not provided yet by the Windows emulation (stand-ins).
@@ -22,15 +23,12 @@ void w16_GetCursorPos(uint32_t lppt);
 void w16_GetKeyboardState(uint32_t lpbKeyState);
 void w16_GetScrollRange(uint16_t hwnd, int16_t fnBar, uint32_t lpnMinPos, uint32_t lpnMaxPos);
 void w16_GetWindowRect(uint16_t hwnd, uint32_t lprc);
-void w16_InflateRect(uint32_t lprc, int16_t xAmt, int16_t yAmt);
 void w16_InvalidateRect(uint16_t hwnd, uint32_t lprc, int16_t fErase);
 void w16_MessageBeep(uint16_t uAlert);
-void w16_OffsetRect(uint32_t lprc, int16_t x, int16_t y);
 void w16_PostQuitMessage(int16_t nExitCode);
 void w16_ReleaseCapture();
 void w16_ScreenToClient(uint16_t hwnd, uint32_t lppt);
 void w16_SetKeyboardState(uint32_t lpbKeyState);
-void w16_SetRect(uint32_t lprc, int16_t nLeft, int16_t nTop, int16_t nRight, int16_t nBottom);
 void w16_SetScrollRange(uint16_t hwnd, int16_t fnBar, int16_t nMin, int16_t nMax, int16_t fRedraw);
 void w16_SetWindowText(uint16_t hwnd, uint32_t lpsz);
 void w16_UpdateWindow(uint16_t hwnd);
@@ -76,7 +74,6 @@ int16_t w16_MoveWindow(uint16_t hwnd, int16_t nLeft, int16_t nTop, int16_t nWidt
                        int16_t fRepaint);
 int16_t w16_PeekMessage(uint32_t lpmsg, uint16_t hwnd, uint16_t uFilterFirst, uint16_t uFilterLast,
                         uint16_t fuRemove);
-int16_t w16_PtInRect(uint32_t lprc, uint32_t pt);
 int16_t w16_ReleaseDC(uint16_t hwnd, uint16_t hdc);
 int16_t w16_SetScrollPos(uint16_t hwnd, int16_t fnBar, int16_t nPos, int16_t fRepaint);
 int16_t w16_ShowWindow(uint16_t hwnd, int16_t nCmdShow);

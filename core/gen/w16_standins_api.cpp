@@ -59,11 +59,6 @@ void w16_GetWindowRect(uint16_t hwnd, uint32_t lprc) {
     w16_standin_call("w16_GetWindowRect", args, 2);
 }
 
-void w16_InflateRect(uint32_t lprc, int16_t xAmt, int16_t yAmt) {
-    const uint32_t args[] = {lprc, static_cast<uint16_t>(xAmt), static_cast<uint16_t>(yAmt)};
-    w16_standin_call("w16_InflateRect", args, 3);
-}
-
 void w16_InvalidateRect(uint16_t hwnd, uint32_t lprc, int16_t fErase) {
     const uint32_t args[] = {hwnd, lprc, static_cast<uint16_t>(fErase)};
     w16_standin_call("w16_InvalidateRect", args, 3);
@@ -72,11 +67,6 @@ void w16_InvalidateRect(uint16_t hwnd, uint32_t lprc, int16_t fErase) {
 void w16_MessageBeep(uint16_t uAlert) {
     const uint32_t args[] = {uAlert};
     w16_standin_call("w16_MessageBeep", args, 1);
-}
-
-void w16_OffsetRect(uint32_t lprc, int16_t x, int16_t y) {
-    const uint32_t args[] = {lprc, static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
-    w16_standin_call("w16_OffsetRect", args, 3);
 }
 
 void w16_PostQuitMessage(int16_t nExitCode) {
@@ -96,12 +86,6 @@ void w16_ScreenToClient(uint16_t hwnd, uint32_t lppt) {
 void w16_SetKeyboardState(uint32_t lpbKeyState) {
     const uint32_t args[] = {lpbKeyState};
     w16_standin_call("w16_SetKeyboardState", args, 1);
-}
-
-void w16_SetRect(uint32_t lprc, int16_t nLeft, int16_t nTop, int16_t nRight, int16_t nBottom) {
-    const uint32_t args[] = {lprc, static_cast<uint16_t>(nLeft), static_cast<uint16_t>(nTop),
-                             static_cast<uint16_t>(nRight), static_cast<uint16_t>(nBottom)};
-    w16_standin_call("w16_SetRect", args, 5);
 }
 
 void w16_SetScrollRange(uint16_t hwnd, int16_t fnBar, int16_t nMin, int16_t nMax, int16_t fRedraw) {
@@ -310,11 +294,6 @@ int16_t w16_PeekMessage(uint32_t lpmsg, uint16_t hwnd, uint16_t uFilterFirst, ui
                         uint16_t fuRemove) {
     const uint32_t args[] = {lpmsg, hwnd, uFilterFirst, uFilterLast, fuRemove};
     return static_cast<int16_t>(w16_standin_call("w16_PeekMessage", args, 5));
-}
-
-int16_t w16_PtInRect(uint32_t lprc, uint32_t pt) {
-    const uint32_t args[] = {lprc, pt};
-    return static_cast<int16_t>(w16_standin_call("w16_PtInRect", args, 2));
 }
 
 int16_t w16_ReleaseDC(uint16_t hwnd, uint16_t hdc) {

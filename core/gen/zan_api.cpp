@@ -10,6 +10,13 @@ static_assert(std::is_same_v<decltype(&w16_FreeProcInstance), void (*)(uint32_t)
               "w16_FreeProcInstance differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_hmemcpy), void (*)(uint32_t, uint32_t, int32_t)>,
               "w16_hmemcpy differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_InflateRect), void (*)(uint32_t, int16_t, int16_t)>,
+              "w16_InflateRect differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_OffsetRect), void (*)(uint32_t, int16_t, int16_t)>,
+              "w16_OffsetRect differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_SetRect),
+                             void (*)(uint32_t, int16_t, int16_t, int16_t, int16_t)>,
+              "w16_SetRect differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16__lclose), int16_t (*)(int16_t)>,
               "w16__lclose differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16__lcreat), int16_t (*)(uint32_t, int16_t)>,
@@ -25,6 +32,8 @@ static_assert(std::is_same_v<decltype(&w16_lstrlen), int16_t (*)(uint32_t)>,
               "w16_lstrlen differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_KillTimer), int16_t (*)(uint16_t, uint16_t)>,
               "w16_KillTimer differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_PtInRect), int16_t (*)(uint32_t, uint32_t)>,
+              "w16_PtInRect differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16__lread), uint16_t (*)(int16_t, uint32_t, uint16_t)>,
               "w16__lread differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16__lwrite), uint16_t (*)(int16_t, uint32_t, uint16_t)>,
@@ -668,15 +677,15 @@ const ApiBridgeInfo api_bridges[] = {
     {"GetKeyboardState", 4, ApiResult::None, 1},
     {"GetScrollRange", 12, ApiResult::None, 1},
     {"GetWindowRect", 6, ApiResult::None, 1},
-    {"InflateRect", 8, ApiResult::None, 1},
+    {"InflateRect", 8, ApiResult::None, 0},
     {"InvalidateRect", 8, ApiResult::None, 1},
     {"MessageBeep", 2, ApiResult::None, 1},
-    {"OffsetRect", 8, ApiResult::None, 1},
+    {"OffsetRect", 8, ApiResult::None, 0},
     {"PostQuitMessage", 2, ApiResult::None, 1},
     {"ReleaseCapture", 0, ApiResult::None, 1},
     {"ScreenToClient", 6, ApiResult::None, 1},
     {"SetKeyboardState", 4, ApiResult::None, 1},
-    {"SetRect", 12, ApiResult::None, 1},
+    {"SetRect", 12, ApiResult::None, 0},
     {"SetScrollRange", 10, ApiResult::None, 1},
     {"SetWindowText", 6, ApiResult::None, 1},
     {"UpdateWindow", 2, ApiResult::None, 1},
@@ -723,7 +732,7 @@ const ApiBridgeInfo api_bridges[] = {
     {"ModifyMenu", 12, ApiResult::AxSigned, 1},
     {"MoveWindow", 12, ApiResult::AxSigned, 1},
     {"PeekMessage", 12, ApiResult::AxSigned, 1},
-    {"PtInRect", 8, ApiResult::AxSigned, 1},
+    {"PtInRect", 8, ApiResult::AxSigned, 0},
     {"ReleaseDC", 4, ApiResult::AxSigned, 1},
     {"SetScrollPos", 8, ApiResult::AxSigned, 1},
     {"ShowWindow", 4, ApiResult::AxSigned, 1},

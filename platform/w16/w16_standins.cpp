@@ -1,9 +1,9 @@
 // Link-time stand-ins for the Windows emulation's host synchronisation,
-// frame presentation, observer tick and layout refresh, which the clock, DOS
-// and KERNEL services call. Each does the least its callers need and counts
-// its calls so tests can see them. This file goes away when the emulation's
-// own modules (host_sync, the screen presentation, w16_obs, the window
-// layout) provide these functions.
+// frame presentation and layout refresh, which the clock, DOS and KERNEL
+// services call. Each does the least its callers need and counts its calls
+// so tests can see them. This file goes away when the emulation's own
+// modules (host_sync, the screen presentation, the window layout) provide
+// these functions.
 #include "platform/w16/kernel_calls.h"
 #include "platform/w16/vm_cpu.h"
 #include "platform/w16/w16_reset.h"
@@ -25,11 +25,6 @@ void w16_host_sync(int flags) {
 // No screen exists yet: nothing is ever due.
 void w16_present(int) {
     ++g_standins.present_calls;
-}
-
-// No observer exists yet.
-void w16_obs_tick() {
-    ++g_standins.obs_tick_calls;
 }
 
 // No windows exist yet, so there is no layout to refresh.

@@ -10,6 +10,16 @@ namespace {
 
 using ClockTest = MachineTest;
 
+int g_ticks = 0;
+void count_tick() {
+    ++g_ticks;
+}
+const W16Observer kTickCounter = [] {
+    W16Observer o;
+    o.obs_tick = count_tick;
+    return o;
+}();
+
 // The first microsecond at which the tick number is n.
 uint64_t us_of_tick(uint64_t n) {
     return (n * 65536000000ull + 1193182 - 1) / 1193182;
@@ -157,6 +167,8 @@ TEST_F(ClockTest, KillTimerAndWindowGone) {
 }
 
 TEST_F(ClockTest, GetTickCountStepsFiftyMicrosecondsAndReturnsTheValueBefore) {
+    g_ticks = 0;
+    w16_set_observer(&kTickCounter);
     std::vector<uint32_t> seen;
     for (int i = 0; i < 5000; ++i) seen.push_back(w16_GetTickCount());
     EXPECT_EQ(w16_clock_us(), 5000u * 50);
@@ -172,7 +184,7 @@ TEST_F(ClockTest, GetTickCountStepsFiftyMicrosecondsAndReturnsTheValueBefore) {
     EXPECT_EQ(g_standins.host_sync_calls, 5000u);
     EXPECT_EQ(g_standins.last_sync_flags, 2);
     EXPECT_EQ(g_standins.present_calls, 5000u);
-    EXPECT_EQ(g_standins.obs_tick_calls, 5000u);
+    EXPECT_EQ(g_ticks, 5000);
 }
 
 TEST_F(ClockTest, GetTickCountMakesTimersDue) {

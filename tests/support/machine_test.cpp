@@ -10,6 +10,7 @@
 #include "platform/w16/vm_fault.h"
 #include "platform/w16/vm_frame.h"
 #include "platform/w16/w16_clock.h"
+#include "platform/w16/w16_obs.h"
 
 void VmTest::reset_vm() {
     vm_probe_install(nullptr, nullptr, 0, nullptr);
@@ -44,9 +45,14 @@ void MachineTest::SetUp() {
     w16_clock_reset(0);
     w16_task_reset();
     g_standins = W16Standins{};
+    w16_set_observer(nullptr);
+    w16_obs_reset();
+    g_diag = ObsDiag{};
 }
 
 void MachineTest::TearDown() {
+    w16_set_observer(nullptr);
+    w16_obs_reset();
     dos_shutdown();
     disp_set_table(nullptr, 0);
     disp_clear_test();
