@@ -23,7 +23,6 @@
 namespace {
 
 constexpr int32_t kW = 1920, kH = 1440;
-constexpr int kRepetitions = 9;
 
 // The window, once: null with the reason when there is none.
 const char *window_ready() {
@@ -60,7 +59,7 @@ void BM_show_frame(benchmark::State &state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH * 4);
 }
-BENCHMARK(BM_show_frame)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_show_frame)->Unit(benchmark::kMillisecond);
 
 void BM_memcpy_frame(benchmark::State &state) {
     std::vector<uint32_t> a(size_t(kW) * kH, 0x123456), b(size_t(kW) * kH, 0);
@@ -71,8 +70,8 @@ void BM_memcpy_frame(benchmark::State &state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH * 4);
 }
-BENCHMARK(BM_memcpy_frame)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_memcpy_frame)->Unit(benchmark::kMillisecond);
 
-ZAN_RATIO("BM_show_frame/repeats:9", "BM_memcpy_frame/repeats:9");
+ZAN_RATIO("BM_show_frame", "BM_memcpy_frame");
 
 }  // namespace
