@@ -43,6 +43,7 @@ bool start_dgroup_text(uint16_t offset, char *out, size_t room) {
 
 void fail(const char *message) {
     hm_message_box(message, "Zanovia 64bit", 0x30);
+    hm_set_settings_hook(nullptr);  // a failed start-up saves nothing, window or not
     host_exit(kExitStartup);
 }
 

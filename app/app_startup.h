@@ -10,7 +10,8 @@
 #include "app/app_settings.h"
 #include "platform/w16/ne_loader.h"
 
-// Shows the message in the warning box and ends the process with status 2.
+// Shows the message in the warning box and ends the process with status 2,
+// without saving the settings (also once the window exists).
 [[noreturn]] void fail(const char *message);
 
 // The checks of the located data folder and of its zan.exe, in order: the

@@ -136,5 +136,6 @@ int main(int argc, char **argv) {
     const bool interactive = &host_backend() != &g_headless_backend;
     say_what_is_missing(data_dir, interactive);
     if (interactive) keep_window_open();
+    hm_set_settings_hook(nullptr);  // stopped at start-up: nothing to save
     host_exit(kExitStartup);
 }

@@ -8,6 +8,7 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_text.h"
 #include "platform/host/host_time.h"
+#include "platform/host/host_window.h"
 
 int32_t g_host_box = 0;
 HostHook g_settings_hook = nullptr;
@@ -119,12 +120,12 @@ void host_fault(int32_t kind, uint32_t value, uint32_t site, const char *text) {
 }
 
 void host_message(const char *title, const char *message) {
-    host_backend().init_app();
+    hm_init_app();
     box(from_cp1252(message), from_cp1252(title), 0x30);
 }
 
 int hm_message_box(const char *text, const char *caption, int32_t style) {
-    host_backend().init_app();
+    hm_init_app();
     return box(from_utf8(text), from_utf8(caption), style);
 }
 

@@ -161,6 +161,16 @@ TEST_F(Startup, TheWindowOpensWhereItWasSavedUnlessASizeOrScaleIsGiven) {
     EXPECT_STREQ(startup_window_message(-2), "The window cannot be created.");
 }
 
+// A failure after the window exists ends with status 2 and saves nothing.
+TEST_F(Startup, AFailedStartSavesNoSettingsEvenWithAWindow) {
+    static int saves = 0;
+    saves = 0;
+    ASSERT_EQ(hm_create_window(1, 0, 0, 0), 0);
+    hm_set_settings_hook(+[] { ++saves; });
+    EXPECT_EXIT_STATUS(fail("zan.exe could not be loaded."), 2);
+    EXPECT_EQ(saves, 0);
+}
+
 TEST_F(Startup, DumpFoldersMustExist) {
     dir.mkdir("frames");
     dir.write("afile", "");
