@@ -23,8 +23,10 @@ frame_locals.tsv: the locals whose BP offset the game fixes, checked against
 the local bytes of their function's record and declared beside it as
 LB_<function>_<block>.
 
-callsites.tsv: the game's call sites whose return address is fixed. With the
-fixed addresses (fixed_addresses.txt) it gives:
+callsites.tsv: the game's call sites whose return address is fixed. Once a
+caller is translated, each of its sites must be written exactly once in its
+source, as at(0xSSSS'OOOO, FR_Callee). With the fixed addresses
+(fixed_addresses.txt) it gives:
   core/gen/zan_sites.h                   constexpr tables for the compile-time
                                          checks of statement and call-site
                                          addresses (core/xlat.h)
@@ -35,9 +37,11 @@ import os
 import re
 import sys
 
-import tsv_table
-from gen_api import CLASSES
-from tsv_table import TableError
+sys.dont_write_bytecode = True  # it imports gen_api; leave no caches in the tree
+
+import tsv_table  # noqa: E402
+from gen_api import CLASSES  # noqa: E402
+from tsv_table import TableError  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 GEN = os.path.join(ROOT, 'core', 'gen')
@@ -474,6 +478,36 @@ def gen_sites_header(fixed, sites):
     return '\n'.join(out) + '\n'
 
 
+def check_ported_sites(sites, rows, root):
+    """Every fixed call site of a translated caller is written exactly once, as
+    at(0xSSSS'OOOO, ...), in the caller's source and in no other source of the
+    game."""
+    by_name = {r['name']: r for r in rows}
+    sources = {}
+    core = os.path.join(root, 'core')
+    for n in sorted(os.listdir(core)) if os.path.isdir(core) else []:
+        if SOURCE.match(f'core/{n}'):
+            with open(os.path.join(core, n), encoding='utf-8') as f:
+                sources[f'core/{n}'] = f.read()
+    for s in sites:
+        own = by_name[s['caller']]['source']
+        if own == 'standin':
+            continue
+        sel, off = s['ret'] >> 16, s['ret'] & 0xFFFF
+        literal = re.compile(rf"0x{sel:04X}'?{off:04X}\b", re.IGNORECASE)
+        wrapped = re.compile(rf"\bat\(\s*0x{sel:04X}'?{off:04X}\b", re.IGNORECASE)
+        for path, text in sources.items():
+            found = len(literal.findall(text))
+            if path == own:
+                if found != 1 or len(wrapped.findall(text)) != 1:
+                    raise TableError(f'{s["where"]}: {fmt_addr(s["ret"])} ({s["caller"]} calls '
+                                     f'{s["callee"]}) must appear once as at(0x{sel:04X}\'{off:04X},'
+                                     f' ...) in {own}, found {found}')
+            elif found:
+                raise TableError(f'{s["where"]}: {fmt_addr(s["ret"])}, a site of '
+                                 f'{s["caller"]}, appears in {path}')
+
+
 # ---- Placeholders ---------------------------------------------------------------
 
 def next_placeholder(rows, fixed, sel):
@@ -493,6 +527,7 @@ def outputs():
     check_dispatch(rows, os.path.join(GEN, 'zan_dispatch.tsv'))
     sites = load_sites(os.path.join(GEN, 'callsites.tsv'), rows, fixed)
     blocks = load_blocks(os.path.join(GEN, 'frame_locals.tsv'), rows)
+    check_ported_sites(sites, rows, ROOT)
     selectors = sorted({r['address'] >> 16 for r in rows})
     files = {}
     for sel in selectors:

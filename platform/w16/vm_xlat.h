@@ -135,6 +135,11 @@ inline T ax(T v) {
     cpu.ax = static_cast<uint16_t>(v);
     return v;
 }
+// The same for a value read from emulated memory.
+template <typename T>
+inline T ax(Mem<T> v) {
+    return ax(v.get());
+}
 // A byte result in AL only: the high byte of AX keeps what it held.
 template <typename T>
 inline uint8_t al(T v) {
@@ -533,6 +538,34 @@ R vm_call(uint32_t ret, R (*fn)(uint32_t, P...), std::type_identity_t<Arg<P>>...
 template <typename R, typename... P>
 R call_c(uint32_t ret, R (*fn)(uint32_t, P...), std::type_identity_t<Arg<P>>... args) {
     return vm_call<Conv::C>(ret, fn, args...);
+}
+// Further arguments a caller pushes beyond the callee's parameters, which the
+// callee never reads ("the picture id is pushed as a further argument"):
+// call_c(site, extra(int16_t{id}), ShowErrorMessage, text, 0u). Each is a
+// word or a double word of its spelled-out type; they lie above the declared
+// arguments and the caller removes them with the others.
+template <typename... X>
+struct Extra {
+    std::tuple<X...> values;
+};
+template <typename... X>
+Extra<X...> extra(X... values) {
+    static_assert(((std::is_integral_v<X> && (sizeof(X) == 2 || sizeof(X) == 4)) && ...),
+                  "further arguments are words or double words of a spelled-out type");
+    return Extra<X...>{std::tuple<X...>(values...)};
+}
+template <typename R, typename... P, typename... X>
+R call_c(uint32_t ret, Extra<X...> more, R (*fn)(uint32_t, P...),
+         std::type_identity_t<Arg<P>>... args) {
+    std::apply([](X... x) { push_args<Conv::C>(x...); }, more.values);
+    if constexpr (std::is_void_v<R>) {
+        vm_call<Conv::C>(ret, fn, args...);
+        stk_drop(arg_bytes<X...>);
+    } else {
+        R r = vm_call<Conv::C>(ret, fn, args...);
+        stk_drop(arg_bytes<X...>);
+        return r;
+    }
 }
 // A Windows entry point through its bridge (API_...), or a game procedure
 // that removes its own arguments.

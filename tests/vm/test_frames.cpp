@@ -13,6 +13,13 @@ const FrameRecord *const test_frames[] = {
     &FR_MeasureText,
     &FR_rt_sample_strlen,
     &FR_rt_sample_add,
+    &FR_WordsByteResult,
+    &FR_WordsRectArea,
+    &FR_WordsBumpArg,
+    &FR_WordsLocals,
+    &FR_WordsUnitVisit,
+    &FR_WordsUnitVisitPops,
+    &FR_WordsWalk,
     nullptr,
 };
-const int test_frames_count = 10;
+const int test_frames_count = 17;
