@@ -94,6 +94,17 @@ struct MemRecords {
     }
 };
 
+// rows x Cols records of R, row by row: a[r][c] is record c of row r.
+template <typename R, uint32_t Cols>
+struct MemRecords2 {
+    uint32_t addr;
+    uint32_t rows;
+    static constexpr uint32_t cols = Cols;
+    MemRecords<R> operator[](int32_t r) const {
+        return MemRecords<R>{fp_add(addr, r * static_cast<int32_t>(Cols * R::kSize)), Cols};
+    }
+};
+
 // A real in emulated memory, 4 (single), 8 (double) or 10 (80-bit extended)
 // bytes, read and written as a native double with the exact conversions of
 // vm_real.h (a single is written rounded to nearest).

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/gen/seg/zan_game.h"
+#include "core/gen/zan_gvars.h"
 #include "core/xlat.h"
 #include "tests/support/machine_test.h"
 #include "tests/vm/test_frames.h"
@@ -388,6 +389,25 @@ TEST_F(WordsTest, TypedReferencesReachRealsRowsAndRecords) {
     const MemRecords<WordsRec> recs{0x14200500, 4};
     recs[3].b() = -1;
     EXPECT_EQ(mem_rd16(0x14200500 + 3 * 6 + 2), 0xFFFF);
+}
+
+// The game's globals by their typed rows: records by index and field, rows
+// of two-dimensional tables, texts and reals at their places.
+TEST_F(WordsTest, TypedGlobalsNameRecordsRowsTextsAndReals) {
+    using namespace gv;
+    ASSERT_EQ(vm_define_segment(0x12D8, SelKind::NeData, nullptr, 0, 0x8000), 0);
+    g_cities[3].status() = 0xFF;
+    EXPECT_EQ(mem_rd8(0x142054FC + 3 * 28 + 6), 0xFF);
+    g_units[2][5].x() = 40;  // nation 2, slot 5: 1536 bytes a nation, 12 a unit
+    EXPECT_EQ(mem_rd8(0x142062FC + 2 * 1536 + 5 * 12 + 1), 40);
+    g_unitsInProduction[1][25] = 2;  // 28 words a nation
+    EXPECT_EQ(mem_rd16(0x12D83F6E + 2 * (28 + 25)), 2);
+    mem_write_bytes(0x12D804DA + 32 * 4, "Ur", 3);
+    EXPECT_EQ(g_cityNames[4][1], 'r');
+    mem_wr32(0x142010F0, 0x3FC00000);  // 1.5 as a single
+    EXPECT_EQ(g_pediaGapLineFactor, 1.5);
+    EXPECT_EQ(g_unitTypes[3].defence().addr, 0x14201A38u + 3 * 22 + 10);
+    EXPECT_EQ(g_mapOffscreenPort.drawPort().dc().addr, 0x12D84542u + 24);
 }
 
 // ---- Compile-time addresses ------------------------------------------------
