@@ -20,6 +20,12 @@ const FrameRecord *const test_frames[] = {
     &FR_WordsUnitVisit,
     &FR_WordsUnitVisitPops,
     &FR_WordsWalk,
+    &FR_WordsInPlace,
+    &FR_WordsInner,
+    &FR_SummarizeStack,
+    &FR_ExampleCountUnit,
+    &FR_ExampleKeyPending,
+    &FR_ExamplePollMouse,
     nullptr,
 };
-const int test_frames_count = 17;
+const int test_frames_count = 23;

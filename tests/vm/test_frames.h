@@ -38,6 +38,18 @@ inline constexpr FrameRecord FR_WordsUnitVisit{0xFF180140, "WordsUnitVisit", 4, 
 inline constexpr FrameRecord FR_WordsUnitVisitPops{0xFF180180, "WordsUnitVisitPops", 4, 4, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
 // FF18:01C0 WordsWalk
 inline constexpr FrameRecord FR_WordsWalk{0xFF1801C0, "WordsWalk", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+// FF18:0200 WordsInPlace
+inline constexpr FrameRecord FR_WordsInPlace{0xFF180200, "WordsInPlace", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+// FF18:0240 WordsInner
+inline constexpr FrameRecord FR_WordsInner{0xFF180240, "WordsInner", 4, 0, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// FF28:0000 SummarizeStack
+inline constexpr FrameRecord FR_SummarizeStack{0xFF280000, "SummarizeStack", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 2, 0};
+// FF28:0100 ExampleCountUnit
+inline constexpr FrameRecord FR_ExampleCountUnit{0xFF280100, "ExampleCountUnit", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+// FF28:0140 ExampleKeyPending
+inline constexpr FrameRecord FR_ExampleKeyPending{0xFF280140, "ExampleKeyPending", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+// FF28:0180 ExamplePollMouse
+inline constexpr FrameRecord FR_ExamplePollMouse{0xFF280180, "ExamplePollMouse", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
 
 // Every record above, ascending by address.
 extern const FrameRecord *const test_frames[];

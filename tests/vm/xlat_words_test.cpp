@@ -337,6 +337,42 @@ TEST_F(FarCallTest, AFarPointerOfAnotherClassStopsTheProgram) {
     EXPECT_FAULT(call_far<DispClass::QSORTCMP>(0xFF20'0080, FR_WordsUnitVisit.address, 0u, 0u), 6);
 }
 
+// ---- A call made in place ---------------------------------------------------
+
+// Enters and leaves the near routine WordsInner's record itself around its
+// work, with the argument that routine's frame expects pushed.
+int16_t g_words_inner_arg = 0;
+void WordsInPlace(uint32_t site, uint32_t name) {
+    FrameGuard f(FR_WordsInPlace, site);
+    stmt(st(FR_WordsInPlace, 1));
+    push_args<Conv::C>(name);
+    {
+        FrameGuard in_place(FR_WordsInner, after(st(FR_WordsInPlace, 1), FR_WordsInner));
+        g_words_inner_arg = static_cast<int16_t>(in_place.arg16(0));
+    }
+    stk_drop(arg_bytes<uint32_t>);
+}
+
+std::vector<std::pair<int, uint32_t>> g_words_inner_seen;
+void words_inner_probe(uint16_t, int phase, const FrameRecord *, uint32_t ret, uint16_t, uint16_t) {
+    g_words_inner_seen.emplace_back(phase, ret);
+}
+
+TEST_F(WordsTest, ACallMadeInPlaceEntersAndLeavesTheCalleesRecord) {
+    const uint32_t addr = FR_WordsInner.address;
+    const uint8_t flags = kProbeAtEntry | kProbeAtExit;
+    ASSERT_EQ(vm_probe_install(&addr, &flags, 1, words_inner_probe), 0);
+    g_words_inner_seen.clear();
+    cpu.sp = 0xD000;
+    call_c(0xFF20'0090, WordsInPlace, 0x1420'0ABCu);
+    EXPECT_EQ(cpu.sp, 0xD000);
+    EXPECT_EQ(g_words_inner_arg, 0x0ABC);  // its argument where its frame has it
+    // A near routine of the caller's segment: the site is the statement + 3,
+    // and its frame keeps the offset only.
+    EXPECT_EQ(g_words_inner_seen, (std::vector<std::pair<int, uint32_t>>{{1, 0x0204}, {2, 0x0204}}));
+    vm_probe_install(nullptr, nullptr, 0, nullptr);
+}
+
 // ---- Huge pointers ---------------------------------------------------------
 
 TEST_F(WordsTest, HugePointersReadAndWriteAcrossTiles) {
