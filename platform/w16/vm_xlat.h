@@ -420,8 +420,6 @@ consteval P fitting_literal(long long v) {
 template <typename P>
 struct Arg {
     P v;
-    uint32_t via_site = 0;
-    void (*via)(uint32_t, uint32_t, uint16_t) = nullptr;
 
     template <typename A>
         requires(vm_detail::keeps_value<A, P>())
@@ -432,19 +430,26 @@ struct Arg {
     consteval Arg(unsigned a)  // NOLINT: a literal
         requires(std::is_integral_v<P> && !vm_detail::keeps_value<unsigned, P>())
         : v(vm_detail::fitting_literal<P>(a)) {}
-    template <uint16_t N>
-        requires(std::is_same_v<P, ByVal<N>>)
-    constexpr Arg(ByValVia<N> a)  // NOLINT: a structure pushed by the run-time
+
+    void push() const { vm_detail::push_one(v); }
+};
+// A structure by value: pushed as a copy, or by the routine ByValVia names.
+template <uint16_t N>
+struct Arg<ByVal<N>> {
+    ByVal<N> v;
+    uint32_t via_site = 0;
+    void (*via)(uint32_t, uint32_t, uint16_t) = nullptr;
+
+    constexpr Arg(ByVal<N> a) : v(a) {}  // NOLINT: converts like a parameter
+    constexpr Arg(ByValVia<N> a)         // NOLINT: a structure pushed by the run-time
         : v{a.addr}, via_site(a.site), via(a.push) {}
 
     void push() const {
-        if constexpr (vm_detail::IsByVal<P>::value) {
-            if (via != nullptr) {
-                via(via_site, v.addr, P::kBytes);
-                return;
-            }
+        if (via != nullptr) {
+            via(via_site, v.addr, N);
+        } else {
+            vm_detail::push_one(v);
         }
-        vm_detail::push_one(v);
     }
 };
 

@@ -12,8 +12,6 @@
 
 namespace {
 
-using namespace gv;
-
 int g_example_polls_left = 0;
 std::vector<int> g_example_units;
 
@@ -35,6 +33,7 @@ void ExamplePollMouse(uint32_t site) {
 }
 
 int16_t SummarizeStack(uint32_t site, int16_t nation, int16_t unit, uint32_t callback) {
+    using namespace gv;
     FrameGuard f(FR_SummarizeStack, site);
     const Mem<int16_t> total = f.local<int16_t>(-4);
 
@@ -99,6 +98,7 @@ protected:
 };
 
 TEST_F(ExampleTest, CallbackModalLoopAndWatchedExit) {
+    using namespace gv;
     // Nation 3's stack 7 -> 2 -> 9 -> 7.
     g_units[3][7].nextInStack() = 2;
     g_units[3][2].nextInStack() = 9;
@@ -120,6 +120,7 @@ TEST_F(ExampleTest, CallbackModalLoopAndWatchedExit) {
 }
 
 TEST_F(ExampleTest, AClickEndsTheModalLoop) {
+    using namespace gv;
     g_units[1][0].nextInStack() = 0xFF;
     g_example_polls_left = 1000;
     g_mouseClickButton = 1;
