@@ -89,9 +89,7 @@ template <typename R>
 struct MemRecords {
     uint32_t addr;
     uint32_t count;
-    R operator[](int32_t i) const {
-        return R{fp_add(addr, i * static_cast<int32_t>(R::kSize))};
-    }
+    R operator[](int32_t i) const { return R{fp_add(addr, i * static_cast<int32_t>(R::kSize))}; }
 };
 
 // rows x Cols records of R, row by row: a[r][c] is record c of row r.
@@ -141,9 +139,7 @@ template <int Bytes>
 struct MemRealArray {
     uint32_t addr;
     uint32_t count;
-    MemReal<Bytes> operator[](int32_t i) const {
-        return MemReal<Bytes>{fp_add(addr, i * Bytes)};
-    }
+    MemReal<Bytes> operator[](int32_t i) const { return MemReal<Bytes>{fp_add(addr, i * Bytes)}; }
 };
 
 // A block of bytes whose layout the user reads field by field (records, texts).

@@ -108,8 +108,8 @@ class FrameGuard {
     void check_local(int32_t offset, uint32_t bytes) const {
         const int32_t top = record_.pushes_ds ? -2 : 0;
         const int32_t bottom = top - static_cast<int32_t>(record_.local_bytes);
-        const bool has_bp = record_.kind == FrameKind::WinFar ||
-                            record_.kind == FrameKind::IncBp || record_.kind == FrameKind::PlainBp;
+        const bool has_bp = record_.kind == FrameKind::WinFar || record_.kind == FrameKind::IncBp ||
+                            record_.kind == FrameKind::PlainBp;
         if (!has_bp || offset < bottom || offset + static_cast<int32_t>(bytes) > top) [[unlikely]]
             local_outside(record_);
     }
@@ -422,9 +422,9 @@ struct Arg {
     P v;
 
     template <typename A>
-        requires(vm_detail::keeps_value<A, P>())
-    constexpr Arg(A a) : v(static_cast<P>(a)) {}  // NOLINT: converts like a parameter
-    consteval Arg(int a)                           // NOLINT: a literal
+    requires(vm_detail::keeps_value<A, P>()) constexpr Arg(A a)
+        : v(static_cast<P>(a)) {}  // NOLINT: converts like a parameter
+    consteval Arg(int a)           // NOLINT: a literal
         requires(std::is_integral_v<P> && !vm_detail::keeps_value<int, P>())
         : v(vm_detail::fitting_literal<P>(a)) {}
     consteval Arg(unsigned a)  // NOLINT: a literal
@@ -503,8 +503,7 @@ auto passed(const std::tuple<Arg<P>...> &a, uint16_t sp) {
 
 template <Conv C, typename R, typename... P, size_t... I>
 R call_with(uint32_t ret, R (*fn)(uint32_t, P...), [[maybe_unused]] const std::tuple<Arg<P>...> &a,
-            [[maybe_unused]] uint16_t sp,
-            std::index_sequence<I...>) {
+            [[maybe_unused]] uint16_t sp, std::index_sequence<I...>) {
     return fn(ret, passed<C, I, P...>(a, sp)...);
 }
 

@@ -75,7 +75,7 @@ void example_probe(uint16_t, int phase, const FrameRecord *, uint32_t ret, uint1
 }
 
 class ExampleTest : public VmTest {
-protected:
+  protected:
     void SetUp() override {
         VmTest::SetUp();
         ASSERT_EQ(vm_define_segment(0x1328, SelKind::NeData, nullptr, 0, 0x20), 0);  // the click

@@ -35,7 +35,8 @@ void refused_calls(uint32_t far_pointer, int wide, int16_t word, uint32_t callba
 #elif CASE == 4
     call_c(0xFF00'0010, RefusedTakesWord, 1.5);  // a real into a word
 #elif CASE == 5
-    call_far<DispClass::UNITCALLBACK>(0xFF00'0010, callback, wide, 2);  // narrowing through a far call
+    call_far<DispClass::UNITCALLBACK>(0xFF00'0010, callback, wide,
+                                      2);  // narrowing through a far call
 #elif CASE == 6
     constexpr uint32_t s = at(0x1030'00F8, FR_ProcessCity);  // the site of another callee
 #elif CASE == 7

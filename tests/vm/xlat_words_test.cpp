@@ -217,7 +217,8 @@ int16_t WordsBumpArg(uint32_t site, int16_t a, int16_t b) {
 int16_t g_words_seen_at_exit = 0;
 void words_probe(uint16_t, int phase, const FrameRecord *, uint32_t, uint16_t bp, uint16_t) {
     // A far frame with BP: the first argument word lies at BP + 6.
-    if (phase == 2) g_words_seen_at_exit = static_cast<int16_t>(mem_rd16(vm_addr(kSelDgroup, u16(bp + 6))));
+    if (phase == 2)
+        g_words_seen_at_exit = static_cast<int16_t>(mem_rd16(vm_addr(kSelDgroup, u16(bp + 6))));
 }
 
 TEST_F(WordsTest, AnArgumentWrittenThroughItsSlotIsWhatTheExitProbeReads) {
@@ -240,18 +241,18 @@ int16_t WordsLocals(uint32_t site, int which) {
     FrameGuard f(FR_WordsLocals, site);
     stmt(st(FR_WordsLocals, 1));
     switch (which) {
-    case 0: {
-        const MemBlock grid = f.local_block(kWordsGrid);
-        for (uint16_t i = 0; i < 12; ++i) grid.field<uint8_t>(i) = u8(i + 1);
-        EXPECT_EQ(f.local<int16_t>(-4), 0x0C0B);  // the grid's last word, right below DS
-        return ax(i16(f.local<uint8_t>(-14)));
-    }
-    case 1:
-        return ax(f.local<int16_t>(-2));  // the saved DS, not a local
-    case 2:
-        return ax(f.local<int16_t>(-16));  // below the locals: the saved SI
-    default:
-        return ax(i16(f.local_block(-14, 13).size));  // one byte into DS
+        case 0: {
+            const MemBlock grid = f.local_block(kWordsGrid);
+            for (uint16_t i = 0; i < 12; ++i) grid.field<uint8_t>(i) = u8(i + 1);
+            EXPECT_EQ(f.local<int16_t>(-4), 0x0C0B);  // the grid's last word, right below DS
+            return ax(i16(f.local<uint8_t>(-14)));
+        }
+        case 1:
+            return ax(f.local<int16_t>(-2));  // the saved DS, not a local
+        case 2:
+            return ax(f.local<int16_t>(-16));  // below the locals: the saved SI
+        default:
+            return ax(i16(f.local_block(-14, 13).size));  // one byte into DS
     }
 }
 
@@ -296,7 +297,7 @@ void WordsWalk(uint32_t site, int16_t nation, int16_t count, uint32_t callback) 
 }
 
 class FarCallTest : public WordsTest {
-protected:
+  protected:
     void SetUp() override {
         WordsTest::SetUp();
         disp_clear_test();
@@ -369,7 +370,8 @@ TEST_F(WordsTest, ACallMadeInPlaceEntersAndLeavesTheCalleesRecord) {
     EXPECT_EQ(g_words_inner_arg, 0x0ABC);  // its argument where its frame has it
     // A near routine of the caller's segment: the site is the statement + 3,
     // and its frame keeps the offset only.
-    EXPECT_EQ(g_words_inner_seen, (std::vector<std::pair<int, uint32_t>>{{1, 0x0204}, {2, 0x0204}}));
+    EXPECT_EQ(g_words_inner_seen,
+              (std::vector<std::pair<int, uint32_t>>{{1, 0x0204}, {2, 0x0204}}));
     vm_probe_install(nullptr, nullptr, 0, nullptr);
 }
 
@@ -452,8 +454,8 @@ TEST_F(WordsTest, TypedGlobalsNameRecordsRowsTextsAndReals) {
 // 1030:00F8 in ProcessCity.
 static_assert(at(0x1030'00F8, FR_GR_DialogOpen) == 0x1030'00F8);
 // Statement ordinals skip fixed addresses: 1030:00F8 itself is one.
-constexpr FrameRecord kWordsBeforeSite{0x1030'00F6, "WordsBeforeSite", 0, 0, FrameKind::WinFar,
-                                       1, 1, 0, {0, 0, 0, 0}, 0, 0};
+constexpr FrameRecord kWordsBeforeSite{
+    0x1030'00F6, "WordsBeforeSite", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
 static_assert(st(kWordsBeforeSite, 1) == 0x1030'00F7);
 static_assert(st(kWordsBeforeSite, 2) == 0x1030'00FA);  // 00F9 is fixed too
 // A call into the caller's own segment is near (3 bytes), any other far (5).
