@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "core/gen/zan_dispatch.h"
@@ -42,11 +43,13 @@ constexpr bool is_fixed(uint32_t a) {
     return lo < std::size(kFixedAddresses) && kFixedAddresses[lo] == a;
 }
 
-constexpr const FixedSite *fixed_site(uint32_t ret) {
-    for (const FixedSite &s : kFixedSites) {
-        if (s.ret == ret) return &s;
+// The row of the fixed call site, or -1 (an index, not a pointer: compilers
+// that instrument pointer comparisons do not evaluate those at compile time).
+constexpr int fixed_site(uint32_t ret) {
+    for (size_t i = 0; i < std::size(kFixedSites); ++i) {
+        if (kFixedSites[i].ret == ret) return static_cast<int>(i);
     }
-    return nullptr;
+    return -1;
 }
 
 // Reached only at compile time, where calling it is the error that names
@@ -98,9 +101,10 @@ consteval uint32_t after(uint32_t stmt) {
 // A fixed call site: the return address must be a row of the game's call
 // sites (core/gen/callsites.tsv) whose callee is this one (or not named).
 consteval uint32_t at(uint32_t ret, const FrameRecord &callee) {
-    const FixedSite *s = xlat_detail::fixed_site(ret);
-    if (s == nullptr) xlat_detail::not_a_fixed_call_site();
-    if (std::string_view(s->callee) != "-" && std::string_view(s->callee) != callee.name)
+    const int row = xlat_detail::fixed_site(ret);
+    if (row < 0) xlat_detail::not_a_fixed_call_site();
+    const std::string_view named = kFixedSites[row].callee;
+    if (named != "-" && named != std::string_view(callee.name))
         xlat_detail::fixed_call_site_of_another_callee();
     return ret;
 }
