@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,17 @@ std::string hex(uint32_t rgb) {
     char s[8];
     std::snprintf(s, sizeof s, "#%06X", rgb & 0xFFFFFF);
     return s;
+}
+
+// ImageMagick saw width x height pixels, each the colour 0xRRGGBB of its index.
+void expect_pixels(const Seen &seen, int32_t width, int32_t height,
+                   const std::function<uint32_t(size_t)> &colour) {
+    ASSERT_EQ(seen.pixels.size(), static_cast<size_t>(width) * height);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const size_t i = static_cast<size_t>(y) * width + x;
+            ASSERT_EQ(seen.pixels[i], std::to_string(x) + "," + std::to_string(y) + " " + hex(colour(i)));
+        }
 }
 
 uint32_t le32(const std::string &s, size_t at) {
@@ -183,14 +195,10 @@ TEST_F(Present, EightBitDumpsReadBackWithTheirPaletteAndPaddedRows) {
         const Seen seen = imagemagick(path);
         EXPECT_EQ(seen.format, std::to_string(width) + " " + std::to_string(height) +
                                    " 8 PseudoClass sRGB ");
-        ASSERT_EQ(seen.pixels.size(), px.size());
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x) {
-                const uint8_t *rgb = palette + 3 * px[static_cast<size_t>(y) * width + x];
-                const std::string want = std::to_string(x) + "," + std::to_string(y) + " " +
-                                         hex(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
-                ASSERT_EQ(seen.pixels[static_cast<size_t>(y) * width + x], want);
-            }
+        expect_pixels(seen, width, height, [&](size_t i) {
+            const uint8_t *rgb = palette + 3 * px[i];
+            return static_cast<uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
+        });
     }
 }
 
@@ -216,7 +224,7 @@ TEST_F(Present, TwentyFourBitDumpsReadBackWithPaddedRows) {
         const Seen seen = imagemagick(dir.at(name));
         EXPECT_EQ(seen.format.substr(0, seen.format.find(' ', seen.format.find(' ') + 1)),
                   std::to_string(width) + " " + std::to_string(height));
-        ASSERT_EQ(seen.pixels.size(), px.size());
+        expect_pixels(seen, width, height, [&](size_t i) { return px[i]; });
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < width; ++x)
                 ASSERT_EQ(seen.pixels[static_cast<size_t>(y) * width + x],
