@@ -15,8 +15,8 @@
 
 #include "app/app_files.h"
 #include "platform/host/host_backend.h"
-#include "platform/host/host_window.h"
 #include "platform/host/host_text.h"
+#include "platform/host/host_window.h"
 
 int g_si_fd = -1;
 
@@ -157,7 +157,8 @@ void si_set_raise_hook(HostHook hook) {
 
 void si_watch() {
     si_set_raise_hook(+[] { host_backend().activate(); });
-    host_watch_fd(g_raise_fd, +[] { si_serve(); });
+    host_watch_fd(
+        g_raise_fd, +[] { si_serve(); });
 }
 
 int si_ask_raise(const char *dir) {

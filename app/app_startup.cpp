@@ -17,10 +17,10 @@
 #include "platform/host/host_present.h"
 #include "platform/host/host_time.h"
 #include "platform/host/host_window.h"
-#include "present/present_host.h"
 #include "platform/w16/dos_services.h"
 #include "platform/w16/vm_mem.h"
 #include "platform/w16/w16_clock.h"
+#include "present/present_host.h"
 
 namespace {
 
@@ -120,7 +120,8 @@ void startup_options(const StartOptions *opts, const SettingsFile *cfg, int32_t 
 
 int startup_dump_folders(const StartOptions *opts, char *message, size_t size) {
     if (opts->dump_frames[0] && hm_set_dump_dir(opts->dump_frames) != 0) {
-        say_into(message, size, "The --dump-frames directory %s does not exist.", opts->dump_frames);
+        say_into(message, size, "The --dump-frames directory %s does not exist.",
+                 opts->dump_frames);
         return -1;
     }
     if (opts->dump_presented[0] && hm_set_presented_dir(opts->dump_presented) != 0) {

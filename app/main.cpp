@@ -31,10 +31,10 @@
 #include "platform/host/host_input.h"
 #include "platform/host/host_time.h"
 #include "platform/host/host_window.h"
-#include "present/present_standins.h"
 #include "platform/w16/kernel_task.h"
 #include "platform/w16/ne_loader.h"
 #include "platform/w16/w16_reset.h"
+#include "present/present_standins.h"
 
 namespace {
 

@@ -26,14 +26,16 @@ constexpr int32_t kW = 1920, kH = 1440;
 
 // The window, once: null with the reason when there is none.
 const char *window_ready() {
-    static const char *why = [] () -> const char * {
+    static const char *why = []() -> const char * {
         setenv("GDK_BACKEND", "x11", 0);
-        if (!gtk_backend_open()) return "no X display: run under xvfb-run (see the top of this file)";
+        if (!gtk_backend_open())
+            return "no X display: run under xvfb-run (see the top of this file)";
         gtk_backend_register();
         host_set_backend(&g_gtk_backend);
         if (hm_create_window(1, kW, kH, 0) != 0) return "the window cannot be made";
         if (g_vw != kW || g_vh != kH) return "the screen is too small for a 1920 x 1440 view";
-        for (int32_t i = 0; i < kW * kH; ++i) g_bits[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
+        for (int32_t i = 0; i < kW * kH; ++i)
+            g_bits[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
         return nullptr;
     }();
     return why;

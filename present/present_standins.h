@@ -30,9 +30,9 @@ int32_t present_set_windowless(int32_t on);
 int32_t present_visible_shows_core();
 int32_t present_shown_frame(const uint32_t **pixels, int32_t *width, int32_t *height);
 int32_t present_show_reason();
-int32_t present_shown_indexed(const uint8_t **pixels, int32_t *width, int32_t *height, uint8_t *rgb);
+int32_t present_shown_indexed(const uint8_t **pixels, int32_t *width, int32_t *height,
+                              uint8_t *rgb);
 // The emulated desktop for the window: 640 x 480 once a view exists (0 before).
-int32_t present_game_screen(int32_t max_width, int32_t max_height, int32_t *width,
-                            int32_t *height);
+int32_t present_game_screen(int32_t max_width, int32_t max_height, int32_t *width, int32_t *height);
 int32_t present_game_screen_follow(int32_t max_width, int32_t max_height, int32_t *width,
                                    int32_t *height);

@@ -53,7 +53,8 @@ int alert(const HostAlert &a) {
     GtkWindow *parent = gtkw::window() ? GTK_WINDOW(gtkw::window()) : nullptr;
     GtkWidget *d = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s",
                                           a.headline ? a.headline : "");
-    if (a.body && *a.body) gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(d), "%s", a.body);
+    if (a.body && *a.body)
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(d), "%s", a.body);
     gtk_window_set_title(GTK_WINDOW(d), kWindowTitle);
     for (int i = 0; i < a.button_count; ++i) gtk_dialog_add_button(GTK_DIALOG(d), a.buttons[i], i);
     gtk_dialog_set_default_response(GTK_DIALOG(d), 0);

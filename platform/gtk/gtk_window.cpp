@@ -48,8 +48,8 @@ struct State {
     int32_t bits_w = 0, bits_h = 0;
     cairo_surface_t *surface = nullptr;
     uint64_t draws = 0;
-    bool full = false;    // the window system's state
-    int transition = 0;   // +1 entering, -1 leaving full screen, as announced
+    bool full = false;         // the window system's state
+    int transition = 0;        // +1 entering, -1 leaving full screen, as announced
     HostWindowFrame windowed;  // the frame last seen outside full screen
     int last_x = 0, last_y = 0;
     GdkMonitor *last_monitor = nullptr;

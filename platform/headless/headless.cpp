@@ -192,8 +192,9 @@ void window_center() {
     HostWindowFrame area;
     work_area(&area);
     g_win.frame.x = area.screen_x + (area.screen_width - g_win.frame.width) / 2;
-    g_win.frame.y = area.screen_y +
-                    (area.screen_height - g_win.frame.height - static_cast<int32_t>(g_win.allowance_h)) / 2;
+    g_win.frame.y =
+        area.screen_y +
+        (area.screen_height - g_win.frame.height - static_cast<int32_t>(g_win.allowance_h)) / 2;
 }
 
 bool window_zoomed() {

@@ -72,9 +72,9 @@ enum class HostNotice {
     DidEnterFullScreen,
     WillExitFullScreen,
     DidExitFullScreen,
-    ShouldTerminate,     // the system asks the application to end (log-out)
-    MenuTrackingBegan,   // a menu of the menu bar opened
-    MenuTrackingEnded,   // ... and closed
+    ShouldTerminate,    // the system asks the application to end (log-out)
+    MenuTrackingBegan,  // a menu of the menu bar opened
+    MenuTrackingEnded,  // ... and closed
 };
 
 struct HostBackend {

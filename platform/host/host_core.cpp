@@ -129,6 +129,8 @@ int hm_message_box(const char *text, const char *caption, int32_t style) {
     return box(from_utf8(text), from_utf8(caption), style);
 }
 
-void hm_set_settings_hook(HostHook hook) { g_settings_hook = hook; }
+void hm_set_settings_hook(HostHook hook) {
+    g_settings_hook = hook;
+}
 void host_set_diag_hook(HostHook hook) { g_diag_hook = hook; }
 void host_set_stop_hook(HostStopHook hook) { g_stop_hook = hook; }

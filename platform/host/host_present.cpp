@@ -169,7 +169,8 @@ int32_t write_bmp24(const char *path, const uint32_t *pixels, int32_t width, int
 void host_present(const uint8_t *pixels, int32_t width, int32_t height, const uint8_t *palette,
                   int32_t, int32_t, int32_t, int32_t) {
     const uint32_t n = ++g_frames;
-    if (g_dumpdir[0]) write_bmp8(DumpPath(g_dumpdir, "frame", n).text, pixels, width, height, palette);
+    if (g_dumpdir[0])
+        write_bmp8(DumpPath(g_dumpdir, "frame", n).text, pixels, width, height, palette);
     const HostPresentHooks &present = host_present_hooks();
     const uint32_t *shown = nullptr;
     int32_t sw = 0, sh = 0;
@@ -179,8 +180,8 @@ void host_present(const uint8_t *pixels, int32_t width, int32_t height, const ui
     pump();
 }
 
-void host_show(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const uint32_t *frame,
-               int32_t width, int32_t height) {
+void host_show(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const uint32_t *frame, int32_t width,
+               int32_t height) {
     const HostPresentHooks &present = host_present_hooks();
     if (frame && g_presdir[0]) {
         const int32_t reason = present.show_reason ? present.show_reason() : 0;

@@ -29,8 +29,8 @@ void host_present(const uint8_t *pixels, int32_t width, int32_t height, const ui
 // shown (or null) with its size. Writes a tick dump when one is due; when
 // the rectangle is not empty, the whole view buffer replaces the window's
 // picture, and the show counts towards the snapshot.
-void host_show(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const uint32_t *frame,
-               int32_t width, int32_t height);
+void host_show(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const uint32_t *frame, int32_t width,
+               int32_t height);
 
 // The dump folders (--dump-frames, --dump-presented): 0, or -1 when the path
 // is not an existing folder or is too long (the setting stays); null or empty
@@ -63,11 +63,11 @@ int32_t write_bmp24(const char *path, const uint32_t *pixels, int32_t width, int
 // null or empty or there is no view. Failures are silent.
 void snapshot_to(const char *path);
 
-extern char g_dumpdir[kDumpDirMax + 1];     // 8-bit frame dumps, empty when off
+extern char g_dumpdir[kDumpDirMax + 1];       // 8-bit frame dumps, empty when off
 extern char g_presdir[kPresentedDirMax + 1];  // presented-frame and tick dumps, empty when off
-extern uint32_t g_frames;                   // host_present calls since start, the dump number
-extern uint32_t g_ticks_dumped;             // tick dumps since the presented folder was set
-extern int32_t g_in_game;                   // the game has made its main window
+extern uint32_t g_frames;                     // host_present calls since start, the dump number
+extern uint32_t g_ticks_dumped;               // tick dumps since the presented folder was set
+extern int32_t g_in_game;                     // the game has made its main window
 
 // For tests: no dump folders, counters at zero, the snapshot settings unread,
 // the game not running.

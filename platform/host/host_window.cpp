@@ -106,7 +106,9 @@ int32_t hm_create_window(int32_t scale, int32_t width, int32_t height, int32_t f
 
     HostScreen screen;
     const double k = be.screen && be.screen(&screen) && screen.scale > 0 ? screen.scale : 1.0;
-    const int32_t n = scale <= 0 ? automatic_scale(k) : scale > kAutoScaleMax ? kAutoScaleMax : scale;
+    const int32_t n = scale <= 0              ? automatic_scale(k)
+                      : scale > kAutoScaleMax ? kAutoScaleMax
+                                              : scale;
     HostWindowSpec spec;
     if (width >= 1 && height >= 1) {
         spec.width = width / k;
@@ -150,8 +152,8 @@ int32_t view_resize() {
         screen_sync();
         return 0;
     }
-    auto *bits = static_cast<uint32_t *>(std::calloc(static_cast<size_t>(w) * static_cast<size_t>(h),
-                                                     sizeof(uint32_t)));
+    auto *bits = static_cast<uint32_t *>(
+        std::calloc(static_cast<size_t>(w) * static_cast<size_t>(h), sizeof(uint32_t)));
     if (!bits) return -1;
     const HostPresentHooks &present = host_present_hooks();
     if (present.set_view) present.set_view(nullptr, 0, 0);
@@ -243,7 +245,8 @@ int32_t hm_set_windowless(int32_t on) {
 }
 
 void hm_set_presentation(int32_t policy, int32_t filter, int32_t aspect_bits) {
-    if (host_present_hooks().set_options) host_present_hooks().set_options(policy, filter, aspect_bits);
+    if (host_present_hooks().set_options)
+        host_present_hooks().set_options(policy, filter, aspect_bits);
     refresh_cursor();
     hm_update_menu();
 }

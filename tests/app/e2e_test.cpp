@@ -102,7 +102,8 @@ const std::string kNotPinned =
 const std::string kStops =
     "zan64: this build cannot run the game yet: it stops here, where the game's own code would "
     "take over.";
-const std::string kNoDisplay = "zan64: no display can be opened; running headless, without a window\n";
+const std::string kNoDisplay =
+    "zan64: no display can be opened; running headless, without a window\n";
 
 std::string real(const std::string &path) {
     char out[4096];

@@ -157,7 +157,8 @@ TEST_F(Startup, TheWindowOpensWhereItWasSavedUnlessASizeOrScaleIsGiven) {
         ASSERT_EQ(hm_placement(text, sizeof text, &max), 1);
         EXPECT_EQ(text + std::string(max ? " max" : ""), c.placement);
     }
-    EXPECT_STREQ(startup_window_message(-1), "The drawing surface of the window cannot be created.");
+    EXPECT_STREQ(startup_window_message(-1),
+                 "The drawing surface of the window cannot be created.");
     EXPECT_STREQ(startup_window_message(-2), "The window cannot be created.");
 }
 

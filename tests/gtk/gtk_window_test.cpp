@@ -41,7 +41,8 @@ class GtkView : public ZanTest {
     void SetUp() override {
         ZanTest::SetUp();
         setenv("GDK_BACKEND", "x11", 0);
-        ZAN_REQUIRE_ORACLE(gtk_backend_open(), "an X display (the test runs under xvfb-run)", "xvfb");
+        ZAN_REQUIRE_ORACLE(gtk_backend_open(), "an X display (the test runs under xvfb-run)",
+                           "xvfb");
         gtk_backend_register();
         host_set_backend(&g_gtk_backend);
         g_views.clear();
@@ -80,7 +81,8 @@ TEST_F(GtkView, TheWindowHasTheRequestedClientSizeInDevicePixels) {
     ASSERT_TRUE(pump_until([&] {
         x_size(gtk_backend_xid(), &w, &h);
         return w == 800 && h == 600;
-    })) << w << "x" << h;
+    })) << w
+        << "x" << h;
     EXPECT_EQ(g_vw, 800);
     EXPECT_EQ(g_vh, 600);
     EXPECT_EQ(g_views, (std::vector<std::string>{"800x600"}));
@@ -95,7 +97,8 @@ TEST_F(GtkView, AShownFrameIsWhatAScreenshotOfTheWindowShows) {
     ASSERT_EQ(hm_create_window(0, 661, 487, 0), 0);
     for (int32_t y = 0; y < g_vh; ++y)
         for (int32_t x = 0; x < g_vw; ++x)
-            g_bits[y * g_vw + x] = static_cast<uint32_t>(x * 0x0101 ^ y * 0x010300 ^ (x * y) << 16) & 0xFFFFFF;
+            g_bits[y * g_vw + x] =
+                static_cast<uint32_t>(x * 0x0101 ^ y * 0x010300 ^ (x * y) << 16) & 0xFFFFFF;
     const uint64_t before = gtk_backend_draws();
     host_show(0, 0, g_vw, g_vh, nullptr, 0, 0);
     ASSERT_TRUE(pump_until([&] { return gtk_backend_draws() > before; }));
@@ -104,9 +107,9 @@ TEST_F(GtkView, AShownFrameIsWhatAScreenshotOfTheWindowShows) {
     TempDir dir;
     const std::string shot = dir.at("shot.rgb");
     std::string out;
-    ASSERT_TRUE(zan_command_output("import -window " + std::to_string(gtk_backend_xid()) +
-                                       " -depth 8 rgb:'" + shot + "'",
-                                   &out));
+    ASSERT_TRUE(zan_command_output(
+        "import -window " + std::to_string(gtk_backend_xid()) + " -depth 8 rgb:'" + shot + "'",
+        &out));
     const std::string rgb = dir.read("shot.rgb");
     ASSERT_EQ(rgb.size(), static_cast<size_t>(g_vw) * g_vh * 3);
     for (size_t i = 0; i < static_cast<size_t>(g_vw) * g_vh; ++i) {
@@ -144,7 +147,8 @@ TEST_F(GtkView, ACloseRequestReachesTheExitPath) {
             e.xclient.window = gtk_backend_xid();
             e.xclient.message_type = XInternAtom(other.x, "WM_PROTOCOLS", False);
             e.xclient.format = 32;
-            e.xclient.data.l[0] = static_cast<long>(XInternAtom(other.x, "WM_DELETE_WINDOW", False));
+            e.xclient.data.l[0] =
+                static_cast<long>(XInternAtom(other.x, "WM_DELETE_WINDOW", False));
             e.xclient.data.l[1] = CurrentTime;
             XSendEvent(other.x, gtk_backend_xid(), False, NoEventMask, &e);
             XSync(other.x, False);
@@ -157,13 +161,16 @@ TEST_F(GtkView, ACloseRequestReachesTheExitPath) {
 TEST_F(GtkView, AnAlertAnswersTheButtonThatWasChosen) {
     ASSERT_EQ(hm_create_window(0, 800, 600, 0), 0);
     // The player chooses the second button ("No") once the alert is up.
-    g_timeout_add(50, +[](gpointer) -> gboolean {
-        GList *all = gtk_window_list_toplevels();
-        for (GList *w = all; w; w = w->next)
-            if (GTK_IS_MESSAGE_DIALOG(w->data)) gtk_dialog_response(GTK_DIALOG(w->data), 1);
-        g_list_free(all);
-        return G_SOURCE_REMOVE;
-    }, nullptr);
+    g_timeout_add(
+        50,
+        +[](gpointer) -> gboolean {
+            GList *all = gtk_window_list_toplevels();
+            for (GList *w = all; w; w = w->next)
+                if (GTK_IS_MESSAGE_DIALOG(w->data)) gtk_dialog_response(GTK_DIALOG(w->data), 1);
+            g_list_free(all);
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
     EXPECT_EQ(hm_message_box("Keep going?", "Zanovia 64bit", 0x24), kIdNo);
     EXPECT_EQ(g_host_box, 0);
     EXPECT_EQ(g_pause_depth, 0);

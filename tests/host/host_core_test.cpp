@@ -113,7 +113,8 @@ TEST_F(HostCore, FaultDoesNotSaveSettings) {
 
 // Backends register themselves by name; the program chooses one.
 TEST_F(HostCore, BackendsAreFoundByTheNameTheyRegisteredUnder) {
-    static const HostBackend kOthers[4] = {{.name = "one"}, {.name = "two"}, {.name = "three"}, {.name = "four"}};
+    static const HostBackend kOthers[4] = {
+        {.name = "one"}, {.name = "two"}, {.name = "three"}, {.name = "four"}};
     headless_register();
     EXPECT_TRUE(host_register_backend(&g_headless_backend)) << "again: nothing changes";
     EXPECT_EQ(host_find_backend("headless"), &g_headless_backend);

@@ -47,8 +47,8 @@ class Present : public ZanTest {
             return 1;
         };
         hooks.show_reason = +[] { return g_fake.reason; };
-        hooks.shown_indexed = +[](const uint8_t **px, int32_t *w, int32_t *h,
-                                  uint8_t *rgb) -> int32_t {
+        hooks.shown_indexed =
+            +[](const uint8_t **px, int32_t *w, int32_t *h, uint8_t *rgb) -> int32_t {
             if (!g_fake.indexed) return 0;
             *px = g_fake.index_pixels;
             *w = 3;
@@ -75,7 +75,8 @@ struct Seen {
 };
 Seen imagemagick(const std::string &path) {
     Seen seen;
-    EXPECT_TRUE(zan_command_output("identify -format '%w %h %z %r' 'bmp:" + path + "'", &seen.format))
+    EXPECT_TRUE(
+        zan_command_output("identify -format '%w %h %z %r' 'bmp:" + path + "'", &seen.format))
         << path;
     std::string txt;
     EXPECT_TRUE(zan_command_output("convert bmp:- txt:- < '" + path + "'", &txt)) << path;
@@ -103,13 +104,15 @@ void expect_pixels(const Seen &seen, int32_t width, int32_t height,
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x) {
             const size_t i = static_cast<size_t>(y) * width + x;
-            ASSERT_EQ(seen.pixels[i], std::to_string(x) + "," + std::to_string(y) + " " + hex(colour(i)));
+            ASSERT_EQ(seen.pixels[i],
+                      std::to_string(x) + "," + std::to_string(y) + " " + hex(colour(i)));
         }
 }
 
 uint32_t le32(const std::string &s, size_t at) {
     return static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8 |
-           static_cast<uint8_t>(s[at + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3])) << 24;
+           static_cast<uint8_t>(s[at + 2]) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3])) << 24;
 }
 
 TEST_F(Present, FrameDumpsAreNumberedFromOneAndTheNumberWidens) {
@@ -193,8 +196,8 @@ TEST_F(Present, EightBitDumpsReadBackWithTheirPaletteAndPaddedRows) {
         EXPECT_EQ(static_cast<uint8_t>(bytes[1078]), px[static_cast<size_t>(height - 1) * width]);
 
         const Seen seen = imagemagick(path);
-        EXPECT_EQ(seen.format, std::to_string(width) + " " + std::to_string(height) +
-                                   " 8 PseudoClass sRGB ");
+        EXPECT_EQ(seen.format,
+                  std::to_string(width) + " " + std::to_string(height) + " 8 PseudoClass sRGB ");
         expect_pixels(seen, width, height, [&](size_t i) {
             const uint8_t *rgb = palette + 3 * px[i];
             return static_cast<uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
@@ -209,7 +212,8 @@ TEST_F(Present, TwentyFourBitDumpsReadBackWithPaddedRows) {
         SCOPED_TRACE(width);
         const int32_t height = 2;
         std::vector<uint32_t> px(static_cast<size_t>(width) * height);
-        for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint32_t>(i * 0x01F3A7 + 0x0A0B0C);
+        for (size_t i = 0; i < px.size(); ++i)
+            px[i] = static_cast<uint32_t>(i * 0x01F3A7 + 0x0A0B0C);
         const std::string name = "p24-" + std::to_string(width) + ".bmp";
         ASSERT_EQ(write_bmp24(dir.at(name).c_str(), px.data(), width, height), 0);
         const std::string bytes = dir.read(name);
@@ -266,9 +270,11 @@ TEST_F(Present, TickDumpsOfProfilesThatComposeTheirOwnFrames) {
     }
     EXPECT_EQ(g_ticks_dumped, 2u);
     std::string format;
-    ASSERT_TRUE(zan_command_output("identify -format '%w %h %z %r' " + dir.at("tick-00001.bmp"), &format));
+    ASSERT_TRUE(
+        zan_command_output("identify -format '%w %h %z %r' " + dir.at("tick-00001.bmp"), &format));
     EXPECT_EQ(format, "2 1 8 DirectClass sRGB ");
-    ASSERT_TRUE(zan_command_output("identify -format '%w %h %z %r' " + dir.at("tick-00002.bmp"), &format));
+    ASSERT_TRUE(
+        zan_command_output("identify -format '%w %h %z %r' " + dir.at("tick-00002.bmp"), &format));
     EXPECT_EQ(format, "3 2 8 PseudoClass sRGB ");
     EXPECT_FALSE(dir.exists("tick-00003.bmp"));
     // A new presented folder counts from 1 again.
@@ -297,7 +303,8 @@ class Snapshot : public Present {
         Present::SetUp();
         headless_set_screen(1920, 1080, 1, 60);
         ASSERT_EQ(hm_create_window(0, 641, 483, 0), 0);
-        for (int32_t i = 0; i < g_vw * g_vh; ++i) g_bits[i] = static_cast<uint32_t>(i * 0x0305A1u) & 0xFFFFFF;
+        for (int32_t i = 0; i < g_vw * g_vh; ++i)
+            g_bits[i] = static_cast<uint32_t>(i * 0x0305A1u) & 0xFFFFFF;
     }
     // n shows whose changed rectangle is not empty, each after an empty one.
     void shows(int n) {
@@ -338,11 +345,13 @@ TEST_F(Snapshot, TheShowNumberComesFromTheEnvironment) {
         const char *at;
         int shows;
         bool taken;
-    } cases[] = {{"3", 3, true}, {"3", 2, false}, {"0", 50, false}, {"many", 50, false}, {"-1", 50, false}};
+    } cases[] = {
+        {"3", 3, true}, {"3", 2, false}, {"0", 50, false}, {"many", 50, false}, {"-1", 50, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.at);
         host_present_reset();
-        const std::string path = dir.at(std::string("s-") + c.at + "-" + std::to_string(c.shows) + ".png");
+        const std::string path =
+            dir.at(std::string("s-") + c.at + "-" + std::to_string(c.shows) + ".png");
         setenv("ZAN64_SNAPSHOT", path.c_str(), 1);
         setenv("ZAN64_SNAPSHOT_AT", c.at, 1);
         shows(c.shows);

@@ -36,7 +36,8 @@ class Window : public ZanTest {
         hooks.set_screen = +[](int32_t w, int32_t h) {
             tell("screen " + std::to_string(w) + "x" + std::to_string(h));
         };
-        hooks.set_tick_clock = +[](int32_t, int32_t period) { tell("tick " + std::to_string(period)); };
+        hooks.set_tick_clock =
+            +[](int32_t, int32_t period) { tell("tick " + std::to_string(period)); };
         hooks.arrive_focus_lost = +[] { tell("focus lost"); };
         hooks.arrive_capture_lost = +[] { tell("capture lost"); };
         hooks.arrive_key_up = +[](uint16_t vk, uint16_t scan) {
@@ -70,7 +71,7 @@ TEST_F(Window, TheAutomaticScaleIsTheLargestWholeStepThatFitsTheVisibleScreen) {
         {1920, 1080, 1, 1920, 1000, 1280, 960},
         {1920, 1080, 1, 1920, 999, 640, 480},  // 960 + 40 is one point too tall: 1
         {2560, 1600, 1, 2560, 1560, 1920, 1440},
-        {1440, 900, 2, 1440, 875, 1920, 1440},  // points: 960 x 720 at 2 device pixels each
+        {1440, 900, 2, 1440, 875, 1920, 1440},    // points: 960 x 720 at 2 device pixels each
         {7000, 5000, 1, 7000, 5000, 5120, 3840},  // never above 8
     };
     for (const Case &c : cases) {
@@ -147,7 +148,7 @@ TEST_F(Window, TheSavedPlacementIsUsedOnlyWithoutScaleAndSize) {
         {0, 1000, 700, "100 50 800 600 0 0 1920 1080", "460 170 1000 700 0 0 1920 1080"},
         {1, 0, 0, "100 50 800 600 0 0 1920 1080", "640 280 640 480 0 0 1920 1080"},
         {0, 0, 0, "100 50 zero 600", "320 40 1280 960 0 0 1920 1080"},  // unreadable: centred
-        {0, 0, 0, "100 50 100 60", "100 50 640 480 0 0 1920 1080"},  // never below the minimum
+        {0, 0, 0, "100 50 100 60", "100 50 640 480 0 0 1920 1080"},     // never below the minimum
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.saved);
@@ -178,8 +179,9 @@ TEST_F(Window, ThePlacementTextComesBackAsItWent) {
     EXPECT_FALSE(placement_text(frames[0], small, sizeof small));
     EXPECT_STREQ(small, "");
     HostWindowFrame out;
-    for (const char *bad : std::initializer_list<const char *>{"", "1 2 3", "1 2 3 4 5", "1 2 3 4 5 6 7 8 9", "1 2 0 4", "1 2 3 -4",
-                            "a b c d", "1 2 3 4x", "1 2 3 99999999999", nullptr})
+    for (const char *bad : std::initializer_list<const char *>{
+             "", "1 2 3", "1 2 3 4 5", "1 2 3 4 5 6 7 8 9", "1 2 0 4", "1 2 3 -4", "a b c d",
+             "1 2 3 4x", "1 2 3 99999999999", nullptr})
         EXPECT_FALSE(placement_parse(bad, &out)) << (bad ? bad : "null");
     EXPECT_TRUE(placement_parse(" 1  2 3 4 ", &out));
 }
@@ -321,7 +323,10 @@ TEST_F(Window, TheOptionsReachThePresentation) {
         calls.push_back("start " + std::to_string(p));
         return p == 1 ? -1 : 0;  // no dos profile
     };
-    hooks.set_crt = +[](int32_t on) { calls.push_back("crt " + std::to_string(on)); return on; };
+    hooks.set_crt = +[](int32_t on) {
+        calls.push_back("crt " + std::to_string(on));
+        return on;
+    };
     hooks.set_windowless = +[](int32_t) -> int32_t { return 0; };
     hooks.arrive_wheel_clear = +[] { calls.push_back("wheel clear"); };
     hooks.set_options = +[](int32_t p, int32_t f, int32_t a) {
