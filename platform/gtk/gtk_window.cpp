@@ -51,6 +51,7 @@ struct State {
     bool full = false;         // the window system's state
     int transition = 0;        // +1 entering, -1 leaving full screen, as announced
     HostWindowFrame windowed;  // the frame last seen outside full screen
+    bool configured = false;
     int last_x = 0, last_y = 0;
     GdkMonitor *last_monitor = nullptr;
     guint settle = 0;
@@ -123,9 +124,12 @@ gboolean on_draw(GtkWidget *area, cairo_t *cr, gpointer) {
     return TRUE;
 }
 
+// The view's first real allocation is its size at showing; later ones are
+// resizes (GTK allocates 1 x 1 before it knows).
 void on_size_allocate(GtkWidget *, GdkRectangle *a, gpointer) {
-    if (a->width == g.alloc_w && a->height == g.alloc_h) return;
-    const bool first = g.alloc_w == 0;
+    if ((a->width == g.alloc_w && a->height == g.alloc_h) || (a->width <= 1 && a->height <= 1))
+        return;
+    const bool first = g.alloc_w <= 1;
     g.alloc_w = a->width;
     g.alloc_h = a->height;
     hm_notice(HostNotice::DidResize);
@@ -135,10 +139,15 @@ void on_size_allocate(GtkWidget *, GdkRectangle *a, gpointer) {
     }
 }
 
+// The first configure-event places the window where it opened: no move.
 gboolean on_configure(GtkWidget *, GdkEvent *, gpointer) {
     int x = 0, y = 0;
     gtk_window_get_position(GTK_WINDOW(g.win), &x, &y);
-    if (x != g.last_x || y != g.last_y) {
+    if (!g.configured) {
+        g.configured = true;
+        g.last_x = x;
+        g.last_y = y;
+    } else if (x != g.last_x || y != g.last_y) {
         g.last_x = x;
         g.last_y = y;
         g.moved = true;
