@@ -8,7 +8,7 @@
 #include "platform/host/host_time.h"
 #include "tests/support/zan_test.h"
 
-namespace {
+namespace host_core_test_cpp {
 
 using HostCore = ZanTest;
 
@@ -111,4 +111,4 @@ TEST_F(HostCore, FaultDoesNotSaveSettings) {
     EXPECT_EQ(g_hook_calls, 1);
 }
 
-}  // namespace
+}  // namespace host_core_test_cpp

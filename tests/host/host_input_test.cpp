@@ -8,7 +8,7 @@
 #include "platform/host/host_time.h"
 #include "tests/support/zan_test.h"
 
-namespace {
+namespace host_input_test_cpp {
 
 class HostInput : public ZanTest {};
 
@@ -257,4 +257,4 @@ TEST_F(HostInput, RecordLayout) {
     EXPECT_EQ(offsetof(HostEvent, zero), 15u);
 }
 
-}  // namespace
+}  // namespace host_input_test_cpp

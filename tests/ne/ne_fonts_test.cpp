@@ -12,7 +12,7 @@
 
 #include "tests/ne/ne_test_util.h"
 
-namespace {
+namespace ne_fonts_test_cpp {
 
 constexpr const char *kFontDir = "/usr/share/wine/fonts";
 
@@ -166,4 +166,4 @@ TEST_F(NeFontsTest, SystemFontHasItsKnownShape) {
     EXPECT_EQ(vm_seg(0x1000)->kind, SelKind::Free);
 }
 
-}  // namespace
+}  // namespace ne_fonts_test_cpp

@@ -11,7 +11,7 @@
 #include "platform/w16/sha256.h"
 #include "tests/support/temp_dir.h"
 
-namespace {
+namespace sha256_test_cpp {
 
 std::string hex_of(const void *bytes, size_t n) {
     char text[65];
@@ -125,4 +125,4 @@ TEST_P(Sha256Test, MatchesCoreutilsSha256sum) {
     }
 }
 
-}  // namespace
+}  // namespace sha256_test_cpp

@@ -11,7 +11,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/zan_test.h"
 
-namespace {
+namespace zip_test_cpp {
 
 class ZipTest : public ZanTest {};
 
@@ -474,4 +474,4 @@ TEST_F(ZipTest, AgreesWithUnzipOnDamagedArchives) {
     }
 }
 
-}  // namespace
+}  // namespace zip_test_cpp

@@ -2,6 +2,10 @@
 // run-time kit's invented state written into DGROUP.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+#include "platform/w16/vm_xlat.h"
 #include "tests/fixtures/rt_kit.h"
 #include "tests/support/machine_test.h"
 
@@ -12,3 +16,10 @@ protected:
         rt_kit_install();
     }
 };
+
+// The NUL-ended text at a far pointer (the offset wraps inside its selector).
+inline std::string c_string(uint32_t p) {
+    std::string s;
+    for (uint8_t c; (c = mem_rd8(p)) != 0; p = fp_add(p, 1)) s += static_cast<char>(c);
+    return s;
+}
