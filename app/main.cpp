@@ -1,6 +1,6 @@
 // zan64: runs the Windows 3.x edition of Zanovia from the player's own files.
 // The game itself is still being built; for now the program checks its
-// command line and says what it needs.
+// command line and says what it does not do yet.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -49,8 +49,10 @@ int main(int argc, char **argv) {
             return kExitStartup;
         }
     }
-    host_log("zan64: the command line is fine, but this build cannot run the game yet:");
-    host_log("  still to come: the emulated machine, the Windows emulation and the game itself.");
-    host_log("  It will need the folder of your Windows copy of Zanovia (zan.exe, ZanData0-4.rsc, fonts, sounds).");
+    host_log("zan64: this build only checks its command line; it cannot run the game yet.");
+    host_log("  Not in the program yet: finding the game's files, the settings, the emulated");
+    host_log("  machine, the Windows emulation, the window, sound and the game itself.");
+    host_log("  It will need the folder of your Windows copy of Zanovia (zan.exe, ZanData0.rsc");
+    host_log("  to ZanData4.rsc, its fonts and sounds).");
     return kExitStartup;
 }
