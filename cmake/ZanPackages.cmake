@@ -14,6 +14,8 @@ set(ZAN_DEBIAN_benchmark "libbenchmark-dev")
 # The scripts/deps group of this configuration.
 if(ZAN_FUZZ)
   set(ZAN_DEPS_GROUP fuzz)
+elseif(ZAN_SANITIZE)
+  set(ZAN_DEPS_GROUP asan)
 elseif(ZAN_BENCH)
   set(ZAN_DEPS_GROUP bench)
 elseif(NOT DEFINED ZAN_TESTS OR ZAN_TESTS)
@@ -23,9 +25,9 @@ else()
 endif()
 
 function(zan_missing what debian)
-  message(FATAL_ERROR
-    "zan64: ${what} is missing: install the Debian package ${debian}.\n"
-    "  As root, scripts/deps ${ZAN_DEPS_GROUP} installs it; otherwise it prints the apt-get line to run.")
+  message(FATAL_ERROR "zan64: ${what} is missing: install the Debian package ${debian} "
+    "(as root, scripts/deps ${ZAN_DEPS_GROUP} installs it; otherwise it prints the apt-get "
+    "line to run).")
 endfunction()
 
 # The compiler the preset names (clang++-16 for the fuzz targets), before
@@ -52,7 +54,7 @@ macro(zan_provide_package method name)
   set(zan_args_${name} ${ARGN})
   list(FIND zan_args_${name} REQUIRED zan_required_${name})
   list(REMOVE_ITEM zan_args_${name} REQUIRED)
-  find_package(${name} ${zan_args_${name}} BYPASS_PROVIDER)
+  find_package(${name} ${zan_args_${name}} QUIET BYPASS_PROVIDER)
   if(NOT ${name}_FOUND AND NOT zan_required_${name} EQUAL -1)
     if(DEFINED ZAN_DEBIAN_${name})
       zan_missing("the CMake package ${name}" "${ZAN_DEBIAN_${name}}")
