@@ -10,6 +10,7 @@ set(ZAN_DEBIAN_ZLIB "zlib1g-dev")
 set(ZAN_DEBIAN_PNG "libpng-dev")
 set(ZAN_DEBIAN_Python3 "python3")
 set(ZAN_DEBIAN_benchmark "libbenchmark-dev")
+set(ZAN_DEBIAN_PkgConfig "pkg-config")
 
 # The scripts/deps group of this configuration.
 if(ZAN_FUZZ)

@@ -1,7 +1,8 @@
-// The native entry that starts the game: the run-time's hook receives the
-// native WinMain and the run-time start-up runs, which prepares the task, runs
-// the start-up table, calls WinMain and ends the program through exit with
-// its result. Neither returns; the program ends through host_exit.
+// The native entry that starts the game: the dispatcher gets the game's
+// table, the run-time's hook receives the native WinMain and the run-time
+// start-up runs, which prepares the task, runs the start-up table, calls
+// WinMain and ends the program through exit with its result. Neither
+// returns; the program ends through host_exit.
 #pragma once
 
 #include "rt/rt_startup.h"

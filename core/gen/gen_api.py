@@ -392,7 +392,7 @@ def gen_dispatch_standins(entries):
 
 def gen_dispatch_table(entries):
     out = [f'// {NOTICE.format(src="zan_dispatch.tsv")}',
-           '#include "core/gen/zan_dispatch.h"', '#include "core/gen/zan_dispatch_natives.h"', '',
+           '#include "core/gen/zan_dispatch_table.h"', '#include "core/gen/zan_dispatch_natives.h"', '',
            'const DispEntry disp_table[] = {']
     for e in entries:
         _, bytes_, _, _, member = CLASSES[e['class']]

@@ -11,6 +11,8 @@
 #include "platform/w16/kernel_global.h"
 #include "platform/w16/kernel_misc.h"
 #include "platform/w16/kernel_task.h"
+#include "platform/w16/queue.h"
+#include "platform/w16/user_rect.h"
 #include "platform/w16/w16_clock.h"
 
 // Not provided yet by the Windows emulation (stand-ins).
@@ -18,19 +20,12 @@ void w16_AnimatePalette(uint16_t hpal, uint16_t iStart, uint16_t cEntries, uint3
 void w16_DrawMenuBar(uint16_t hwnd);
 void w16_EndPaint(uint16_t hwnd, uint32_t lpps);
 void w16_GetClientRect(uint16_t hwnd, uint32_t lprc);
-void w16_GetCursorPos(uint32_t lppt);
-void w16_GetKeyboardState(uint32_t lpbKeyState);
 void w16_GetScrollRange(uint16_t hwnd, int16_t fnBar, uint32_t lpnMinPos, uint32_t lpnMaxPos);
 void w16_GetWindowRect(uint16_t hwnd, uint32_t lprc);
-void w16_InflateRect(uint32_t lprc, int16_t xAmt, int16_t yAmt);
 void w16_InvalidateRect(uint16_t hwnd, uint32_t lprc, int16_t fErase);
 void w16_MessageBeep(uint16_t uAlert);
-void w16_OffsetRect(uint32_t lprc, int16_t x, int16_t y);
-void w16_PostQuitMessage(int16_t nExitCode);
 void w16_ReleaseCapture();
 void w16_ScreenToClient(uint16_t hwnd, uint32_t lppt);
-void w16_SetKeyboardState(uint32_t lpbKeyState);
-void w16_SetRect(uint32_t lprc, int16_t nLeft, int16_t nTop, int16_t nRight, int16_t nBottom);
 void w16_SetScrollRange(uint16_t hwnd, int16_t fnBar, int16_t nMin, int16_t nMax, int16_t fRedraw);
 void w16_SetWindowText(uint16_t hwnd, uint32_t lpsz);
 void w16_UpdateWindow(uint16_t hwnd);
@@ -74,14 +69,10 @@ int16_t w16_ModifyMenu(uint16_t hmenu, uint16_t idItem, uint16_t fuFlags, uint16
                        uint32_t lpszNewItem);
 int16_t w16_MoveWindow(uint16_t hwnd, int16_t nLeft, int16_t nTop, int16_t nWidth, int16_t nHeight,
                        int16_t fRepaint);
-int16_t w16_PeekMessage(uint32_t lpmsg, uint16_t hwnd, uint16_t uFilterFirst, uint16_t uFilterLast,
-                        uint16_t fuRemove);
-int16_t w16_PtInRect(uint32_t lprc, uint32_t pt);
 int16_t w16_ReleaseDC(uint16_t hwnd, uint16_t hdc);
 int16_t w16_SetScrollPos(uint16_t hwnd, int16_t fnBar, int16_t nPos, int16_t fRepaint);
 int16_t w16_ShowWindow(uint16_t hwnd, int16_t nCmdShow);
 int16_t w16_TranslateAccelerator(uint16_t hwnd, uint16_t haccl, uint32_t lpmsg);
-int16_t w16_TranslateMessage(uint32_t lpmsg);
 int16_t w16_WinHelp(uint16_t hwnd, uint32_t lpszHelpFile, uint16_t fuCommand, uint32_t dwData);
 uint16_t w16_CreateBitmap(int16_t nWidth, int16_t nHeight, uint16_t cbPlanes, uint16_t cbBits,
                           uint32_t lpvBits);
@@ -133,7 +124,6 @@ uint32_t w16_SetPixel(uint16_t hdc, int16_t nXPos, int16_t nYPos, uint32_t clrre
 uint32_t w16_SetTextColor(uint16_t hdc, uint32_t clrref);
 int32_t w16_DefDlgProc(uint16_t hwndDlg, uint16_t uMsg, uint16_t wParam, int32_t lParam);
 int32_t w16_DefWindowProc(uint16_t hwnd, uint16_t uMsg, uint16_t wParam, int32_t lParam);
-int32_t w16_DispatchMessage(uint32_t lpmsg);
 uint32_t w16_GetDialogBaseUnits();
 int32_t w16_SendDlgItemMessage(uint16_t hwndDlg, int16_t idDlgItem, uint16_t uMsg, uint16_t wParam,
                                int32_t lParam);

@@ -16,20 +16,24 @@ constexpr const char *kTextNotPorted = "call of a function that is not ported ye
 constexpr uint32_t kTestFirst = 0xFF000000;
 constexpr uint32_t kTestLast = 0xFFEFFFFF;
 
+// The installed table (none until disp_set_table).
+const DispEntry *g_disp_rows = nullptr;
+int g_disp_row_count = 0;
+
 // Halving search of the sorted table: the lower half is taken when the middle
 // entry's address is at least the searched one.
 const DispEntry *table_find(uint32_t address) {
     int lo = 0;
-    int hi = disp_count;
+    int hi = g_disp_row_count;
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
-        if (disp_table[mid].address >= address) {
+        if (g_disp_rows[mid].address >= address) {
             hi = mid;
         } else {
             lo = mid + 1;
         }
     }
-    if (lo < disp_count && disp_table[lo].address == address) return &disp_table[lo];
+    if (lo < g_disp_row_count && g_disp_rows[lo].address == address) return &g_disp_rows[lo];
     return nullptr;
 }
 
@@ -92,6 +96,11 @@ uint16_t disp_class_bytes(DispClass cls) {
             return 4;
     }
     return 0;
+}
+
+void disp_set_table(const DispEntry *rows, int count) {
+    g_disp_rows = count > 0 ? rows : nullptr;
+    g_disp_row_count = count > 0 ? count : 0;
 }
 
 const DispEntry *disp_find(uint32_t address) {

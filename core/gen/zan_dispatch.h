@@ -72,9 +72,12 @@ struct DispEntry {
     DispNative native;   // the translated function (rt_ prefix for run-time routines)
 };
 
-// The 50 routines, ascending by address (generated from zan_dispatch.tsv).
-extern const DispEntry disp_table[];
-extern const int disp_count;
+// The table the dispatcher searches, ascending by address. The dispatcher
+// does not know the game's table (it names run-time and game functions, which
+// lie above it): the program and the tests that call them install it
+// (disp_install_game_table, zan_dispatch_table.h). Without one, only the test
+// registrations are found.
+void disp_set_table(const DispEntry *rows, int count);
 
 // Entries that tests register at addresses FF00:0000 to FFEF:FFFF; empty in
 // normal runs.
@@ -118,8 +121,3 @@ void disp_clear_test();
 // far address, or 0 for a Windows emulation function). The stand-ins of the
 // dispatch table and of the Windows emulation end here.
 [[noreturn]] void disp_not_ported(uint32_t value, const char *name);
-
-// The native functions of disp_table that are still stand-ins (generated
-// with the table), for tests and diagnostics.
-extern const char *const disp_standins[];
-extern const int disp_standin_count;

@@ -96,6 +96,10 @@ const HostBackend g_headless_backend = {
     raw_now_ns, dispatch_waiting, wait_event, screen,
 };
 
+void headless_register() {
+    host_register_backend(&g_headless_backend);
+}
+
 void headless_push_answer(int button_index) {
     g_answers.push_back(button_index);
 }

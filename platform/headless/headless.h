@@ -8,6 +8,9 @@
 struct HostBackend;
 extern const HostBackend g_headless_backend;
 
+// Registers the backend under its name, "headless".
+void headless_register();
+
 // Queues the 0-based button index that the next alert answers; alerts with no
 // queued answer take their first (default) button.
 void headless_push_answer(int button_index);

@@ -2,6 +2,10 @@
 // run on. platform/headless fills it for tests and automated runs; the
 // interactive backend fills it for people. Every entry is called on the
 // program's one thread, between two statements of the game.
+//
+// The host library knows no backend: each backend's library registers its
+// table (headless_register, ...), and the program, or the test support,
+// chooses one before the first host service that needs it.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +52,16 @@ struct HostBackend {
     bool (*screen)(HostScreen *out);
 };
 
-// The backend in use; the headless one until another is installed.
+// Adds a backend to those that can be chosen by name; registering the same
+// table again changes nothing. At most kHostMaxBackends are kept: false when
+// the list is full.
+inline constexpr int kHostMaxBackends = 4;
+bool host_register_backend(const HostBackend *backend);
+// The registered backend of the name, or null.
+const HostBackend *host_find_backend(const char *name);
+
+// The backend in use. Using the host before choosing one is a fault of the
+// program: it says so on standard error and aborts.
 const HostBackend &host_backend();
-// Installs a backend (null brings back the headless one).
+// Chooses the backend in use (null: none).
 void host_set_backend(const HostBackend *backend);

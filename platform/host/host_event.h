@@ -3,6 +3,7 @@
 // and the Windows emulation turns them into Win16 queue entries.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Kinds of input record (HostEvent::type).
@@ -50,3 +51,8 @@ struct HostEvent {
     uint8_t zero = 0;      // always 0
 };
 static_assert(sizeof(HostEvent) == 16, "HostEvent is a 16-byte record");
+static_assert(offsetof(HostEvent, vk) == 2 && offsetof(HostEvent, scan) == 4 &&
+                  offsetof(HostEvent, character) == 6 && offsetof(HostEvent, x) == 8 &&
+                  offsetof(HostEvent, y) == 10 && offsetof(HostEvent, buttons) == 12 &&
+                  offsetof(HostEvent, frame) == 14 && offsetof(HostEvent, zero) == 15,
+              "HostEvent's fields lie at their fixed offsets");

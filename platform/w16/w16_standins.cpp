@@ -1,35 +1,22 @@
-// Link-time stand-ins for the Windows emulation's host synchronisation,
-// frame presentation, observer tick and layout refresh, which the clock, DOS
-// and KERNEL services call. Each does the least its callers need and counts
-// its calls so tests can see them. This file goes away when the emulation's
-// own modules (host_sync, the screen presentation, w16_obs, the window
-// layout) provide these functions.
+// Link-time stand-ins for modules of the Windows emulation that do not exist
+// yet, called by the clock, DOS and KERNEL services, the message queue and
+// the host synchronisation: the frame presentation and the screen's
+// following of the host window (the screen module), the layout refresh and
+// the focus, active window and validation count (the window manager), the
+// host's character for a dialog (the dialog manager) and the module resets.
+// Each does the least its callers need (the plain behaviour of a system with
+// no screen, window or dialog yet); the counting ones count their calls so
+// tests can see them. Each goes when its module provides the function.
 #include "platform/w16/kernel_calls.h"
+#include "platform/w16/queue_calls.h"
 #include "platform/w16/vm_cpu.h"
 #include "platform/w16/w16_reset.h"
 
 W16Standins g_standins;
 
-// The host synchronisation of a clock query (wait mode 2) classifies the
-// query as waiting when fewer than 17 statements ran since the previous one.
-// No host clock is reconciled and nothing sleeps or takes input here.
-void w16_host_sync(int flags) {
-    ++g_standins.host_sync_calls;
-    g_standins.last_sync_flags = flags;
-    if ((flags & 15) == 2) {
-        g_standins.last_query_waiting = vm_steps - g_standins.query_steps < 17;
-        g_standins.query_steps = vm_steps;
-    }
-}
-
 // No screen exists yet: nothing is ever due.
 void w16_present(int) {
     ++g_standins.present_calls;
-}
-
-// No observer exists yet.
-void w16_obs_tick() {
-    ++g_standins.obs_tick_calls;
 }
 
 // No windows exist yet, so there is no layout to refresh.
@@ -46,3 +33,26 @@ void w16_font_reset() {}
 void w16_gdi_reset() {}
 void w16_dc_reset() {}
 void w16_user_reset() {}
+
+// No window manager yet: no window has the focus or is active, nothing is
+// ever validated. The window manager's own records replace these.
+uint16_t g_focus = 0;
+uint16_t g_active = 0;
+uint32_t g_validations = 0;
+uint16_t w16_wnd_focus() {
+    return g_focus;
+}
+uint16_t w16_wnd_active() {
+    return g_active;
+}
+uint32_t w16_wnd_validations() {
+    return g_validations;
+}
+
+// No screen layout yet: the screen has nothing to follow.
+void w16_screen_follow() {}
+
+// No dialog exists, so a character aimed at one is never posted.
+int w16_dlg_post_char(uint16_t, uint16_t, uint32_t) {
+    return 1;
+}

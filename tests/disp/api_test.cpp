@@ -240,12 +240,12 @@ TEST_F(ApiTest, BridgesWithoutArgumentsPopNothing) {
     EXPECT_EQ(cpu.sp, 0xC400);
     EXPECT_EQ(cpu.ax, 0x2000);
 
-    w16_clock_advance(1'000'000);
-    const uint32_t ticks = API_GetTickCount(kSite);
+    // One hour of emulated time: 65,543 ticks of 54.925 ms, read as 3,599,949 ms.
+    w16_clock_advance(3'600'000'000);
+    EXPECT_EQ(API_GetTickCount(kSite), 3'599'949u);
     EXPECT_EQ(cpu.sp, 0xC400);
-    EXPECT_EQ(ticks, w16_ms_of_ticks(w16_ticks_of_us(1'000'000), 0));
-    EXPECT_EQ(cpu.ax, static_cast<uint16_t>(ticks));
-    EXPECT_EQ(cpu.dx, static_cast<uint16_t>(ticks >> 16));
+    EXPECT_EQ(cpu.dx, 0x0036);
+    EXPECT_EQ(cpu.ax, 0xEE4D);
 }
 
 TEST_F(ApiTest, BitBltFailureSetsAxToZero) {

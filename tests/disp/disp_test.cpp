@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/gen/zan_dispatch.h"
 #include "core/gen/zan_dispatch_natives.h"
+#include "core/gen/zan_dispatch_table.h"
 #include "platform/w16/vm_xlat.h"
 #include "core/gen/w16_api.h"
 #include "platform/host/host_files.h"
@@ -103,10 +103,21 @@ class DispatchTest : public MachineTest {
   protected:
     void SetUp() override {
         MachineTest::SetUp();
+        disp_install_game_table();
         g_seen = Seen{};
         g_stack_seen = StackSeen{};
     }
 };
+
+TEST_F(DispatchTest, WithoutAnInstalledTableOnlyTestRegistrationsAreFound) {
+    disp_set_table(nullptr, 0);
+    EXPECT_EQ(disp_find(0x1000127E), nullptr);
+    EXPECT_FAULT(disp_call_VOIDFN(0x1000127E, kRet), 6);
+    ASSERT_EQ(disp_register_test(0xFF010000, DispClass::VOIDFN, 0, "alone", DispNative{}), 0);
+    EXPECT_STREQ(disp_find(0xFF010000)->name, "alone");
+    disp_install_game_table();
+    EXPECT_STREQ(disp_find(0x1000127E)->name, "NullExitHook");
+}
 
 TEST_F(DispatchTest, TableAscendsWithTheBytesOfEachClassAndANativeInEveryEntry) {
     ASSERT_EQ(disp_count, 50);

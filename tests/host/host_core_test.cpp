@@ -111,4 +111,31 @@ TEST_F(HostCore, FaultDoesNotSaveSettings) {
     EXPECT_EQ(g_hook_calls, 1);
 }
 
+// Backends register themselves by name; the program chooses one.
+TEST_F(HostCore, BackendsAreFoundByTheNameTheyRegisteredUnder) {
+    static const HostBackend kOthers[4] = {{"one"}, {"two"}, {"three"}, {"four"}};
+    headless_register();
+    EXPECT_TRUE(host_register_backend(&g_headless_backend)) << "again: nothing changes";
+    EXPECT_EQ(host_find_backend("headless"), &g_headless_backend);
+    EXPECT_EQ(host_find_backend("gtk"), nullptr);
+    EXPECT_EQ(host_find_backend(nullptr), nullptr);
+    EXPECT_FALSE(host_register_backend(nullptr));
+    // Room for four: the headless one and three others; the fifth is refused.
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(host_register_backend(&kOthers[i])) << i;
+    EXPECT_FALSE(host_register_backend(&kOthers[3]));
+    EXPECT_EQ(host_find_backend("two"), &kOthers[1]);
+    EXPECT_EQ(host_find_backend("four"), nullptr);
+}
+
+using HostCoreDeathTest = HostCore;
+
+TEST_F(HostCoreDeathTest, UsingTheHostBeforeChoosingABackendAborts) {
+    EXPECT_DEATH(
+        {
+            host_set_backend(nullptr);
+            host_message("caption", "text");
+        },
+        "no host backend was chosen");
+}
+
 }  // namespace host_core_test_cpp

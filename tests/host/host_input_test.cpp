@@ -245,16 +245,4 @@ TEST_F(HostInput, PumpRunsItsStepsInOrder) {
     EXPECT_EQ(g_trace, "SNGM");
 }
 
-TEST_F(HostInput, RecordLayout) {
-    EXPECT_EQ(sizeof(HostEvent), 16u);
-    EXPECT_EQ(offsetof(HostEvent, vk), 2u);
-    EXPECT_EQ(offsetof(HostEvent, scan), 4u);
-    EXPECT_EQ(offsetof(HostEvent, character), 6u);
-    EXPECT_EQ(offsetof(HostEvent, x), 8u);
-    EXPECT_EQ(offsetof(HostEvent, y), 10u);
-    EXPECT_EQ(offsetof(HostEvent, buttons), 12u);
-    EXPECT_EQ(offsetof(HostEvent, frame), 14u);
-    EXPECT_EQ(offsetof(HostEvent, zero), 15u);
-}
-
 }  // namespace host_input_test_cpp

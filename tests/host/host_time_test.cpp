@@ -150,24 +150,33 @@ TEST(HostDateTime, BrokenDownInTheLocalZone) {
     }
 }
 
+// The host's local time is the C library's local time of a second read
+// between two readings of the same clock (time() may lag it by a coarse
+// tick, so the clock is read directly).
 TEST(HostDateTime, NowAgreesWithTheCLibrary) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        time_t before = time(nullptr);
-        HostDateTime d;
-        host_local_datetime(&d);
-        if (time(nullptr) != before) continue;  // a second boundary passed: try again
+    auto now_s = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        return ts.tv_sec;
+    };
+    const time_t before = now_s();
+    HostDateTime d;
+    host_local_datetime(&d);
+    const time_t after = now_s();
+    ASSERT_LE(before, after);
+    bool matched = false;
+    for (time_t t = before; t <= after && !matched; ++t) {
         struct tm tm {};
-        localtime_r(&before, &tm);
-        EXPECT_EQ(d.year, tm.tm_year + 1900);
-        EXPECT_EQ(d.month, tm.tm_mon + 1);
-        EXPECT_EQ(d.day, tm.tm_mday);
-        EXPECT_EQ(d.weekday, tm.tm_wday);
-        EXPECT_EQ(d.hour, tm.tm_hour);
-        EXPECT_EQ(d.minute, tm.tm_min);
-        EXPECT_EQ(d.second, tm.tm_sec);
-        EXPECT_LE(d.hundredths, 99);
-        return;
+        localtime_r(&t, &tm);
+        matched = d.year == tm.tm_year + 1900 && d.month == tm.tm_mon + 1 && d.day == tm.tm_mday &&
+                  d.weekday == tm.tm_wday && d.hour == tm.tm_hour && d.minute == tm.tm_min &&
+                  d.second == tm.tm_sec;
     }
+    EXPECT_TRUE(matched) << d.year << "-" << int(d.month) << "-" << int(d.day) << " (weekday "
+                         << int(d.weekday) << ") " << int(d.hour) << ":" << int(d.minute) << ":"
+                         << int(d.second) << " is not the local time of a second from " << before
+                         << " to " << after;
+    EXPECT_LE(d.hundredths, 99);
 }
 
 std::vector<std::pair<int32_t, int32_t>> g_calls;

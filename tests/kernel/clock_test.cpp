@@ -1,6 +1,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/headless/headless.h"
+#include "platform/host/host_time.h"
 #include "platform/w16/kernel_calls.h"
 #include "platform/w16/vm_cpu.h"
 #include "platform/w16/w16_clock.h"
@@ -9,6 +11,16 @@
 namespace clock_test_cpp {
 
 using ClockTest = MachineTest;
+
+int g_ticks = 0;
+void count_tick() {
+    ++g_ticks;
+}
+const W16Observer kTickCounter = [] {
+    W16Observer o;
+    o.obs_tick = count_tick;
+    return o;
+}();
 
 // The first microsecond at which the tick number is n.
 uint64_t us_of_tick(uint64_t n) {
@@ -157,6 +169,9 @@ TEST_F(ClockTest, KillTimerAndWindowGone) {
 }
 
 TEST_F(ClockTest, GetTickCountStepsFiftyMicrosecondsAndReturnsTheValueBefore) {
+    w16_host_start(kTimingClassic);
+    g_ticks = 0;
+    w16_set_observer(&kTickCounter);
     std::vector<uint32_t> seen;
     for (int i = 0; i < 5000; ++i) seen.push_back(w16_GetTickCount());
     EXPECT_EQ(w16_clock_us(), 5000u * 50);
@@ -169,10 +184,9 @@ TEST_F(ClockTest, GetTickCountStepsFiftyMicrosecondsAndReturnsTheValueBefore) {
         uint32_t d = seen[i] - seen[i - 1];
         EXPECT_TRUE(d == 0 || d == 54 || d == 55) << i;
     }
-    EXPECT_EQ(g_standins.host_sync_calls, 5000u);
-    EXPECT_EQ(g_standins.last_sync_flags, 2);
+    EXPECT_EQ(w16_host_input_syncs(), 5000u);  // each call takes the host's input
     EXPECT_EQ(g_standins.present_calls, 5000u);
-    EXPECT_EQ(g_standins.obs_tick_calls, 5000u);
+    EXPECT_EQ(g_ticks, 5000);
 }
 
 TEST_F(ClockTest, GetTickCountMakesTimersDue) {
@@ -184,15 +198,29 @@ TEST_F(ClockTest, GetTickCountMakesTimersDue) {
 }
 
 TEST_F(ClockTest, ClockQueryCountsAsWaitingBelowSeventeenStatements) {
+    // With the emulated clock ahead of the host, a query that counts as
+    // waiting lets the host sleep until it catches up; a busy one does not.
+    w16_host_start(kTimingClassic);
     w16_GetTickCount();
-    vm_steps += 16;
-    w16_GetTickCount();
-    EXPECT_TRUE(g_standins.last_query_waiting);
-    vm_steps += 17;
-    w16_GetTickCount();
-    EXPECT_FALSE(g_standins.last_query_waiting);
-    w16_GetTickCount();  // no statement between two queries
-    EXPECT_TRUE(g_standins.last_query_waiting);
+    const struct {
+        uint64_t steps;
+        bool sleeps;
+    } rows[] = {{16, true}, {17, false}, {0, true}, {100, false}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.steps);
+        w16_clock_advance(20000);
+        const int waits = headless_wait_count();
+        const uint64_t host0 = host_now_us();
+        vm_steps += r.steps;
+        w16_GetTickCount();
+        if (r.sleeps) {
+            EXPECT_GT(headless_wait_count(), waits);
+            EXPECT_GE(host_now_us() - host0, 19000u);
+        } else {
+            EXPECT_EQ(headless_wait_count(), waits);
+            EXPECT_EQ(host_now_us(), host0);
+        }
+    }
 }
 
 TEST_F(ClockTest, SerializeWritesTheStateLittleEndian) {

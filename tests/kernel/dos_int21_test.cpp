@@ -338,6 +338,10 @@ TEST_F(DosTest, DriveVersionAndFreeSpace) {
 }
 
 TEST_F(DosTest, DateAndTimeComeFromTheHostAndTimePresentsFirst) {
+    static int ticks = 0;
+    W16Observer counter;
+    counter.obs_tick = [] { ++ticks; };
+    w16_set_observer(&counter);
     HostDateTime before;
     host_local_datetime(&before);
     DosRegs d = call(0x2A00);
@@ -351,7 +355,7 @@ TEST_F(DosTest, DateAndTimeComeFromTheHostAndTimePresentsFirst) {
     EXPECT_LE(t.cx & 0xFF, 59);
     EXPECT_LE(t.dx & 0xFF, 99);
     EXPECT_EQ(g_standins.present_calls, 1u);
-    EXPECT_EQ(g_standins.obs_tick_calls, 1u);
+    EXPECT_EQ(ticks, 1);
 }
 
 TEST_F(DosTest, TicksSinceMidnight) {

@@ -48,6 +48,8 @@ TEST_F(DosPathTest, AcceptedFormsAndTheirCanonicalNames) {
         {"ZAN\\X", R, "X"},
         {"\\ZAN\\SUB\\..\\X", G, "X"},
         {"ZAN\\A\\B\\..\\..\\X", R, "X"},
+        {"\\ZAN\\A\\B\\C\\..\\..\\..\\X", G, "X"},  // four components at most
+        {"A\\B\\C\\..\\..\\..\\X", G, "X"},            // ZAN, A, B, C
         // directories
         {"", G, "<game>"},
         {"", R, "<root>"},
@@ -104,6 +106,10 @@ TEST_F(DosPathTest, RefusedForms) {
         {"ZAN\\\\X", R, "error 3"},
         {"\\A\\B\\C\\D\\E", G, "error 3"},
         {"A\\B\\C\\D", G, "error 3"},  // five components from the game directory
+        // a fifth component stops the path, even when ".." would drop it again
+        {"\\ZAN\\A\\B\\C\\D\\..\\..\\..\\..\\X", G, "error 3"},
+        {"A\\B\\C\\D\\..\\..\\..\\..\\X", G, "error 3"},
+        {"\\A\\B\\C\\D\\E\\F*", G, "error 3"},  // before the sixth's refused character
     };
     for (const Row &r : rows) EXPECT_EQ(resolve(r.path, r.cwd), r.want) << r.path;
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/ne/ne_test_util.h"
+#include "tests/support/oracle.h"
 
 namespace ne_fonts_test_cpp {
 
@@ -66,7 +67,7 @@ class NeFontsTest : public NeTest {};
 
 TEST_F(NeFontsTest, WineRasterFontsParseExactly) {
     const std::vector<std::string> names = wine_fonts();
-    if (names.empty()) GTEST_SKIP() << "fonts-wine is not installed";
+    ZAN_REQUIRE_ORACLE(!names.empty(), "the NE fonts in /usr/share/wine/fonts", "fonts-wine");
     int fonts_seen = 0;
     for (const std::string &name : names) {
         SCOPED_TRACE(name);
@@ -152,7 +153,7 @@ TEST_F(NeFontsTest, WineRasterFontsParseExactly) {
 TEST_F(NeFontsTest, SystemFontHasItsKnownShape) {
     const std::string path = std::string(kFontDir) + "/vgasys.fon";
     const std::vector<uint8_t> image = read_file(path);
-    if (image.empty()) GTEST_SKIP() << "fonts-wine is not installed";
+    ZAN_REQUIRE_ORACLE(!image.empty(), "the font /usr/share/wine/fonts/vgasys.fon", "fonts-wine");
     auto m = new_module();
     ASSERT_EQ(ne_parse(m.get(), image.data(), uint32_t(image.size())), 0);
     EXPECT_EQ(m->segment_count, 0);

@@ -11,6 +11,7 @@
 
 #include "res/png.h"
 #include "tests/fixtures/png_writer.h"
+#include "tests/support/oracle.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zan_test.h"
 
@@ -177,8 +178,7 @@ TEST_F(PngTest, LibpngPicturesOfOtherFormsAreRefused) {
 }
 
 TEST_F(PngTest, ImageMagickPicturesDecodeToLibpngsPixels) {
-    if (std::system("test -x /usr/bin/convert") != 0)
-        GTEST_SKIP() << "ImageMagick is not installed";
+    ZAN_REQUIRE_PROGRAM("convert", "imagemagick");
     TempDir dir;
     const std::vector<std::pair<const char *, const char *>> made = {
         {"rgb", "-size 97x61 plasma:fractal -depth 8 -define png:color-type=2"},
@@ -195,7 +195,7 @@ TEST_F(PngTest, ImageMagickPicturesDecodeToLibpngsPixels) {
     for (const auto &[name, options] : made) {
         std::string opts = options;
         std::string target = dir.at(std::string(name) + ".png");
-        std::string command = "/usr/bin/convert " + opts;
+        std::string command = "convert " + opts;
         if (opts.size() >= 5 && opts.compare(opts.size() - 5, 5, "PNG8:") == 0)
             command += "'" + target + "'";
         else

@@ -8,6 +8,7 @@
 
 #include "res/zip.h"
 #include "tests/fixtures/zip_writer.h"
+#include "tests/support/oracle.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zan_test.h"
 
@@ -313,10 +314,6 @@ TEST_F(ZipTest, ExtractionRefusesDamagedData) {
 
 // ---- Info-ZIP as the oracle ----
 
-bool have_tool(const char *name) {
-    return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 int run(const std::string &command) {
     return std::system(command.c_str());
 }
@@ -367,7 +364,7 @@ bool we_accept(const std::string &bytes, std::string *why = nullptr) {
 }
 
 TEST_F(ZipTest, ReadsArchivesMadeByInfoZip) {
-    if (!have_tool("zip")) GTEST_SKIP() << "Info-ZIP zip is not installed";
+    ZAN_REQUIRE_PROGRAM("zip", "zip");
     TempDir dir;
     const Tree tree = make_tree(dir);
     dir.write("comment.txt", "The player's own copy.\n");
@@ -421,7 +418,8 @@ TEST_F(ZipTest, ReadsArchivesMadeByInfoZip) {
 // Damaged copies of real archives: where both readers apply, our decision
 // (open, then extract everything) agrees with `unzip -t`.
 TEST_F(ZipTest, AgreesWithUnzipOnDamagedArchives) {
-    if (!have_tool("zip") || !have_tool("unzip")) GTEST_SKIP() << "Info-ZIP is not installed";
+    ZAN_REQUIRE_PROGRAM("zip", "zip");
+    ZAN_REQUIRE_PROGRAM("unzip", "unzip");
     TempDir dir;
     make_tree(dir);
     const std::string src = "'" + dir.at("src") + "'";

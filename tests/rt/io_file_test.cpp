@@ -2,7 +2,10 @@
 // values and the limits of the emulated DOS, called as game code calls them.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <string>
 #include <vector>
@@ -253,9 +256,9 @@ TEST_F(IoFileTest, AFileThatShrankReadsToItsNewEnd) {
 }
 
 TEST_F(IoFileTest, AWriteToAFullDiskFails) {
-    if (symlink("/dev/full", root.at("data/FULL.DAT").c_str()) != 0) GTEST_SKIP();
+    ASSERT_EQ(symlink("/dev/full", root.at("data/FULL.DAT").c_str()), 0);
     const int16_t h = open("full.dat", kO_WRONLY | kO_BINARY);
-    if (h < 0) GTEST_SKIP() << "the host cannot open /dev/full here";
+    ASSERT_GE(h, 0) << "the host cannot open /dev/full";
     EXPECT_EQ(write(h, "abc"), -1);
     EXPECT_EQ(doserr(), 5);
     EXPECT_EQ(err(), 5);
@@ -263,6 +266,64 @@ TEST_F(IoFileTest, AWriteToAFullDiskFails) {
     const int16_t t = open("full.dat", kO_WRONLY | kO_TEXT);
     EXPECT_EQ(write(t, "a\nb"), -1) << "the translated piece fails too";
     EXPECT_EQ(err(), 5);
+}
+
+// A disk that takes only the first `bytes` bytes of any file: the host's
+// file-size limit makes a write that crosses it short, then failing.
+class DiskTakes {
+  public:
+    explicit DiskTakes(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, saved_.rlim_max};
+        ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~DiskTakes() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+    bool ok() const { return ok_; }
+
+  private:
+    rlimit saved_{};
+    void (*old_handler_)(int) = nullptr;
+    bool ok_ = false;
+};
+
+// A write that takes fewer bytes than asked gives, in binary mode, the bytes
+// written, and in text mode the count of source bytes minus those never
+// taken from the source minus the buffered bytes the write left over, the
+// inserted carriage returns counting as source bytes.
+TEST_F(IoFileTest, AShortWriteGivesWhatTheDiskTook) {
+    struct Case {
+        uint16_t oflag;
+        std::string source;
+        rlim_t disk_takes;
+        int16_t result;
+    };
+    const std::string x200(200, 'x');
+    const Case cases[] = {
+        {kO_BINARY, "abcdefgh", 5, 5},
+        {kO_TEXT, "a\nbcdef", 5, 4},  // "a\r\nbc" out of "a\r\nbcdef"
+        {kO_TEXT, "a\nbcdef", 3, 2},  // "a\r\n"
+        {kO_TEXT, "a\nbcdef", 2, 1},  // "a\r": the line feed's carriage return only
+        {kO_TEXT, x200, 150, 150},     // the second of two pieces falls short
+        {kO_TEXT, x200, 100, 100},     // the first piece falls short; 72 never taken
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.source.substr(0, 10) + " on a disk of " + std::to_string(c.disk_takes));
+        const int16_t h = open("short.dat", kO_CREAT | kO_TRUNC | kO_WRONLY | c.oflag, kS_IWRITE);
+        ASSERT_GE(h, 0);
+        int16_t r;
+        {
+            DiskTakes disk(c.disk_takes);
+            ASSERT_TRUE(disk.ok());
+            r = write(h, c.source);
+        }
+        EXPECT_EQ(r, c.result);
+        EXPECT_EQ(close(h), 0);
+        EXPECT_EQ(file("SHORT.DAT").size(), c.disk_takes);
+    }
 }
 
 TEST_F(IoFileTest, UnlinkAndChmod) {

@@ -64,19 +64,20 @@ TEST_F(HeapTest, FirstSmallRequestCutsFromTheTopOfANewSegment) {
 }
 
 // Requests around the segment sizes: (n, segment size or 0 for a direct
-// block, offset of the caller's bytes).
+// block, offset of the caller's bytes, free bytes left in the segment).
 TEST_F(HeapTest, SegmentSizeFollowsTheRequestUpToDirectBlocks) {
     struct Case {
         uint16_t n;
         uint16_t segment;
         uint16_t offset;
+        uint16_t free;
     };
     const Case cases[] = {
-        {4076, 4096, 18},    // Z = 4,080: the whole free block
-        {4077, 4352, 270},   // Z = 4,084: 4,100 raised to 4,352; cut from the top
-        {65260, 65280, 18},  // Z = 65,264: the largest sub-heap segment, exact fit
-        {65261, 0, 0},       // Z = 65,268: a global block of its own
-        {65535, 0, 0},       // Z needs 17 bits
+        {4076, 4096, 18, 0},     // Z = 4,080: the whole free block
+        {4077, 4352, 270, 252},  // Z = 4,084: 4,100 raised to 4,352; cut from the top
+        {65260, 65280, 18, 0},   // Z = 65,264: the largest sub-heap segment, exact fit
+        {65261, 0, 0, 0},        // Z = 65,268: a global block of its own
+        {65535, 0, 0, 0},        // Z needs 17 bits
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.n);
@@ -91,7 +92,7 @@ TEST_F(HeapTest, SegmentSizeFollowsTheRequestUpToDirectBlocks) {
         }
         EXPECT_EQ(segment_count(), 1);
         EXPECT_EQ(word(p, 8), c.segment);
-        EXPECT_EQ(word(p, 12), c.segment - 16 - ((c.n + 7) & 0xFFFC));
+        EXPECT_EQ(word(p, 12), c.free);
     }
 }
 

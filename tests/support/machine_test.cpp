@@ -4,12 +4,16 @@
 #include "core/gen/zan_dispatch.h"
 #include "platform/host/host_files.h"
 #include "platform/w16/dos_services.h"
+#include "platform/w16/host_sync.h"
 #include "platform/w16/kernel_calls.h"
 #include "platform/w16/kernel_task.h"
 #include "platform/w16/ne_loader.h"
+#include "platform/w16/queue.h"
+#include "platform/w16/queue_calls.h"
 #include "platform/w16/vm_fault.h"
 #include "platform/w16/vm_frame.h"
 #include "platform/w16/w16_clock.h"
+#include "platform/w16/w16_obs.h"
 
 void VmTest::reset_vm() {
     vm_probe_install(nullptr, nullptr, 0, nullptr);
@@ -33,6 +37,7 @@ void VmTest::TearDown() {
 
 void MachineTest::SetUp() {
     VmTest::SetUp();
+    disp_set_table(nullptr, 0);
     disp_clear_test();
     g_w16_standin_hook = nullptr;
     ASSERT_EQ(vm_define_segment(kTextSel, SelKind::NeData, nullptr, 0, 0x10000), 0);
@@ -43,10 +48,27 @@ void MachineTest::SetUp() {
     w16_clock_reset(0);
     w16_task_reset();
     g_standins = W16Standins{};
+    w16_set_observer(nullptr);
+    w16_obs_reset();
+    g_diag = ObsDiag{};
+    reset_windows_side();
+}
+
+void MachineTest::reset_windows_side() {
+    w16_queue_reset();
+    w16_queue_set_hooks(nullptr, nullptr, nullptr);
+    w16_queue_set_mouse_hooks(nullptr, nullptr);
+    w16_host_timing = kTimingOff;
+    g_focus = g_active = 0;
+    g_validations = 0;
 }
 
 void MachineTest::TearDown() {
+    w16_set_observer(nullptr);
+    w16_obs_reset();
+    reset_windows_side();
     dos_shutdown();
+    disp_set_table(nullptr, 0);
     disp_clear_test();
     g_w16_standin_hook = nullptr;
     vm_shutdown();

@@ -23,8 +23,8 @@ void throw_stop(const HostStop &s) { throw HostStopped(s); }
 void zan_install_stop_hook() { host_set_stop_hook(throw_stop); }
 
 void zan_reset_all() {
-    host_set_backend(nullptr);
     headless_reset();
+    host_set_backend(&g_headless_backend);
     host_set_settings_hook(nullptr);
     host_set_diag_hook(nullptr);
     g_host_box = 0;

@@ -18,7 +18,6 @@ TEST(FrameTables, GeneratedTablesAreConsistent) {
     EXPECT_EQ(fr_find(test_frames, test_frames_count, 0xFF000080), &FR_StoreDouble);
     EXPECT_EQ(fr_find(test_frames, test_frames_count, 0xFF000081), nullptr);
     EXPECT_EQ(fr_find(test_frames, test_frames_count, FR_rt_sample_add.address), &FR_rt_sample_add);
-    EXPECT_EQ(sizeof(FrameRecord), 32u);
 }
 
 TEST(FrameTables, CheckFindsInconsistentRecords) {

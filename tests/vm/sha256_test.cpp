@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/w16/sha256.h"
+#include "tests/support/oracle.h"
 #include "tests/support/temp_dir.h"
 
 namespace sha256_test_cpp {
@@ -82,6 +83,7 @@ TEST_P(Sha256Test, PiecesGiveTheSameDigestAsOneCall) {
 // every position of the length field) and a few large ones, hashed in one call
 // and in pieces split at random points, against sha256sum of the same files.
 TEST_P(Sha256Test, MatchesCoreutilsSha256sum) {
+    ZAN_REQUIRE_PROGRAM("sha256sum", "coreutils");
     std::mt19937 rng(20261216);
     std::vector<size_t> lengths;
     for (size_t n = 0; n <= 300; ++n) lengths.push_back(n);

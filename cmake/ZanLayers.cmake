@@ -1,0 +1,91 @@
+# The layering of the project's libraries: calls go down only, so the link
+# graph among them has no cycle. zan_check_layers(), called once every folder
+# has declared its targets, stops the configuration when a cycle appears and,
+# with the tests, registers `layers_symbols`, which holds the same rule at
+# the level of symbols: a library may use only what it, or a library it
+# declares below it, defines (a reference that only links because of the
+# order of the link line is a hidden upward call).
+
+# The static libraries of the project (zan_*) declared in dir and below.
+function(_zan_collect_libraries dir out)
+  set(found "")
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY" AND t MATCHES "^zan_")
+      list(APPEND found ${t})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _zan_collect_libraries(${sub} below)
+    list(APPEND found ${below})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(zan_check_layers)
+  _zan_collect_libraries(${PROJECT_SOURCE_DIR} libs)
+  # The direct project dependencies of each library.
+  foreach(t IN LISTS libs)
+    get_target_property(links ${t} LINK_LIBRARIES)
+    set(direct_${t} "")
+    foreach(l IN LISTS links)
+      if(l IN_LIST libs)
+        list(APPEND direct_${t} ${l})
+      endif()
+    endforeach()
+  endforeach()
+
+  # Peel off the libraries whose dependencies are all placed; what is left
+  # when nothing more can be placed lies on a cycle or above one.
+  set(remaining ${libs})
+  set(order "")
+  while(remaining)
+    set(placed "")
+    foreach(t IN LISTS remaining)
+      set(ready TRUE)
+      foreach(d IN LISTS direct_${t})
+        if(d IN_LIST remaining)
+          set(ready FALSE)
+        endif()
+      endforeach()
+      if(ready)
+        list(APPEND placed ${t})
+      endif()
+    endforeach()
+    if(NOT placed)
+      set(edges "")
+      foreach(t IN LISTS remaining)
+        foreach(d IN LISTS direct_${t})
+          if(d IN_LIST remaining)
+            string(APPEND edges "\n  ${t} -> ${d}")
+          endif()
+        endforeach()
+      endforeach()
+      message(FATAL_ERROR "The project's libraries form a cycle (calls must go down only):${edges}")
+    endif()
+    list(REMOVE_ITEM remaining ${placed})
+    list(APPEND order ${placed})
+  endwhile()
+
+  if(NOT ZAN_TESTS)
+    return()
+  endif()
+  # Each library with everything below it, for the symbol check.
+  set(args "")
+  foreach(t IN LISTS order)
+    set(below_${t} "")
+    foreach(d IN LISTS direct_${t})
+      list(APPEND below_${t} ${d} ${below_${d}})
+    endforeach()
+    list(REMOVE_DUPLICATES below_${t})
+    string(JOIN "," below ${below_${t}})
+    list(APPEND args "${t}=$<TARGET_FILE:${t}>=${below}")
+  endforeach()
+  find_package(Python3 COMPONENTS Interpreter REQUIRED)
+  add_test(NAME layers_symbols
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/layers/check_layers.py
+      --nm ${CMAKE_NM} ${args})
+  set_tests_properties(layers_symbols PROPERTIES LABELS layers TIMEOUT 60)
+endfunction()
