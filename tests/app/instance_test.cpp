@@ -11,7 +11,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/zan_test.h"
 
-namespace {
+namespace instance_test_cpp {
 
 int g_raised = 0;
 void count_raise() {
@@ -158,4 +158,4 @@ TEST_F(Instance, SecondStartAsksTheFirstCopyToComeToTheFront) {
     EXPECT_EQ(si_serve(), 0);
 }
 
-}  // namespace
+}  // namespace instance_test_cpp

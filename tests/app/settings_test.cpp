@@ -13,7 +13,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/zan_test.h"
 
-namespace {
+namespace settings_test_cpp {
 
 class Settings : public ZanTest {
   protected:
@@ -292,4 +292,4 @@ TEST_F(Settings, LayoutSavedWritesOnlyWhenTheSizeChanges) {
     g_cfg = SettingsFile{};
 }
 
-}  // namespace
+}  // namespace settings_test_cpp
