@@ -1,4 +1,16 @@
 # Helpers that every folder uses to declare its targets.
+#
+# Two aggregate targets collect what a check builds, so that a configuration
+# builds only what it runs: zan_tests (every test binary; the asan and ci
+# build presets) and zan_fuzzers (every fuzz target; the fuzz build preset).
+
+# zan_aggregate(AGGREGATE TARGET): TARGET is built with AGGREGATE.
+function(zan_aggregate aggregate target)
+  if(NOT TARGET ${aggregate})
+    add_custom_target(${aggregate})
+  endif()
+  add_dependencies(${aggregate} ${target})
+endfunction()
 
 # zan_library(NAME SOURCES... [DEPS targets...])
 # A static library of one layer; its folder's parent is on the include path so
@@ -28,6 +40,7 @@ function(zan_test name)
   add_test(NAME ${name} COMMAND ${Z_WRAPPER} $<TARGET_FILE:${name}> --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES LABELS "${Z_LABEL}" TIMEOUT ${Z_TIMEOUT}
     ENVIRONMENT "ZAN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  zan_aggregate(zan_tests ${name})
 endfunction()
 
 # zan_bench(NAME SOURCES... [DEPS targets...])
@@ -45,4 +58,5 @@ function(zan_fuzz name)
   target_link_libraries(${name} PRIVATE ${Z_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_property(GLOBAL APPEND PROPERTY ZAN_FUZZ_TARGETS ${name})
+  zan_aggregate(zan_fuzzers ${name})
 endfunction()

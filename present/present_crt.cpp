@@ -341,3 +341,5 @@ void present_crt_apply(const CrtPattern *pattern, const uint32_t *clean, uint32_
         latest[level] = y;
     }
 }
+
+#undef ZAN_HAVE_AVX2_PATH  // unity batches: the macro ends with this file

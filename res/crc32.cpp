@@ -8,6 +8,8 @@
 #include <immintrin.h>
 #endif
 
+#include "res/load_le.h"
+
 namespace {
 
 constexpr uint32_t kPoly = 0xEDB88320u;
@@ -30,12 +32,6 @@ constexpr CrcTables make_tables() {
 }
 
 constexpr CrcTables kTables = make_tables();
-
-inline uint64_t load64le(const uint8_t *p) {
-    return uint64_t(p[0]) | uint64_t(p[1]) << 8 | uint64_t(p[2]) << 16 | uint64_t(p[3]) << 24 |
-           uint64_t(p[4]) << 32 | uint64_t(p[5]) << 40 | uint64_t(p[6]) << 48 |
-           uint64_t(p[7]) << 56;
-}
 
 // Works on the inverted (running) register value.
 uint32_t crc_tables(uint32_t c, const uint8_t *p, size_t n) {

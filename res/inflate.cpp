@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include "res/load_le.h"
+
 namespace {
 
 // A decoding table entry:
@@ -190,12 +192,6 @@ struct DynamicTables {
     uint32_t dist[kDistEnough];
     uint32_t pre[kPreEnough];
 };
-
-inline uint64_t load64le(const uint8_t *p) {
-    return uint64_t(p[0]) | uint64_t(p[1]) << 8 | uint64_t(p[2]) << 16 | uint64_t(p[3]) << 24 |
-           uint64_t(p[4]) << 32 | uint64_t(p[5]) << 40 | uint64_t(p[6]) << 48 |
-           uint64_t(p[7]) << 56;
-}
 
 // Tops the bit buffer up to 56..63 bits from the next eight bytes, which must
 // exist. Bits above the count are the stream's next bits or zero, so loading

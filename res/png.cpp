@@ -22,7 +22,7 @@ bool is_type(const uint8_t *type, const char *name) {
     return std::memcmp(type, name, 4) == 0;
 }
 
-void say(char *message, size_t message_size, const char *text) {
+void png_say(char *message, size_t message_size, const char *text) {
     if (message && message_size) std::snprintf(message, message_size, "%s", text);
 }
 
@@ -233,7 +233,7 @@ struct Buffers {
 
 int refuse(PngImage *image, char *message, size_t message_size, const char *text) {
     *image = PngImage{};
-    say(message, message_size, text);
+    png_say(message, message_size, text);
     return -1;
 }
 

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint16_t kZeroInit = 0x40;  // GMEM_ZEROINIT
-
 // Call sites: the calling statement's ordinal after the entry, plus 3 for a
 // near call or 5 for a far one.
 constexpr uint32_t kSiteMallocHeapAlloc = 0x1000'41EA;
@@ -77,7 +75,7 @@ uint32_t rt___HeapCalloc(uint32_t site, uint32_t /*count*/, uint32_t /*size*/, u
     cpu.cx = hi16(size);
     const uint32_t bytes = rt_N_LXMUL(kSiteHeapCallocMul, count, size);
     const uint16_t saved = gv::g_winAllocFlag;
-    gv::g_winAllocFlag = u16(f.arg16(8) | kZeroInit);
+    gv::g_winAllocFlag = u16(f.arg16(8) | kGmemZeroInit);
     const uint32_t p = rt___SubHeapAlloc(kSiteHeapCallocSub, bytes);
     gv::g_winAllocFlag = saved;
     if (hi16(bytes) == 0 && lo16(bytes) != 0xFFFF && p != 0)

@@ -14,6 +14,9 @@
 
 #include <cstdint>
 
+// GlobalAlloc's flag for zeroed blocks (GMEM_ZEROINIT), which calloc adds.
+constexpr uint16_t kGmemZeroInit = 0x40;
+
 // Stack routines (far; the caller removes the arguments).
 
 // 1000:41E4 malloc: DX:AX = pointer, or 0000:0000 (also for 0 bytes).

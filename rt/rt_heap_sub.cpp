@@ -30,8 +30,7 @@ constexpr uint16_t kHeaderOffset = 0;
 // List head fields.
 constexpr uint16_t kHeadCount = 4;
 
-constexpr uint16_t kZeroInit = 0x40;  // GMEM_ZEROINIT
-constexpr uint16_t kMoveable = 2;     // GMEM_MOVEABLE
+constexpr uint16_t kMoveable = 2;  // GMEM_MOVEABLE
 constexpr uint16_t kSmallSegment = 4096;
 
 // Call sites. Known: the header loads and the KERNEL calls. The others: the
@@ -154,7 +153,7 @@ uint32_t rt___SubHeapAlloc(uint32_t site, uint32_t size) {
     // Only plain (or zeroed) memory comes from the sub-heap; a block size that
     // needs 17 bits gets a global block of its own.
     const uint32_t rounded = size + 7;
-    if ((gv::g_winAllocFlag & ~kZeroInit) == 0 && hi16(rounded) == 0) {
+    if ((gv::g_winAllocFlag & ~kGmemZeroInit) == 0 && hi16(rounded) == 0) {
         const uint16_t z = u16(rounded & 0xFFFC);
         for (;;) {
             const uint32_t head = load_header();

@@ -308,7 +308,7 @@ void w16_msg_write(uint32_t address, const W16Msg &msg) {
 
 void w16_queue_reset() {
     g_ninput = 0;
-    std::memset(g_input, 0, sizeof g_input);
+    for (QueueEntry &entry : g_input) entry = QueueEntry{};
     std::memset(g_keys, 0, sizeof g_keys);
     g_async = 0;
     g_alt = 0;

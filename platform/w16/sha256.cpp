@@ -265,3 +265,12 @@ bool sha256_accelerated() {
 void sha256_force_portable(bool on) {
     g_blocks = on ? blocks_portable : g_best;
 }
+
+// Unity batches: the macros end with this file.
+#undef SHA256_ROUND
+#undef SHA256_SCHED
+#undef SHA256_EIGHT
+#undef SHANI_FOUR
+#undef SHANI_SCHED
+#undef ZAN_SHA_TARGET
+#undef ZAN_SHA256_X86

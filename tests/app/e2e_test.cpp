@@ -20,7 +20,7 @@
 #include "tests/support/oracle.h"
 #include "tests/support/zan_test.h"
 
-namespace {
+namespace e2e_test_cpp {
 
 struct Outcome {
     int status = -1;
@@ -247,4 +247,4 @@ TEST_F(Program, ASecondStartWhileTheFirstHoldsTheLock) {
     EXPECT_NE(dir.read("settings/zan64.owner").find("Zanovia is open already."), std::string::npos);
 }
 
-}  // namespace
+}  // namespace e2e_test_cpp

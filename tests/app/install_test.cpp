@@ -21,7 +21,7 @@
 #include "tests/support/oracle.h"
 #include "tests/support/zan_test.h"
 
-namespace {
+namespace install_test_cpp {
 
 std::string sha_of(const std::string &bytes) {
     char hex[65];
@@ -400,4 +400,4 @@ TEST(InstallParts, JoinAndMakeDirs) {
     EXPECT_EQ(dir.read("keep.txt"), "kept");
 }
 
-}  // namespace
+}  // namespace install_test_cpp

@@ -12,7 +12,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/zan_test.h"
 
-namespace {
+namespace instance_test_cpp {
 
 int g_raised = 0;
 void count_raise() {
@@ -172,4 +172,4 @@ TEST_F(Instance, SecondStartAsksTheFirstCopyToComeToTheFront) {
     EXPECT_EQ(si_serve(), 0);
 }
 
-}  // namespace
+}  // namespace instance_test_cpp

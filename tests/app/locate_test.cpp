@@ -11,7 +11,7 @@
 #include "tests/support/oracle.h"
 #include "tests/support/zan_test.h"
 
-namespace {
+namespace locate_test_cpp {
 
 class Locate : public ZanTest {
   protected:
@@ -190,4 +190,4 @@ TEST_F(Locate, ReadFileLimits) {
     EXPECT_EQ(bytes, nullptr);
 }
 
-}  // namespace
+}  // namespace locate_test_cpp

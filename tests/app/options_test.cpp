@@ -7,7 +7,7 @@
 #include "app/app_options.h"
 #include "tests/support/zan_test.h"
 
-namespace {
+namespace options_test_cpp {
 
 struct Parsed {
     int rc;
@@ -202,4 +202,4 @@ TEST(CommandLine, RepeatingAnOptionKeepsTheLastValue) {
     EXPECT_STREQ(p.opts.data, "b");
 }
 
-}  // namespace
+}  // namespace options_test_cpp

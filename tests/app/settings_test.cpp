@@ -14,7 +14,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/zan_test.h"
 
-namespace {
+namespace settings_test_cpp {
 
 class Settings : public ZanTest {
   protected:
@@ -293,4 +293,4 @@ TEST_F(Settings, LayoutSavedWritesOnlyWhenTheSizeChanges) {
     g_cfg = SettingsFile{};
 }
 
-}  // namespace
+}  // namespace settings_test_cpp

@@ -17,7 +17,7 @@
 #include "tests/app/app_test_util.h"
 #include "tests/support/zan_test.h"
 
-namespace {
+namespace startup_test_cpp {
 
 class Startup : public ZanTest {
   protected:
@@ -217,4 +217,4 @@ TEST_F(Startup, TheSyntheticExeLoadsWithTheGamesLayout) {
     ne_forget();
 }
 
-}  // namespace
+}  // namespace startup_test_cpp

@@ -18,7 +18,7 @@
 #include "platform/w16/w16_clock.h"
 #include "tests/support/machine_test.h"
 
-namespace {
+namespace api_test_cpp {
 
 constexpr uint32_t kSite = 0x10480456;  // an invented call site of a translated caller
 
@@ -294,4 +294,4 @@ TEST_F(ApiTest, FarPointerResultsGoToDxAx) {
     EXPECT_EQ(cpu.ax, 0);
 }
 
-}  // namespace
+}  // namespace api_test_cpp

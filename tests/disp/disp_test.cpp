@@ -15,7 +15,7 @@
 #include "platform/w16/w16_clock.h"
 #include "tests/support/machine_test.h"
 
-namespace {
+namespace disp_test_cpp {
 
 constexpr uint32_t kRet = 0xFFF00001;  // the platform return address of a window procedure
 
@@ -336,4 +336,4 @@ TEST_F(DispatchTest, EveryStandInStopsWithKindEightNamingItsFunction) {
     }
 }
 
-}  // namespace
+}  // namespace disp_test_cpp

@@ -8,7 +8,7 @@
 #include "platform/host/host_time.h"
 #include "tests/support/zan_test.h"
 
-namespace {
+namespace host_core_test_cpp {
 
 using HostCore = ZanTest;
 
@@ -111,10 +111,17 @@ TEST_F(HostCore, FaultDoesNotSaveSettings) {
     EXPECT_EQ(g_hook_calls, 1);
 }
 
+// A backend that has only its name.
+HostBackend named_backend(const char *name) {
+    HostBackend backend{};
+    backend.name = name;
+    return backend;
+}
+
 // Backends register themselves by name; the program chooses one.
 TEST_F(HostCore, BackendsAreFoundByTheNameTheyRegisteredUnder) {
-    static const HostBackend kOthers[4] = {
-        {.name = "one"}, {.name = "two"}, {.name = "three"}, {.name = "four"}};
+    static const HostBackend kOthers[4] = {named_backend("one"), named_backend("two"),
+                                           named_backend("three"), named_backend("four")};
     headless_register();
     EXPECT_TRUE(host_register_backend(&g_headless_backend)) << "again: nothing changes";
     EXPECT_EQ(host_find_backend("headless"), &g_headless_backend);
@@ -139,4 +146,4 @@ TEST_F(HostCoreDeathTest, UsingTheHostBeforeChoosingABackendAborts) {
         "no host backend was chosen");
 }
 
-}  // namespace
+}  // namespace host_core_test_cpp

@@ -15,7 +15,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/zan_test.h"
 
-namespace {
+namespace host_files_test_cpp {
 
 namespace fs = std::filesystem;
 
@@ -430,4 +430,4 @@ TEST_F(HostFiles, ExitClosesTheOpenFiles) {
     EXPECT_EQ(fcntl(fd, F_GETFD), -1);  // the descriptor is really closed
 }
 
-}  // namespace
+}  // namespace host_files_test_cpp

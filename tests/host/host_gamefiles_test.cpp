@@ -19,7 +19,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/zan_test.h"
 
-namespace {
+namespace host_gamefiles_test_cpp {
 
 class GameFiles : public ZanTest {
   protected:
@@ -219,4 +219,4 @@ TEST_F(GameFiles, TheProgramsOwnPathAndFolder) {
     EXPECT_STREQ(path, "");
 }
 
-}  // namespace
+}  // namespace host_gamefiles_test_cpp

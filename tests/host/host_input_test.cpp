@@ -8,7 +8,7 @@
 #include "platform/host/host_time.h"
 #include "tests/support/zan_test.h"
 
-namespace {
+namespace host_input_test_cpp {
 
 class HostInput : public ZanTest {};
 
@@ -246,4 +246,4 @@ TEST_F(HostInput, PumpRunsItsStepsInOrder) {
     EXPECT_EQ(g_trace, "SNGM");
 }
 
-}  // namespace
+}  // namespace host_input_test_cpp

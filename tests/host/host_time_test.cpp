@@ -8,7 +8,7 @@
 #include "platform/host/host_time.h"
 #include "tests/support/zan_test.h"
 
-namespace {
+namespace host_time_test_cpp {
 
 class HostTime : public ZanTest {};
 
@@ -243,4 +243,4 @@ TEST_F(DisplayNotices, ScreenSizeInDevicePixelsRounded) {
     EXPECT_EQ(g_calls, (std::vector<std::pair<int32_t, int32_t>>{{2880, 1800}, {2050, 1152}}));
 }
 
-}  // namespace
+}  // namespace host_time_test_cpp

@@ -8,7 +8,7 @@
 #include "platform/w16/w16_clock.h"
 #include "tests/support/machine_test.h"
 
-namespace {
+namespace clock_test_cpp {
 
 using ClockTest = MachineTest;
 
@@ -265,4 +265,4 @@ TEST_F(ClockTest, SerializeWritesTheStateLittleEndian) {
     EXPECT_EQ(buf[10], 0xAA);
 }
 
-}  // namespace
+}  // namespace clock_test_cpp

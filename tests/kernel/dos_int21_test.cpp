@@ -9,7 +9,7 @@
 #include "platform/w16/kernel_calls.h"
 #include "tests/support/machine_test.h"
 
-namespace {
+namespace dos_int21_test_cpp {
 
 namespace fs = std::filesystem;
 
@@ -409,4 +409,4 @@ TEST_F(DosTest, CanonicalNamesForTheWindowsEmulation) {
     EXPECT_EQ(dos_handle_is_file(20), 0);
 }
 
-}  // namespace
+}  // namespace dos_int21_test_cpp

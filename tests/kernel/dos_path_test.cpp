@@ -4,7 +4,7 @@
 #include "platform/w16/dos_path.h"
 #include "tests/support/machine_test.h"
 
-namespace {
+namespace dos_path_test_cpp {
 
 using DosPathTest = MachineTest;
 
@@ -151,4 +151,4 @@ TEST_F(DosPathTest, APathBeyondTheSegmentLimitFaults) {
     EXPECT_FAULT(dos_resolve(0x00000010, DosDir::Game, out, sizeof out), 2);
 }
 
-}  // namespace
+}  // namespace dos_path_test_cpp

@@ -7,7 +7,7 @@
 #include "platform/w16/vm_block.h"
 #include "tests/support/machine_test.h"
 
-namespace {
+namespace kernel_file_test_cpp {
 
 using FileTest = MachineTest;
 
@@ -133,4 +133,4 @@ TEST_F(FileTest, HwriteOfZeroBytesTruncates) {
     EXPECT_EQ(w16__hread(h, vm_addr(kTextSel, 0), 0), 0);
 }
 
-}  // namespace
+}  // namespace kernel_file_test_cpp

@@ -5,7 +5,7 @@
 #include "platform/w16/vm_block.h"
 #include "tests/support/machine_test.h"
 
-namespace {
+namespace kernel_global_test_cpp {
 
 using GlobalTest = MachineTest;
 
@@ -160,4 +160,4 @@ TEST_F(GlobalTest, ModuleFileName) {
     }
 }
 
-}  // namespace
+}  // namespace kernel_global_test_cpp

@@ -5,7 +5,7 @@
 #include "platform/w16/kernel_task.h"
 #include "tests/support/machine_test.h"
 
-namespace {
+namespace kernel_task_test_cpp {
 
 using TaskTest = MachineTest;
 
@@ -77,4 +77,4 @@ TEST_F(TaskTest, DefaultEnvironmentHoldsThreeStrings) {
               std::string("COMSPEC=C:\\COMMAND.COM\0PATH=C:\\WINDOWS\0windir=C:\\WINDOWS\0\0", 58));
 }
 
-}  // namespace
+}  // namespace kernel_task_test_cpp

@@ -3,7 +3,7 @@
 #include "platform/w16/kernel_pool.h"
 #include "tests/support/zan_test.h"
 
-namespace {
+namespace pool_test_cpp {
 
 class PoolTest : public ZanTest {
   protected:
@@ -61,4 +61,4 @@ TEST_F(PoolTest, CapacityIsCappedAndTheRingWraps) {
     EXPECT_EQ(hpool_alloc(pool.get()), 0x2000);  // init cleared the pool
 }
 
-}  // namespace
+}  // namespace pool_test_cpp

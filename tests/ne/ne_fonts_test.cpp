@@ -13,7 +13,7 @@
 #include "tests/ne/ne_test_util.h"
 #include "tests/support/oracle.h"
 
-namespace {
+namespace ne_fonts_test_cpp {
 
 constexpr const char *kFontDir = "/usr/share/wine/fonts";
 
@@ -167,4 +167,4 @@ TEST_F(NeFontsTest, SystemFontHasItsKnownShape) {
     EXPECT_EQ(vm_seg(0x1000)->kind, SelKind::Free);
 }
 
-}  // namespace
+}  // namespace ne_fonts_test_cpp

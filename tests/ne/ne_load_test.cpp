@@ -6,7 +6,7 @@
 
 #include "tests/ne/ne_test_util.h"
 
-namespace {
+namespace ne_load_test_cpp {
 
 class NeLoadTest : public NeTest {
   protected:
@@ -320,4 +320,4 @@ TEST_F(NeLoadTest, LoadedModuleIsRememberedEvenWithoutSegments) {
     EXPECT_EQ(vm_seg(0x1000)->kind, SelKind::Free);
 }
 
-}  // namespace
+}  // namespace ne_load_test_cpp

@@ -7,7 +7,7 @@
 
 #include "tests/ne/ne_test_util.h"
 
-namespace {
+namespace ne_parse_test_cpp {
 
 class NeParseTest : public NeTest {};
 
@@ -314,4 +314,4 @@ TEST_F(NeParseTest, ImportedNames) {
     EXPECT_STREQ(text, "AVERYL");
 }
 
-}  // namespace
+}  // namespace ne_parse_test_cpp

@@ -6,7 +6,7 @@
 #include "present/present_crt.h"
 #include "tests/support/zan_test.h"
 
-namespace {
+namespace present_crt_test_cpp {
 
 class PresentCrt : public ZanTest {
   protected:
@@ -276,4 +276,4 @@ TEST_F(PresentCrt, ApplyWithoutPatternDoesNothing) {
     for (uint32_t p : view) EXPECT_EQ(p, 2u);
 }
 
-}  // namespace
+}  // namespace present_crt_test_cpp

@@ -4,7 +4,7 @@
 #include "present/present_frame.h"
 #include "tests/support/zan_test.h"
 
-namespace {
+namespace present_frame_test_cpp {
 
 using PresentFrame = ZanTest;
 
@@ -110,4 +110,4 @@ TEST_F(PresentFrame, IndexedConversionThroughPalette) {
     present_frame_free(&f);
 }
 
-}  // namespace
+}  // namespace present_frame_test_cpp

@@ -5,7 +5,7 @@
 #include "present/present_layout.h"
 #include "tests/support/zan_test.h"
 
-namespace {
+namespace present_layout_test_cpp {
 
 using PresentLayout = ZanTest;
 
@@ -287,4 +287,4 @@ TEST_F(PresentLayout, PointerFactors) {
     EXPECT_EQ(fx, 3);
 }
 
-}  // namespace
+}  // namespace present_layout_test_cpp

@@ -6,7 +6,7 @@
 #include "present/present_scale.h"
 #include "tests/support/zan_test.h"
 
-namespace {
+namespace present_scale_test_cpp {
 
 // Frees what a test built, also when an assertion leaves the test early.
 class PresentScale : public ZanTest {
@@ -344,4 +344,4 @@ TEST_F(PresentScale, SettingAnEqualLayoutKeepsTheTables) {
     EXPECT_EQ(scaler.set, 0);
 }
 
-}  // namespace
+}  // namespace present_scale_test_cpp

@@ -7,7 +7,7 @@
 #include "res/crc32.h"
 #include "tests/support/zan_test.h"
 
-namespace {
+namespace crc32_test_cpp {
 
 class Crc32Test : public ZanTest {};
 
@@ -50,4 +50,4 @@ TEST_F(Crc32Test, CountZeroGivesTheValueBack) {
     EXPECT_EQ(zip_crc32(0, reinterpret_cast<const uint8_t *>("123456789"), 9), 0xCBF43926u);
 }
 
-}  // namespace
+}  // namespace crc32_test_cpp

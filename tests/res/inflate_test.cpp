@@ -10,7 +10,7 @@
 #include "tests/fixtures/zip_writer.h"
 #include "tests/support/zan_test.h"
 
-namespace {
+namespace inflate_test_cpp {
 
 class InflateTest : public ZanTest {};
 
@@ -468,4 +468,4 @@ TEST_F(InflateTest, SingleAndEmptyCodesAreAccepted) {
     }
 }
 
-}  // namespace
+}  // namespace inflate_test_cpp

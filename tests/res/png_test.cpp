@@ -16,7 +16,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/zan_test.h"
 
-namespace {
+namespace png_test_cpp {
 
 class PngTest : public ZanTest {};
 
@@ -319,4 +319,4 @@ TEST_F(PngTest, EdgeCases) {
     EXPECT_EQ(img.width, 0);
 }
 
-}  // namespace
+}  // namespace png_test_cpp

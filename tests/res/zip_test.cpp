@@ -12,7 +12,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/zan_test.h"
 
-namespace {
+namespace zip_test_cpp {
 
 class ZipTest : public ZanTest {};
 
@@ -472,4 +472,4 @@ TEST_F(ZipTest, AgreesWithUnzipOnDamagedArchives) {
     }
 }
 
-}  // namespace
+}  // namespace zip_test_cpp

@@ -14,7 +14,7 @@
 #include "rt/rt_printf.h"
 #include "tests/rt/rt_fixture.h"
 
-namespace {
+namespace format_printf_test_cpp {
 
 // The byte counts handed to __strputn, seen by a probe at its entry.
 std::string g_chunks;
@@ -254,4 +254,4 @@ TEST_F(PrintfTest, HexRegisterRoutines) {
     EXPECT_EQ(stop.text, "VprinterPutHexDigit: AL is not a nibble");
 }
 
-}  // namespace
+}  // namespace format_printf_test_cpp

@@ -14,7 +14,7 @@
 #include "rt/rt_qsort.h"
 #include "tests/rt/rt_fixture.h"
 
-namespace {
+namespace format_qsort_test_cpp {
 
 constexpr uint32_t kStatement = 0x1050'0300;
 constexpr uint32_t kSite = 0x1050'0305;
@@ -186,4 +186,4 @@ TEST_F(QsortTest, NearLongDivision) {
     }
 }
 
-}  // namespace
+}  // namespace format_qsort_test_cpp

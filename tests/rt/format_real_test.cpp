@@ -14,7 +14,7 @@
 #include "rt/rt_math.h"
 #include "tests/rt/rt_fixture.h"
 
-namespace {
+namespace format_real_test_cpp {
 
 constexpr uint32_t kStatement = 0x1050'0400;
 constexpr uint32_t kSite = 0x1050'0405;
@@ -317,4 +317,4 @@ TEST_F(RealTest, RoutinesNotCarriedStopWithTheirNames) {
     EXPECT_EQ(stop.text, "floating-point path not proven exact: __Pow10Core");
 }
 
-}  // namespace
+}  // namespace format_real_test_cpp

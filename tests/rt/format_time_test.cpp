@@ -18,7 +18,7 @@
 #include "rt/rt_time.h"
 #include "tests/rt/rt_fixture.h"
 
-namespace {
+namespace format_time_test_cpp {
 
 constexpr uint32_t kStatement = 0x1050'0500;
 constexpr uint32_t kSite = 0x1050'0505;
@@ -275,4 +275,4 @@ TEST_F(TimeTest, DateTimeAndTimeFollowTheHostClock) {
     EXPECT_GE(call_c(kSite, rt_time, 0u), t);
 }
 
-}  // namespace
+}  // namespace format_time_test_cpp

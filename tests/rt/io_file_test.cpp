@@ -15,7 +15,7 @@
 #include "rt/rt_io.h"
 #include "tests/rt/rt_fixture.h"
 
-namespace {
+namespace io_file_test_cpp {
 
 constexpr uint32_t kStmt = 0x1040'0100;  // the calling game statement
 constexpr uint32_t kSite = 0x1040'0105;  // its far call's return address
@@ -376,4 +376,4 @@ TEST_F(IoFileTest, HooksDoNotMatterForFiles) {
     EXPECT_EQ(read(h, 2), 2);
 }
 
-}  // namespace
+}  // namespace io_file_test_cpp

@@ -11,7 +11,7 @@
 #include "rt/rt_stream.h"
 #include "tests/rt/rt_fixture.h"
 
-namespace {
+namespace io_stream_test_cpp {
 
 constexpr uint32_t kStmt = 0x1040'0200;
 constexpr uint32_t kSite = 0x1040'0205;
@@ -306,4 +306,4 @@ TEST_F(IoStreamTest, InvalidStreamsAreRefused) {
     EXPECT_EQ(call_c(kSite, rt_setvbuf, s, uint32_t{0}, kIOFBF, uint16_t{0x8000}), -1);
 }
 
-}  // namespace
+}  // namespace io_stream_test_cpp

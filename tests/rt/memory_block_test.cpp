@@ -10,7 +10,7 @@
 #include "rt/rt_mem.h"
 #include "tests/rt/rt_fixture.h"
 
-namespace {
+namespace memory_block_test_cpp {
 
 constexpr uint32_t kStatement = 0x1048'0300;
 constexpr uint32_t kSite = 0x1048'0305;
@@ -117,4 +117,4 @@ TEST_F(BlockTest, ACopyBeyondTheSegmentLimitFaultsAtTheCallingStatement) {
     EXPECT_EQ(stop.site, kStatement);
 }
 
-}  // namespace
+}  // namespace memory_block_test_cpp

@@ -11,7 +11,7 @@
 #include "rt/rt_heap.h"
 #include "tests/rt/rt_fixture.h"
 
-namespace {
+namespace memory_heap_test_cpp {
 
 constexpr uint32_t kStatement = 0x1048'0100;  // the calling game statement
 constexpr uint32_t kSite = 0x1048'0105;       // its call's return address
@@ -230,4 +230,4 @@ TEST_F(HeapTest, AFaultInsideReportsTheCallingStatement) {
     EXPECT_EQ(stop.site, kStatement);
 }
 
-}  // namespace
+}  // namespace memory_heap_test_cpp

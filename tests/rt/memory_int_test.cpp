@@ -15,7 +15,7 @@
 #include "rt/rt_rand.h"
 #include "tests/rt/rt_fixture.h"
 
-namespace {
+namespace memory_int_test_cpp {
 
 constexpr uint32_t kStatement = 0x1048'0400;
 constexpr uint32_t kSite = 0x1048'0405;
@@ -258,4 +258,4 @@ TEST_F(IntTest, AtolWrapsSilently) {
     EXPECT_EQ(atol_("xx5"), 5);
 }
 
-}  // namespace
+}  // namespace memory_int_test_cpp

@@ -10,7 +10,7 @@
 #include "rt/rt_string.h"
 #include "tests/rt/rt_fixture.h"
 
-namespace {
+namespace memory_string_test_cpp {
 
 constexpr uint32_t kStatement = 0x1048'0200;
 constexpr uint32_t kSite = 0x1048'0205;
@@ -203,4 +203,4 @@ TEST_F(StringTest, AFaultInsideReportsTheCallingStatement) {
     EXPECT_EQ(stop.site, kStatement);
 }
 
-}  // namespace
+}  // namespace memory_string_test_cpp

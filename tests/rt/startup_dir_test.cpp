@@ -11,16 +11,10 @@
 #include "rt/rt_startup.h"
 #include "tests/rt/rt_fixture.h"
 
-namespace {
+namespace startup_dir_test_cpp {
 
 constexpr uint32_t kStmt = 0x1060'0300;
 constexpr uint32_t kSite = 0x1060'0305;
-
-std::string c_string(uint32_t p) {
-    std::string s;
-    for (uint8_t c; (c = mem_rd8(p)) != 0; p = fp_add(p, 1)) s += static_cast<char>(c);
-    return s;
-}
 
 class DirTest : public RtTest {
   protected:
@@ -130,4 +124,4 @@ TEST_F(DirTest, GetenvMatchesWholeNamesCaseSensitively) {
     EXPECT_EQ(call_c(kSite, rt_getenv, uint32_t{0}), 0u);
 }
 
-}  // namespace
+}  // namespace startup_dir_test_cpp

@@ -20,7 +20,7 @@
 #include "tests/rt/rt_fixture.h"
 #include "win64/zan64_run_game.h"
 
-namespace {
+namespace startup_entry_test_cpp {
 
 constexpr uint32_t kStmt = 0x1008'0040;
 constexpr uint32_t kSite = 0x1008'0045;
@@ -42,12 +42,6 @@ int16_t g_status = 0;
 
 constexpr FrameRecord kFrTestWinMain{0xFF00'0000, "TestWinMain", 10, 10, FrameKind::WinFar, 1, 1,
                                      0,           {0, 0, 0, 0},  0,  0};
-
-std::string c_string(uint32_t p) {
-    std::string s;
-    for (uint8_t c; (c = mem_rd8(p)) != 0; p = fp_add(p, 1)) s += static_cast<char>(c);
-    return s;
-}
 
 int16_t TestWinMain(uint32_t site, uint16_t instance, uint16_t prev, uint32_t cmd_line,
                     int16_t cmd_show) {
@@ -275,4 +269,4 @@ TEST_F(StartupTest, CoprocessorSetUpLeavesTheStackAndStoresTheEntry) {
     EXPECT_EQ(cpu.sp, sp);
 }
 
-}  // namespace
+}  // namespace startup_entry_test_cpp

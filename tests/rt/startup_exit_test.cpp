@@ -16,7 +16,7 @@
 #include "rt/rt_startup.h"
 #include "tests/rt/rt_fixture.h"
 
-namespace {
+namespace startup_exit_test_cpp {
 
 constexpr uint32_t kStmt = 0x1050'0200;  // the calling game statement
 constexpr uint32_t kSite = 0x1050'0205;  // its far call's return address
@@ -41,12 +41,6 @@ struct Box {
     uint16_t style;
 };
 std::vector<Box> g_boxes;
-
-std::string c_string(uint32_t p) {
-    std::string s;
-    for (uint8_t c; (c = mem_rd8(p)) != 0; p = fp_add(p, 1)) s += static_cast<char>(c);
-    return s;
-}
 
 int answer(const char *name, const uint32_t *args, int, uint32_t *result) {
     const std::string n = name;
@@ -258,4 +252,4 @@ TEST_F(ExitTest, ProgramPathWithoutBackslashIsTheWholeCaption) {
     EXPECT_EQ(g_boxes[0].caption, "ZANTEST.EXE");
 }
 
-}  // namespace
+}  // namespace startup_exit_test_cpp

@@ -9,7 +9,7 @@
 #include "rt/rt_startup.h"
 #include "tests/rt/rt_fixture.h"
 
-namespace {
+namespace startup_stack_test_cpp {
 
 constexpr uint32_t kStmt = 0x1070'0400;
 constexpr uint32_t kSite = 0x1070'0405;
@@ -105,4 +105,4 @@ TEST_F(StackHelpersTest, RealConversionVectorReachesTheConversion) {
     EXPECT_EQ(stop.site, kStmt);
 }
 
-}  // namespace
+}  // namespace startup_stack_test_cpp

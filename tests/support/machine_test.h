@@ -26,6 +26,8 @@ protected:
     void TearDown() override;
     // Back to a reset machine without any segment.
     static void reset_vm();
+    // The word at 1420:offset.
+    static uint16_t stack_word(uint16_t offset) { return mem_rd16(vm_addr(kSelDgroup, offset)); }
 };
 
 class MachineTest : public VmTest {
@@ -45,8 +47,6 @@ protected:
     static uint32_t text(std::string_view s, uint16_t offset = 0x100);
     // Reads n bytes of emulated memory.
     static std::string bytes_at(uint32_t address, uint32_t n);
-    // The word at 1420:offset.
-    static uint16_t stack_word(uint16_t offset) { return mem_rd16(vm_addr(kSelDgroup, offset)); }
     // The content of a file of the data folder ("" when missing).
     std::string file(std::string_view name) const { return root.read("data/" + std::string(name)); }
     void put_file(std::string_view name, std::string_view bytes) const {

@@ -6,7 +6,7 @@ set(reasons
   "is not a constant expression"                  # 1 a far pointer into a word
   "is not a constant expression"                  # 2 a 32-bit value into a word
   "literal_does_not_fit"                          # 3 a literal wider than a word
-  "Arg<short int>"                                # 4 a real into a word
+  "Arg<short"                                     # 4 a real into a word (g++ says short int, clang short)
   "is not a constant expression"                  # 5 narrowing through a far call
   "fixed_call_site_of_another_callee"             # 6
   "not_a_fixed_call_site"                         # 7

@@ -9,7 +9,7 @@
 #include "tests/vm/test_frames.h"
 #include "tests/support/machine_test.h"
 
-namespace {
+namespace gen_tables_test_cpp {
 
 TEST(FrameTables, GeneratedTablesAreConsistent) {
     std::string problem;
@@ -101,4 +101,4 @@ TEST(GlobalTable, NamesEveryGlobalInAddressOrder) {
     EXPECT_EQ(gv::g_sigHandlers.count, 6u);
 }
 
-}  // namespace
+}  // namespace gen_tables_test_cpp

@@ -12,7 +12,7 @@
 #include "tests/support/oracle.h"
 #include "tests/support/temp_dir.h"
 
-namespace {
+namespace sha256_test_cpp {
 
 std::string hex_of(const void *bytes, size_t n) {
     char text[65];
@@ -127,4 +127,4 @@ TEST_P(Sha256Test, MatchesCoreutilsSha256sum) {
     }
 }
 
-}  // namespace
+}  // namespace sha256_test_cpp

@@ -10,7 +10,7 @@
 #include "tests/support/machine_test.h"
 #include "tests/vm/xlat_samples.h"
 
-namespace {
+namespace vm_fault_test_cpp {
 
 using FaultTest = VmTest;
 
@@ -104,4 +104,4 @@ TEST_F(FaultTest, ANullTextIsReportedEmpty) {
     EXPECT_EQ(s.value, 7u);
 }
 
-}  // namespace
+}  // namespace vm_fault_test_cpp

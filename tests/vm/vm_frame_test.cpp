@@ -9,13 +9,9 @@
 #include "tests/vm/test_frames.h"
 #include "tests/vm/xlat_samples.h"
 
-namespace {
+namespace vm_frame_test_cpp {
 
 using FrameTest = VmTest;
-
-uint16_t stack_word(uint16_t offset) {
-    return mem_rd16(vm_addr(kSelDgroup, offset));
-}
 
 FrameRecord record(FrameKind kind, bool far, bool ds, std::vector<uint8_t> saves, uint16_t locals,
                    uint16_t args = 0, uint16_t popped = 0, bool cx = false,
@@ -669,4 +665,4 @@ TEST_F(FrameTest, ProbeFilterFollowsTheInstalledProbes) {
     EXPECT_TRUE(filter_empty());
 }
 
-}  // namespace
+}  // namespace vm_frame_test_cpp

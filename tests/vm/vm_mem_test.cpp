@@ -9,7 +9,7 @@
 #include "platform/w16/w16_reset.h"
 #include "tests/support/machine_test.h"
 
-namespace {
+namespace vm_mem_test_cpp {
 
 using MemTest = VmTest;
 
@@ -352,4 +352,4 @@ TEST_F(MemTest, BoundsDiagnosticsCountPerStatementAndObject) {
     EXPECT_EQ(vm_oob_lost, 1100u - 1022u);
 }
 
-}  // namespace
+}  // namespace vm_mem_test_cpp

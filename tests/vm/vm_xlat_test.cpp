@@ -6,13 +6,9 @@
 #include "tests/support/machine_test.h"
 #include "tests/vm/xlat_samples.h"
 
-namespace {
+namespace vm_xlat_test_cpp {
 
 using XlatTest = VmTest;
-
-uint16_t stack_word(uint16_t offset) {
-    return mem_rd16(vm_addr(kSelDgroup, offset));
-}
 
 TEST_F(XlatTest, CallerPopsArgumentsPushedLastFirst) {
     cpu.sp = 0xD000;
@@ -166,4 +162,4 @@ TEST_F(XlatTest, TypedGlobalsReadAndWriteTheirPlace) {
     EXPECT_EQ(mem_rd16(0x14200010), 9);
 }
 
-}  // namespace
+}  // namespace vm_xlat_test_cpp

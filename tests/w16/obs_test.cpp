@@ -6,7 +6,7 @@
 #include "platform/w16/w16_obs.h"
 #include "tests/support/machine_test.h"
 
-namespace {
+namespace obs_test_cpp {
 
 // What the installed observer saw, in order.
 struct Seen {
@@ -275,4 +275,4 @@ TEST_F(ObsTest, ProbesFireAtEntryAndExitInOrderWithTheArgumentPointer) {
     vm_probe_install(nullptr, nullptr, 0, nullptr);
 }
 
-}  // namespace
+}  // namespace obs_test_cpp

@@ -17,7 +17,7 @@
 #include "platform/w16/w16_clock.h"
 #include "tests/support/machine_test.h"
 
-namespace {
+namespace queue_test_cpp {
 
 constexpr uint16_t kMain = 0x2002;   // the focus window of most sequences
 constexpr uint16_t kOther = 0x2004;  // an active top-level window
@@ -638,4 +638,4 @@ TEST_F(QueueTest, SerializedStateLayout) {
     EXPECT_EQ(w16_queue_serialize(b, 10), 10u);
 }
 
-}  // namespace
+}  // namespace queue_test_cpp

@@ -4,7 +4,7 @@
 #include "platform/w16/vm_mem.h"
 #include "tests/support/machine_test.h"
 
-namespace {
+namespace rect_test_cpp {
 
 using RectTest = MachineTest;
 
@@ -113,4 +113,4 @@ TEST_F(RectTest, WritesFaultPartWayAtTheLimit) {
     EXPECT_EQ(mem_rd16(kEdgeRect), 8);
 }
 
-}  // namespace
+}  // namespace rect_test_cpp

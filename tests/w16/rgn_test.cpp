@@ -10,7 +10,7 @@
 #include "platform/w16/w16_obs.h"
 #include "tests/support/zan_test.h"
 
-namespace {
+namespace rgn_test_cpp {
 
 constexpr const char *kOverflowLine =
     "w16: region exceeds 256 rectangles; replaced by its bounding box\n";
@@ -429,4 +429,4 @@ TEST_F(RgnTest, IntersectionOverflowsAsAWhole) {
     EXPECT_EQ(cols.rects[1], (W16Rect{120, 170, 125, 175}));
 }
 
-}  // namespace
+}  // namespace rgn_test_cpp
