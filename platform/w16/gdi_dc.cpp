@@ -1,0 +1,273 @@
+#include "platform/w16/gdi_dc.h"
+
+#include "platform/host/host.h"
+#include "platform/w16/gdi_calls.h"
+#include "platform/w16/gdi_obj.h"
+#include "platform/w16/gdi_pal.h"
+#include "platform/w16/kernel_pool.h"
+#include "platform/w16/w16_obs.h"
+
+namespace {
+
+DcRecord g_dcs[kDcCount];
+HandlePool g_dc_pool;
+
+}  // namespace
+
+DcRecord *w16_dc(uint16_t hdc) {
+    if (!hpool_live(&g_dc_pool, hdc)) return nullptr;
+    return &g_dcs[(hdc - kDcPoolBase) / 2];
+}
+
+uint16_t w16_dc_handle(const DcRecord *dc) {
+    return static_cast<uint16_t>(kDcPoolBase + 2 * (dc - g_dcs));
+}
+
+void w16_dc_reset() {
+    for (DcRecord &d : g_dcs) {
+        host_free(d.paint_rgn);
+        d = DcRecord{};
+    }
+    hpool_init(&g_dc_pool, kDcPoolBase, kDcCount);
+}
+
+uint16_t dc_new(uint8_t kind, DcRecord **out) {
+    const uint16_t h = hpool_alloc(&g_dc_pool);
+    if (h == 0) {
+        host_log("w16: DC pool exhausted");
+        *out = nullptr;
+        return 0;
+    }
+    DcRecord &d = g_dcs[(h - kDcPoolBase) / 2];
+    d = DcRecord{};
+    d.used = 1;
+    d.kind = kind;
+    d.pen = w16_stock(kBlackPen);
+    d.brush = w16_stock(kWhiteBrush);
+    d.font = w16_stock(kSystemFont);
+    d.palette = w16_stock(kDefaultPalette);
+    d.text_colour = 0;
+    d.bk_colour = 0xFFFFFF;
+    d.bk_mode = kOpaque;
+    d.poly_fill_mode = kAlternate;
+    *out = &d;
+    return h;
+}
+
+uint16_t w16_dc_new_window(uint16_t hwnd, int own) {
+    DcRecord *d = nullptr;
+    const uint16_t h = dc_new(hwnd != 0 ? kDcWindow : kDcScreen, &d);
+    if (h == 0) return 0;
+    d->window = hwnd;
+    d->own = own != 0 ? 1 : 0;
+    return h;
+}
+
+int w16_dc_free(uint16_t hdc) {
+    DcRecord *d = w16_dc(hdc);
+    if (d == nullptr) return 0;
+    if (d->kind == kDcMemory) {
+        if (GdiObject *b = w16_obj_kind(d->bitmap, kGdiBitmap)) b->bitmap.owner = 0;
+        d->bitmap = 0;
+        w16_DeleteObject(d->default_bitmap);
+    }
+    host_free(d->paint_rgn);
+    *d = DcRecord{};
+    hpool_free(&g_dc_pool, hdc);
+    return 1;
+}
+
+int w16_dc_uses(uint16_t handle) {
+    for (const DcRecord &d : g_dcs) {
+        if (!d.used) continue;
+        if (d.pen == handle || d.brush == handle || d.font == handle || d.bitmap == handle ||
+            d.palette == handle) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int w16_dc_target(uint16_t hdc, DrawTarget *t) {
+    DcRecord *d = w16_dc(hdc);
+    if (d == nullptr) return -1;
+    // Only the fields a target uses are cleared: the clip's rectangles beyond
+    // its count mean nothing.
+    t->pixels = nullptr;
+    t->width = t->height = t->stride = 0;
+    t->mono = 0;
+    t->origin_x = t->origin_y = 0;
+    t->clip.count = 0;
+    t->screen = 0;
+    t->dc = d;
+    if (d->kind == kDcMemory) {
+        const GdiObject *b = w16_obj_kind(d->bitmap, kGdiBitmap);
+        if (b == nullptr) return -1;
+        t->pixels = b->bitmap.pixels;
+        t->width = t->stride = b->bitmap.width;
+        t->height = b->bitmap.height;
+        t->mono = b->bitmap.bits_per_pixel == 1 ? 1 : 0;
+        rgn_set(t->clip, W16Rect{0, 0, b->bitmap.width, b->bitmap.height});
+        return 0;
+    }
+    t->pixels = w16_screen();
+    t->width = t->stride = w16_screen_w;
+    t->height = w16_screen_h;
+    t->screen = 1;
+    const W16Rect screen{0, 0, w16_screen_w, w16_screen_h};
+    if (d->kind == kDcScreen) {
+        rgn_set(t->clip, screen);
+        return 0;
+    }
+    if (w16_wnd_client_vis(d->window, &t->origin_x, &t->origin_y, &t->clip) != 0) {
+        // The window is gone: drawing succeeds and changes nothing.
+        t->origin_x = t->origin_y = 0;
+        t->clip.count = 0;
+        return 0;
+    }
+    if (d->paint_clip && d->paint_rgn != nullptr) rgn_and(t->clip, *d->paint_rgn);
+    rgn_and_rect(t->clip, screen);
+    return 0;
+}
+
+void w16_target_done(const DrawTarget *t, const W16Rect *bounds) {
+    if (bounds == nullptr || w16_rect_empty(*bounds)) return;
+    if (t->screen) {
+        w16_screen_dirty(*bounds);
+    } else if (t->dc != nullptr) {
+        w16_obs_bitmap(4, t->dc->bitmap, w16_dc_handle(t->dc), bounds);
+    }
+}
+
+uint16_t w16_CreateCompatibleDC(uint16_t hdc) {
+    if (hdc != 0 && w16_dc(hdc) == nullptr) return 0;
+    DcRecord *d = nullptr;
+    const uint16_t h = dc_new(kDcMemory, &d);
+    if (h == 0) return 0;
+    const uint16_t bitmap = w16_bitmap_new(1, 1, 1);
+    if (bitmap == 0) {
+        w16_dc_free(h);
+        return 0;
+    }
+    d->bitmap = bitmap;
+    d->default_bitmap = bitmap;
+    w16_obj(bitmap)->bitmap.owner = h;
+    return h;
+}
+
+int16_t w16_DeleteDC(uint16_t hdc) {
+    const DcRecord *d = w16_dc(hdc);
+    if (d == nullptr || d->kind != kDcMemory) return 0;
+    w16_dc_free(hdc);
+    return 1;
+}
+
+uint16_t w16_GetDC(uint16_t hwnd) {
+    if (hwnd == 0) return w16_dc_new_window(0, 0);
+    if (!w16_wnd_is_window(hwnd)) return 0;
+    if (const uint16_t own = w16_wnd_own_dc(hwnd)) return own;
+    return w16_dc_new_window(hwnd, 0);
+}
+
+int16_t w16_ReleaseDC(uint16_t, uint16_t hdc) {
+    const DcRecord *d = w16_dc(hdc);
+    if (d == nullptr || d->kind == kDcMemory) return 0;
+    if (!d->own) w16_dc_free(hdc);
+    return 1;
+}
+
+uint32_t w16_SetTextColor(uint16_t hdc, uint32_t colour) {
+    DcRecord *d = w16_dc(hdc);
+    if (d == nullptr) return 0x80000000;
+    const uint32_t previous = d->text_colour;
+    d->text_colour = colour;
+    return previous;
+}
+
+uint32_t w16_SetBkColor(uint16_t hdc, uint32_t colour) {
+    DcRecord *d = w16_dc(hdc);
+    if (d == nullptr) return 0x80000000;
+    const uint32_t previous = d->bk_colour;
+    d->bk_colour = colour;
+    return previous;
+}
+
+uint32_t w16_GetTextColor(uint16_t hdc) {
+    const DcRecord *d = w16_dc(hdc);
+    return d != nullptr ? d->text_colour : 0;
+}
+
+uint32_t w16_GetBkColor(uint16_t hdc) {
+    const DcRecord *d = w16_dc(hdc);
+    return d != nullptr ? d->bk_colour : 0;
+}
+
+int16_t w16_SetBkMode(uint16_t hdc, int16_t mode) {
+    DcRecord *d = w16_dc(hdc);
+    if (d == nullptr || (mode != kTransparent && mode != kOpaque)) return 0;
+    const int16_t previous = d->bk_mode;
+    d->bk_mode = mode;
+    return previous;
+}
+
+int16_t w16_GetBkMode(uint16_t hdc) {
+    const DcRecord *d = w16_dc(hdc);
+    return d != nullptr ? d->bk_mode : 0;
+}
+
+int16_t w16_SetPolyFillMode(uint16_t hdc, int16_t mode) {
+    DcRecord *d = w16_dc(hdc);
+    if (d == nullptr || (mode != kAlternate && mode != kWinding)) return 0;
+    const int16_t previous = d->poly_fill_mode;
+    d->poly_fill_mode = mode;
+    return previous;
+}
+
+uint16_t w16_SetTextAlign(uint16_t hdc, uint16_t flags) {
+    DcRecord *d = w16_dc(hdc);
+    if (d == nullptr) return 0;
+    const uint16_t previous = d->text_align;
+    d->text_align = flags;
+    return previous;
+}
+
+uint32_t w16_MoveTo(uint16_t hdc, int16_t x, int16_t y) {
+    DcRecord *d = w16_dc(hdc);
+    if (d == nullptr) return 0;
+    const uint32_t previous =
+        static_cast<uint16_t>(d->cur_x) | uint32_t{static_cast<uint16_t>(d->cur_y)} << 16;
+    d->cur_x = x;
+    d->cur_y = y;
+    return previous;
+}
+
+int16_t w16_GetDeviceCaps(uint16_t hdc, int16_t index) {
+    if (w16_dc(hdc) == nullptr) return 0;
+    switch (index) {
+        case 0: return 0x030A;   // DRIVERVERSION
+        case 2: return 1;        // TECHNOLOGY: DT_RASDISPLAY
+        case 4: return 208;      // HORZSIZE (mm)
+        case 6: return 156;      // VERTSIZE (mm)
+        case 8: return w16_screen_w;  // HORZRES
+        case 10: return w16_screen_h; // VERTRES
+        case 12: return 8;       // BITSPIXEL
+        case 14: return 1;       // PLANES
+        case 16: return -1;      // NUMBRUSHES
+        case 18: return -1;      // NUMPENS
+        case 24: return 20;      // NUMCOLORS: the static colours
+        case 30: return 0x22;    // LINECAPS
+        case 32: return 8;       // POLYGONALCAPS
+        case 34: return 0x2004;  // TEXTCAPS
+        case 36: return 1;       // CLIPCAPS
+        case 38: return 0x3F99;  // RASTERCAPS, RC_PALETTE among them
+        case 40: return 36;      // ASPECTX
+        case 42: return 36;      // ASPECTY
+        case 44: return 51;      // ASPECTXY
+        case 88: return 96;      // LOGPIXELSX
+        case 90: return 96;      // LOGPIXELSY
+        case 104: return 256;    // SIZEPALETTE
+        case 106: return 20;     // NUMRESERVED
+        case 108: return 18;     // COLORRES
+        default: return 0;
+    }
+}
