@@ -12,6 +12,37 @@ namespace {
 DcRecord g_dcs[kDcCount];
 HandlePool g_dc_pool;
 
+// The display's fixed capabilities; every index not listed (odd ones
+// included) gives 0.
+struct DcCap {
+    int16_t index;
+    int16_t value;
+};
+constexpr DcCap kDcCaps[] = {
+    {0, 0x030A},   // DRIVERVERSION
+    {2, 1},        // TECHNOLOGY: DT_RASDISPLAY
+    {4, 208},      // HORZSIZE (mm)
+    {6, 156},      // VERTSIZE (mm)
+    {12, 8},       // BITSPIXEL
+    {14, 1},       // PLANES
+    {16, -1},      // NUMBRUSHES
+    {18, -1},      // NUMPENS
+    {24, 20},      // NUMCOLORS: the static colours
+    {30, 0x22},    // LINECAPS
+    {32, 8},       // POLYGONALCAPS
+    {34, 0x2004},  // TEXTCAPS
+    {36, 1},       // CLIPCAPS
+    {38, 0x3F99},  // RASTERCAPS, RC_PALETTE among them
+    {40, 36},      // ASPECTX
+    {42, 36},      // ASPECTY
+    {44, 51},      // ASPECTXY
+    {88, 96},      // LOGPIXELSX
+    {90, 96},      // LOGPIXELSY
+    {104, 256},    // SIZEPALETTE
+    {106, 20},     // NUMRESERVED
+    {108, 18},     // COLORRES
+};
+
 }  // namespace
 
 DcRecord *w16_dc(uint16_t hdc) {
@@ -243,31 +274,10 @@ uint32_t w16_MoveTo(uint16_t hdc, int16_t x, int16_t y) {
 
 int16_t w16_GetDeviceCaps(uint16_t hdc, int16_t index) {
     if (w16_dc(hdc) == nullptr) return 0;
-    switch (index) {
-        case 0: return 0x030A;   // DRIVERVERSION
-        case 2: return 1;        // TECHNOLOGY: DT_RASDISPLAY
-        case 4: return 208;      // HORZSIZE (mm)
-        case 6: return 156;      // VERTSIZE (mm)
-        case 8: return w16_screen_w;  // HORZRES
-        case 10: return w16_screen_h; // VERTRES
-        case 12: return 8;       // BITSPIXEL
-        case 14: return 1;       // PLANES
-        case 16: return -1;      // NUMBRUSHES
-        case 18: return -1;      // NUMPENS
-        case 24: return 20;      // NUMCOLORS: the static colours
-        case 30: return 0x22;    // LINECAPS
-        case 32: return 8;       // POLYGONALCAPS
-        case 34: return 0x2004;  // TEXTCAPS
-        case 36: return 1;       // CLIPCAPS
-        case 38: return 0x3F99;  // RASTERCAPS, RC_PALETTE among them
-        case 40: return 36;      // ASPECTX
-        case 42: return 36;      // ASPECTY
-        case 44: return 51;      // ASPECTXY
-        case 88: return 96;      // LOGPIXELSX
-        case 90: return 96;      // LOGPIXELSY
-        case 104: return 256;    // SIZEPALETTE
-        case 106: return 20;     // NUMRESERVED
-        case 108: return 18;     // COLORRES
-        default: return 0;
+    if (index == 8) return w16_screen_w;   // HORZRES
+    if (index == 10) return w16_screen_h;  // VERTRES
+    for (const DcCap &c : kDcCaps) {
+        if (c.index == index) return c.value;
     }
+    return 0;
 }

@@ -71,7 +71,8 @@ void draw_fill_piece(const DrawTarget &t, const PaintBrush &brush, const DrawBox
     const int32_t w = p.right - p.left;
     uint8_t *row = t.pixels + static_cast<size_t>(p.top) * t.stride + p.left;
     if (brush.kind == 1) {
-        for (int32_t y = p.top; y < p.bottom; ++y, row += t.stride) std::memset(row, brush.solid, w);
+        for (int32_t y = p.top; y < p.bottom; ++y, row += t.stride)
+            std::memset(row, brush.solid, w);
         return;
     }
     // The pattern is anchored at the target origin; each row repeats with
@@ -268,8 +269,8 @@ int16_t w16_LineTo(uint16_t hdc, int16_t x, int16_t y) {
     W16Rect box;
     int valid = 0;
     if (const GdiObject *pen = draw_usable_pen(dc)) {
-        line(t, from_x, from_y, x, y, draw_value(t, pen->pen.colour), std::max<int32_t>(pen->pen.width, 1),
-             &box, &valid);
+        line(t, from_x, from_y, x, y, draw_value(t, pen->pen.colour),
+             std::max<int32_t>(pen->pen.width, 1), &box, &valid);
     }
     dc->cur_x = x;
     dc->cur_y = y;
@@ -443,7 +444,8 @@ uint8_t *draw_pixel_at(const DrawTarget &t, int16_t x, int16_t y, int32_t *tx, i
     *tx = x + t.origin_x;
     *ty = y + t.origin_y;
     if (*tx < 0 || *tx >= t.width || *ty < 0 || *ty >= t.height) return nullptr;
-    if (!rgn_has_point(t.clip, static_cast<int16_t>(*tx), static_cast<int16_t>(*ty))) return nullptr;
+    if (!rgn_has_point(t.clip, static_cast<int16_t>(*tx), static_cast<int16_t>(*ty)))
+        return nullptr;
     return t.pixels + static_cast<size_t>(*ty) * t.stride + *tx;
 }
 
@@ -463,8 +465,8 @@ uint32_t w16_SetPixel(uint16_t hdc, int16_t x, int16_t y, uint32_t colour) {
         result = *p ? 0xFFFFFF : 0;
     } else {
         *p = w16_color_phys(t.dc, colour);
-        box = W16Rect{static_cast<int16_t>(tx), static_cast<int16_t>(ty), static_cast<int16_t>(tx + 1),
-                      static_cast<int16_t>(ty + 1)};
+        box = W16Rect{static_cast<int16_t>(tx), static_cast<int16_t>(ty),
+                      static_cast<int16_t>(tx + 1), static_cast<int16_t>(ty + 1)};
         bounds = &box;
         w16_target_done(&t, bounds);
         result = w16_phys_rgb(*p);
@@ -563,8 +565,8 @@ int16_t w16_BitBlt(uint16_t hdc, int16_t x, int16_t y, int16_t width, int16_t he
         const int32_t shift_x = src_x + src.origin_x - dx0, shift_y = src_y + src.origin_y - dy0;
         const DrawBox box{draw_clamp16(dx0), draw_clamp16(dy0), draw_clamp16(dx0 + width),
                           draw_clamp16(dy0 + height)};
-        const DrawBox sampled = draw_and(
-            box, DrawBox{-shift_x, -shift_y, src.width - shift_x, src.height - shift_y});
+        const DrawBox sampled =
+            draw_and(box, DrawBox{-shift_x, -shift_y, src.width - shift_x, src.height - shift_y});
         // 5. Conversion between monochrome and colour.
         uint8_t map_storage[256];
         const uint8_t *map = nullptr;
@@ -583,8 +585,7 @@ int16_t w16_BitBlt(uint16_t hdc, int16_t x, int16_t y, int16_t width, int16_t he
         BltSource from{src.pixels, src.stride, 0, 0};
         const DrawBox need{sampled.left + shift_x, sampled.top + shift_y, sampled.right + shift_x,
                            sampled.bottom + shift_y};
-        if (src.pixels == dst.pixels && !sampled.empty() &&
-            !draw_and(need, sampled).empty()) {
+        if (src.pixels == dst.pixels && !sampled.empty() && !draw_and(need, sampled).empty()) {
             from = BltSource{blt_snapshot(src, need), need.right - need.left, need.left, need.top};
         }
         // 6. Each clip piece of the destination rectangle.

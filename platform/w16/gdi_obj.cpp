@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "platform/host/host.h"
-#include "platform/w16/gdi_obj_bits.h"
 #include "platform/w16/gdi_dc.h"
+#include "platform/w16/gdi_obj_bits.h"
 #include "platform/w16/gdi_pal.h"
 #include "platform/w16/kernel_pool.h"
 #include "platform/w16/vm_block.h"
@@ -63,8 +63,10 @@ void obj_stock_font(int i) {
     o.kind = kGdiFont;
     o.stock = 1;
     o.font.face = w16_font_system_face();
-    if (o.font.face >= 0) w16_font_logfont(o.font.face, &o.font.logfont);
-    else o.font.face = -1;
+    if (o.font.face >= 0)
+        w16_font_logfont(o.font.face, &o.font.logfont);
+    else
+        o.font.face = -1;
 }
 
 // DEFAULT_PALETTE: the 20 static colours, realized to their own slots.
@@ -275,7 +277,8 @@ uint32_t w16_SetBitmapDimension(uint16_t hbitmap, int16_t x, int16_t y) {
 uint32_t w16_GetBitmapDimension(uint16_t hbitmap) {
     const GdiObject *b = w16_obj_kind(hbitmap, kGdiBitmap);
     if (b == nullptr) return 0;
-    return static_cast<uint16_t>(b->bitmap.dim_x) | uint32_t{static_cast<uint16_t>(b->bitmap.dim_y)} << 16;
+    return static_cast<uint16_t>(b->bitmap.dim_x) | uint32_t{static_cast<uint16_t>(b->bitmap.dim_y)}
+                                                        << 16;
 }
 
 uint16_t w16_CreateFontIndirect(uint32_t logfont) {
@@ -310,9 +313,15 @@ uint16_t w16_SelectObject(uint16_t hdc, uint16_t handle) {
     if (dc == nullptr || o == nullptr) return 0;
     uint16_t *field = nullptr;
     switch (o->kind) {
-        case kGdiPen: field = &dc->pen; break;
-        case kGdiBrush: field = &dc->brush; break;
-        case kGdiFont: field = &dc->font; break;
+        case kGdiPen:
+            field = &dc->pen;
+            break;
+        case kGdiBrush:
+            field = &dc->brush;
+            break;
+        case kGdiFont:
+            field = &dc->font;
+            break;
         case kGdiBitmap: {
             if (dc->kind != kDcMemory) return 0;
             if (o->bitmap.owner != 0 && o->bitmap.owner != hdc) return 0;
@@ -321,7 +330,8 @@ uint16_t w16_SelectObject(uint16_t hdc, uint16_t handle) {
             field = &dc->bitmap;
             break;
         }
-        default: return 0;  // palettes go through SelectPalette
+        default:
+            return 0;  // palettes go through SelectPalette
     }
     const uint16_t previous = *field;
     *field = handle;

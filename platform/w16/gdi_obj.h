@@ -65,10 +65,10 @@ struct GdiObject {
         uint32_t colour = 0;
     } pen;
     struct {
-        uint16_t style = 0;         // BS_SOLID, BS_NULL, BS_PATTERN
-        uint32_t colour = 0;        // solid brushes
-        int32_t pattern_mono = 0;   // the pattern came from a monochrome bitmap
-        uint8_t pattern[64] = {};   // 8 rows of 8 values
+        uint16_t style = 0;        // BS_SOLID, BS_NULL, BS_PATTERN
+        uint32_t colour = 0;       // solid brushes
+        int32_t pattern_mono = 0;  // the pattern came from a monochrome bitmap
+        uint8_t pattern[64] = {};  // 8 rows of 8 values
     } brush;
     struct {
         W16LogFont logfont;

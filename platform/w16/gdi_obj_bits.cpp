@@ -63,7 +63,8 @@ uint32_t gdi_bits_read(GdiObject &b, uint32_t bits, uint32_t count) {
         uint8_t *row = b.bitmap.pixels + static_cast<size_t>(y) * w;
         if (b.bitmap.bits_per_pixel == 1) {
             const uint32_t pixels = std::min(w, take * 8);
-            for (uint32_t x = 0; x < pixels; ++x) row[x] = (g_bits_row[x >> 3] >> (7 - (x & 7))) & 1;
+            for (uint32_t x = 0; x < pixels; ++x)
+                row[x] = (g_bits_row[x >> 3] >> (7 - (x & 7))) & 1;
         } else {
             std::memcpy(row, g_bits_row, std::min(w, take));
         }

@@ -134,7 +134,8 @@ void w16_palette_reset() {
 
 uint8_t w16_color_phys(const DcRecord *dc, uint32_t colour) {
     const uint8_t kind = static_cast<uint8_t>(colour >> 24);
-    if (kind != 1 && kind != 2) return pal_nearest_static(red_of(colour), green_of(colour), blue_of(colour));
+    if (kind != 1 && kind != 2)
+        return pal_nearest_static(red_of(colour), green_of(colour), blue_of(colour));
     const GdiObject *p = pal_of(dc);
     if (p == nullptr) return pal_nearest_static(red_of(colour), green_of(colour), blue_of(colour));
     int e = 0;
