@@ -7,9 +7,10 @@
 #include "platform/w16/kernel_pool.h"
 #include "platform/w16/w16_obs.h"
 
+DcRecord g_dcs[kDcCount];
+
 namespace {
 
-DcRecord g_dcs[kDcCount];
 HandlePool g_dc_pool;
 
 // The display's fixed capabilities; every index not listed (odd ones
@@ -44,11 +45,6 @@ constexpr DcCap kDcCaps[] = {
 };
 
 }  // namespace
-
-DcRecord *w16_dc(uint16_t hdc) {
-    if (!hpool_live(&g_dc_pool, hdc)) return nullptr;
-    return &g_dcs[(hdc - kDcPoolBase) / 2];
-}
 
 uint16_t w16_dc_handle(const DcRecord *dc) {
     return static_cast<uint16_t>(kDcPoolBase + 2 * (dc - g_dcs));
@@ -138,14 +134,14 @@ int w16_dc_target(uint16_t hdc, DrawTarget *t) {
         t->width = t->stride = b->bitmap.width;
         t->height = b->bitmap.height;
         t->mono = b->bitmap.bits_per_pixel == 1 ? 1 : 0;
-        rgn_set(t->clip, W16Rect{0, 0, b->bitmap.width, b->bitmap.height});
+        rgn_set(t->clip, gdi_rect(0, 0, b->bitmap.width, b->bitmap.height));
         return 0;
     }
     t->pixels = w16_screen();
     t->width = t->stride = w16_screen_w;
     t->height = w16_screen_h;
     t->screen = 1;
-    const W16Rect screen{0, 0, w16_screen_w, w16_screen_h};
+    const W16Rect screen = gdi_rect(0, 0, w16_screen_w, w16_screen_h);
     if (d->kind == kDcScreen) {
         rgn_set(t->clip, screen);
         return 0;

@@ -8,6 +8,7 @@
 // and afterwards reports what it changed through w16_target_done.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "platform/w16/rgn.h"
@@ -64,8 +65,28 @@ struct DrawTarget {
     DcRecord *dc = nullptr;
 };
 
+// A rectangle made with one 8-byte value: drawing builds rectangles and
+// hands them on right away to code that copies them whole, which would wait
+// for four 2-byte stores to drain before an 8-byte load could read them.
+inline W16Rect gdi_rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    const uint64_t v = uint64_t{static_cast<uint16_t>(left)} |
+                       uint64_t{static_cast<uint16_t>(top)} << 16 |
+                       uint64_t{static_cast<uint16_t>(right)} << 32 |
+                       uint64_t{static_cast<uint16_t>(bottom)} << 48;
+    return std::bit_cast<W16Rect>(v);
+}
+
+// The records, entry (h - 0x3000) / 2 for handle h; a record is used
+// exactly while the pool has its handle live.
+extern DcRecord g_dcs[kDcCount];
+
 // The record of a live handle, else null.
-DcRecord *w16_dc(uint16_t hdc);
+inline DcRecord *w16_dc(uint16_t hdc) {
+    const uint32_t rel = static_cast<uint32_t>(hdc - kDcPoolBase);
+    if (hdc < kDcPoolBase || (rel & 1) != 0 || rel / 2 >= kDcCount) return nullptr;
+    DcRecord &d = g_dcs[rel / 2];
+    return d.used ? &d : nullptr;
+}
 // The handle of a record of the table.
 uint16_t w16_dc_handle(const DcRecord *dc);
 // Frees every DC and re-initialises the pool.

@@ -12,6 +12,13 @@
 
 namespace {
 
+// The targets the drawing functions resolve their DCs into, rebuilt on every
+// call: a target holds a whole region, which is too big to clear on each
+// call as a local would be. Drawing never nests (observers draw only through
+// the guarded queries, which build their own target).
+DrawTarget g_draw_target;
+DrawTarget g_draw_source;
+
 int32_t draw_clamp16(int32_t v) {
     return std::clamp<int32_t>(v, -32768, 32767);
 }
@@ -36,20 +43,14 @@ struct DrawBounds {
     W16Rect box;
     int valid = 0;
     void add(const DrawBox &p) {
-        const W16Rect r{static_cast<int16_t>(p.left), static_cast<int16_t>(p.top),
-                        static_cast<int16_t>(p.right), static_cast<int16_t>(p.bottom)};
-        if (!valid) {
-            box = r;
+        if (valid) {
+            box = gdi_rect(std::min<int32_t>(box.left, p.left), std::min<int32_t>(box.top, p.top),
+                           std::max<int32_t>(box.right, p.right),
+                           std::max<int32_t>(box.bottom, p.bottom));
+        } else {
+            box = gdi_rect(p.left, p.top, p.right, p.bottom);
             valid = 1;
-            return;
         }
-        box.left = std::min(box.left, r.left);
-        box.top = std::min(box.top, r.top);
-        box.right = std::max(box.right, r.right);
-        box.bottom = std::max(box.bottom, r.bottom);
-    }
-    void add(const DrawBounds &o) {
-        if (o.valid) add(draw_box(o.box));
     }
     const W16Rect *get() const { return valid ? &box : nullptr; }
 };
@@ -66,13 +67,60 @@ void draw_clipped(const DrawTarget &t, const DrawBox &box, F f) {
     }
 }
 
+// Rows of a rectangle are moved with fixed-size stores chosen once per
+// rectangle by its width (two overlapping 16-byte moves cover any width from
+// 16 to 32, and so on) instead of a library call per row: tiles, frames,
+// line squares and the pieces of covered windows are short. The source
+// advances by s_stride a row (0 repeats one row); source and destination
+// never overlap.
+template <int32_t Piece>
+inline void draw_move2(uint8_t *d, ptrdiff_t d_stride, const uint8_t *s, ptrdiff_t s_stride,
+                       int32_t n, int32_t rows) {
+    const int32_t last = n - Piece;
+    for (; rows > 0; --rows, d += d_stride, s += s_stride) {
+        // Both loads before both stores: a store between them would make
+        // the second load wait on the check that it does not alias.
+        uint8_t head[Piece], tail[Piece];
+        std::memcpy(head, s, Piece);
+        std::memcpy(tail, s + last, Piece);
+        std::memcpy(d, head, Piece);
+        std::memcpy(d + last, tail, Piece);
+    }
+}
+
+// Copies rows x n bytes (n at least 1).
+void draw_copy_rect(uint8_t *d, ptrdiff_t d_stride, const uint8_t *s, ptrdiff_t s_stride, int32_t n,
+                    int32_t rows) {
+    if (n >= 16 && n <= 32) {
+        draw_move2<16>(d, d_stride, s, s_stride, n, rows);
+    } else if (n >= 8 && n < 16) {
+        draw_move2<8>(d, d_stride, s, s_stride, n, rows);
+    } else if (n >= 4 && n < 8) {
+        draw_move2<4>(d, d_stride, s, s_stride, n, rows);
+    } else if (n > 32 && n <= 64) {
+        draw_move2<32>(d, d_stride, s, s_stride, n, rows);
+    } else {
+        for (; rows > 0; --rows, d += d_stride, s += s_stride) std::memcpy(d, s, n);
+    }
+}
+
+// Sets rows x n bytes (n at least 1) to v.
+void draw_set_rect(uint8_t *d, ptrdiff_t d_stride, uint8_t v, int32_t n, int32_t rows) {
+    if (n > 64) {
+        for (; rows > 0; --rows, d += d_stride) std::memset(d, v, n);
+        return;
+    }
+    uint8_t v64[64];
+    std::memset(v64, v, 64);
+    draw_copy_rect(d, d_stride, v64, 0, n, rows);
+}
+
 // Writes a piece (inside the target) with the brush.
 void draw_fill_piece(const DrawTarget &t, const PaintBrush &brush, const DrawBox &p) {
     const int32_t w = p.right - p.left;
     uint8_t *row = t.pixels + static_cast<size_t>(p.top) * t.stride + p.left;
     if (brush.kind == 1) {
-        for (int32_t y = p.top; y < p.bottom; ++y, row += t.stride)
-            std::memset(row, brush.solid, w);
+        draw_set_rect(row, t.stride, brush.solid, w, p.bottom - p.top);
         return;
     }
     // The pattern is anchored at the target origin; each row repeats with
@@ -100,11 +148,15 @@ uint8_t draw_value(const DrawTarget &t, uint32_t colour) {
     return t.mono ? w16_color_mono(t.dc, colour) : w16_color_phys(t.dc, colour);
 }
 
+// An empty DrawOp to start records from: a copy is a few vector moves,
+// where clearing a fresh record is a slow string store.
+const DrawOp kDrawOpEmpty{};
+
 // Records the OBS_DRAW observation of a call: fill(op) sets the op's own fields.
 template <typename F>
 void draw_record(uint16_t op_number, uint16_t hdc, const DrawTarget &t, const W16Rect *bounds,
                  F fill) {
-    DrawOp op;
+    DrawOp op = kDrawOpEmpty;
     w16_obs_draw_init(&op, op_number, hdc, &t, bounds);
     fill(op);
     w16_obs_draw(&op);
@@ -158,7 +210,8 @@ void line(const DrawTarget &t, int32_t x0, int32_t y0, int32_t x1, int32_t y1, u
 using gdi_draw_detail::line;
 
 void w16_paint_brush(PaintBrush *out, const DcRecord *dc, const GdiObject *brush, int mono) {
-    *out = PaintBrush{};
+    out->kind = 0;
+    out->solid = 0;
     if (brush == nullptr || brush->brush.style == kBsNull) return;
     auto match = [&](uint32_t colour) {
         return mono ? w16_color_mono(dc, colour) : w16_color_phys(dc, colour);
@@ -230,7 +283,7 @@ namespace {
 
 int16_t draw_rect_call(uint16_t op_number, uint16_t hdc, uint32_t rect_at, uint16_t hbrush) {
     const GdiObject *brush = w16_obj_kind(hbrush, kGdiBrush);
-    DrawTarget t;
+    DrawTarget &t = g_draw_target;
     if (brush == nullptr || w16_dc_target(hdc, &t) != 0) return 0;
     W16Rect r;
     w16_rect_read(rect_at, &r);
@@ -262,7 +315,7 @@ int16_t w16_FrameRect(uint16_t hdc, uint32_t rect, uint16_t hbrush) {
 // ---- Lines ------------------------------------------------------------------------
 
 int16_t w16_LineTo(uint16_t hdc, int16_t x, int16_t y) {
-    DrawTarget t;
+    DrawTarget &t = g_draw_target;
     if (w16_dc_target(hdc, &t) != 0) return 0;
     DcRecord *dc = t.dc;
     const int16_t from_x = dc->cur_x, from_y = dc->cur_y;
@@ -296,7 +349,7 @@ void draw_point_at(uint32_t points, int32_t i, int32_t *x, int32_t *y) {
 }  // namespace
 
 int16_t w16_Polyline(uint16_t hdc, uint32_t points, int16_t count) {
-    DrawTarget t;
+    DrawTarget &t = g_draw_target;
     if (count < 2 || w16_dc_target(hdc, &t) != 0) return 0;
     W16Rect box;
     int valid = 0;
@@ -397,7 +450,7 @@ void draw_polygon_fill(const DrawTarget &t, const PaintBrush &brush, const int32
 }  // namespace
 
 int16_t w16_Polygon(uint16_t hdc, uint32_t points, int16_t count) {
-    DrawTarget t;
+    DrawTarget &t = g_draw_target;
     if (count < 2 || w16_dc_target(hdc, &t) != 0) return 0;
     if (count > kPolygonMaxPoints) {
         host_log("w16: Polygon with more than 64 points refused");
@@ -452,7 +505,7 @@ uint8_t *draw_pixel_at(const DrawTarget &t, int16_t x, int16_t y, int32_t *tx, i
 }  // namespace
 
 uint32_t w16_SetPixel(uint16_t hdc, int16_t x, int16_t y, uint32_t colour) {
-    DrawTarget t;
+    DrawTarget &t = g_draw_target;
     if (w16_dc_target(hdc, &t) != 0) return 0xFFFFFFFF;
     int32_t tx = 0, ty = 0;
     uint8_t *p = draw_pixel_at(t, x, y, &tx, &ty);
@@ -465,8 +518,7 @@ uint32_t w16_SetPixel(uint16_t hdc, int16_t x, int16_t y, uint32_t colour) {
         result = *p ? 0xFFFFFF : 0;
     } else {
         *p = w16_color_phys(t.dc, colour);
-        box = W16Rect{static_cast<int16_t>(tx), static_cast<int16_t>(ty),
-                      static_cast<int16_t>(tx + 1), static_cast<int16_t>(ty + 1)};
+        box = gdi_rect(tx, ty, tx + 1, ty + 1);
         bounds = &box;
         w16_target_done(&t, bounds);
         result = w16_phys_rgb(*p);
@@ -480,7 +532,7 @@ uint32_t w16_SetPixel(uint16_t hdc, int16_t x, int16_t y, uint32_t colour) {
 }
 
 uint32_t w16_GetPixel(uint16_t hdc, int16_t x, int16_t y) {
-    DrawTarget t;
+    DrawTarget &t = g_draw_target;
     if (w16_dc_target(hdc, &t) != 0) return 0xFFFFFFFF;
     int32_t tx = 0, ty = 0;
     const uint8_t *p = draw_pixel_at(t, x, y, &tx, &ty);
@@ -525,12 +577,11 @@ const uint8_t *blt_snapshot(const DrawTarget &src, const DrawBox &box) {
     return g_blt_snapshot;
 }
 
-// One row of the raster operation; a null map leaves values unchanged.
+// One row of SRCAND or SRCINVERT, or of a copy through a map (a null map
+// leaves values unchanged; plain copies go through draw_copy_rect).
 void blt_row(uint8_t *d, const uint8_t *s, int32_t n, const uint8_t *map, uint32_t rop) {
     if (map == nullptr) {
-        if (rop == kSrcCopy) {
-            std::memcpy(d, s, n);
-        } else if (rop == kSrcAnd) {
+        if (rop == kSrcAnd) {
             for (int32_t i = 0; i < n; ++i) d[i] &= s[i];
         } else {
             for (int32_t i = 0; i < n; ++i) d[i] ^= s[i];
@@ -555,7 +606,7 @@ int16_t w16_BitBlt(uint16_t hdc, int16_t x, int16_t y, int16_t width, int16_t he
         host_log("w16: BitBlt with an unsupported raster operation");
         return 0;
     }
-    DrawTarget dst, src;
+    DrawTarget &dst = g_draw_target, &src = g_draw_source;
     if (w16_dc_target(hdc, &dst) != 0 || w16_dc_target(src_hdc, &src) != 0) return 0;
     DrawBounds written;
     if (width > 0 && height > 0) {
@@ -594,8 +645,13 @@ int16_t w16_BitBlt(uint16_t hdc, int16_t x, int16_t y, int16_t width, int16_t he
             const DrawBox q = draw_and(piece, sampled);
             if (q.empty()) return;
             uint8_t *d = dst.pixels + static_cast<size_t>(q.top) * dst.stride + q.left;
-            for (int32_t row = q.top; row < q.bottom; ++row, d += dst.stride) {
-                blt_row(d, from.row(q.left + shift_x, row + shift_y), q.right - q.left, map, rop);
+            const uint8_t *s = from.row(q.left + shift_x, q.top + shift_y);
+            if (map == nullptr && rop == kSrcCopy) {
+                draw_copy_rect(d, dst.stride, s, from.stride, q.right - q.left, q.bottom - q.top);
+                return;
+            }
+            for (int32_t row = q.top; row < q.bottom; ++row, d += dst.stride, s += from.stride) {
+                blt_row(d, s, q.right - q.left, map, rop);
             }
         });
     }

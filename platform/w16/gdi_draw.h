@@ -17,9 +17,9 @@ struct GdiObject;
 
 // A brush resolved for one target.
 struct PaintBrush {
-    uint8_t kind = 0;          // 0 draws nothing, 1 solid, 2 pattern
-    uint8_t solid = 0;         // the value of a solid brush
-    uint8_t pattern[64] = {};  // [y & 7][x & 7], relative to the target origin
+    uint8_t kind = 0;     // 0 draws nothing, 1 solid, 2 pattern
+    uint8_t solid = 0;    // the value of a solid brush
+    uint8_t pattern[64];  // kind 2: [y & 7][x & 7], relative to the target origin
 };
 
 // The raster operations BitBlt carries.

@@ -13,11 +13,12 @@
 #include "platform/w16/vm_mem.h"
 #include "platform/w16/w16_obs.h"
 
+GdiObject g_stock[kStockCount];
+GdiObject *g_gdi_objs[kGdiPoolSize];
+
 namespace {
 
-GdiObject g_stock[kStockCount];
 HandlePool g_gdi_pool;
-GdiObject *g_gdi_objs[kGdiPoolSize];
 
 // Frees what a record owns, not the record.
 void obj_free_storage(GdiObject &o) {
@@ -86,20 +87,6 @@ void obj_stock_palette(int i) {
 }
 
 }  // namespace
-
-GdiObject *w16_obj(uint16_t handle) {
-    if (handle >= kStockBase && handle <= w16_stock(kStockCount - 1) && (handle & 1) == 0) {
-        GdiObject &o = g_stock[(handle - kStockBase) / 2];
-        return o.kind != kGdiNone ? &o : nullptr;
-    }
-    if (!hpool_live(&g_gdi_pool, handle)) return nullptr;
-    return g_gdi_objs[(handle - kGdiPoolBase) / 2];
-}
-
-GdiObject *w16_obj_kind(uint16_t handle, uint8_t kind) {
-    GdiObject *o = w16_obj(handle);
-    return o != nullptr && o->kind == kind ? o : nullptr;
-}
 
 void w16_gdi_reset() {
     for (GdiObject *&o : g_gdi_objs) {

@@ -96,10 +96,28 @@ struct GdiObject {
 inline constexpr uint16_t w16_stock(int i) {
     return static_cast<uint16_t>(kStockBase + 2 * i);
 }
+// The stock records (kind 0 for the empty slot) and the created records,
+// entry (h - 0x4000) / 2 for handle h; a created record exists exactly while
+// the pool has its handle live.
+extern GdiObject g_stock[kStockCount];
+extern GdiObject *g_gdi_objs[kGdiPoolSize];
+
 // The record of a valid stock handle or a live pool handle, else null.
-GdiObject *w16_obj(uint16_t handle);
+inline GdiObject *w16_obj(uint16_t handle) {
+    const uint32_t stock = static_cast<uint32_t>(handle - kStockBase);
+    if (handle >= kStockBase && stock <= 2 * (kStockCount - 1) && (stock & 1) == 0) {
+        GdiObject &o = g_stock[stock / 2];
+        return o.kind != kGdiNone ? &o : nullptr;
+    }
+    const uint32_t rel = static_cast<uint32_t>(handle - kGdiPoolBase);
+    if (handle < kGdiPoolBase || (rel & 1) != 0 || rel / 2 >= kGdiPoolSize) return nullptr;
+    return g_gdi_objs[rel / 2];
+}
 // As w16_obj, null unless the record is of that kind.
-GdiObject *w16_obj_kind(uint16_t handle, uint8_t kind);
+inline GdiObject *w16_obj_kind(uint16_t handle, uint8_t kind) {
+    GdiObject *o = w16_obj(handle);
+    return o != nullptr && o->kind == kind ? o : nullptr;
+}
 
 // Frees every created object, rebuilds the stock objects and the pool.
 void w16_gdi_reset();

@@ -271,8 +271,10 @@ void w16_AnimatePalette(uint16_t hpalette, uint16_t first, uint16_t count, uint3
 }
 
 void w16_screen_dirty(const W16Rect &rect) {
-    W16Rect r;
-    if (!w16_rect_intersect(&r, rect, W16Rect{0, 0, w16_screen_w, w16_screen_h})) return;
+    const W16Rect r =
+        gdi_rect(std::max<int16_t>(rect.left, 0), std::max<int16_t>(rect.top, 0),
+                 std::min(rect.right, w16_screen_w), std::min(rect.bottom, w16_screen_h));
+    if (w16_rect_empty(r)) return;
     if (g_dirty_set) {
         g_dirty.left = std::min(g_dirty.left, r.left);
         g_dirty.top = std::min(g_dirty.top, r.top);

@@ -186,7 +186,10 @@ void w16_obs_bitmap(uint16_t change, uint16_t bitmap, uint16_t dc, const W16Rect
 
 void w16_obs_draw_init(DrawOp *op, uint16_t op_number, uint16_t dc, const DrawTarget *target,
                        const W16Rect *bounds) {
-    *op = DrawOp{};
+    // A copy of an empty record (rather than clearing in place, which the
+    // compiler does with a slow string store).
+    static const DrawOp kEmpty{};
+    *op = kEmpty;
     op->op = op_number;
     op->dc = dc;
     op->screen = 1;

@@ -785,6 +785,39 @@ TEST_F(DrawRefTest, PolygonsFillThePixelsWhoseCentresAreInside) {
     }
 }
 
+TEST_F(DrawRefTest, RowsOfEveryWidthAreCopiedAndFilledExactly) {
+    // Rows are moved in pieces chosen by their width: every width up to 70,
+    // at odd places, between two 8-bit bitmaps.
+    Surface src, dst;
+    for (Surface *s : {&src, &dst}) {
+        s->w = 80;
+        s->h = 3;
+        s->bitmap = w16_CreateBitmap(80, 3, 1, 8, 0);
+        s->pixels = w16_obj(s->bitmap)->bitmap.pixels;
+        s->dc = w16_CreateCompatibleDC(0);
+        w16_SelectObject(s->dc, s->bitmap);
+    }
+    for (int i = 0; i < 240; ++i) src.pixels[i] = static_cast<uint8_t>(1 + i);
+    for (int n = 1; n <= 70; ++n) {
+        std::memset(dst.pixels, 0xEE, 240);
+        ASSERT_EQ(w16_BitBlt(dst.dc, 3, 1, int16_t(n), 2, src.dc, 5, 0, kSrcCopy), 1);
+        std::vector<uint8_t> want(240, 0xEE);
+        for (int y = 1; y < 3; ++y)
+            for (int x = 3; x < 3 + n && x < 80; ++x)
+                want[y * 80 + x] = src.pixels[(y - 1) * 80 + x + 2];
+        expect_pixels(dst, want, "copy of width " + std::to_string(n));
+        std::memset(dst.pixels, 0xEE, 240);
+        ASSERT_EQ(w16_FillRect(dst.dc, put_rect(W16Rect{7, 0, int16_t(7 + n), 3}),
+                               w16_stock(kBlackBrush)),
+                  1);
+        std::fill(want.begin(), want.end(), 0xEE);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 7; x < 7 + n && x < 80; ++x) want[y * 80 + x] = 0;
+        expect_pixels(dst, want, "fill of width " + std::to_string(n));
+        if (HasFailure()) return;
+    }
+}
+
 TEST_F(DrawRefTest, BlitsMatchAPerPixelCopyOfSnapshots) {
     const uint32_t rops[] = {kSrcCopy, kSrcAnd, kSrcInvert};
     for (int iter = 0; iter < 400; ++iter) {
