@@ -1,5 +1,7 @@
 #include "platform/w16/gdi_dc.h"
 
+#include <utility>
+
 #include "platform/host/host.h"
 #include "platform/w16/gdi_calls.h"
 #include "platform/w16/gdi_obj.h"
@@ -43,6 +45,21 @@ constexpr DcCap kDcCaps[] = {
     {106, 20},     // NUMRESERVED
     {108, 18},     // COLORRES
 };
+
+// One field of a live DC replaced: the previous value, or `dead` for a
+// handle that names no DC.
+template <typename T>
+T dc_swap(uint16_t hdc, T DcRecord::*field, T value, T dead) {
+    DcRecord *d = w16_dc(hdc);
+    return d != nullptr ? std::exchange(d->*field, value) : dead;
+}
+
+// One field of a live DC, 0 for a handle that names no DC.
+template <typename T>
+T dc_get(uint16_t hdc, T DcRecord::*field) {
+    const DcRecord *d = w16_dc(hdc);
+    return d != nullptr ? d->*field : T{0};
+}
 
 }  // namespace
 
@@ -204,58 +221,37 @@ int16_t w16_ReleaseDC(uint16_t, uint16_t hdc) {
 }
 
 uint32_t w16_SetTextColor(uint16_t hdc, uint32_t colour) {
-    DcRecord *d = w16_dc(hdc);
-    if (d == nullptr) return 0x80000000;
-    const uint32_t previous = d->text_colour;
-    d->text_colour = colour;
-    return previous;
+    return dc_swap(hdc, &DcRecord::text_colour, colour, 0x80000000u);
 }
 
 uint32_t w16_SetBkColor(uint16_t hdc, uint32_t colour) {
-    DcRecord *d = w16_dc(hdc);
-    if (d == nullptr) return 0x80000000;
-    const uint32_t previous = d->bk_colour;
-    d->bk_colour = colour;
-    return previous;
+    return dc_swap(hdc, &DcRecord::bk_colour, colour, 0x80000000u);
 }
 
 uint32_t w16_GetTextColor(uint16_t hdc) {
-    const DcRecord *d = w16_dc(hdc);
-    return d != nullptr ? d->text_colour : 0;
+    return dc_get(hdc, &DcRecord::text_colour);
 }
 
 uint32_t w16_GetBkColor(uint16_t hdc) {
-    const DcRecord *d = w16_dc(hdc);
-    return d != nullptr ? d->bk_colour : 0;
+    return dc_get(hdc, &DcRecord::bk_colour);
 }
 
 int16_t w16_SetBkMode(uint16_t hdc, int16_t mode) {
-    DcRecord *d = w16_dc(hdc);
-    if (d == nullptr || (mode != kTransparent && mode != kOpaque)) return 0;
-    const int16_t previous = d->bk_mode;
-    d->bk_mode = mode;
-    return previous;
+    if (mode != kTransparent && mode != kOpaque) return 0;
+    return dc_swap(hdc, &DcRecord::bk_mode, mode, int16_t{0});
 }
 
 int16_t w16_GetBkMode(uint16_t hdc) {
-    const DcRecord *d = w16_dc(hdc);
-    return d != nullptr ? d->bk_mode : 0;
+    return dc_get(hdc, &DcRecord::bk_mode);
 }
 
 int16_t w16_SetPolyFillMode(uint16_t hdc, int16_t mode) {
-    DcRecord *d = w16_dc(hdc);
-    if (d == nullptr || (mode != kAlternate && mode != kWinding)) return 0;
-    const int16_t previous = d->poly_fill_mode;
-    d->poly_fill_mode = mode;
-    return previous;
+    if (mode != kAlternate && mode != kWinding) return 0;
+    return dc_swap(hdc, &DcRecord::poly_fill_mode, mode, int16_t{0});
 }
 
 uint16_t w16_SetTextAlign(uint16_t hdc, uint16_t flags) {
-    DcRecord *d = w16_dc(hdc);
-    if (d == nullptr) return 0;
-    const uint16_t previous = d->text_align;
-    d->text_align = flags;
-    return previous;
+    return dc_swap(hdc, &DcRecord::text_align, flags, uint16_t{0});
 }
 
 uint32_t w16_MoveTo(uint16_t hdc, int16_t x, int16_t y) {

@@ -207,8 +207,6 @@ void line(const DrawTarget &t, int32_t x0, int32_t y0, int32_t x1, int32_t y1, u
 
 }  // namespace gdi_draw_detail
 
-using gdi_draw_detail::line;
-
 void w16_paint_brush(PaintBrush *out, const DcRecord *dc, const GdiObject *brush, int mono) {
     out->kind = 0;
     out->solid = 0;
@@ -272,7 +270,7 @@ int w16_rast_line(const DrawTarget &t, int32_t x0, int32_t y0, int32_t x1, int32
                   uint8_t value, int32_t width, W16Rect *bounds) {
     W16Rect box;
     int valid = 0;
-    line(t, x0, y0, x1, y1, value, std::max(width, 1), &box, &valid);
+    gdi_draw_detail::line(t, x0, y0, x1, y1, value, std::max(width, 1), &box, &valid);
     if (valid && bounds != nullptr) *bounds = box;
     return valid;
 }
@@ -322,8 +320,8 @@ int16_t w16_LineTo(uint16_t hdc, int16_t x, int16_t y) {
     W16Rect box;
     int valid = 0;
     if (const GdiObject *pen = draw_usable_pen(dc)) {
-        line(t, from_x, from_y, x, y, draw_value(t, pen->pen.colour),
-             std::max<int32_t>(pen->pen.width, 1), &box, &valid);
+        gdi_draw_detail::line(t, from_x, from_y, x, y, draw_value(t, pen->pen.colour),
+                              std::max<int32_t>(pen->pen.width, 1), &box, &valid);
     }
     dc->cur_x = x;
     dc->cur_y = y;
@@ -361,7 +359,7 @@ int16_t w16_Polyline(uint16_t hdc, uint32_t points, int16_t count) {
         for (int32_t i = 1; i < count; ++i) {
             int32_t x1 = 0, y1 = 0;
             draw_point_at(points, i, &x1, &y1);
-            line(t, x0, y0, x1, y1, value, width, &box, &valid);
+            gdi_draw_detail::line(t, x0, y0, x1, y1, value, width, &box, &valid);
             x0 = x1;
             y0 = y1;
         }
@@ -476,7 +474,8 @@ int16_t w16_Polygon(uint16_t hdc, uint32_t points, int16_t count) {
         const int32_t width = std::max<int32_t>(pen->pen.width, 1);
         for (int j = 0; j < count; ++j) {
             const int k = (j + 1) % count;
-            line(t, px[j], py[j], px[k], py[k], value, width, &written.box, &written.valid);
+            gdi_draw_detail::line(t, px[j], py[j], px[k], py[k], value, width, &written.box,
+                                  &written.valid);
         }
     }
     w16_target_done(&t, written.get());

@@ -29,7 +29,7 @@ namespace {
 uint8_t g_screen[kScreenMaxW * kScreenMaxH];
 
 // The static slots in the order every nearest-colour search takes them.
-constexpr int kStaticCount = 20;
+constexpr int kPalStaticCount = 20;
 constexpr uint8_t pal_static_slot(int i) {
     return static_cast<uint8_t>(i < 10 ? i : i + 236);
 }
@@ -46,7 +46,7 @@ int32_t pal_distance(const uint8_t *rgb, uint8_t r, uint8_t g, uint8_t b) {
 uint8_t pal_nearest_static(uint8_t r, uint8_t g, uint8_t b) {
     uint8_t best = 0;
     int32_t best_d = INT32_MAX;
-    for (int i = 0; i < kStaticCount; ++i) {
+    for (int i = 0; i < kPalStaticCount; ++i) {
         const uint8_t slot = pal_static_slot(i);
         const int32_t d = pal_distance(&g_sys[slot * 3], r, g, b);
         if (d < best_d) {
@@ -74,13 +74,13 @@ uint8_t pal_entry_slot(const GdiObject &p, int e) {
     return pal_nearest_static(pe.red, pe.green, pe.blue);
 }
 
-uint8_t red_of(uint32_t c) {
+uint8_t pal_red(uint32_t c) {
     return static_cast<uint8_t>(c);
 }
-uint8_t green_of(uint32_t c) {
+uint8_t pal_green(uint32_t c) {
     return static_cast<uint8_t>(c >> 8);
 }
-uint8_t blue_of(uint32_t c) {
+uint8_t pal_blue(uint32_t c) {
     return static_cast<uint8_t>(c >> 16);
 }
 
@@ -114,7 +114,7 @@ uint8_t *w16_screen() {
 
 void w16_palette_reset() {
     std::memset(g_sys, 0, sizeof g_sys);
-    for (int i = 0; i < kStaticCount; ++i) {
+    for (int i = 0; i < kPalStaticCount; ++i) {
         const uint32_t at = kStaticColoursAt + 4u * i;
         uint8_t *rgb = &g_sys[pal_static_slot(i) * 3];
         rgb[0] = mem_rd8(at);
@@ -135,9 +135,10 @@ void w16_palette_reset() {
 uint8_t w16_color_phys(const DcRecord *dc, uint32_t colour) {
     const uint8_t kind = static_cast<uint8_t>(colour >> 24);
     if (kind != 1 && kind != 2)
-        return pal_nearest_static(red_of(colour), green_of(colour), blue_of(colour));
+        return pal_nearest_static(pal_red(colour), pal_green(colour), pal_blue(colour));
     const GdiObject *p = pal_of(dc);
-    if (p == nullptr) return pal_nearest_static(red_of(colour), green_of(colour), blue_of(colour));
+    if (p == nullptr)
+        return pal_nearest_static(pal_red(colour), pal_green(colour), pal_blue(colour));
     int e = 0;
     if (kind == 1) {
         const uint16_t index = static_cast<uint16_t>(colour);
@@ -147,7 +148,8 @@ uint8_t w16_color_phys(const DcRecord *dc, uint32_t colour) {
         for (int i = 0; i < p->palette.count; ++i) {
             const PaletteEntry &pe = p->palette.entries[i];
             const uint8_t rgb[3] = {pe.red, pe.green, pe.blue};
-            const int32_t d = pal_distance(rgb, red_of(colour), green_of(colour), blue_of(colour));
+            const int32_t d =
+                pal_distance(rgb, pal_red(colour), pal_green(colour), pal_blue(colour));
             if (d < best_d) {
                 best_d = d;
                 e = i;

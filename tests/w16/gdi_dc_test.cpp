@@ -10,13 +10,6 @@ namespace {
 
 using DcTest = GdiTest;
 
-template <typename F>
-std::string log_of(F f) {
-    testing::internal::CaptureStderr();
-    f();
-    return testing::internal::GetCapturedStderr();
-}
-
 TEST_F(DcTest, NewDcsCarryTheDefaults) {
     const uint16_t dc = w16_GetDC(0);
     EXPECT_EQ(dc, 0x3000);

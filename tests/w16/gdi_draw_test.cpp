@@ -23,13 +23,6 @@ constexpr uint32_t rgb_value(uint8_t r, uint8_t g, uint8_t b) {
     return r | uint32_t{g} << 8 | uint32_t{b} << 16;
 }
 
-template <typename F>
-std::string log_of(F f) {
-    testing::internal::CaptureStderr();
-    f();
-    return testing::internal::GetCapturedStderr();
-}
-
 // The set of screen pixels that hold value v, as (x, y) pairs, inside a box.
 std::vector<std::pair<int, int>> pixels_of(uint8_t v, int w = 16, int h = 16) {
     std::vector<std::pair<int, int>> out;

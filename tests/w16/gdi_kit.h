@@ -24,6 +24,14 @@
 // 3 and 248 lie at equal distance from (100, 100, 10).
 extern const uint8_t kStaticRgb[20][3];
 
+// The log lines written while f runs.
+template <typename F>
+std::string log_of(F f) {
+    testing::internal::CaptureStderr();
+    f();
+    return testing::internal::GetCapturedStderr();
+}
+
 // A DrawOp as recorded, with its points copied.
 struct SeenDraw {
     uint16_t window = 0;

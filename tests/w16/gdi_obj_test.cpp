@@ -15,14 +15,6 @@ using ObjTest = GdiTest;
 constexpr const char *kSelectedLine = "w16: DeleteObject of an object selected into a DC refused\n";
 constexpr const char *kDepthLine = "w16: CreateBitmap with a depth other than 1 or 8 refused\n";
 
-// The log lines written while f runs.
-template <typename F>
-std::string log_of(F f) {
-    testing::internal::CaptureStderr();
-    f();
-    return testing::internal::GetCapturedStderr();
-}
-
 uint32_t put_bytes(const std::vector<uint8_t> &bytes, uint32_t at) {
     for (size_t i = 0; i < bytes.size(); ++i)
         mem_wr8(hp_add(at, static_cast<int32_t>(i)), bytes[i]);
