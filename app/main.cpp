@@ -1,61 +1,105 @@
 // zan64: runs the Windows 3.x edition of Zanovia from the player's own files.
-// The game itself is still being built; for now the program checks its
-// command line and says what it needs.
+//
+// main's start-up, in order: the command line; the settings folder and the
+// single-instance lock (a bad option is reported only after it, so that a
+// second start is recognised first); the program's folder; the settings;
+// locating (and, for a ZIP archive, installing) the game files; the checks of
+// the data folder and of the pinned zan.exe; the presentation options; the
+// settings hook; loading zan.exe into the emulated machine; the owner file's
+// second-start texts; the DOS services and the clock; the Windows emulation's
+// reset; the task environment. This build has no window, no presentation and
+// none of the game's own code yet: it stops where they would be needed and
+// says so.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <string>
 
+#include "app/app_hooks.h"
+#include "app/app_instance.h"
+#include "app/app_locate.h"
+#include "app/app_options.h"
+#include "app/app_settings.h"
+#include "app/app_standins.h"
+#include "app/app_startup.h"
 #include "platform/headless/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
+#include "platform/host/host_gamefiles.h"
+#include "platform/w16/kernel_task.h"
+#include "platform/w16/ne_loader.h"
+#include "platform/w16/w16_reset.h"
 
 namespace {
 
-constexpr const char *kUsage =
-    "Usage: zan64 [--data <dir>] [--dos-data <dir|zip|none>] [--music-sfx <dir|zip|none>] "
-    "[--fullscreen] [--window <W>x<H>] [--scale auto|1..8] [--scale-mode integer|fit] "
-    "[--filter nearest|sharp] [--aspect square|4:3|gameplay|both] [--timing classic|host] "
-    "[--dump-frames <dir>] [--dump-presented <dir>] [--graphics windows|dos] "
-    "[--zoom default|-2|-1|0|+1|+2] [--windowless 0|1] [--crt 0|1] [--multi-instance]";
+NeModule g_module;               // the loaded executable's record, for the whole run
+uint8_t *g_exe_image = nullptr;  // zan.exe's bytes, kept for the whole run
 
-// Options that take a value, and options that stand alone.
-constexpr const char *kWithValue[] = {"--data",  "--dos-data",   "--music-sfx",      "--window",
-                                      "--scale", "--scale-mode", "--filter",         "--aspect",
-                                      "--timing", "--dump-frames", "--dump-presented", "--graphics",
-                                      "--zoom",  "--windowless", "--crt"};
-constexpr const char *kFlags[] = {"--fullscreen", "--multi-instance"};
-
-bool listed(const char *arg, const char *const *names, size_t n) {
-    for (size_t i = 0; i < n; ++i)
-        if (std::strcmp(arg, names[i]) == 0) return true;
-    return false;
+// What this build cannot do yet, said where the window would be created.
+void say_what_is_missing(const char *data_dir) {
+    std::fprintf(stderr,
+                 "zan64: the game's files in %s passed every check; zan.exe is loaded into the "
+                 "emulated machine.\n"
+                 "zan64: this build cannot run the game yet: it stops here, where the window and "
+                 "the game's own code would take over.\n"
+                 "  Still to come: the window and its menus, the presentation of the emulated "
+                 "screen, the Windows emulation's windows, messages and drawing, and the game's "
+                 "own code.\n"
+                 "  Not in this build either: frame dumps (--dump-frames, --dump-presented), the "
+                 "DOS edition (--dos-data, --graphics dos) and alternative sounds (--music-sfx).\n",
+                 data_dir);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    // The only backend built so far; the interactive one registers itself beside it.
+    // The backend that serves tests and automated runs; the interactive one
+    // registers itself beside it when it exists.
     headless_register();
     host_set_backend(host_find_backend("headless"));
-    for (int i = 1; i < argc; ++i) {
-        const char *a = argv[i];
-        if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
-            std::printf("%s\n", kUsage);
-            return 0;
-        }
-        if (listed(a, kWithValue, std::size(kWithValue))) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "zan64: %s needs a value\n%s\n", a, kUsage);
-                return kExitStartup;
-            }
-            ++i;
-        } else if (!listed(a, kFlags, std::size(kFlags))) {
-            std::fprintf(stderr, "zan64: unknown option %s\n%s\n", a, kUsage);
-            return kExitStartup;
-        }
+    host_backend().init_app();
+
+    static char message[kMessageBytes];
+    const int bad_option = parse_command_line(argc, argv, &g_options, message, sizeof message);
+
+    g_where = ProgramPlaces{};
+    mac_user_root(g_where.settings_dir, sizeof g_where.settings_dir);
+    char app_path[kPlaceMax] = "";
+    host_exe_path(app_path, sizeof app_path);
+    if ((bad_option != 0 || !g_options.multi_instance) && g_where.settings_dir[0] &&
+        si_take_lock(g_where.settings_dir, app_path) == 1) {
+        si_second_start(g_where.settings_dir, app_path);
+        host_exit(0);
     }
-    host_log("zan64: the command line is fine, but this build cannot run the game yet:");
-    host_log("  still to come: the emulated machine, the Windows emulation and the game itself.");
-    host_log("  It will need the folder of your Windows copy of Zanovia (zan.exe, ZanData0-4.rsc, fonts, sounds).");
-    return kExitStartup;
+    if (bad_option != 0) fail(message);
+
+    if (mac_exe_dir(g_where.exe_dir) != 0) fail("The program's folder cannot be found.");
+    mac_install_root(g_where.install_dir, sizeof g_where.install_dir);
+    g_where.music_sfx = g_options.music_sfx;
+    mac_cfg_load(&g_cfg, g_where.settings_dir);
+    if (mac_locate(g_options.data, g_options.dos_data, &g_where, &g_cfg, &g_found, message,
+                   sizeof message) != 0)
+        fail(message);
+
+    char data_dir[kPlaceMax];
+    if (startup_check_data(g_found.data_dir, data_dir, &g_exe_image, message, sizeof message) != 0)
+        fail(message);
+
+    pdos_assets_open();
+    if (g_options.graphics == 1 && pdos_assets_status() != 0) fail(pdos_assets_message());
+    int32_t policy = 0, filter = 0, aspect = 0;
+    startup_options(&g_options, &g_cfg, &policy, &filter, &aspect);
+    present_set_options(policy, filter, aspect);
+    host_set_settings_hook(save_settings);
+
+    if (startup_load(g_exe_image, &g_module) != 0) fail("zan.exe could not be loaded.");
+    char text[256], caption[64];
+    if (g_si_fd >= 0 && startup_second_start_texts(text, caption))
+        si_owner_complete(g_where.settings_dir, app_path, text, caption);
+    startup_dos_and_clock();
+    w16_reset();
+    if (w16_task_set_environment(nullptr, 0) != 0)
+        fail("The emulated environment could not be set up.");
+
+    say_what_is_missing(data_dir);
+    host_exit(kExitStartup);
 }

@@ -1,11 +1,13 @@
 // The emulated machine's hot paths against their host peers: checked word
-// reads and writes against raw host loads and stores of the same pattern, a
-// range copy through a host span against memcpy, and the frame entry and exit
-// that every translated call pays.
+// reads and writes against raw host loads and stores of the same pattern
+// (within one selector, and a table walk across three), a range copy through
+// a host span against memcpy, and the frame entry and exit that every
+// translated call pays.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "bench/support/bench_ratio.h"
@@ -92,6 +94,81 @@ void BM_raw_wr16(benchmark::State &state) {
 }
 BENCHMARK(BM_raw_wr16);
 ZAN_RATIO("BM_mem_wr16", "BM_raw_wr16");
+
+// A table walk as translated code reads game data: a table of far pointers
+// in DGROUP whose records lie in two other segments, so that nearly every read
+// goes through another selector than the one before (the selector's base and
+// limit cannot stay in registers as in the loops above). Per step: the far
+// pointer, then two words of its record. The peer walks the same records
+// through a table of host pointers, as a native program would.
+constexpr uint16_t kSelRecordsA = 0x1010;
+constexpr uint16_t kSelRecordsB = 0x1018;
+constexpr uint16_t kWalkTable = 0x0100;  // DGROUP offset of the pointer table
+constexpr int kWalkSteps = 4096;
+
+// The records of each step: the segment (0 or 1) and the record's offset.
+const std::vector<std::pair<int, uint16_t>> &walk_records() {
+    static const std::vector<std::pair<int, uint16_t>> v = [] {
+        std::mt19937 rng(54321);
+        std::vector<std::pair<int, uint16_t>> r(kWalkSteps);
+        for (auto &[seg, off] : r) {
+            seg = static_cast<int>(rng() & 1);
+            off = static_cast<uint16_t>(rng() & 0xFFF8);
+        }
+        return r;
+    }();
+    return v;
+}
+
+void BM_mem_rd_walk(benchmark::State &state) {
+    setup();
+    vm_define_segment(kSelRecordsA, SelKind::NeData, nullptr, 0, 0x10000);
+    vm_define_segment(kSelRecordsB, SelKind::NeData, nullptr, 0, 0x10000);
+    const auto &records = walk_records();
+    for (int i = 0; i < kWalkSteps; ++i) {
+        const uint16_t sel = records[i].first ? kSelRecordsB : kSelRecordsA;
+        mem_wr32(vm_addr(kSelDgroup, static_cast<uint16_t>(kWalkTable + 4 * i)),
+                 vm_addr(sel, records[i].second));
+        mem_wr16(vm_addr(sel, records[i].second), static_cast<uint16_t>(i));
+        mem_wr16(vm_addr(sel, static_cast<uint16_t>(records[i].second + 4)), 3);
+    }
+    for (auto _ : state) {
+        uint32_t sum = 0;
+        for (int i = 0; i < kWalkSteps; ++i) {
+            const uint32_t rec = mem_rd32(vm_addr(kSelDgroup, static_cast<uint16_t>(kWalkTable + 4 * i)));
+            sum += mem_rd16(rec) * mem_rd16(rec + 4);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_mem_rd_walk);
+
+void BM_raw_rd_walk(benchmark::State &state) {
+    std::vector<uint8_t> a(0x10000), b(0x10000);
+    std::vector<uint8_t *> table(kWalkSteps);
+    const auto &records = walk_records();
+    for (int i = 0; i < kWalkSteps; ++i) {
+        uint8_t *rec = (records[i].first ? b.data() : a.data()) + records[i].second;
+        table[i] = rec;
+        const uint16_t v = static_cast<uint16_t>(i), w = 3;
+        std::memcpy(rec, &v, 2);
+        std::memcpy(rec + 4, &w, 2);
+    }
+    uint8_t *const *volatile table_holder = table.data();
+    uint8_t *const *t = table_holder;
+    for (auto _ : state) {
+        uint32_t sum = 0;
+        for (int i = 0; i < kWalkSteps; ++i) {
+            uint16_t v, w;
+            std::memcpy(&v, t[i], 2);
+            std::memcpy(&w, t[i] + 4, 2);
+            sum += v * w;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_raw_rd_walk);
+ZAN_RATIO("BM_mem_rd_walk", "BM_raw_rd_walk");
 
 // 32 KiB copied between two selectors through host spans, as bulk copies do.
 void BM_copy_mem_host(benchmark::State &state) {
@@ -216,7 +293,7 @@ BENCHMARK(BM_frame_far_inline_probes);
 //
 // with count_pair_{inline,guard,general} and BM_frame_count_{inline,guard,
 // general}{,_probes}; the _probes forms run with 200 probes installed on
-// other functions.
+// other functions. They run once, whatever --benchmark_repetitions says.
 constexpr int64_t kCountPairs = 1000000;
 
 [[gnu::noinline]] void count_pair_general(uint32_t ret) {
@@ -246,21 +323,27 @@ void frame_count(benchmark::State &state) {
 }
 BENCHMARK(frame_count<count_pair_general, false>)
     ->Name("BM_frame_count_general")
-    ->Iterations(kCountPairs);
+    ->Iterations(kCountPairs)
+    ->Repetitions(1);
 BENCHMARK(frame_count<count_pair_inline, false>)
     ->Name("BM_frame_count_inline")
-    ->Iterations(kCountPairs);
+    ->Iterations(kCountPairs)
+    ->Repetitions(1);
 BENCHMARK(frame_count<count_pair_guard, false>)
     ->Name("BM_frame_count_guard")
-    ->Iterations(kCountPairs);
+    ->Iterations(kCountPairs)
+    ->Repetitions(1);
 BENCHMARK(frame_count<count_pair_general, true>)
     ->Name("BM_frame_count_general_probes")
-    ->Iterations(kCountPairs);
+    ->Iterations(kCountPairs)
+    ->Repetitions(1);
 BENCHMARK(frame_count<count_pair_inline, true>)
     ->Name("BM_frame_count_inline_probes")
-    ->Iterations(kCountPairs);
+    ->Iterations(kCountPairs)
+    ->Repetitions(1);
 BENCHMARK(frame_count<count_pair_guard, true>)
     ->Name("BM_frame_count_guard_probes")
-    ->Iterations(kCountPairs);
+    ->Iterations(kCountPairs)
+    ->Repetitions(1);
 
 }  // namespace

@@ -4,7 +4,8 @@
 # with the tests, registers `layers_symbols`, which holds the same rule at
 # the level of symbols: a library may use only what it, or a library it
 # declares below it, defines (a reference that only links because of the
-# order of the link line is a hidden upward call).
+# order of the link line is a hidden upward call). It also registers
+# `test_limits`, which fails when a test has no time limit of its own.
 
 # The static libraries of the project (zan_*) declared in dir and below.
 function(_zan_collect_libraries dir out)
@@ -85,7 +86,12 @@ function(zan_check_layers)
   endforeach()
   find_package(Python3 COMPONENTS Interpreter REQUIRED)
   add_test(NAME layers_symbols
-    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/layers/check_layers.py
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/suite/check_layers.py
       --nm ${CMAKE_NM} ${args})
-  set_tests_properties(layers_symbols PROPERTIES LABELS layers TIMEOUT 60)
+  set_tests_properties(layers_symbols PROPERTIES LABELS suite TIMEOUT 60)
+  # The suite's other rule: every test has a time limit of its own.
+  add_test(NAME test_limits
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/suite/check_limits.py
+      ${CMAKE_CTEST_COMMAND} ${PROJECT_BINARY_DIR})
+  set_tests_properties(test_limits PROPERTIES LABELS suite TIMEOUT 60)
 endfunction()

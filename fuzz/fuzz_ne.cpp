@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/headless/headless.h"
 #include "platform/host/host.h"
+#include "platform/host/host_backend.h"
 #include "platform/w16/ne_loader.h"
 #include "platform/w16/vm_mem.h"
 
@@ -26,6 +28,7 @@ void check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static NeModule *module = [] {
+        host_set_backend(&g_headless_backend);  // a fault report shows its text
         host_set_stop_hook(stop_is_a_crash);
         return new NeModule;
     }();

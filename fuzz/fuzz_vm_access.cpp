@@ -4,13 +4,16 @@
 // values or the access check's faults, each of the kind that the selector
 // table gives for the address (checked against an independent reading of the
 // table); nothing may crash or leak.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "platform/headless/headless.h"
 #include "platform/host/host.h"
+#include "platform/host/host_backend.h"
 #include "platform/w16/vm_block.h"
 #include "platform/w16/vm_fault.h"
 #include "platform/w16/vm_mem.h"
@@ -87,6 +90,25 @@ void access(uint32_t a, uint32_t n, Fn fn) {
     }
 }
 
+// The block a request of `tiles` tiles gets once the fresh selectors are used
+// up: of the runs of freed tiles, the one freed longest ago (the smallest of
+// its tiles' latest free sequence), the lowest on a tie; 0 when there is none.
+uint16_t expected_reuse(uint32_t tiles) {
+    uint16_t best = 0;
+    uint32_t best_newest = 0;
+    for (uint32_t s = kSelFirstBlock; s + 8 * tiles <= kSelScratch; s += 8) {
+        uint32_t newest = 0;
+        uint32_t t = 0;
+        while (t < tiles && vm_segs[(s >> 3) + t].kind == SelKind::FreedTile)
+            newest = std::max(newest, vm_segs[(s >> 3) + t++].free_seq);
+        if (t == tiles && (best == 0 || newest < best_newest)) {
+            best = static_cast<uint16_t>(s);
+            best_newest = newest;
+        }
+    }
+    return best;
+}
+
 // A byte range faults at its first byte beyond the limit, if any.
 uint32_t first_bad_byte(uint32_t a, uint32_t n, int32_t *kind) {
     for (uint32_t i = 0; i < n; ++i) {
@@ -101,6 +123,7 @@ uint32_t first_bad_byte(uint32_t a, uint32_t n, int32_t *kind) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const bool ready = [] {
+        host_set_backend(&g_headless_backend);  // a fault report shows its text
         host_set_stop_hook(stop_is_a_crash);
         vm_set_fault_handler(throw_fault);
         return true;
@@ -111,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Input in(data, size);
     std::vector<uint8_t> buf(600);
     for (int steps = 0; in.more() && steps < 400; ++steps) {
-        const uint32_t op = in.u8() % 12;
+        const uint32_t op = in.u8() % 13;
         switch (op) {
             case 0: {  // define a segment
                 const uint16_t sel = static_cast<uint16_t>(in.u16());
@@ -129,17 +152,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 // found there: fault 8 with that selector.
                 const uint32_t tiles = n == 0 ? 1 : (n + 0xFFFF) >> 16;
                 uint32_t taken = 0;
-                if (g_next_dyn_sel + 8 * tiles <= kSelScratch) {
+                const bool fresh = g_next_dyn_sel + 8 * tiles <= kSelScratch;
+                if (fresh) {
                     for (uint32_t t = 0; t < tiles && taken == 0; ++t) {
                         const uint32_t s = g_next_dyn_sel + 8 * t;
                         if (vm_segs[s >> 3].kind != SelKind::Free) taken = s;
                     }
                 }
+                const uint16_t reuse = fresh ? 0 : expected_reuse(tiles);
                 try {
                     const uint16_t sel =
                         vm_block_alloc(n, static_cast<uint16_t>(in.u16()), &handle);
                     check(taken == 0);
+                    check(fresh ? sel != 0 : sel == reuse);
                     check(sel == 0 || (handle == sel + 2 && vm_handle_to_sel(handle) == sel));
+                    // A block on reused selectors starts zeroed like a fresh one.
+                    if (sel != 0) check(mem_rd32(vm_addr(sel, 0)) == 0);
                 } catch (const Fault &f) {
                     check(f.kind == 8 && f.value == taken << 16);
                 }
@@ -248,6 +276,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                     check(kind == 0);
                 } catch (const Fault &f) {
                     check(f.kind == kind && f.value == bad);
+                }
+                break;
+            }
+            case 12: {  // use up the fresh selectors, then free runs of blocks
+                // Small blocks until no fresh selector is left (or one defined
+                // as a segment stops the walk), so that later requests reuse
+                // freed selectors; then every `every`-th run of `run` blocks
+                // is freed, forwards or backwards, to give the runs
+                // different ages.
+                const uint32_t every = in.u8() % 6 + 2;
+                const uint32_t run = in.u8() % 3 + 1;
+                const bool backwards = in.u8() & 1;
+                std::vector<uint16_t> made;
+                while (uint32_t{g_next_dyn_sel} + 8 <= kSelScratch) {
+                    const uint16_t at = g_next_dyn_sel;
+                    try {
+                        const uint16_t sel = vm_block_alloc(1 + made.size() % 97, 0, nullptr);
+                        check(sel == at);
+                        made.push_back(sel);
+                    } catch (const Fault &f) {
+                        check(f.kind == 8 && f.value == uint32_t{at} << 16);
+                        break;
+                    }
+                }
+                for (size_t k = 0; k < made.size(); ++k) {
+                    const size_t i = backwards ? made.size() - 1 - k : k;
+                    if ((i / run) % every == 0) check(vm_block_free(made[i]) == 0);
                 }
                 break;
             }

@@ -4,8 +4,16 @@
 //
 //   ZAN_RATIO("BM_inflate/text", "BM_zlib_inflate/text");
 //
-// After the run, bench_main prints "ratio BM_inflate/text / BM_zlib_inflate/text = 1.07"
-// (time of the first over time of the second; below 1 means ours is faster).
+// Every benchmark runs 5 times unless --benchmark_repetitions says otherwise;
+// after the run, bench_main prints for each pair the median of the
+// per-repetition ratios (time of the first over time of the second) and
+// their range:
+//
+//   ratio BM_inflate/text / BM_zlib_inflate/text = 1.070 (median of 5
+//   repetitions, spread 1.040 .. 1.120; lower is faster)
+//
+// Below 1 the first is faster. On standard output after the console table;
+// on standard error with --benchmark_format=json.
 #pragma once
 
 namespace zan_bench {

@@ -19,8 +19,10 @@ its Win16 parameters and where its w16_ function is declared. From it:
 zan_dispatch.tsv gives the routines the game calls through far code pointers.
 From it:
   core/gen/zan_dispatch_table.cpp        disp_table and the list of stand-ins
-  core/gen/zan_dispatch_natives.h        the native functions of the table
-  core/gen/zan_dispatch_standins.cpp     stand-ins for those not ported yet
+  core/gen/zan_dispatch_natives.h        the headers that declare the table's
+                                         functions (the game's with their
+                                         segment, game_functions.tsv, whose
+                                         generator gives their stand-ins)
 
 The generator refuses a table that disagrees with the documented facts: 141
 bridges with 23, 49, 36 and 33 of the four result kinds, parameters that add
@@ -157,9 +159,25 @@ def parse_addr(text, where):
     return int(m.group(1), 16) << 16 | int(m.group(2), 16)
 
 
+def game_functions():
+    """The game's functions: name -> (segment header, still a stand-in)."""
+    path = os.path.join(ROOT, 'core', 'gen', 'game_functions.tsv')
+    found = {}
+    with open(path, encoding='utf-8') as f:
+        for line in f:
+            cells = line.rstrip('\n').split('\t')
+            if line.startswith('#') or len(cells) < 15 or cells[0] == 'name':
+                continue
+            sel = int(cells[1][:4], 16)
+            stem = f'seg{(sel - 0x1000) // 8 + 1:03d}_{sel:04X}'
+            found[cells[0]] = (f'core/gen/seg/{stem}.h', cells[14] == 'standin')
+    return found
+
+
 def load_dispatch(path):
     entries = []
     natives = set()
+    game = game_functions()
     for where, r in read_tsv(path, DISP_COLUMNS):
         address = parse_addr(r['address'], where)
         if entries and address <= entries[-1]['address']:
@@ -169,9 +187,15 @@ def load_dispatch(path):
         if not IDENT.match(r['native']) or r['native'] in natives:
             raise TableError(f'{where}: bad or repeated native {r["native"]!r}')
         natives.add(r['native'])
-        check_home(r['home'], where)
+        home, standin = r['home'], False
+        if home == 'game':
+            if r['native'] not in game:
+                raise TableError(f'{where}: {r["native"]} is not in game_functions.tsv')
+            home, standin = game[r['native']]
+        else:
+            check_home(home, where)
         entries.append({'address': address, 'class': r['class'], 'name': r['name'],
-                        'native': r['native'], 'home': r['home']})
+                        'native': r['native'], 'home': home, 'standin': standin})
     if len(entries) != DISP_COUNT:
         raise TableError(f'{path}: {len(entries)} entries, documented {DISP_COUNT}')
     return entries
@@ -353,40 +377,15 @@ def native_decl(e, tail):
 
 
 def gen_dispatch_natives(entries):
-    homes = sorted({e['home'] for e in entries if e['home'] != 'standin'})
+    homes = sorted({e['home'] for e in entries})
     out = [f'// {NOTICE.format(src="zan_dispatch.tsv")}',
            '//',
-           '// The native functions of the dispatch table: the headers of those that are',
-           '// ported, and the declarations of those that are not yet, which',
-           '// zan_dispatch_standins.cpp defines as stand-ins. A ported function keeps',
-           '// the signature of its class (zan_dispatch.h).',
-           '#pragma once', '', '#include <cstdint>', '']
+           '// The native functions of the dispatch table: the headers that declare the',
+           '// run-time routines and the game\'s segments (whose functions stand in until',
+           '// they are translated, core/gen/game_functions.tsv). Each keeps the',
+           '// signature of its class (zan_dispatch.h).',
+           '#pragma once', '']
     out += [f'#include "{h}"' for h in homes]
-    out += ['', '// Not ported yet (stand-ins).']
-    for e in entries:
-        if e['home'] == 'standin':
-            out += native_decl(e, ';')
-    return '\n'.join(out) + '\n'
-
-
-def gen_dispatch_standins(entries):
-    out = [f'// {NOTICE.format(src="zan_dispatch.tsv")}',
-           '//',
-           '// Link-time stand-ins for the routines of the dispatch table whose',
-           '// translated functions do not exist yet. Each stops the program with fault 8',
-           '// "call of a function that is not ported yet" naming the routine, with its',
-           '// far address as value. A stand-in is deleted (by regenerating) when its',
-           '// row of zan_dispatch.tsv names the header of the real function.',
-           '#include "core/gen/zan_dispatch.h"', '#include "core/gen/zan_dispatch_natives.h"']
-    for e in entries:
-        if e['home'] != 'standin':
-            continue
-        _, _, result, params, _ = CLASSES[e['class']]
-        items = ['uint32_t'] + [t for _, t in params]
-        out.append('')
-        out += call_text(f'{result} {e["native"]}', items, ' {')
-        out.append(f'    disp_not_ported(0x{e["address"]:08X}, "{e["native"]}");')
-        out.append('}')
     return '\n'.join(out) + '\n'
 
 
@@ -403,7 +402,7 @@ def gen_dispatch_table(entries):
         else:
             out += [head, f'     {native}']
     out += ['};', f'const int disp_count = {len(entries)};', '']
-    standins = [e['native'] for e in entries if e['home'] == 'standin']
+    standins = [e['native'] for e in entries if e['standin']]
     out.append('const char *const disp_standins[] = {')
     out += [f'    "{n}",' for n in standins] or ['    nullptr,']
     out += ['};', f'const int disp_standin_count = {len(standins)};']
@@ -423,7 +422,6 @@ def outputs():
         'core/gen/w16_standins_api.cpp': gen_w16_standins(bridges),
         'tests/disp/api_invoke_gen.cpp': gen_api_invoke(bridges),
         'core/gen/zan_dispatch_natives.h': gen_dispatch_natives(entries),
-        'core/gen/zan_dispatch_standins.cpp': gen_dispatch_standins(entries),
         'core/gen/zan_dispatch_table.cpp': gen_dispatch_table(entries),
     }
 

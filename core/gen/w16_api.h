@@ -15,6 +15,7 @@
 #include "platform/w16/kernel_global.h"
 #include "platform/w16/kernel_misc.h"
 #include "platform/w16/kernel_task.h"
+#include "platform/w16/queue.h"
 #include "platform/w16/user_rect.h"
 #include "platform/w16/w16_clock.h"
 
@@ -22,16 +23,12 @@
 void w16_DrawMenuBar(uint16_t hwnd);
 void w16_EndPaint(uint16_t hwnd, uint32_t lpps);
 void w16_GetClientRect(uint16_t hwnd, uint32_t lprc);
-void w16_GetCursorPos(uint32_t lppt);
-void w16_GetKeyboardState(uint32_t lpbKeyState);
 void w16_GetScrollRange(uint16_t hwnd, int16_t fnBar, uint32_t lpnMinPos, uint32_t lpnMaxPos);
 void w16_GetWindowRect(uint16_t hwnd, uint32_t lprc);
 void w16_InvalidateRect(uint16_t hwnd, uint32_t lprc, int16_t fErase);
 void w16_MessageBeep(uint16_t uAlert);
-void w16_PostQuitMessage(int16_t nExitCode);
 void w16_ReleaseCapture();
 void w16_ScreenToClient(uint16_t hwnd, uint32_t lppt);
-void w16_SetKeyboardState(uint32_t lpbKeyState);
 void w16_SetScrollRange(uint16_t hwnd, int16_t fnBar, int16_t nMin, int16_t nMax, int16_t fRedraw);
 void w16_SetWindowText(uint16_t hwnd, uint32_t lpsz);
 void w16_UpdateWindow(uint16_t hwnd);
@@ -62,12 +59,9 @@ int16_t w16_ModifyMenu(uint16_t hmenu, uint16_t idItem, uint16_t fuFlags, uint16
                        uint32_t lpszNewItem);
 int16_t w16_MoveWindow(uint16_t hwnd, int16_t nLeft, int16_t nTop, int16_t nWidth, int16_t nHeight,
                        int16_t fRepaint);
-int16_t w16_PeekMessage(uint32_t lpmsg, uint16_t hwnd, uint16_t uFilterFirst, uint16_t uFilterLast,
-                        uint16_t fuRemove);
 int16_t w16_SetScrollPos(uint16_t hwnd, int16_t fnBar, int16_t nPos, int16_t fRepaint);
 int16_t w16_ShowWindow(uint16_t hwnd, int16_t nCmdShow);
 int16_t w16_TranslateAccelerator(uint16_t hwnd, uint16_t haccl, uint32_t lpmsg);
-int16_t w16_TranslateMessage(uint32_t lpmsg);
 int16_t w16_WinHelp(uint16_t hwnd, uint32_t lpszHelpFile, uint16_t fuCommand, uint32_t dwData);
 uint16_t w16_BeginPaint(uint16_t hwnd, uint32_t lpps);
 uint16_t w16_CreateDialog(uint16_t hinst, uint32_t lpszDlgTemp, uint16_t hwndOwner,
@@ -92,7 +86,6 @@ uint32_t w16_CommDlgExtendedError();
 uint32_t w16_GetTextExtent(uint16_t hdc, uint32_t lpszString, int16_t cbString);
 int32_t w16_DefDlgProc(uint16_t hwndDlg, uint16_t uMsg, uint16_t wParam, int32_t lParam);
 int32_t w16_DefWindowProc(uint16_t hwnd, uint16_t uMsg, uint16_t wParam, int32_t lParam);
-int32_t w16_DispatchMessage(uint32_t lpmsg);
 uint32_t w16_GetDialogBaseUnits();
 int32_t w16_SendDlgItemMessage(uint16_t hwndDlg, int16_t idDlgItem, uint16_t uMsg, uint16_t wParam,
                                int32_t lParam);

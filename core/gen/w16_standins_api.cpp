@@ -34,16 +34,6 @@ void w16_GetClientRect(uint16_t hwnd, uint32_t lprc) {
     w16_standin_call("w16_GetClientRect", args, 2);
 }
 
-void w16_GetCursorPos(uint32_t lppt) {
-    const uint32_t args[] = {lppt};
-    w16_standin_call("w16_GetCursorPos", args, 1);
-}
-
-void w16_GetKeyboardState(uint32_t lpbKeyState) {
-    const uint32_t args[] = {lpbKeyState};
-    w16_standin_call("w16_GetKeyboardState", args, 1);
-}
-
 void w16_GetScrollRange(uint16_t hwnd, int16_t fnBar, uint32_t lpnMinPos, uint32_t lpnMaxPos) {
     const uint32_t args[] = {hwnd, static_cast<uint16_t>(fnBar), lpnMinPos, lpnMaxPos};
     w16_standin_call("w16_GetScrollRange", args, 4);
@@ -64,11 +54,6 @@ void w16_MessageBeep(uint16_t uAlert) {
     w16_standin_call("w16_MessageBeep", args, 1);
 }
 
-void w16_PostQuitMessage(int16_t nExitCode) {
-    const uint32_t args[] = {static_cast<uint16_t>(nExitCode)};
-    w16_standin_call("w16_PostQuitMessage", args, 1);
-}
-
 void w16_ReleaseCapture() {
     w16_standin_call("w16_ReleaseCapture", nullptr, 0);
 }
@@ -76,11 +61,6 @@ void w16_ReleaseCapture() {
 void w16_ScreenToClient(uint16_t hwnd, uint32_t lppt) {
     const uint32_t args[] = {hwnd, lppt};
     w16_standin_call("w16_ScreenToClient", args, 2);
-}
-
-void w16_SetKeyboardState(uint32_t lpbKeyState) {
-    const uint32_t args[] = {lpbKeyState};
-    w16_standin_call("w16_SetKeyboardState", args, 1);
 }
 
 void w16_SetScrollRange(uint16_t hwnd, int16_t fnBar, int16_t nMin, int16_t nMax, int16_t fRedraw) {
@@ -222,12 +202,6 @@ int16_t w16_MoveWindow(uint16_t hwnd, int16_t nLeft, int16_t nTop, int16_t nWidt
     return static_cast<int16_t>(w16_standin_call("w16_MoveWindow", args, 6));
 }
 
-int16_t w16_PeekMessage(uint32_t lpmsg, uint16_t hwnd, uint16_t uFilterFirst, uint16_t uFilterLast,
-                        uint16_t fuRemove) {
-    const uint32_t args[] = {lpmsg, hwnd, uFilterFirst, uFilterLast, fuRemove};
-    return static_cast<int16_t>(w16_standin_call("w16_PeekMessage", args, 5));
-}
-
 int16_t w16_SetScrollPos(uint16_t hwnd, int16_t fnBar, int16_t nPos, int16_t fRepaint) {
     const uint32_t args[] = {hwnd, static_cast<uint16_t>(fnBar), static_cast<uint16_t>(nPos),
                              static_cast<uint16_t>(fRepaint)};
@@ -242,11 +216,6 @@ int16_t w16_ShowWindow(uint16_t hwnd, int16_t nCmdShow) {
 int16_t w16_TranslateAccelerator(uint16_t hwnd, uint16_t haccl, uint32_t lpmsg) {
     const uint32_t args[] = {hwnd, haccl, lpmsg};
     return static_cast<int16_t>(w16_standin_call("w16_TranslateAccelerator", args, 3));
-}
-
-int16_t w16_TranslateMessage(uint32_t lpmsg) {
-    const uint32_t args[] = {lpmsg};
-    return static_cast<int16_t>(w16_standin_call("w16_TranslateMessage", args, 1));
 }
 
 int16_t w16_WinHelp(uint16_t hwnd, uint32_t lpszHelpFile, uint16_t fuCommand, uint32_t dwData) {
@@ -355,11 +324,6 @@ int32_t w16_DefDlgProc(uint16_t hwndDlg, uint16_t uMsg, uint16_t wParam, int32_t
 int32_t w16_DefWindowProc(uint16_t hwnd, uint16_t uMsg, uint16_t wParam, int32_t lParam) {
     const uint32_t args[] = {hwnd, uMsg, wParam, static_cast<uint32_t>(lParam)};
     return static_cast<int32_t>(w16_standin_call("w16_DefWindowProc", args, 4));
-}
-
-int32_t w16_DispatchMessage(uint32_t lpmsg) {
-    const uint32_t args[] = {lpmsg};
-    return static_cast<int32_t>(w16_standin_call("w16_DispatchMessage", args, 1));
 }
 
 uint32_t w16_GetDialogBaseUnits() {

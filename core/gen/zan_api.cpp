@@ -13,10 +13,18 @@ static_assert(std::is_same_v<decltype(&w16_FreeProcInstance), void (*)(uint32_t)
               "w16_FreeProcInstance differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_hmemcpy), void (*)(uint32_t, uint32_t, int32_t)>,
               "w16_hmemcpy differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetCursorPos), void (*)(uint32_t)>,
+              "w16_GetCursorPos differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetKeyboardState), void (*)(uint32_t)>,
+              "w16_GetKeyboardState differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_InflateRect), void (*)(uint32_t, int16_t, int16_t)>,
               "w16_InflateRect differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_OffsetRect), void (*)(uint32_t, int16_t, int16_t)>,
               "w16_OffsetRect differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_PostQuitMessage), void (*)(int16_t)>,
+              "w16_PostQuitMessage differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_SetKeyboardState), void (*)(uint32_t)>,
+              "w16_SetKeyboardState differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_SetRect),
                              void (*)(uint32_t, int16_t, int16_t, int16_t, int16_t)>,
               "w16_SetRect differs from the Win16 prototype");
@@ -60,10 +68,15 @@ static_assert(std::is_same_v<decltype(&w16_FrameRect), int16_t (*)(uint16_t, uin
               "w16_FrameRect differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_KillTimer), int16_t (*)(uint16_t, uint16_t)>,
               "w16_KillTimer differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_PeekMessage),
+                             int16_t (*)(uint32_t, uint16_t, uint16_t, uint16_t, uint16_t)>,
+              "w16_PeekMessage differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_PtInRect), int16_t (*)(uint32_t, uint32_t)>,
               "w16_PtInRect differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_ReleaseDC), int16_t (*)(uint16_t, uint16_t)>,
               "w16_ReleaseDC differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_TranslateMessage), int16_t (*)(uint32_t)>,
+              "w16_TranslateMessage differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_CreateBitmap),
                              uint16_t (*)(int16_t, int16_t, uint16_t, uint16_t, uint32_t)>,
               "w16_CreateBitmap differs from the Win16 prototype");
@@ -158,6 +171,8 @@ static_assert(std::is_same_v<decltype(&w16_lstrcpy), uint32_t (*)(uint32_t, uint
               "w16_lstrcpy differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_MakeProcInstance), uint32_t (*)(uint32_t, uint16_t)>,
               "w16_MakeProcInstance differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_DispatchMessage), int32_t (*)(uint32_t)>,
+              "w16_DispatchMessage differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GetTickCount), uint32_t (*)()>,
               "w16_GetTickCount differs from the Win16 prototype");
 
@@ -760,18 +775,18 @@ const ApiBridgeInfo api_bridges[] = {
     {"DrawMenuBar", 2, ApiResult::None, 1},
     {"EndPaint", 6, ApiResult::None, 1},
     {"GetClientRect", 6, ApiResult::None, 1},
-    {"GetCursorPos", 4, ApiResult::None, 1},
-    {"GetKeyboardState", 4, ApiResult::None, 1},
+    {"GetCursorPos", 4, ApiResult::None, 0},
+    {"GetKeyboardState", 4, ApiResult::None, 0},
     {"GetScrollRange", 12, ApiResult::None, 1},
     {"GetWindowRect", 6, ApiResult::None, 1},
     {"InflateRect", 8, ApiResult::None, 0},
     {"InvalidateRect", 8, ApiResult::None, 1},
     {"MessageBeep", 2, ApiResult::None, 1},
     {"OffsetRect", 8, ApiResult::None, 0},
-    {"PostQuitMessage", 2, ApiResult::None, 1},
+    {"PostQuitMessage", 2, ApiResult::None, 0},
     {"ReleaseCapture", 0, ApiResult::None, 1},
     {"ScreenToClient", 6, ApiResult::None, 1},
-    {"SetKeyboardState", 4, ApiResult::None, 1},
+    {"SetKeyboardState", 4, ApiResult::None, 0},
     {"SetRect", 12, ApiResult::None, 0},
     {"SetScrollRange", 10, ApiResult::None, 1},
     {"SetWindowText", 6, ApiResult::None, 1},
@@ -818,13 +833,13 @@ const ApiBridgeInfo api_bridges[] = {
     {"MessageBox", 12, ApiResult::AxSigned, 1},
     {"ModifyMenu", 12, ApiResult::AxSigned, 1},
     {"MoveWindow", 12, ApiResult::AxSigned, 1},
-    {"PeekMessage", 12, ApiResult::AxSigned, 1},
+    {"PeekMessage", 12, ApiResult::AxSigned, 0},
     {"PtInRect", 8, ApiResult::AxSigned, 0},
     {"ReleaseDC", 4, ApiResult::AxSigned, 0},
     {"SetScrollPos", 8, ApiResult::AxSigned, 1},
     {"ShowWindow", 4, ApiResult::AxSigned, 1},
     {"TranslateAccelerator", 8, ApiResult::AxSigned, 1},
-    {"TranslateMessage", 4, ApiResult::AxSigned, 1},
+    {"TranslateMessage", 4, ApiResult::AxSigned, 0},
     {"WinHelp", 12, ApiResult::AxSigned, 1},
     {"CreateBitmap", 12, ApiResult::AxUnsigned, 0},
     {"CreateCompatibleDC", 2, ApiResult::AxUnsigned, 0},
@@ -889,7 +904,7 @@ const ApiBridgeInfo api_bridges[] = {
     {"MakeProcInstance", 6, ApiResult::DxAx, 0},
     {"DefDlgProc", 10, ApiResult::DxAx, 1},
     {"DefWindowProc", 10, ApiResult::DxAx, 1},
-    {"DispatchMessage", 4, ApiResult::DxAx, 1},
+    {"DispatchMessage", 4, ApiResult::DxAx, 0},
     {"GetDialogBaseUnits", 0, ApiResult::DxAx, 1},
     {"GetTickCount", 0, ApiResult::DxAx, 0},
     {"SendDlgItemMessage", 12, ApiResult::DxAx, 1},

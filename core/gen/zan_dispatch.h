@@ -109,8 +109,8 @@ int16_t disp_call_QSORTCMP(uint32_t address, uint32_t ret, uint32_t first, uint3
 void disp_call_UNITCALLBACK(uint32_t address, uint32_t ret, int16_t nation, int16_t unit);
 
 // Registers a test entry: 0, or -1 when the address lies outside FF00:0000 to
-// FFEF:FFFF, 8 registrations exist, the address is in disp_table, or it is
-// already registered. The name is kept as a pointer.
+// FFEF:FFFF, 8 registrations exist, the address is in the installed table, or it
+// is already registered. The name is kept as a pointer.
 int disp_register_test(uint32_t address, DispClass cls, uint16_t arg_bytes, const char *name,
                        DispNative native);
 // Removes all test registrations.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/host/host_paths.h"
@@ -193,4 +194,26 @@ void host_files_reset() {
     close_files();
     g_files_init = false;
     g_datadir[0] = 0;
+}
+
+bool host_read_exact(int fd, void *to, uint64_t n) {
+    auto *p = static_cast<uint8_t *>(to);
+    for (uint64_t got = 0; got < n;) {
+        const ssize_t r = read(fd, p + got, n - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        got += static_cast<uint64_t>(r);
+    }
+    return true;
+}
+
+bool host_write_exact(int fd, const void *from, uint64_t n) {
+    const auto *p = static_cast<const uint8_t *>(from);
+    for (uint64_t done = 0; done < n;) {
+        const ssize_t w = write(fd, p + done, n - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        done += static_cast<uint64_t>(w);
+    }
+    return true;
 }

@@ -68,6 +68,11 @@ int32_t host_file_delete(const char *dos_path);
 // in byte order, at most max of them. Answers the number stored.
 int32_t host_dir_list(const char *subfolder, const char *pattern, HostDirEntry *out, int32_t max);
 
+// Whole transfers on a host descriptor, retrying after signals and short
+// counts: true when all n bytes moved, false when the file ended or failed first.
+bool host_read_exact(int fd, void *to, uint64_t n);
+bool host_write_exact(int fd, const void *from, uint64_t n);
+
 // Closes every open data-folder file and frees its slot (nothing before the
 // slots are set up). Every exit path calls it.
 void close_files();

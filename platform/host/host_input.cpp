@@ -29,7 +29,8 @@ uint32_t g_menu_gen_seen = 0;
 // when the window, its menu, its enabled state and the item still match.
 void hand_over_menu_command() {
     if (g_menu_cmd == 0) return;
-    if (!g_game) {
+    if (!g_game || !g_game->sys_loop_active || !g_game->wnd_is_window || !g_game->get_menu ||
+        !g_game->wnd_style || !g_game->menu_command_state || !g_game->queue_post) {
         g_menu_cmd = 0;  // nothing to deliver it to
         return;
     }

@@ -41,8 +41,9 @@ int32_t host_poll_event(HostEvent *out);
 void pump();
 
 // What the hand-over of a menu command needs of the Windows emulation, which
-// installs this table; without one a pending command is dropped. All entries
-// must be set.
+// installs this table. Without a table, or while any entry is null (the
+// window entries belong to the window manager), a pending command is
+// dropped: there is no window that could take it.
 struct HostGameHooks {
     int32_t (*sys_loop_active)();                                // 1 inside its own modal loops
     int32_t (*wnd_is_window)(uint16_t hwnd);                     // 1 for a live window

@@ -87,3 +87,35 @@ std::string from_cp1252(const char *text) {
     if (text) host_cp1252_to_utf8(text, std::strlen(text), out);
     return out;
 }
+
+std::string host_utf8_to_cp1252_lossy(const char *bytes, size_t len) {
+    std::string out;
+    out.reserve(len);
+    const auto *s = reinterpret_cast<const unsigned char *>(bytes);
+    for (size_t i = 0; i < len;) {
+        // One code point, or '?' for a byte that starts no well-formed sequence.
+        uint32_t cp = s[i];
+        size_t n = 1;
+        if (cp >= 0x80) {
+            size_t want = (cp & 0xE0) == 0xC0 ? 2 : (cp & 0xF0) == 0xE0 ? 3 : (cp & 0xF8) == 0xF0 ? 4 : 0;
+            if (want == 0 || want > len - i || !host_utf8_valid(bytes + i, want)) {
+                out += '?';
+                ++i;
+                continue;
+            }
+            cp = want == 2 ? s[i] & 0x1F : want == 3 ? s[i] & 0x0F : s[i] & 0x07;
+            for (size_t k = 1; k < want; ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
+            n = want;
+        }
+        char c = '?';
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            c = static_cast<char>(cp);
+        } else {
+            for (int k = 0; k < 32; ++k)
+                if (kCp1252High[k] == cp && cp != 0) c = static_cast<char>(0x80 + k);
+        }
+        out += c;
+        i += n;
+    }
+    return out;
+}

@@ -15,3 +15,6 @@ bool host_cp1252_to_utf8(const char *bytes, size_t len, std::string &out);
 std::string from_utf8(const char *text);
 // The bytes read as Windows-1252; the empty string for null or undefined bytes.
 std::string from_cp1252(const char *text);
+// The UTF-8 bytes as Windows-1252: a character without an equivalent, and a
+// byte that starts no well-formed sequence, become '?'.
+std::string host_utf8_to_cp1252_lossy(const char *bytes, size_t len);

@@ -101,6 +101,29 @@ double mem_rd_f80(uint32_t address) {
     return signed_value(v, negative);
 }
 
+void mem_wr_f32(uint32_t address, double x) {
+    // The conversion to float rounds to nearest (ties to even) and overflows
+    // to infinity; its bits are then taken apart by arithmetic like the others.
+    const float f = static_cast<float>(x);
+    uint32_t bits = std::signbit(f) ? kSign32 : 0;
+    if (std::isnan(f)) {
+        bits |= 0x7FC00000u;
+    } else if (std::isinf(f)) {
+        bits |= 0x7F800000u;
+    } else if (f != 0.0f) {
+        const double a = std::fabs(static_cast<double>(f));
+        int p = 0;
+        const double m = std::frexp(a, &p);
+        if (p + 126 <= 0) {
+            bits |= static_cast<uint32_t>(std::ldexp(a, 149));
+        } else {
+            bits |= static_cast<uint32_t>(p + 126) << 23 |
+                    (static_cast<uint32_t>(std::ldexp(m, 24)) - (1u << 23));
+        }
+    }
+    mem_wr32(address, bits);
+}
+
 void mem_wr_f64(uint32_t address, double x) {
     uint32_t lo = 0;
     uint32_t hi = 0;

@@ -19,5 +19,7 @@ void rt_f64_to_bits(double x, uint32_t *lo, uint32_t *hi);
 double mem_rd_f32(uint32_t address);
 double mem_rd_f64(uint32_t address);
 double mem_rd_f80(uint32_t address);
+// A single is the double rounded to the nearest single (ties to even).
+void mem_wr_f32(uint32_t address, double x);
 void mem_wr_f64(uint32_t address, double x);
 void mem_wr_f80(uint32_t address, double x);

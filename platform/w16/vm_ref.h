@@ -5,12 +5,16 @@
 //   g_gameTurn = g_gameTurn + 1;         // a word global (see core/gen/zan_gvars.h)
 //   int16_t gold = g_treasury[nation];   // an element of a global array
 //   Mem<int16_t> count = f.local<int16_t>(-4);   // a local at BP - 4
+//   g_unitsInProduction[nation][type] += 1;      // a 2-D array (MemArray2)
+//   g_cities[c].status() |= 0x01;                // an array of records (MemRecords)
+//   double f = g_pediaGapLineFactor;             // a real (MemReal)
 #pragma once
 
 #include <cstdint>
 #include <type_traits>
 
 #include "platform/w16/vm_mem.h"
+#include "platform/w16/vm_real.h"
 
 template <typename T>
 struct Mem {
@@ -65,6 +69,77 @@ struct MemArray {
     Mem<T> operator[](int32_t i) const {
         return Mem<T>{fp_add(addr, i * static_cast<int32_t>(sizeof(T)))};
     }
+};
+
+// rows x cols elements of T, row by row: a[r] is row r, a[r][c] its element
+// (offsets wrap at 64 KiB as in the 16-bit code).
+template <typename T, uint32_t Cols>
+struct MemArray2 {
+    uint32_t addr;
+    uint32_t rows;
+    static constexpr uint32_t cols = Cols;
+    MemArray<T> operator[](int32_t r) const {
+        return MemArray<T>{fp_add(addr, r * static_cast<int32_t>(Cols * sizeof(T))), Cols};
+    }
+};
+
+// count records of the view type R (a generated record layout: R{address}
+// names the fields, R::kSize is the stride) from addr.
+template <typename R>
+struct MemRecords {
+    uint32_t addr;
+    uint32_t count;
+    R operator[](int32_t i) const { return R{fp_add(addr, i * static_cast<int32_t>(R::kSize))}; }
+};
+
+// rows x Cols records of R, row by row: a[r][c] is record c of row r.
+template <typename R, uint32_t Cols>
+struct MemRecords2 {
+    uint32_t addr;
+    uint32_t rows;
+    static constexpr uint32_t cols = Cols;
+    MemRecords<R> operator[](int32_t r) const {
+        return MemRecords<R>{fp_add(addr, r * static_cast<int32_t>(Cols * R::kSize)), Cols};
+    }
+};
+
+// A real in emulated memory, 4 (single), 8 (double) or 10 (80-bit extended)
+// bytes, read and written as a native double with the exact conversions of
+// vm_real.h (a single is written rounded to nearest).
+template <int Bytes>
+struct MemReal {
+    static_assert(Bytes == 4 || Bytes == 8 || Bytes == 10, "reals are 4, 8 or 10 bytes");
+    uint32_t addr;
+
+    double get() const {
+        if constexpr (Bytes == 4)
+            return mem_rd_f32(addr);
+        else if constexpr (Bytes == 8)
+            return mem_rd_f64(addr);
+        else
+            return mem_rd_f80(addr);
+    }
+    void set(double v) const {
+        if constexpr (Bytes == 4)
+            mem_wr_f32(addr, v);
+        else if constexpr (Bytes == 8)
+            mem_wr_f64(addr, v);
+        else
+            mem_wr_f80(addr, v);
+    }
+    operator double() const { return get(); }  // NOLINT: reads like the game's variable
+    const MemReal &operator=(double v) const {
+        set(v);
+        return *this;
+    }
+};
+
+// count reals of Bytes each from addr.
+template <int Bytes>
+struct MemRealArray {
+    uint32_t addr;
+    uint32_t count;
+    MemReal<Bytes> operator[](int32_t i) const { return MemReal<Bytes>{fp_add(addr, i * Bytes)}; }
 };
 
 // A block of bytes whose layout the user reads field by field (records, texts).

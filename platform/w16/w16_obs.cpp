@@ -20,7 +20,9 @@ namespace {
 const W16Observer kNoObserver{};
 const W16Observer *g_observer = &kNoObserver;
 
-// A zeroed record of the kind for the window.
+// A zeroed record of the kind for the window. Payload fields are then set
+// one by one: assigning a whole payload struct would copy its padding, and
+// the bytes between and after the fields must stay zero.
 ObsEvent obs_record(uint16_t kind, uint16_t window) {
     ObsEvent e;
     e.kind = kind;
@@ -89,7 +91,12 @@ void w16_obs_create(uint16_t kind, uint16_t window, uint32_t style, uint32_t ex_
                     uint16_t parent_or_owner, uint16_t id, uint16_t template_id,
                     uint32_t template_arg) {
     ObsEvent e = obs_record(kind, window);
-    e.p.create = ObsCreatePayload{style, ex_style, parent_or_owner, id, template_id, template_arg};
+    e.p.create = ObsCreatePayload{.style = style,
+                                  .ex_style = ex_style,
+                                  .parent_or_owner = parent_or_owner,
+                                  .id = id,
+                                  .template_id = template_id,
+                                  .template_arg = template_arg};
     deliver(e);
 }
 
@@ -98,7 +105,10 @@ void w16_obs_rect(uint16_t window, const W16Rect &old_rect, const W16Rect &new_r
     const bool moved = old_rect.left != new_rect.left || old_rect.top != new_rect.top;
     const bool resized = old_rect.right - old_rect.left != new_rect.right - new_rect.left ||
                          old_rect.bottom - old_rect.top != new_rect.bottom - new_rect.top;
-    e.p.rect = ObsRectPayload{old_rect, new_rect, uint8_t{moved}, uint8_t{resized}};
+    e.p.rect.old_rect = old_rect;
+    e.p.rect.new_rect = new_rect;
+    e.p.rect.moved = moved ? 1 : 0;
+    e.p.rect.resized = resized ? 1 : 0;
     deliver(e);
 }
 
@@ -130,7 +140,8 @@ void w16_obs_edit(uint16_t window, uint16_t change) {
 void w16_obs_menu(uint16_t kind, uint16_t window, uint16_t menu, uint8_t byte, int16_t value,
                   const W16Rect *rect) {
     ObsEvent e = obs_record(kind, window);
-    e.p.menu = ObsMenuPayload{menu, byte, value, rect != nullptr ? *rect : W16Rect{}};
+    e.p.menu = ObsMenuPayload{
+        .menu = menu, .byte = byte, .value = value, .rect = rect != nullptr ? *rect : W16Rect{}};
     deliver(e);
 }
 
@@ -144,7 +155,8 @@ void w16_obs_damage(const W16Rect &rect) {
 void w16_obs_pal(uint16_t kind, uint16_t palette, uint16_t first, uint16_t count, uint16_t dc,
                  uint8_t changed, uint16_t window) {
     ObsEvent e = obs_record(kind, window);
-    e.p.pal = ObsPalPayload{palette, first, count, dc, changed};
+    e.p.pal = ObsPalPayload{
+        .palette = palette, .first = first, .count = count, .dc = dc, .changed = changed};
     deliver(e);
 }
 
@@ -157,13 +169,14 @@ void w16_obs_cursor(uint16_t cursor, uint16_t previous) {
 
 void w16_obs_sound(uint16_t kind, uint32_t far_pointer, uint16_t flags) {
     ObsEvent e = obs_record(kind, 0);
-    e.p.sound = ObsSoundPayload{far_pointer, flags};
+    e.p.sound = ObsSoundPayload{.value = far_pointer, .flags = flags};
     deliver(e);
 }
 
 void w16_obs_screen(uint32_t width, uint32_t height) {
     ObsEvent e = obs_record(OBS_SCREEN, 0);
-    e.p.screen = ObsScreenPayload{width, height};
+    e.p.screen.width = width;
+    e.p.screen.height = height;
     deliver(e);
 }
 

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "platform/host/host_event.h"
 #include "platform/host/host_present.h"
@@ -141,12 +142,15 @@ inline constexpr uint16_t kDrawOpPopupClose = 12;
 inline constexpr uint16_t kDrawOpDesktop = 13;
 
 // Payload shapes, naturally aligned; the bytes after a shape stay zero.
+// The alignment gaps are spelled out as zero fields, so that copying a shape
+// into a record copies zeros and not whatever a temporary's padding held.
 struct ObsCreatePayload {  // OBS_WND_CREATE, OBS_DLG_CREATE
     uint32_t style;
     uint32_t ex_style;
     uint16_t parent_or_owner;
-    uint16_t id;            // control id or menu (windows); 0 for dialogs
-    uint16_t template_id;   // dialogs: the template resource id
+    uint16_t id;           // control id or menu (windows); 0 for dialogs
+    uint16_t template_id;  // dialogs: the template resource id
+    uint16_t gap = 0;
     uint32_t template_arg;  // dialogs: the template argument given to CreateDialog
 };
 struct ObsRectPayload {  // OBS_WND_RECT
@@ -158,6 +162,7 @@ struct ObsRectPayload {  // OBS_WND_RECT
 struct ObsMenuPayload {  // OBS_MENU_LOOP ... OBS_SYS_TRACK
     uint16_t menu;
     uint8_t byte;  // level or number of open popups
+    uint8_t gap = 0;
     int16_t value;
     W16Rect rect;
 };
@@ -167,6 +172,7 @@ struct ObsBitmapPayload {  // OBS_BITMAP
     uint16_t width;
     uint16_t height;
     uint8_t bits_per_pixel;
+    uint8_t gap = 0;
     W16Rect rect;
     uint16_t dc;
 };
@@ -176,15 +182,26 @@ struct ObsPalPayload {  // OBS_PAL_ANIMATE ... OBS_PAL_CREATE
     uint16_t count;
     uint16_t dc;
     uint8_t changed;
+    uint8_t gap = 0;
 };
 struct ObsSoundPayload {  // OBS_SOUND, OBS_BEEP
     uint32_t value;       // the sound's path (far pointer, 0 stops), or 0
     uint16_t flags;       // sndPlaySound flags, or the beep type
+    uint16_t gap = 0;
 };
 struct ObsScreenPayload {  // OBS_SCREEN
     uint32_t width;
     uint32_t height;
 };
+
+static_assert(std::has_unique_object_representations_v<ObsCreatePayload> &&
+                  std::has_unique_object_representations_v<ObsRectPayload> &&
+                  std::has_unique_object_representations_v<ObsMenuPayload> &&
+                  std::has_unique_object_representations_v<ObsBitmapPayload> &&
+                  std::has_unique_object_representations_v<ObsPalPayload> &&
+                  std::has_unique_object_representations_v<ObsSoundPayload> &&
+                  std::has_unique_object_representations_v<ObsScreenPayload>,
+              "payload shapes have no hidden padding");
 
 // One event as the presentation's hub receives it: 40 bytes.
 struct ObsEvent {

@@ -1,28 +1,20 @@
-// Link-time stand-ins for parts of the Windows emulation that do not exist
-// yet: the host synchronisation and the layout refresh, which the clock, DOS
-// and KERNEL services call; the window manager and the raster fonts, which
-// the GDI modules call. Each does the least its callers need (no windows, no
-// font faces) and says which module will own it. This file goes away when
-// those modules (host_sync, user_wnd, the window layout, gdi_font) provide
-// these functions.
+// Link-time stand-ins for modules of the Windows emulation that do not exist
+// yet, called by the clock, DOS and KERNEL services, the message queue, the
+// host synchronisation and the GDI: the screen's following of the host
+// window (the window layout), the layout refresh, the focus, active window
+// and validation count, the window queries and the palette notice (the
+// window manager), the font faces (the raster fonts), the host's character
+// for a dialog (the dialog manager) and the module resets. Each does the
+// least its callers need (the plain behaviour of a system with no window,
+// font face or dialog yet); the counting ones count their calls so tests can
+// see them. Each goes when its module provides the function.
 #include "platform/w16/gdi_calls.h"
 #include "platform/w16/kernel_calls.h"
+#include "platform/w16/queue_calls.h"
 #include "platform/w16/vm_cpu.h"
 #include "platform/w16/w16_reset.h"
 
 W16Standins g_standins;
-
-// The host synchronisation of a clock query (wait mode 2) classifies the
-// query as waiting when fewer than 17 statements ran since the previous one.
-// No host clock is reconciled and nothing sleeps or takes input here.
-void w16_host_sync(int flags) {
-    ++g_standins.host_sync_calls;
-    g_standins.last_sync_flags = flags;
-    if ((flags & 15) == 2) {
-        g_standins.last_query_waiting = vm_steps - g_standins.query_steps < 17;
-        g_standins.query_steps = vm_steps;
-    }
-}
 
 // No windows exist yet, so there is no layout to refresh.
 void w16_layout_on_write(uint32_t address, uint16_t count) {
@@ -35,6 +27,29 @@ void w16_layout_on_write(uint32_t address, uint16_t count) {
 // to clear. Each module replaces its own.
 void w16_font_reset() {}
 void w16_user_reset() {}
+
+// No window manager yet: no window has the focus or is active, nothing is
+// ever validated. The window manager's own records replace these.
+uint16_t g_focus = 0;
+uint16_t g_active = 0;
+uint32_t g_validations = 0;
+uint16_t w16_wnd_focus() {
+    return g_focus;
+}
+uint16_t w16_wnd_active() {
+    return g_active;
+}
+uint32_t w16_wnd_validations() {
+    return g_validations;
+}
+
+// No screen layout yet: the screen has nothing to follow.
+void w16_screen_follow() {}
+
+// No dialog exists, so a character aimed at one is never posted.
+int w16_dlg_post_char(uint16_t, uint16_t, uint32_t) {
+    return 1;
+}
 
 // ---- The window manager (user_wnd): no windows exist. -----------------------
 // A test may answer in its place through g_wnd_standin.

@@ -1,6 +1,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/headless/headless.h"
+#include "platform/host/host_time.h"
 #include "platform/w16/gdi_pal.h"
 #include "platform/w16/kernel_calls.h"
 #include "platform/w16/vm_cpu.h"
@@ -172,6 +174,7 @@ TEST_F(ClockTest, KillTimerAndWindowGone) {
 }
 
 TEST_F(ClockTest, GetTickCountStepsFiftyMicrosecondsAndReturnsTheValueBefore) {
+    w16_host_start(kTimingClassic);
     g_ticks = 0;
     g_frames = 0;
     w16_set_observer(&kTickCounter);
@@ -190,8 +193,7 @@ TEST_F(ClockTest, GetTickCountStepsFiftyMicrosecondsAndReturnsTheValueBefore) {
         uint32_t d = seen[i] - seen[i - 1];
         EXPECT_TRUE(d == 0 || d == 54 || d == 55) << i;
     }
-    EXPECT_EQ(g_standins.host_sync_calls, 5000u);
-    EXPECT_EQ(g_standins.last_sync_flags, 2);
+    EXPECT_EQ(w16_host_input_syncs(), 5000u);  // each call takes the host's input
     // Each call presents a due frame from the time before its step: at 0 us,
     // then every 334th call (16,700 us, the first at least 16,667 us later).
     EXPECT_EQ(g_frames, 15);
@@ -207,15 +209,29 @@ TEST_F(ClockTest, GetTickCountMakesTimersDue) {
 }
 
 TEST_F(ClockTest, ClockQueryCountsAsWaitingBelowSeventeenStatements) {
+    // With the emulated clock ahead of the host, a query that counts as
+    // waiting lets the host sleep until it catches up; a busy one does not.
+    w16_host_start(kTimingClassic);
     w16_GetTickCount();
-    vm_steps += 16;
-    w16_GetTickCount();
-    EXPECT_TRUE(g_standins.last_query_waiting);
-    vm_steps += 17;
-    w16_GetTickCount();
-    EXPECT_FALSE(g_standins.last_query_waiting);
-    w16_GetTickCount();  // no statement between two queries
-    EXPECT_TRUE(g_standins.last_query_waiting);
+    const struct {
+        uint64_t steps;
+        bool sleeps;
+    } rows[] = {{16, true}, {17, false}, {0, true}, {100, false}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.steps);
+        w16_clock_advance(20000);
+        const int waits = headless_wait_count();
+        const uint64_t host0 = host_now_us();
+        vm_steps += r.steps;
+        w16_GetTickCount();
+        if (r.sleeps) {
+            EXPECT_GT(headless_wait_count(), waits);
+            EXPECT_GE(host_now_us() - host0, 19000u);
+        } else {
+            EXPECT_EQ(headless_wait_count(), waits);
+            EXPECT_EQ(host_now_us(), host0);
+        }
+    }
 }
 
 TEST_F(ClockTest, SerializeWritesTheStateLittleEndian) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "res/png.h"
+#include "tests/fixtures/png_libpng.h"
 #include "tests/fixtures/png_writer.h"
 #include "tests/support/oracle.h"
 #include "tests/support/temp_dir.h"
@@ -56,47 +57,8 @@ std::string refusal(const std::string &bytes, int32_t limit = 4096) {
 
 // ---- libpng as the oracle ----
 
-struct Reader {
-    const std::string *bytes;
-    size_t pos;
-};
-
-void read_from(png_structp p, png_bytep out, png_size_t n) {
-    Reader *r = static_cast<Reader *>(png_get_io_ptr(p));
-    if (r->pos + n > r->bytes->size()) png_error(p, "read past the end");
-    std::memcpy(out, r->bytes->data() + r->pos, n);
-    r->pos += n;
-}
-
-// libpng's own reading of the file as 0x00RRGGBB; empty when it refuses it.
 std::vector<uint32_t> libpng_pixels(const std::string &bytes) {
-    std::vector<uint32_t> pixels;
-    std::vector<uint8_t> row;
-    Reader reader{&bytes, 0};
-    png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(p);
-    if (setjmp(png_jmpbuf(p))) {
-        png_destroy_read_struct(&p, &info, nullptr);
-        return {};
-    }
-    png_set_read_fn(p, &reader, read_from);
-    png_read_info(p, info);
-    const int colour = png_get_color_type(p, info);
-    if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(p);
-    if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA)
-        png_set_gray_to_rgb(p);
-    png_set_strip_alpha(p);
-    png_read_update_info(p, info);
-    const uint32_t w = png_get_image_width(p, info), h = png_get_image_height(p, info);
-    row.resize(png_get_rowbytes(p, info));
-    for (uint32_t y = 0; y < h; ++y) {
-        png_read_row(p, row.data(), nullptr);
-        for (uint32_t x = 0; x < w; ++x)
-            pixels.push_back(uint32_t(row[3 * x]) << 16 | uint32_t(row[3 * x + 1]) << 8 |
-                             row[3 * x + 2]);
-    }
-    png_destroy_read_struct(&p, &info, nullptr);
-    return pixels;
+    return ::libpng_pixels(u8(bytes), bytes.size());
 }
 
 void write_to(png_structp p, png_bytep data, png_size_t n) {

@@ -5,9 +5,12 @@
 #include "platform/host/host_files.h"
 #include "platform/w16/dos_services.h"
 #include "platform/w16/gdi_pal.h"
+#include "platform/w16/host_sync.h"
 #include "platform/w16/kernel_calls.h"
 #include "platform/w16/kernel_task.h"
 #include "platform/w16/ne_loader.h"
+#include "platform/w16/queue.h"
+#include "platform/w16/queue_calls.h"
 #include "platform/w16/vm_fault.h"
 #include "platform/w16/vm_frame.h"
 #include "platform/w16/w16_clock.h"
@@ -54,11 +57,22 @@ void MachineTest::SetUp() {
     w16_set_observer(nullptr);
     w16_obs_reset();
     g_diag = ObsDiag{};
+    reset_windows_side();
+}
+
+void MachineTest::reset_windows_side() {
+    w16_queue_reset();
+    w16_queue_set_hooks(nullptr, nullptr, nullptr);
+    w16_queue_set_mouse_hooks(nullptr, nullptr);
+    w16_host_timing = kTimingOff;
+    g_focus = g_active = 0;
+    g_validations = 0;
 }
 
 void MachineTest::TearDown() {
     w16_set_observer(nullptr);
     w16_obs_reset();
+    reset_windows_side();
     dos_shutdown();
     disp_set_table(nullptr, 0);
     disp_clear_test();

@@ -5,7 +5,8 @@
 // MachineTest: that, plus a 64 KiB data segment 1008 for texts and buffers, a
 // fresh data folder of the test's own (root/data, so there is an outside), the
 // DOS services, the clock and the task reset, no dispatch table, no dispatch
-// test registrations and no stand-in answers.
+// test registrations and no stand-in answers, no observer, an empty queue
+// with its plain hooks and no host synchronisation.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,9 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    // The queue empty with its plain hooks, no timing mode, no focus or
+    // active window, nothing validated.
+    static void reset_windows_side();
 
     // Writes the text and its NUL at 1008:offset and gives the far pointer.
     static uint32_t text(std::string_view s, uint16_t offset = 0x100);

@@ -91,8 +91,10 @@ TEST(GlobalTable, NamesEveryGlobalInAddressOrder) {
         EXPECT_LE(g.offset + g.size, 0x10000u) << g.name;
     }
     // Addresses only get added as functions that use their globals are written.
-    EXPECT_GE(known, 723);
-    EXPECT_LE(far, 46);
+    EXPECT_GE(known, 738);
+    // The far pointers of the game's own table, and those found since in the
+    // descriptions of the globals (globals.tsv types them far).
+    EXPECT_GE(far, 46);
     // The typed references stand where the table puts them.
     EXPECT_EQ(gv::g_cityInfoPanelMode.addr, 0x12500002u);
     EXPECT_EQ(gv::_argv0.addr, 0x14204F9Au);

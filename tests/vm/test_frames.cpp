@@ -13,6 +13,19 @@ const FrameRecord *const test_frames[] = {
     &FR_MeasureText,
     &FR_rt_sample_strlen,
     &FR_rt_sample_add,
+    &FR_WordsByteResult,
+    &FR_WordsRectArea,
+    &FR_WordsBumpArg,
+    &FR_WordsLocals,
+    &FR_WordsUnitVisit,
+    &FR_WordsUnitVisitPops,
+    &FR_WordsWalk,
+    &FR_WordsInPlace,
+    &FR_WordsInner,
+    &FR_SummarizeStack,
+    &FR_ExampleCountUnit,
+    &FR_ExampleKeyPending,
+    &FR_ExamplePollMouse,
     nullptr,
 };
-const int test_frames_count = 10;
+const int test_frames_count = 23;

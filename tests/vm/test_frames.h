@@ -24,6 +24,32 @@ inline constexpr FrameRecord FR_MeasureText{0xFF080200, "MeasureText", 4, 0, Fra
 inline constexpr FrameRecord FR_rt_sample_strlen{0xFF100020, "rt_sample_strlen", 4, 0, FrameKind::PlainBp, 1, 0, 2, {kSaveSI, kSaveDI, 0, 0}, 0, 0};
 // FF10:0060 rt_sample_add
 inline constexpr FrameRecord FR_rt_sample_add{0xFF100060, "rt_sample_add", 4, 4, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 2, 1};
+// FF18:0000 WordsByteResult
+inline constexpr FrameRecord FR_WordsByteResult{0xFF180000, "WordsByteResult", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+// FF18:0040 WordsRectArea
+inline constexpr FrameRecord FR_WordsRectArea{0xFF180040, "WordsRectArea", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+// FF18:0080 WordsBumpArg
+inline constexpr FrameRecord FR_WordsBumpArg{0xFF180080, "WordsBumpArg", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+// FF18:00C0 WordsLocals
+inline constexpr FrameRecord FR_WordsLocals{0xFF1800C0, "WordsLocals", 0, 0, FrameKind::WinFar, 1, 1, 1, {kSaveSI, 0, 0, 0}, 12, 0};
+// FF18:0140 WordsUnitVisit
+inline constexpr FrameRecord FR_WordsUnitVisit{0xFF180140, "WordsUnitVisit", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+// FF18:0180 WordsUnitVisitPops
+inline constexpr FrameRecord FR_WordsUnitVisitPops{0xFF180180, "WordsUnitVisitPops", 4, 4, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+// FF18:01C0 WordsWalk
+inline constexpr FrameRecord FR_WordsWalk{0xFF1801C0, "WordsWalk", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+// FF18:0200 WordsInPlace
+inline constexpr FrameRecord FR_WordsInPlace{0xFF180200, "WordsInPlace", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+// FF18:0240 WordsInner
+inline constexpr FrameRecord FR_WordsInner{0xFF180240, "WordsInner", 4, 0, FrameKind::PlainBp, 0, 0, 0, {0, 0, 0, 0}, 0, 0};
+// FF28:0000 SummarizeStack
+inline constexpr FrameRecord FR_SummarizeStack{0xFF280000, "SummarizeStack", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 2, 0};
+// FF28:0100 ExampleCountUnit
+inline constexpr FrameRecord FR_ExampleCountUnit{0xFF280100, "ExampleCountUnit", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+// FF28:0140 ExampleKeyPending
+inline constexpr FrameRecord FR_ExampleKeyPending{0xFF280140, "ExampleKeyPending", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+// FF28:0180 ExamplePollMouse
+inline constexpr FrameRecord FR_ExamplePollMouse{0xFF280180, "ExamplePollMouse", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
 
 // Every record above, ascending by address.
 extern const FrameRecord *const test_frames[];

@@ -16,13 +16,13 @@
 #include "platform/w16/gdi_obj.h"
 #include "platform/w16/gdi_pal.h"
 #include "platform/w16/w16_obs.h"
+#include "tests/fixtures/game_folder.h"
 #include "tests/support/machine_test.h"
 #include "tests/support/screen_png.h"
 
-// The invented static colours, entry i of the executable's table (slot i for
-// i < 10, slot i + 236 otherwise). Slot 0 is black and slot 255 white; slots
-// 3 and 248 lie at equal distance from (100, 100, 10).
-extern const uint8_t kStaticRgb[20][3];
+// The invented static colours of the synthetic executable, entry i of its
+// table (slot i for i < 10, slot i + 236 otherwise).
+inline constexpr const uint8_t (&kStaticRgb)[20][3] = kGameStaticColours;
 
 // The log lines written while f runs.
 template <typename F>

@@ -1,0 +1,138 @@
+#include "app/app_startup.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "app/app_files.h"
+#include "app/app_locate.h"
+#include "platform/host/host.h"
+#include "platform/host/host_files.h"
+#include "platform/w16/dos_services.h"
+#include "platform/w16/vm_mem.h"
+#include "platform/w16/w16_clock.h"
+
+namespace {
+
+#define ZAN_REFUSED_TAIL                                                                       \
+    "is refused: zan64 never runs in the original game directory (original/ZANWIN). Copy the " \
+    "game's files to another directory and pass it with --data."
+
+// A 0-terminated text of the automatic data segment, at most `room` bytes
+// with its terminator: true when it ends within them and is not empty.
+bool start_dgroup_text(uint16_t offset, char *out, size_t room) {
+    for (size_t i = 0; i < room; ++i) {
+        out[i] = static_cast<char>(mem_rd8(vm_addr(kSelDgroup, static_cast<uint16_t>(offset + i))));
+        if (out[i] == 0) return i > 0;
+    }
+    out[0] = 0;
+    return false;
+}
+
+}  // namespace
+
+void fail(const char *message) {
+    hm_message_box(message, "Zanovia 64bit", 0x30);
+    host_exit(kExitStartup);
+}
+
+int startup_check_data(const char *located, char *real, uint8_t **exe, char *message, size_t size) {
+    *exe = nullptr;
+    real[0] = 0;
+    struct stat st;
+    if (stat(located, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        say_into(message, size, "The data directory %s does not exist.", located);
+        return -1;
+    }
+    if (hm_refused_dir(located)) {
+        say_into(message, size, "The data directory %s " ZAN_REFUSED_TAIL, located);
+        return -1;
+    }
+    char resolved[PATH_MAX];
+    if (!realpath(located, resolved) || std::strlen(resolved) > kHostPathMax - 1) {
+        say_into(message, size, "The data directory %s cannot be opened.", located);
+        return -1;
+    }
+    if (hm_refused_dir(resolved)) {
+        say_into(message, size, "The data directory leads to %s and " ZAN_REFUSED_TAIL, resolved);
+        return -1;
+    }
+    if (hm_set_datadir(resolved) != 0) {
+        say_into(message, size, "The data directory name is too long: %s", resolved);
+        return -1;
+    }
+    std::memcpy(real, resolved, std::strlen(resolved) + 1);
+    char path[kHostPathMax];
+    if (hm_find_name(resolved, "zan.exe", 0, path, sizeof path) != 1) {
+        say_into(message, size,
+                 "The data directory %s has no zan.exe. zan64 needs your own copy of Zanovia for "
+                 "Windows (the pinned zan.exe and its data files).",
+                 resolved);
+        return -1;
+    }
+    if (stat(path, &st) != 0 || st.st_size != static_cast<off_t>(kWinExeBytes)) {
+        say_into(message, size,
+                 "zan.exe in %s is not the pinned version (its size is not 832,512 bytes).",
+                 resolved);
+        return -1;
+    }
+    uint8_t *bytes = nullptr;
+    size_t n = 0;
+    if (read_file(path, kWinExeBytes, &bytes, &n) != 0 || n != kWinExeBytes) {
+        std::free(bytes);
+        say_into(message, size, "zan.exe in %s cannot be read.", resolved);
+        return -1;
+    }
+    if (!exe_ok(bytes, n, 0)) {
+        std::free(bytes);
+        say_into(message, size, "zan.exe in %s is not the pinned version (its SHA-256 differs).",
+                 resolved);
+        return -1;
+    }
+    *exe = bytes;
+    return 0;
+}
+
+void startup_options(const StartOptions *opts, const SettingsFile *cfg, int32_t *policy,
+                     int32_t *filter, int32_t *aspect_bits) {
+    const char *mode = mac_cfg_get(cfg, "scale_mode");
+    const char *filt = mac_cfg_get(cfg, "filter");
+    *policy = opts->scale_mode >= 0 ? opts->scale_mode : mode && !std::strcmp(mode, "fit") ? 1 : 0;
+    *filter = opts->filter >= 0 ? opts->filter : filt && !std::strcmp(filt, "sharp") ? 1 : 0;
+    if (opts->aspect >= 0) {
+        *aspect_bits = opts->aspect;  // square 0, 4:3 1, gameplay 2, both 3
+    } else {
+        *aspect_bits = (mac_cfg_flag(cfg, "aspect_4_3") != 0 ? 1 : 0) |
+                       (mac_cfg_flag(cfg, "aspect_play_4_3") == 1 ? 2 : 0);
+    }
+}
+
+int startup_load(const uint8_t *exe, NeModule *module) {
+    vm_init();
+    if (ne_parse(module, exe, kWinExeBytes) != 0) return -1;
+    return ne_load(module) == 0 ? 0 : -1;
+}
+
+bool startup_second_start_texts(char (&message)[256], char (&caption)[64]) {
+    return start_dgroup_text(0x0056, message, sizeof message) &&
+           start_dgroup_text(0x0076, caption, sizeof caption);
+}
+
+void startup_dos_and_clock() {
+    dos_init();
+    timespec raw{};
+    clock_gettime(CLOCK_MONOTONIC_RAW, &raw);
+    const uint64_t ns =
+        static_cast<uint64_t>(raw.tv_sec) * 1000000000ull + static_cast<uint64_t>(raw.tv_nsec);
+    const uint32_t seed = (static_cast<uint32_t>(ns) ^ static_cast<uint32_t>(std::time(nullptr)) ^
+                           static_cast<uint32_t>(getpid())) &
+                          0x7FFF;
+    w16_clock_reset(w16_boot_ms_from_units(seed));
+}
+
+#undef ZAN_REFUSED_TAIL

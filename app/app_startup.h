@@ -1,0 +1,39 @@
+// The bring-up steps main runs between the single-instance lock and the
+// hand-over to the game. Every failure on this road is fatal: a warning box
+// titled "Zanovia 64bit" and exit status 2, with the settings unsaved.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "app/app_options.h"
+#include "app/app_settings.h"
+#include "platform/w16/ne_loader.h"
+
+// Shows the message in the warning box and ends the process with status 2.
+[[noreturn]] void fail(const char *message);
+
+// The checks of the located data folder and of its zan.exe, in order: the
+// folder exists, is not the refused original folder (as given and as
+// resolved), its real path registers as the emulated drive, it holds a
+// zan.exe of the pinned size and digest. 0 with the executable's bytes (a
+// new buffer of kWinExeBytes, kept for the run) and the resolved folder in
+// `real` (kPlaceMax bytes); -1 with the message.
+int startup_check_data(const char *located, char *real, uint8_t **exe, char *message, size_t size);
+
+// The presentation's options for the run: the start options where given,
+// else the settings.
+void startup_options(const StartOptions *opts, const SettingsFile *cfg, int32_t *policy,
+                     int32_t *filter, int32_t *aspect_bits);
+
+// A fresh emulated machine with the executable loaded (segment n at
+// 0x1000 + 8 x (n - 1), the data segments filled): 0, or -1.
+int startup_load(const uint8_t *exe, NeModule *module);
+
+// The game's own message and caption for a second start, read from the
+// loaded automatic data segment (1420:0056, at most 256 bytes, and 1420:0076,
+// at most 64): true when both are present and terminated within their limits.
+bool startup_second_start_texts(char (&message)[256], char (&caption)[64]);
+
+// Resets the DOS services and the emulated clock with a random boot offset.
+void startup_dos_and_clock();

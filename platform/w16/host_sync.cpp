@@ -1,0 +1,211 @@
+#include "platform/w16/host_sync.h"
+
+#include <cstring>
+
+#include "platform/host/host.h"
+#include "platform/host/host_input.h"
+#include "platform/host/host_time.h"
+#include "platform/w16/queue.h"
+#include "platform/w16/queue_calls.h"
+#include "platform/w16/user_msg.h"
+#include "platform/w16/vm_cpu.h"
+#include "platform/w16/w16_clock.h"
+#include "platform/w16/w16_obs.h"
+
+int w16_host_timing = kTimingOff;
+int64_t g_origin = 0;
+uint64_t g_query_steps = 0;
+uint8_t g_down[256];
+uint16_t g_vk_of[512];
+uint32_t g_dropped = 0;
+uint32_t g_input_syncs = 0;
+
+namespace {
+
+// The digit of each keypad scan code 0x47 to 0x53 with NumLock on (0x4A and
+// 0x4E, the minus and plus keys, have none; 0x53 is the decimal point).
+constexpr struct { int8_t digit[13]; } keypad = {{7, 8, 9, -1, 4, 5, 6, -1, 1, 2, 3, 0, 10}};
+
+constexpr int kFilterRoom = 16;
+constexpr uint16_t kScanExtended = 0x100;
+
+bool g_drop_logged = false;
+
+int32_t queue_post_hook(uint16_t hwnd, uint16_t message, uint16_t wparam, uint32_t lparam) {
+    return w16_queue_post(hwnd, message, wparam, lparam);
+}
+
+// The queue's side of the host's native menu commands. The entries that ask
+// about windows are the window manager's; until they are filled, the host
+// drops a pending command (there is no window to take it).
+const HostGameHooks kGameHooks = {nullptr, nullptr, nullptr, nullptr, nullptr, queue_post_hook};
+
+int32_t input_filter(const HostEvent &record, HostEvent *out) {
+    const W16Observer &o = w16_observer();
+    if (o.present_input_filter == nullptr) {
+        out[0] = record;
+        return 1;
+    }
+    return o.present_input_filter(&record, out, kFilterRoom);
+}
+
+int32_t input_release(HostEvent *out) {
+    const W16Observer &o = w16_observer();
+    return o.present_input_release != nullptr ? o.present_input_release(out, kFilterRoom) : 0;
+}
+
+// Takes every record of the host's ring through the input filter into the
+// queue, then the key releases the presentation holds back.
+void take_input() {
+    ++g_input_syncs;
+    HostEvent record;
+    HostEvent out[kFilterRoom];
+    while (host_poll_event(&record)) {
+        if (w16_obs_begin()) {
+            const int32_t n = input_filter(record, out);
+            w16_obs_end();
+            for (int32_t i = 0; i < n && i < kFilterRoom; ++i) post_event(out[i]);
+        } else {
+            post_event(record);  // inside an observation the record passes unfiltered
+        }
+    }
+    if (w16_obs_begin()) {
+        const int32_t n = input_release(out);
+        w16_obs_end();
+        for (int32_t i = 0; i < n && i < kFilterRoom; ++i) post_event(out[i]);
+    }
+}
+
+}  // namespace
+
+namespace host_sync_detail {
+
+// The shared tail of every entry: a refusal of the full queue is counted,
+// and the first one of the run is logged.
+void posted(int result) {
+    if (result >= 0) return;
+    ++g_dropped;
+    if (!g_drop_logged) {
+        g_drop_logged = true;
+        host_log("host input dropped: the emulated input queue is full");
+    }
+}
+
+}  // namespace host_sync_detail
+
+using host_sync_detail::posted;
+
+void w16_host_start(int timing) {
+    w16_host_timing = timing;
+    g_origin = static_cast<int64_t>(host_now_us()) - static_cast<int64_t>(w16_clock_us());
+    g_query_steps = vm_steps;
+    std::memset(g_down, 0, sizeof g_down);
+    std::memset(g_vk_of, 0, sizeof g_vk_of);
+    g_dropped = 0;
+    g_input_syncs = 0;
+    g_drop_logged = false;
+    host_set_game_hooks(&kGameHooks);
+}
+
+void w16_host_sync(int flags) {
+    const int mode = w16_host_timing;
+    if (mode == kTimingOff) return;
+    if (!(flags & kSyncNoInput)) take_input();
+    const int wait = flags & 15;
+    bool waiting = wait == kSyncWaiting;
+    if (wait == kSyncClockQuery) {
+        waiting = vm_steps - g_query_steps < kBusyWaitSteps;
+        g_query_steps = vm_steps;
+    }
+    const int64_t now = static_cast<int64_t>(host_now_us());
+    const int64_t h = now - g_origin;
+    const int64_t e = static_cast<int64_t>(w16_clock_us());
+    if (!waiting && h < e) {
+        // The game computed faster than host time: its lead is forgiven.
+        g_origin = now - e;
+    } else if (mode == kTimingHost && h > e) {
+        w16_clock_advance(static_cast<uint64_t>(h - e));
+    } else if (waiting && h < e) {
+        host_sleep_until_us(static_cast<uint64_t>(e + g_origin));
+    }
+    // Otherwise (classic) an emulated clock behind host time catches up only
+    // through the emulation's own steps, which then run without sleeping.
+}
+
+uint32_t w16_host_dropped() {
+    return g_dropped;
+}
+uint32_t w16_host_input_syncs() {
+    return g_input_syncs;
+}
+
+void post_event(const HostEvent &record) {
+    const uint16_t scan = record.scan;
+    const uint16_t code = scan & 0x1FF;
+    const uint32_t scan_bits = static_cast<uint32_t>(scan & 0xFF) << 16 |
+                               static_cast<uint32_t>((scan & kScanExtended) ? 1 : 0) << 24;
+    switch (static_cast<HostEventType>(record.type)) {
+        case HostEventType::KeyDown: {
+            uint16_t key = record.vk;
+            bool has_char = record.character < 0 && (record.character & 0xFF) != 0;
+            uint16_t character = record.character & 0xFF;
+            // With NumLock on and no modifier held, the keypad gives digits.
+            if (code >= 0x47 && code <= 0x53 && code != 0x4A && code != 0x4E &&
+                (w16_queue_key(VK_NUMLOCK) & 1) && !g_down[VK_SHIFT] && !g_down[VK_CONTROL] &&
+                !g_down[VK_MENU]) {
+                const int8_t d = keypad.digit[code - 0x47];
+                key = code == 0x53 ? VK_DECIMAL : static_cast<uint16_t>(VK_NUMPAD0 + d);
+                character = code == 0x53 ? '.' : static_cast<uint16_t>('0' + d);
+                has_char = true;
+            }
+            if (code != 0) g_vk_of[code] = static_cast<uint16_t>(key + 1);
+            const uint32_t lparam = 1u | scan_bits | (g_down[key & 0xFF] ? 1u << 30 : 0u);
+            posted(has_char ? w16_queue_post_key(0, WM_KEYDOWN, key, lparam, character)
+                            : w16_queue_post_input(0, WM_KEYDOWN, key, lparam, 0, 0));
+            g_down[key & 0xFF] = 1;
+            break;
+        }
+        case HostEventType::KeyUp: {
+            // A key goes up under the key it went down with, whatever
+            // NumLock or the modifiers did meanwhile.
+            uint16_t key = record.vk;
+            if (g_vk_of[code] != 0) {
+                key = static_cast<uint16_t>(g_vk_of[code] - 1);
+                g_vk_of[code] = 0;
+            }
+            const uint32_t lparam = 1u | scan_bits | 1u << 30 | 1u << 31;
+            posted(w16_queue_post_input(0, WM_KEYUP, key, lparam, 0, 0));
+            g_down[key & 0xFF] = 0;
+            break;
+        }
+        case HostEventType::Char: {
+            const uint16_t character = record.character & 0xFF;
+            const uint32_t lparam = 1u | static_cast<uint32_t>(scan & 0xFF) << 16;
+            if (record.buttons == 1) {
+                const int r = w16_dlg_post_char(static_cast<uint16_t>(record.x), character, lparam);
+                if (r <= 0) posted(r);
+            } else {
+                posted(w16_queue_post_input(0, WM_CHAR, character, lparam, 0, 0));
+            }
+            break;
+        }
+        case HostEventType::MouseMove:
+        case HostEventType::LeftDown:
+        case HostEventType::LeftUp:
+        case HostEventType::RightDown:
+        case HostEventType::RightUp: {
+            static constexpr uint16_t kMessage[] = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP,
+                                                    WM_RBUTTONDOWN, WM_RBUTTONUP};
+            const uint16_t message = kMessage[record.type - 4];
+            posted(w16_queue_post_input(0, message, record.buttons, 0, record.x, record.y));
+            break;
+        }
+        case HostEventType::Close: {
+            const uint16_t active = w16_wnd_active();
+            if (active != 0) posted(w16_queue_post(active, WM_SYSCOMMAND, SC_CLOSE, 0));
+            break;
+        }
+        default:
+            break;  // not a kind of input the game knows
+    }
+}

@@ -1,0 +1,60 @@
+// Win16 message numbers, virtual keys and the bits the message queue and its
+// callers use, under their Windows names.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr uint16_t WM_PAINT = 0x000F;
+inline constexpr uint16_t WM_QUIT = 0x0012;
+inline constexpr uint16_t WM_SETCURSOR = 0x0020;
+inline constexpr uint16_t WM_MOUSEACTIVATE = 0x0021;
+inline constexpr uint16_t WM_NCHITTEST = 0x0084;
+inline constexpr uint16_t WM_NCMOUSEMOVE = 0x00A0;
+inline constexpr uint16_t WM_NCMBUTTONDBLCLK = 0x00A9;
+inline constexpr uint16_t WM_KEYFIRST = 0x0100;
+inline constexpr uint16_t WM_KEYDOWN = 0x0100;
+inline constexpr uint16_t WM_KEYUP = 0x0101;
+inline constexpr uint16_t WM_CHAR = 0x0102;
+inline constexpr uint16_t WM_SYSKEYDOWN = 0x0104;
+inline constexpr uint16_t WM_SYSKEYUP = 0x0105;
+inline constexpr uint16_t WM_SYSCHAR = 0x0106;
+inline constexpr uint16_t WM_KEYLAST = 0x0108;
+inline constexpr uint16_t WM_COMMAND = 0x0111;
+inline constexpr uint16_t WM_SYSCOMMAND = 0x0112;
+inline constexpr uint16_t WM_TIMER = 0x0113;
+inline constexpr uint16_t WM_MOUSEFIRST = 0x0200;
+inline constexpr uint16_t WM_MOUSEMOVE = 0x0200;
+inline constexpr uint16_t WM_LBUTTONDOWN = 0x0201;
+inline constexpr uint16_t WM_LBUTTONUP = 0x0202;
+inline constexpr uint16_t WM_LBUTTONDBLCLK = 0x0203;
+inline constexpr uint16_t WM_RBUTTONDOWN = 0x0204;
+inline constexpr uint16_t WM_RBUTTONUP = 0x0205;
+inline constexpr uint16_t WM_RBUTTONDBLCLK = 0x0206;
+inline constexpr uint16_t WM_MBUTTONDOWN = 0x0207;
+inline constexpr uint16_t WM_MBUTTONUP = 0x0208;
+inline constexpr uint16_t WM_MBUTTONDBLCLK = 0x0209;
+inline constexpr uint16_t WM_MOUSELAST = 0x0209;
+
+// A mouse message's non-client form lies 0x160 below it.
+inline constexpr uint16_t kWmNonClientDelta = 0x160;
+
+inline constexpr uint16_t SC_CLOSE = 0xF060;
+
+// MK_ bits of a mouse message's wParam.
+inline constexpr uint16_t MK_LBUTTON = 0x0001;
+inline constexpr uint16_t MK_RBUTTON = 0x0002;
+inline constexpr uint16_t MK_SHIFT = 0x0004;
+inline constexpr uint16_t MK_CONTROL = 0x0008;
+inline constexpr uint16_t MK_MBUTTON = 0x0010;
+
+inline constexpr uint16_t PM_REMOVE = 0x0001;
+
+inline constexpr uint8_t VK_LBUTTON = 0x01;
+inline constexpr uint8_t VK_RBUTTON = 0x02;
+inline constexpr uint8_t VK_SHIFT = 0x10;
+inline constexpr uint8_t VK_CONTROL = 0x11;
+inline constexpr uint8_t VK_MENU = 0x12;
+inline constexpr uint8_t VK_NUMPAD0 = 0x60;
+inline constexpr uint8_t VK_DECIMAL = 0x6E;
+inline constexpr uint8_t VK_F10 = 0x79;
+inline constexpr uint8_t VK_NUMLOCK = 0x90;

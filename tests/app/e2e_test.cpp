@@ -1,0 +1,235 @@
+// The real program, run as a subprocess in headless mode with its settings
+// and install folders in a temporary folder: its exit status and what it
+// says for each fatal failure, a run that gets past every check, the ZIP
+// beside the program, and a second start while a first copy holds the lock.
+// zan64 pins no digest by default; zan64_synthetic is the same program with
+// the synthetic zan.exe's digest pinned.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app_instance.h"
+#include "app/app_options.h"
+#include "tests/app/app_test_util.h"
+#include "tests/support/oracle.h"
+#include "tests/support/zan_test.h"
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string err;
+};
+
+int g_raises = 0;
+void note_raise() {
+    ++g_raises;
+}
+
+class Program : public ZanTest {
+  protected:
+    TempDir dir;
+    void SetUp() override {
+        ZanTest::SetUp();
+        g_raises = 0;
+    }
+    void TearDown() override {
+        si_release();
+        si_set_raise_hook(nullptr);
+        ZanTest::TearDown();
+    }
+    std::string settings() const { return dir.at("settings"); }
+
+    // Runs the program with the arguments; its environment names only the
+    // temporary folders (never the user's own settings).
+    Outcome run(const std::string &program, std::vector<std::string> args) {
+        std::vector<std::string> env = {"ZAN64_SETTINGS_DIR=" + settings(),
+                                        "XDG_CONFIG_HOME=" + dir.at("config"),
+                                        "XDG_DATA_HOME=" + dir.at("data"),
+                                        "HOME=" + dir.at("home"),
+                                        "PATH=/usr/bin:/bin",
+                                        "LC_ALL=C"};
+        args.insert(args.begin(), program);
+        std::vector<char *> argv, envp;
+        for (std::string &a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (std::string &e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        int pipefd[2];
+        if (pipe2(pipefd, O_CLOEXEC) != 0) return {};
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(pipefd[1], 2);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            execve(program.c_str(), argv.data(), envp.data());
+            _exit(127);
+        }
+        close(pipefd[1]);
+        Outcome r;
+        char buf[4096];
+        for (ssize_t n; (n = read(pipefd[0], buf, sizeof buf)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            r.err.append(buf, static_cast<size_t>(n));
+        }
+        close(pipefd[0]);
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return r;
+    }
+    // The warning box of a fatal start-up failure, as the headless backend writes it.
+    static std::string fatal_box(const std::string &message) {
+        return "box (warning) \"Zanovia 64bit\": " + message + " -> OK\n";
+    }
+};
+
+const std::string kZan64 = ZAN64_BIN;
+const std::string kPinned = ZAN64_SYNTHETIC_BIN;
+const std::string kNotPinned =
+    "zan64: this build pins no SHA-256 of zan.exe; only its size (832,512 bytes) is checked.\n";
+const std::string kStops =
+    "zan64: this build cannot run the game yet: it stops here, where the window and the game's "
+    "own code would take over.";
+
+std::string real(const std::string &path) {
+    char out[4096];
+    return realpath(path.c_str(), out) ? out : "";
+}
+
+TEST_F(Program, FatalFailuresEndWithStatus2AndTheirMessage) {
+    put_game(dir, "game");
+    dir.write("short/zan.exe", game_exe_bytes().substr(0, 832511));
+    std::string other = game_exe_bytes();
+    other[777] ^= 0x20;
+    dir.write("other/zan.exe", other);
+    struct Case {
+        std::string program;
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {kZan64, {"--scale", "9"}, "--scale takes auto or a whole number from 1 to 8."},
+        {kZan64, {"--help"}, kUsageText},
+        {kZan64,
+         {"--data", dir.at("missing")},
+         "The data directory " + dir.at("missing") + " does not exist."},
+        {kZan64,
+         {"--data", dir.at("short")},
+         "zan.exe in " + real(dir.at("short")) +
+             " is not the pinned version (its size is not 832,512 bytes)."},
+        {kPinned,
+         {"--data", dir.at("other")},
+         "zan.exe in " + real(dir.at("other")) +
+             " is not the pinned version (its SHA-256 differs)."},
+        {kPinned,
+         {"--data", dir.at("game"), "--graphics", "dos"},
+         "The DOS edition's files cannot be used: this build of zan64 does not include the DOS "
+         "presentation yet."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+        const Outcome r = run(c.program, c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(fatal_box(c.message)), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(Program, TheSyntheticFolderPassesEveryCheck) {
+    put_game(dir, "game");
+    const Outcome pinned = run(kPinned, {"--data", dir.at("game")});
+    EXPECT_EQ(pinned.status, 2);
+    EXPECT_EQ(pinned.err.find("box ("), std::string::npos) << pinned.err;
+    EXPECT_EQ(pinned.err.find(kNotPinned), std::string::npos);
+    EXPECT_NE(pinned.err.find(kStops), std::string::npos) << pinned.err;
+    // The owner file got the game's own texts once zan.exe was loaded.
+    const std::string owner = dir.read("settings/zan64.owner");
+    EXPECT_NE(owner.find("\n" + real(kPinned) + "\n" + kGameSecondStartText + "\n" +
+                         kGameSecondStartCaption + "\n"),
+              std::string::npos)
+        << owner;
+
+    // Without a pinned digest only the size is checked, and it says so once.
+    const Outcome unpinned = run(kZan64, {"--data", dir.at("game")});
+    EXPECT_EQ(unpinned.status, 2);
+    EXPECT_EQ(unpinned.err.find(kNotPinned), 0u) << unpinned.err;
+    EXPECT_EQ(unpinned.err.find(kNotPinned, 1), std::string::npos);
+    EXPECT_NE(unpinned.err.find(kStops), std::string::npos);
+}
+
+TEST_F(Program, AZipBesideTheProgramIsInstalledOnceAndReused) {
+    ZAN_REQUIRE_PROGRAM("zip", "zip");
+    // A copy of the program in a folder of its own, with the game's archive beside it.
+    put_game(dir, "src/Zanovia");
+    dir.mkdir("prog");
+    std::filesystem::copy_file(kPinned, dir.at("prog/zan64"));
+    std::filesystem::permissions(dir.at("prog/zan64"), std::filesystem::perms::owner_all);
+    infozip_archive(dir.at("src"), dir.at("prog/ZanWin.zip"), {"-r", "."});
+    const Outcome first = run(dir.at("prog/zan64"), {});
+    EXPECT_EQ(first.status, 2);
+    EXPECT_NE(first.err.find(kStops), std::string::npos) << first.err;
+    EXPECT_NE(first.err.find("files in " + real(settings()) + "/ZanWin passed"), std::string::npos)
+        << first.err;
+    const FileId exe = file_id(settings() + "/ZanWin/zan.exe");
+    const FileId manifest = file_id(settings() + "/ZanWin.manifest");
+    EXPECT_NE(exe.mtime_ns, -1);
+    const Outcome second = run(dir.at("prog/zan64"), {});
+    EXPECT_EQ(second.status, 2);
+    EXPECT_TRUE(file_id(settings() + "/ZanWin/zan.exe") == exe);
+    EXPECT_TRUE(file_id(settings() + "/ZanWin.manifest") == manifest);
+}
+
+TEST_F(Program, NothingFoundSaysWhereItLooked) {
+    const Outcome r = run(kZan64, {});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("Zanovia for Windows was not found."), std::string::npos) << r.err;
+}
+
+TEST_F(Program, ASecondStartWhileTheFirstHoldsTheLock) {
+    put_game(dir, "game");
+    // This test process is the first copy: it holds the lock and listens.
+    si_set_raise_hook(note_raise);
+    ASSERT_EQ(si_take_lock(settings().c_str(), real(kZan64).c_str()), 0);
+    si_owner_complete(settings().c_str(), real(kZan64).c_str(), "Zanovia is open already.",
+                      "Zanovia (test)");
+
+    // Same program: the game's own message, then the first copy is raised; status 0.
+    Outcome r = run(kZan64, {"--data", dir.at("game")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "box (critical) \"Zanovia (test)\": Zanovia is open already. -> OK\n");
+    EXPECT_EQ(si_serve(), 1);
+    EXPECT_EQ(g_raises, 1);
+
+    // A bad option is reported only after the lock was tried: still a second start.
+    r = run(kZan64, {"--bogus"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(si_serve(), 1);
+
+    // Another copy of the program: the "other folder" box.
+    r = run(kPinned, {"--data", dir.at("game")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("box (informational) \"Zanovia 64bit\": zan64 is already running from "
+                         "another folder:\n\n" +
+                         real(kZan64) + "\n\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(si_serve(), 1);
+
+    // --multi-instance with valid options neither asks nor takes the lock.
+    r = run(kPinned, {"--multi-instance", "--data", dir.at("game")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(kStops), std::string::npos) << r.err;
+    EXPECT_EQ(si_serve(), 0);
+    EXPECT_NE(dir.read("settings/zan64.owner").find("Zanovia is open already."), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// The bring-up steps: the checks of the data folder and of zan.exe with their
+// messages, the presentation options from the start options and settings,
+// and loading the synthetic zan.exe into the emulated machine.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/app_locate.h"
+#include "app/app_startup.h"
+#include "platform/host/host_files.h"
+#include "platform/w16/vm_mem.h"
+#include "tests/app/app_test_util.h"
+#include "tests/support/zan_test.h"
+
+namespace {
+
+class Startup : public ZanTest {
+  protected:
+    TempDir dir;
+    std::string real(const std::string &rel) const {
+        char out[4096];
+        return realpath(dir.at(rel).c_str(), out) ? out : "";
+    }
+};
+
+TEST_F(Startup, DataFolderChecks) {
+    put_game(dir, "good");
+    dir.write("lower/zan.exe", game_exe_bytes());
+    put_game(dir, "old/original/zanwin");
+    ASSERT_EQ(symlink(dir.at("old/original/zanwin").c_str(), dir.at("alias").c_str()), 0);
+    dir.write("noexe/ZanData0.rsc", "");
+    dir.write("size/zan.exe", game_exe_bytes() + "x");
+    std::string other = game_exe_bytes();
+    other[99] ^= 1;
+    dir.write("digest/ZAN.EXE", other);
+    dir.write("afile", "");
+    const std::string refused =
+        " is refused: zan64 never runs in the original game directory (original/ZANWIN). Copy "
+        "the game's files to another directory and pass it with --data.";
+    struct Case {
+        std::string located;
+        std::string message;  // empty: accepted
+    };
+    const Case cases[] = {
+        {dir.at("good"), ""},
+        {dir.at("lower"), ""},
+        {dir.at("none"), "The data directory " + dir.at("none") + " does not exist."},
+        {dir.at("afile"), "The data directory " + dir.at("afile") + " does not exist."},
+        {dir.at("old/original/zanwin"),
+         "The data directory " + dir.at("old/original/zanwin") + refused},
+        {dir.at("alias"),
+         "The data directory leads to " + real("old/original/zanwin") + " and" + refused},
+        {dir.at("noexe"),
+         "The data directory " + real("noexe") +
+             " has no zan.exe. zan64 needs your own copy of Zanovia for Windows (the pinned "
+             "zan.exe and its data files)."},
+        {dir.at("size"), "zan.exe in " + real("size") +
+                             " is not the pinned version (its size is not 832,512 bytes)."},
+        {dir.at("digest"),
+         "zan.exe in " + real("digest") + " is not the pinned version (its SHA-256 differs)."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.located);
+        host_files_reset();
+        char resolved[kPlaceMax], message[2048] = "";
+        uint8_t *exe = nullptr;
+        const int rc =
+            startup_check_data(c.located.c_str(), resolved, &exe, message, sizeof message);
+        EXPECT_EQ(rc, c.message.empty() ? 0 : -1);
+        EXPECT_EQ(std::string(message), c.message);
+        if (rc == 0) {
+            EXPECT_EQ(std::string(g_datadir), real(c.located.substr(dir.path().size() + 1)));
+            EXPECT_EQ(std::string(resolved), std::string(g_datadir));
+            EXPECT_EQ(std::string(reinterpret_cast<char *>(exe), kWinExeBytes), game_exe_bytes());
+        }
+        std::free(exe);
+    }
+}
+
+TEST_F(Startup, PresentationOptionsComeFromTheOptionsElseTheSettings) {
+    struct Case {
+        std::string settings;
+        int32_t scale_mode, filter, aspect;  // start options, -1 not given
+        int32_t policy, want_filter, bits;
+    };
+    const Case cases[] = {
+        {"", -1, -1, -1, 0, 0, 1},  // defaults: integer, nearest, 4:3 on
+        {"scale_mode=fit\nfilter=sharp\naspect_4_3=0\naspect_play_4_3=1\n", -1, -1, -1, 1, 1, 2},
+        {"scale_mode=Fit\nfilter=blur\naspect_4_3=x\naspect_play_4_3=yes\n", -1, -1, -1, 0, 0, 1},
+        {"scale_mode=fit\nfilter=sharp\naspect_4_3=0\n", 0, 0, 3, 0, 0, 3},
+        {"", 1, 1, 0, 1, 1, 0},
+    };
+    TempDir cfg_dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.settings);
+        cfg_dir.write("zan64.cfg", c.settings);
+        SettingsFile cfg;
+        mac_cfg_load(&cfg, cfg_dir.path().c_str());
+        StartOptions o;
+        options_clear(&o);
+        o.scale_mode = c.scale_mode;
+        o.filter = c.filter;
+        o.aspect = c.aspect;
+        int32_t policy = -5, filter = -5, bits = -5;
+        startup_options(&o, &cfg, &policy, &filter, &bits);
+        EXPECT_EQ(policy, c.policy);
+        EXPECT_EQ(filter, c.want_filter);
+        EXPECT_EQ(bits, c.bits);
+    }
+}
+
+TEST_F(Startup, TheSyntheticExeLoadsWithTheGamesLayout) {
+    const std::string &exe = game_exe_bytes();
+    NeModule module;
+    ASSERT_EQ(startup_load(reinterpret_cast<const uint8_t *>(exe.data()), &module), 0);
+    EXPECT_EQ(module.segment_count, 133);
+    EXPECT_EQ(module.auto_data_segment, 133);
+    EXPECT_EQ(module.segments[1].selector, 0x1000);
+    EXPECT_EQ(module.segments[133].selector, 0x1420);
+    for (uint16_t id :
+         {129, 130, 131, 135, 136, 137, 139, 140, 141, 142, 143, 144, 145, 146, 147, 148, 151, 666})
+        EXPECT_NE(ne_find_resource(&module, 5, id), nullptr) << "dialog " << id;
+    EXPECT_NE(ne_find_resource(&module, 4, 128), nullptr);
+    EXPECT_NE(ne_find_resource(&module, 9, 128), nullptr);
+    EXPECT_NE(ne_find_resource(&module, 14, 128), nullptr);
+    for (uint16_t id = 129; id <= 143; ++id) EXPECT_NE(ne_find_resource(&module, 12, id), nullptr);
+
+    char message[256], caption[64];
+    ASSERT_TRUE(startup_second_start_texts(message, caption));
+    EXPECT_STREQ(message, kGameSecondStartText);
+    EXPECT_STREQ(caption, kGameSecondStartCaption);
+    // The texts must end within their limits and not be empty.
+    mem_wr8(vm_addr(kSelDgroup, 0x0076), 0);
+    EXPECT_FALSE(startup_second_start_texts(message, caption));
+    for (uint16_t i = 0; i < 64; ++i) mem_wr8(vm_addr(kSelDgroup, uint16_t(0x0076 + i)), 'c');
+    EXPECT_FALSE(startup_second_start_texts(message, caption));
+    vm_init();
+    ne_forget();
+}
+
+}  // namespace
