@@ -6,14 +6,7 @@
 
 #include <cstdint>
 
-// A half-open rectangle x0 <= x < x1, y0 <= y < y1; empty when x0 >= x1 or
-// y0 >= y1. The all-zero rectangle is the usual empty value.
-struct DirtyRect {
-    int32_t x0 = 0;
-    int32_t y0 = 0;
-    int32_t x1 = 0;
-    int32_t y1 = 0;
-};
+#include "platform/host/host_present.h"  // DirtyRect
 
 // A picture of width x height pixels, row after row without gaps, each pixel
 // 0x00RRGGBB. Either initialised (pixels present, sizes at least 1) or cleared
