@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+#include "platform/w16/gdi_dc.h"
+#include "platform/w16/gdi_draw.h"
+#include "platform/w16/gdi_obj.h"
+#include "platform/w16/gdi_pal.h"
 #include "platform/w16/kernel_file.h"
 #include "platform/w16/kernel_global.h"
 #include "platform/w16/kernel_misc.h"
@@ -16,7 +20,6 @@
 #include "platform/w16/w16_clock.h"
 
 // Not provided yet by the Windows emulation (stand-ins).
-void w16_AnimatePalette(uint16_t hpal, uint16_t iStart, uint16_t cEntries, uint32_t lppe);
 void w16_DrawMenuBar(uint16_t hwnd);
 void w16_EndPaint(uint16_t hwnd, uint32_t lpps);
 void w16_GetClientRect(uint16_t hwnd, uint32_t lprc);
@@ -33,20 +36,9 @@ void w16_ValidateRect(uint16_t hwnd, uint32_t lprc);
 int16_t w16_GetOpenFileName(uint32_t lpofn);
 int16_t w16_GetSaveFileName(uint32_t lpofn);
 int16_t w16_AddFontResource(uint32_t lpszFilename);
-int16_t w16_BitBlt(uint16_t hdcDest, int16_t nXDest, int16_t nYDest, int16_t nWidth,
-                   int16_t nHeight, uint16_t hdcSrc, int16_t nXSrc, int16_t nYSrc, uint32_t dwRop);
-int16_t w16_DeleteDC(uint16_t hdc);
-int16_t w16_DeleteObject(uint16_t hgdiobj);
 int16_t w16_EnumFontFamilies(uint16_t hdc, uint32_t lpszFamily, uint32_t fntenmprc, int32_t lParam);
-int16_t w16_GetBkMode(uint16_t hdc);
-int16_t w16_GetDeviceCaps(uint16_t hdc, int16_t iCapability);
 int16_t w16_GetTextMetrics(uint16_t hdc, uint32_t lptm);
-int16_t w16_LineTo(uint16_t hdc, int16_t nXEnd, int16_t nYEnd);
-int16_t w16_Polygon(uint16_t hdc, uint32_t lppt, int16_t cPoints);
-int16_t w16_Polyline(uint16_t hdc, uint32_t lppt, int16_t cPoints);
 int16_t w16_RemoveFontResource(uint32_t lpszFile);
-int16_t w16_SetBkMode(uint16_t hdc, int16_t fnBkMode);
-int16_t w16_SetPolyFillMode(uint16_t hdc, int16_t fnMode);
 int16_t w16_TextOut(uint16_t hdc, int16_t nXStart, int16_t nYStart, uint32_t lpszString,
                     int16_t cbString);
 int16_t w16_sndPlaySound(uint32_t lpszSoundName, uint16_t fuOptions);
@@ -55,8 +47,6 @@ int16_t w16_DestroyWindow(uint16_t hwnd);
 int16_t w16_DrawText(uint16_t hdc, uint32_t lpsz, int16_t cb, uint32_t lprc, uint16_t fuFormat);
 int16_t w16_EnableMenuItem(uint16_t hmenu, uint16_t idEnableItem, uint16_t uEnable);
 int16_t w16_EnableWindow(uint16_t hwnd, int16_t fEnable);
-int16_t w16_FillRect(uint16_t hdc, uint32_t lprc, uint16_t hbr);
-int16_t w16_FrameRect(uint16_t hdc, uint32_t lprc, uint16_t hbr);
 int16_t w16_GetDlgCtrlID(uint16_t hwnd);
 int16_t w16_GetSystemMetrics(int16_t nIndex);
 int16_t w16_GetWindowText(uint16_t hwnd, uint32_t lpsz, int16_t cbMax);
@@ -69,31 +59,16 @@ int16_t w16_ModifyMenu(uint16_t hmenu, uint16_t idItem, uint16_t fuFlags, uint16
                        uint32_t lpszNewItem);
 int16_t w16_MoveWindow(uint16_t hwnd, int16_t nLeft, int16_t nTop, int16_t nWidth, int16_t nHeight,
                        int16_t fRepaint);
-int16_t w16_ReleaseDC(uint16_t hwnd, uint16_t hdc);
 int16_t w16_SetScrollPos(uint16_t hwnd, int16_t fnBar, int16_t nPos, int16_t fRepaint);
 int16_t w16_ShowWindow(uint16_t hwnd, int16_t nCmdShow);
 int16_t w16_TranslateAccelerator(uint16_t hwnd, uint16_t haccl, uint32_t lpmsg);
 int16_t w16_WinHelp(uint16_t hwnd, uint32_t lpszHelpFile, uint16_t fuCommand, uint32_t dwData);
-uint16_t w16_CreateBitmap(int16_t nWidth, int16_t nHeight, uint16_t cbPlanes, uint16_t cbBits,
-                          uint32_t lpvBits);
-uint16_t w16_CreateCompatibleDC(uint16_t hdc);
-uint16_t w16_CreateDIBitmap(uint16_t hdc, uint32_t lpbmih, uint32_t dwInit, uint32_t lpvBits,
-                            uint32_t lpbmi, uint16_t fnColorUse);
-uint16_t w16_CreateFontIndirect(uint32_t lplf);
-uint16_t w16_CreatePalette(uint32_t lplgpl);
-uint16_t w16_CreatePatternBrush(uint16_t hbmp);
-uint16_t w16_CreatePen(int16_t fnPenStyle, int16_t nWidth, uint32_t clrref);
-uint16_t w16_CreateSolidBrush(uint32_t clrref);
-uint16_t w16_GetStockObject(int16_t fnObject);
-uint16_t w16_SelectObject(uint16_t hdc, uint16_t hgdiobj);
-uint16_t w16_SetTextAlign(uint16_t hdc, uint16_t fuAlign);
 uint16_t w16_BeginPaint(uint16_t hwnd, uint32_t lpps);
 uint16_t w16_CreateDialog(uint16_t hinst, uint32_t lpszDlgTemp, uint16_t hwndOwner,
                           uint32_t dlgprc);
 uint16_t w16_CreateWindow(uint32_t lpszClassName, uint32_t lpszWindowName, uint32_t dwStyle,
                           int16_t x, int16_t y, int16_t nWidth, int16_t nHeight,
                           uint16_t hwndParent, uint16_t hmenu, uint16_t hinst, uint32_t lpvParam);
-uint16_t w16_GetDC(uint16_t hwnd);
 uint16_t w16_GetDesktopWindow();
 uint16_t w16_GetDlgItem(uint16_t hwndDlg, int16_t idControl);
 uint16_t w16_GetMenu(uint16_t hwnd);
@@ -102,26 +77,13 @@ uint16_t w16_GetWindowWord(uint16_t hwnd, int16_t nOffset);
 uint16_t w16_LoadAccelerators(uint16_t hinst, uint32_t lpszTableName);
 uint16_t w16_LoadCursor(uint16_t hinst, uint32_t lpszCursor);
 uint16_t w16_LoadIcon(uint16_t hinst, uint32_t lpszIcon);
-uint16_t w16_RealizePalette(uint16_t hdc);
 uint16_t w16_RegisterClass(uint32_t lpwc);
-uint16_t w16_SelectPalette(uint16_t hdc, uint16_t hpal, int16_t fPalBack);
 uint16_t w16_SetCapture(uint16_t hwnd);
 uint16_t w16_SetCursor(uint16_t hcur);
 uint16_t w16_SetFocus(uint16_t hwnd);
 uint16_t w16_SetWindowWord(uint16_t hwnd, int16_t nOffset, uint16_t nVal);
 uint32_t w16_CommDlgExtendedError();
-int32_t w16_GetBitmapBits(uint16_t hbm, int32_t cbBuffer, uint32_t lpvBits);
-uint32_t w16_GetBitmapDimension(uint16_t hbm);
-uint32_t w16_GetBkColor(uint16_t hdc);
-uint32_t w16_GetPixel(uint16_t hdc, int16_t nXPos, int16_t nYPos);
-uint32_t w16_GetTextColor(uint16_t hdc);
 uint32_t w16_GetTextExtent(uint16_t hdc, uint32_t lpszString, int16_t cbString);
-uint32_t w16_MoveTo(uint16_t hdc, int16_t nXPos, int16_t nYPos);
-int32_t w16_SetBitmapBits(uint16_t hbmp, uint32_t cBits, uint32_t lpvBits);
-uint32_t w16_SetBitmapDimension(uint16_t hbmp, int16_t nWidth, int16_t nHeight);
-uint32_t w16_SetBkColor(uint16_t hdc, uint32_t clrref);
-uint32_t w16_SetPixel(uint16_t hdc, int16_t nXPos, int16_t nYPos, uint32_t clrref);
-uint32_t w16_SetTextColor(uint16_t hdc, uint32_t clrref);
 int32_t w16_DefDlgProc(uint16_t hwndDlg, uint16_t uMsg, uint16_t wParam, int32_t lParam);
 int32_t w16_DefWindowProc(uint16_t hwnd, uint16_t uMsg, uint16_t wParam, int32_t lParam);
 uint32_t w16_GetDialogBaseUnits();

@@ -19,11 +19,6 @@ uint32_t w16_standin_call(const char *name, const uint32_t *args, int nargs) {
     disp_not_ported(0, name);
 }
 
-void w16_AnimatePalette(uint16_t hpal, uint16_t iStart, uint16_t cEntries, uint32_t lppe) {
-    const uint32_t args[] = {hpal, iStart, cEntries, lppe};
-    w16_standin_call("w16_AnimatePalette", args, 4);
-}
-
 void w16_DrawMenuBar(uint16_t hwnd) {
     const uint32_t args[] = {hwnd};
     w16_standin_call("w16_DrawMenuBar", args, 1);
@@ -104,38 +99,10 @@ int16_t w16_AddFontResource(uint32_t lpszFilename) {
     return static_cast<int16_t>(w16_standin_call("w16_AddFontResource", args, 1));
 }
 
-int16_t w16_BitBlt(uint16_t hdcDest, int16_t nXDest, int16_t nYDest, int16_t nWidth,
-                   int16_t nHeight, uint16_t hdcSrc, int16_t nXSrc, int16_t nYSrc, uint32_t dwRop) {
-    const uint32_t args[] = {hdcDest, static_cast<uint16_t>(nXDest), static_cast<uint16_t>(nYDest),
-                             static_cast<uint16_t>(nWidth), static_cast<uint16_t>(nHeight), hdcSrc,
-                             static_cast<uint16_t>(nXSrc), static_cast<uint16_t>(nYSrc), dwRop};
-    return static_cast<int16_t>(w16_standin_call("w16_BitBlt", args, 9));
-}
-
-int16_t w16_DeleteDC(uint16_t hdc) {
-    const uint32_t args[] = {hdc};
-    return static_cast<int16_t>(w16_standin_call("w16_DeleteDC", args, 1));
-}
-
-int16_t w16_DeleteObject(uint16_t hgdiobj) {
-    const uint32_t args[] = {hgdiobj};
-    return static_cast<int16_t>(w16_standin_call("w16_DeleteObject", args, 1));
-}
-
 int16_t w16_EnumFontFamilies(uint16_t hdc, uint32_t lpszFamily, uint32_t fntenmprc,
                              int32_t lParam) {
     const uint32_t args[] = {hdc, lpszFamily, fntenmprc, static_cast<uint32_t>(lParam)};
     return static_cast<int16_t>(w16_standin_call("w16_EnumFontFamilies", args, 4));
-}
-
-int16_t w16_GetBkMode(uint16_t hdc) {
-    const uint32_t args[] = {hdc};
-    return static_cast<int16_t>(w16_standin_call("w16_GetBkMode", args, 1));
-}
-
-int16_t w16_GetDeviceCaps(uint16_t hdc, int16_t iCapability) {
-    const uint32_t args[] = {hdc, static_cast<uint16_t>(iCapability)};
-    return static_cast<int16_t>(w16_standin_call("w16_GetDeviceCaps", args, 2));
 }
 
 int16_t w16_GetTextMetrics(uint16_t hdc, uint32_t lptm) {
@@ -143,34 +110,9 @@ int16_t w16_GetTextMetrics(uint16_t hdc, uint32_t lptm) {
     return static_cast<int16_t>(w16_standin_call("w16_GetTextMetrics", args, 2));
 }
 
-int16_t w16_LineTo(uint16_t hdc, int16_t nXEnd, int16_t nYEnd) {
-    const uint32_t args[] = {hdc, static_cast<uint16_t>(nXEnd), static_cast<uint16_t>(nYEnd)};
-    return static_cast<int16_t>(w16_standin_call("w16_LineTo", args, 3));
-}
-
-int16_t w16_Polygon(uint16_t hdc, uint32_t lppt, int16_t cPoints) {
-    const uint32_t args[] = {hdc, lppt, static_cast<uint16_t>(cPoints)};
-    return static_cast<int16_t>(w16_standin_call("w16_Polygon", args, 3));
-}
-
-int16_t w16_Polyline(uint16_t hdc, uint32_t lppt, int16_t cPoints) {
-    const uint32_t args[] = {hdc, lppt, static_cast<uint16_t>(cPoints)};
-    return static_cast<int16_t>(w16_standin_call("w16_Polyline", args, 3));
-}
-
 int16_t w16_RemoveFontResource(uint32_t lpszFile) {
     const uint32_t args[] = {lpszFile};
     return static_cast<int16_t>(w16_standin_call("w16_RemoveFontResource", args, 1));
-}
-
-int16_t w16_SetBkMode(uint16_t hdc, int16_t fnBkMode) {
-    const uint32_t args[] = {hdc, static_cast<uint16_t>(fnBkMode)};
-    return static_cast<int16_t>(w16_standin_call("w16_SetBkMode", args, 2));
-}
-
-int16_t w16_SetPolyFillMode(uint16_t hdc, int16_t fnMode) {
-    const uint32_t args[] = {hdc, static_cast<uint16_t>(fnMode)};
-    return static_cast<int16_t>(w16_standin_call("w16_SetPolyFillMode", args, 2));
 }
 
 int16_t w16_TextOut(uint16_t hdc, int16_t nXStart, int16_t nYStart, uint32_t lpszString,
@@ -208,16 +150,6 @@ int16_t w16_EnableMenuItem(uint16_t hmenu, uint16_t idEnableItem, uint16_t uEnab
 int16_t w16_EnableWindow(uint16_t hwnd, int16_t fEnable) {
     const uint32_t args[] = {hwnd, static_cast<uint16_t>(fEnable)};
     return static_cast<int16_t>(w16_standin_call("w16_EnableWindow", args, 2));
-}
-
-int16_t w16_FillRect(uint16_t hdc, uint32_t lprc, uint16_t hbr) {
-    const uint32_t args[] = {hdc, lprc, hbr};
-    return static_cast<int16_t>(w16_standin_call("w16_FillRect", args, 3));
-}
-
-int16_t w16_FrameRect(uint16_t hdc, uint32_t lprc, uint16_t hbr) {
-    const uint32_t args[] = {hdc, lprc, hbr};
-    return static_cast<int16_t>(w16_standin_call("w16_FrameRect", args, 3));
 }
 
 int16_t w16_GetDlgCtrlID(uint16_t hwnd) {
@@ -270,11 +202,6 @@ int16_t w16_MoveWindow(uint16_t hwnd, int16_t nLeft, int16_t nTop, int16_t nWidt
     return static_cast<int16_t>(w16_standin_call("w16_MoveWindow", args, 6));
 }
 
-int16_t w16_ReleaseDC(uint16_t hwnd, uint16_t hdc) {
-    const uint32_t args[] = {hwnd, hdc};
-    return static_cast<int16_t>(w16_standin_call("w16_ReleaseDC", args, 2));
-}
-
 int16_t w16_SetScrollPos(uint16_t hwnd, int16_t fnBar, int16_t nPos, int16_t fRepaint) {
     const uint32_t args[] = {hwnd, static_cast<uint16_t>(fnBar), static_cast<uint16_t>(nPos),
                              static_cast<uint16_t>(fRepaint)};
@@ -296,65 +223,6 @@ int16_t w16_WinHelp(uint16_t hwnd, uint32_t lpszHelpFile, uint16_t fuCommand, ui
     return static_cast<int16_t>(w16_standin_call("w16_WinHelp", args, 4));
 }
 
-uint16_t w16_CreateBitmap(int16_t nWidth, int16_t nHeight, uint16_t cbPlanes, uint16_t cbBits,
-                          uint32_t lpvBits) {
-    const uint32_t args[] = {static_cast<uint16_t>(nWidth), static_cast<uint16_t>(nHeight),
-                             cbPlanes, cbBits, lpvBits};
-    return static_cast<uint16_t>(w16_standin_call("w16_CreateBitmap", args, 5));
-}
-
-uint16_t w16_CreateCompatibleDC(uint16_t hdc) {
-    const uint32_t args[] = {hdc};
-    return static_cast<uint16_t>(w16_standin_call("w16_CreateCompatibleDC", args, 1));
-}
-
-uint16_t w16_CreateDIBitmap(uint16_t hdc, uint32_t lpbmih, uint32_t dwInit, uint32_t lpvBits,
-                            uint32_t lpbmi, uint16_t fnColorUse) {
-    const uint32_t args[] = {hdc, lpbmih, dwInit, lpvBits, lpbmi, fnColorUse};
-    return static_cast<uint16_t>(w16_standin_call("w16_CreateDIBitmap", args, 6));
-}
-
-uint16_t w16_CreateFontIndirect(uint32_t lplf) {
-    const uint32_t args[] = {lplf};
-    return static_cast<uint16_t>(w16_standin_call("w16_CreateFontIndirect", args, 1));
-}
-
-uint16_t w16_CreatePalette(uint32_t lplgpl) {
-    const uint32_t args[] = {lplgpl};
-    return static_cast<uint16_t>(w16_standin_call("w16_CreatePalette", args, 1));
-}
-
-uint16_t w16_CreatePatternBrush(uint16_t hbmp) {
-    const uint32_t args[] = {hbmp};
-    return static_cast<uint16_t>(w16_standin_call("w16_CreatePatternBrush", args, 1));
-}
-
-uint16_t w16_CreatePen(int16_t fnPenStyle, int16_t nWidth, uint32_t clrref) {
-    const uint32_t args[] = {static_cast<uint16_t>(fnPenStyle), static_cast<uint16_t>(nWidth),
-                             clrref};
-    return static_cast<uint16_t>(w16_standin_call("w16_CreatePen", args, 3));
-}
-
-uint16_t w16_CreateSolidBrush(uint32_t clrref) {
-    const uint32_t args[] = {clrref};
-    return static_cast<uint16_t>(w16_standin_call("w16_CreateSolidBrush", args, 1));
-}
-
-uint16_t w16_GetStockObject(int16_t fnObject) {
-    const uint32_t args[] = {static_cast<uint16_t>(fnObject)};
-    return static_cast<uint16_t>(w16_standin_call("w16_GetStockObject", args, 1));
-}
-
-uint16_t w16_SelectObject(uint16_t hdc, uint16_t hgdiobj) {
-    const uint32_t args[] = {hdc, hgdiobj};
-    return static_cast<uint16_t>(w16_standin_call("w16_SelectObject", args, 2));
-}
-
-uint16_t w16_SetTextAlign(uint16_t hdc, uint16_t fuAlign) {
-    const uint32_t args[] = {hdc, fuAlign};
-    return static_cast<uint16_t>(w16_standin_call("w16_SetTextAlign", args, 2));
-}
-
 uint16_t w16_BeginPaint(uint16_t hwnd, uint32_t lpps) {
     const uint32_t args[] = {hwnd, lpps};
     return static_cast<uint16_t>(w16_standin_call("w16_BeginPaint", args, 2));
@@ -373,11 +241,6 @@ uint16_t w16_CreateWindow(uint32_t lpszClassName, uint32_t lpszWindowName, uint3
                              static_cast<uint16_t>(y), static_cast<uint16_t>(nWidth),
                              static_cast<uint16_t>(nHeight), hwndParent, hmenu, hinst, lpvParam};
     return static_cast<uint16_t>(w16_standin_call("w16_CreateWindow", args, 11));
-}
-
-uint16_t w16_GetDC(uint16_t hwnd) {
-    const uint32_t args[] = {hwnd};
-    return static_cast<uint16_t>(w16_standin_call("w16_GetDC", args, 1));
 }
 
 uint16_t w16_GetDesktopWindow() {
@@ -419,19 +282,9 @@ uint16_t w16_LoadIcon(uint16_t hinst, uint32_t lpszIcon) {
     return static_cast<uint16_t>(w16_standin_call("w16_LoadIcon", args, 2));
 }
 
-uint16_t w16_RealizePalette(uint16_t hdc) {
-    const uint32_t args[] = {hdc};
-    return static_cast<uint16_t>(w16_standin_call("w16_RealizePalette", args, 1));
-}
-
 uint16_t w16_RegisterClass(uint32_t lpwc) {
     const uint32_t args[] = {lpwc};
     return static_cast<uint16_t>(w16_standin_call("w16_RegisterClass", args, 1));
-}
-
-uint16_t w16_SelectPalette(uint16_t hdc, uint16_t hpal, int16_t fPalBack) {
-    const uint32_t args[] = {hdc, hpal, static_cast<uint16_t>(fPalBack)};
-    return static_cast<uint16_t>(w16_standin_call("w16_SelectPalette", args, 3));
 }
 
 uint16_t w16_SetCapture(uint16_t hwnd) {
@@ -458,65 +311,9 @@ uint32_t w16_CommDlgExtendedError() {
     return w16_standin_call("w16_CommDlgExtendedError", nullptr, 0);
 }
 
-int32_t w16_GetBitmapBits(uint16_t hbm, int32_t cbBuffer, uint32_t lpvBits) {
-    const uint32_t args[] = {hbm, static_cast<uint32_t>(cbBuffer), lpvBits};
-    return static_cast<int32_t>(w16_standin_call("w16_GetBitmapBits", args, 3));
-}
-
-uint32_t w16_GetBitmapDimension(uint16_t hbm) {
-    const uint32_t args[] = {hbm};
-    return w16_standin_call("w16_GetBitmapDimension", args, 1);
-}
-
-uint32_t w16_GetBkColor(uint16_t hdc) {
-    const uint32_t args[] = {hdc};
-    return w16_standin_call("w16_GetBkColor", args, 1);
-}
-
-uint32_t w16_GetPixel(uint16_t hdc, int16_t nXPos, int16_t nYPos) {
-    const uint32_t args[] = {hdc, static_cast<uint16_t>(nXPos), static_cast<uint16_t>(nYPos)};
-    return w16_standin_call("w16_GetPixel", args, 3);
-}
-
-uint32_t w16_GetTextColor(uint16_t hdc) {
-    const uint32_t args[] = {hdc};
-    return w16_standin_call("w16_GetTextColor", args, 1);
-}
-
 uint32_t w16_GetTextExtent(uint16_t hdc, uint32_t lpszString, int16_t cbString) {
     const uint32_t args[] = {hdc, lpszString, static_cast<uint16_t>(cbString)};
     return w16_standin_call("w16_GetTextExtent", args, 3);
-}
-
-uint32_t w16_MoveTo(uint16_t hdc, int16_t nXPos, int16_t nYPos) {
-    const uint32_t args[] = {hdc, static_cast<uint16_t>(nXPos), static_cast<uint16_t>(nYPos)};
-    return w16_standin_call("w16_MoveTo", args, 3);
-}
-
-int32_t w16_SetBitmapBits(uint16_t hbmp, uint32_t cBits, uint32_t lpvBits) {
-    const uint32_t args[] = {hbmp, cBits, lpvBits};
-    return static_cast<int32_t>(w16_standin_call("w16_SetBitmapBits", args, 3));
-}
-
-uint32_t w16_SetBitmapDimension(uint16_t hbmp, int16_t nWidth, int16_t nHeight) {
-    const uint32_t args[] = {hbmp, static_cast<uint16_t>(nWidth), static_cast<uint16_t>(nHeight)};
-    return w16_standin_call("w16_SetBitmapDimension", args, 3);
-}
-
-uint32_t w16_SetBkColor(uint16_t hdc, uint32_t clrref) {
-    const uint32_t args[] = {hdc, clrref};
-    return w16_standin_call("w16_SetBkColor", args, 2);
-}
-
-uint32_t w16_SetPixel(uint16_t hdc, int16_t nXPos, int16_t nYPos, uint32_t clrref) {
-    const uint32_t args[] = {hdc, static_cast<uint16_t>(nXPos), static_cast<uint16_t>(nYPos),
-                             clrref};
-    return w16_standin_call("w16_SetPixel", args, 4);
-}
-
-uint32_t w16_SetTextColor(uint16_t hdc, uint32_t clrref) {
-    const uint32_t args[] = {hdc, clrref};
-    return w16_standin_call("w16_SetTextColor", args, 2);
 }
 
 int32_t w16_DefDlgProc(uint16_t hwndDlg, uint16_t uMsg, uint16_t wParam, int32_t lParam) {

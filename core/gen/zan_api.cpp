@@ -6,6 +6,9 @@
 #include "core/gen/w16_api.h"
 
 // The real functions of the emulation have the documented Win16 signatures.
+static_assert(std::is_same_v<decltype(&w16_AnimatePalette),
+                             void (*)(uint16_t, uint16_t, uint16_t, uint32_t)>,
+              "w16_AnimatePalette differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_FreeProcInstance), void (*)(uint32_t)>,
               "w16_FreeProcInstance differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_hmemcpy), void (*)(uint32_t, uint32_t, int32_t)>,
@@ -25,6 +28,27 @@ static_assert(std::is_same_v<decltype(&w16_SetKeyboardState), void (*)(uint32_t)
 static_assert(std::is_same_v<decltype(&w16_SetRect),
                              void (*)(uint32_t, int16_t, int16_t, int16_t, int16_t)>,
               "w16_SetRect differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_BitBlt),
+                             int16_t (*)(uint16_t, int16_t, int16_t, int16_t, int16_t, uint16_t, int16_t, int16_t, uint32_t)>,
+              "w16_BitBlt differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_DeleteDC), int16_t (*)(uint16_t)>,
+              "w16_DeleteDC differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_DeleteObject), int16_t (*)(uint16_t)>,
+              "w16_DeleteObject differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetBkMode), int16_t (*)(uint16_t)>,
+              "w16_GetBkMode differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetDeviceCaps), int16_t (*)(uint16_t, int16_t)>,
+              "w16_GetDeviceCaps differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_LineTo), int16_t (*)(uint16_t, int16_t, int16_t)>,
+              "w16_LineTo differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_Polygon), int16_t (*)(uint16_t, uint32_t, int16_t)>,
+              "w16_Polygon differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_Polyline), int16_t (*)(uint16_t, uint32_t, int16_t)>,
+              "w16_Polyline differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_SetBkMode), int16_t (*)(uint16_t, int16_t)>,
+              "w16_SetBkMode differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_SetPolyFillMode), int16_t (*)(uint16_t, int16_t)>,
+              "w16_SetPolyFillMode differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16__lclose), int16_t (*)(int16_t)>,
               "w16__lclose differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16__lcreat), int16_t (*)(uint32_t, int16_t)>,
@@ -38,6 +62,10 @@ static_assert(std::is_same_v<decltype(&w16_GlobalUnlock), int16_t (*)(uint16_t)>
               "w16_GlobalUnlock differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_lstrlen), int16_t (*)(uint32_t)>,
               "w16_lstrlen differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_FillRect), int16_t (*)(uint16_t, uint32_t, uint16_t)>,
+              "w16_FillRect differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_FrameRect), int16_t (*)(uint16_t, uint32_t, uint16_t)>,
+              "w16_FrameRect differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_KillTimer), int16_t (*)(uint16_t, uint16_t)>,
               "w16_KillTimer differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_PeekMessage),
@@ -45,8 +73,34 @@ static_assert(std::is_same_v<decltype(&w16_PeekMessage),
               "w16_PeekMessage differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_PtInRect), int16_t (*)(uint32_t, uint32_t)>,
               "w16_PtInRect differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_ReleaseDC), int16_t (*)(uint16_t, uint16_t)>,
+              "w16_ReleaseDC differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_TranslateMessage), int16_t (*)(uint32_t)>,
               "w16_TranslateMessage differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_CreateBitmap),
+                             uint16_t (*)(int16_t, int16_t, uint16_t, uint16_t, uint32_t)>,
+              "w16_CreateBitmap differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_CreateCompatibleDC), uint16_t (*)(uint16_t)>,
+              "w16_CreateCompatibleDC differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_CreateDIBitmap),
+                             uint16_t (*)(uint16_t, uint32_t, uint32_t, uint32_t, uint32_t, uint16_t)>,
+              "w16_CreateDIBitmap differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_CreateFontIndirect), uint16_t (*)(uint32_t)>,
+              "w16_CreateFontIndirect differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_CreatePalette), uint16_t (*)(uint32_t)>,
+              "w16_CreatePalette differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_CreatePatternBrush), uint16_t (*)(uint16_t)>,
+              "w16_CreatePatternBrush differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_CreatePen), uint16_t (*)(int16_t, int16_t, uint32_t)>,
+              "w16_CreatePen differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_CreateSolidBrush), uint16_t (*)(uint32_t)>,
+              "w16_CreateSolidBrush differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetStockObject), uint16_t (*)(int16_t)>,
+              "w16_GetStockObject differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_SelectObject), uint16_t (*)(uint16_t, uint16_t)>,
+              "w16_SelectObject differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_SetTextAlign), uint16_t (*)(uint16_t, uint16_t)>,
+              "w16_SetTextAlign differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16__lread), uint16_t (*)(int16_t, uint32_t, uint16_t)>,
               "w16__lread differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16__lwrite), uint16_t (*)(int16_t, uint32_t, uint16_t)>,
@@ -55,11 +109,44 @@ static_assert(std::is_same_v<decltype(&w16_GlobalAlloc), uint16_t (*)(uint16_t, 
               "w16_GlobalAlloc differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GlobalFree), uint16_t (*)(uint16_t)>,
               "w16_GlobalFree differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetDC), uint16_t (*)(uint16_t)>,
+              "w16_GetDC differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GetFreeSystemResources), uint16_t (*)(uint16_t)>,
               "w16_GetFreeSystemResources differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_RealizePalette), uint16_t (*)(uint16_t)>,
+              "w16_RealizePalette differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_SelectPalette),
+                             uint16_t (*)(uint16_t, uint16_t, int16_t)>,
+              "w16_SelectPalette differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_SetTimer),
                              uint16_t (*)(uint16_t, uint16_t, uint16_t, uint32_t)>,
               "w16_SetTimer differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetBitmapBits),
+                             int32_t (*)(uint16_t, int32_t, uint32_t)>,
+              "w16_GetBitmapBits differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetBitmapDimension), uint32_t (*)(uint16_t)>,
+              "w16_GetBitmapDimension differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetBkColor), uint32_t (*)(uint16_t)>,
+              "w16_GetBkColor differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetPixel), uint32_t (*)(uint16_t, int16_t, int16_t)>,
+              "w16_GetPixel differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetTextColor), uint32_t (*)(uint16_t)>,
+              "w16_GetTextColor differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_MoveTo), uint32_t (*)(uint16_t, int16_t, int16_t)>,
+              "w16_MoveTo differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_SetBitmapBits),
+                             int32_t (*)(uint16_t, uint32_t, uint32_t)>,
+              "w16_SetBitmapBits differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_SetBitmapDimension),
+                             uint32_t (*)(uint16_t, int16_t, int16_t)>,
+              "w16_SetBitmapDimension differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_SetBkColor), uint32_t (*)(uint16_t, uint32_t)>,
+              "w16_SetBkColor differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_SetPixel),
+                             uint32_t (*)(uint16_t, int16_t, int16_t, uint32_t)>,
+              "w16_SetPixel differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_SetTextColor), uint32_t (*)(uint16_t, uint32_t)>,
+              "w16_SetTextColor differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16__hread), int32_t (*)(int16_t, uint32_t, int32_t)>,
               "w16__hread differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16__hwrite), int32_t (*)(int16_t, uint32_t, int32_t)>,
@@ -682,7 +769,7 @@ int32_t API_SetWindowLong(uint32_t site, uint16_t hwnd, int16_t nOffset, int32_t
 }
 
 const ApiBridgeInfo api_bridges[] = {
-    {"AnimatePalette", 10, ApiResult::None, 1},
+    {"AnimatePalette", 10, ApiResult::None, 0},
     {"FreeProcInstance", 4, ApiResult::None, 0},
     {"hmemcpy", 12, ApiResult::None, 0},
     {"DrawMenuBar", 2, ApiResult::None, 1},
@@ -708,19 +795,19 @@ const ApiBridgeInfo api_bridges[] = {
     {"GetOpenFileName", 4, ApiResult::AxSigned, 1},
     {"GetSaveFileName", 4, ApiResult::AxSigned, 1},
     {"AddFontResource", 4, ApiResult::AxSigned, 1},
-    {"BitBlt", 20, ApiResult::AxSigned, 1},
-    {"DeleteDC", 2, ApiResult::AxSigned, 1},
-    {"DeleteObject", 2, ApiResult::AxSigned, 1},
+    {"BitBlt", 20, ApiResult::AxSigned, 0},
+    {"DeleteDC", 2, ApiResult::AxSigned, 0},
+    {"DeleteObject", 2, ApiResult::AxSigned, 0},
     {"EnumFontFamilies", 14, ApiResult::AxSigned, 1},
-    {"GetBkMode", 2, ApiResult::AxSigned, 1},
-    {"GetDeviceCaps", 4, ApiResult::AxSigned, 1},
+    {"GetBkMode", 2, ApiResult::AxSigned, 0},
+    {"GetDeviceCaps", 4, ApiResult::AxSigned, 0},
     {"GetTextMetrics", 6, ApiResult::AxSigned, 1},
-    {"LineTo", 6, ApiResult::AxSigned, 1},
-    {"Polygon", 8, ApiResult::AxSigned, 1},
-    {"Polyline", 8, ApiResult::AxSigned, 1},
+    {"LineTo", 6, ApiResult::AxSigned, 0},
+    {"Polygon", 8, ApiResult::AxSigned, 0},
+    {"Polyline", 8, ApiResult::AxSigned, 0},
     {"RemoveFontResource", 4, ApiResult::AxSigned, 1},
-    {"SetBkMode", 4, ApiResult::AxSigned, 1},
-    {"SetPolyFillMode", 4, ApiResult::AxSigned, 1},
+    {"SetBkMode", 4, ApiResult::AxSigned, 0},
+    {"SetPolyFillMode", 4, ApiResult::AxSigned, 0},
     {"TextOut", 12, ApiResult::AxSigned, 1},
     {"_lclose", 2, ApiResult::AxSigned, 0},
     {"_lcreat", 6, ApiResult::AxSigned, 0},
@@ -734,8 +821,8 @@ const ApiBridgeInfo api_bridges[] = {
     {"DrawText", 14, ApiResult::AxSigned, 1},
     {"EnableMenuItem", 6, ApiResult::AxSigned, 1},
     {"EnableWindow", 4, ApiResult::AxSigned, 1},
-    {"FillRect", 8, ApiResult::AxSigned, 1},
-    {"FrameRect", 8, ApiResult::AxSigned, 1},
+    {"FillRect", 8, ApiResult::AxSigned, 0},
+    {"FrameRect", 8, ApiResult::AxSigned, 0},
     {"GetDlgCtrlID", 2, ApiResult::AxSigned, 1},
     {"GetSystemMetrics", 2, ApiResult::AxSigned, 1},
     {"GetWindowText", 8, ApiResult::AxSigned, 1},
@@ -748,23 +835,23 @@ const ApiBridgeInfo api_bridges[] = {
     {"MoveWindow", 12, ApiResult::AxSigned, 1},
     {"PeekMessage", 12, ApiResult::AxSigned, 0},
     {"PtInRect", 8, ApiResult::AxSigned, 0},
-    {"ReleaseDC", 4, ApiResult::AxSigned, 1},
+    {"ReleaseDC", 4, ApiResult::AxSigned, 0},
     {"SetScrollPos", 8, ApiResult::AxSigned, 1},
     {"ShowWindow", 4, ApiResult::AxSigned, 1},
     {"TranslateAccelerator", 8, ApiResult::AxSigned, 1},
     {"TranslateMessage", 4, ApiResult::AxSigned, 0},
     {"WinHelp", 12, ApiResult::AxSigned, 1},
-    {"CreateBitmap", 12, ApiResult::AxUnsigned, 1},
-    {"CreateCompatibleDC", 2, ApiResult::AxUnsigned, 1},
-    {"CreateDIBitmap", 20, ApiResult::AxUnsigned, 1},
-    {"CreateFontIndirect", 4, ApiResult::AxUnsigned, 1},
-    {"CreatePalette", 4, ApiResult::AxUnsigned, 1},
-    {"CreatePatternBrush", 2, ApiResult::AxUnsigned, 1},
-    {"CreatePen", 8, ApiResult::AxUnsigned, 1},
-    {"CreateSolidBrush", 4, ApiResult::AxUnsigned, 1},
-    {"GetStockObject", 2, ApiResult::AxUnsigned, 1},
-    {"SelectObject", 4, ApiResult::AxUnsigned, 1},
-    {"SetTextAlign", 4, ApiResult::AxUnsigned, 1},
+    {"CreateBitmap", 12, ApiResult::AxUnsigned, 0},
+    {"CreateCompatibleDC", 2, ApiResult::AxUnsigned, 0},
+    {"CreateDIBitmap", 20, ApiResult::AxUnsigned, 0},
+    {"CreateFontIndirect", 4, ApiResult::AxUnsigned, 0},
+    {"CreatePalette", 4, ApiResult::AxUnsigned, 0},
+    {"CreatePatternBrush", 2, ApiResult::AxUnsigned, 0},
+    {"CreatePen", 8, ApiResult::AxUnsigned, 0},
+    {"CreateSolidBrush", 4, ApiResult::AxUnsigned, 0},
+    {"GetStockObject", 2, ApiResult::AxUnsigned, 0},
+    {"SelectObject", 4, ApiResult::AxUnsigned, 0},
+    {"SetTextAlign", 4, ApiResult::AxUnsigned, 0},
     {"_lread", 8, ApiResult::AxUnsigned, 0},
     {"_lwrite", 8, ApiResult::AxUnsigned, 0},
     {"GlobalAlloc", 6, ApiResult::AxUnsigned, 0},
@@ -772,7 +859,7 @@ const ApiBridgeInfo api_bridges[] = {
     {"BeginPaint", 6, ApiResult::AxUnsigned, 1},
     {"CreateDialog", 12, ApiResult::AxUnsigned, 1},
     {"CreateWindow", 30, ApiResult::AxUnsigned, 1},
-    {"GetDC", 2, ApiResult::AxUnsigned, 1},
+    {"GetDC", 2, ApiResult::AxUnsigned, 0},
     {"GetDesktopWindow", 0, ApiResult::AxUnsigned, 1},
     {"GetDlgItem", 4, ApiResult::AxUnsigned, 1},
     {"GetFreeSystemResources", 2, ApiResult::AxUnsigned, 0},
@@ -782,27 +869,27 @@ const ApiBridgeInfo api_bridges[] = {
     {"LoadAccelerators", 6, ApiResult::AxUnsigned, 1},
     {"LoadCursor", 6, ApiResult::AxUnsigned, 1},
     {"LoadIcon", 6, ApiResult::AxUnsigned, 1},
-    {"RealizePalette", 2, ApiResult::AxUnsigned, 1},
+    {"RealizePalette", 2, ApiResult::AxUnsigned, 0},
     {"RegisterClass", 4, ApiResult::AxUnsigned, 1},
-    {"SelectPalette", 6, ApiResult::AxUnsigned, 1},
+    {"SelectPalette", 6, ApiResult::AxUnsigned, 0},
     {"SetCapture", 2, ApiResult::AxUnsigned, 1},
     {"SetCursor", 2, ApiResult::AxUnsigned, 1},
     {"SetFocus", 2, ApiResult::AxUnsigned, 1},
     {"SetTimer", 10, ApiResult::AxUnsigned, 0},
     {"SetWindowWord", 6, ApiResult::AxUnsigned, 1},
     {"CommDlgExtendedError", 0, ApiResult::DxAx, 1},
-    {"GetBitmapBits", 10, ApiResult::DxAx, 1},
-    {"GetBitmapDimension", 2, ApiResult::DxAx, 1},
-    {"GetBkColor", 2, ApiResult::DxAx, 1},
-    {"GetPixel", 6, ApiResult::DxAx, 1},
-    {"GetTextColor", 2, ApiResult::DxAx, 1},
+    {"GetBitmapBits", 10, ApiResult::DxAx, 0},
+    {"GetBitmapDimension", 2, ApiResult::DxAx, 0},
+    {"GetBkColor", 2, ApiResult::DxAx, 0},
+    {"GetPixel", 6, ApiResult::DxAx, 0},
+    {"GetTextColor", 2, ApiResult::DxAx, 0},
     {"GetTextExtent", 8, ApiResult::DxAx, 1},
-    {"MoveTo", 6, ApiResult::DxAx, 1},
-    {"SetBitmapBits", 10, ApiResult::DxAx, 1},
-    {"SetBitmapDimension", 6, ApiResult::DxAx, 1},
-    {"SetBkColor", 6, ApiResult::DxAx, 1},
-    {"SetPixel", 10, ApiResult::DxAx, 1},
-    {"SetTextColor", 6, ApiResult::DxAx, 1},
+    {"MoveTo", 6, ApiResult::DxAx, 0},
+    {"SetBitmapBits", 10, ApiResult::DxAx, 0},
+    {"SetBitmapDimension", 6, ApiResult::DxAx, 0},
+    {"SetBkColor", 6, ApiResult::DxAx, 0},
+    {"SetPixel", 10, ApiResult::DxAx, 0},
+    {"SetTextColor", 6, ApiResult::DxAx, 0},
     {"_hread", 10, ApiResult::DxAx, 0},
     {"_hwrite", 10, ApiResult::DxAx, 0},
     {"_llseek", 8, ApiResult::DxAx, 0},

@@ -11,7 +11,8 @@
 #include "platform/w16/host_sync.h"
 #include "platform/w16/w16_obs.h"
 
-// Presents the 8-bit screen when a frame is due (force 0) or at once (force 1).
+// Presents the 8-bit screen when a frame is due (force 0) or at once (force 1)
+// (gdi_pal).
 void w16_present(int force);
 // Refreshes the game's saved window layout before the game writes it.
 void w16_layout_on_write(uint32_t address, uint16_t count);
@@ -19,7 +20,6 @@ void w16_layout_on_write(uint32_t address, uint16_t count);
 // Call counters of the stand-ins in w16_standins.cpp, for tests; they go away
 // with the stand-ins.
 struct W16Standins {
-    uint32_t present_calls = 0;
     uint32_t layout_calls = 0;
     uint32_t last_layout_address = 0;
     uint16_t last_layout_count = 0;

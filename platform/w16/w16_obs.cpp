@@ -1,8 +1,11 @@
 #include "platform/w16/w16_obs.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
+#include "platform/w16/gdi_dc.h"
+#include "platform/w16/gdi_obj.h"
 #include "platform/w16/vm_frame.h"
 #include "platform/w16/vm_mem.h"
 #include "platform/w16/w16_clock.h"
@@ -177,6 +180,54 @@ void w16_obs_screen(uint32_t width, uint32_t height) {
     deliver(e);
 }
 
+void w16_obs_bitmap(uint16_t change, uint16_t bitmap, uint16_t dc, const W16Rect *rect) {
+    ObsEvent e = obs_record(OBS_BITMAP, 0);
+    ObsBitmapPayload &b = e.p.bitmap;
+    b.bitmap = bitmap;
+    b.change = change;
+    b.dc = dc;
+    if (const GdiObject *o = w16_obj_kind(bitmap, kGdiBitmap)) {
+        b.width = static_cast<uint16_t>(o->bitmap.width);
+        b.height = static_cast<uint16_t>(o->bitmap.height);
+        b.bits_per_pixel = o->bitmap.bits_per_pixel;
+        b.rect = rect != nullptr ? *rect : W16Rect{0, 0, o->bitmap.width, o->bitmap.height};
+    } else if (rect != nullptr) {
+        b.rect = *rect;
+    }
+    deliver(e);
+}
+
+void w16_obs_draw_init(DrawOp *op, uint16_t op_number, uint16_t dc, const DrawTarget *target,
+                       const W16Rect *bounds) {
+    // A copy of an empty record (rather than clearing in place, which the
+    // compiler does with a slow string store).
+    static const DrawOp kEmpty{};
+    *op = kEmpty;
+    op->op = op_number;
+    op->dc = dc;
+    op->screen = 1;
+    if (target != nullptr) {
+        op->screen = static_cast<uint8_t>(target->screen);
+        if (const DcRecord *d = target->dc) {
+            if (d->kind == kDcMemory) op->bitmap = d->bitmap;
+            op->text_color = d->text_colour;
+            op->bk_color = d->bk_colour;
+            op->bk_mode = static_cast<uint16_t>(d->bk_mode);
+            op->text_align = d->text_align;
+            op->font = d->font;
+            op->brush = d->brush;
+            op->pen = d->pen;
+        }
+    }
+    if (bounds != nullptr) op->bounds = *bounds;
+    op->draw_mode = 13;
+}
+
+void w16_obs_draw(const DrawOp *op) {
+    const DcRecord *d = w16_dc(op->dc);
+    w16_obs_draw_wnd(op, d != nullptr ? d->window : 0);
+}
+
 void w16_obs_draw_wnd(const DrawOp *op, uint16_t window) {
     ObsEvent e = obs_record(OBS_DRAW, window);
     e.p.draw = op;
@@ -191,6 +242,60 @@ void w16_obs_tick() {
     if (!w16_obs_begin()) return;
     if (g_observer->obs_tick != nullptr) g_observer->obs_tick();
     w16_obs_end();
+}
+
+namespace {
+
+// A refused read: counted under its class, with a ring entry naming the
+// address and the probe being delivered.
+void obs_read_refused(uint32_t address, bool seed) {
+    if (seed) {
+        ++g_diag.refused_seed;
+    } else {
+        ++g_diag.failed_reads;
+    }
+    g_diag.ring[g_diag.ring_count % kObsDiagRing] = ObsDiagEntry{address, g_cur_probe};
+    ++g_diag.ring_count;
+}
+
+// The host bytes of n bytes at the address when the readability rule allows
+// the read, else null (counted).
+const uint8_t *obs_readable(uint32_t address, uint32_t n) {
+    const uint16_t sel = vm_sel(address);
+    const uint32_t off = vm_off(address);
+    const SelectorEntry *e = sel != 0 ? vm_seg(sel) : nullptr;
+    const bool data = e != nullptr && (e->kind == SelKind::NeData || e->kind == SelKind::Tile ||
+                                       e->kind == SelKind::Scratch);
+    if (!data || e->host == nullptr || off + n - 1 > e->limit) {
+        obs_read_refused(address, false);
+        return nullptr;
+    }
+    if (sel == kSelDgroup && off <= 0x4EE3 && off + n - 1 >= 0x4EE0) {
+        obs_read_refused(address, true);
+        return nullptr;
+    }
+    return e->host + off;
+}
+
+template <typename T>
+T obs_read(uint32_t address, int *ok) {
+    const uint8_t *p = obs_readable(address, sizeof(T));
+    if (ok != nullptr) *ok = p != nullptr ? 1 : 0;
+    T v = 0;
+    if (p != nullptr) std::memcpy(&v, p, sizeof(T));
+    return v;
+}
+
+}  // namespace
+
+uint8_t w16q_rd8(uint32_t address, int *ok) {
+    return obs_read<uint8_t>(address, ok);
+}
+uint16_t w16q_rd16(uint32_t address, int *ok) {
+    return obs_read<uint16_t>(address, ok);
+}
+uint32_t w16q_rd32(uint32_t address, int *ok) {
+    return obs_read<uint32_t>(address, ok);
 }
 
 int w16q_obs_start(const uint32_t *addresses, const uint8_t *phase_flags, int count) {

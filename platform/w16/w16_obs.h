@@ -19,9 +19,11 @@
 #include <type_traits>
 
 #include "platform/host/host_event.h"
+#include "platform/host/host_present.h"
 #include "platform/w16/user_rect.h"
 
 struct FrameRecord;
+struct DrawTarget;
 
 // ---- The guard and the boundary's counters --------------------------------
 
@@ -256,6 +258,11 @@ struct W16Observer {
                                     int32_t room) = nullptr;
     // Key releases held back and due now, at most room; plain: none.
     int32_t (*present_input_release)(HostEvent *out, int32_t room) = nullptr;
+    // Takes the new 8-bit screen (stride = width) with the system palette
+    // (256 red, green, blue triples) and the rectangle changed since the last
+    // frame; plain: no presentation installed.
+    void (*present_core_frame)(const uint8_t *pixels, int32_t width, int32_t height,
+                               const uint8_t *palette, DirtyRect damage) = nullptr;
 };
 // Installs the entry points (null: the plain behaviour for all of them).
 void w16_set_observer(const W16Observer *observer);
@@ -291,6 +298,10 @@ void w16_obs_menu(uint16_t kind, uint16_t window, uint16_t menu, uint8_t byte, i
                   const W16Rect *rect);
 // Kind 22: the damaged rectangle, twice.
 void w16_obs_damage(const W16Rect &rect);
+// Kind 23: 1 created, 2 bits set, 3 deleted, 4 drawn into; the size and depth
+// come from the bitmap (zeros when the handle is no bitmap) and a null rect
+// stands for the whole bitmap.
+void w16_obs_bitmap(uint16_t change, uint16_t bitmap, uint16_t dc, const W16Rect *rect);
 // Kinds 24 to 27.
 void w16_obs_pal(uint16_t kind, uint16_t palette, uint16_t first, uint16_t count, uint16_t dc,
                  uint8_t changed, uint16_t window);
@@ -300,6 +311,13 @@ void w16_obs_cursor(uint16_t cursor, uint16_t previous);
 void w16_obs_sound(uint16_t kind, uint32_t far_pointer, uint16_t flags);
 // Kind 31.
 void w16_obs_screen(uint32_t width, uint32_t height);
+// Clears the record, sets the op, the DC and screen 1; a target gives the
+// screen flag and the DC's state (the bitmap only for a memory DC); bounds
+// (may be null) are copied; the drawing mode is 13.
+void w16_obs_draw_init(DrawOp *op, uint16_t op_number, uint16_t dc, const DrawTarget *target,
+                       const W16Rect *bounds);
+// Kind 21: the window is the DC's (0 without a DC or for a memory DC).
+void w16_obs_draw(const DrawOp *op);
 // Kind 21 for control painting: the window is the control.
 void w16_obs_draw_wnd(const DrawOp *op, uint16_t window);
 // A ready record: stamps the time and delivers it.
@@ -307,6 +325,17 @@ void w16_obs_event(ObsEvent *record);
 
 // The observer's tick inside the guard (a skipped call when it is held).
 void w16_obs_tick();
+
+// ---- Guarded reads of emulated memory -----------------------------------------
+
+// The little-endian value at the address, or 0 when the machine would refuse
+// the read (a selector that is not a data segment, block tile or the scratch
+// selector, no storage, a byte beyond the limit) or when it covers the
+// game's random-number seed (1420:4EE0 to 4EE3). A refusal is counted in
+// g_diag with a ring entry; ok (may be null) receives 1 or 0. Never faults.
+uint8_t w16q_rd8(uint32_t address, int *ok);
+uint16_t w16q_rd16(uint32_t address, int *ok);
+uint32_t w16q_rd32(uint32_t address, int *ok);
 
 // ---- Probes -----------------------------------------------------------------
 

@@ -1,23 +1,20 @@
 // Link-time stand-ins for modules of the Windows emulation that do not exist
-// yet, called by the clock, DOS and KERNEL services, the message queue and
-// the host synchronisation: the frame presentation and the screen's
-// following of the host window (the screen module), the layout refresh and
-// the focus, active window and validation count (the window manager), the
-// host's character for a dialog (the dialog manager) and the module resets.
-// Each does the least its callers need (the plain behaviour of a system with
-// no screen, window or dialog yet); the counting ones count their calls so
-// tests can see them. Each goes when its module provides the function.
+// yet, called by the clock, DOS and KERNEL services, the message queue, the
+// host synchronisation and the GDI: the screen's following of the host
+// window (the window layout), the layout refresh, the focus, active window
+// and validation count, the window queries and the palette notice (the
+// window manager), the font faces (the raster fonts), the host's character
+// for a dialog (the dialog manager) and the module resets. Each does the
+// least its callers need (the plain behaviour of a system with no window,
+// font face or dialog yet); the counting ones count their calls so tests can
+// see them. Each goes when its module provides the function.
+#include "platform/w16/gdi_calls.h"
 #include "platform/w16/kernel_calls.h"
 #include "platform/w16/queue_calls.h"
 #include "platform/w16/vm_cpu.h"
 #include "platform/w16/w16_reset.h"
 
 W16Standins g_standins;
-
-// No screen exists yet: nothing is ever due.
-void w16_present(int) {
-    ++g_standins.present_calls;
-}
 
 // No windows exist yet, so there is no layout to refresh.
 void w16_layout_on_write(uint32_t address, uint16_t count) {
@@ -26,12 +23,9 @@ void w16_layout_on_write(uint32_t address, uint16_t count) {
     g_standins.last_layout_count = count;
 }
 
-// The palette, font, GDI, device-context and USER modules do not exist yet,
-// so their resets have no state to clear. Each module replaces its own.
-void w16_palette_reset() {}
+// The font and USER modules do not exist yet, so their resets have no state
+// to clear. Each module replaces its own.
 void w16_font_reset() {}
-void w16_gdi_reset() {}
-void w16_dc_reset() {}
 void w16_user_reset() {}
 
 // No window manager yet: no window has the focus or is active, nothing is
@@ -55,4 +49,47 @@ void w16_screen_follow() {}
 // No dialog exists, so a character aimed at one is never posted.
 int w16_dlg_post_char(uint16_t, uint16_t, uint32_t) {
     return 1;
+}
+
+// ---- The window manager (user_wnd): no windows exist. -----------------------
+// A test may answer in its place through g_wnd_standin.
+
+const W16WndStandin *g_wnd_standin = nullptr;
+
+int w16_wnd_is_window(uint16_t hwnd) {
+    if (g_wnd_standin != nullptr && g_wnd_standin->is_window) return g_wnd_standin->is_window(hwnd);
+    return 0;
+}
+
+uint16_t w16_wnd_own_dc(uint16_t hwnd) {
+    if (g_wnd_standin != nullptr && g_wnd_standin->own_dc) return g_wnd_standin->own_dc(hwnd);
+    return 0;
+}
+
+int w16_wnd_client_vis(uint16_t hwnd, int32_t *x, int32_t *y, Rgn *out) {
+    if (g_wnd_standin != nullptr && g_wnd_standin->client_vis) {
+        return g_wnd_standin->client_vis(hwnd, x, y, out);
+    }
+    return -1;
+}
+
+// No top-level window to tell.
+void w16_user_palette_changed(uint16_t hwnd) {
+    if (g_wnd_standin != nullptr && g_wnd_standin->palette_changed) {
+        g_wnd_standin->palette_changed(hwnd);
+    }
+}
+
+// ---- The raster fonts (gdi_font): no faces exist. -----------------------------
+
+int32_t w16_font_system_face() {
+    return -1;
+}
+
+void w16_font_logfont(int32_t, W16LogFont *out) {
+    *out = W16LogFont{};
+}
+
+int32_t w16_font_match(const W16LogFont &) {
+    return w16_font_system_face();
 }

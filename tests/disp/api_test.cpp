@@ -190,13 +190,12 @@ TEST_F(ApiTest, EveryStandInStopsWithKindEightNamingItsFunction) {
 
 TEST_F(ApiTest, StandInsHandTheArgumentsAtTheirWindowsTypes) {
     g_answer.result = 1;
-    const int16_t r =
-        call_pascal(kSite, API_BitBlt, uint16_t{0x3000}, int16_t{-2}, int16_t{3}, int16_t{16},
-                    int16_t{16}, uint16_t{0x3002}, int16_t{0}, int16_t{-1}, 0x00CC0020u);
+    const int32_t r = call_pascal(kSite, API_SendDlgItemMessage, uint16_t{0x2000}, int16_t{-2},
+                                  uint16_t{0x0401}, uint16_t{0xFFFF}, int32_t{-1});
     EXPECT_EQ(r, 1);
-    ASSERT_EQ(g_answer.nargs, 9);
-    const uint32_t want[] = {0x3000, 0xFFFE, 3, 16, 16, 0x3002, 0, 0xFFFF, 0x00CC0020};
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(g_answer.args[i], want[i]) << i;
+    ASSERT_EQ(g_answer.nargs, 5);
+    const uint32_t want[] = {0x2000, 0xFFFE, 0x0401, 0xFFFF, 0xFFFFFFFF};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(g_answer.args[i], want[i]) << i;
 }
 
 // A game window procedure without frame: pops its 10 argument bytes and

@@ -3,6 +3,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/host/host_time.h"
+#include "platform/w16/gdi_pal.h"
 #include "platform/w16/kernel_calls.h"
 #include "platform/w16/vm_cpu.h"
 #include "platform/w16/w16_clock.h"
@@ -13,12 +14,16 @@ namespace clock_test_cpp {
 using ClockTest = MachineTest;
 
 int g_ticks = 0;
+int g_frames = 0;
 void count_tick() {
     ++g_ticks;
 }
 const W16Observer kTickCounter = [] {
     W16Observer o;
     o.obs_tick = count_tick;
+    o.present_core_frame = [](const uint8_t *, int32_t, int32_t, const uint8_t *, DirtyRect) {
+        ++g_frames;
+    };
     return o;
 }();
 
@@ -171,9 +176,13 @@ TEST_F(ClockTest, KillTimerAndWindowGone) {
 TEST_F(ClockTest, GetTickCountStepsFiftyMicrosecondsAndReturnsTheValueBefore) {
     w16_host_start(kTimingClassic);
     g_ticks = 0;
+    g_frames = 0;
     w16_set_observer(&kTickCounter);
     std::vector<uint32_t> seen;
-    for (int i = 0; i < 5000; ++i) seen.push_back(w16_GetTickCount());
+    for (int i = 0; i < 5000; ++i) {
+        w16_screen_dirty(W16Rect{0, 0, 1, 1});  // damage before every call
+        seen.push_back(w16_GetTickCount());
+    }
     EXPECT_EQ(w16_clock_us(), 5000u * 50);
     // Tick 1 begins at 54,926 us: the calls at 0 to 54,900 us (1,099 of them) read 0.
     size_t first_change = 0;
@@ -185,7 +194,9 @@ TEST_F(ClockTest, GetTickCountStepsFiftyMicrosecondsAndReturnsTheValueBefore) {
         EXPECT_TRUE(d == 0 || d == 54 || d == 55) << i;
     }
     EXPECT_EQ(w16_host_input_syncs(), 5000u);  // each call takes the host's input
-    EXPECT_EQ(g_standins.present_calls, 5000u);
+    // Each call presents a due frame from the time before its step: at 0 us,
+    // then every 334th call (16,700 us, the first at least 16,667 us later).
+    EXPECT_EQ(g_frames, 15);
     EXPECT_EQ(g_ticks, 5000);
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/host/host_time.h"
 #include "platform/w16/dos_services.h"
+#include "platform/w16/gdi_pal.h"
 #include "platform/w16/kernel_calls.h"
 #include "tests/support/machine_test.h"
 
@@ -339,9 +340,14 @@ TEST_F(DosTest, DriveVersionAndFreeSpace) {
 
 TEST_F(DosTest, DateAndTimeComeFromTheHostAndTimePresentsFirst) {
     static int ticks = 0;
+    static int frames = 0;
     W16Observer counter;
     counter.obs_tick = [] { ++ticks; };
+    counter.present_core_frame = [](const uint8_t *, int32_t, int32_t, const uint8_t *, DirtyRect) {
+        ++frames;
+    };
     w16_set_observer(&counter);
+    w16_screen_dirty(W16Rect{0, 0, 1, 1});  // a frame is pending
     HostDateTime before;
     host_local_datetime(&before);
     DosRegs d = call(0x2A00);
@@ -354,7 +360,7 @@ TEST_F(DosTest, DateAndTimeComeFromTheHostAndTimePresentsFirst) {
     EXPECT_LE(t.cx >> 8, 23);
     EXPECT_LE(t.cx & 0xFF, 59);
     EXPECT_LE(t.dx & 0xFF, 99);
-    EXPECT_EQ(g_standins.present_calls, 1u);
+    EXPECT_EQ(frames, 1);  // the time service presented it
     EXPECT_EQ(ticks, 1);
 }
 

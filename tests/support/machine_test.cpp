@@ -4,6 +4,7 @@
 #include "core/gen/zan_dispatch.h"
 #include "platform/host/host_files.h"
 #include "platform/w16/dos_services.h"
+#include "platform/w16/gdi_pal.h"
 #include "platform/w16/host_sync.h"
 #include "platform/w16/kernel_calls.h"
 #include "platform/w16/kernel_task.h"
@@ -48,6 +49,11 @@ void MachineTest::SetUp() {
     w16_clock_reset(0);
     w16_task_reset();
     g_standins = W16Standins{};
+    // No frame pending and none presented yet.
+    g_palette_dirty = 0;
+    g_dirty_set = 0;
+    g_presented = 0;
+    g_last_present_us = 0;
     w16_set_observer(nullptr);
     w16_obs_reset();
     g_diag = ObsDiag{};

@@ -322,8 +322,10 @@ TEST_F(MemTest, ScratchIsAStackOfZeroedEvenBlocks) {
     EXPECT_EQ(w16_scratch_alloc(0x10000 - 4), 0x7FF80004u);
     EXPECT_EQ(w16_scratch_alloc(2), 0u);  // full: refused, top unchanged
     EXPECT_EQ(w16_scratch_mark(), 0x10000u);
-    // A second platform reset keeps the storage and empties the stack.
+    // A second platform reset keeps the storage and empties the stack (the
+    // reset reads the static colours from the executable's data).
     uint8_t *host = vm_seg(kSelScratch)->host;
+    ASSERT_EQ(vm_define_segment(0x12D0, SelKind::NeData, nullptr, 0, 0x100), 0);
     w16_reset();
     EXPECT_EQ(vm_seg(kSelScratch)->host, host);
     EXPECT_EQ(w16_scratch_mark(), 0u);
