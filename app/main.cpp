@@ -34,7 +34,7 @@
 #include "platform/w16/kernel_task.h"
 #include "platform/w16/ne_loader.h"
 #include "platform/w16/w16_reset.h"
-#include "present/present_standins.h"
+#include "present/present_core.h"
 
 namespace {
 
