@@ -156,3 +156,4 @@ int32_t pdos_slots_input(const SlotInput *, void *) {
     return 0;
 }
 void pdos_slots_close() {}
+void pdos_seq_set_autocontinue(int32_t) {}

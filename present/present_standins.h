@@ -90,3 +90,5 @@ int32_t pdos_slots_live();
 // 1 a slot was chosen (the file choice filled), -1 cancelled, else 0.
 int32_t pdos_slots_input(const SlotInput *input, void *choice);
 void pdos_slots_close();
+// The automatic continuation of the DOS pre-game sequence past the birth movie.
+void pdos_seq_set_autocontinue(int32_t flag);
