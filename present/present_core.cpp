@@ -250,7 +250,8 @@ void cursor_issue() {
 void menu_read(int32_t rate_limited) {
     if (!g_core.menu_want || g_core.menu_tested) return;
     const uint64_t now = host_now_us();
-    if (g_core.menu_read_us != 0 && rate_limited && now - g_core.menu_read_us < kMenuReadUs) return;
+    if (g_core.menu_read_us != 0 && rate_limited && now < g_core.menu_read_us + kMenuReadUs)
+        return;
     g_core.menu_read_us = now != 0 ? now : 1;
     int32_t list[kMenuMax][4];
     int32_t n = 0;
