@@ -166,6 +166,7 @@ TEST_F(Startup, TheWindowOpensWhereItWasSavedUnlessASizeOrScaleIsGiven) {
 // The presentation options are applied before the window exists, and making
 // the window clears the presentation: the options must survive it.
 TEST_F(Startup, ThePresentationOptionsHoldOnceTheWindowExists) {
+    present_set_view(nullptr, 0, 0);  // an earlier test's window buffer is gone
     StartOptions o;
     options_clear(&o);
     SettingsFile cfg;
@@ -180,8 +181,8 @@ TEST_F(Startup, ThePresentationOptionsHoldOnceTheWindowExists) {
     EXPECT_EQ(policy, 1);
     EXPECT_EQ(filter, 1);
     EXPECT_EQ(aspect, 3);
-    present_set_options(0, 0, 0);
     present_reset();
+    present_set_options(0, 0, 0);
 }
 
 TEST_F(Startup, TheProfileAndTheMapZoomFromOptionsAndSettings) {
