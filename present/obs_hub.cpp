@@ -15,8 +15,8 @@ int32_t g_nlisten = 0;
 uint64_t g_hits[kObsProbeRows][2];  // entries, exits
 uint64_t g_events[kObsKinds];
 
-void core_frame_entry(const uint8_t *pixels, int32_t width, int32_t height,
-                      const uint8_t *palette, DirtyRect damage) {
+void core_frame_entry(const uint8_t *pixels, int32_t width, int32_t height, const uint8_t *palette,
+                      DirtyRect damage) {
     present_core_frame(pixels, width, height, palette, &damage);
 }
 
@@ -75,8 +75,7 @@ void obs_probe(ObsProbe *probe) {
     }
 }
 
-int32_t obs_callsite_in(const ObsCallsiteRow *rows, int32_t count, uint32_t routine,
-                        uint32_t key) {
+int32_t obs_callsite_in(const ObsCallsiteRow *rows, int32_t count, uint32_t routine, uint32_t key) {
     const ObsCallsiteRow *end = rows + count;
     const ObsCallsiteRow *at = std::lower_bound(
         rows, end, routine, [](const ObsCallsiteRow &r, uint32_t a) { return r.routine < a; });

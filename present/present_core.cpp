@@ -105,16 +105,16 @@ int32_t crt_divisor() {
     return present_input_frame() == 2 ? 2 : 1;
 }
 
-void add_menu_rect(int32_t (*list)[4], int32_t *n, int32_t x0, int32_t y0, int32_t x1,
-                   int32_t y1) {
+void add_menu_rect(int32_t (*list)[4], int32_t *n, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     if (x0 >= x1 || y0 >= y1 || *n >= kMenuMax) return;
     list[*n][0] = x0, list[*n][1] = y0, list[*n][2] = x1, list[*n][3] = y1;
     ++*n;
 }
 
 void replace_menu(int32_t (*list)[4], int32_t n) {
-    const bool same = n == g_core.menu_n &&
-                      std::memcmp(list, g_core.menu, sizeof(int32_t) * 4 * static_cast<size_t>(n)) == 0;
+    const bool same =
+        n == g_core.menu_n &&
+        std::memcmp(list, g_core.menu, sizeof(int32_t) * 4 * static_cast<size_t>(n)) == 0;
     if (same) return;
     std::memcpy(g_core.menu, list, sizeof(int32_t) * 4 * static_cast<size_t>(n));
     g_core.menu_n = n;
@@ -250,8 +250,7 @@ void cursor_issue() {
 void menu_read(int32_t rate_limited) {
     if (!g_core.menu_want || g_core.menu_tested) return;
     const uint64_t now = host_now_us();
-    if (g_core.menu_read_us != 0 && rate_limited && now < g_core.menu_read_us + kMenuReadUs)
-        return;
+    if (g_core.menu_read_us != 0 && rate_limited && now < g_core.menu_read_us + kMenuReadUs) return;
     g_core.menu_read_us = now != 0 ? now : 1;
     int32_t list[kMenuMax][4];
     int32_t n = 0;
@@ -659,8 +658,7 @@ uint32_t present_menu_gen() {
     return g_core.menu_gen;
 }
 
-void present_menu_test(const int32_t *rects, int32_t count, const uint8_t *cursor,
-                       int32_t length) {
+void present_menu_test(const int32_t *rects, int32_t count, const uint8_t *cursor, int32_t length) {
     g_core.menu_n = 0;
     for (int32_t i = 0; rects != nullptr && i < count; ++i) {
         const int32_t *r = rects + 4 * i;

@@ -111,5 +111,4 @@ uint32_t present_menu_gen();
 // Fixes the menu rectangles (x0, y0, x1, y1 quadruples; empty ones skipped,
 // at most 64) and the menu cursor; a count of 0 or more stops reading them
 // from the game.
-void present_menu_test(const int32_t *rects, int32_t count, const uint8_t *cursor,
-                       int32_t length);
+void present_menu_test(const int32_t *rects, int32_t count, const uint8_t *cursor, int32_t length);

@@ -10,9 +10,9 @@
 #include "present/present_tick.h"
 
 struct CoreState {
-    uint32_t *view = nullptr;  // the host's view buffer
-    int32_t cw = 0, ch = 0;    // its size
-    uint32_t *clean = nullptr; // the pre-CRT copy, only while CRT is on
+    uint32_t *view = nullptr;   // the host's view buffer
+    int32_t cw = 0, ch = 0;     // its size
+    uint32_t *clean = nullptr;  // the pre-CRT copy, only while CRT is on
     uint64_t clean_n = 0;
     int32_t mon_w = 0, mon_h = 0;
     ViewScaler scaler;

@@ -80,10 +80,10 @@ bool slot_holds(int32_t slot) {
 }  // namespace
 
 const PresentProfile present_profile_windows = {
-    "windows",   win_available, win_reset, nullptr,     nullptr,
-    nullptr,     nullptr,       win_shows_core_frame,   win_frame,
-    win_peek,    win_cursor,    nullptr,   win_input_frame, nullptr,
-    nullptr,
+    "windows",       win_available, win_reset,  nullptr,
+    nullptr,         nullptr,       nullptr,    win_shows_core_frame,
+    win_frame,       win_peek,      win_cursor, nullptr,
+    win_input_frame, nullptr,       nullptr,
 };
 
 const PresentProfile *present_visible_profile() {
@@ -232,8 +232,9 @@ int32_t present_birth_sync(int32_t on, const char **text) {
     if (!on) return 0;
     if (g_prof[1] == nullptr) {
         if (text != nullptr)
-            *text = "The DOS graphics are not available in this run: the Windows Birth plays "
-                    "natively.";
+            *text =
+                "The DOS graphics are not available in this run: the Windows Birth plays "
+                "natively.";
         return -1;
     }
     if (pbs_assets_status() == 0 || pbs_assets_open() == 0) return 0;

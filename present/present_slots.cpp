@@ -33,67 +33,68 @@ int32_t by_character(uint8_t c, SlotInput *out) {
 int32_t present_slot_input(const HostEvent *e, SlotInput *out) {
     *out = SlotInput{};
     switch (static_cast<HostEventType>(e->type)) {
-    case HostEventType::KeyDown: {
-        const uint16_t vk = e->vk;
-        if (vk == kVkAlt) {
-            g_alt = 1;
+        case HostEventType::KeyDown: {
+            const uint16_t vk = e->vk;
+            if (vk == kVkAlt) {
+                g_alt = 1;
+                return 0;
+            }
+            if (vk == kVkPause || vk == kVkCaps || vk == kVkShift || vk == kVkCtrl) return 0;
+            if (g_alt) {
+                out->kind = vk == 0x48 ? 5 : vk == 0x56 ? 6 : 7;
+                return 1;
+            }
+            if (vk == kVkDown || vk == kVkUp) {
+                out->kind = vk == kVkDown ? 2 : 1;
+                return 1;
+            }
+            const uint16_t ch = static_cast<uint16_t>(e->character);
+            if (ch & kHostCharFlag) return by_character(static_cast<uint8_t>(ch), out);
+            if ((vk >= kVkPrior && vk <= kVkRight) || vk == kVkInsert || vk == kVkDelete ||
+                (vk >= kVkF1 && vk <= kVkF12)) {
+                out->kind = 7;
+                return 1;
+            }
+            if (vk == kVkReturn || vk == kVkSpace)
+                return by_character(static_cast<uint8_t>(vk), out);
+            if (vk == kVkEscape) return by_character(27, out);
             return 0;
         }
-        if (vk == kVkPause || vk == kVkCaps || vk == kVkShift || vk == kVkCtrl) return 0;
-        if (g_alt) {
-            out->kind = vk == 0x48 ? 5 : vk == 0x56 ? 6 : 7;
-            return 1;
+        case HostEventType::Char: {
+            const uint16_t ch = static_cast<uint16_t>(e->character);
+            const uint8_t c = static_cast<uint8_t>(ch);
+            if (c == 0) return 0;
+            return by_character(c, out);
         }
-        if (vk == kVkDown || vk == kVkUp) {
-            out->kind = vk == kVkDown ? 2 : 1;
-            return 1;
-        }
-        const uint16_t ch = static_cast<uint16_t>(e->character);
-        if (ch & kHostCharFlag) return by_character(static_cast<uint8_t>(ch), out);
-        if ((vk >= kVkPrior && vk <= kVkRight) || vk == kVkInsert || vk == kVkDelete ||
-            (vk >= kVkF1 && vk <= kVkF12)) {
-            out->kind = 7;
-            return 1;
-        }
-        if (vk == kVkReturn || vk == kVkSpace) return by_character(static_cast<uint8_t>(vk), out);
-        if (vk == kVkEscape) return by_character(27, out);
-        return 0;
+        case HostEventType::KeyUp:
+            if (e->vk == kVkAlt) g_alt = 0;
+            return 0;
+        case HostEventType::MouseMove:
+            out->kind = 9;
+            break;
+        case HostEventType::LeftDown:
+        case HostEventType::RightDown:
+            out->kind = 8;
+            out->right = e->type == static_cast<uint16_t>(HostEventType::RightDown) ? 1 : 0;
+            break;
+        case HostEventType::LeftUp:
+            out->kind = 10;
+            out->other_down = (e->buttons & kHostButtonRight) ? 1 : 0;
+            break;
+        case HostEventType::RightUp:
+            out->kind = 10;
+            out->other_down = (e->buttons & kHostButtonLeft) ? 1 : 0;
+            break;
+        case HostEventType::Close:
+            return -1;
+        default:
+            return 0;
     }
-    case HostEventType::Char: {
-        const uint16_t ch = static_cast<uint16_t>(e->character);
-        const uint8_t c = static_cast<uint8_t>(ch);
-        if (c == 0) return 0;
-        return by_character(c, out);
-    }
-    case HostEventType::KeyUp:
-        if (e->vk == kVkAlt) g_alt = 0;
-        return 0;
-    case HostEventType::MouseMove:
-        out->kind = 9;
-        break;
-    case HostEventType::LeftDown:
-    case HostEventType::RightDown:
-        out->kind = 8;
-        out->right = e->type == static_cast<uint16_t>(HostEventType::RightDown) ? 1 : 0;
-        break;
-    case HostEventType::LeftUp:
-        out->kind = 10;
-        out->other_down = (e->buttons & kHostButtonRight) ? 1 : 0;
-        break;
-    case HostEventType::RightUp:
-        out->kind = 10;
-        out->other_down = (e->buttons & kHostButtonLeft) ? 1 : 0;
-        break;
-    case HostEventType::Close:
-        return -1;
-    default:
-        return 0;
-    }
-    out->point = e->frame == static_cast<uint8_t>(HostInputFrame::DosScene)
-                     ? static_cast<int32_t>(static_cast<uint16_t>(e->x) |
-                                            static_cast<uint32_t>(static_cast<uint16_t>(e->y))
-                                                << 16)
-                     : -1;
+    out->point =
+        e->frame == static_cast<uint8_t>(HostInputFrame::DosScene)
+            ? static_cast<int32_t>(static_cast<uint16_t>(e->x) |
+                                   static_cast<uint32_t>(static_cast<uint16_t>(e->y)) << 16)
+            : -1;
     return 1;
 }
 

@@ -109,8 +109,9 @@ namespace {
 
 int32_t pdos_available(const char **reason) {
     if (reason != nullptr)
-        *reason = "The DOS graphics are not available: no DOS data (this build of zan64 does not "
-                  "include the DOS presentation yet).";
+        *reason =
+            "The DOS graphics are not available: no DOS data (this build of zan64 does not "
+            "include the DOS presentation yet).";
     return 0;
 }
 

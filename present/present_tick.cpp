@@ -86,7 +86,8 @@ void present_tick_at(uint64_t now) {
         frame = shown_frame_take(&d);
         if (frame != nullptr && c.layout_ready) {
             present_rect_clip(&d, frame->width, frame->height);
-            if (!present_rect_empty(d)) present_scale(&c.scaler, frame->pixels, core_target(), &d, &v);
+            if (!present_rect_empty(d))
+                present_scale(&c.scaler, frame->pixels, core_target(), &d, &v);
         }
     }
     // 11. The map layer, then the show.

@@ -43,11 +43,11 @@ void present_slots_end();
 
 // One input of the slot screen.
 struct SlotInput {
-    uint8_t kind = 0;       // 1 up ... 10 button up
-    uint8_t character = 0;  // kind 7: the key's character, 0 when none
-    uint8_t right = 0;      // kind 8: the right button
-    uint8_t other_down = 0; // kind 10: the other button is down
-    int32_t point = -1;     // x | y << 16 in a DOS scene frame, or -1
+    uint8_t kind = 0;        // 1 up ... 10 button up
+    uint8_t character = 0;   // kind 7: the key's character, 0 when none
+    uint8_t right = 0;       // kind 8: the right button
+    uint8_t other_down = 0;  // kind 10: the other button is down
+    int32_t point = -1;      // x | y << 16 in a DOS scene frame, or -1
 };
 // The record's slot input: 1 with it, 0 when it gives none, -1 for a close
 // request.

@@ -198,8 +198,8 @@ TEST_F(Startup, TheProfileAndTheMapZoomFromOptionsAndSettings) {
         const char *map_zoom, *zoom;
         int32_t want;
     };
-    const Case cases[] = {{nullptr, nullptr, 0}, {"0", "1", 0},     {"3", "1", 2},
-                          {nullptr, "-1", -2},   {"-1", "1", -1},  {"2", nullptr, 2},
+    const Case cases[] = {{nullptr, nullptr, 0}, {"0", "1", 0},   {"3", "1", 2},
+                          {nullptr, "-1", -2},   {"-1", "1", -1}, {"2", nullptr, 2},
                           {"x", "0", 0}};
     for (const Case &c : cases) {
         SettingsFile z;

@@ -122,7 +122,9 @@ const char kSites[] =
     "ShowHallOfFame 1080:0119 1080:06E2 11E0:0842;"
     "SetGodPaletteEntries 1090:0376 1068:0763 11D8:0325 11D8:0A82 11E0:0065;"
     "SetGameCursor 1098:096C 11E0:08D2 11E0:0949;"
-    "GR_DialogOpen 1098:124F 1010:0024 1020:0040 1030:00F3 1098:1931 10B8:0115 10E0:03C2 10E8:0062 10E8:10B9 10F0:007E 1108:028B 1160:2251 1170:0651 1170:246D 11C0:30BB 11E0:003F 11E0:06C0 1220:00FD;"
+    "GR_DialogOpen 1098:124F 1010:0024 1020:0040 1030:00F3 1098:1931 10B8:0115 10E0:03C2 10E8:0062 "
+    "10E8:10B9 10F0:007E 1108:028B 1160:2251 1170:0651 1170:246D 11C0:30BB 11E0:003F 11E0:06C0 "
+    "1220:00FD;"
     "GR_DialogClose 1098:1612 11E0:0212;"
     "RunListBoxDialog 1098:1909 1068:0183 1068:0544;"
     "ShowSaveFileDialog 1098:26D4 1180:00A7 1198:0178;"
@@ -146,10 +148,14 @@ const char kSites[] =
     "RandomBelow 11C8:003D 1138:01B8 1138:03C2;"
     "ShowZanoviaDestroyed 11D8:087F 1088:0189;"
     "IsKeyPending 11E8:02FB 1220:0AA0;"
-    "AnimatePaletteFromGrPort 1200:0116 1018:2514 1068:0674 1068:1199 1070:0122 1080:018D 10E8:0154 1108:0302 1158:0A81 1158:0B4E 1160:2C58 1170:24A2 1170:25BB 1180:165E 1180:184B 11B0:0ACA 11B0:134D 11B0:1D5F 11B0:2114 11B0:243D 11B8:0C8B 11B8:15A2 11D8:010F 11D8:0644 11D8:0910 1220:0B3F;"
+    "AnimatePaletteFromGrPort 1200:0116 1018:2514 1068:0674 1068:1199 1070:0122 1080:018D "
+    "10E8:0154 1108:0302 1158:0A81 1158:0B4E 1160:2C58 1170:24A2 1170:25BB 1180:165E 1180:184B "
+    "11B0:0ACA 11B0:134D 11B0:1D5F 11B0:2114 11B0:243D 11B8:0C8B 11B8:15A2 11D8:010F 11D8:0644 "
+    "11D8:0910 1220:0B3F;"
     "RestoreMapAfterDialog 1208:14D5 1098:16D6;"
     "DrawCityLabels 1208:1F64 1208:1B66 1208:1CA8;"
-    "ShowTextDialog 1220:00D2 1048:0278 1088:19FB 1170:286F 1170:29EC 11F0:3B85 11F0:3CFC 11F0:3E4A 11F0:401A;"
+    "ShowTextDialog 1220:00D2 1048:0278 1088:19FB 1170:286F 1170:29EC 11F0:3B85 11F0:3CFC "
+    "11F0:3E4A 11F0:401A;"
     "MenuZ 1220:0156 10E8:0523 11E0:0724;"
     "RunTextInputDialog 1220:16FD 10E8:056A;";
 
@@ -300,10 +306,10 @@ TEST_F(ObsHub, ListenersHearEverythingInRegistrationOrderAndASeventhIsRefused) {
     obs_probe_hits(203, &in, &out);
     EXPECT_EQ(in + out, 0u);
     const std::string site = std::to_string(p.site);
-    const std::vector<std::string> want = {
-        "a event 28", "c event 28", "e event 28", "a event 40", "c event 40", "e event 40",
-        "a probe " + site, "b probe " + site, "c probe " + site, "d probe " + site,
-        "e probe " + site, "f probe " + site};
+    const std::vector<std::string> want = {"a event 28",      "c event 28",      "e event 28",
+                                           "a event 40",      "c event 40",      "e event 40",
+                                           "a probe " + site, "b probe " + site, "c probe " + site,
+                                           "d probe " + site, "e probe " + site, "f probe " + site};
     EXPECT_EQ(g_seen.calls, want);
 }
 
@@ -337,8 +343,9 @@ TEST_F(ObsHub, DiagnosticsNameTheBoundarysCountersAndItsLastSixteenFailures) {
     g_lines.clear();
     present_diag_lines(keep_line);
     ASSERT_GE(g_lines.size(), 7u);
-    EXPECT_EQ(g_lines[0], "presentation-diag bad_reads 0 bad_handles 0 forbidden 0 dropped 0 "
-                          "rgn_overflows 0 records 0");
+    EXPECT_EQ(g_lines[0],
+              "presentation-diag bad_reads 0 bad_handles 0 forbidden 0 dropped 0 "
+              "rgn_overflows 0 records 0");
     EXPECT_EQ(g_lines[1], "presentation-diag pdos");
     EXPECT_EQ(g_lines[2], "presentation-diag pdos_rows");
     for (const std::string &l : g_lines) EXPECT_EQ(l.rfind("presentation-diag ", 0), 0u) << l;
@@ -351,8 +358,9 @@ TEST_F(ObsHub, DiagnosticsNameTheBoundarysCountersAndItsLastSixteenFailures) {
     w16_obs_end();
     g_lines.clear();
     present_diag_lines(keep_line);
-    EXPECT_EQ(g_lines[0], "presentation-diag bad_reads 17 bad_handles 0 forbidden 1 dropped 1 "
-                          "rgn_overflows 0 records 18");
+    EXPECT_EQ(g_lines[0],
+              "presentation-diag bad_reads 17 bad_handles 0 forbidden 1 dropped 1 "
+              "rgn_overflows 0 records 18");
     ASSERT_GE(g_lines.size(), 17u);
     EXPECT_EQ(g_lines[1], "presentation-diag last 00000010 probe 65535");
     EXPECT_EQ(g_lines[2], "presentation-diag last 14204EDF probe 65535");

@@ -54,8 +54,8 @@ TEST_F(PresentCore, TheEmulatedScreenFillsTheView) {
         {3000, 700, 0, 0, 2726, 700},   // bounded by the largest screen
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.vw << "x" << c.vh << " policy " << c.policy
-                                        << " one " << c.one);
+        SCOPED_TRACE(testing::Message()
+                     << c.vw << "x" << c.vh << " policy " << c.policy << " one " << c.one);
         present_reset();
         present_set_options(c.policy, 0, 0);
         present_set_one_to_one(c.one);
@@ -143,8 +143,8 @@ TEST_F(PresentCore, MenusAreReadOnEveryFrameAndAtMostEvery8msFromTheTick) {
     }
     EXPECT_EQ(g_menu_reads, 3);
     EXPECT_EQ(present_menu_gen(), gen + 1);  // changed once, then the same
-    EXPECT_EQ(present_menu_at(50, 50), 1);    // in the popup
-    EXPECT_EQ(present_menu_at(300, 10), 1);   // on the bar
+    EXPECT_EQ(present_menu_at(50, 50), 1);   // in the popup
+    EXPECT_EQ(present_menu_at(300, 10), 1);  // on the bar
     EXPECT_EQ(present_menu_at(300, 300), 0);
     // The tick: at most once every 8 ms of host time.
     const uint64_t reads_per_ms[][2] = {{0, 0}, {5000, 0}, {3000, 1}, {7999, 0}, {1, 1}};
@@ -198,7 +198,7 @@ XrgbFrame *fake_peek() {
 }
 
 const PresentProfile kFakeDos = {
-    "dos",   nullptr,   fake_reset, nullptr, nullptr, fake_core, fake_advance, fake_shows_core,
+    "dos",      nullptr,   fake_reset, nullptr, nullptr, fake_core, fake_advance, fake_shows_core,
     fake_frame, fake_peek, nullptr,    nullptr, nullptr, nullptr,   nullptr,
 };
 

@@ -67,8 +67,8 @@ TEST_F(PresentRoad, DrawingThroughGdiReachesTheViewBufferScaled) {
         int32_t w, h, policy, filter;
     };
     for (const Case c : {Case{1280, 960, 0, 0}, Case{1000, 700, 1, 1}, Case{900, 1000, 1, 0}}) {
-        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " policy " << c.policy
-                                        << " filter " << c.filter);
+        SCOPED_TRACE(testing::Message()
+                     << c.w << "x" << c.h << " policy " << c.policy << " filter " << c.filter);
         present_set_options(c.policy, c.filter, 0);
         host_window_reset();
         ASSERT_EQ(hm_create_window(0, c.w, c.h, 0), 0);
