@@ -10,3 +10,13 @@ void host_present(const uint8_t *, int32_t, int32_t, const uint8_t *, int32_t, i
                   int32_t) {
     pump();
 }
+
+// The presentation pipeline measures the host window; until it exists there
+// is no view to measure and nothing for the screen to follow.
+int32_t host_game_screen(int32_t *, int32_t *) {
+    return 0;
+}
+
+int32_t host_game_screen_follow(int32_t *, int32_t *) {
+    return 0;
+}
