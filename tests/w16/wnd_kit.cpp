@@ -120,6 +120,29 @@ void PrintTo(const Seen &s, std::ostream *os) {
     *os << seen_text(s);
 }
 
+testing::AssertionResult same_sequence(const std::vector<Seen> &got,
+                                       const std::vector<Want> &want) {
+    bool ok = got.size() == want.size();
+    for (size_t i = 0; ok && i < got.size(); ++i) {
+        const Want &w = want[i];
+        ok = got[i].hwnd == w.hwnd && got[i].message == w.message &&
+             (w.wparam == kAny || got[i].wparam == w.wparam) &&
+             (w.lparam == kAny || got[i].lparam == static_cast<uint32_t>(w.lparam));
+    }
+    if (ok) return testing::AssertionSuccess();
+    std::string text = "\ngot:\n";
+    for (const Seen &s : got) text += "  " + seen_text(s) + "\n";
+    text += "want:\n";
+    for (const Want &w : want) {
+        char row[64];
+        std::snprintf(row, sizeof row, " %04X %s %s", w.hwnd,
+                      w.wparam == kAny ? "*" : std::to_string(w.wparam).c_str(),
+                      w.lparam == kAny ? "*" : std::to_string(w.lparam).c_str());
+        text += "  " + message_name(w.message) + row + "\n";
+    }
+    return testing::AssertionFailure() << text;
+}
+
 void WndTest::SetUp() {
     MachineTest::SetUp();
     ASSERT_EQ(vm_define_segment(0x12D0, SelKind::NeData, nullptr, 0, 0x200), 0);

@@ -31,6 +31,23 @@ void PrintTo(const Seen &s, std::ostream *os);
 // The name of a message number ("0x1234" when it has none).
 std::string message_name(uint16_t message);
 
+// An lParam of two 16-bit halves.
+inline uint32_t make_lparam(int32_t low, int32_t high) {
+    return (static_cast<uint32_t>(high) << 16) | (static_cast<uint32_t>(low) & 0xFFFF);
+}
+
+// One row of an expected sequence; kAny in wParam or lParam matches any value.
+inline constexpr int64_t kAny = -1;
+struct Want {
+    uint16_t hwnd = 0;
+    uint16_t message = 0;
+    int64_t wparam = kAny;
+    int64_t lparam = kAny;
+};
+// Success when the sequence has the rows of the table, in order and nothing
+// else; the failure shows both sequences.
+testing::AssertionResult same_sequence(const std::vector<Seen> &got, const std::vector<Want> &want);
+
 class WndTest : public MachineTest {
   public:
     // The far addresses of the kit's procedures: the recording window
