@@ -312,6 +312,10 @@ void w16_screen_follow() {
     int32_t width = w16_screen_w;
     int32_t height = w16_screen_h;
     if (host_game_screen_follow(&width, &height) == 0) return;
+    follow_screen(width, height);
+}
+
+void follow_screen(int32_t width, int32_t height) {
     width = clamp32(width, kMinScreenW, kMaxScreenW);
     height = clamp32(height, kMinScreenH, kMaxScreenH);
     if (width == w16_screen_w && height == w16_screen_h) return;

@@ -172,6 +172,8 @@ int send_minmax(uint16_t hwnd, int32_t *min_w, int32_t *min_h, int32_t *max_w, i
 int max_rect(uint16_t hwnd, W16Rect *out);
 void move_children(WindowRecord *w, int16_t dx, int16_t dy);
 void keep_inside(W16Rect &r, int may_shrink);
+// The screen follows the host window to a new size, the game's windows along.
+void follow_screen(int32_t width, int32_t height);
 void desktop_expose(const W16Rect &rect);
 // Fits the game's saved layout to the screen before one of its windows is made.
 void fit_layout();
