@@ -8,6 +8,7 @@
 #include "platform/w16/gdi_dc.h"
 #include "platform/w16/gdi_obj.h"
 #include "platform/w16/gdi_pal.h"
+#include "platform/w16/queue.h"
 #include "platform/w16/vm_cpu.h"
 #include "platform/w16/vm_mem.h"
 #include "platform/w16/vm_scratch.h"
@@ -262,6 +263,16 @@ W16Rect WndTest::client_rect_screen(uint16_t hwnd) {
 
 uint8_t WndTest::pixel(int32_t x, int32_t y) {
     return w16_screen()[static_cast<size_t>(y) * w16_screen_w + x];
+}
+
+int WndTest::pump_paints() {
+    const uint32_t msg = scratch(0x2F00);
+    int n = 0;
+    while (n < 100 && w16_PeekMessage(msg, 0, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+        w16_DispatchMessage(msg);
+        ++n;
+    }
+    return n;
 }
 
 uint8_t WndTest::slot(uint32_t colour) {

@@ -94,6 +94,8 @@ class WndTest : public MachineTest {
     static uint32_t scratch(uint16_t offset = 0x2000) { return vm_addr(kTextSel, offset); }
     // The palette slot at a screen point.
     static uint8_t pixel(int32_t x, int32_t y);
+    // Takes every pending WM_PAINT from the queue and dispatches it; the count.
+    static int pump_paints();
     static uint8_t slot(uint32_t colour);
     static std::vector<ObsEvent> events_of(uint16_t kind);
 };
