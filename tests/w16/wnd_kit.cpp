@@ -21,8 +21,9 @@ std::vector<ObsEvent> WndTest::events;
 
 namespace {
 
-uint32_t dispatch(uint16_t hwnd, uint16_t message, uint16_t wparam, uint32_t lparam) {
-    const Seen s{hwnd, message, wparam, lparam};
+uint32_t dispatch(uint32_t proc, uint16_t hwnd, uint16_t message, uint16_t wparam,
+                  uint32_t lparam) {
+    const Seen s{hwnd, message, wparam, lparam, proc};
     if (WndTest::recording) WndTest::seen.push_back(s);
     uint32_t r = 0;
     if (WndTest::answer && WndTest::answer(s, &r)) return r;
@@ -32,7 +33,13 @@ uint32_t dispatch(uint16_t hwnd, uint16_t message, uint16_t wparam, uint32_t lpa
 
 // A Pascal window procedure: it pops its 10 argument bytes on return.
 uint32_t kit_proc(uint32_t, uint16_t hwnd, uint16_t message, uint16_t wparam, uint32_t lparam) {
-    const uint32_t r = dispatch(hwnd, message, wparam, lparam);
+    const uint32_t r = dispatch(WndTest::kProc, hwnd, message, wparam, lparam);
+    cpu.sp = static_cast<uint16_t>(cpu.sp + 10);
+    return r;
+}
+
+uint32_t kit_proc2(uint32_t, uint16_t hwnd, uint16_t message, uint16_t wparam, uint32_t lparam) {
+    const uint32_t r = dispatch(WndTest::kProc2, hwnd, message, wparam, lparam);
     cpu.sp = static_cast<uint16_t>(cpu.sp + 10);
     return r;
 }
@@ -40,7 +47,7 @@ uint32_t kit_proc(uint32_t, uint16_t hwnd, uint16_t message, uint16_t wparam, ui
 // A dialog procedure: gives AX and leaves DX, as the dispatch of DLGPROC reads.
 uint32_t kit_dlg_proc(uint32_t, uint16_t hwnd, uint16_t message, uint16_t wparam,
                       uint32_t lparam) {
-    const uint32_t r = dispatch(hwnd, message, wparam, lparam);
+    const uint32_t r = dispatch(WndTest::kDlgProc, hwnd, message, wparam, lparam);
     cpu.dx = static_cast<uint16_t>(r >> 16);
     cpu.sp = static_cast<uint16_t>(cpu.sp + 10);
     return r & 0xFFFF;
@@ -49,7 +56,7 @@ uint32_t kit_dlg_proc(uint32_t, uint16_t hwnd, uint16_t message, uint16_t wparam
 // A procedure that forgets to pop its arguments.
 uint32_t kit_no_pop_proc(uint32_t, uint16_t hwnd, uint16_t message, uint16_t wparam,
                          uint32_t lparam) {
-    return dispatch(hwnd, message, wparam, lparam);
+    return dispatch(WndTest::kNoPopProc, hwnd, message, wparam, lparam);
 }
 
 void kit_event(const ObsEvent *e) {
@@ -162,6 +169,7 @@ void WndTest::SetUp() {
     reg(kProc, DispClass::WNDPROC, "KitProc", kit_proc);
     reg(kDlgProc, DispClass::DLGPROC, "KitDlgProc", kit_dlg_proc);
     reg(kNoPopProc, DispClass::WNDPROC, "KitNoPopProc", kit_no_pop_proc);
+    reg(kProc2, DispClass::WNDPROC, "KitProc2", kit_proc2);
     seen.clear();
     events.clear();
     recording = true;

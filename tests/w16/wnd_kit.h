@@ -23,7 +23,11 @@ struct Seen {
     uint16_t message = 0;
     uint16_t wparam = 0;
     uint32_t lparam = 0;
-    friend bool operator==(const Seen &, const Seen &) = default;
+    uint32_t proc = 0;  // the kit procedure that got it (not compared)
+    friend bool operator==(const Seen &a, const Seen &b) {
+        return a.hwnd == b.hwnd && a.message == b.message && a.wparam == b.wparam &&
+               a.lparam == b.lparam;
+    }
 };
 // "WM_SIZE 2002 0 00140010": the message's name, hwnd, wParam and lParam in hex.
 std::string seen_text(const Seen &s);
@@ -56,6 +60,8 @@ class WndTest : public MachineTest {
     static constexpr uint32_t kProc = 0xFF100000;
     static constexpr uint32_t kDlgProc = 0xFF110000;
     static constexpr uint32_t kNoPopProc = 0xFF120000;
+    // A second recording window procedure, to tell subclassed windows apart.
+    static constexpr uint32_t kProc2 = 0xFF130000;
 
     // Every message a kit procedure got, in order, while recording is on.
     static std::vector<Seen> seen;
