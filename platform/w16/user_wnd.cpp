@@ -318,9 +318,16 @@ uint32_t w16_call_proc(uint32_t procedure, uint32_t ret, uint16_t hwnd, uint16_t
     stk_push16(message);
     stk_push16(wparam);
     stk_push32(lparam);
+    // The entry found is called at once; any other shape, or an entry
+    // without its native function, goes through the dispatch's call, which
+    // stops the program as it does for every far pointer.
     uint32_t r;
-    if (e->cls == DispClass::DLGPROC) {
-        const uint32_t got = disp_call_DLGPROC(procedure, ret, hwnd, message, wparam, lparam);
+    if (e->cls == DispClass::WNDPROC && e->native.wndproc != nullptr) {
+        r = e->native.wndproc(ret, hwnd, message, wparam, lparam);
+    } else if (e->cls == DispClass::DLGPROC) {
+        const uint32_t got = e->native.dlgproc != nullptr
+                                 ? e->native.dlgproc(ret, hwnd, message, wparam, lparam)
+                                 : disp_call_DLGPROC(procedure, ret, hwnd, message, wparam, lparam);
         r = (got & 0xFFFF) | (static_cast<uint32_t>(cpu.dx) << 16);
     } else {
         r = disp_call_WNDPROC(procedure, ret, hwnd, message, wparam, lparam);
