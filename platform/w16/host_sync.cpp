@@ -42,8 +42,8 @@ int32_t is_window_hook(uint16_t hwnd) {
 // The queue's and the window manager's side of the host's native menu
 // commands. The modal-loop flag and the menu state are the menus'; until
 // they are filled, the host drops a pending command.
-const HostGameHooks kGameHooks = {nullptr,     is_window_hook, w16_GetMenu,
-                                  w16_wnd_style, nullptr,      queue_post_hook};
+const HostGameHooks kGameHooks = {nullptr, is_window_hook,  w16_GetMenu, w16_wnd_style,
+                                  nullptr, queue_post_hook, nullptr};
 
 int32_t input_filter(const HostEvent &record, HostEvent *out) {
     const W16Observer &o = w16_observer();

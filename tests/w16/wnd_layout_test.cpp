@@ -1,5 +1,6 @@
 // The screen size, the follow mode and the fitting of the game's saved window
 // layout (the preferences record at 1420:17B2).
+#include "platform/host/host_time.h"
 #include "platform/w16/gdi_pal.h"
 #include "platform/w16/kernel_file.h"
 #include "platform/w16/user_wnd_int.h"
@@ -159,6 +160,52 @@ TEST_F(LayoutTest, TheScreenFollowsTheHostAndTheWindowsAtItsEdgesMoveAlong) {
     w16_set_screen_size(9999, 1);
     EXPECT_EQ(w16_screen_w, 2726);
     EXPECT_EQ(w16_screen_h, 480);
+}
+
+// The presentation's answers: the size that fills the view, counted.
+int g_asked = 0, g_followed = 0;
+int32_t g_follow_w = 0, g_follow_h = 0;
+int32_t view_size(int32_t, int32_t, int32_t *w, int32_t *h) {
+    ++g_asked;
+    *w = 1024;
+    *h = 768;
+    return 1;
+}
+int32_t view_follow(int32_t, int32_t, int32_t *w, int32_t *h) {
+    ++g_followed;
+    if (g_follow_w == 0) return 0;
+    *w = g_follow_w;
+    *h = g_follow_h;
+    return 1;
+}
+
+TEST_F(LayoutTest, TheFirstMapWindowAsksTheHostForTheScreenAndThenItFollows) {
+    HostPresentHooks hooks;
+    hooks.game_screen = view_size;
+    hooks.game_screen_follow = view_follow;
+    host_set_present_hooks(&hooks);
+    g_asked = g_followed = 0;
+    g_follow_w = g_follow_h = 0;
+    w16_screen_follow();  // before the game began: the host is not asked
+    EXPECT_EQ(g_followed, 0);
+    create("WdwStatus", WS_POPUP, 0, 0, 10, 10);
+    EXPECT_EQ(g_asked, 0);
+    const uint16_t map = create("ZAN", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 165, 0, 475, 480);
+    EXPECT_EQ(g_asked, 1);
+    EXPECT_EQ(w16_screen_w, 1024);
+    EXPECT_EQ(w16_screen_h, 768);
+    create("ZAN", WS_POPUP, 0, 0, 10, 10);
+    EXPECT_EQ(g_asked, 1);  // only once
+    w16_screen_follow();
+    EXPECT_EQ(g_followed, 1);
+    EXPECT_EQ(w16_screen_w, 1024);
+    w16_MoveWindow(map, 165, 0, 859, 768, 1);
+    g_follow_w = 1280;
+    g_follow_h = 800;
+    w16_screen_follow();
+    EXPECT_EQ(w16_screen_w, 1280);
+    EXPECT_EQ(window_rect(map), (W16Rect{165, 0, 1280, 800}));
+    host_set_present_hooks(nullptr);
 }
 
 TEST_F(LayoutTest, KeepInsideShiftsAndShrinksOrKeepsTheWidth) {
