@@ -63,7 +63,7 @@ void kit_event(const ObsEvent *e) {
     WndTest::events.push_back(*e);
 }
 
-const W16Observer kObserver = [] {
+const W16Observer kWndKitObserver = [] {
     W16Observer o;
     o.obs_event = kit_event;
     return o;
@@ -180,7 +180,7 @@ void WndTest::SetUp() {
     w16_gdi_reset();
     w16_dc_reset();
     w16_user_reset();
-    w16_set_observer(&kObserver);
+    w16_set_observer(&kWndKitObserver);
 }
 
 void WndTest::TearDown() {
