@@ -2,8 +2,8 @@
 // to: BitBlt of a 32 x 32 tile from a memory DC into a window covered by 0,
 // 2 and 19 other windows against a row-by-row memcpy of the same rectangles,
 // and FillRect over visible regions of 1, 16 and 256 rectangles (a window
-// cut by one-pixel windows above it) against a memset of the same area. Each call resolves the DC, clips, reports the
-// damage and records its observation, as in the game.
+// cut by one-pixel windows above it) against a memset of the same area. Each call resolves the DC,
+// clips, reports the damage and records its observation, as in the game.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

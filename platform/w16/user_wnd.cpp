@@ -97,12 +97,18 @@ int32_t def_setcursor(WindowRecord *w, uint16_t wparam, int32_t lparam) {
 // WM_NCLBUTTONDOWN's system command of a hit code, 0 none.
 uint16_t nc_down_command(int16_t hit) {
     switch (hit) {
-        case HTCAPTION: return 0xF012;
-        case HTSYSMENU: return 0xF093;
-        case HTMENU: return 0xF090;
-        case HTHSCROLL: return 0xF086;
-        case HTVSCROLL: return 0xF077;
-        default: break;
+        case HTCAPTION:
+            return 0xF012;
+        case HTSYSMENU:
+            return 0xF093;
+        case HTMENU:
+            return 0xF090;
+        case HTHSCROLL:
+            return 0xF086;
+        case HTVSCROLL:
+            return 0xF077;
+        default:
+            break;
     }
     if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT) return static_cast<uint16_t>(SC_SIZE + (hit - 9));
     return 0;
@@ -304,11 +310,16 @@ uint32_t w16_call_proc(uint32_t procedure, uint32_t ret, uint16_t hwnd, uint16_t
         const int32_t lp = static_cast<int32_t>(lparam);
         switch (procedure & 0xFFFF) {
             case 1:
-            case 3: return static_cast<uint32_t>(w16_DefWindowProc(hwnd, message, wparam, lp));
-            case 2: return static_cast<uint32_t>(w16_dialog_proc(hwnd, message, wparam, lp));
-            case 4: return static_cast<uint32_t>(w16_control_proc(hwnd, message, wparam, lp));
-            case 5: return static_cast<uint32_t>(w16_msgbox_proc(hwnd, message, wparam, lp));
-            default: vm_fault(FaultKind::NotEmulated, procedure, kTextUnknownBuiltin);
+            case 3:
+                return static_cast<uint32_t>(w16_DefWindowProc(hwnd, message, wparam, lp));
+            case 2:
+                return static_cast<uint32_t>(w16_dialog_proc(hwnd, message, wparam, lp));
+            case 4:
+                return static_cast<uint32_t>(w16_control_proc(hwnd, message, wparam, lp));
+            case 5:
+                return static_cast<uint32_t>(w16_msgbox_proc(hwnd, message, wparam, lp));
+            default:
+                vm_fault(FaultKind::NotEmulated, procedure, kTextUnknownBuiltin);
         }
     }
     const DispEntry *e = disp_find(procedure);
@@ -394,12 +405,18 @@ int32_t w16_DefWindowProc(uint16_t hwnd, uint16_t message, uint16_t wparam, int3
             mem_wr8(fp_add(at, n), 0);
             return n;
         }
-        case WM_GETTEXTLENGTH: return static_cast<int32_t>(std::strlen(w->text));
-        case WM_PAINT: return def_paint(hwnd);
-        case WM_CLOSE: w16_DestroyWindow(hwnd); return 0;
+        case WM_GETTEXTLENGTH:
+            return static_cast<int32_t>(std::strlen(w->text));
+        case WM_PAINT:
+            return def_paint(hwnd);
+        case WM_CLOSE:
+            w16_DestroyWindow(hwnd);
+            return 0;
         case WM_QUERYENDSESSION:
-        case WM_QUERYOPEN: return 1;
-        case WM_ERASEBKGND: return def_erase(w, wparam);
+        case WM_QUERYOPEN:
+            return 1;
+        case WM_ERASEBKGND:
+            return def_erase(w, wparam);
         case WM_SHOWWINDOW:
             if ((w->style & WS_POPUP) != 0 && w->owner != 0) {
                 if (lparam == 1 && wparam == 0 && w->visible) {
@@ -413,7 +430,8 @@ int32_t w16_DefWindowProc(uint16_t hwnd, uint16_t message, uint16_t wparam, int3
             w16_SetBkColor(wparam, 0xFFFFFF);
             w16_SetTextColor(wparam, 0);
             return w16_GetStockObject(kWhiteBrush);
-        case WM_SETCURSOR: return def_setcursor(w, wparam, lparam);
+        case WM_SETCURSOR:
+            return def_setcursor(w, wparam, lparam);
         case WM_MOUSEACTIVATE:
             if (is_child(w)) {
                 const int32_t r = static_cast<int32_t>(
@@ -421,8 +439,11 @@ int32_t w16_DefWindowProc(uint16_t hwnd, uint16_t message, uint16_t wparam, int3
                 if (r != 0) return r;
             }
             return 1;
-        case WM_SETFONT: w->font = wparam; return 0;
-        case WM_GETFONT: return w->font;
+        case WM_SETFONT:
+            w->font = wparam;
+            return 0;
+        case WM_GETFONT:
+            return w->font;
         case WM_NCCREATE:
             if (lparam != 0) {
                 char text[kMaxText + 1];
@@ -431,24 +452,33 @@ int32_t w16_DefWindowProc(uint16_t hwnd, uint16_t message, uint16_t wparam, int3
                 w16_obs_wnd(OBS_WND_TEXT, hwnd, 0);
             }
             return 1;
-        case WM_NCCALCSIZE: calc_client(w); return 0;
+        case WM_NCCALCSIZE:
+            calc_client(w);
+            return 0;
         case WM_NCHITTEST:
             return nc_hit_test(w, static_cast<int16_t>(lparam & 0xFFFF),
                                static_cast<int16_t>(static_cast<uint32_t>(lparam) >> 16));
-        case WM_NCPAINT: nc_paint(hwnd); return 0;
+        case WM_NCPAINT:
+            nc_paint(hwnd);
+            return 0;
         case WM_NCACTIVATE:
             w->active_caption = wparam != 0 ? 1 : 0;
             nc_paint(hwnd);
             w = W(hwnd);
             if (w != nullptr && is_min(w) && shown(w)) title_expose(w, w->wr);
             return 1;
-        case WM_NCLBUTTONDOWN: return def_nc_down(w, wparam, lparam);
-        case WM_NCLBUTTONDBLCLK: return def_nc_dblclk(w, wparam, lparam);
+        case WM_NCLBUTTONDOWN:
+            return def_nc_down(w, wparam, lparam);
+        case WM_NCLBUTTONDBLCLK:
+            return def_nc_dblclk(w, wparam, lparam);
         case WM_SYSKEYDOWN:
         case WM_SYSKEYUP:
-        case WM_SYSCHAR: return w16_menu_sys_key(hwnd, message, wparam, lparam);
-        case WM_SYSCOMMAND: return w16_menu_syscommand(hwnd, wparam, lparam);
-        default: return 0;
+        case WM_SYSCHAR:
+            return w16_menu_sys_key(hwnd, message, wparam, lparam);
+        case WM_SYSCOMMAND:
+            return w16_menu_syscommand(hwnd, wparam, lparam);
+        default:
+            return 0;
     }
 }
 

@@ -40,8 +40,8 @@ inline constexpr uint32_t WS_SYSMENU = 0x00080000;
 inline constexpr uint32_t WS_THICKFRAME = 0x00040000;
 inline constexpr uint32_t WS_MINIMIZEBOX = 0x00020000;
 inline constexpr uint32_t WS_MAXIMIZEBOX = 0x00010000;
-inline constexpr uint32_t WS_OVERLAPPEDWINDOW = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
-                                                WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+inline constexpr uint32_t WS_OVERLAPPEDWINDOW =
+    WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 inline constexpr uint32_t WS_EX_DLGMODALFRAME = 0x0001;
 inline constexpr uint32_t WS_EX_NOPARENTNOTIFY = 0x0004;
 
@@ -215,10 +215,10 @@ void w16_wnd_menu_hilite(uint16_t hwnd, int item);
 void w16_wnd_set_overlays(const W16Rect *rects, int count);
 int w16_wnd_sys_box(uint16_t hwnd, W16Rect *rect, int *dialog_frame);
 void w16_wnd_sys_hilite(uint16_t hwnd, int on);
-void w16_nc_fill_rgb(const Rgn &region, int16_t left, int16_t top, int16_t right,
-                     int16_t bottom, uint32_t colour);
-void w16_nc_text_rgb(const Rgn &region, const W16Rect &rect, int32_t x, int32_t y,
-                     const char *text, int32_t length, uint32_t colour);
+void w16_nc_fill_rgb(const Rgn &region, int16_t left, int16_t top, int16_t right, int16_t bottom,
+                     uint32_t colour);
+void w16_nc_text_rgb(const Rgn &region, const W16Rect &rect, int32_t x, int32_t y, const char *text,
+                     int32_t length, uint32_t colour);
 void w16_nc_menu_text_rgb(const Rgn &region, const W16Rect &rect, int32_t x, int32_t y,
                           const char *text, uint32_t colour);
 int32_t w16_menu_display(const char *text, char *out, int32_t size, int32_t *mnemonic);

@@ -87,7 +87,7 @@ int32_t w16_SetWindowLong(uint16_t hwnd, int16_t index, int32_t value) {
     WindowRecord *w = W(hwnd);
     if (w == nullptr) return 0;
     const uint32_t v = static_cast<uint32_t>(value);
-    uint32_t *field = index == -20 ? &w->ex_style
+    uint32_t *field = index == -20   ? &w->ex_style
                       : index == -16 ? &w->style
                       : index == -4  ? &w->proc
                                      : nullptr;

@@ -6,8 +6,8 @@
 #include <new>
 
 #include "platform/host/host.h"
-#include "platform/w16/gdi_dc.h"
 #include "platform/host/host_present.h"
+#include "platform/w16/gdi_dc.h"
 #include "platform/w16/gdi_pal.h"
 #include "platform/w16/queue.h"
 #include "platform/w16/user_calls.h"
@@ -23,8 +23,7 @@ namespace {
 constexpr const char *kTextControl = "standard control not implemented yet (phase 4): ";
 
 // Registers a built-in class into the first free entry.
-void builtin_class(const char *name, uint16_t style, uint32_t proc, int16_t extra,
-                   uint32_t kind) {
+void builtin_class(const char *name, uint16_t style, uint32_t proc, int16_t extra, uint32_t kind) {
     for (int i = 0; i < kClassCount; ++i) {
         WindowClass &c = g_cls[i];
         if (c.used) continue;

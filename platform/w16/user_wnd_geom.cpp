@@ -102,7 +102,8 @@ int32_t sys_font_height() {
 }
 
 W16Rect icon_title_rect(const WindowRecord *w, const W16Rect &wr) {
-    int32_t width = w16_font_width(sys_face(), w->text, static_cast<int32_t>(std::strlen(w->text))) + 4;
+    int32_t width =
+        w16_font_width(sys_face(), w->text, static_cast<int32_t>(std::strlen(w->text))) + 4;
     if (width > 128) width = 128;
     W16Rect t;
     t.left = static_cast<int16_t>((wr.left + wr.right) / 2 - width / 2);
@@ -145,8 +146,8 @@ void move_children(WindowRecord *w, int16_t dx, int16_t dy) {
     }
 }
 
-void set_rect(uint16_t hwnd, const W16Rect &rect, uint16_t size_type, int always_size,
-              int repaint, int old_icon_title) {
+void set_rect(uint16_t hwnd, const W16Rect &rect, uint16_t size_type, int always_size, int repaint,
+              int old_icon_title) {
     WindowRecord *w = W(hwnd);
     if (w == nullptr) return;
     const W16Rect title = old_icon_title ? icon_title_rect(w, w->wr) : W16Rect{};
@@ -236,9 +237,11 @@ int16_t w16_MoveWindow(uint16_t hwnd, int16_t x, int16_t y, int16_t cx, int16_t 
     const bool minimized = is_min(w) != 0;
     if (!is_child(w) && !minimized &&
         (r.right <= 0 || r.bottom <= 0 || r.left >= w16_screen_w || r.top >= w16_screen_h)) {
-        if (r.right > w16_screen_w) r.left = static_cast<int16_t>(r.left - (r.right - w16_screen_w));
+        if (r.right > w16_screen_w)
+            r.left = static_cast<int16_t>(r.left - (r.right - w16_screen_w));
         if (r.left < 0) r.left = 0;
-        if (r.bottom > w16_screen_h) r.top = static_cast<int16_t>(r.top - (r.bottom - w16_screen_h));
+        if (r.bottom > w16_screen_h)
+            r.top = static_cast<int16_t>(r.top - (r.bottom - w16_screen_h));
         if (r.top < 0) r.top = 0;
         r.right = static_cast<int16_t>(r.left + cx);
         r.bottom = static_cast<int16_t>(r.top + cy);

@@ -152,7 +152,8 @@ int hook_mouse_taken(const QueueEntry *e) {
     const uint16_t hwnd = e->hwnd;
     if (!live(W(hwnd))) return 1;
     uint16_t m = e->message;
-    if (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK) m = static_cast<uint16_t>(m + kWmNonClientDelta);
+    if (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK)
+        m = static_cast<uint16_t>(m + kWmNonClientDelta);
     const uint32_t l = make_long(e->hit, m);
     if (e->hit == HTERROR) {
         w16_send(hwnd, WM_SETCURSOR, hwnd, l);

@@ -25,10 +25,10 @@ struct WindowRecord {
     uint8_t visible = 0;
     uint8_t disabled = 0;
     uint8_t destroying = 0;
-    uint8_t painted = 0;       // BeginPaint ran since the last WM_PAINT was sent
+    uint8_t painted = 0;  // BeginPaint ran since the last WM_PAINT was sent
     uint8_t active_caption = 0;
     uint8_t erase_pending = 0;
-    uint8_t app_erases = 0;    // fErase of the next PAINTSTRUCT
+    uint8_t app_erases = 0;  // fErase of the next PAINTSTRUCT
     uint8_t frame_pending = 0;
     uint16_t extra_count = 0;
     uint8_t *extra = nullptr;  // extra_count + 1 bytes
@@ -166,8 +166,8 @@ void raise_top(uint16_t hwnd);
 // ptMaxPosition, ptMinTrackSize and ptMaxTrackSize (the defaults without
 // scratch memory); 1 when the window still exists.
 int minmax_exchange(uint16_t hwnd, int16_t out[8]);
-void set_rect(uint16_t hwnd, const W16Rect &rect, uint16_t size_type, int always_size,
-              int repaint, int old_icon_title);
+void set_rect(uint16_t hwnd, const W16Rect &rect, uint16_t size_type, int always_size, int repaint,
+              int old_icon_title);
 int send_minmax(uint16_t hwnd, int32_t *min_w, int32_t *min_h, int32_t *max_w, int32_t *max_h);
 int max_rect(uint16_t hwnd, W16Rect *out);
 void move_children(WindowRecord *w, int16_t dx, int16_t dy);

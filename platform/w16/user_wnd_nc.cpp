@@ -164,7 +164,8 @@ void draw_menu_bar(const WindowRecord *w, const Rgn &region, const W16Rect &bar)
         const bool lit = g_hilite_hwnd == w->handle && g_hilite == i;
         if (lit) fill(region, r.left, r.top, r.right, r.bottom, kBlue);
         const int32_t flags = w16_menu_item_flags(w->menu, static_cast<uint16_t>(i), kByPosition);
-        const uint32_t colour = (flags >= 0 && (flags & 1) != 0) ? kDkGray : (lit ? kWhite : kBlack);
+        const uint32_t colour =
+            (flags >= 0 && (flags & 1) != 0) ? kDkGray : (lit ? kWhite : kBlack);
         const char *text = w16_menu_item_text(w->menu, static_cast<uint16_t>(i), kByPosition);
         if (text == nullptr) continue;
         nc_menu_text(region, r, r.left + 8, r.top + (rh(r) - fh) / 2, text, idx(colour));
@@ -222,7 +223,8 @@ void draw_caption(const WindowRecord *w, const Rgn &region, const NcParts &p) {
     if (!w16_rect_empty(p.sysbox)) {
         const W16Rect &s = p.sysbox;
         const int32_t m = (s.top + s.bottom) / 2;
-        fill(region, s.left, s.top, s.right - 1, s.bottom, g_sys_hwnd == w->handle ? kBlue : kLtGray);
+        fill(region, s.left, s.top, s.right - 1, s.bottom,
+             g_sys_hwnd == w->handle ? kBlue : kLtGray);
         fill(region, s.right - 1, s.top, s.right, s.bottom, kBlack);
         fill(region, s.left + 3, m - 1, s.right - 3, m + 2, kBlack);
         fill(region, s.left + 4, m, s.right - 4, m + 1, kWhite);
@@ -269,7 +271,8 @@ void draw_icon(const WindowRecord *w, const Rgn &region) {
         for (int32_t x = 0; x < width; ++x) {
             const int32_t sx = w->wr.left + x;
             const int32_t sy = w->wr.top + y;
-            if (!rgn_has_point(region, static_cast<int16_t>(sx), static_cast<int16_t>(sy))) continue;
+            if (!rgn_has_point(region, static_cast<int16_t>(sx), static_cast<int16_t>(sy)))
+                continue;
             const size_t at = static_cast<size_t>(sy) * w16_screen_w + sx;
             const uint32_t colour = colours[y * width + x];
             if (mask[y * width + x] == 0) {
@@ -364,7 +367,8 @@ void bar_parts(const WindowRecord *w, const NcParts &p, int bar, BarParts &out) 
     const int32_t mn = w->scroll_min[bar];
     const int32_t mx = w->scroll_max[bar];
     int64_t offset = mx <= mn ? 0 : int64_t{w->scroll_pos[bar] - mn} * n / (mx - mn);
-    if (g_sb_hwnd == w->handle && g_sb_bar == bar && g_sb_at >= 0) offset = g_sb_at < n ? g_sb_at : n;
+    if (g_sb_hwnd == w->handle && g_sb_bar == bar && g_sb_at >= 0)
+        offset = g_sb_at < n ? g_sb_at : n;
     out.thumb = span(s0 + offset, s0 + offset + 16);
 }
 
@@ -546,13 +550,13 @@ void w16_wnd_sys_hilite(uint16_t hwnd, int on) {
     nc_paint(hwnd);
 }
 
-void w16_nc_fill_rgb(const Rgn &region, int16_t left, int16_t top, int16_t right,
-                     int16_t bottom, uint32_t colour) {
+void w16_nc_fill_rgb(const Rgn &region, int16_t left, int16_t top, int16_t right, int16_t bottom,
+                     uint32_t colour) {
     nc_fill(region, W16Rect{left, top, right, bottom}, idx(colour));
 }
 
-void w16_nc_text_rgb(const Rgn &region, const W16Rect &rect, int32_t x, int32_t y,
-                     const char *text, int32_t length, uint32_t colour) {
+void w16_nc_text_rgb(const Rgn &region, const W16Rect &rect, int32_t x, int32_t y, const char *text,
+                     int32_t length, uint32_t colour) {
     nc_text(region, rect, x, y, text, length, idx(colour));
 }
 

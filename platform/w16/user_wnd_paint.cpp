@@ -87,9 +87,9 @@ void w16_InvalidateRect(uint16_t hwnd, uint32_t rect, int16_t erase) {
     W16Rect r = w->cr;
     if (rect != 0) {
         w16_rect_read(rect, &r);
-        r = W16Rect{static_cast<int16_t>(r.left + w->cr.left), static_cast<int16_t>(r.top + w->cr.top),
-                    static_cast<int16_t>(r.right + w->cr.left),
-                    static_cast<int16_t>(r.bottom + w->cr.top)};
+        r = W16Rect{
+            static_cast<int16_t>(r.left + w->cr.left), static_cast<int16_t>(r.top + w->cr.top),
+            static_cast<int16_t>(r.right + w->cr.left), static_cast<int16_t>(r.bottom + w->cr.top)};
     }
     if (!min_with_icon(w)) {
         W16Rect part;
@@ -107,11 +107,10 @@ void w16_ValidateRect(uint16_t hwnd, uint32_t rect) {
     if (rect != 0) {
         W16Rect r;
         w16_rect_read(rect, &r);
-        rgn_sub_rect(*w->update,
-                     W16Rect{static_cast<int16_t>(r.left + w->cr.left),
-                             static_cast<int16_t>(r.top + w->cr.top),
-                             static_cast<int16_t>(r.right + w->cr.left),
-                             static_cast<int16_t>(r.bottom + w->cr.top)});
+        rgn_sub_rect(*w->update, W16Rect{static_cast<int16_t>(r.left + w->cr.left),
+                                         static_cast<int16_t>(r.top + w->cr.top),
+                                         static_cast<int16_t>(r.right + w->cr.left),
+                                         static_cast<int16_t>(r.bottom + w->cr.top)});
         if (rgn_empty(*w->update)) w->erase_pending = 0;
         ++g_validations;
     } else {

@@ -124,7 +124,8 @@ int32_t w16_menu_item_flags(uint16_t, uint16_t, uint16_t) {
     return -1;
 }
 
-// ---- Menu tracking (user_menu_track) -------------------------------------------------------------
+// ---- Menu tracking (user_menu_track)
+// -------------------------------------------------------------
 
 void w16_menu_track_reset() {}
 
@@ -140,7 +141,8 @@ int w16_sys_loop_active() {
     return 0;
 }
 
-// ---- System commands (user_syscmd) ------------------------------------------------------------------
+// ---- System commands (user_syscmd)
+// ------------------------------------------------------------------
 
 void w16_syscmd_reset() {}
 void w16_syscmd_box(uint16_t, int, uint32_t) {}

@@ -6,10 +6,8 @@
 #include <string>
 #include <type_traits>
 
-#include "core/gen/zan_api.h"
-#include "platform/w16/vm_xlat.h"
-#include "tests/disp/api_invoke.h"
 #include "core/gen/w16_api.h"
+#include "core/gen/zan_api.h"
 #include "core/gen/zan_dispatch.h"
 #include "platform/host/host_files.h"
 #include "platform/w16/dos_services.h"
@@ -17,7 +15,9 @@
 #include "platform/w16/kernel_task.h"
 #include "platform/w16/user_wnd.h"
 #include "platform/w16/vm_scratch.h"
+#include "platform/w16/vm_xlat.h"
 #include "platform/w16/w16_clock.h"
+#include "tests/disp/api_invoke.h"
 #include "tests/support/machine_test.h"
 
 namespace api_test_cpp {

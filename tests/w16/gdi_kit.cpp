@@ -74,9 +74,9 @@ void GdiTest::register_classes() {
 }
 
 uint16_t GdiTest::add_window(const W16Rect &client, bool own_dc) {
-    const uint16_t hwnd = create(own_dc ? "GdiTestOwn" : "GdiTestWnd", WS_POPUP | WS_VISIBLE,
-                                 client.left, client.top, client.right - client.left,
-                                 client.bottom - client.top);
+    const uint16_t hwnd =
+        create(own_dc ? "GdiTestOwn" : "GdiTestWnd", WS_POPUP | WS_VISIBLE, client.left, client.top,
+               client.right - client.left, client.bottom - client.top);
     EXPECT_NE(hwnd, 0) << "window not made";
     return hwnd;
 }

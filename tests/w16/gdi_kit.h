@@ -18,8 +18,8 @@
 #include "platform/w16/w16_obs.h"
 #include "tests/fixtures/game_folder.h"
 #include "tests/support/machine_test.h"
-#include "tests/w16/wnd_kit.h"
 #include "tests/support/screen_png.h"
+#include "tests/w16/wnd_kit.h"
 
 // The invented static colours of the synthetic executable, entry i of its
 // table (slot i for i < 10, slot i + 236 otherwise).

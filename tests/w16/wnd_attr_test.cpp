@@ -64,10 +64,12 @@ TEST_F(AttrTest, EnablingChangesOnlyWhatChanges) {
     EXPECT_TRUE(take().empty());
     EXPECT_EQ(w16_wnd_focus(), w);
     EXPECT_EQ(w16_EnableWindow(w, 0), 0);
-    EXPECT_TRUE(same_sequence(only(take(), {WM_ENABLE, WM_KILLFOCUS}), {
-        {w, WM_KILLFOCUS, 0, 0},  // the focus goes (to the dialog's successor: none)
-        {w, WM_ENABLE, 0, 0},
-    }));
+    EXPECT_TRUE(same_sequence(
+        only(take(), {WM_ENABLE, WM_KILLFOCUS}),
+        {
+            {w, WM_KILLFOCUS, 0, 0},  // the focus goes (to the dialog's successor: none)
+            {w, WM_ENABLE, 0, 0},
+        }));
     EXPECT_EQ(w16_IsWindowEnabled(w), 0);
     EXPECT_NE(w16_wnd_style(w) & WS_DISABLED, 0u);
     ASSERT_EQ(events_of(OBS_WND_ENABLE).size(), 1u);

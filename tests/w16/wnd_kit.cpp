@@ -45,8 +45,7 @@ uint32_t kit_proc2(uint32_t, uint16_t hwnd, uint16_t message, uint16_t wparam, u
 }
 
 // A dialog procedure: gives AX and leaves DX, as the dispatch of DLGPROC reads.
-uint32_t kit_dlg_proc(uint32_t, uint16_t hwnd, uint16_t message, uint16_t wparam,
-                      uint32_t lparam) {
+uint32_t kit_dlg_proc(uint32_t, uint16_t hwnd, uint16_t message, uint16_t wparam, uint32_t lparam) {
     const uint32_t r = dispatch(WndTest::kDlgProc, hwnd, message, wparam, lparam);
     cpu.dx = static_cast<uint16_t>(r >> 16);
     cpu.sp = static_cast<uint16_t>(cpu.sp + 10);

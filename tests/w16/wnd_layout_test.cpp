@@ -65,8 +65,7 @@ TEST_F(LayoutTest, ALayoutMadeFor640x480FollowsALargerScreen) {
     w16_set_screen_size(1024, 768);
     put_layout(kDefault640);
     ASSERT_NE(create("ZAN", WS_OVERLAPPEDWINDOW, 165, 0, 475, 480), 0);
-    EXPECT_EQ(get_layout(),
-              (Layout{{165, 0, 1024, 768}, {0, 0, 166, 127}, {0, 126, 166, 458}}));
+    EXPECT_EQ(get_layout(), (Layout{{165, 0, 1024, 768}, {0, 0, 166, 127}, {0, 126, 166, 458}}));
     // Only once after the reset: the record is only checked afterwards.
     put_layout(kDefault640);
     create("WdwStatus", WS_POPUP, 0, 0, 10, 10);
@@ -78,8 +77,7 @@ TEST_F(LayoutTest, ALayoutMadeForALargerScreenMovesWindowsAtTheEdgesOntoASmallOn
     w16_layout_screen_h = 768;
     put_layout({{165, 0, 1024, 768}, {858, 0, 1024, 127}, {0, 126, 166, 458}});
     create("WdwSmMap", WS_POPUP, 0, 0, 10, 10);
-    EXPECT_EQ(get_layout(),
-              (Layout{{165, 0, 640, 480}, {474, 0, 640, 127}, {0, 126, 166, 458}}));
+    EXPECT_EQ(get_layout(), (Layout{{165, 0, 640, 480}, {474, 0, 640, 127}, {0, 126, 166, 458}}));
 }
 
 TEST_F(LayoutTest, ARecordThatFailsAnyCheckIsReplacedWholeByTheDefaults) {

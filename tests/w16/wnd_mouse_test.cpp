@@ -39,9 +39,9 @@ TEST_F(MouseTest, DoubleClicksAtTheirTimeAndDistanceLimits) {
         int dx, dy;
         uint16_t want;
     } cases[] = {
-        {"Dbl", 500, 1, 1, WM_LBUTTONDBLCLK},  {"Dbl", 501, 0, 0, WM_LBUTTONDOWN},
-        {"Dbl", 0, 2, 0, WM_LBUTTONDOWN},      {"Dbl", 0, -2, -2, WM_LBUTTONDBLCLK},
-        {"Dbl", 0, 0, -3, WM_LBUTTONDOWN},     {"Single", 10, 0, 0, WM_LBUTTONDOWN},
+        {"Dbl", 500, 1, 1, WM_LBUTTONDBLCLK}, {"Dbl", 501, 0, 0, WM_LBUTTONDOWN},
+        {"Dbl", 0, 2, 0, WM_LBUTTONDOWN},     {"Dbl", 0, -2, -2, WM_LBUTTONDBLCLK},
+        {"Dbl", 0, 0, -3, WM_LBUTTONDOWN},    {"Single", 10, 0, 0, WM_LBUTTONDOWN},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.cls << " " << c.dt << " " << c.dx << "," << c.dy);
@@ -97,10 +97,11 @@ TEST_F(MouseTest, TheCaptureTakesTheMouseWhereverItIs) {
     w16_ReleaseCapture();
     input(WM_MOUSEMOVE, 10, 20);
     EXPECT_EQ(next().hwnd, other);
-    EXPECT_TRUE(same_sequence(take(), {
-        {other, WM_NCHITTEST, 0, make_lparam(10, 20)},
-        {other, WM_SETCURSOR, other, make_lparam(HTCLIENT, WM_MOUSEMOVE)},
-    }));
+    EXPECT_TRUE(
+        same_sequence(take(), {
+                                  {other, WM_NCHITTEST, 0, make_lparam(10, 20)},
+                                  {other, WM_SETCURSOR, other, make_lparam(HTCLIENT, WM_MOUSEMOVE)},
+                              }));
 }
 
 TEST_F(MouseTest, AProcedureMayActivateAndEatTheClick) {
@@ -117,11 +118,12 @@ TEST_F(MouseTest, AProcedureMayActivateAndEatTheClick) {
     EXPECT_EQ(w16_wnd_active(), a);
     EXPECT_EQ(w16_wnd_first_child(w16_GetDesktopWindow()), a);  // raised
     const std::vector<Seen> got = only(take(), {WM_NCHITTEST, WM_MOUSEACTIVATE, WM_SETCURSOR});
-    EXPECT_TRUE(same_sequence(got, {
-        {a, WM_NCHITTEST, 0, make_lparam(50, 50)},
-        {a, WM_MOUSEACTIVATE, a, make_lparam(HTCLIENT, WM_LBUTTONDOWN)},
-        {a, WM_SETCURSOR, a, make_lparam(HTCLIENT, WM_LBUTTONDOWN)},
-    }));
+    EXPECT_TRUE(
+        same_sequence(got, {
+                               {a, WM_NCHITTEST, 0, make_lparam(50, 50)},
+                               {a, WM_MOUSEACTIVATE, a, make_lparam(HTCLIENT, WM_LBUTTONDOWN)},
+                               {a, WM_SETCURSOR, a, make_lparam(HTCLIENT, WM_LBUTTONDOWN)},
+                           }));
 }
 
 TEST_F(MouseTest, DisabledWindowsPassOrRefuseTheClick) {
@@ -138,9 +140,10 @@ TEST_F(MouseTest, DisabledWindowsPassOrRefuseTheClick) {
     take();
     input(WM_LBUTTONDOWN, 250, 250);
     EXPECT_EQ(next().message, 0);
-    EXPECT_TRUE(same_sequence(take(), {
-        {p, WM_SETCURSOR, p, make_lparam(HTERROR, WM_LBUTTONDOWN)},
-    }));
+    EXPECT_TRUE(
+        same_sequence(take(), {
+                                  {p, WM_SETCURSOR, p, make_lparam(HTERROR, WM_LBUTTONDOWN)},
+                              }));
     // Nothing under the point: the event is dropped.
     input(WM_LBUTTONDOWN, 500, 400);
     EXPECT_EQ(next().message, 0);

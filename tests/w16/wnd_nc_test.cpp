@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kLtGray = 0xC0C0C0,
-                   kDkGray = 0x808080, kBlue = 0x800000;
+constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kLtGray = 0xC0C0C0, kDkGray = 0x808080,
+                   kBlue = 0x800000;
 constexpr uint16_t kSomeMenu = 0x2FF0;  // a menu handle: the bar is laid out, it has no items
 
 class NcTest : public WndTest {
@@ -26,8 +26,8 @@ class NcTest : public WndTest {
         return p;
     }
     static int16_t hit(uint16_t hwnd, int x, int y) {
-        return static_cast<int16_t>(w16_SendMessage(hwnd, WM_NCHITTEST, 0,
-                                                    static_cast<int32_t>(make_lparam(x, y))));
+        return static_cast<int16_t>(
+            w16_SendMessage(hwnd, WM_NCHITTEST, 0, static_cast<int32_t>(make_lparam(x, y))));
     }
 };
 
@@ -94,19 +94,23 @@ TEST_F(NcTest, HitTestsOverEachKindOfFrame) {
         int x, y;
         int16_t want;
     } cases[] = {
-        {top, 5, 1, HTTOPLEFT},        {top, 100, 1, HTTOP},          {top, 185, 0, HTTOPRIGHT},
-        {top, 0, 17, HTTOPLEFT},       {top, 0, 18, HTLEFT},          {top, 1, 82, HTBOTTOMLEFT},
-        {top, 100, 99, HTBOTTOM},      {top, 199, 99, HTBOTTOMRIGHT}, {top, 198, 50, HTRIGHT},
-        {top, 10, 10, HTSYSMENU},      {top, 170, 10, HTREDUCE},      {top, 185, 10, HTZOOM},
-        {top, 100, 10, HTCAPTION},     {top, 100, 50, HTCLIENT},      {top, 200, 50, HTNOWHERE},
-        {top, 100, 21, HTCAPTION},     {dlg, 301, 25, HTBORDER},      {dlg, 300, 0, HTBORDER},
-        {menu, 50, 210, HTCAPTION},    {menu, 50, 225, HTMENU},       {menu, 0, 250, HTBORDER},
-        {bars, 390, 210, HTVSCROLL},   {bars, 310, 270, HTHSCROLL},   {bars, 390, 270, HTGROWBOX},
-        {bars, 310, 210, HTCLIENT},    {small, icon.left + 5, icon.top + 5, HTCAPTION},
+        {top, 5, 1, HTTOPLEFT},      {top, 100, 1, HTTOP},
+        {top, 185, 0, HTTOPRIGHT},   {top, 0, 17, HTTOPLEFT},
+        {top, 0, 18, HTLEFT},        {top, 1, 82, HTBOTTOMLEFT},
+        {top, 100, 99, HTBOTTOM},    {top, 199, 99, HTBOTTOMRIGHT},
+        {top, 198, 50, HTRIGHT},     {top, 10, 10, HTSYSMENU},
+        {top, 170, 10, HTREDUCE},    {top, 185, 10, HTZOOM},
+        {top, 100, 10, HTCAPTION},   {top, 100, 50, HTCLIENT},
+        {top, 200, 50, HTNOWHERE},   {top, 100, 21, HTCAPTION},
+        {dlg, 301, 25, HTBORDER},    {dlg, 300, 0, HTBORDER},
+        {menu, 50, 210, HTCAPTION},  {menu, 50, 225, HTMENU},
+        {menu, 0, 250, HTBORDER},    {bars, 390, 210, HTVSCROLL},
+        {bars, 310, 270, HTHSCROLL}, {bars, 390, 270, HTGROWBOX},
+        {bars, 310, 210, HTCLIENT},  {small, icon.left + 5, icon.top + 5, HTCAPTION},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(hit(c.hwnd, c.x, c.y), c.want) << std::hex << c.hwnd << std::dec << " at "
-                                                 << c.x << "," << c.y;
+        EXPECT_EQ(hit(c.hwnd, c.x, c.y), c.want)
+            << std::hex << c.hwnd << std::dec << " at " << c.x << "," << c.y;
     }
 }
 
@@ -145,14 +149,14 @@ TEST_F(NcTest, FramesCaptionsAndBoxesArePaintedAtTheirPixels) {
         int x, y;
         uint32_t colour;
     } active[] = {
-        {0, 0, kBlack},    {1, 1, kLtGray},  {2, 2, kBlack},   {100, 0, kBlack},
-        {100, 1, kLtGray}, {199, 50, kBlack}, {198, 50, kLtGray},
-        {50, 5, kBlue},    {50, 21, kBlack},                       // caption and its line
-        {5, 5, kLtGray},   {20, 10, kBlack},                       // system box, right line
-        {10, 11, kBlack},  {10, 12, kWhite}, {10, 14, kDkGray}, {18, 12, kDkGray},  // its bar
-        {179, 10, kBlack}, {185, 3, kWhite}, {180, 10, kWhite}, {185, 20, kDkGray},
-        {196, 10, kDkGray}, {188, 10, kBlack}, {187, 10, kLtGray}, {185, 13, kBlack},  // maximize
-        {161, 10, kBlack}, {167, 10, kBlack}, {170, 13, kBlack}, {169, 13, kLtGray},  // minimize
+        {0, 0, kBlack},     {1, 1, kLtGray},   {2, 2, kBlack},     {100, 0, kBlack},
+        {100, 1, kLtGray},  {199, 50, kBlack}, {198, 50, kLtGray}, {50, 5, kBlue},
+        {50, 21, kBlack},                      // caption and its line
+        {5, 5, kLtGray},    {20, 10, kBlack},  // system box, right line
+        {10, 11, kBlack},   {10, 12, kWhite},  {10, 14, kDkGray},  {18, 12, kDkGray},  // its bar
+        {179, 10, kBlack},  {185, 3, kWhite},  {180, 10, kWhite},  {185, 20, kDkGray},
+        {196, 10, kDkGray}, {188, 10, kBlack}, {187, 10, kLtGray}, {185, 13, kBlack},   // maximize
+        {161, 10, kBlack},  {167, 10, kBlack}, {170, 13, kBlack},  {169, 13, kLtGray},  // minimize
     };
     for (const auto &c : active) {
         EXPECT_EQ(pixel(c.x, c.y), slot(c.colour)) << c.x << "," << c.y;
@@ -179,7 +183,7 @@ TEST_F(NcTest, FramesCaptionsAndBoxesArePaintedAtTheirPixels) {
     const W16Rect box = parts(w).maxbox;  // glyph within (box.left + 1 .. box.right)
     const int cx = (box.left + 1 + box.right) / 2;
     const int mid = (box.top + box.bottom) / 2;
-    EXPECT_EQ(pixel(cx, (box.top + mid) / 2 - 1), slot(kBlack));  // the up triangle's tip
+    EXPECT_EQ(pixel(cx, (box.top + mid) / 2 - 1), slot(kBlack));     // the up triangle's tip
     EXPECT_EQ(pixel(cx, (mid + box.bottom) / 2 + 1), slot(kBlack));  // the down triangle's tip
 }
 
@@ -202,10 +206,9 @@ TEST_F(NcTest, ScrollBarsArePaintedWithArrowsAndThumb) {
         int x, y;
         uint32_t colour;
     } want[] = {
-        {84, 50, kBlack},  {85, 0, kWhite},    {99, 5, kDkGray},  {90, 14, kDkGray},
-        {90, 15, kBlack},  {90, 132, kBlack},  {90, 40, kLtGray}, {90, 66, kBlack},
-        {90, 81, kBlack},  {85, 70, kWhite},   {90, 67, kWhite},  {86, 70, kLtGray},
-        {92, 6, kBlack},   {92, 4, kLtGray},   {90, 7, kBlack},
+        {84, 50, kBlack},  {85, 0, kWhite},   {99, 5, kDkGray}, {90, 14, kDkGray}, {90, 15, kBlack},
+        {90, 132, kBlack}, {90, 40, kLtGray}, {90, 66, kBlack}, {90, 81, kBlack},  {85, 70, kWhite},
+        {90, 67, kWhite},  {86, 70, kLtGray}, {92, 6, kBlack},  {92, 4, kLtGray},  {90, 7, kBlack},
     };
     for (const auto &c : want) EXPECT_EQ(pixel(c.x, c.y), slot(c.colour)) << c.x << "," << c.y;
     // The first arrow pressed.
@@ -220,8 +223,8 @@ TEST_F(NcTest, MenuTextsLoseTheirAmpersandsAndKeepTheFirstMnemonic) {
         const char *shown;
         int32_t mnemonic;
     } cases[] = {
-        {"&File", "File", 0},       {"A&&B", "A&B", -1},       {"Save &As\tCtrl+S", "Save As", 5},
-        {"End&", "End", -1},        {"&x&y", "xy", 0},         {"", "", -1},
+        {"&File", "File", 0}, {"A&&B", "A&B", -1}, {"Save &As\tCtrl+S", "Save As", 5},
+        {"End&", "End", -1},  {"&x&y", "xy", 0},   {"", "", -1},
     };
     for (const auto &c : cases) {
         char out[64];
@@ -255,7 +258,8 @@ TEST_F(NcTest, AScreenOfWindowsMatchesItsGoldenPicture) {
     const IndexedPicture got =
         indexed_picture(w16_screen(), w16_screen_w, w16_screen_h, w16_screen_w, w16_system_rgb());
     const std::string golden = std::string(ZAN_W16_GOLDEN_DIR) + "/wnd_frames.png";
-    if (const char *update = std::getenv("ZAN_UPDATE_GOLDEN"); update != nullptr && *update == '1') {
+    if (const char *update = std::getenv("ZAN_UPDATE_GOLDEN");
+        update != nullptr && *update == '1') {
         ASSERT_TRUE(write_indexed_png(golden, got)) << golden;
         GTEST_SKIP() << "wrote " << golden;
     }

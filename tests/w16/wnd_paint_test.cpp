@@ -80,11 +80,12 @@ TEST_F(PaintTest, HidingAWindowErasesWhatItUncoveredAtOnceAndPaintsLater) {
     note_paints();
     settle();
     w16_ShowWindow(b, SW_HIDE);
-    EXPECT_TRUE(same_sequence(only(take(), {WM_SHOWWINDOW, WM_NCPAINT, WM_ERASEBKGND, WM_PAINT}), {
-        {b, WM_SHOWWINDOW, 0, 0},
-        {a, WM_NCPAINT, 1, 0},
-        {a, WM_ERASEBKGND, kAny, 0},
-    }));
+    EXPECT_TRUE(same_sequence(only(take(), {WM_SHOWWINDOW, WM_NCPAINT, WM_ERASEBKGND, WM_PAINT}),
+                              {
+                                  {b, WM_SHOWWINDOW, 0, 0},
+                                  {a, WM_NCPAINT, 1, 0},
+                                  {a, WM_ERASEBKGND, kAny, 0},
+                              }));
     EXPECT_EQ(pump_paints(), 1);
     ASSERT_EQ(painted.size(), 1u);
     EXPECT_EQ(painted[0].hwnd, a);
@@ -92,11 +93,12 @@ TEST_F(PaintTest, HidingAWindowErasesWhatItUncoveredAtOnceAndPaintsLater) {
     EXPECT_EQ(painted[0].rect, (W16Rect{100, 100, 200, 200}));
     // Shown again: its whole tree is invalidated and erased.
     w16_ShowWindow(b, SW_SHOWNA);
-    EXPECT_TRUE(same_sequence(only(take(), {WM_SHOWWINDOW, WM_NCPAINT, WM_ERASEBKGND}), {
-        {b, WM_SHOWWINDOW, 1, 0},
-        {b, WM_NCPAINT, 1, 0},
-        {b, WM_ERASEBKGND, kAny, 0},
-    }));
+    EXPECT_TRUE(same_sequence(only(take(), {WM_SHOWWINDOW, WM_NCPAINT, WM_ERASEBKGND}),
+                              {
+                                  {b, WM_SHOWWINDOW, 1, 0},
+                                  {b, WM_NCPAINT, 1, 0},
+                                  {b, WM_ERASEBKGND, kAny, 0},
+                              }));
     painted.clear();
     pump_paints();
     ASSERT_EQ(painted.size(), 1u);
@@ -110,18 +112,18 @@ TEST_F(PaintTest, MovingAWindowExposesWhereItWasAndRepaintsItself) {
     settle();
     w16_MoveWindow(b, 10, 10, 50, 50, 1);
     EXPECT_TRUE(same_sequence(take(), {
-        {a, WM_NCPAINT, 1, 0},
-        {a, WM_ERASEBKGND, kAny, 0},
-        {b, WM_NCPAINT, 1, 0},
-        {b, WM_ERASEBKGND, kAny, 0},
-        {b, WM_MOVE, 0, make_lparam(10, 10)},
-    }));
+                                          {a, WM_NCPAINT, 1, 0},
+                                          {a, WM_ERASEBKGND, kAny, 0},
+                                          {b, WM_NCPAINT, 1, 0},
+                                          {b, WM_ERASEBKGND, kAny, 0},
+                                          {b, WM_MOVE, 0, make_lparam(10, 10)},
+                                      }));
     // Without repaint nothing is invalidated.
     w16_MoveWindow(b, 20, 20, 60, 50, 0);
     EXPECT_TRUE(same_sequence(take(), {
-        {b, WM_SIZE, 0, make_lparam(60, 50)},
-        {b, WM_MOVE, 0, make_lparam(20, 20)},
-    }));
+                                          {b, WM_SIZE, 0, make_lparam(60, 50)},
+                                          {b, WM_MOVE, 0, make_lparam(20, 20)},
+                                      }));
 }
 
 TEST_F(PaintTest, UpdateWindowPaintsTheWindowButNotItsChildren) {
@@ -152,13 +154,14 @@ TEST_F(PaintTest, InvalidatingTheWholeScreenRepaintsEveryVisibleWindow) {
     settle();
     w16_InvalidateRect(0, 0, 1);
     EXPECT_TRUE(same_sequence(take(), {
-        {b, WM_NCPAINT, 1, 0},
-        {b, WM_ERASEBKGND, kAny, 0},
-        {a, WM_NCPAINT, 1, 0},
-        {a, WM_ERASEBKGND, kAny, 0},
-    }));
+                                          {b, WM_NCPAINT, 1, 0},
+                                          {b, WM_ERASEBKGND, kAny, 0},
+                                          {a, WM_NCPAINT, 1, 0},
+                                          {a, WM_ERASEBKGND, kAny, 0},
+                                      }));
     EXPECT_EQ(pump_paints(), 2);
-    EXPECT_TRUE(same_sequence(only(take(), {WM_PAINT}), {{b, WM_PAINT, 0, 0}, {a, WM_PAINT, 0, 0}}));
+    EXPECT_TRUE(
+        same_sequence(only(take(), {WM_PAINT}), {{b, WM_PAINT, 0, 0}, {a, WM_PAINT, 0, 0}}));
 }
 
 TEST_F(PaintTest, ValidatingPartOfTheRegionKeepsTheErase) {
@@ -261,7 +264,7 @@ TEST_F(PaintTest, TheWindowToPaintIsTakenTopDownParentsBeforeChildren) {
     ASSERT_EQ(w16_PeekMessage(msg, a, WM_PAINT, WM_PAINT, 0), 1);
     EXPECT_EQ(mem_rd16(msg), ca);
     ASSERT_EQ(w16_PeekMessage(msg, 0, WM_PAINT, WM_PAINT, 0), 1);
-    EXPECT_EQ(mem_rd16(msg), b);  // b is above a
+    EXPECT_EQ(mem_rd16(msg), b);     // b is above a
     w16_ShowWindow(a, SW_MINIMIZE);  // children of a minimized window are not searched
     w16_ValidateRect(b, 0);
     settle();

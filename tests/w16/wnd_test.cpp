@@ -29,21 +29,21 @@ TEST_F(WindowTest, AVisibleOverlappedWindowIsMadeInTheDocumentedOrder) {
     ASSERT_EQ(w, 0x2002);
     // Client: frame 3, caption 19: (13, 42, 207, 117), 194 x 75.
     EXPECT_TRUE(same_sequence(take(), {
-        {w, WM_GETMINMAXINFO, 0},
-        {w, WM_NCCREATE, 0},
-        {w, WM_NCCALCSIZE, 0, 0},
-        {w, WM_CREATE, 0},
-        {w, WM_SIZE, 0, make_lparam(194, 75)},
-        {w, WM_MOVE, 0, make_lparam(13, 42)},
-        {w, WM_SHOWWINDOW, 1, 0},
-        {w, WM_NCPAINT, 1, 0},
-        {w, WM_ERASEBKGND, kAny, 0},
-        {w, WM_ACTIVATEAPP, 1, kApp},
-        {w, WM_QUERYNEWPALETTE, 0, 0},
-        {w, WM_NCACTIVATE, 1, 0},
-        {w, WM_ACTIVATE, 1, 0},
-        {w, WM_SETFOCUS, 0, 0},
-    }));
+                                          {w, WM_GETMINMAXINFO, 0},
+                                          {w, WM_NCCREATE, 0},
+                                          {w, WM_NCCALCSIZE, 0, 0},
+                                          {w, WM_CREATE, 0},
+                                          {w, WM_SIZE, 0, make_lparam(194, 75)},
+                                          {w, WM_MOVE, 0, make_lparam(13, 42)},
+                                          {w, WM_SHOWWINDOW, 1, 0},
+                                          {w, WM_NCPAINT, 1, 0},
+                                          {w, WM_ERASEBKGND, kAny, 0},
+                                          {w, WM_ACTIVATEAPP, 1, kApp},
+                                          {w, WM_QUERYNEWPALETTE, 0, 0},
+                                          {w, WM_NCACTIVATE, 1, 0},
+                                          {w, WM_ACTIVATE, 1, 0},
+                                          {w, WM_SETFOCUS, 0, 0},
+                                      }));
     EXPECT_STREQ(w16_wnd_text(w), "Main");
     EXPECT_EQ(w16_wnd_active(), w);
     EXPECT_EQ(w16_wnd_focus(), w);
@@ -58,16 +58,16 @@ TEST_F(WindowTest, ChildrenAreMadeWithoutActivationAndTellTheirParent) {
     // The child's window is at the parent's client origin (101, 51) plus (10, 20).
     EXPECT_EQ(window_rect(c), (W16Rect{111, 71, 161, 101}));
     EXPECT_TRUE(same_sequence(take(), {
-        {c, WM_NCCREATE, 0},
-        {c, WM_NCCALCSIZE, 0, 0},
-        {c, WM_CREATE, 0},
-        {c, WM_SIZE, 0, make_lparam(50, 30)},
-        {c, WM_MOVE, 0, make_lparam(10, 20)},
-        {p, WM_PARENTNOTIFY, WM_CREATE, make_lparam(c, 7)},
-        {c, WM_SHOWWINDOW, 1, 0},
-        {c, WM_NCPAINT, 1, 0},
-        {c, WM_ERASEBKGND, kAny, 0},
-    }));
+                                          {c, WM_NCCREATE, 0},
+                                          {c, WM_NCCALCSIZE, 0, 0},
+                                          {c, WM_CREATE, 0},
+                                          {c, WM_SIZE, 0, make_lparam(50, 30)},
+                                          {c, WM_MOVE, 0, make_lparam(10, 20)},
+                                          {p, WM_PARENTNOTIFY, WM_CREATE, make_lparam(c, 7)},
+                                          {c, WM_SHOWWINDOW, 1, 0},
+                                          {c, WM_NCPAINT, 1, 0},
+                                          {c, WM_ERASEBKGND, kAny, 0},
+                                      }));
     // The first child is the topmost; a later one goes below it.
     const uint16_t d = create("Test", WS_CHILD, 0, 0, 5, 5, p, 8);
     EXPECT_EQ(w16_wnd_first_child(p), c);
@@ -87,11 +87,8 @@ TEST_F(WindowTest, CreationStopsWhenTheProcedureRefusesOrDestroysTheWindow) {
         uint16_t message;
         uint32_t result;  // answered, or destroys the window when 0xDEAD
     } cases[] = {
-        {WM_NCCREATE, 0},
-        {WM_CREATE, 0xFFFFFFFF},
-        {WM_GETMINMAXINFO, 0xDEAD},
-        {WM_NCCREATE, 0xDEAD},
-        {WM_CREATE, 0xDEAD},
+        {WM_NCCREATE, 0},      {WM_CREATE, 0xFFFFFFFF}, {WM_GETMINMAXINFO, 0xDEAD},
+        {WM_NCCREATE, 0xDEAD}, {WM_CREATE, 0xDEAD},
     };
     for (const Case &k : cases) {
         answer = [&k](const Seen &s, uint32_t *r) {
@@ -134,17 +131,17 @@ TEST_F(WindowTest, DestroyingAFamilyNotifiesParentsFirstAndFinishesChildrenFirst
     EXPECT_EQ(w16_DestroyWindow(p), 1);
     const std::vector<Seen> got = only(take(), {WM_DESTROY, WM_NCDESTROY, WM_SHOWWINDOW});
     EXPECT_TRUE(same_sequence(got, {
-        {owned, WM_SHOWWINDOW, 0, 0},
-        {owned, WM_DESTROY, 0, 0},
-        {owned, WM_NCDESTROY, 0, 0},
-        {p, WM_SHOWWINDOW, 0, 0},
-        {p, WM_DESTROY, 0, 0},
-        {c, WM_DESTROY, 0, 0},
-        {g, WM_DESTROY, 0, 0},
-        {g, WM_NCDESTROY, 0, 0},
-        {c, WM_NCDESTROY, 0, 0},
-        {p, WM_NCDESTROY, 0, 0},
-    }));
+                                       {owned, WM_SHOWWINDOW, 0, 0},
+                                       {owned, WM_DESTROY, 0, 0},
+                                       {owned, WM_NCDESTROY, 0, 0},
+                                       {p, WM_SHOWWINDOW, 0, 0},
+                                       {p, WM_DESTROY, 0, 0},
+                                       {c, WM_DESTROY, 0, 0},
+                                       {g, WM_DESTROY, 0, 0},
+                                       {g, WM_NCDESTROY, 0, 0},
+                                       {c, WM_NCDESTROY, 0, 0},
+                                       {p, WM_NCDESTROY, 0, 0},
+                                   }));
     std::vector<uint16_t> gone;
     for (const ObsEvent &e : events_of(OBS_WND_DESTROY)) gone.push_back(e.window);
     EXPECT_EQ(gone, (std::vector<uint16_t>{owned, g, c, p}));
@@ -162,10 +159,10 @@ TEST_F(WindowTest, ADestroyedChildTellsItsParent) {
     take();
     w16_DestroyWindow(c);
     EXPECT_TRUE(same_sequence(take(), {
-        {p, WM_PARENTNOTIFY, WM_DESTROY, make_lparam(c, 9)},
-        {c, WM_DESTROY, 0, 0},
-        {c, WM_NCDESTROY, 0, 0},
-    }));
+                                          {p, WM_PARENTNOTIFY, WM_DESTROY, make_lparam(c, 9)},
+                                          {c, WM_DESTROY, 0, 0},
+                                          {c, WM_NCDESTROY, 0, 0},
+                                      }));
     EXPECT_EQ(w16_wnd_first_child(p), 0);
 }
 
@@ -188,16 +185,16 @@ TEST_F(WindowTest, HidingOrDestroyingTheActiveWindowHandsActivationToTheOwnerOrT
     take();
     // The pop-up goes: its owner A takes over, although B is above A.
     EXPECT_EQ(w16_ShowWindow(pop, SW_HIDE), 1);
-    const std::vector<Seen> hand = only(take(), {WM_ACTIVATE, WM_NCACTIVATE, WM_SETFOCUS,
-                                                 WM_KILLFOCUS, WM_ACTIVATEAPP});
+    const std::vector<Seen> hand =
+        only(take(), {WM_ACTIVATE, WM_NCACTIVATE, WM_SETFOCUS, WM_KILLFOCUS, WM_ACTIVATEAPP});
     EXPECT_TRUE(same_sequence(hand, {
-        {pop, WM_KILLFOCUS, 0, 0},
-        {pop, WM_NCACTIVATE, 0, 0},
-        {pop, WM_ACTIVATE, 0, a},
-        {a, WM_NCACTIVATE, 1, 0},
-        {a, WM_ACTIVATE, 1, pop},
-        {a, WM_SETFOCUS, 0, 0},
-    }));
+                                        {pop, WM_KILLFOCUS, 0, 0},
+                                        {pop, WM_NCACTIVATE, 0, 0},
+                                        {pop, WM_ACTIVATE, 0, a},
+                                        {a, WM_NCACTIVATE, 1, 0},
+                                        {a, WM_ACTIVATE, 1, pop},
+                                        {a, WM_SETFOCUS, 0, 0},
+                                    }));
     EXPECT_EQ(w16_wnd_active(), a);
     // A is destroyed: the topmost other visible window, B.
     w16_DestroyWindow(a);
@@ -219,16 +216,16 @@ TEST_F(WindowTest, FocusToAChildOfAnInactiveWindowActivatesItsTopLevelWindowFirs
     take();
     EXPECT_EQ(w16_SetFocus(ca), b);
     EXPECT_TRUE(same_sequence(take(), {
-        {b, WM_NCACTIVATE, 0, 0},
-        {b, WM_ACTIVATE, 0, a},
-        {a, WM_QUERYNEWPALETTE, 0, 0},
-        {a, WM_NCACTIVATE, 1, 0},
-        {a, WM_ACTIVATE, 1, b},
-        {b, WM_KILLFOCUS, a, 0},
-        {a, WM_SETFOCUS, b, 0},
-        {a, WM_KILLFOCUS, ca, 0},
-        {ca, WM_SETFOCUS, a, 0},
-    }));
+                                          {b, WM_NCACTIVATE, 0, 0},
+                                          {b, WM_ACTIVATE, 0, a},
+                                          {a, WM_QUERYNEWPALETTE, 0, 0},
+                                          {a, WM_NCACTIVATE, 1, 0},
+                                          {a, WM_ACTIVATE, 1, b},
+                                          {b, WM_KILLFOCUS, a, 0},
+                                          {a, WM_SETFOCUS, b, 0},
+                                          {a, WM_KILLFOCUS, ca, 0},
+                                          {ca, WM_SETFOCUS, a, 0},
+                                      }));
     EXPECT_EQ(w16_wnd_focus(), ca);
     // Hiding the child hands the focus to its top-level window.
     w16_ShowWindow(ca, SW_HIDE);
@@ -289,11 +286,11 @@ TEST_F(WindowTest, MinimizingHidesOwnedPopupsAndRestoringShowsThemAgain) {
     EXPECT_EQ(w16_wnd_visible(pop), 1);
     const std::vector<Seen> shows = to(only(take(), {WM_SHOWWINDOW}), pop);
     EXPECT_TRUE(same_sequence(shows, {
-        {pop, WM_SHOWWINDOW, 0, 1},  // parent closing
-        {pop, WM_SHOWWINDOW, 0, 0},  // its own hiding
-        {pop, WM_SHOWWINDOW, 1, 3},  // parent opening
-        {pop, WM_SHOWWINDOW, 1, 0},  // its own showing
-    }));
+                                         {pop, WM_SHOWWINDOW, 0, 1},  // parent closing
+                                         {pop, WM_SHOWWINDOW, 0, 0},  // its own hiding
+                                         {pop, WM_SHOWWINDOW, 1, 3},  // parent opening
+                                         {pop, WM_SHOWWINDOW, 1, 0},  // its own showing
+                                     }));
 }
 
 TEST_F(WindowTest, CaptureIsKeptWithoutTestsAndDroppedWhenTheWindowGoes) {
@@ -339,11 +336,12 @@ TEST_F(WindowTest, OnlyActivationByTheMouseRaisesAWindowAndItsOwnedPopupsStayAbo
     ASSERT_EQ(w16_PeekMessage(msg, 0, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE), 1);
     EXPECT_EQ(order(), (std::vector<uint16_t>{pop, a, b}));
     const std::vector<Seen> got = take();
-    EXPECT_TRUE(same_sequence(only(got, {WM_NCHITTEST, WM_MOUSEACTIVATE, WM_SETCURSOR}), {
-        {a, WM_NCHITTEST, 0, make_lparam(45, 20)},
-        {a, WM_MOUSEACTIVATE, a, make_lparam(HTCLIENT, WM_LBUTTONDOWN)},
-        {a, WM_SETCURSOR, a, make_lparam(HTCLIENT, WM_LBUTTONDOWN)},
-    }));
+    EXPECT_TRUE(same_sequence(only(got, {WM_NCHITTEST, WM_MOUSEACTIVATE, WM_SETCURSOR}),
+                              {
+                                  {a, WM_NCHITTEST, 0, make_lparam(45, 20)},
+                                  {a, WM_MOUSEACTIVATE, a, make_lparam(HTCLIENT, WM_LBUTTONDOWN)},
+                                  {a, WM_SETCURSOR, a, make_lparam(HTCLIENT, WM_LBUTTONDOWN)},
+                              }));
     EXPECT_EQ(w16_wnd_active(), a);
 }
 
@@ -353,9 +351,9 @@ TEST_F(WindowTest, MoveWindowSendsMinMaxSizeAndMoveAndPullsTopLevelWindowsBack) 
     EXPECT_EQ(w16_MoveWindow(w, -500, -500, 100, 100, 0), 1);
     EXPECT_EQ(window_rect(w), (W16Rect{0, 0, 100, 100}));
     EXPECT_TRUE(same_sequence(take(), {
-        {w, WM_GETMINMAXINFO, 0},
-        {w, WM_SIZE, 0, make_lparam(94, 75)},
-    }));
+                                          {w, WM_GETMINMAXINFO, 0},
+                                          {w, WM_SIZE, 0, make_lparam(94, 75)},
+                                      }));
     // The thick frame brings the width to the minimum tracking width.
     w16_MoveWindow(w, 10, 10, 50, 40, 0);
     EXPECT_EQ(window_rect(w), (W16Rect{10, 10, 110, 50}));
@@ -455,10 +453,10 @@ TEST_F(WindowTest, ABroadcastReachesEveryTopLevelWindowEvenAfterOneDestroysItsel
     w16_user_palette_changed(0x1234);
     const std::vector<Seen> got = only(take(), {WM_PALETTECHANGED});
     EXPECT_TRUE(same_sequence(got, {
-        {c, WM_PALETTECHANGED, 0x1234, 0},
-        {b, WM_PALETTECHANGED, 0x1234, 0},
-        {a, WM_PALETTECHANGED, 0x1234, 0},
-    }));
+                                       {c, WM_PALETTECHANGED, 0x1234, 0},
+                                       {b, WM_PALETTECHANGED, 0x1234, 0},
+                                       {a, WM_PALETTECHANGED, 0x1234, 0},
+                                   }));
     EXPECT_EQ(w16_SendMessage(0xFFFF, 0x0400, 1, 2), 0);
     EXPECT_TRUE(to(take(), child).empty());
 }
@@ -488,8 +486,8 @@ TEST_F(WindowTest, NonClientClicksBecomeSystemCommands) {
         int16_t hit;
         uint16_t command;
     } cases[] = {
-        {HTCAPTION, 0xF012},  {HTSYSMENU, 0xF093},   {HTMENU, 0xF090},
-        {HTHSCROLL, 0xF086},  {HTVSCROLL, 0xF077},   {HTLEFT, SC_SIZE + 1},
+        {HTCAPTION, 0xF012},          {HTSYSMENU, 0xF093}, {HTMENU, 0xF090},
+        {HTHSCROLL, 0xF086},          {HTVSCROLL, 0xF077}, {HTLEFT, SC_SIZE + 1},
         {HTBOTTOMRIGHT, SC_SIZE + 8},
     };
     for (const Case &k : cases) {
@@ -503,9 +501,9 @@ TEST_F(WindowTest, NonClientClicksBecomeSystemCommands) {
     w16_SendMessage(w, WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
     w16_SendMessage(w, WM_NCLBUTTONDBLCLK, HTSYSMENU, 0);
     EXPECT_TRUE(same_sequence(only(take(), {WM_SYSCOMMAND}), {
-        {w, WM_SYSCOMMAND, SC_MAXIMIZE, 0},
-        {w, WM_SYSCOMMAND, SC_CLOSE, 0},
-    }));
+                                                                 {w, WM_SYSCOMMAND, SC_MAXIMIZE, 0},
+                                                                 {w, WM_SYSCOMMAND, SC_CLOSE, 0},
+                                                             }));
     // A child acts only on its scroll bars.
     const uint16_t c = create("Test", WS_CHILD, 0, 0, 5, 5, w);
     take();
