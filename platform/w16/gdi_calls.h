@@ -1,12 +1,12 @@
 // What the GDI modules (palette and screen, device contexts, objects, drawing)
-// call in the window manager and the raster fonts. Declared here with the
-// signatures those modules give them; until they exist, w16_standins.cpp links
-// plain versions of the same names: no windows exist and no font faces exist.
+// call in the window manager (user_wnd.h) and the raster fonts. The fonts are
+// declared here with the signatures that module gives them; until it exists,
+// w16_standins.cpp links plain versions of the same names: no font faces exist.
 #pragma once
 
 #include <cstdint>
 
-struct Rgn;
+#include "platform/w16/user_wnd.h"
 
 // The Win16 LOGFONT, 50 bytes, laid out as in emulated memory.
 struct W16LogFont {
@@ -27,18 +27,6 @@ struct W16LogFont {
 };
 static_assert(sizeof(W16LogFont) == 50, "a LOGFONT is 50 bytes");
 
-// ---- The window manager ------------------------------------------------------
-
-// 1 when hwnd names a window that is not being destroyed, else 0.
-int w16_wnd_is_window(uint16_t hwnd);
-// The window's own device context, 0 when it has none or hwnd names no window.
-uint16_t w16_wnd_own_dc(uint16_t hwnd);
-// The client origin in screen coordinates and the visible region of the
-// client rectangle; 0, or -1 with nothing written when hwnd names no window.
-int w16_wnd_client_vis(uint16_t hwnd, int32_t *x, int32_t *y, Rgn *out);
-// Sends WM_PALETTECHANGED (wParam = hwnd) to every top-level window.
-void w16_user_palette_changed(uint16_t hwnd);
-
 // ---- The raster fonts ----------------------------------------------------------
 
 // 0 when the system font supplied a face, else -1.
@@ -47,16 +35,3 @@ int32_t w16_font_system_face();
 void w16_font_logfont(int32_t face, W16LogFont *out);
 // The face chosen for a LOGFONT; the system face index when none qualifies.
 int32_t w16_font_match(const W16LogFont &logfont);
-
-// ---- Test answers for the window stand-ins -----------------------------------
-
-// While the window manager is a stand-in, a test may answer for it: each
-// entry that is set replaces the plain "no windows" behaviour. Goes away with
-// the stand-ins.
-struct W16WndStandin {
-    int (*is_window)(uint16_t hwnd) = nullptr;
-    uint16_t (*own_dc)(uint16_t hwnd) = nullptr;
-    int (*client_vis)(uint16_t hwnd, int32_t *x, int32_t *y, Rgn *out) = nullptr;
-    void (*palette_changed)(uint16_t hwnd) = nullptr;
-};
-extern const W16WndStandin *g_wnd_standin;  // null: no windows
