@@ -17,12 +17,12 @@
 #include "platform/w16/kernel_task.h"
 #include "platform/w16/queue.h"
 #include "platform/w16/user_calls.h"
+#include "platform/w16/user_menu.h"
 #include "platform/w16/user_rect.h"
 #include "platform/w16/user_wnd.h"
 #include "platform/w16/w16_clock.h"
 
 // Not provided yet by the Windows emulation (stand-ins).
-void w16_DrawMenuBar(uint16_t hwnd);
 int16_t w16_GetOpenFileName(uint32_t lpofn);
 int16_t w16_GetSaveFileName(uint32_t lpofn);
 int16_t w16_AddFontResource(uint32_t lpszFilename);
@@ -32,15 +32,11 @@ int16_t w16_RemoveFontResource(uint32_t lpszFile);
 int16_t w16_TextOut(uint16_t hdc, int16_t nXStart, int16_t nYStart, uint32_t lpszString,
                     int16_t cbString);
 int16_t w16_sndPlaySound(uint32_t lpszSoundName, uint16_t fuOptions);
-int16_t w16_CheckMenuItem(uint16_t hmenu, uint16_t idCheckItem, uint16_t uCheck);
 int16_t w16_DrawText(uint16_t hdc, uint32_t lpsz, int16_t cb, uint32_t lprc, uint16_t fuFormat);
-int16_t w16_EnableMenuItem(uint16_t hmenu, uint16_t idEnableItem, uint16_t uEnable);
 int16_t w16_GetSystemMetrics(int16_t nIndex);
 int16_t w16_IsDialogMessage(uint16_t hwndDlg, uint32_t lpmsg);
 int16_t w16_MessageBox(uint16_t hwndParent, uint32_t lpszText, uint32_t lpszTitle,
                        uint16_t fuStyle);
-int16_t w16_ModifyMenu(uint16_t hmenu, uint16_t idItem, uint16_t fuFlags, uint16_t idNewItem,
-                       uint32_t lpszNewItem);
 int16_t w16_TranslateAccelerator(uint16_t hwnd, uint16_t haccl, uint32_t lpmsg);
 int16_t w16_WinHelp(uint16_t hwnd, uint32_t lpszHelpFile, uint16_t fuCommand, uint32_t dwData);
 uint16_t w16_CreateDialog(uint16_t hinst, uint32_t lpszDlgTemp, uint16_t hwndOwner,

@@ -19,11 +19,6 @@ uint32_t w16_standin_call(const char *name, const uint32_t *args, int nargs) {
     disp_not_ported(0, name);
 }
 
-void w16_DrawMenuBar(uint16_t hwnd) {
-    const uint32_t args[] = {hwnd};
-    w16_standin_call("w16_DrawMenuBar", args, 1);
-}
-
 int16_t w16_GetOpenFileName(uint32_t lpofn) {
     const uint32_t args[] = {lpofn};
     return static_cast<int16_t>(w16_standin_call("w16_GetOpenFileName", args, 1));
@@ -67,19 +62,9 @@ int16_t w16_sndPlaySound(uint32_t lpszSoundName, uint16_t fuOptions) {
     return static_cast<int16_t>(w16_standin_call("w16_sndPlaySound", args, 2));
 }
 
-int16_t w16_CheckMenuItem(uint16_t hmenu, uint16_t idCheckItem, uint16_t uCheck) {
-    const uint32_t args[] = {hmenu, idCheckItem, uCheck};
-    return static_cast<int16_t>(w16_standin_call("w16_CheckMenuItem", args, 3));
-}
-
 int16_t w16_DrawText(uint16_t hdc, uint32_t lpsz, int16_t cb, uint32_t lprc, uint16_t fuFormat) {
     const uint32_t args[] = {hdc, lpsz, static_cast<uint16_t>(cb), lprc, fuFormat};
     return static_cast<int16_t>(w16_standin_call("w16_DrawText", args, 5));
-}
-
-int16_t w16_EnableMenuItem(uint16_t hmenu, uint16_t idEnableItem, uint16_t uEnable) {
-    const uint32_t args[] = {hmenu, idEnableItem, uEnable};
-    return static_cast<int16_t>(w16_standin_call("w16_EnableMenuItem", args, 3));
 }
 
 int16_t w16_GetSystemMetrics(int16_t nIndex) {
@@ -96,12 +81,6 @@ int16_t w16_MessageBox(uint16_t hwndParent, uint32_t lpszText, uint32_t lpszTitl
                        uint16_t fuStyle) {
     const uint32_t args[] = {hwndParent, lpszText, lpszTitle, fuStyle};
     return static_cast<int16_t>(w16_standin_call("w16_MessageBox", args, 4));
-}
-
-int16_t w16_ModifyMenu(uint16_t hmenu, uint16_t idItem, uint16_t fuFlags, uint16_t idNewItem,
-                       uint32_t lpszNewItem) {
-    const uint32_t args[] = {hmenu, idItem, fuFlags, idNewItem, lpszNewItem};
-    return static_cast<int16_t>(w16_standin_call("w16_ModifyMenu", args, 5));
 }
 
 int16_t w16_TranslateAccelerator(uint16_t hwnd, uint16_t haccl, uint32_t lpmsg) {

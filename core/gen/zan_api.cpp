@@ -13,6 +13,8 @@ static_assert(std::is_same_v<decltype(&w16_FreeProcInstance), void (*)(uint32_t)
               "w16_FreeProcInstance differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_hmemcpy), void (*)(uint32_t, uint32_t, int32_t)>,
               "w16_hmemcpy differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_DrawMenuBar), void (*)(uint16_t)>,
+              "w16_DrawMenuBar differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_EndPaint), void (*)(uint16_t, uint32_t)>,
               "w16_EndPaint differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GetClientRect), void (*)(uint16_t, uint32_t)>,
@@ -88,8 +90,14 @@ static_assert(std::is_same_v<decltype(&w16_GlobalUnlock), int16_t (*)(uint16_t)>
               "w16_GlobalUnlock differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_lstrlen), int16_t (*)(uint32_t)>,
               "w16_lstrlen differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_CheckMenuItem),
+                             int16_t (*)(uint16_t, uint16_t, uint16_t)>,
+              "w16_CheckMenuItem differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_DestroyWindow), int16_t (*)(uint16_t)>,
               "w16_DestroyWindow differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_EnableMenuItem),
+                             int16_t (*)(uint16_t, uint16_t, uint16_t)>,
+              "w16_EnableMenuItem differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_EnableWindow), int16_t (*)(uint16_t, int16_t)>,
               "w16_EnableWindow differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_FillRect), int16_t (*)(uint16_t, uint32_t, uint16_t)>,
@@ -107,6 +115,9 @@ static_assert(std::is_same_v<decltype(&w16_IsWindowEnabled), int16_t (*)(uint16_
               "w16_IsWindowEnabled differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_KillTimer), int16_t (*)(uint16_t, uint16_t)>,
               "w16_KillTimer differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_ModifyMenu),
+                             int16_t (*)(uint16_t, uint16_t, uint16_t, uint16_t, uint32_t)>,
+              "w16_ModifyMenu differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_MoveWindow),
                              int16_t (*)(uint16_t, int16_t, int16_t, int16_t, int16_t, int16_t)>,
               "w16_MoveWindow differs from the Win16 prototype");
@@ -853,7 +864,7 @@ const ApiBridgeInfo api_bridges[] = {
     {"AnimatePalette", 10, ApiResult::None, 0},
     {"FreeProcInstance", 4, ApiResult::None, 0},
     {"hmemcpy", 12, ApiResult::None, 0},
-    {"DrawMenuBar", 2, ApiResult::None, 1},
+    {"DrawMenuBar", 2, ApiResult::None, 0},
     {"EndPaint", 6, ApiResult::None, 0},
     {"GetClientRect", 6, ApiResult::None, 0},
     {"GetCursorPos", 4, ApiResult::None, 0},
@@ -897,10 +908,10 @@ const ApiBridgeInfo api_bridges[] = {
     {"GlobalUnlock", 2, ApiResult::AxSigned, 0},
     {"lstrlen", 4, ApiResult::AxSigned, 0},
     {"sndPlaySound", 6, ApiResult::AxSigned, 1},
-    {"CheckMenuItem", 6, ApiResult::AxSigned, 1},
+    {"CheckMenuItem", 6, ApiResult::AxSigned, 0},
     {"DestroyWindow", 2, ApiResult::AxSigned, 0},
     {"DrawText", 14, ApiResult::AxSigned, 1},
-    {"EnableMenuItem", 6, ApiResult::AxSigned, 1},
+    {"EnableMenuItem", 6, ApiResult::AxSigned, 0},
     {"EnableWindow", 4, ApiResult::AxSigned, 0},
     {"FillRect", 8, ApiResult::AxSigned, 0},
     {"FrameRect", 8, ApiResult::AxSigned, 0},
@@ -912,7 +923,7 @@ const ApiBridgeInfo api_bridges[] = {
     {"IsWindowEnabled", 2, ApiResult::AxSigned, 0},
     {"KillTimer", 4, ApiResult::AxSigned, 0},
     {"MessageBox", 12, ApiResult::AxSigned, 1},
-    {"ModifyMenu", 12, ApiResult::AxSigned, 1},
+    {"ModifyMenu", 12, ApiResult::AxSigned, 0},
     {"MoveWindow", 12, ApiResult::AxSigned, 0},
     {"PeekMessage", 12, ApiResult::AxSigned, 0},
     {"PtInRect", 8, ApiResult::AxSigned, 0},

@@ -7,6 +7,8 @@
 #include "platform/host/host_time.h"
 #include "platform/w16/queue.h"
 #include "platform/w16/queue_calls.h"
+#include "platform/w16/user_menu.h"
+#include "platform/w16/user_menutrack.h"
 #include "platform/w16/user_msg.h"
 #include "platform/w16/vm_cpu.h"
 #include "platform/w16/w16_clock.h"
@@ -39,11 +41,19 @@ int32_t is_window_hook(uint16_t hwnd) {
     return w16_wnd_is_window(hwnd);
 }
 
-// The queue's and the window manager's side of the host's native menu
-// commands. The modal-loop flag and the menu state are the menus'; until
-// they are filled, the host drops a pending command.
-const HostGameHooks kGameHooks = {nullptr, is_window_hook,  w16_GetMenu, w16_wnd_style,
-                                  nullptr, queue_post_hook, nullptr};
+int32_t sys_loop_hook() {
+    return w16_sys_loop_active();
+}
+
+int32_t command_state_hook(uint16_t menu, uint16_t command) {
+    return w16_menu_command_state(menu, command);
+}
+
+// The Windows emulation's side of the host's native menu commands: no
+// command while one of its modal loops runs; a command only for a live
+// window that still has the menu, with the item enabled.
+const HostGameHooks kGameHooks = {sys_loop_hook,      is_window_hook,  w16_GetMenu, w16_wnd_style,
+                                  command_state_hook, queue_post_hook, nullptr};
 
 int32_t input_filter(const HostEvent &record, HostEvent *out) {
     const W16Observer &o = w16_observer();

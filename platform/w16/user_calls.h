@@ -1,14 +1,18 @@
-// What the window manager calls in the other USER modules (menus and menu
-// tracking, system commands, controls, dialogs, message boxes, icons and
-// sounds, cursors) and in the raster fonts and text output. Declared here
-// with the signatures those modules give them; until a module exists,
-// w16_standins.cpp links plain versions of its names (nothing to reset, no
-// menu, no dialog state, built-in procedures answering as DefWindowProc).
+// What the window manager calls in the other USER modules (controls,
+// dialogs, message boxes, icons and sounds, cursors; the menus, menu
+// tracking and system commands come with their own headers) and in the
+// raster fonts and text output. Declared here with the signatures those
+// modules give them; until a module exists, w16_standins.cpp links plain
+// versions of its names (nothing to reset, no dialog state, built-in
+// procedures answering as DefWindowProc).
 #pragma once
 
 #include <cstdint>
 
+#include "platform/w16/user_menu.h"
+#include "platform/w16/user_menutrack.h"
 #include "platform/w16/user_rect.h"
+#include "platform/w16/user_syscmd.h"
 
 struct DrawTarget;
 
@@ -31,25 +35,6 @@ uint16_t w16_dlg_saved_focus(uint16_t hwnd);
 // The window that takes the focus when hwnd, holding it, is disabled.
 uint16_t w16_dlg_focus_successor(uint16_t hwnd);
 void w16_msgbox_reset();
-
-// ---- Menus, menu tracking and system commands ------------------------------------
-// Loads the class menu named by the far pointer into *menu.
-void w16_menu_attach(uint16_t hwnd, uint32_t menu_name, uint16_t *menu);
-void w16_menu_reset();
-void w16_menu_track_reset();
-// Destroys a window's menu when the window is freed.
-void w16_menu_window_gone(uint16_t menu);
-// The text of an item (by position with MF_BYPOSITION in flags), or null.
-const char *w16_menu_item_text(uint16_t menu, uint16_t item, uint16_t flags);
-// The flags of an item, or -1.
-int32_t w16_menu_item_flags(uint16_t menu, uint16_t item, uint16_t flags);
-int32_t w16_menu_sys_key(uint16_t hwnd, uint16_t message, uint16_t wparam, int32_t lparam);
-int32_t w16_menu_syscommand(uint16_t hwnd, uint16_t wparam, int32_t lparam);
-// 1 while a system modal loop (menu, move or size, box or scroll tracking) runs.
-int w16_sys_loop_active();
-void w16_syscmd_reset();
-// Tracks a press on a caption's minimize (1) or maximize (2) box.
-void w16_syscmd_box(uint16_t hwnd, int box, uint32_t point);
 
 // ---- Icons, sounds, cursors --------------------------------------------------------
 void w16_user_misc_reset();

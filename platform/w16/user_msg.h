@@ -76,6 +76,28 @@ inline constexpr uint16_t kWmNonClientDelta = 0x160;
 
 inline constexpr uint16_t SC_CLOSE = 0xF060;
 
+// Menus, scroll bars and the rest of the system commands.
+inline constexpr uint16_t WM_HSCROLL = 0x0114;
+inline constexpr uint16_t WM_VSCROLL = 0x0115;
+inline constexpr uint16_t WM_INITMENU = 0x0116;
+inline constexpr uint16_t WM_INITMENUPOPUP = 0x0117;
+inline constexpr uint16_t WM_MENUSELECT = 0x011F;
+inline constexpr uint16_t SC_MOVE = 0xF010;
+inline constexpr uint16_t SC_MINIMIZE = 0xF020;
+inline constexpr uint16_t SC_VSCROLL = 0xF070;
+inline constexpr uint16_t SC_HSCROLL = 0xF080;
+inline constexpr uint16_t SC_MOUSEMENU = 0xF090;
+inline constexpr uint16_t SC_KEYMENU = 0xF100;
+inline constexpr uint16_t SC_TASKLIST = 0xF130;
+// Scroll codes of WM_VSCROLL and WM_HSCROLL.
+inline constexpr uint16_t SB_LINEUP = 0;
+inline constexpr uint16_t SB_LINEDOWN = 1;
+inline constexpr uint16_t SB_PAGEUP = 2;
+inline constexpr uint16_t SB_PAGEDOWN = 3;
+inline constexpr uint16_t SB_THUMBPOSITION = 4;
+inline constexpr uint16_t SB_THUMBTRACK = 5;
+inline constexpr uint16_t SB_ENDSCROLL = 8;
+
 // MK_ bits of a mouse message's wParam.
 inline constexpr uint16_t MK_LBUTTON = 0x0001;
 inline constexpr uint16_t MK_RBUTTON = 0x0002;
@@ -87,10 +109,19 @@ inline constexpr uint16_t PM_REMOVE = 0x0001;
 
 inline constexpr uint8_t VK_LBUTTON = 0x01;
 inline constexpr uint8_t VK_RBUTTON = 0x02;
+inline constexpr uint8_t VK_RETURN = 0x0D;
 inline constexpr uint8_t VK_SHIFT = 0x10;
 inline constexpr uint8_t VK_CONTROL = 0x11;
 inline constexpr uint8_t VK_MENU = 0x12;
+inline constexpr uint8_t VK_ESCAPE = 0x1B;
+inline constexpr uint8_t VK_END = 0x23;
+inline constexpr uint8_t VK_HOME = 0x24;
+inline constexpr uint8_t VK_LEFT = 0x25;
+inline constexpr uint8_t VK_UP = 0x26;
+inline constexpr uint8_t VK_RIGHT = 0x27;
+inline constexpr uint8_t VK_DOWN = 0x28;
 inline constexpr uint8_t VK_NUMPAD0 = 0x60;
 inline constexpr uint8_t VK_DECIMAL = 0x6E;
+inline constexpr uint8_t VK_F4 = 0x73;
 inline constexpr uint8_t VK_F10 = 0x79;
 inline constexpr uint8_t VK_NUMLOCK = 0x90;

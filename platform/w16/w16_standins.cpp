@@ -1,9 +1,9 @@
 // Link-time stand-ins for modules of the Windows emulation that do not exist
 // yet: the raster fonts and text output, the cursors, the dialog manager, the
-// built-in controls, menus and menu tracking, system commands, message boxes,
-// icons and sounds, and the guarded queries of windows, menus and the
-// cursor that the presentation reads. Each does the least its callers need (the plain
-// behaviour of a system with no font face, menu, dialog or control state:
+// built-in controls, message boxes, icons and sounds, and the guarded
+// queries of windows, menus and the cursor that the presentation reads. Each
+// does the least its callers need (the plain behaviour of a system with no
+// font face, dialog or control state:
 // built-in procedures answer as the default window procedure, resets have
 // nothing to clear, queries find nothing). Each goes when its module
 // provides the function; the comment before it names that module.
@@ -110,44 +110,6 @@ int32_t w16_msgbox_proc(uint16_t hwnd, uint16_t message, uint16_t wparam, int32_
 }
 
 void w16_msgbox_reset() {}
-
-// ---- Menus (user_menu) ------------------------------------------------------------------------
-// No menus: a class menu is not loaded, a menu has no items.
-
-void w16_menu_attach(uint16_t, uint32_t, uint16_t *) {}
-void w16_menu_reset() {}
-void w16_menu_window_gone(uint16_t) {}
-
-const char *w16_menu_item_text(uint16_t, uint16_t, uint16_t) {
-    return nullptr;
-}
-
-int32_t w16_menu_item_flags(uint16_t, uint16_t, uint16_t) {
-    return -1;
-}
-
-// ---- Menu tracking (user_menu_track)
-// -------------------------------------------------------------
-
-void w16_menu_track_reset() {}
-
-int32_t w16_menu_sys_key(uint16_t, uint16_t, uint16_t, int32_t) {
-    return 0;
-}
-
-int32_t w16_menu_syscommand(uint16_t, uint16_t, int32_t) {
-    return 0;
-}
-
-int w16_sys_loop_active() {
-    return 0;
-}
-
-// ---- System commands (user_syscmd)
-// ------------------------------------------------------------------
-
-void w16_syscmd_reset() {}
-void w16_syscmd_box(uint16_t, int, uint32_t) {}
 
 // ---- Guarded queries of windows, menus and the cursor: nothing to read. ----
 // A test may answer in their place through g_query_standin.

@@ -482,6 +482,12 @@ TEST_F(WindowTest, TheDefaultProcedureKeepsTextsAndFonts) {
 
 TEST_F(WindowTest, NonClientClicksBecomeSystemCommands) {
     const uint16_t w = create("Test", kTop | WS_VISIBLE, 0, 0, 200, 100);
+    // The commands are only recorded: the tracking they start is tested with
+    // the menus and system commands.
+    answer = [](const Seen &s, uint32_t *result) {
+        *result = 0;
+        return s.message == WM_SYSCOMMAND;
+    };
     struct Case {
         int16_t hit;
         uint16_t command;
