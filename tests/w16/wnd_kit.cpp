@@ -103,6 +103,21 @@ const std::map<uint16_t, const char *> kNames = {
     {WM_LBUTTONUP, "WM_LBUTTONUP"},
     {WM_LBUTTONDBLCLK, "WM_LBUTTONDBLCLK"},
     {WM_PARENTNOTIFY, "WM_PARENTNOTIFY"},
+    {WM_KEYDOWN, "WM_KEYDOWN"},
+    {WM_KEYUP, "WM_KEYUP"},
+    {WM_CHAR, "WM_CHAR"},
+    {WM_SYSKEYDOWN, "WM_SYSKEYDOWN"},
+    {WM_SYSKEYUP, "WM_SYSKEYUP"},
+    {WM_SYSCHAR, "WM_SYSCHAR"},
+    {WM_COMMAND, "WM_COMMAND"},
+    {WM_TIMER, "WM_TIMER"},
+    {WM_HSCROLL, "WM_HSCROLL"},
+    {WM_VSCROLL, "WM_VSCROLL"},
+    {WM_INITMENU, "WM_INITMENU"},
+    {WM_INITMENUPOPUP, "WM_INITMENUPOPUP"},
+    {WM_MENUSELECT, "WM_MENUSELECT"},
+    {WM_RBUTTONDOWN, "WM_RBUTTONDOWN"},
+    {WM_RBUTTONUP, "WM_RBUTTONUP"},
     {WM_QUERYNEWPALETTE, "WM_QUERYNEWPALETTE"},
     {WM_PALETTECHANGED, "WM_PALETTECHANGED"},
 };
@@ -192,7 +207,8 @@ void WndTest::TearDown() {
 }
 
 uint16_t WndTest::register_class(const char *name, uint16_t style, int16_t extra, uint16_t brush,
-                                 uint16_t icon, uint32_t proc, uint16_t cursor) {
+                                 uint16_t icon, uint32_t proc, uint16_t cursor,
+                                 uint32_t menu_name) {
     const uint32_t wc = scratch(0x3000);
     const uint32_t text_at = scratch(0x3040);
     mem_write_bytes(text_at, name, static_cast<uint32_t>(std::strlen(name) + 1));
@@ -204,7 +220,7 @@ uint16_t WndTest::register_class(const char *name, uint16_t style, int16_t extra
     mem_wr16(wc + 12, icon);
     mem_wr16(wc + 14, cursor);
     mem_wr16(wc + 16, brush);
-    mem_wr32(wc + 18, 0);
+    mem_wr32(wc + 18, menu_name);
     mem_wr32(wc + 22, text_at);
     return w16_RegisterClass(wc);
 }

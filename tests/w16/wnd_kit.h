@@ -79,9 +79,10 @@ class WndTest : public MachineTest {
 
   public:
     // Registers a class whose procedure is proc; gives its atom (0 refused).
+    // The menu name is a far pointer or a resource id.
     static uint16_t register_class(const char *name, uint16_t style = 0, int16_t extra = 0,
                                    uint16_t brush = 0, uint16_t icon = 0, uint32_t proc = kProc,
-                                   uint16_t cursor = 0);
+                                   uint16_t cursor = 0, uint32_t menu_name = 0);
     // CreateWindow with texts placed in emulated memory; the handle or 0.
     static uint16_t create(const char *cls, uint32_t style, int x, int y, int cx, int cy,
                            uint16_t parent = 0, uint16_t menu = 0, const char *title = "");
