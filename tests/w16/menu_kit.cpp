@@ -30,6 +30,7 @@ void kit_event(const ObsEvent *e) {
         g_draws.push_back(*e->p.draw);
         WndTest::events.back().p.draw = &g_draws.back();
     }
+    if (MenuKit::on_event) MenuKit::on_event(*e);
 }
 
 // Hands the scripted records whose time has come to the ring.
@@ -49,8 +50,11 @@ const W16Observer kMenuKitObserver = [] {
 
 }  // namespace
 
+std::function<void(const ObsEvent &)> MenuKit::on_event;
+
 void MenuKit::SetUp() {
     WndTest::SetUp();
+    on_event = nullptr;
     g_script.clear();
     g_draws.clear();
     w16_set_observer(&kMenuKitObserver);
@@ -59,6 +63,7 @@ void MenuKit::SetUp() {
 
 void MenuKit::TearDown() {
     g_script.clear();
+    on_event = nullptr;
     WndTest::TearDown();
     ne_forget();
 }

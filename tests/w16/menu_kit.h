@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -44,6 +45,8 @@ class MenuKit : public WndTest {
     // Polls until the queue and the script are empty for a few polls; gives
     // the messages dispatched.
     static int pump();
+    // Called with every observation event as it happens (reset before each test).
+    static std::function<void(const ObsEvent &)> on_event;
 
     // The whole 8-bit screen.
     static std::vector<uint8_t> screen_copy();
