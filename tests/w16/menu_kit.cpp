@@ -33,8 +33,16 @@ void kit_event(const ObsEvent *e) {
     if (MenuKit::on_event) MenuKit::on_event(*e);
 }
 
+// A modal loop still running after this much emulated time waits for input
+// that will never come: the capture is taken away, which ends every loop.
+constexpr uint64_t kStuckUs = 120'000'000;
+
 // Hands the scripted records whose time has come to the ring.
 void kit_tick() {
+    if (w16_clock_us() > kStuckUs && w16_wnd_capture() != 0) {
+        ADD_FAILURE() << "a modal loop was still waiting for input after 120 s";
+        w16_ReleaseCapture();
+    }
     while (!g_script.empty() && w16_clock_us() >= g_script.front().at_us) {
         host_input_add(&g_script.front().record, 1);
         g_script.erase(g_script.begin());

@@ -379,7 +379,7 @@ TEST_F(TrackTest, AltSpaceOpensTheSystemMenuWhoseCommandsArePostedAsSystemComman
 TEST_F(TrackTest, AClickOpensAPopupAndAReleaseOnAnItemChoosesIt) {
     const W16Rect g = bar_item(0);
     const int32_t top = menu_bar().bottom - 1;
-    const int32_t load_y = item_top(top, game_heights(), 1) + 2;
+    const int32_t load_y = item_top(top, game_heights(), 1) + game_heights()[1] / 2;
     feed({mouse(HostEventType::LeftDown, g.left + 2, g.top + 3),
           mouse(HostEventType::MouseMove, g.left + 20, load_y),
           mouse(HostEventType::LeftUp, g.left + 20, load_y)});
