@@ -14,16 +14,17 @@ uint16_t g_sysmenu = 0;
 
 namespace {
 
-constexpr uint16_t kResMenu = 4;
-constexpr const char *kTextByName = "menus: a menu named by a string";
-constexpr const char *kTextNoResource = "menus: no MENU resource of that id";
-constexpr const char *kTextUnreadable = "menus: the MENU resource cannot be read";
-constexpr const char *kTextFull = "menus: more than 64 menus";
-constexpr const char *kTextModify = "ModifyMenu: bitmap and owner-drawn items are not supported";
+constexpr uint16_t kMenuResType = 4;
+constexpr const char *kTextMenuByName = "menus: a menu named by a string";
+constexpr const char *kTextMenuMissing = "menus: no MENU resource of that id";
+constexpr const char *kTextMenuUnreadable = "menus: the MENU resource cannot be read";
+constexpr const char *kTextMenuFull = "menus: more than 64 menus";
+constexpr const char *kTextModifyMenu =
+    "ModifyMenu: bitmap and owner-drawn items are not supported";
 // ModifyMenu keeps every flag but MF_BITMAP, 0x80, MF_OWNERDRAW and MF_BYPOSITION.
 constexpr uint16_t kModifyKeep = 0xFA7B;
 
-MenuRecord *find_menu(uint16_t menu) {
+MenuRecord *menu_record(uint16_t menu) {
     if (menu == 0) return nullptr;
     for (MenuRecord &m : g_menus) {
         if (m.handle == menu) return &m;
@@ -33,7 +34,7 @@ MenuRecord *find_menu(uint16_t menu) {
 
 // A free record with a new handle, cleared; null when the pool has no handle.
 // No free record stops the program.
-MenuRecord *new_menu() {
+MenuRecord *menu_record_new() {
     MenuRecord *free_record = nullptr;
     for (MenuRecord &m : g_menus) {
         if (m.handle == 0) {
@@ -41,7 +42,7 @@ MenuRecord *new_menu() {
             break;
         }
     }
-    if (free_record == nullptr) vm_fault(FaultKind::NotEmulated, 0, kTextFull);
+    if (free_record == nullptr) vm_fault(FaultKind::NotEmulated, 0, kTextMenuFull);
     const uint16_t handle = w16_user_handle_new();
     if (handle == 0) return nullptr;
     *free_record = MenuRecord{};
@@ -49,7 +50,7 @@ MenuRecord *new_menu() {
     return free_record;
 }
 
-void set_text(MenuItem &item, const char *text, size_t length) {
+void menu_item_set_text(MenuItem &item, const char *text, size_t length) {
     if (length > static_cast<size_t>(kMenuTextChars)) length = kMenuTextChars;
     std::memcpy(item.text, text, length);
     item.text[length] = 0;
@@ -59,7 +60,7 @@ void set_text(MenuItem &item, const char *text, size_t length) {
 // level's handle, or 0 when the data is damaged (the record stays taken).
 uint16_t parse_level(const uint8_t *data, uint32_t length, uint32_t *pos, int depth) {
     if (depth > kMenuMaxDepth) return 0;
-    MenuRecord *m = new_menu();
+    MenuRecord *m = menu_record_new();
     if (m == nullptr) return 0;
     const uint16_t handle = m->handle;
     while (length - *pos >= 2) {
@@ -77,7 +78,7 @@ uint16_t parse_level(const uint8_t *data, uint32_t length, uint32_t *pos, int de
         const void *nul = std::memchr(data + *pos, 0, length - *pos);
         if (nul == nullptr) return 0;
         const size_t text_length = static_cast<const uint8_t *>(nul) - (data + *pos);
-        set_text(item, reinterpret_cast<const char *>(data + *pos), text_length);
+        menu_item_set_text(item, reinterpret_cast<const char *>(data + *pos), text_length);
         *pos += static_cast<uint32_t>(text_length) + 1;
         ++m->count;
         if (popup) {
@@ -96,7 +97,7 @@ uint16_t parse_level(const uint8_t *data, uint32_t length, uint32_t *pos, int de
 // through the popups: a popup's submenu is searched before the popup item
 // itself is compared; separators never match a command.
 MenuItem *find_item(uint16_t menu, uint16_t item, uint16_t flags, int depth) {
-    MenuRecord *m = find_menu(menu);
+    MenuRecord *m = menu_record(menu);
     if (m == nullptr || depth > kMenuMaxDepth) return nullptr;
     if ((flags & MF_BYPOSITION) != 0) return item < m->count ? &m->items[item] : nullptr;
     for (int32_t i = 0; i < m->count; ++i) {
@@ -113,12 +114,12 @@ MenuItem *find_item(uint16_t menu, uint16_t item, uint16_t flags, int depth) {
 // Frees a menu and its popups. The shared system menu is never freed with a
 // window, and the depth limit keeps a popup that ModifyMenu pointed back at
 // its own parent from recursing without end.
-void free_menu(uint16_t menu, int depth) {
-    MenuRecord *m = find_menu(menu);
+void menu_free_tree(uint16_t menu, int depth) {
+    MenuRecord *m = menu_record(menu);
     if (m == nullptr || menu == g_sysmenu || depth > kMenuMaxDepth) return;
     m->handle = 0;
     for (int32_t i = 0; i < m->count; ++i) {
-        if ((m->items[i].flags & MF_POPUP) != 0) free_menu(m->items[i].id, depth + 1);
+        if ((m->items[i].flags & MF_POPUP) != 0) menu_free_tree(m->items[i].id, depth + 1);
     }
     w16_user_handle_free(menu);
 }
@@ -131,18 +132,18 @@ void w16_menu_reset() {
 }
 
 uint16_t w16_menu_attach(uint16_t, uint32_t resource_id, uint16_t *menu) {
-    if (resource_id > 0xFFFF) vm_fault(FaultKind::NotEmulated, resource_id, kTextByName);
+    if (resource_id > 0xFFFF) vm_fault(FaultKind::NotEmulated, resource_id, kTextMenuByName);
     const NeModule *module = ne_loaded();
-    const NeResource *r =
-        module != nullptr ? ne_find_resource(module, kResMenu, static_cast<uint16_t>(resource_id))
-                          : nullptr;
+    const NeResource *r = module != nullptr ? ne_find_resource(module, kMenuResType,
+                                                               static_cast<uint16_t>(resource_id))
+                                            : nullptr;
     if (r == nullptr || r->length <= 5 || r->file_offset > module->image_length ||
         r->length > module->image_length - r->file_offset) {
-        vm_fault(FaultKind::NotEmulated, resource_id, kTextNoResource);
+        vm_fault(FaultKind::NotEmulated, resource_id, kTextMenuMissing);
     }
     uint32_t pos = 4;  // the resource header (version, offset) is skipped
     const uint16_t handle = parse_level(module->image + r->file_offset, r->length, &pos, 0);
-    if (handle == 0) vm_fault(FaultKind::NotEmulated, resource_id, kTextUnreadable);
+    if (handle == 0) vm_fault(FaultKind::NotEmulated, resource_id, kTextMenuUnreadable);
     *menu = handle;
     return handle;
 }
@@ -162,9 +163,9 @@ uint16_t w16_menu_system(uint32_t style, int restricted) {
         {"", 0},
         {"S&witch To...\tCtrl+Esc", SC_TASKLIST},
     };
-    MenuRecord *m = find_menu(g_sysmenu);
+    MenuRecord *m = menu_record(g_sysmenu);
     if (m == nullptr) {
-        m = new_menu();
+        m = menu_record_new();
         if (m == nullptr) return 0;
         g_sysmenu = m->handle;
     }
@@ -177,7 +178,7 @@ uint16_t w16_menu_system(uint32_t style, int restricted) {
         if (only_move_close && row.command != SC_MOVE && row.command != SC_CLOSE) continue;
         MenuItem &item = m->items[m->count++];
         item = MenuItem{};
-        set_text(item, row.text, std::strlen(row.text));
+        menu_item_set_text(item, row.text, std::strlen(row.text));
         item.id = row.command;
         if (row.command == 0) {
             item.flags = MF_SEPARATOR;
@@ -209,11 +210,11 @@ uint16_t w16_menu_system(uint32_t style, int restricted) {
 }
 
 void w16_menu_window_gone(uint16_t menu) {
-    free_menu(menu, 0);
+    menu_free_tree(menu, 0);
 }
 
 int32_t w16_menu_count(uint16_t menu) {
-    const MenuRecord *m = find_menu(menu);
+    const MenuRecord *m = menu_record(menu);
     return m != nullptr ? m->count : -1;
 }
 
@@ -238,7 +239,7 @@ int32_t w16_menu_command_state(uint16_t menu, uint16_t command) {
 }
 
 int w16_menu_command_popup(uint16_t menu, uint16_t command, uint16_t *popup, int32_t *index) {
-    const MenuRecord *m = find_menu(menu);
+    const MenuRecord *m = menu_record(menu);
     if (m == nullptr) return 0;
     for (int32_t i = 0; i < m->count; ++i) {
         const MenuItem &it = m->items[i];
@@ -278,12 +279,12 @@ int16_t w16_ModifyMenu(uint16_t hmenu, uint16_t item, uint16_t flags, uint16_t n
     MenuItem *it = find_item(hmenu, item, flags, 0);
     if (it == nullptr) return 0;
     if ((flags & (MF_BITMAP | MF_OWNERDRAW)) != 0)
-        vm_fault(FaultKind::NotEmulated, flags, kTextModify);
+        vm_fault(FaultKind::NotEmulated, flags, kTextModifyMenu);
     char text[kMenuTextChars + 1] = {};
     if (new_text != 0 && (flags & MF_SEPARATOR) == 0) read_str(new_text, text, sizeof text);
     it->flags = static_cast<uint16_t>(flags & kModifyKeep);
     it->id = new_id;
-    set_text(*it, text, std::strlen(text));
+    menu_item_set_text(*it, text, std::strlen(text));
     return 1;
 }
 

@@ -24,10 +24,10 @@ MenuLoop *g_obs_mt = nullptr;
 namespace {
 
 // A second press on the system box this soon after the loop began closes the window.
-constexpr int32_t kCloseClickMs = 500;
-constexpr uint32_t kRepeatBit = 1u << 30;
-constexpr uint32_t kAltBit = 1u << 29;
-constexpr uint16_t kDisabled = MF_GRAYED | MF_DISABLED;
+constexpr int32_t kBoxCloseMs = 500;
+constexpr uint32_t kKeyRepeatBit = 1u << 30;
+constexpr uint32_t kKeyAltBit = 1u << 29;
+constexpr uint16_t kItemDisabled = MF_GRAYED | MF_DISABLED;
 
 bool is_system_item(const MenuLoop &ml, int level, int32_t item) {
     return level == 0 && ml.level[0].sys_item && item == 0;
@@ -38,31 +38,31 @@ uint16_t menu_position(const MenuLoop &ml, int level, int32_t item) {
     return static_cast<uint16_t>(level == 0 ? item - ml.level[0].sys_item : item);
 }
 
-bool alive(const MenuLoop &ml) {
+bool loop_window_alive(const MenuLoop &ml) {
     return w16_wnd_is_window(ml.hwnd) != 0;
 }
 
-bool selectable(const MenuLoop &ml, int level, int32_t item) {
+bool item_selectable(const MenuLoop &ml, int level, int32_t item) {
     return (level_flags(ml, level, item) & MF_SEPARATOR) == 0;
 }
 
-bool has_submenu(const MenuLoop &ml, int level, int32_t item) {
+bool item_has_submenu(const MenuLoop &ml, int level, int32_t item) {
     return is_system_item(ml, level, item) || (level_flags(ml, level, item) & MF_POPUP) != 0;
 }
 
 // Mnemonics and typed characters are compared in upper case (ASCII and the
 // Latin-1 letters).
-uint8_t upper(uint8_t c) {
+uint8_t mnemonic_upper(uint8_t c) {
     if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) c -= 0x20;
     return c;
 }
 
-int32_t mnemonic(const MenuLoop &ml, int level, int32_t item) {
+int32_t item_mnemonic(const MenuLoop &ml, int level, int32_t item) {
     if (is_system_item(ml, level, item)) return ' ';
     char shown[kMenuTextChars + 1];
     int32_t at = -1;
     w16_menu_display(level_text(ml, level, item), shown, sizeof shown, &at);
-    return at < 0 ? -1 : upper(static_cast<uint8_t>(shown[at]));
+    return at < 0 ? -1 : mnemonic_upper(static_cast<uint8_t>(shown[at]));
 }
 
 // The next selectable item from an item in a direction, wrapping; -1 none.
@@ -71,14 +71,14 @@ int32_t step_selectable(const MenuLoop &ml, int level, int32_t from, int32_t dir
     if (from < 0) from = dir > 0 ? -1 : n;
     for (int32_t k = 1; k <= n; ++k) {
         const int32_t i = ((from + dir * k) % n + n) % n;
-        if (selectable(ml, level, i)) return i;
+        if (item_selectable(ml, level, i)) return i;
     }
     return -1;
 }
 
 // Selects an item of a level (-1 none), redrawing it and telling the window;
 // announce repeats the news of an unchanged selection.
-void select(MenuLoop &ml, int level, int32_t item, bool announce = false) {
+void select_item(MenuLoop &ml, int level, int32_t item, bool announce = false) {
     MenuLevel &lv = ml.level[level];
     if (lv.selected == item && !announce) return;
     const int32_t old = lv.selected;
@@ -101,10 +101,10 @@ void select(MenuLoop &ml, int level, int32_t item, bool announce = false) {
     if (ml.mouse) flags |= MF_MOUSESELECT;
     w16_send(ml.hwnd, WM_MENUSELECT, static_cast<uint16_t>(id < 0 ? 0 : id),
              static_cast<uint32_t>((sys ? ml.sysmenu : lv.menu) << 16 | flags));
-    if (!alive(ml)) ml.end = 1;
+    if (!loop_window_alive(ml)) ml.end = 1;
 }
 
-void close_to(MenuLoop &ml, int level) {
+void close_popups_to(MenuLoop &ml, int level) {
     while (ml.open > level) popup_hide(ml);
 }
 
@@ -114,41 +114,41 @@ void open_popup(MenuLoop &ml, int32_t direction) {
     const int level = ml.open;
     if (level >= kMenuLevels - 1) return;
     const int32_t item = ml.level[level].selected;
-    if (item < 0 || !has_submenu(ml, level, item)) return;
-    if ((level_flags(ml, level, item) & kDisabled) != 0) return;
+    if (item < 0 || !item_has_submenu(ml, level, item)) return;
+    if ((level_flags(ml, level, item) & kItemDisabled) != 0) return;
     const bool sys = is_system_item(ml, level, item);
     const int32_t submenu = sys ? ml.sysmenu : level_id(ml, level, item);
     if (submenu < 1) return;
     w16_send(ml.hwnd, WM_INITMENUPOPUP, static_cast<uint16_t>(submenu),
              sys ? 0x10000u : menu_position(ml, level, item));
-    if (!alive(ml)) {
+    if (!loop_window_alive(ml)) {
         ml.end = 1;
         return;
     }
     if (!popup_show(ml, level + 1, static_cast<uint16_t>(submenu))) return;
     const MenuLevel &lv = ml.level[ml.open];
     w16_obs_menu(OBS_POPUP_OPEN, ml.hwnd, lv.menu, static_cast<uint8_t>(ml.open), -1, &lv.rect);
-    if (direction != 0) select(ml, ml.open, step_selectable(ml, ml.open, -1, direction));
+    if (direction != 0) select_item(ml, ml.open, step_selectable(ml, ml.open, -1, direction));
 }
 
 // Closes the deepest popup and tells the selection of the level now deepest.
 void back_out(MenuLoop &ml) {
     popup_hide(ml);
-    select(ml, ml.open, ml.level[ml.open].selected, true);
+    select_item(ml, ml.open, ml.level[ml.open].selected, true);
 }
 
 // Chooses the deepest level's selected item: a submenu opens instead, a
 // grayed or disabled item or a separator does nothing.
-void choose(MenuLoop &ml, uint32_t lparam) {
+void choose_item(MenuLoop &ml, uint32_t lparam) {
     const int level = ml.open;
     const MenuLevel &lv = ml.level[level];
     const int32_t item = lv.selected;
     if (item < 0) return;
-    if (has_submenu(ml, level, item)) {
+    if (item_has_submenu(ml, level, item)) {
         open_popup(ml, 1);
         return;
     }
-    if ((level_flags(ml, level, item) & (kDisabled | MF_SEPARATOR)) != 0) return;
+    if ((level_flags(ml, level, item) & (kItemDisabled | MF_SEPARATOR)) != 0) return;
     ml.command = static_cast<uint16_t>(level_id(ml, level, item));
     ml.chosen = 1;
     ml.system_command = lv.system;
@@ -157,35 +157,35 @@ void choose(MenuLoop &ml, uint32_t lparam) {
 }
 
 // The mouse points at an item of a level (-1 none).
-void point_at(MenuLoop &ml, int level, int32_t item) {
+void point_at_item(MenuLoop &ml, int level, int32_t item) {
     if (level == 0) {
         if (item < 0) return;
         if (item == ml.level[0].selected) {
             if (ml.open == 0) open_popup(ml, 0);
             return;
         }
-        close_to(ml, 0);
-        select(ml, 0, item);
+        close_popups_to(ml, 0);
+        select_item(ml, 0, item);
         if (!ml.end) open_popup(ml, 0);
         return;
     }
-    if (item < 0 || !selectable(ml, level, item)) return;
-    if (!(ml.open > level && ml.level[level].selected == item)) close_to(ml, level);
-    select(ml, level, item);
-    if (!ml.end && ml.open == level && has_submenu(ml, level, item)) open_popup(ml, 0);
+    if (item < 0 || !item_selectable(ml, level, item)) return;
+    if (!(ml.open > level && ml.level[level].selected == item)) close_popups_to(ml, level);
+    select_item(ml, level, item);
+    if (!ml.end && ml.open == level && item_has_submenu(ml, level, item)) open_popup(ml, 0);
 }
 
 // A typed character: the items of the deepest level with that mnemonic,
 // searched from after the selected one.
-void character(MenuLoop &ml, uint8_t typed) {
+void typed_character(MenuLoop &ml, uint8_t typed) {
     const int level = ml.open;
     const MenuLevel &lv = ml.level[level];
-    const int32_t c = upper(typed);
+    const int32_t c = mnemonic_upper(typed);
     int32_t first = -1;
     int32_t matches = 0;
     for (int32_t k = 1; k <= lv.count; ++k) {
         const int32_t i = (lv.selected + k + lv.count) % lv.count;
-        if (!selectable(ml, level, i) || mnemonic(ml, level, i) != c) continue;
+        if (!item_selectable(ml, level, i) || item_mnemonic(ml, level, i) != c) continue;
         if (first < 0) first = i;
         ++matches;
     }
@@ -193,14 +193,14 @@ void character(MenuLoop &ml, uint8_t typed) {
         w16_MessageBeep(0);
         return;
     }
-    select(ml, level, first);
+    select_item(ml, level, first);
     if (ml.end) return;
     if (level >= 1) {
-        if (matches == 1) choose(ml, 0);
-    } else if (has_submenu(ml, 0, first)) {
+        if (matches == 1) choose_item(ml, 0);
+    } else if (item_has_submenu(ml, 0, first)) {
         open_popup(ml, 1);
     } else {
-        choose(ml, 0);
+        choose_item(ml, 0);
     }
 }
 
@@ -209,17 +209,17 @@ void bar_step(MenuLoop &ml, int32_t dir) {
     const MenuLevel &bar = ml.level[0];
     const int32_t item = bar.selected < 0 ? 0 : (bar.selected + dir + bar.count) % bar.count;
     const bool was_open = ml.open > 0;
-    close_to(ml, 0);
-    select(ml, 0, item);
+    close_popups_to(ml, 0);
+    select_item(ml, 0, item);
     if (!ml.end && was_open) open_popup(ml, 1);
 }
 
-void key(MenuLoop &ml, uint16_t vk, uint32_t msg_at) {
+void menu_key(MenuLoop &ml, uint16_t vk, uint32_t msg_at) {
     const int level = ml.open;
     const int32_t sel = ml.level[level].selected;
     switch (vk) {
         case VK_RETURN:
-            choose(ml, 0);
+            choose_item(ml, 0);
             break;
         case VK_MENU:
         case VK_F10:
@@ -235,7 +235,7 @@ void key(MenuLoop &ml, uint16_t vk, uint32_t msg_at) {
         case VK_HOME:
         case VK_END:
             if (level >= 1) {
-                select(ml, level, step_selectable(ml, level, -1, vk == VK_HOME ? 1 : -1));
+                select_item(ml, level, step_selectable(ml, level, -1, vk == VK_HOME ? 1 : -1));
             }
             break;
         case VK_UP:
@@ -243,7 +243,7 @@ void key(MenuLoop &ml, uint16_t vk, uint32_t msg_at) {
             if (level == 0) {
                 open_popup(ml, vk == VK_UP ? -1 : 1);
             } else {
-                select(ml, level, step_selectable(ml, level, sel, vk == VK_UP ? -1 : 1));
+                select_item(ml, level, step_selectable(ml, level, sel, vk == VK_UP ? -1 : 1));
             }
             break;
         case VK_LEFT:
@@ -254,8 +254,8 @@ void key(MenuLoop &ml, uint16_t vk, uint32_t msg_at) {
             }
             break;
         case VK_RIGHT:
-            if (level >= 1 && sel >= 0 && has_submenu(ml, level, sel) &&
-                (level_flags(ml, level, sel) & kDisabled) == 0) {
+            if (level >= 1 && sel >= 0 && item_has_submenu(ml, level, sel) &&
+                (level_flags(ml, level, sel) & kItemDisabled) == 0) {
                 open_popup(ml, 1);
             } else {
                 bar_step(ml, 1);
@@ -291,7 +291,7 @@ int hit_level(const MenuLoop &ml, int32_t x, int32_t y, int32_t *item) {
     return level;
 }
 
-void mouse(MenuLoop &ml, const W16Msg &m) {
+void menu_mouse(MenuLoop &ml, const W16Msg &m) {
     const uint16_t message = modal_client_form(m.message);
     int32_t item = -1;
     const int level = hit_level(ml, m.x, m.y, &item);
@@ -303,7 +303,7 @@ void mouse(MenuLoop &ml, const W16Msg &m) {
             if (level < 0) {
                 ml.end = 1;
             } else if (ml.from_box && is_system_item(ml, level, item) &&
-                       static_cast<int32_t>(m.time - ml.start_ms) <= kCloseClickMs) {
+                       static_cast<int32_t>(m.time - ml.start_ms) <= kBoxCloseMs) {
                 ml.command = SC_CLOSE;
                 ml.chosen = 1;
                 ml.system_command = 1;
@@ -312,26 +312,26 @@ void mouse(MenuLoop &ml, const W16Msg &m) {
             } else if (level == 0 && item >= 0 && item == ml.level[0].selected && ml.open > 0) {
                 ml.end = 1;
             } else {
-                point_at(ml, level, item);
+                point_at_item(ml, level, item);
             }
             break;
         case WM_MOUSEMOVE:
-            if (ml.mouse && level >= 0) point_at(ml, level, item);
+            if (ml.mouse && level >= 0) point_at_item(ml, level, item);
             break;
         case WM_LBUTTONUP:
             if (level < 0) {
                 ml.end = 1;
             } else if (level >= 1 && item >= 0 && ml.mouse) {
-                point_at(ml, level, item);
+                point_at_item(ml, level, item);
                 // Only the item under the pointer is chosen: a separator,
                 // which pointing leaves unselected, chooses nothing.
                 if (!ml.end && level == ml.open && ml.level[level].selected == item &&
-                    !has_submenu(ml, level, item)) {
-                    choose(ml, point);
+                    !item_has_submenu(ml, level, item)) {
+                    choose_item(ml, point);
                 }
             } else if (level == 0 && item >= 0 && ml.open == 0 && ml.mouse &&
-                       item == ml.level[0].selected && !has_submenu(ml, 0, item)) {
-                choose(ml, 0);
+                       item == ml.level[0].selected && !item_has_submenu(ml, 0, item)) {
+                choose_item(ml, 0);
             }
             break;
         case WM_RBUTTONDOWN:
@@ -345,7 +345,7 @@ void mouse(MenuLoop &ml, const W16Msg &m) {
 
 // The start: a click on the bar or the box, Alt or F10 alone, or Alt with a
 // character.
-void start(MenuLoop &ml, uint16_t command, int32_t lparam) {
+void menu_start(MenuLoop &ml, uint16_t command, int32_t lparam) {
     MenuLevel &bar = ml.level[0];
     if (command == SC_MOUSEMENU) {
         ml.mouse = 1;
@@ -359,15 +359,15 @@ void start(MenuLoop &ml, uint16_t command, int32_t lparam) {
             ml.end = 1;
             return;
         }
-        select(ml, 0, item);
+        select_item(ml, 0, item);
         if (!ml.end) open_popup(ml, 0);
     } else if (lparam == 0) {
-        select(ml, 0, bar.sys_item < bar.count ? bar.sys_item : 0);
+        select_item(ml, 0, bar.sys_item < bar.count ? bar.sys_item : 0);
     } else {
         const uint8_t typed = static_cast<uint8_t>(lparam);
         for (int32_t i = 0; i < bar.count; ++i) {
-            if (mnemonic(ml, 0, i) == upper(typed)) {
-                character(ml, typed);
+            if (item_mnemonic(ml, 0, i) == mnemonic_upper(typed)) {
+                typed_character(ml, typed);
                 return;
             }
         }
@@ -376,7 +376,7 @@ void start(MenuLoop &ml, uint16_t command, int32_t lparam) {
     }
 }
 
-void run(MenuLoop &ml) {
+void menu_run(MenuLoop &ml) {
     const uint32_t mark = w16_scratch_mark();
     const uint32_t msg_at = w16_scratch_alloc(kModalMsgBytes);
     if (msg_at == 0) ml.end = 1;
@@ -388,29 +388,29 @@ void run(MenuLoop &ml) {
                 w16_PostQuitMessage(static_cast<int16_t>(m.wparam));
                 ml.end = 1;
             } else if (modal_is_mouse(m.message)) {
-                mouse(ml, m);
+                menu_mouse(ml, m);
             } else if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
-                key(ml, m.wparam, msg_at);
+                menu_key(ml, m.wparam, msg_at);
             } else if (m.message == WM_CHAR || m.message == WM_SYSCHAR) {
-                if (m.wparam >= 0x20) character(ml, static_cast<uint8_t>(m.wparam));
+                if (m.wparam >= 0x20) typed_character(ml, static_cast<uint8_t>(m.wparam));
             } else if (m.message < WM_KEYFIRST || m.message > WM_KEYLAST) {
                 w16_DispatchMessage(msg_at);
             }
         }
-        if (!alive(ml) || w16_wnd_capture() != ml.hwnd) ml.end = 1;
+        if (!loop_window_alive(ml) || w16_wnd_capture() != ml.hwnd) ml.end = 1;
     }
     w16_scratch_release(mark);
 }
 
-void finish(MenuLoop &ml) {
-    close_to(ml, 0);
+void menu_finish(MenuLoop &ml) {
+    close_popups_to(ml, 0);
     const MenuLevel &bar = ml.level[0];
-    const bool lives = alive(ml);
+    const bool lives = loop_window_alive(ml);
     w16_wnd_menu_hilite(ml.hwnd, -1);
     if (bar.sys_item && bar.selected == 0) w16_wnd_sys_hilite(ml.hwnd, 0);
     if (lives) w16_send(ml.hwnd, WM_MENUSELECT, 0, 0xFFFF);
     if (w16_wnd_capture() == ml.hwnd) w16_ReleaseCapture();
-    if (ml.chosen && alive(ml)) {
+    if (ml.chosen && loop_window_alive(ml)) {
         if (ml.system_command) {
             w16_queue_post(ml.hwnd, WM_SYSCOMMAND, ml.command,
                            static_cast<uint32_t>(ml.command_lparam));
@@ -447,7 +447,7 @@ void menu_loop(uint16_t hwnd, uint16_t wparam, int32_t lparam) {
     ml.start_ms = w16_clock_tick_count();
     const uint16_t init = (system_first && ml.sysmenu != 0) || menu == 0 ? ml.sysmenu : menu;
     w16_send(hwnd, WM_INITMENU, init, 0);
-    if (alive(ml)) {
+    if (loop_window_alive(ml)) {
         bar.count = bar.sys_item + w16_wnd_menu_bar(hwnd, &ml.bar, bar.items + bar.sys_item,
                                                     kMenuItems - bar.sys_item);
     }
@@ -456,9 +456,9 @@ void menu_loop(uint16_t hwnd, uint16_t wparam, int32_t lparam) {
         g_obs_mt = &ml;
         w16_obs_menu(OBS_MENU_LOOP, hwnd, menu, 0, 1, &ml.bar);
         w16_SetCapture(hwnd);
-        start(ml, command, lparam);
-        run(ml);
-        finish(ml);
+        menu_start(ml, command, lparam);
+        menu_run(ml);
+        menu_finish(ml);
     }
     g_armed = 0;
     g_sys_loop = 0;
@@ -526,10 +526,10 @@ int32_t w16_menu_sys_key(uint16_t hwnd, uint16_t message, uint16_t wparam, int32
             if (wparam == VK_F10) {
                 g_armed = VK_F10;
             } else if (wparam == VK_MENU) {
-                g_armed = (bits & kRepeatBit) != 0 ? 0 : VK_MENU;
+                g_armed = (bits & kKeyRepeatBit) != 0 ? 0 : VK_MENU;
             } else {
                 g_armed = 0;
-                if ((bits & kAltBit) != 0 && wparam == VK_F4)
+                if ((bits & kKeyAltBit) != 0 && wparam == VK_F4)
                     w16_queue_post(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
             }
             break;

@@ -14,38 +14,38 @@
 
 namespace {
 
-constexpr uint32_t kBlack = 0x000000;
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kGrey = 0x808080;
-constexpr uint32_t kNavy = 0x800000;
+constexpr uint32_t kPopupBlack = 0x000000;
+constexpr uint32_t kPopupWhite = 0xFFFFFF;
+constexpr uint32_t kPopupGrey = 0x808080;
+constexpr uint32_t kPopupNavy = 0x800000;
 constexpr int32_t kSeparatorHeight = 8;
-constexpr int32_t kShadow = 2;
+constexpr int32_t kPopupShadow = 2;
 // A popup ends at least this far inside the screen's right and bottom edges.
-constexpr int32_t kEdgeRoom = 2;
+constexpr int32_t kPopupEdgeRoom = 2;
 
-W16Rect rc(int32_t l, int32_t t, int32_t r, int32_t b) {
+W16Rect popup_rc(int32_t l, int32_t t, int32_t r, int32_t b) {
     return W16Rect{static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r),
                    static_cast<int16_t>(b)};
 }
 
-W16Rect screen_rect() {
-    return rc(0, 0, w16_screen_w, w16_screen_h);
+W16Rect screen_bounds() {
+    return popup_rc(0, 0, w16_screen_w, w16_screen_h);
 }
 
 // The popup's two shadow strips: right of it and below it.
 W16Rect shadow_right(const W16Rect &p) {
-    return rc(p.right, p.top + kShadow, p.right + kShadow, p.bottom + kShadow);
+    return popup_rc(p.right, p.top + kPopupShadow, p.right + kPopupShadow, p.bottom + kPopupShadow);
 }
 W16Rect shadow_below(const W16Rect &p) {
-    return rc(p.left + kShadow, p.bottom, p.right, p.bottom + kShadow);
+    return popup_rc(p.left + kPopupShadow, p.bottom, p.right, p.bottom + kPopupShadow);
 }
 
-int32_t text_width(const char *text, int32_t length) {
+int32_t sys_text_extent(const char *text, int32_t length) {
     return w16_font_width(w16_font_system_face(), text, length);
 }
 
 // The accelerator text of an item: what follows its first tab, or null.
-const char *accelerator(const char *text) {
+const char *accel_text(const char *text) {
     const char *tab = std::strchr(text, '\t');
     return tab != nullptr ? tab + 1 : nullptr;
 }
@@ -54,13 +54,13 @@ int32_t display_width(const char *text) {
     char shown[kMenuTextChars + 1];
     int32_t mnemonic = -1;
     const int32_t n = w16_menu_display(text, shown, sizeof shown, &mnemonic);
-    return text_width(shown, n);
+    return sys_text_extent(shown, n);
 }
 
 // The screen less the popups deeper than level and their shadows.
 Rgn *popup_region(const MenuLoop &ml, int level) {
     Rgn *region = static_cast<Rgn *>(host_alloc(sizeof(Rgn)));
-    rgn_set(*region, screen_rect());
+    rgn_set(*region, screen_bounds());
     for (int k = level + 1; k <= ml.open; ++k) {
         const W16Rect &p = ml.level[k].rect;
         rgn_sub_rect(*region, p);
@@ -70,26 +70,27 @@ Rgn *popup_region(const MenuLoop &ml, int level) {
     return region;
 }
 
-void fill(const Rgn &region, int32_t l, int32_t t, int32_t r, int32_t b, uint32_t colour) {
+void popup_fill(const Rgn &region, int32_t l, int32_t t, int32_t r, int32_t b, uint32_t colour) {
     w16_nc_fill_rgb(region, static_cast<int16_t>(l), static_cast<int16_t>(t),
                     static_cast<int16_t>(r), static_cast<int16_t>(b), colour);
 }
 
-void draw_item(const MenuLoop &ml, const Rgn &region, int level, int32_t index) {
+void popup_item_draw(const MenuLoop &ml, const Rgn &region, int level, int32_t index) {
     const MenuLevel &lv = ml.level[level];
     const W16Rect &r = lv.items[index];
     const uint16_t flags = level_flags(ml, level, index);
     if ((flags & MF_SEPARATOR) != 0) {
-        fill(region, r.left, r.top, r.right, r.bottom, kWhite);
-        fill(region, r.left, r.top + 3, r.right, r.top + 4, kBlack);
+        popup_fill(region, r.left, r.top, r.right, r.bottom, kPopupWhite);
+        popup_fill(region, r.left, r.top + 3, r.right, r.top + 4, kPopupBlack);
         return;
     }
     const bool selected = lv.selected == index;
-    fill(region, r.left, r.top, r.right, r.bottom, selected ? kNavy : kWhite);
-    const uint32_t colour = (flags & MF_GRAYED) != 0 ? kGrey : (selected ? kWhite : kBlack);
+    popup_fill(region, r.left, r.top, r.right, r.bottom, selected ? kPopupNavy : kPopupWhite);
+    const uint32_t colour =
+        (flags & MF_GRAYED) != 0 ? kPopupGrey : (selected ? kPopupWhite : kPopupBlack);
     const char *text = level_text(ml, level, index);
     w16_nc_menu_text_rgb(region, r, r.left + 16, r.top + 1, text, colour);
-    const char *accel = accelerator(text);
+    const char *accel = accel_text(text);
     if (accel != nullptr) {
         w16_nc_text_rgb(region, r, lv.rect.left + lv.text_width + 33, r.top + 1, accel,
                         static_cast<int32_t>(std::strlen(accel)), colour);
@@ -99,7 +100,8 @@ void draw_item(const MenuLoop &ml, const Rgn &region, int level, int32_t index) 
         static constexpr int32_t tops[7] = {2, 3, 4, 3, 2, 1, 0};
         const int32_t y = r.top + (r.bottom - r.top - 7) / 2;
         for (int32_t k = 0; k < 7; ++k) {
-            fill(region, r.left + 4 + k, y + tops[k], r.left + 5 + k, y + tops[k] + 2, colour);
+            popup_fill(region, r.left + 4 + k, y + tops[k], r.left + 5 + k, y + tops[k] + 2,
+                       colour);
         }
     }
     if ((flags & MF_POPUP) != 0) {
@@ -107,14 +109,14 @@ void draw_item(const MenuLoop &ml, const Rgn &region, int level, int32_t index) 
         const int32_t cy = (r.top + r.bottom) / 2;
         for (int32_t k = -3; k <= 3; ++k) {
             const int32_t width = 4 - (k < 0 ? -k : k);
-            fill(region, r.right - 12, cy + k, r.right - 12 + width, cy + k + 1,
-                 selected ? kWhite : kBlack);
+            popup_fill(region, r.right - 12, cy + k, r.right - 12 + width, cy + k + 1,
+                       selected ? kPopupWhite : kPopupBlack);
         }
     }
 }
 
 // The screen pieces under a popup: its rectangle and its two shadow strips.
-void pieces(const W16Rect &p, W16Rect out[3]) {
+void popup_pieces(const W16Rect &p, W16Rect out[3]) {
     out[0] = p;
     out[1] = shadow_right(p);
     out[2] = shadow_below(p);
@@ -147,9 +149,9 @@ int popup_show(MenuLoop &ml, int level, uint16_t submenu) {
         height += heights[i];
         const int32_t w = display_width(text);
         if (w > lv.text_width) lv.text_width = w;
-        const char *accel = accelerator(text);
+        const char *accel = accel_text(text);
         if (accel != nullptr) {
-            const int32_t aw = text_width(accel, static_cast<int32_t>(std::strlen(accel)));
+            const int32_t aw = sys_text_extent(accel, static_cast<int32_t>(std::strlen(accel)));
             if (aw > widest_accel) widest_accel = aw;
         }
     }
@@ -165,31 +167,32 @@ int popup_show(MenuLoop &ml, int level, uint16_t submenu) {
     if (level == 1 && parent.sys_item && parent_item == 0) {
         x = anchor.left;
         y = anchor.bottom;
-        if (y + height > sh - kEdgeRoom && anchor.top - height >= 0) y = anchor.top - height;
+        if (y + height > sh - kPopupEdgeRoom && anchor.top - height >= 0) y = anchor.top - height;
     } else if (level == 1) {
         x = anchor.left;
         y = ml.bar.bottom - 1;
     } else {
         x = parent.rect.right;
         y = anchor.top - 1;
-        if (x + width > sw - kEdgeRoom && parent.rect.left - width >= 0) {
+        if (x + width > sw - kPopupEdgeRoom && parent.rect.left - width >= 0) {
             x = parent.rect.left - width;
         }
     }
-    if (x + width > sw - kEdgeRoom) x = sw - kEdgeRoom - width;
-    if (y + height > sh - kEdgeRoom) y = sh - kEdgeRoom - height;
+    if (x + width > sw - kPopupEdgeRoom) x = sw - kPopupEdgeRoom - width;
+    if (y + height > sh - kPopupEdgeRoom) y = sh - kPopupEdgeRoom - height;
     if (x < 0) x = 0;
     if (y < 0) y = 0;
-    lv.rect = rc(x, y, x + width, y + height);
+    lv.rect = popup_rc(x, y, x + width, y + height);
     int32_t top = y + 1;
     for (int32_t i = 0; i < count; ++i) {
-        lv.items[i] = rc(x + 1, top, x + width - 1, top + heights[i]);
+        lv.items[i] = popup_rc(x + 1, top, x + width - 1, top + heights[i]);
         top += heights[i];
     }
 
     // Save the screen under the popup and its shadow.
-    w16_rect_intersect(&lv.saved_rect, rc(x, y, x + width + kShadow, y + height + kShadow),
-                       screen_rect());
+    w16_rect_intersect(&lv.saved_rect,
+                       popup_rc(x, y, x + width + kPopupShadow, y + height + kPopupShadow),
+                       screen_bounds());
     if (!w16_rect_empty(lv.saved_rect)) {
         const W16Rect &s = lv.saved_rect;
         const int32_t row = s.right - s.left;
@@ -214,7 +217,7 @@ void popup_hide(MenuLoop &ml) {
     ml.open = level - 1;
     popup_overlays(ml);
     W16Rect piece[3];
-    pieces(lv.rect, piece);
+    popup_pieces(lv.rect, piece);
     if (lv.saved != nullptr) {
         const W16Rect &s = lv.saved_rect;
         const int32_t row = s.right - s.left;
@@ -239,8 +242,8 @@ void popup_hide(MenuLoop &ml) {
     host_free(lv.saved);
     lv.saved = nullptr;
     for (int k = 1; k <= ml.open; ++k) popup_draw(ml, k);
-    const W16Rect closed =
-        rc(lv.rect.left, lv.rect.top, lv.rect.right + kShadow, lv.rect.bottom + kShadow);
+    const W16Rect closed = popup_rc(lv.rect.left, lv.rect.top, lv.rect.right + kPopupShadow,
+                                    lv.rect.bottom + kPopupShadow);
     w16_obs_menu(OBS_POPUP_CLOSE, ml.hwnd, lv.menu, static_cast<uint8_t>(level), -1, &closed);
 }
 
@@ -248,19 +251,19 @@ void popup_draw(const MenuLoop &ml, int level) {
     const MenuLevel &lv = ml.level[level];
     Rgn *region = popup_region(ml, level);
     const W16Rect &p = lv.rect;
-    fill(*region, p.left, p.top, p.right, p.bottom, kBlack);
-    for (int32_t i = 0; i < lv.count; ++i) draw_item(ml, *region, level, i);
+    popup_fill(*region, p.left, p.top, p.right, p.bottom, kPopupBlack);
+    for (int32_t i = 0; i < lv.count; ++i) popup_item_draw(ml, *region, level, i);
     const W16Rect right = shadow_right(p);
     const W16Rect below = shadow_below(p);
-    fill(*region, right.left, right.top, right.right, right.bottom, kGrey);
-    fill(*region, below.left, below.top, below.right, below.bottom, kGrey);
+    popup_fill(*region, right.left, right.top, right.right, right.bottom, kPopupGrey);
+    popup_fill(*region, below.left, below.top, below.right, below.bottom, kPopupGrey);
     host_free(region);
 }
 
 void popup_draw_item(const MenuLoop &ml, int level, int32_t item) {
     if (level < 1 || level > ml.open || item < 0 || item >= ml.level[level].count) return;
     Rgn *region = popup_region(ml, level);
-    draw_item(ml, *region, level, item);
+    popup_item_draw(ml, *region, level, item);
     host_free(region);
 }
 
@@ -268,7 +271,7 @@ void popup_overlays(const MenuLoop &ml) {
     W16Rect rects[3 * (kMenuLevels - 1)];
     int n = 0;
     for (int k = 1; k <= ml.open; ++k) {
-        pieces(ml.level[k].rect, rects + n);
+        popup_pieces(ml.level[k].rect, rects + n);
         n += 3;
     }
     w16_wnd_set_overlays(rects, n);

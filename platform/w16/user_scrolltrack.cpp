@@ -12,26 +12,26 @@
 
 namespace {
 
-constexpr int kFirstArrow = 1;
-constexpr int kSecondArrow = 2;
-constexpr int kBeforeThumb = 3;
-constexpr int kThumb = 5;
-constexpr uint32_t kFirstRepeatMs = 400;
-constexpr uint32_t kRepeatMs = 100;
+constexpr int kPartFirstArrow = 1;
+constexpr int kPartSecondArrow = 2;
+constexpr int kPartBeforeThumb = 3;
+constexpr int kPartThumb = 5;
+constexpr uint32_t kScrollFirstRepeatMs = 400;
+constexpr uint32_t kScrollRepeatMs = 100;
 constexpr int32_t kThumbSize = 16;
 
-bool alive(uint16_t hwnd) {
+bool scroll_alive(uint16_t hwnd) {
     return w16_wnd_is_window(hwnd) != 0;
 }
 
 // The scroll code a press on a part sends (and repeats).
-uint16_t code_of(int part) {
+uint16_t scroll_code(int part) {
     switch (part) {
-        case kFirstArrow:
+        case kPartFirstArrow:
             return SB_LINEUP;
-        case kSecondArrow:
+        case kPartSecondArrow:
             return SB_LINEDOWN;
-        case kBeforeThumb:
+        case kPartBeforeThumb:
             return SB_PAGEUP;
         default:
             return SB_PAGEDOWN;
@@ -51,12 +51,12 @@ int16_t thumb_position(const ScrollBarInfo &info, int32_t offset) {
 }  // namespace
 
 int part_at(const ScrollBarInfo &info, int32_t x, int32_t y) {
-    if (modal_holds(info.first_arrow, x, y)) return kFirstArrow;
-    if (modal_holds(info.second_arrow, x, y)) return kSecondArrow;
+    if (modal_holds(info.first_arrow, x, y)) return kPartFirstArrow;
+    if (modal_holds(info.second_arrow, x, y)) return kPartSecondArrow;
     if (!modal_holds(info.shaft, x, y)) return 0;
-    if (modal_holds(info.thumb, x, y)) return kThumb;
+    if (modal_holds(info.thumb, x, y)) return kPartThumb;
     const bool before = info.vertical ? y < info.thumb.top : x < info.thumb.left;
-    return before ? kBeforeThumb : kBeforeThumb + 1;
+    return before ? kPartBeforeThumb : kPartBeforeThumb + 1;
 }
 
 void w16_scroll_track(uint16_t hwnd, int vertical, uint32_t point) {
@@ -72,7 +72,7 @@ void w16_scroll_track(uint16_t hwnd, int vertical, uint32_t point) {
     auto notify = [&](uint16_t code, int16_t position) {
         w16_send(hwnd, message, code, static_cast<uint16_t>(position));
     };
-    const bool thumb = part == kThumb;
+    const bool thumb = part == kPartThumb;
     const int32_t shaft_start = vertical ? info.shaft.top : info.shaft.left;
     const int32_t grab = (vertical ? info.thumb.top - y : info.thumb.left - x);
     int16_t position = info.position;
@@ -82,17 +82,17 @@ void w16_scroll_track(uint16_t hwnd, int vertical, uint32_t point) {
         w16_wnd_scroll_show(hwnd, bar, 0,
                             (vertical ? info.thumb.top : info.thumb.left) - shaft_start);
     } else {
-        if (part == kFirstArrow || part == kSecondArrow) {
+        if (part == kPartFirstArrow || part == kPartSecondArrow) {
             w16_wnd_scroll_show(hwnd, bar, part, -1);
             arrow_pressed = true;
         }
-        notify(code_of(part), 0);
-        due_ms = w16_clock_tick_count() + kFirstRepeatMs;
+        notify(scroll_code(part), 0);
+        due_ms = w16_clock_tick_count() + kScrollFirstRepeatMs;
     }
     const uint32_t mark = w16_scratch_mark();
     const uint32_t msg_at = w16_scratch_alloc(kModalMsgBytes);
     bool stop = msg_at == 0;
-    while (!stop && alive(hwnd)) {
+    while (!stop && scroll_alive(hwnd)) {
         if (w16_PeekMessage(msg_at, 0, 0, 0, PM_REMOVE)) {
             W16Msg m;
             w16_msg_read(msg_at, &m);
@@ -124,9 +124,9 @@ void w16_scroll_track(uint16_t hwnd, int vertical, uint32_t point) {
                             position = now;
                             notify(SB_THUMBTRACK, position);
                         }
-                    } else if (part == kFirstArrow || part == kSecondArrow) {
+                    } else if (part == kPartFirstArrow || part == kPartSecondArrow) {
                         const W16Rect &arrow =
-                            part == kFirstArrow ? info.first_arrow : info.second_arrow;
+                            part == kPartFirstArrow ? info.first_arrow : info.second_arrow;
                         const bool in = modal_holds(arrow, x, y);
                         if (in != arrow_pressed) {
                             arrow_pressed = in;
@@ -140,20 +140,20 @@ void w16_scroll_track(uint16_t hwnd, int vertical, uint32_t point) {
             stop = true;
         }
         // Arrows and page areas repeat while the pointer stays on the part.
-        if (!stop && !thumb && alive(hwnd)) {
+        if (!stop && !thumb && scroll_alive(hwnd)) {
             const uint32_t now_ms = w16_clock_tick_count();
             if (static_cast<int32_t>(now_ms - due_ms) >= 0) {
                 ScrollBarInfo again;
                 if (w16_wnd_scroll_bar(hwnd, bar, &again) && part_at(again, x, y) == part) {
-                    notify(code_of(part), 0);
+                    notify(scroll_code(part), 0);
                 }
-                due_ms = now_ms + kRepeatMs;
+                due_ms = now_ms + kScrollRepeatMs;
             }
         }
     }
     w16_scratch_release(mark);
-    if (thumb && alive(hwnd)) notify(SB_THUMBPOSITION, position);
-    if (alive(hwnd)) {
+    if (thumb && scroll_alive(hwnd)) notify(SB_THUMBPOSITION, position);
+    if (scroll_alive(hwnd)) {
         w16_wnd_scroll_show(hwnd, bar, 0, -1);
         notify(SB_ENDSCROLL, 0);
     } else {

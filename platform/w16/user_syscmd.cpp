@@ -17,17 +17,17 @@ W16Rect g_outline;
 namespace {
 
 constexpr int32_t kOutlineWidth = 3;
-constexpr int32_t kArrowStep = 8;
-constexpr int32_t kLeftEdge = 1;
-constexpr int32_t kRightEdge = 2;
-constexpr int32_t kTopEdge = 4;
-constexpr int32_t kBottomEdge = 8;
+constexpr int32_t kKeyStep = 8;
+constexpr int32_t kEdgeLeft = 1;
+constexpr int32_t kEdgeRight = 2;
+constexpr int32_t kEdgeTop = 4;
+constexpr int32_t kEdgeBottom = 8;
 
-bool alive(uint16_t hwnd) {
+bool syscmd_alive(uint16_t hwnd) {
     return w16_wnd_is_window(hwnd) != 0;
 }
 
-int32_t clamp(int32_t v, int32_t lo, int32_t hi) {
+int32_t clamp_size(int32_t v, int32_t lo, int32_t hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
@@ -83,7 +83,7 @@ void movesize(uint16_t hwnd, uint16_t wparam, int32_t lparam) {
     const int32_t code = wparam & 0xF;
     const bool by_mouse = code != 0;
     const bool moving = (wparam & 0xFFF0) == SC_MOVE;
-    int32_t edges = kLeftEdge | kRightEdge | kTopEdge | kBottomEdge;
+    int32_t edges = kEdgeLeft | kEdgeRight | kEdgeTop | kEdgeBottom;
     int32_t min_w = 0, min_h = 0, max_w = 32767, max_h = 32767;
     if (moving) {
         if ((style & WS_MAXIMIZE) != 0) return;
@@ -109,7 +109,7 @@ void movesize(uint16_t hwnd, uint16_t wparam, int32_t lparam) {
     const uint32_t msg_at = w16_scratch_alloc(kModalMsgBytes);
     bool accept = false;
     bool stop = msg_at == 0;
-    while (!stop && alive(hwnd)) {
+    while (!stop && syscmd_alive(hwnd)) {
         if (!w16_PeekMessage(msg_at, 0, 0, 0, PM_REMOVE)) {
             if (w16_wnd_track_lost(hwnd, by_mouse ? 1 : 0)) {
                 stop = true;
@@ -136,16 +136,16 @@ void movesize(uint16_t hwnd, uint16_t wparam, int32_t lparam) {
         } else if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
             const uint16_t vk = m.wparam;
             if (vk == VK_LEFT || vk == VK_RIGHT) {
-                if (!moving && (edges & (kLeftEdge | kRightEdge)) == 0) {
-                    edges |= vk == VK_LEFT ? kLeftEdge : kRightEdge;
+                if (!moving && (edges & (kEdgeLeft | kEdgeRight)) == 0) {
+                    edges |= vk == VK_LEFT ? kEdgeLeft : kEdgeRight;
                 } else {
-                    kx += vk == VK_LEFT ? -kArrowStep : kArrowStep;
+                    kx += vk == VK_LEFT ? -kKeyStep : kKeyStep;
                 }
             } else if (vk == VK_UP || vk == VK_DOWN) {
-                if (!moving && (edges & (kTopEdge | kBottomEdge)) == 0) {
-                    edges |= vk == VK_UP ? kTopEdge : kBottomEdge;
+                if (!moving && (edges & (kEdgeTop | kEdgeBottom)) == 0) {
+                    edges |= vk == VK_UP ? kEdgeTop : kEdgeBottom;
                 } else {
-                    ky += vk == VK_UP ? -kArrowStep : kArrowStep;
+                    ky += vk == VK_UP ? -kKeyStep : kKeyStep;
                 }
             } else if (vk == VK_ESCAPE) {
                 stop = true;
@@ -156,7 +156,7 @@ void movesize(uint16_t hwnd, uint16_t wparam, int32_t lparam) {
             // Other messages run with the outline hidden.
             erase_outline();
             w16_DispatchMessage(msg_at);
-            if (!alive(hwnd)) break;
+            if (!syscmd_alive(hwnd)) break;
             outline(g_outline);
             if (w16_wnd_capture() != hwnd) {
                 stop = true;
@@ -172,14 +172,14 @@ void movesize(uint16_t hwnd, uint16_t wparam, int32_t lparam) {
                         static_cast<int16_t>(start.right + ox),
                         static_cast<int16_t>(start.bottom + oy)};
         } else {
-            if (edges & kLeftEdge)
-                r.left = static_cast<int16_t>(start.right - clamp(width - ox, min_w, max_w));
-            if (edges & kRightEdge)
-                r.right = static_cast<int16_t>(start.left + clamp(width + ox, min_w, max_w));
-            if (edges & kTopEdge)
-                r.top = static_cast<int16_t>(start.bottom - clamp(height - oy, min_h, max_h));
-            if (edges & kBottomEdge)
-                r.bottom = static_cast<int16_t>(start.top + clamp(height + oy, min_h, max_h));
+            if (edges & kEdgeLeft)
+                r.left = static_cast<int16_t>(start.right - clamp_size(width - ox, min_w, max_w));
+            if (edges & kEdgeRight)
+                r.right = static_cast<int16_t>(start.left + clamp_size(width + ox, min_w, max_w));
+            if (edges & kEdgeTop)
+                r.top = static_cast<int16_t>(start.bottom - clamp_size(height - oy, min_h, max_h));
+            if (edges & kEdgeBottom)
+                r.bottom = static_cast<int16_t>(start.top + clamp_size(height + oy, min_h, max_h));
         }
         if (!(r == g_outline)) {
             erase_outline();
@@ -193,7 +193,7 @@ void movesize(uint16_t hwnd, uint16_t wparam, int32_t lparam) {
     if (w16_wnd_capture() == hwnd) w16_ReleaseCapture();
     g_outline_on = 0;
     w16_sys_loop_end();
-    if (accept && alive(hwnd) && !(last == start)) {
+    if (accept && syscmd_alive(hwnd) && !(last == start)) {
         w16_MoveWindow(hwnd, last.left, last.top, static_cast<int16_t>(last.right - last.left),
                        static_cast<int16_t>(last.bottom - last.top), 1);
     }
@@ -276,13 +276,13 @@ void w16_syscmd_box(uint16_t hwnd, int box, uint32_t point) {
             done = true;
             act = pressed;
         }
-        if (!alive(hwnd)) done = true;
+        if (!syscmd_alive(hwnd)) done = true;
     }
     w16_scratch_release(mark);
     w16_wnd_box_show(hwnd, box, 0);
     if (w16_wnd_capture() == hwnd) w16_ReleaseCapture();
     w16_sys_loop_end();
-    if (act && alive(hwnd)) {
+    if (act && syscmd_alive(hwnd)) {
         uint16_t command = SC_MINIMIZE;
         if (box != 1) command = (w16_wnd_style(hwnd) & WS_MAXIMIZE) != 0 ? SC_RESTORE : SC_MAXIMIZE;
         w16_send(hwnd, WM_SYSCOMMAND, command, release);

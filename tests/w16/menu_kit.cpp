@@ -16,19 +16,19 @@
 
 namespace {
 
-struct Timed {
+struct ScriptedRecord {
     uint64_t at_us;
     HostEvent record;
 };
-std::vector<Timed> g_script;
+std::vector<ScriptedRecord> g_menu_script;
 // Copies of the drawing records, so that the recorded events keep them.
-std::deque<DrawOp> g_draws;
+std::deque<DrawOp> g_menu_draws;
 
-void kit_event(const ObsEvent *e) {
+void menu_kit_event(const ObsEvent *e) {
     WndTest::events.push_back(*e);
     if (e->kind == OBS_DRAW && e->p.draw != nullptr) {
-        g_draws.push_back(*e->p.draw);
-        WndTest::events.back().p.draw = &g_draws.back();
+        g_menu_draws.push_back(*e->p.draw);
+        WndTest::events.back().p.draw = &g_menu_draws.back();
     }
     if (MenuKit::on_event) MenuKit::on_event(*e);
 }
@@ -38,21 +38,21 @@ void kit_event(const ObsEvent *e) {
 constexpr uint64_t kStuckUs = 120'000'000;
 
 // Hands the scripted records whose time has come to the ring.
-void kit_tick() {
+void menu_kit_tick() {
     if (w16_clock_us() > kStuckUs && w16_wnd_capture() != 0) {
         ADD_FAILURE() << "a modal loop was still waiting for input after 120 s";
         w16_ReleaseCapture();
     }
-    while (!g_script.empty() && w16_clock_us() >= g_script.front().at_us) {
-        host_input_add(&g_script.front().record, 1);
-        g_script.erase(g_script.begin());
+    while (!g_menu_script.empty() && w16_clock_us() >= g_menu_script.front().at_us) {
+        host_input_add(&g_menu_script.front().record, 1);
+        g_menu_script.erase(g_menu_script.begin());
     }
 }
 
 const W16Observer kMenuKitObserver = [] {
     W16Observer o;
-    o.obs_event = kit_event;
-    o.obs_tick = kit_tick;
+    o.obs_event = menu_kit_event;
+    o.obs_tick = menu_kit_tick;
     return o;
 }();
 
@@ -63,14 +63,14 @@ std::function<void(const ObsEvent &)> MenuKit::on_event;
 void MenuKit::SetUp() {
     WndTest::SetUp();
     on_event = nullptr;
-    g_script.clear();
-    g_draws.clear();
+    g_menu_script.clear();
+    g_menu_draws.clear();
     w16_set_observer(&kMenuKitObserver);
     w16_host_start(kTimingClassic);
 }
 
 void MenuKit::TearDown() {
-    g_script.clear();
+    g_menu_script.clear();
     on_event = nullptr;
     WndTest::TearDown();
     ne_forget();
@@ -96,9 +96,10 @@ void MenuKit::feed(std::initializer_list<HostEvent> records) {
 }
 
 void MenuKit::at(uint64_t at_us, const HostEvent &record) {
-    const auto pos = std::upper_bound(g_script.begin(), g_script.end(), at_us,
-                                      [](uint64_t t, const Timed &e) { return t < e.at_us; });
-    g_script.insert(pos, Timed{at_us, record});
+    const auto pos =
+        std::upper_bound(g_menu_script.begin(), g_menu_script.end(), at_us,
+                         [](uint64_t t, const ScriptedRecord &e) { return t < e.at_us; });
+    g_menu_script.insert(pos, ScriptedRecord{at_us, record});
 }
 
 HostEvent MenuKit::key_down(uint8_t vk, char character) {
@@ -133,7 +134,7 @@ void MenuKit::press(uint8_t vk, char character) {
 int MenuKit::pump() {
     const uint32_t msg = scratch(0x2F40);
     int n = 0;
-    for (int idle = 0, guard = 0; (idle < 3 || !g_script.empty()) && guard < 200000; ++guard) {
+    for (int idle = 0, guard = 0; (idle < 3 || !g_menu_script.empty()) && guard < 200000; ++guard) {
         if (!w16_PeekMessage(msg, 0, 0, 0, PM_REMOVE)) {
             ++idle;
             continue;

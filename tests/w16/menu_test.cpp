@@ -8,7 +8,7 @@
 #include "platform/w16/vm_mem.h"
 #include "tests/w16/menu_kit.h"
 
-namespace {
+namespace menu_test_cpp {
 
 constexpr uint32_t kTop = WS_OVERLAPPEDWINDOW;
 
@@ -387,4 +387,4 @@ TEST_F(MenuTest, TheMenuBarIsLaidOutFromTheItemsAndRedrawnByDrawMenuBar) {
     EXPECT_EQ(pixel(20, 49), slot(0x000000));
 }
 
-}  // namespace
+}  // namespace menu_test_cpp

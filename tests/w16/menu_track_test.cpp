@@ -13,7 +13,7 @@
 #include "platform/w16/user_menutrack.h"
 #include "tests/w16/menu_kit.h"
 
-namespace {
+namespace menu_track_test_cpp {
 
 constexpr uint32_t kTop = WS_OVERLAPPEDWINDOW;
 constexpr uint16_t kSel = MF_HILITE;
@@ -862,4 +862,4 @@ TEST_F(TrackTest, HostMenuCommandsWaitForTheLoopAndNeedAnEnabledItem) {
     EXPECT_TRUE(only(take(), {WM_COMMAND}).empty());
 }
 
-}  // namespace
+}  // namespace menu_track_test_cpp

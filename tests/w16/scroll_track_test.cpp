@@ -7,7 +7,7 @@
 #include "platform/w16/w16_clock.h"
 #include "tests/w16/menu_kit.h"
 
-namespace {
+namespace scroll_track_test_cpp {
 
 constexpr uint32_t kScrolled = WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE;
 constexpr uint64_t kTickUs = 54925;  // one PC timer tick
@@ -239,4 +239,4 @@ TEST_F(ScrollTest, AWindowThatDiesEndsTheLoopWithoutEndNotifications) {
     pump();
 }
 
-}  // namespace
+}  // namespace scroll_track_test_cpp

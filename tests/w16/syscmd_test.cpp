@@ -8,7 +8,7 @@
 #include "platform/w16/vm_mem.h"
 #include "tests/w16/menu_kit.h"
 
-namespace {
+namespace syscmd_test_cpp {
 
 constexpr uint32_t kTop = WS_OVERLAPPEDWINDOW;
 constexpr uint16_t WM_USER = 0x0400;
@@ -345,4 +345,4 @@ TEST_F(BoxTest, APressOutsideTheBoxOrInsideAnotherLoopStartsNothing) {
     EXPECT_TRUE(only(take(), {WM_SYSCOMMAND}).empty());
 }
 
-}  // namespace
+}  // namespace syscmd_test_cpp
