@@ -81,6 +81,10 @@ void MenuKit::load_menus(const std::vector<std::pair<uint16_t, std::vector<uint8
     NeBuilder b;
     b.set_resource_shift(resource_shift);
     for (const auto &[id, bytes] : menus) b.add_resource(NeResType::Menu, id, bytes);
+    load_executable(b);
+}
+
+void MenuKit::load_executable(NeBuilder &b) {
     image_ = b.build();
     module_ = std::make_unique<NeModule>();
     ASSERT_EQ(ne_parse(module_.get(), image_.data(), static_cast<uint32_t>(image_.size())), 0);

@@ -17,6 +17,7 @@
 #include "platform/host/host_event.h"
 #include "platform/w16/ne_loader.h"
 #include "tests/fixtures/menu_writer.h"
+#include "tests/fixtures/ne_writer.h"
 #include "tests/w16/wnd_kit.h"
 
 class MenuKit : public WndTest {
@@ -30,6 +31,8 @@ class MenuKit : public WndTest {
     // 2^shift bytes, so with a shift above 0 a resource ends in zero padding.
     void load_menus(const std::vector<std::pair<uint16_t, std::vector<uint8_t>>> &menus,
                     uint16_t resource_shift = 4);
+    // Builds the executable and makes it the loaded module.
+    void load_executable(NeBuilder &b);
     // A class whose menu name is the resource id.
     static uint16_t register_menu_class(const char *name, uint16_t menu_id);
 

@@ -6,6 +6,7 @@
 
 #include "platform/w16/user_menu.h"
 #include "platform/w16/vm_mem.h"
+#include "tests/fixtures/game_folder.h"
 #include "tests/w16/menu_kit.h"
 
 namespace menu_test_cpp {
@@ -82,6 +83,24 @@ TEST_F(MenuTest, AResourceIsReadAsTheResourceCompilerWritesIt) {
     EXPECT_EQ(text_of(file, 102, 0), "E&xit");
     // The window's client area leaves room for the bar.
     EXPECT_EQ(client_rect_screen(w), (W16Rect{3, 40, 197, 97}));
+}
+
+TEST_F(MenuTest, TheSyntheticGameExecutablesMenuIsRead) {
+    NeBuilder b;
+    add_game_resources(b);
+    load_executable(b);
+    uint16_t menu = 0;
+    ASSERT_NE(w16_menu_attach(0, 128, &menu), 0);
+    const char *titles[] = {"&Game", "&Orders", "&Advisors", "&World",
+                            "&Lore", "&View",   "&Options",  "&Help"};
+    const int32_t counts[] = {15, 8, 17, 6, 6, 6, 9, 3};
+    ASSERT_EQ(w16_menu_count(menu), 8);
+    for (uint16_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(text_of(menu, i, MF_BYPOSITION), titles[i]);
+        EXPECT_EQ(w16_menu_count(static_cast<uint16_t>(w16_menu_item_id(menu, i))), counts[i]);
+    }
+    EXPECT_EQ(text_of(menu, 318, 0), "Command 318");
+    EXPECT_EQ(w16_menu_command_state(menu, 803), 0);
 }
 
 TEST_F(MenuTest, ReadFunctionsAnswerForMissingMenusAndItems) {
