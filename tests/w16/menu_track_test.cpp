@@ -586,6 +586,7 @@ TEST_F(TrackTest, PopupsStayInsideTheScreen) {
         {sw - 10, 100, "right edge: moved left"},
         {100, sh - 60, "bottom edge: moved up"},
         {-60, 100, "left of the screen: at 0"},
+        {100, -40, "above the screen: at 0"},
     };
     for (const Case &c : cases) {
         const uint16_t v = create("Game", kTop | WS_VISIBLE, c.x, c.y, 200, 60);
@@ -608,7 +609,7 @@ TEST_F(TrackTest, PopupsStayInsideTheScreen) {
         W16Rect items[8];
         w16_wnd_menu_bar(v, &bar_rect, items, 8);
         const int32_t want_x = std::max(0, std::min<int32_t>(items[0].left, sw - 2 - game_w));
-        const int32_t want_y = std::min<int32_t>(bar_rect.bottom - 1, sh - 2 - game_h);
+        const int32_t want_y = std::max(0, std::min<int32_t>(bar_rect.bottom - 1, sh - 2 - game_h));
         EXPECT_EQ(p.left, want_x) << c.why;
         EXPECT_EQ(p.top, want_y) << c.why;
         w16_DestroyWindow(v);
