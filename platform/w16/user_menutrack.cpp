@@ -381,13 +381,12 @@ void menu_run(MenuLoop &ml) {
     const uint32_t msg_at = w16_scratch_alloc(kModalMsgBytes);
     if (msg_at == 0) ml.end = 1;
     while (!ml.end) {
-        if (w16_PeekMessage(msg_at, 0, 0, 0, PM_REMOVE)) {
-            W16Msg m;
-            w16_msg_read(msg_at, &m);
-            if (m.message == WM_QUIT) {
-                w16_PostQuitMessage(static_cast<int16_t>(m.wparam));
-                ml.end = 1;
-            } else if (modal_is_mouse(m.message)) {
+        W16Msg m;
+        const ModalTake got = modal_take(msg_at, &m);
+        if (got == ModalTake::Quit) {
+            ml.end = 1;
+        } else if (got == ModalTake::Message) {
+            if (modal_is_mouse(m.message)) {
                 menu_mouse(ml, m);
             } else if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
                 menu_key(ml, m.wparam, msg_at);

@@ -6,10 +6,24 @@
 
 #include <cstdint>
 
+#include "platform/w16/queue.h"
 #include "platform/w16/user_msg.h"
 #include "platform/w16/user_rect.h"
 
 inline constexpr uint32_t kModalMsgBytes = 18;
+
+enum class ModalTake : uint8_t { None, Message, Quit };
+
+// Takes the next message of any kind (PeekMessage with PM_REMOVE, no filter)
+// into the MSG at msg_at and into m. A quit message ends the loop: it is
+// posted again with its code, so that the game's own loop sees it.
+inline ModalTake modal_take(uint32_t msg_at, W16Msg *m) {
+    if (!w16_PeekMessage(msg_at, 0, 0, 0, PM_REMOVE)) return ModalTake::None;
+    w16_msg_read(msg_at, m);
+    if (m->message != WM_QUIT) return ModalTake::Message;
+    w16_PostQuitMessage(static_cast<int16_t>(m->wparam));
+    return ModalTake::Quit;
+}
 
 inline bool modal_is_mouse(uint16_t message) {
     return (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||

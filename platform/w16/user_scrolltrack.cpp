@@ -20,10 +20,6 @@ constexpr uint32_t kScrollFirstRepeatMs = 400;
 constexpr uint32_t kScrollRepeatMs = 100;
 constexpr int32_t kThumbSize = 16;
 
-bool scroll_alive(uint16_t hwnd) {
-    return w16_wnd_is_window(hwnd) != 0;
-}
-
 // The scroll code a press on a part sends (and repeats).
 uint16_t scroll_code(int part) {
     switch (part) {
@@ -92,14 +88,11 @@ void w16_scroll_track(uint16_t hwnd, int vertical, uint32_t point) {
     const uint32_t mark = w16_scratch_mark();
     const uint32_t msg_at = w16_scratch_alloc(kModalMsgBytes);
     bool stop = msg_at == 0;
-    while (!stop && scroll_alive(hwnd)) {
-        if (w16_PeekMessage(msg_at, 0, 0, 0, PM_REMOVE)) {
-            W16Msg m;
-            w16_msg_read(msg_at, &m);
-            if (m.message == WM_QUIT) {
-                w16_PostQuitMessage(static_cast<int16_t>(m.wparam));
-                break;
-            }
+    while (!stop && w16_wnd_is_window(hwnd)) {
+        W16Msg m;
+        const ModalTake got = modal_take(msg_at, &m);
+        if (got == ModalTake::Quit) break;
+        if (got == ModalTake::Message) {
             if (!modal_is_mouse(m.message)) {
                 if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN)
                     w16_TranslateMessage(msg_at);
@@ -140,7 +133,7 @@ void w16_scroll_track(uint16_t hwnd, int vertical, uint32_t point) {
             stop = true;
         }
         // Arrows and page areas repeat while the pointer stays on the part.
-        if (!stop && !thumb && scroll_alive(hwnd)) {
+        if (!stop && !thumb && w16_wnd_is_window(hwnd)) {
             const uint32_t now_ms = w16_clock_tick_count();
             if (static_cast<int32_t>(now_ms - due_ms) >= 0) {
                 ScrollBarInfo again;
@@ -152,8 +145,8 @@ void w16_scroll_track(uint16_t hwnd, int vertical, uint32_t point) {
         }
     }
     w16_scratch_release(mark);
-    if (thumb && scroll_alive(hwnd)) notify(SB_THUMBPOSITION, position);
-    if (scroll_alive(hwnd)) {
+    if (thumb && w16_wnd_is_window(hwnd)) notify(SB_THUMBPOSITION, position);
+    if (w16_wnd_is_window(hwnd)) {
         w16_wnd_scroll_show(hwnd, bar, 0, -1);
         notify(SB_ENDSCROLL, 0);
     } else {

@@ -23,10 +23,6 @@ constexpr int32_t kEdgeRight = 2;
 constexpr int32_t kEdgeTop = 4;
 constexpr int32_t kEdgeBottom = 8;
 
-bool syscmd_alive(uint16_t hwnd) {
-    return w16_wnd_is_window(hwnd) != 0;
-}
-
 int32_t clamp_size(int32_t v, int32_t lo, int32_t hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }
@@ -109,19 +105,16 @@ void movesize(uint16_t hwnd, uint16_t wparam, int32_t lparam) {
     const uint32_t msg_at = w16_scratch_alloc(kModalMsgBytes);
     bool accept = false;
     bool stop = msg_at == 0;
-    while (!stop && syscmd_alive(hwnd)) {
-        if (!w16_PeekMessage(msg_at, 0, 0, 0, PM_REMOVE)) {
+    while (!stop && w16_wnd_is_window(hwnd)) {
+        W16Msg m;
+        const ModalTake got = modal_take(msg_at, &m);
+        if (got == ModalTake::Quit) break;
+        if (got == ModalTake::None) {
             if (w16_wnd_track_lost(hwnd, by_mouse ? 1 : 0)) {
                 stop = true;
                 accept = by_mouse;
             }
             continue;
-        }
-        W16Msg m;
-        w16_msg_read(msg_at, &m);
-        if (m.message == WM_QUIT) {
-            w16_PostQuitMessage(static_cast<int16_t>(m.wparam));
-            break;
         }
         if (modal_is_mouse(m.message)) {
             const uint16_t message = modal_client_form(m.message);
@@ -156,7 +149,7 @@ void movesize(uint16_t hwnd, uint16_t wparam, int32_t lparam) {
             // Other messages run with the outline hidden.
             erase_outline();
             w16_DispatchMessage(msg_at);
-            if (!syscmd_alive(hwnd)) break;
+            if (!w16_wnd_is_window(hwnd)) break;
             outline(g_outline);
             if (w16_wnd_capture() != hwnd) {
                 stop = true;
@@ -193,7 +186,7 @@ void movesize(uint16_t hwnd, uint16_t wparam, int32_t lparam) {
     if (w16_wnd_capture() == hwnd) w16_ReleaseCapture();
     g_outline_on = 0;
     w16_sys_loop_end();
-    if (accept && syscmd_alive(hwnd) && !(last == start)) {
+    if (accept && w16_wnd_is_window(hwnd) && !(last == start)) {
         w16_MoveWindow(hwnd, last.left, last.top, static_cast<int16_t>(last.right - last.left),
                        static_cast<int16_t>(last.bottom - last.top), 1);
     }
@@ -245,13 +238,10 @@ void w16_syscmd_box(uint16_t hwnd, int box, uint32_t point) {
     uint32_t release = point;
     bool done = msg_at == 0;
     while (!done) {
-        if (w16_PeekMessage(msg_at, 0, 0, 0, PM_REMOVE)) {
-            W16Msg m;
-            w16_msg_read(msg_at, &m);
-            if (m.message == WM_QUIT) {
-                w16_PostQuitMessage(static_cast<int16_t>(m.wparam));
-                break;
-            }
+        W16Msg m;
+        const ModalTake got = modal_take(msg_at, &m);
+        if (got == ModalTake::Quit) break;
+        if (got == ModalTake::Message) {
             if (modal_is_mouse(m.message)) {
                 const uint16_t message = modal_client_form(m.message);
                 const bool in = modal_holds(r, m.x, m.y);
@@ -276,13 +266,13 @@ void w16_syscmd_box(uint16_t hwnd, int box, uint32_t point) {
             done = true;
             act = pressed;
         }
-        if (!syscmd_alive(hwnd)) done = true;
+        if (!w16_wnd_is_window(hwnd)) done = true;
     }
     w16_scratch_release(mark);
     w16_wnd_box_show(hwnd, box, 0);
     if (w16_wnd_capture() == hwnd) w16_ReleaseCapture();
     w16_sys_loop_end();
-    if (act && syscmd_alive(hwnd)) {
+    if (act && w16_wnd_is_window(hwnd)) {
         uint16_t command = SC_MINIMIZE;
         if (box != 1) command = (w16_wnd_style(hwnd) & WS_MAXIMIZE) != 0 ? SC_RESTORE : SC_MAXIMIZE;
         w16_send(hwnd, WM_SYSCOMMAND, command, release);
