@@ -55,6 +55,57 @@ std::vector<Watch> g_watches;
 
 int g_activations = 0;
 
+struct Pointer {
+    bool placed = false;
+    double x = 0, y = 0;
+};
+Pointer g_pointer;
+HeadlessCursor g_shown;
+bool g_cursor_shown = false;
+int g_cursor_sets = 0;
+int g_cursors_alive = 0;
+
+void *cursor_new(const uint32_t *pixels, int32_t width, int32_t height, int32_t hot_x,
+                 int32_t hot_y, double scale) {
+    if (!pixels || width < 1 || height < 1) return nullptr;
+    auto *c = new HeadlessCursor;
+    c->pixels.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height));
+    c->width = width;
+    c->height = height;
+    c->hot_x = hot_x;
+    c->hot_y = hot_y;
+    c->scale = scale;
+    ++g_cursors_alive;
+    return c;
+}
+
+void *cursor_stock(HostStockCursor which) {
+    auto *c = new HeadlessCursor;
+    c->stock = true;
+    c->which = static_cast<int>(which);
+    ++g_cursors_alive;
+    return c;
+}
+
+void cursor_free(void *cursor) {
+    if (!cursor) return;
+    delete static_cast<HeadlessCursor *>(cursor);
+    --g_cursors_alive;
+}
+
+void cursor_set(void *cursor) {
+    ++g_cursor_sets;
+    g_cursor_shown = cursor != nullptr;
+    if (cursor) g_shown = *static_cast<const HeadlessCursor *>(cursor);
+}
+
+bool pointer(double *x, double *y) {
+    if (!g_win.exists || !g_pointer.placed) return false;
+    *x = g_pointer.x;
+    *y = g_pointer.y;
+    return true;
+}
+
 void init_app() {}
 void activate() {
     ++g_activations;
@@ -302,6 +353,11 @@ const HostBackend g_headless_backend = {
     .key_down = key_down,
     .watch_fd = watch_fd,
     .native_window = native_window,
+    .cursor_new = cursor_new,
+    .cursor_stock = cursor_stock,
+    .cursor_free = cursor_free,
+    .cursor_set = cursor_set,
+    .pointer = pointer,
 };
 
 void headless_register() {
@@ -327,6 +383,12 @@ void headless_reset() {
     g_win = Window{};
     g_watches.clear();
     g_activations = 0;
+    g_pointer = Pointer{};
+    g_shown = HeadlessCursor{};
+    g_cursor_shown = false;
+    g_cursor_sets = 0;
+    // Cursors still alive belong to whoever made them; the count restarts.
+    g_cursors_alive = 0;
 }
 const HostAlert &headless_last_alert() {
     return g_last;
@@ -400,4 +462,20 @@ const uint32_t *headless_view_shown_bits() {
 }
 int headless_activations() {
     return g_activations;
+}
+
+void headless_set_pointer(double x, double y) {
+    g_pointer = Pointer{true, x, y};
+}
+void headless_clear_pointer() {
+    g_pointer = Pointer{};
+}
+const HeadlessCursor *headless_cursor() {
+    return g_cursor_shown ? &g_shown : nullptr;
+}
+int headless_cursor_sets() {
+    return g_cursor_sets;
+}
+int headless_cursors_alive() {
+    return g_cursors_alive;
 }

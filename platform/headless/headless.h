@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct HostBackend;
 extern const HostBackend g_headless_backend;
@@ -64,3 +65,20 @@ int headless_view_shows();
 const uint32_t *headless_view_shown_bits();
 // How often the application was brought to the front.
 int headless_activations();
+
+// The pointer and its cursor. The pointer is over the view at (x, y) points
+// once placed (nowhere at start); the cursor shown last is kept as a copy.
+void headless_set_pointer(double x, double y);
+void headless_clear_pointer();
+struct HeadlessCursor {
+    bool stock = false;  // a stock cursor, else a picture
+    int which = 0;       // HostStockCursor of a stock cursor
+    std::vector<uint32_t> pixels;  // 0xAARRGGBB, device pixels
+    int32_t width = 0, height = 0, hot_x = 0, hot_y = 0;
+    double scale = 1;  // device pixels per point it was made for
+};
+// The cursor the view shows (null: the default arrow, nothing set yet), the
+// number of times one was set, and the cursors made and not given back.
+const HeadlessCursor *headless_cursor();
+int headless_cursor_sets();
+int headless_cursors_alive();

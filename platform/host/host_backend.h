@@ -77,6 +77,9 @@ enum class HostNotice {
     MenuTrackingEnded,  // ... and closed
 };
 
+// The system's own cursors the view can show.
+enum class HostStockCursor { Arrow, IBeam, Crosshair, NotAllowed, PointingHand };
+
 struct HostBackend {
     const char *name = nullptr;
     // Sets up the native application; called before the first alert. Idempotent.
@@ -138,6 +141,23 @@ struct HostBackend {
     void (*watch_fd)(int fd, void (*ready)()) = nullptr;
     // The native window (none without a window).
     void *(*native_window)() = nullptr;
+
+    // The pointer and its cursor over the view (null in a backend without one).
+    //
+    // A cursor from a picture of width x height 0xAARRGGBB pixels (straight
+    // alpha, rows top first) with its hot spot, both in device pixels, shown
+    // at `scale` device pixels per point; null when it cannot be made.
+    void *(*cursor_new)(const uint32_t *pixels, int32_t width, int32_t height, int32_t hot_x,
+                        int32_t hot_y, double scale) = nullptr;
+    // A stock cursor (null when there is none).
+    void *(*cursor_stock)(HostStockCursor which) = nullptr;
+    // Gives back a cursor from cursor_new or cursor_stock (null: nothing).
+    void (*cursor_free)(void *cursor) = nullptr;
+    // The cursor the view shows from now on (null: the arrow).
+    void (*cursor_set)(void *cursor) = nullptr;
+    // The pointer's position in the view in points (origin at the top left);
+    // false without a view or when the pointer is on no screen of ours.
+    bool (*pointer)(double *x, double *y) = nullptr;
 };
 
 // Adds a backend to those that can be chosen by name; registering the same

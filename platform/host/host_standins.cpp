@@ -5,8 +5,6 @@
 
 #include "platform/host/host.h"
 
-void refresh_cursor() {}
-
 void hm_update_menu() {}
 
 // Without the exit question: a game cannot run yet, so nothing unsaved is lost.
@@ -18,15 +16,4 @@ void exit_request() {
 int32_t g_standin_beeps = 0;
 void host_beep() {
     ++g_standin_beeps;
-}
-
-int32_t g_standin_cursor_sets = 0;
-uint16_t g_standin_cursor_id = 0;
-void host_set_cursor(const uint8_t *, int32_t, uint16_t id) {
-    ++g_standin_cursor_sets;
-    g_standin_cursor_id = id;
-}
-void host_set_cursor_pixels(const uint32_t *, int32_t, int32_t, int32_t, int32_t) {
-    ++g_standin_cursor_sets;
-    g_standin_cursor_id = 0;
 }

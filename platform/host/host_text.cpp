@@ -26,6 +26,13 @@ void put_utf8(std::string &out, uint32_t cp) {
 
 }  // namespace
 
+int32_t host_cp1252_byte(uint32_t cp) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int32_t>(cp);
+    for (int k = 0; k < 32; ++k)
+        if (kCp1252High[k] == cp && cp != 0) return 0x80 + k;
+    return -1;
+}
+
 bool host_utf8_valid(const char *bytes, size_t len) {
     const auto *s = reinterpret_cast<const unsigned char *>(bytes);
     size_t i = 0;

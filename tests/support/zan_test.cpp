@@ -2,6 +2,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/host/host_backend.h"
+#include "platform/host/host_cursor.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_input.h"
 #include "platform/host/host_present.h"
@@ -25,6 +26,8 @@ void throw_stop(const HostStop &s) { throw HostStopped(s); }
 void zan_install_stop_hook() { host_set_stop_hook(throw_stop); }
 
 void zan_reset_all() {
+    // Cursors go back to the backend that made them, before it is replaced.
+    host_cursor_reset();
     headless_reset();
     host_set_backend(&g_headless_backend);
     hm_set_settings_hook(nullptr);
