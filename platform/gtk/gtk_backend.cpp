@@ -15,6 +15,7 @@
 #include <gdk/gdkx.h>
 #endif
 
+#include "platform/gtk/gtk_input.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/host/host_window.h"
 
@@ -164,6 +165,11 @@ const HostBackend g_gtk_backend = {
     .key_down = gtkw::key_down,
     .watch_fd = watch_fd,
     .native_window = native_window,
+    .cursor_new = gtkin::cursor_new,
+    .cursor_stock = gtkin::cursor_stock,
+    .cursor_free = gtkin::cursor_free,
+    .cursor_set = gtkin::cursor_set,
+    .pointer = gtkin::pointer,
 };
 
 void gtk_backend_register() {

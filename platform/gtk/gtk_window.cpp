@@ -26,6 +26,7 @@
 #include <gdk/gdkx.h>
 #endif
 
+#include "platform/gtk/gtk_input.h"
 #include "platform/host/host_window.h"
 
 namespace gtkw {
@@ -259,7 +260,6 @@ bool window_create(const HostWindowSpec &spec) {
     gtk_widget_set_hexpand(g.area, TRUE);
     gtk_widget_set_vexpand(g.area, TRUE);
     gtk_widget_set_can_focus(g.area, TRUE);
-    gtk_widget_add_events(g.area, GDK_POINTER_MOTION_MASK);
     gtk_box_pack_start(GTK_BOX(column), g.menu_slot, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(column), g.area, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(g.win), column);
@@ -276,6 +276,7 @@ bool window_create(const HostWindowSpec &spec) {
     gtk_widget_realize(g.win);
     gtk_widget_realize(g.area);
     g.direct = paint_directly(g.area);
+    gtkin::attach(g.win, g.area);
     g.windowed = current_frame();
     return true;
 }
@@ -418,6 +419,7 @@ void paint_now() {
 }
 
 void destroy() {
+    gtkin::detach();
     if (g.settle) g_source_remove(g.settle);
     if (g.surface) cairo_surface_destroy(g.surface);
     if (g.win) gtk_widget_destroy(g.win);
