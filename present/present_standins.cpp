@@ -26,8 +26,9 @@ int32_t pmap_pending() {
 const char *pmap_diag() {
     return "pmap none";
 }
+int32_t g_standin_map_hit = 0;
 int32_t pmap_hit(int32_t, int32_t) {
-    return 0;
+    return g_standin_map_hit;
 }
 // The level stays 0: back to normal changes nothing, any other step is refused.
 int32_t pmap_zoom_command(int32_t op, int32_t, int32_t, int32_t x, int32_t y,

@@ -33,8 +33,10 @@ int32_t pmap_request_zoom(int32_t level, int32_t keep, int32_t x, int32_t y, con
 void pmap_tick();
 int32_t pmap_pending();
 const char *pmap_diag();
-// 1 when the view point is over the zoomed layer or the map window.
+// 1 when the view point is over the zoomed layer or the map window (the
+// stand-in answers g_standin_map_hit, 0 unless a test sets it).
 int32_t pmap_hit(int32_t x, int32_t y);
+extern int32_t g_standin_map_hit;
 // Zoom in (3) or out (4) by steps, or back to normal (5), keeping the point
 // (x, y) in place when asked: 1 when the level would not change, 0 when it
 // changed, -1 refused (with the reason).
