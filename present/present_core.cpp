@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "platform/host/host.h"
-#include "platform/host/host_present.h"
 #include "platform/host/host_cursor.h"
+#include "platform/host/host_present.h"
 #include "platform/host/host_time.h"
 #include "platform/w16/w16_obs.h"
 #include "present/present_core_state.h"

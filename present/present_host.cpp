@@ -23,7 +23,8 @@ int32_t shown_frame(const uint32_t **pixels, int32_t *width, int32_t *height) {
 
 void cursor_factors(int32_t *fx, int32_t *fy) {
     *fx = *fy = 1;
-    if (const ViewScaler *scaler = present_view_layout()) present_cursor_factors_of(&scaler->layout, fx, fy);
+    if (const ViewScaler *scaler = present_view_layout())
+        present_cursor_factors_of(&scaler->layout, fx, fy);
 }
 
 HostPresentHooks make_hooks() {

@@ -180,8 +180,8 @@ void key_up(const KeyArrival &k, uint16_t vk, InputArrival *out) {
 
 // The view point as a frame point of the visible profile (or of windowless
 // mode's target): 1 inside the picture.
-int32_t view_point(int32_t x, int32_t y, int32_t target, int16_t *px, int16_t *py,
-                   uint8_t *frame, int32_t *target_out) {
+int32_t view_point(int32_t x, int32_t y, int32_t target, int16_t *px, int16_t *py, uint8_t *frame,
+                   int32_t *target_out) {
     int32_t fx = 0, fy = 0;
     const int32_t inside = present_view_point_part(x, y, target, &fx, &fy, target_out);
     *px = static_cast<int16_t>(fx);
@@ -440,11 +440,14 @@ void pi_arrive_mouse(uint16_t type, int32_t x, int32_t y, uint16_t buttons, Inpu
     begin(out);
     const auto t = static_cast<HostEventType>(type);
     const bool right = t == HostEventType::RightDown || t == HostEventType::RightUp;
-    const uint32_t bit = t == HostEventType::MouseMove ? 0 : right ? kHostButtonRight : kHostButtonLeft;
+    const uint32_t bit = t == HostEventType::MouseMove ? 0
+                         : right                       ? kHostButtonRight
+                                                       : kHostButtonLeft;
     const int32_t li = right ? 1 : 0;
     if (t == HostEventType::LeftDown || t == HostEventType::RightDown)
         press(type, x, y, buttons, bit, li, out);
-    else if (t == HostEventType::LeftUp || t == HostEventType::RightUp || t == HostEventType::MouseMove)
+    else if (t == HostEventType::LeftUp || t == HostEventType::RightUp ||
+             t == HostEventType::MouseMove)
         release_or_move(type, x, y, buttons, bit, li, out);
 }
 

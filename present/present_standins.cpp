@@ -31,8 +31,7 @@ int32_t pmap_hit(int32_t, int32_t) {
     return g_standin_map_hit;
 }
 // The level stays 0: back to normal changes nothing, any other step is refused.
-int32_t pmap_zoom_command(int32_t op, int32_t, int32_t, int32_t x, int32_t y,
-                          const char **reason) {
+int32_t pmap_zoom_command(int32_t op, int32_t, int32_t, int32_t x, int32_t y, const char **reason) {
     if (op != 3 && op != 4) return 1;
     return pmap_request_zoom(op == 3 ? 1 : -1, 1, x, y, reason);
 }

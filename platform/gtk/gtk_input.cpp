@@ -28,10 +28,10 @@ struct State {
     GtkWidget *win = nullptr;
     GtkWidget *view = nullptr;
     GtkIMContext *im = nullptr;
-    bool capturing = false;   // a key press is being filtered: commits belong to it
-    std::u32string commit;    // what the input method committed meanwhile
-    std::bitset<256> down;    // keys pressed and not released: a new press is a repeat
-    std::bitset<256> menu;    // keys whose press went to a menu's key equivalent
+    bool capturing = false;  // a key press is being filtered: commits belong to it
+    std::u32string commit;   // what the input method committed meanwhile
+    std::bitset<256> down;   // keys pressed and not released: a new press is a repeat
+    std::bitset<256> menu;   // keys whose press went to a menu's key equivalent
 };
 State g;
 
@@ -70,9 +70,9 @@ void on_commit(GtkIMContext *, gchar *str, gpointer) {
 uint32_t plain_character(const GdkEventKey *e) {
     GdkKeymap *keymap = gdk_keymap_get_for_display(gdk_window_get_display(e->window));
     guint keyval = 0;
-    if (!gdk_keymap_translate_keyboard_state(keymap, e->hardware_keycode,
-                                             static_cast<GdkModifierType>(e->state & GDK_SHIFT_MASK),
-                                             e->group, &keyval, nullptr, nullptr, nullptr))
+    if (!gdk_keymap_translate_keyboard_state(
+            keymap, e->hardware_keycode, static_cast<GdkModifierType>(e->state & GDK_SHIFT_MASK),
+            e->group, &keyval, nullptr, nullptr, nullptr))
         return 0;
     return gdk_keyval_to_unicode(keyval);
 }

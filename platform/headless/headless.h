@@ -71,8 +71,8 @@ int headless_activations();
 void headless_set_pointer(double x, double y);
 void headless_clear_pointer();
 struct HeadlessCursor {
-    bool stock = false;  // a stock cursor, else a picture
-    int which = 0;       // HostStockCursor of a stock cursor
+    bool stock = false;            // a stock cursor, else a picture
+    int which = 0;                 // HostStockCursor of a stock cursor
     std::vector<uint32_t> pixels;  // 0xAARRGGBB, device pixels
     int32_t width = 0, height = 0, hot_x = 0, hot_y = 0;
     double scale = 1;  // device pixels per point it was made for

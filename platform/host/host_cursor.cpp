@@ -272,8 +272,7 @@ bool cursor_picture_of_res(const uint8_t *data, int32_t length, int32_t fx, int3
     const uint32_t bits = rd16(bih + 14);
     const uint32_t compression = rd32(bih + 16);
     uint32_t colours = rd32(bih + 32);
-    if (header != 40 || compression != 0 || width < 1 || width > 256 || height < 2 ||
-        height > 513)
+    if (header != 40 || compression != 0 || width < 1 || width > 256 || height < 2 || height > 513)
         return false;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;
     if (colours > 256) return false;
@@ -307,7 +306,8 @@ bool cursor_picture_of_res(const uint8_t *data, int32_t length, int32_t fx, int3
                 const uint32_t index = (crow_p[bit / 8] >> shift) & ((1u << bits) - 1);
                 if (index < colours) {
                     const uint8_t *q = table + 4 * index;
-                    rgb = static_cast<uint32_t>(q[2]) << 16 | static_cast<uint32_t>(q[1]) << 8 | q[0];
+                    rgb =
+                        static_cast<uint32_t>(q[2]) << 16 | static_cast<uint32_t>(q[1]) << 8 | q[0];
                 }
             }
             const bool masked = (mrow_p[sx / 8] >> (7 - sx % 8)) & 1;

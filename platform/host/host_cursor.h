@@ -22,8 +22,8 @@ extern int32_t g_cursor_len;
 extern uint16_t g_cursor_idc;  // stock identifier, 0 when none
 extern uint32_t *g_cpix;       // a profile's pointer picture (0xAARRGGBB), or none
 extern int32_t g_cpix_w, g_cpix_h, g_cpix_hx, g_cpix_hy;
-extern int32_t g_cursor_hidden;  // 1 when nothing is to be shown
-extern void *g_cursor;           // the native cursor built from the request, or none
+extern int32_t g_cursor_hidden;           // 1 when nothing is to be shown
+extern void *g_cursor;                    // the native cursor built from the request, or none
 extern int32_t g_cursor_kx, g_cursor_ky;  // the magnification it was built with
 extern int32_t g_menu_shown;              // the cursor shown last was the menu's
 

@@ -37,7 +37,8 @@ struct ViewEvent {
     uint8_t repeat = 0;   // KeyDown: an automatic repeat
     int32_t code = -1;    // keys: XKB key code (X hardware key code), -1 none
     uint32_t keysym = 0;  // keys: X key symbol (GDK key value), 0 none
-    uint32_t text = 0;    // KeyDown: the first character it types, modifiers applied (Unicode; 0 none)
+    uint32_t text =
+        0;  // KeyDown: the first character it types, modifiers applied (Unicode; 0 none)
     uint32_t plain = 0;   // KeyDown: the character of the key with no modifier but Shift (0 none)
     uint32_t device = 0;  // Modifiers: the device bits of the modifier keys now held (kDev*)
     double x = 0;         // mouse and wheel: the pointer in the view, points, origin top left

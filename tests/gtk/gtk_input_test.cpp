@@ -74,8 +74,10 @@ class GtkInput : public ZanTest {
         DirtyRect whole{0, 0, 640, 480};
         present_core_frame(screen_.data(), 640, 480, palette_.data(), &whole);
         ASSERT_TRUE(pump_until([&] { return gtk_backend_draws() > painted; }));
-        ASSERT_TRUE(pump_until([] { return gtk_widget_has_focus(GTK_WIDGET(hm_window())) ||
-                                           gtk_window_is_active(GTK_WINDOW(hm_window())); }));
+        ASSERT_TRUE(pump_until([] {
+            return gtk_widget_has_focus(GTK_WIDGET(hm_window())) ||
+                   gtk_window_is_active(GTK_WINDOW(hm_window()));
+        }));
         run("xdotool windowfocus --sync " + std::to_string(gtk_backend_xid()));
         drain();
     }
@@ -181,8 +183,7 @@ TEST_F(GtkInput, AFrenchLayoutTypesItsCharactersOnItsKeys) {
 TEST_F(GtkInput, ClicksArriveAtTheirPointOfTheEmulatedScreen) {
     // Device pixels of the window: the screen fills the view at twice its size.
     const std::string xid = std::to_string(gtk_backend_xid());
-    const std::vector<Rec> got =
-        input("mousemove --sync --window " + xid + " 401 301 click 1", 3);
+    const std::vector<Rec> got = input("mousemove --sync --window " + xid + " 401 301 click 1", 3);
     ASSERT_GE(got.size(), 3u);
     EXPECT_EQ(got[got.size() - 2], (Rec{kLeftDown, 0, 0, 0, 200, 150, 1}));
     EXPECT_EQ(got.back(), (Rec{kLeftUp, 0, 0, 0, 200, 150, 0}));

@@ -141,8 +141,9 @@ TEST_F(HostCursor, MaskAndColourRulesOfAWindowsCursor) {
     EXPECT_EQ(p.width, 4);
     EXPECT_EQ(p.hot_x, 2);
     const std::vector<uint32_t> want = {
-        0xFFFFFFFF, 0xFFFFFFFF, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0,
-        0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000,
+        0xFFFFFFFF, 0xFFFFFFFF, 0,          0,          0xFFFFFFFF, 0xFFFFFFFF,
+        0,          0,          0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000,
+        0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000,
     };
     EXPECT_EQ(std::vector<uint32_t>(p.pixels, p.pixels + 16), want);
     std::free(p.pixels);
@@ -183,9 +184,13 @@ TEST_F(HostCursor, MaskAndColourRulesOfAWindowsCursor) {
         {"cut to 44 bytes", cut, false},
         {"one byte short", short_one, false},
         {"compressed", compressed, false},
-        {"8 bits with 300 colours", make_res(1, 1, 8, 300, std::vector<uint32_t>(300, 0), {0}, {0}, 0, 0), false},
+        {"8 bits with 300 colours",
+         make_res(1, 1, 8, 300, std::vector<uint32_t>(300, 0), {0}, {0}, 0, 0), false},
         {"2 bits a pixel", make_res(1, 1, 2, 4, {0, 0, 0, 0}, {0}, {0}, 0, 0), false},
-        {"257 wide", make_res(257, 1, 1, 2, {0, 0}, std::vector<uint32_t>(257, 0), std::vector<int>(257, 0), 0, 0), false},
+        {"257 wide",
+         make_res(257, 1, 1, 2, {0, 0}, std::vector<uint32_t>(257, 0), std::vector<int>(257, 0), 0,
+                  0),
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -232,12 +237,10 @@ TEST_F(HostCursor, PicturesHidingAndStockCursors) {
         uint16_t id;
         HostStockCursor look;
     };
-    const Stock stocks[] = {{kIdcWait, HostStockCursor::Arrow},
-                            {kIdcArrow, HostStockCursor::Arrow},
-                            {kIdcIbeam, HostStockCursor::IBeam},
-                            {kIdcCross, HostStockCursor::Crosshair},
-                            {kIdcNo, HostStockCursor::NotAllowed},
-                            {kIdcHand, HostStockCursor::PointingHand}};
+    const Stock stocks[] = {
+        {kIdcWait, HostStockCursor::Arrow},    {kIdcArrow, HostStockCursor::Arrow},
+        {kIdcIbeam, HostStockCursor::IBeam},   {kIdcCross, HostStockCursor::Crosshair},
+        {kIdcNo, HostStockCursor::NotAllowed}, {kIdcHand, HostStockCursor::PointingHand}};
     for (const Stock &s : stocks) {
         host_set_cursor(nullptr, 0, s.id);
         ASSERT_TRUE(headless_cursor()->stock);

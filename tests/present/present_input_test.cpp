@@ -46,8 +46,14 @@ Rec key(uint16_t type, uint16_t vk, uint16_t scan, int ch = 0) {
     return Rec{type, vk, scan, static_cast<int16_t>(ch ? 0x8000 | ch : 0), 0, 0, 0, 0};
 }
 Rec mouse(uint16_t type, int x, int y, uint16_t buttons, uint8_t frame = 0, int ch = 0) {
-    return Rec{type, 0, 0, static_cast<int16_t>(ch), static_cast<int16_t>(x),
-               static_cast<int16_t>(y), buttons, frame};
+    return Rec{type,
+               0,
+               0,
+               static_cast<int16_t>(ch),
+               static_cast<int16_t>(x),
+               static_cast<int16_t>(y),
+               buttons,
+               frame};
 }
 
 std::vector<Rec> records(const InputArrival &a) {
@@ -71,9 +77,8 @@ std::vector<Rec> drain() {
 constexpr int32_t kCodeA = 38, kCodeQ = 24, kCodeE = 26, kCode2 = 11, kCodeTab = 23;
 constexpr int32_t kCodeReturn = 36, kCodeShiftL = 50, kCodeShiftR = 62, kCodeCtrlL = 37,
                   kCodeAltL = 64, kCodeBackSpace = 22, kCodeCaps = 66;
-constexpr uint32_t kSymShiftL = 0xFFE1, kSymShiftR = 0xFFE2, kSymCtrlL = 0xFFE3,
-                   kSymAltL = 0xFFE9, kSymReturn = 0xFF0D, kSymBackSpace = 0xFF08,
-                   kSymTab = 0xFF09, kSymCaps = 0xFFE5;
+constexpr uint32_t kSymShiftL = 0xFFE1, kSymShiftR = 0xFFE2, kSymCtrlL = 0xFFE3, kSymAltL = 0xFFE9,
+                   kSymReturn = 0xFF0D, kSymBackSpace = 0xFF08, kSymTab = 0xFF09, kSymCaps = 0xFFE5;
 
 class PresentInput : public ZanTest {
   protected:
@@ -222,7 +227,9 @@ TEST_F(PresentInput, ChordsAndReleasesAsArrivalSeesThem) {
         {k(1, 0x10, 0x2A, 6), {}, 0, 0},
         // The Insert key is no chord: the modifiers held go first.
         {k(1, 0x2D, 0x152, 6),
-         {key(kDown, 0x11, 0x1D), key(kDown, 0x10, 0x2A), key(kDown, 0x2D, 0x152)}, 0, 0},
+         {key(kDown, 0x11, 0x1D), key(kDown, 0x10, 0x2A), key(kDown, 0x2D, 0x152)},
+         0,
+         0},
         {k(0, 0x2D, 0x152), {key(kUp, 0x2D, 0x152)}, 0, 0},
         {k(0, 0x10, 0x2A), {key(kUp, 0x10, 0x2A)}, 0, 0},
         {k(0, 0x11, 0x1D), {key(kUp, 0x11, 0x1D)}, 0, 0},
@@ -259,21 +266,47 @@ TEST_F(PresentInput, LayoutsDecideLettersAndCharacters) {
     const Case cases[] = {
         // French: the key of the US Q types a; with Shift it is the A key with an A.
         {"fr a", kCodeQ, 'a', 'a', 'a', 0, {key(kDown, 0x41, 0x10, 'a'), key(kUp, 0x41, 0x10)}},
-        {"fr Shift+a", kCodeQ, 'A', 'A', 'A', kViewShift,
+        {"fr Shift+a",
+         kCodeQ,
+         'A',
+         'A',
+         'A',
+         kViewShift,
          {key(kDown, 0x10, 0x2A), key(kDown, 0x41, 0x10, 'A'), key(kUp, 0x41, 0x10)}},
         // French é on the 2 key: the digit key with its character, no modifier.
         {"fr é", kCode2, 0xE9, 0xE9, 0xE9, 0, {key(kDown, 0x32, 0x03, 0xE9), key(kUp, 0x32, 0x03)}},
         // Alt+E: the key's own character.
-        {"Alt+E", kCodeE, 'e', 0x1B, 'e', kViewAlt,
+        {"Alt+E",
+         kCodeE,
+         'e',
+         0x1B,
+         'e',
+         kViewAlt,
          {key(kDown, 0x12, 0x38), key(kDown, 0x45, 0x12, 'e'), key(kUp, 0x45, 0x12)}},
         // Ctrl+Return types a line feed.
-        {"Ctrl+Return", kCodeReturn, kSymReturn, 0x0D, 0x0D, kViewControl,
+        {"Ctrl+Return",
+         kCodeReturn,
+         kSymReturn,
+         0x0D,
+         0x0D,
+         kViewControl,
          {key(kDown, 0x11, 0x1D), key(kDown, 0x0D, 0x1C, 0x0A), key(kUp, 0x0D, 0x1C)}},
         // A character Windows-1252 lacks: the key alone.
-        {"€ of AltGr", kCodeE, 0x20AC, 0x20AC, 'e', 0, {key(kDown, 0x45, 0x12, 0x80), key(kUp, 0x45, 0x12)}},
+        {"€ of AltGr",
+         kCodeE,
+         0x20AC,
+         0x20AC,
+         'e',
+         0,
+         {key(kDown, 0x45, 0x12, 0x80), key(kUp, 0x45, 0x12)}},
         {"Ł", kCodeA, 0x1A3, 0x141, 'a', 0, {key(kDown, 0x41, 0x1E), key(kUp, 0x41, 0x1E)}},
         // Shift+Tab comes as ISO_Left_Tab.
-        {"Shift+Tab", kCodeTab, 0xFE20, 0, 0, kViewShift,
+        {"Shift+Tab",
+         kCodeTab,
+         0xFE20,
+         0,
+         0,
+         kViewShift,
          {key(kDown, 0x10, 0x2A), key(kDown, 0x09, 0x0F, 0x09), key(kUp, 0x09, 0x0F)}},
     };
     for (const Case &c : cases) {
@@ -360,8 +393,8 @@ TEST_F(PresentInput, ThePointerMapsIntoThePictureAndPressesOnTheBarsAreSwallowed
     const Case cases[] = {
         {ViewEventKind::LeftDown, 99, 500, {}},  // on the left bar: swallowed
         {ViewEventKind::MouseMove, 120, 500, {mouse(kMove, 10, 250, 0)}},
-        {ViewEventKind::LeftUp, 120, 500, {}},  // and so is its release
-        {ViewEventKind::LeftDown, 100, 0, {mouse(kLeftDown, 0, 0, 1)}},  // the first pixel
+        {ViewEventKind::LeftUp, 120, 500, {}},                              // and so is its release
+        {ViewEventKind::LeftDown, 100, 0, {mouse(kLeftDown, 0, 0, 1)}},     // the first pixel
         {ViewEventKind::LeftUp, 1379, 959, {mouse(kLeftUp, 639, 479, 0)}},  // the last
         // A press inside, dragged over the bar: the point follows, held to the edge.
         {ViewEventKind::RightDown, 1300, 10, {mouse(kRightDown, 600, 5, 2)}},
