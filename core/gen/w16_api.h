@@ -7,15 +7,19 @@
 
 #include <cstdint>
 
+#include "platform/w16/commdlg.h"
 #include "platform/w16/gdi_dc.h"
 #include "platform/w16/gdi_draw.h"
+#include "platform/w16/gdi_font.h"
 #include "platform/w16/gdi_obj.h"
 #include "platform/w16/gdi_pal.h"
+#include "platform/w16/gdi_text.h"
 #include "platform/w16/kernel_file.h"
 #include "platform/w16/kernel_global.h"
 #include "platform/w16/kernel_misc.h"
 #include "platform/w16/kernel_task.h"
 #include "platform/w16/queue.h"
+#include "platform/w16/user_cursor.h"
 #include "platform/w16/user_rect.h"
 #include "platform/w16/w16_clock.h"
 
@@ -33,18 +37,9 @@ void w16_SetScrollRange(uint16_t hwnd, int16_t fnBar, int16_t nMin, int16_t nMax
 void w16_SetWindowText(uint16_t hwnd, uint32_t lpsz);
 void w16_UpdateWindow(uint16_t hwnd);
 void w16_ValidateRect(uint16_t hwnd, uint32_t lprc);
-int16_t w16_GetOpenFileName(uint32_t lpofn);
-int16_t w16_GetSaveFileName(uint32_t lpofn);
-int16_t w16_AddFontResource(uint32_t lpszFilename);
-int16_t w16_EnumFontFamilies(uint16_t hdc, uint32_t lpszFamily, uint32_t fntenmprc, int32_t lParam);
-int16_t w16_GetTextMetrics(uint16_t hdc, uint32_t lptm);
-int16_t w16_RemoveFontResource(uint32_t lpszFile);
-int16_t w16_TextOut(uint16_t hdc, int16_t nXStart, int16_t nYStart, uint32_t lpszString,
-                    int16_t cbString);
 int16_t w16_sndPlaySound(uint32_t lpszSoundName, uint16_t fuOptions);
 int16_t w16_CheckMenuItem(uint16_t hmenu, uint16_t idCheckItem, uint16_t uCheck);
 int16_t w16_DestroyWindow(uint16_t hwnd);
-int16_t w16_DrawText(uint16_t hdc, uint32_t lpsz, int16_t cb, uint32_t lprc, uint16_t fuFormat);
 int16_t w16_EnableMenuItem(uint16_t hmenu, uint16_t idEnableItem, uint16_t uEnable);
 int16_t w16_EnableWindow(uint16_t hwnd, int16_t fEnable);
 int16_t w16_GetDlgCtrlID(uint16_t hwnd);
@@ -75,15 +70,11 @@ uint16_t w16_GetMenu(uint16_t hwnd);
 uint16_t w16_GetParent(uint16_t hwnd);
 uint16_t w16_GetWindowWord(uint16_t hwnd, int16_t nOffset);
 uint16_t w16_LoadAccelerators(uint16_t hinst, uint32_t lpszTableName);
-uint16_t w16_LoadCursor(uint16_t hinst, uint32_t lpszCursor);
 uint16_t w16_LoadIcon(uint16_t hinst, uint32_t lpszIcon);
 uint16_t w16_RegisterClass(uint32_t lpwc);
 uint16_t w16_SetCapture(uint16_t hwnd);
-uint16_t w16_SetCursor(uint16_t hcur);
 uint16_t w16_SetFocus(uint16_t hwnd);
 uint16_t w16_SetWindowWord(uint16_t hwnd, int16_t nOffset, uint16_t nVal);
-uint32_t w16_CommDlgExtendedError();
-uint32_t w16_GetTextExtent(uint16_t hdc, uint32_t lpszString, int16_t cbString);
 int32_t w16_DefDlgProc(uint16_t hwndDlg, uint16_t uMsg, uint16_t wParam, int32_t lParam);
 int32_t w16_DefWindowProc(uint16_t hwnd, uint16_t uMsg, uint16_t wParam, int32_t lParam);
 uint32_t w16_GetDialogBaseUnits();

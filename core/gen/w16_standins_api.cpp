@@ -84,44 +84,6 @@ void w16_ValidateRect(uint16_t hwnd, uint32_t lprc) {
     w16_standin_call("w16_ValidateRect", args, 2);
 }
 
-int16_t w16_GetOpenFileName(uint32_t lpofn) {
-    const uint32_t args[] = {lpofn};
-    return static_cast<int16_t>(w16_standin_call("w16_GetOpenFileName", args, 1));
-}
-
-int16_t w16_GetSaveFileName(uint32_t lpofn) {
-    const uint32_t args[] = {lpofn};
-    return static_cast<int16_t>(w16_standin_call("w16_GetSaveFileName", args, 1));
-}
-
-int16_t w16_AddFontResource(uint32_t lpszFilename) {
-    const uint32_t args[] = {lpszFilename};
-    return static_cast<int16_t>(w16_standin_call("w16_AddFontResource", args, 1));
-}
-
-int16_t w16_EnumFontFamilies(uint16_t hdc, uint32_t lpszFamily, uint32_t fntenmprc,
-                             int32_t lParam) {
-    const uint32_t args[] = {hdc, lpszFamily, fntenmprc, static_cast<uint32_t>(lParam)};
-    return static_cast<int16_t>(w16_standin_call("w16_EnumFontFamilies", args, 4));
-}
-
-int16_t w16_GetTextMetrics(uint16_t hdc, uint32_t lptm) {
-    const uint32_t args[] = {hdc, lptm};
-    return static_cast<int16_t>(w16_standin_call("w16_GetTextMetrics", args, 2));
-}
-
-int16_t w16_RemoveFontResource(uint32_t lpszFile) {
-    const uint32_t args[] = {lpszFile};
-    return static_cast<int16_t>(w16_standin_call("w16_RemoveFontResource", args, 1));
-}
-
-int16_t w16_TextOut(uint16_t hdc, int16_t nXStart, int16_t nYStart, uint32_t lpszString,
-                    int16_t cbString) {
-    const uint32_t args[] = {hdc, static_cast<uint16_t>(nXStart), static_cast<uint16_t>(nYStart),
-                             lpszString, static_cast<uint16_t>(cbString)};
-    return static_cast<int16_t>(w16_standin_call("w16_TextOut", args, 5));
-}
-
 int16_t w16_sndPlaySound(uint32_t lpszSoundName, uint16_t fuOptions) {
     const uint32_t args[] = {lpszSoundName, fuOptions};
     return static_cast<int16_t>(w16_standin_call("w16_sndPlaySound", args, 2));
@@ -135,11 +97,6 @@ int16_t w16_CheckMenuItem(uint16_t hmenu, uint16_t idCheckItem, uint16_t uCheck)
 int16_t w16_DestroyWindow(uint16_t hwnd) {
     const uint32_t args[] = {hwnd};
     return static_cast<int16_t>(w16_standin_call("w16_DestroyWindow", args, 1));
-}
-
-int16_t w16_DrawText(uint16_t hdc, uint32_t lpsz, int16_t cb, uint32_t lprc, uint16_t fuFormat) {
-    const uint32_t args[] = {hdc, lpsz, static_cast<uint16_t>(cb), lprc, fuFormat};
-    return static_cast<int16_t>(w16_standin_call("w16_DrawText", args, 5));
 }
 
 int16_t w16_EnableMenuItem(uint16_t hmenu, uint16_t idEnableItem, uint16_t uEnable) {
@@ -272,11 +229,6 @@ uint16_t w16_LoadAccelerators(uint16_t hinst, uint32_t lpszTableName) {
     return static_cast<uint16_t>(w16_standin_call("w16_LoadAccelerators", args, 2));
 }
 
-uint16_t w16_LoadCursor(uint16_t hinst, uint32_t lpszCursor) {
-    const uint32_t args[] = {hinst, lpszCursor};
-    return static_cast<uint16_t>(w16_standin_call("w16_LoadCursor", args, 2));
-}
-
 uint16_t w16_LoadIcon(uint16_t hinst, uint32_t lpszIcon) {
     const uint32_t args[] = {hinst, lpszIcon};
     return static_cast<uint16_t>(w16_standin_call("w16_LoadIcon", args, 2));
@@ -292,11 +244,6 @@ uint16_t w16_SetCapture(uint16_t hwnd) {
     return static_cast<uint16_t>(w16_standin_call("w16_SetCapture", args, 1));
 }
 
-uint16_t w16_SetCursor(uint16_t hcur) {
-    const uint32_t args[] = {hcur};
-    return static_cast<uint16_t>(w16_standin_call("w16_SetCursor", args, 1));
-}
-
 uint16_t w16_SetFocus(uint16_t hwnd) {
     const uint32_t args[] = {hwnd};
     return static_cast<uint16_t>(w16_standin_call("w16_SetFocus", args, 1));
@@ -305,15 +252,6 @@ uint16_t w16_SetFocus(uint16_t hwnd) {
 uint16_t w16_SetWindowWord(uint16_t hwnd, int16_t nOffset, uint16_t nVal) {
     const uint32_t args[] = {hwnd, static_cast<uint16_t>(nOffset), nVal};
     return static_cast<uint16_t>(w16_standin_call("w16_SetWindowWord", args, 3));
-}
-
-uint32_t w16_CommDlgExtendedError() {
-    return w16_standin_call("w16_CommDlgExtendedError", nullptr, 0);
-}
-
-uint32_t w16_GetTextExtent(uint16_t hdc, uint32_t lpszString, int16_t cbString) {
-    const uint32_t args[] = {hdc, lpszString, static_cast<uint16_t>(cbString)};
-    return w16_standin_call("w16_GetTextExtent", args, 3);
 }
 
 int32_t w16_DefDlgProc(uint16_t hwndDlg, uint16_t uMsg, uint16_t wParam, int32_t lParam) {

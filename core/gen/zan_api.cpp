@@ -28,6 +28,12 @@ static_assert(std::is_same_v<decltype(&w16_SetKeyboardState), void (*)(uint32_t)
 static_assert(std::is_same_v<decltype(&w16_SetRect),
                              void (*)(uint32_t, int16_t, int16_t, int16_t, int16_t)>,
               "w16_SetRect differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetOpenFileName), int16_t (*)(uint32_t)>,
+              "w16_GetOpenFileName differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetSaveFileName), int16_t (*)(uint32_t)>,
+              "w16_GetSaveFileName differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_AddFontResource), int16_t (*)(uint32_t)>,
+              "w16_AddFontResource differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_BitBlt),
                              int16_t (*)(uint16_t, int16_t, int16_t, int16_t, int16_t, uint16_t, int16_t, int16_t, uint32_t)>,
               "w16_BitBlt differs from the Win16 prototype");
@@ -35,20 +41,30 @@ static_assert(std::is_same_v<decltype(&w16_DeleteDC), int16_t (*)(uint16_t)>,
               "w16_DeleteDC differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_DeleteObject), int16_t (*)(uint16_t)>,
               "w16_DeleteObject differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_EnumFontFamilies),
+                             int16_t (*)(uint16_t, uint32_t, uint32_t, int32_t)>,
+              "w16_EnumFontFamilies differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GetBkMode), int16_t (*)(uint16_t)>,
               "w16_GetBkMode differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GetDeviceCaps), int16_t (*)(uint16_t, int16_t)>,
               "w16_GetDeviceCaps differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetTextMetrics), int16_t (*)(uint16_t, uint32_t)>,
+              "w16_GetTextMetrics differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_LineTo), int16_t (*)(uint16_t, int16_t, int16_t)>,
               "w16_LineTo differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_Polygon), int16_t (*)(uint16_t, uint32_t, int16_t)>,
               "w16_Polygon differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_Polyline), int16_t (*)(uint16_t, uint32_t, int16_t)>,
               "w16_Polyline differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_RemoveFontResource), int16_t (*)(uint32_t)>,
+              "w16_RemoveFontResource differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_SetBkMode), int16_t (*)(uint16_t, int16_t)>,
               "w16_SetBkMode differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_SetPolyFillMode), int16_t (*)(uint16_t, int16_t)>,
               "w16_SetPolyFillMode differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_TextOut),
+                             int16_t (*)(uint16_t, int16_t, int16_t, uint32_t, int16_t)>,
+              "w16_TextOut differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16__lclose), int16_t (*)(int16_t)>,
               "w16__lclose differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16__lcreat), int16_t (*)(uint32_t, int16_t)>,
@@ -62,6 +78,9 @@ static_assert(std::is_same_v<decltype(&w16_GlobalUnlock), int16_t (*)(uint16_t)>
               "w16_GlobalUnlock differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_lstrlen), int16_t (*)(uint32_t)>,
               "w16_lstrlen differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_DrawText),
+                             int16_t (*)(uint16_t, uint32_t, int16_t, uint32_t, uint16_t)>,
+              "w16_DrawText differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_FillRect), int16_t (*)(uint16_t, uint32_t, uint16_t)>,
               "w16_FillRect differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_FrameRect), int16_t (*)(uint16_t, uint32_t, uint16_t)>,
@@ -113,14 +132,20 @@ static_assert(std::is_same_v<decltype(&w16_GetDC), uint16_t (*)(uint16_t)>,
               "w16_GetDC differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GetFreeSystemResources), uint16_t (*)(uint16_t)>,
               "w16_GetFreeSystemResources differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_LoadCursor), uint16_t (*)(uint16_t, uint32_t)>,
+              "w16_LoadCursor differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_RealizePalette), uint16_t (*)(uint16_t)>,
               "w16_RealizePalette differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_SelectPalette),
                              uint16_t (*)(uint16_t, uint16_t, int16_t)>,
               "w16_SelectPalette differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_SetCursor), uint16_t (*)(uint16_t)>,
+              "w16_SetCursor differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_SetTimer),
                              uint16_t (*)(uint16_t, uint16_t, uint16_t, uint32_t)>,
               "w16_SetTimer differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_CommDlgExtendedError), uint32_t (*)()>,
+              "w16_CommDlgExtendedError differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GetBitmapBits),
                              int32_t (*)(uint16_t, int32_t, uint32_t)>,
               "w16_GetBitmapBits differs from the Win16 prototype");
@@ -132,6 +157,9 @@ static_assert(std::is_same_v<decltype(&w16_GetPixel), uint32_t (*)(uint16_t, int
               "w16_GetPixel differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GetTextColor), uint32_t (*)(uint16_t)>,
               "w16_GetTextColor differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetTextExtent),
+                             uint32_t (*)(uint16_t, uint32_t, int16_t)>,
+              "w16_GetTextExtent differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_MoveTo), uint32_t (*)(uint16_t, int16_t, int16_t)>,
               "w16_MoveTo differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_SetBitmapBits),
@@ -792,23 +820,23 @@ const ApiBridgeInfo api_bridges[] = {
     {"SetWindowText", 6, ApiResult::None, 1},
     {"UpdateWindow", 2, ApiResult::None, 1},
     {"ValidateRect", 6, ApiResult::None, 1},
-    {"GetOpenFileName", 4, ApiResult::AxSigned, 1},
-    {"GetSaveFileName", 4, ApiResult::AxSigned, 1},
-    {"AddFontResource", 4, ApiResult::AxSigned, 1},
+    {"GetOpenFileName", 4, ApiResult::AxSigned, 0},
+    {"GetSaveFileName", 4, ApiResult::AxSigned, 0},
+    {"AddFontResource", 4, ApiResult::AxSigned, 0},
     {"BitBlt", 20, ApiResult::AxSigned, 0},
     {"DeleteDC", 2, ApiResult::AxSigned, 0},
     {"DeleteObject", 2, ApiResult::AxSigned, 0},
-    {"EnumFontFamilies", 14, ApiResult::AxSigned, 1},
+    {"EnumFontFamilies", 14, ApiResult::AxSigned, 0},
     {"GetBkMode", 2, ApiResult::AxSigned, 0},
     {"GetDeviceCaps", 4, ApiResult::AxSigned, 0},
-    {"GetTextMetrics", 6, ApiResult::AxSigned, 1},
+    {"GetTextMetrics", 6, ApiResult::AxSigned, 0},
     {"LineTo", 6, ApiResult::AxSigned, 0},
     {"Polygon", 8, ApiResult::AxSigned, 0},
     {"Polyline", 8, ApiResult::AxSigned, 0},
-    {"RemoveFontResource", 4, ApiResult::AxSigned, 1},
+    {"RemoveFontResource", 4, ApiResult::AxSigned, 0},
     {"SetBkMode", 4, ApiResult::AxSigned, 0},
     {"SetPolyFillMode", 4, ApiResult::AxSigned, 0},
-    {"TextOut", 12, ApiResult::AxSigned, 1},
+    {"TextOut", 12, ApiResult::AxSigned, 0},
     {"_lclose", 2, ApiResult::AxSigned, 0},
     {"_lcreat", 6, ApiResult::AxSigned, 0},
     {"_lopen", 6, ApiResult::AxSigned, 0},
@@ -818,7 +846,7 @@ const ApiBridgeInfo api_bridges[] = {
     {"sndPlaySound", 6, ApiResult::AxSigned, 1},
     {"CheckMenuItem", 6, ApiResult::AxSigned, 1},
     {"DestroyWindow", 2, ApiResult::AxSigned, 1},
-    {"DrawText", 14, ApiResult::AxSigned, 1},
+    {"DrawText", 14, ApiResult::AxSigned, 0},
     {"EnableMenuItem", 6, ApiResult::AxSigned, 1},
     {"EnableWindow", 4, ApiResult::AxSigned, 1},
     {"FillRect", 8, ApiResult::AxSigned, 0},
@@ -867,23 +895,23 @@ const ApiBridgeInfo api_bridges[] = {
     {"GetParent", 2, ApiResult::AxUnsigned, 1},
     {"GetWindowWord", 4, ApiResult::AxUnsigned, 1},
     {"LoadAccelerators", 6, ApiResult::AxUnsigned, 1},
-    {"LoadCursor", 6, ApiResult::AxUnsigned, 1},
+    {"LoadCursor", 6, ApiResult::AxUnsigned, 0},
     {"LoadIcon", 6, ApiResult::AxUnsigned, 1},
     {"RealizePalette", 2, ApiResult::AxUnsigned, 0},
     {"RegisterClass", 4, ApiResult::AxUnsigned, 1},
     {"SelectPalette", 6, ApiResult::AxUnsigned, 0},
     {"SetCapture", 2, ApiResult::AxUnsigned, 1},
-    {"SetCursor", 2, ApiResult::AxUnsigned, 1},
+    {"SetCursor", 2, ApiResult::AxUnsigned, 0},
     {"SetFocus", 2, ApiResult::AxUnsigned, 1},
     {"SetTimer", 10, ApiResult::AxUnsigned, 0},
     {"SetWindowWord", 6, ApiResult::AxUnsigned, 1},
-    {"CommDlgExtendedError", 0, ApiResult::DxAx, 1},
+    {"CommDlgExtendedError", 0, ApiResult::DxAx, 0},
     {"GetBitmapBits", 10, ApiResult::DxAx, 0},
     {"GetBitmapDimension", 2, ApiResult::DxAx, 0},
     {"GetBkColor", 2, ApiResult::DxAx, 0},
     {"GetPixel", 6, ApiResult::DxAx, 0},
     {"GetTextColor", 2, ApiResult::DxAx, 0},
-    {"GetTextExtent", 8, ApiResult::DxAx, 1},
+    {"GetTextExtent", 8, ApiResult::DxAx, 0},
     {"MoveTo", 6, ApiResult::DxAx, 0},
     {"SetBitmapBits", 10, ApiResult::DxAx, 0},
     {"SetBitmapDimension", 6, ApiResult::DxAx, 0},

@@ -1,7 +1,10 @@
 #include "platform/headless/headless.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "platform/host/host_backend.h"
@@ -18,6 +21,9 @@ HostScreen g_screen;
 std::deque<HeadlessNative> g_native;
 int g_waits = 0;
 double g_waited_s = 0;
+std::deque<std::optional<std::string>> g_file_answers;
+int g_file_questions = 0;
+HeadlessFileQuestion g_last_file_question;
 
 void init_app() {}
 void activate() {}
@@ -89,11 +95,32 @@ int alert(const HostAlert &a) {
     return chosen;
 }
 
+// One line on standard error for each question, then the scripted name (at
+// most 12 characters kept); no scripted answer cancels.
+int choose_file(int save, const char *title, const char *default_ext, char *name) {
+    ++g_file_questions;
+    g_last_file_question = HeadlessFileQuestion{save, title ? title : "",
+                                                default_ext ? default_ext : ""};
+    std::optional<std::string> chosen;
+    if (!g_file_answers.empty()) {
+        chosen = g_file_answers.front();
+        g_file_answers.pop_front();
+    }
+    std::fprintf(stderr, "file (%s) \"%s\" [%s] -> %s\n", save ? "save" : "open",
+                 g_last_file_question.title.c_str(), g_last_file_question.default_ext.c_str(),
+                 chosen ? chosen->c_str() : "(cancel)");
+    if (!chosen) return 0;
+    const size_t n = std::min<size_t>(chosen->size(), 12);
+    std::memcpy(name, chosen->data(), n);
+    name[n] = 0;
+    return 1;
+}
+
 }  // namespace
 
 const HostBackend g_headless_backend = {
     "headless", init_app,         activate,   alert,  has_window,
-    raw_now_ns, dispatch_waiting, wait_event, screen,
+    raw_now_ns, dispatch_waiting, wait_event, screen, choose_file,
 };
 
 void headless_register() {
@@ -116,6 +143,9 @@ void headless_reset() {
     g_native.clear();
     g_waits = 0;
     g_waited_s = 0;
+    g_file_answers.clear();
+    g_file_questions = 0;
+    g_last_file_question = HeadlessFileQuestion{};
 }
 const HostAlert &headless_last_alert() {
     return g_last;
@@ -142,4 +172,14 @@ int headless_wait_count() {
 }
 double headless_waited_seconds() {
     return g_waited_s;
+}
+
+void headless_push_file_choice(const char *name) {
+    g_file_answers.push_back(name != nullptr ? std::optional<std::string>(name) : std::nullopt);
+}
+int headless_file_question_count() {
+    return g_file_questions;
+}
+const HeadlessFileQuestion &headless_last_file_question() {
+    return g_last_file_question;
 }

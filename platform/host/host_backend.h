@@ -50,6 +50,10 @@ struct HostBackend {
     // The screen of the window when the window exists and is on one, else
     // the main screen; false when there is none. May be null (no screen).
     bool (*screen)(HostScreen *out);
+    // Asks for a file name (host_choose_file): 1 with a NUL-terminated name
+    // of at most 12 characters in `name` (13 bytes), 0 when cancelled. Null:
+    // every question is cancelled.
+    int (*choose_file)(int save, const char *title, const char *default_ext, char *name) = nullptr;
 };
 
 // Adds a backend to those that can be chosen by name; registering the same

@@ -3,14 +3,15 @@
 // host synchronisation and the GDI: the screen's following of the host
 // window (the window layout), the layout refresh, the focus, active window
 // and validation count, the window queries and the palette notice (the
-// window manager), the font faces (the raster fonts), the host's character
-// for a dialog (the dialog manager) and the module resets. Each does the
-// least its callers need (the plain behaviour of a system with no window,
-// font face or dialog yet); the counting ones count their calls so tests can
-// see them. Each goes when its module provides the function.
+// window manager), the host's character for a dialog (the dialog manager)
+// and the USER reset. Each does the least its callers need (the plain
+// behaviour of a system with no window or dialog yet); the counting ones
+// count their calls so tests can see them. Each goes when its module
+// provides the function.
 #include "platform/w16/gdi_calls.h"
 #include "platform/w16/kernel_calls.h"
 #include "platform/w16/queue_calls.h"
+#include "platform/w16/user_cursor.h"
 #include "platform/w16/vm_cpu.h"
 #include "platform/w16/w16_reset.h"
 
@@ -23,10 +24,11 @@ void w16_layout_on_write(uint32_t address, uint16_t count) {
     g_standins.last_layout_count = count;
 }
 
-// The font and USER modules do not exist yet, so their resets have no state
-// to clear. Each module replaces its own.
-void w16_font_reset() {}
-void w16_user_reset() {}
+// The USER module does not exist yet: its reset clears what of USER exists,
+// the cursors.
+void w16_user_reset() {
+    w16_user_cursor_reset();
+}
 
 // No window manager yet: no window has the focus or is active, nothing is
 // ever validated. The window manager's own records replace these.
@@ -78,18 +80,4 @@ void w16_user_palette_changed(uint16_t hwnd) {
     if (g_wnd_standin != nullptr && g_wnd_standin->palette_changed) {
         g_wnd_standin->palette_changed(hwnd);
     }
-}
-
-// ---- The raster fonts (gdi_font): no faces exist. -----------------------------
-
-int32_t w16_font_system_face() {
-    return -1;
-}
-
-void w16_font_logfont(int32_t, W16LogFont *out) {
-    *out = W16LogFont{};
-}
-
-int32_t w16_font_match(const W16LogFont &) {
-    return w16_font_system_face();
 }
