@@ -21,10 +21,14 @@ void FontTest::SetUp() {
 }
 
 void FontTest::TearDown() {
+    no_fonts();
+    GdiTest::TearDown();
+}
+
+void FontTest::no_fonts() {
     std::remove(root.at("data/vgasys.fon").c_str());
     host_gamefiles_reset();
     log_of([] { w16_font_reset(); });
-    GdiTest::TearDown();
 }
 
 void FontTest::use_system_font(const std::vector<uint8_t> &fon) {

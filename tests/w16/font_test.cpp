@@ -720,7 +720,6 @@ TEST_F(EnumFonts, AProcedureThatDoesNotPopItsArgumentsStopsTheProgram) {
 }
 
 TEST_F(EnumFonts, TheGameFontFileGivesTwentyOneNamesAfterTheSystemFace) {
-    log_of([] { w16_font_reset(); });
     use_system_font(system_font_file());
     ASSERT_EQ(add_font(kGameFontFile, game_font_file()), kGameFontFaces);
     hdc = memory_dc(4, 4);
