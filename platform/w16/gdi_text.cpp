@@ -79,6 +79,12 @@ struct GlyphJob {
     uint64_t bg8;
 };
 
+// The byte lanes of pixels lo to hi - 1 of a column group (0 <= lo < hi <= 8).
+inline uint64_t text_lanes(int32_t lo, int32_t hi) {
+    const uint64_t upto = hi == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * hi)) - 1;
+    return upto & ~((uint64_t{1} << (8 * lo)) - 1);
+}
+
 template <bool Safe>
 void glyph_piece(const GlyphJob &j, const TextBox &p) {
     const int32_t gx0 = p.left - j.cell_x, gx1 = p.right - j.cell_x;
@@ -92,24 +98,34 @@ void glyph_piece(const GlyphJob &j, const TextBox &p) {
             return j.data[at];
         };
         const int32_t xa = std::max(gx0, g * 8), xb = std::min(gx1, g * 8 + 8);
-        uint8_t *row = j.t->pixels + static_cast<ptrdiff_t>(j.cell_y + gy0) * stride + j.cell_x + xa;
-        if (xb - xa == 8) {
-            // A whole column group: 8 pixels a row at once.
+        const int32_t group_x = j.cell_x + g * 8;  // target x of the group's first pixel
+        if (group_x >= 0 && group_x + 8 <= j.t->width) {
+            // The group's 8 pixels lie inside the row: 8 at a time, the lanes
+            // outside the piece written back as they were.
+            const uint64_t lanes = text_lanes(xa - g * 8, xb - g * 8);
+            uint8_t *row = j.t->pixels + static_cast<ptrdiff_t>(j.cell_y + gy0) * stride + group_x;
             for (int32_t y = gy0; y < gy1; ++y, row += stride) {
-                const uint8_t b = byte_at(y);
-                const uint64_t m = kTextExpand[b];
+                const uint64_t m = kTextExpand[byte_at(y)];
                 uint64_t v;
                 if (j.opaque) {
                     v = (m & j.fg8) | (~m & j.bg8);
+                    if (lanes != ~uint64_t{0}) {
+                        uint64_t d;
+                        std::memcpy(&d, row, 8);
+                        v = (d & ~lanes) | (v & lanes);
+                    }
                 } else {
-                    if (b == 0) continue;
+                    const uint64_t mm = m & lanes;
+                    if (mm == 0) continue;
                     std::memcpy(&v, row, 8);
-                    v = (v & ~m) | (m & j.fg8);
+                    v = (v & ~mm) | (mm & j.fg8);
                 }
                 std::memcpy(row, &v, 8);
             }
             continue;
         }
+        // At the target's left or right edge: pixel by pixel.
+        uint8_t *row = j.t->pixels + static_cast<ptrdiff_t>(j.cell_y + gy0) * stride + j.cell_x + xa;
         for (int32_t y = gy0; y < gy1; ++y, row += stride) {
             const uint8_t b = byte_at(y);
             for (int32_t x = xa; x < xb; ++x) {

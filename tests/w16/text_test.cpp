@@ -197,6 +197,30 @@ TEST_F(TextOutput, WindowTextIsClippedToTheVisibleRegionAndCellsStillCountAsDama
     w16_ReleaseDC(0x2002, wdc);
 }
 
+TEST_F(TextOutput, CellsCutByTheTargetsEdgesKeepTheirPixels) {
+    for (const int16_t mode : {kTransparent, kOpaque}) {
+        SCOPED_TRACE(mode);
+        clear();
+        w16_SetBkMode(hdc, mode);
+        // Wide glyphs (E, 6 pixels) across the left and right edges and the
+        // bottom; a 2-pixel one (A) in the last column group of the row.
+        ASSERT_EQ(w16_TextOut(hdc, -3, 3, text("E"), 1), 1);
+        ASSERT_EQ(w16_TextOut(hdc, kWidth - 3, 3, text("E"), 1), 1);
+        ASSERT_EQ(w16_TextOut(hdc, kWidth - 10, kRows - 4, text("EA"), 2), 1);
+        EXPECT_EQ(dc_rows(hdc, kInk),
+                  picture(kWidth, kRows,
+                          {{-3, 3, 6, kAscent}, {kWidth - 3, 3, 6, kAscent},
+                           {kWidth - 10, kRows - 4, 8, 4}},
+                          kAll));
+        EXPECT_EQ(dc_rows(hdc, kPaper),
+                  picture(kWidth, kRows,
+                          mode == kOpaque ? std::vector<Ink>{{-3, 3 + kAscent, 6, 2},
+                                                             {kWidth - 3, 3 + kAscent, 6, 2}}
+                                          : std::vector<Ink>{},
+                          kAll));
+    }
+}
+
 TEST_F(TextOutput, MonochromeBitmapsTakeZeroAndOne) {
     const uint16_t mono = w16_CreateCompatibleDC(0);
     const uint16_t bm = w16_CreateBitmap(16, 12, 1, 1, 0);
