@@ -1,7 +1,9 @@
 #include "tests/support/oracle.h"
 
+#include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -39,4 +41,17 @@ std::string zan_oracle_missing(const char *what, const char *package) {
     else
         text += " Set ZAN_SKIP_MISSING_ORACLES=1 to skip the oracle tests whose peer is missing.";
     return text;
+}
+
+std::vector<std::string> zan_wine_fonts() {
+    std::vector<std::string> names;
+    if (DIR *d = opendir(kWineFontDir)) {
+        while (dirent *e = readdir(d)) {
+            const std::string n = e->d_name;
+            if (n.size() > 4 && n.compare(n.size() - 4, 4, ".fon") == 0) names.push_back(n);
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 // Whether an executable of the name is on PATH.
 bool zan_have_program(const char *name);
@@ -25,6 +26,11 @@ bool zan_have_program(const char *name);
 bool zan_skip_missing_oracles();
 // The failure (or skip) text: what is missing and how to get it.
 std::string zan_oracle_missing(const char *what, const char *package);
+
+// The folder of fonts-wine's NE raster fonts, and the names of its .fon
+// files, sorted (empty when the package is missing).
+inline constexpr const char *kWineFontDir = "/usr/share/wine/fonts";
+std::vector<std::string> zan_wine_fonts();
 
 #define ZAN_REQUIRE_ORACLE(present, what, package)                           \
     do {                                                                     \

@@ -1,7 +1,5 @@
 #include "tests/w16/font_kit.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -78,19 +76,6 @@ uint16_t FontTest::select_face(uint16_t hdc, const std::string &name, int16_t he
     const uint16_t font = w16_CreateFontIndirect(at);
     w16_SelectObject(hdc, font);
     return font;
-}
-
-std::vector<std::string> FontTest::wine_fonts() {
-    std::vector<std::string> names;
-    if (DIR *d = opendir("/usr/share/wine/fonts")) {
-        while (dirent *e = readdir(d)) {
-            const std::string n = e->d_name;
-            if (n.size() > 4 && n.compare(n.size() - 4, 4, ".fon") == 0) names.push_back(n);
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::vector<uint8_t> FontTest::read_bytes(const std::string &path) {

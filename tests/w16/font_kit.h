@@ -38,9 +38,7 @@ class FontTest : public GdiTest {
     // the DC; the handle.
     static uint16_t select_face(uint16_t hdc, const std::string &name, int16_t height);
 
-    // The .fon files of fonts-wine, sorted by name (empty when missing), and
-    // a file's bytes.
-    static std::vector<std::string> wine_fonts();
+    // A file's bytes.
     static std::vector<uint8_t> read_bytes(const std::string &path);
 };
 

@@ -136,10 +136,10 @@ void FontFaces::expect_as_freetype_reads(const std::vector<uint8_t> &file,
 }
 
 TEST_F(FontFaces, WineFontsReadAsFreeTypeReadsThem) {
-    const std::vector<std::string> names = wine_fonts();
+    const std::vector<std::string> names = zan_wine_fonts();
     ZAN_REQUIRE_ORACLE(!names.empty(), "the NE fonts in /usr/share/wine/fonts", "fonts-wine");
     for (const std::string &name : names) {
-        expect_as_freetype_reads(read_bytes("/usr/share/wine/fonts/" + name), name);
+        expect_as_freetype_reads(read_bytes(std::string(kWineFontDir) + "/" + name), name);
     }
 }
 
