@@ -111,8 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         int32_t x = 0, y = 0;
         (void)w16_text_draw(g_target, face, 30, 30, 0x1E, text + 20, 9, 1, 5, 6, &x, &y, &bounds,
                             &valid);
-        for (const uint16_t format : {uint16_t(0), uint16_t(0x25), uint16_t(0x10A),
-                                      uint16_t(0x800), uint16_t(0x400)}) {
+        for (const uint16_t format :
+             {uint16_t(0), uint16_t(0x25), uint16_t(0x10A), uint16_t(0x800), uint16_t(0x400)}) {
             int32_t widest = 0;
             (void)w16_text_box(&g_target, face, text + 30, 60, W16Rect{-4, 2, 30, 40}, format, 1, 7,
                                8, &widest, &bounds, &valid);

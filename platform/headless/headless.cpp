@@ -99,8 +99,8 @@ int alert(const HostAlert &a) {
 // most 12 characters kept); no scripted answer cancels.
 int choose_file(int save, const char *title, const char *default_ext, char *name) {
     ++g_file_questions;
-    g_last_file_question = HeadlessFileQuestion{save, title ? title : "",
-                                                default_ext ? default_ext : ""};
+    g_last_file_question =
+        HeadlessFileQuestion{save, title ? title : "", default_ext ? default_ext : ""};
     std::optional<std::string> chosen;
     if (!g_file_answers.empty()) {
         chosen = g_file_answers.front();

@@ -324,13 +324,13 @@ void w16_font_textmetric(int32_t face, W16TextMetric *out) {
 }
 
 void w16_font_textmetric_bytes(const W16TextMetric &tm, uint8_t out[kTextMetricBytes]) {
-    const int16_t words_head[8] = {tm.height,           tm.ascent,         tm.descent,
-                                   tm.internal_leading, tm.external_leading, tm.ave_char_width,
-                                   tm.max_char_width,   tm.weight};
+    const int16_t words_head[8] = {
+        tm.height,           tm.ascent,         tm.descent,        tm.internal_leading,
+        tm.external_leading, tm.ave_char_width, tm.max_char_width, tm.weight};
     std::memcpy(out, words_head, 16);
-    const uint8_t bytes[9] = {tm.italic,      tm.underlined, tm.struck_out,
-                              tm.first_char,  tm.last_char,  tm.default_char,
-                              tm.break_char,  tm.pitch_and_family, tm.char_set};
+    const uint8_t bytes[9] = {tm.italic,     tm.underlined,       tm.struck_out,
+                              tm.first_char, tm.last_char,        tm.default_char,
+                              tm.break_char, tm.pitch_and_family, tm.char_set};
     std::memcpy(out + 16, bytes, 9);
     const int16_t words_tail[3] = {tm.overhang, tm.digitized_aspect_x, tm.digitized_aspect_y};
     std::memcpy(out + 25, words_tail, 6);
@@ -421,7 +421,8 @@ int16_t w16_EnumFontFamilies(uint16_t hdc, uint32_t family, uint32_t procedure, 
             if (!font_name_equal(f.name, wanted)) continue;
         } else {
             bool seen = false;
-            for (int32_t k = 0; k < i && !seen; ++k) seen = font_name_equal(g_faces[k].name, f.name);
+            for (int32_t k = 0; k < i && !seen; ++k)
+                seen = font_name_equal(g_faces[k].name, f.name);
             if (seen) continue;
         }
         // 4. Its LOGFONT and TEXTMETRIC in the scratch segment.

@@ -89,8 +89,8 @@ struct FontFace {
     uint16_t max_width = 0;
     uint8_t first_char = 0;
     uint8_t last_char = 0;
-    uint8_t default_char = 0;  // relative to first_char, as in the file
-    uint8_t break_char = 0;    // likewise
+    uint8_t default_char = 0;   // relative to first_char, as in the file
+    uint8_t break_char = 0;     // likewise
     uint32_t table_offset = 0;  // of the character table: 118 (2.0) or 148 (3.0)
     uint32_t entry_size = 0;    // 4 (16-bit width, 16-bit offset) or 6 (32-bit offset)
     uint16_t res_id = 0;        // the NE resource id without its 0x8000 bit

@@ -34,7 +34,8 @@ TextClip g_text_clip;
 
 void text_clip_build(const DrawTarget &t, const W16Rect *limit, TextClip &out) {
     TextBox whole{0, 0, t.width, t.height};
-    if (limit != nullptr) whole = text_and(whole, {limit->left, limit->top, limit->right, limit->bottom});
+    if (limit != nullptr)
+        whole = text_and(whole, {limit->left, limit->top, limit->right, limit->bottom});
     out.count = 0;
     if (whole.empty()) return;
     for (uint32_t i = 0; i < t.clip.count; ++i) {
@@ -125,7 +126,8 @@ void glyph_piece(const GlyphJob &j, const TextBox &p) {
             continue;
         }
         // At the target's left or right edge: pixel by pixel.
-        uint8_t *row = j.t->pixels + static_cast<ptrdiff_t>(j.cell_y + gy0) * stride + j.cell_x + xa;
+        uint8_t *row =
+            j.t->pixels + static_cast<ptrdiff_t>(j.cell_y + gy0) * stride + j.cell_x + xa;
         for (int32_t y = gy0; y < gy1; ++y, row += stride) {
             const uint8_t b = byte_at(y);
             for (int32_t x = xa; x < xb; ++x) {
@@ -151,8 +153,8 @@ void text_bounds_add(W16Rect *bounds, int *valid, int32_t left, int32_t top, int
         right = std::max<int32_t>(right, bounds->right);
         bottom = std::max<int32_t>(bottom, bounds->bottom);
     }
-    *bounds = W16Rect{text_clamp16(left), text_clamp16(top), text_clamp16(right),
-                      text_clamp16(bottom)};
+    *bounds =
+        W16Rect{text_clamp16(left), text_clamp16(top), text_clamp16(right), text_clamp16(bottom)};
     *valid = 1;
 }
 
@@ -279,14 +281,24 @@ int32_t w16_text_draw(const DrawTarget &target, int32_t face, int32_t x, int32_t
                       W16Rect *bounds, int *bounds_valid) {
     const int32_t width = w16_font_width(face, text, length);
     switch (alignment & kTaCenter) {
-        case kTaRight: x -= width; break;
-        case kTaCenter: x -= width / 2; break;
-        default: break;
+        case kTaRight:
+            x -= width;
+            break;
+        case kTaCenter:
+            x -= width / 2;
+            break;
+        default:
+            break;
     }
     switch (alignment & kTaBaseline) {
-        case kTaBaseline: y -= w16_font_ascent(face); break;
-        case kTaBottom: y -= w16_font_height(face); break;
-        default: break;
+        case kTaBaseline:
+            y -= w16_font_ascent(face);
+            break;
+        case kTaBottom:
+            y -= w16_font_height(face);
+            break;
+        default:
+            break;
     }
     *out_x = x;
     *out_y = y;
@@ -351,8 +363,8 @@ int32_t w16_text_box(const DrawTarget *target, int32_t face, const char *text, i
                      bk_value, g_text_clip, bounds, bounds_valid);
             const FontFace *f = w16_font_at(face);
             if (line.mnemonic >= 0 && f != nullptr) {
-                const int32_t x0 = left + target->origin_x +
-                                   w16_font_width(face, line.chars, line.mnemonic);
+                const int32_t x0 =
+                    left + target->origin_x + w16_font_width(face, line.chars, line.mnemonic);
                 const int32_t w = w16_font_char_width(
                     *f, w16_font_map(*f, static_cast<uint8_t>(line.chars[line.mnemonic])));
                 text_underline(*target, g_text_clip, x0, x0 + w,
@@ -393,9 +405,14 @@ int16_t w16_TextOut(uint16_t hdc, int16_t x, int16_t y, uint32_t text, int16_t c
     // 5. The current position follows left and right alignment.
     if (d->text_align & kTaUpdateCp) {
         switch (d->text_align & kTaCenter) {
-            case kTaRight: d->cur_x = static_cast<int16_t>(d->cur_x - width); break;
-            case kTaCenter: break;
-            default: d->cur_x = static_cast<int16_t>(d->cur_x + width); break;
+            case kTaRight:
+                d->cur_x = static_cast<int16_t>(d->cur_x - width);
+                break;
+            case kTaCenter:
+                break;
+            default:
+                d->cur_x = static_cast<int16_t>(d->cur_x + width);
+                break;
         }
     }
     // 6, 7. The damage and the observation.
@@ -438,8 +455,8 @@ int16_t w16_DrawText(uint16_t hdc, uint32_t text, int16_t count, uint32_t rect, 
     W16Rect bounds{};
     int valid = 0;
     int32_t widest = 0;
-    const int32_t lines = w16_text_box(&t, face, chars, n, r, format, d->bk_mode == kOpaque, fg,
-                                       bg, &widest, &bounds, &valid);
+    const int32_t lines = w16_text_box(&t, face, chars, n, r, format, d->bk_mode == kOpaque, fg, bg,
+                                       &widest, &bounds, &valid);
     const int16_t result = static_cast<int16_t>(h * lines);
     // 4. Measuring: the rectangle grows to the text.
     if (format & kDtCalcRect) {

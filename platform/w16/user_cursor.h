@@ -15,11 +15,11 @@ inline constexpr uint16_t kIdcFirst = 32512;
 inline constexpr uint16_t kIdcLast = 32650;
 
 struct CursorEntry {
-    uint16_t instance = 0;             // 0 for predefined cursors
-    uint16_t id = 0;                   // resource id or predefined id
-    uint16_t handle = 0;               // the global block given to the game
+    uint16_t instance = 0;              // 0 for predefined cursors
+    uint16_t id = 0;                    // resource id or predefined id
+    uint16_t handle = 0;                // the global block given to the game
     const uint8_t *resource = nullptr;  // the CURSOR resource in the executable's image
-    uint32_t resource_length = 0;      // 0 for predefined cursors
+    uint32_t resource_length = 0;       // 0 for predefined cursors
 };
 
 // The state, visible for tests.

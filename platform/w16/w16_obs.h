@@ -267,8 +267,8 @@ struct W16Observer {
     // executable (its bytes and length, id 0), a predefined cursor (no
     // bytes, length 0 and its id, IDC_ARROW 32512 and up), or no cursor
     // (none, 0, 0); plain: the pointer stays as it is.
-    void (*present_cursor)(const uint8_t *resource, uint32_t length, uint16_t predefined_id) =
-        nullptr;
+    void (*present_cursor)(const uint8_t *resource, uint32_t length,
+                           uint16_t predefined_id) = nullptr;
 };
 // Installs the entry points (null: the plain behaviour for all of them).
 void w16_set_observer(const W16Observer *observer);

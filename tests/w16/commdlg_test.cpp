@@ -82,8 +82,8 @@ TEST_F(FileDialogs, AChosenNameBecomesADosPathOnDriveC) {
 }
 
 TEST_F(FileDialogs, NamesThatAreNotDosNamesAreAskedForAgain) {
-    const char *refused[] = {"abcdefghi.sav", "a b", "a.b.c", "game.abcd", ".sav", "*.sav",
-                             "a+b", ""};
+    const char *refused[] = {"abcdefghi.sav", "a b",   "a.b.c", "game.abcd",
+                             ".sav",          "*.sav", "a+b",   ""};
     for (const char *bad : refused) {
         SCOPED_TRACE(bad);
         ofn(0);
@@ -141,7 +141,8 @@ TEST_F(FileDialogs, SavingOverAnExistingFileAsksFirst) {
     EXPECT_EQ(log.find("asking again"), std::string::npos);
     EXPECT_EQ(headless_alert_count(), 2);
     EXPECT_STREQ(headless_last_alert().headline, "Save As");
-    EXPECT_STREQ(headless_last_alert().body, "ZANOV2.SAV already exists.\nDo you want to replace it?");
+    EXPECT_STREQ(headless_last_alert().body,
+                 "ZANOV2.SAV already exists.\nDo you want to replace it?");
     EXPECT_EQ(c_text(kFile), "C:\\ZAN\\ZANOV2.SAV");
     EXPECT_EQ(headless_last_file_question().save, 1);
     // A new file, or no prompt asked for: no question.
@@ -183,7 +184,7 @@ TEST_F(FileDialogs, APathThatDoesNotFitIsRefused) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(w16_GetSaveFileName(kOfn), 0);
     EXPECT_EQ(w16_CommDlgExtendedError(), 0x3003u);  // FNERR_BUFFERTOOSMALL
-    EXPECT_EQ(mem_rd16(kFile), 17);                   // the size it needs
+    EXPECT_EQ(mem_rd16(kFile), 17);                  // the size it needs
     EXPECT_EQ(mem_rd8(kFile + 2), 0xCC);
     ofn(0, "sav", "t", 1);
     headless_push_file_choice("save1");

@@ -61,8 +61,8 @@ const W16Observer kCursorObserver = [] {
         ++g_frames;
     };
     o.present_cursor = [](const uint8_t *resource, uint32_t length, uint16_t id) {
-        g_handed.push_back(Handed{resource ? Bytes(resource, resource + length) : Bytes{}, resource,
-                                  length, id});
+        g_handed.push_back(
+            Handed{resource ? Bytes(resource, resource + length) : Bytes{}, resource, length, id});
     };
     return o;
 }();

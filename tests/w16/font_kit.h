@@ -45,5 +45,4 @@ class FontTest : public GdiTest {
 // A face whose every character is a solid block above the ascent (the rows
 // from the ascent down stay clear) with a width of its own: 2 + c % 5, or
 // `fixed` when not 0. Layout tests read its cells straight off the pixels.
-FontSpec block_face(const std::string &name, uint16_t height, uint16_t ascent,
-                    uint16_t fixed = 0);
+FontSpec block_face(const std::string &name, uint16_t height, uint16_t ascent, uint16_t fixed = 0);

@@ -81,17 +81,17 @@ void FontFaces::expect_as_freetype_reads(const std::vector<uint8_t> &file,
         // TEXTMETRIC, as emulated memory holds it.
         const uint32_t tm = vm_addr(kTextSel, 0x2000);
         ASSERT_EQ(w16_GetTextMetrics(hdc, tm), 1);
-        EXPECT_EQ(mem_rd16(tm + 0), o.pix_height);                     // tmHeight
-        EXPECT_EQ(mem_rd16(tm + 2), o.ascent);                         // tmAscent
-        EXPECT_EQ(mem_rd16(tm + 4), o.pix_height - o.ascent);          // tmDescent
-        EXPECT_EQ(mem_rd16(tm + 6), o.internal_leading);               // tmInternalLeading
-        EXPECT_EQ(mem_rd16(tm + 10), o.avg_width);                     // tmAveCharWidth
-        EXPECT_EQ(mem_rd16(tm + 12), o.max_width);                     // tmMaxCharWidth
-        EXPECT_EQ(mem_rd8(tm + 19), o.first_char);                     // tmFirstChar
-        EXPECT_EQ(mem_rd8(tm + 20), o.last_char);                      // tmLastChar
+        EXPECT_EQ(mem_rd16(tm + 0), o.pix_height);                            // tmHeight
+        EXPECT_EQ(mem_rd16(tm + 2), o.ascent);                                // tmAscent
+        EXPECT_EQ(mem_rd16(tm + 4), o.pix_height - o.ascent);                 // tmDescent
+        EXPECT_EQ(mem_rd16(tm + 6), o.internal_leading);                      // tmInternalLeading
+        EXPECT_EQ(mem_rd16(tm + 10), o.avg_width);                            // tmAveCharWidth
+        EXPECT_EQ(mem_rd16(tm + 12), o.max_width);                            // tmMaxCharWidth
+        EXPECT_EQ(mem_rd8(tm + 19), o.first_char);                            // tmFirstChar
+        EXPECT_EQ(mem_rd8(tm + 20), o.last_char);                             // tmLastChar
         EXPECT_EQ(mem_rd8(tm + 21), uint8_t(o.first_char + o.default_char));  // tmDefaultChar
-        EXPECT_EQ(mem_rd8(tm + 23), o.pitch_and_family);               // tmPitchAndFamily
-        EXPECT_EQ(mem_rd16(tm + 27), o.horiz_res);                     // tmDigitizedAspectX
+        EXPECT_EQ(mem_rd8(tm + 23), o.pitch_and_family);                      // tmPitchAndFamily
+        EXPECT_EQ(mem_rd16(tm + 27), o.horiz_res);                            // tmDigitizedAspectX
 
         // Every character: its width and its pixels, drawn by TextOut.
         std::string all;
@@ -125,8 +125,7 @@ void FontFaces::expect_as_freetype_reads(const std::vector<uint8_t> &file,
             EXPECT_TRUE(only_cell) << "character " << c << " drew outside its cell";
         }
         // GetTextExtent: the height and the sum of the widths.
-        const uint32_t extent =
-            w16_GetTextExtent(hdc, text(all), static_cast<int16_t>(all.size()));
+        const uint32_t extent = w16_GetTextExtent(hdc, text(all), static_cast<int16_t>(all.size()));
         EXPECT_EQ(extent >> 16, o.pix_height);
         EXPECT_EQ(extent & 0xFFFF, static_cast<uint32_t>(sum) & 0xFFFF);
         w16_DeleteDC(hdc);
@@ -184,8 +183,9 @@ TEST_F(FontFaces, FontForgeFnt2FilesReadAsFreeTypeReadsThem) {
         const std::string bdf = "test" + std::to_string(ascent) + ".bdf";
         const std::string fon = "TEST" + std::to_string(ascent) + ".FON";
         root.write(bdf, invented_bdf("Zantest", ascent));
-        const std::string command = "fontforge -quiet -lang=ff -c 'Open($1); Generate($2, \"fon\")' " +
-                                    root.at(bdf) + " " + root.at(fon) + " >/dev/null 2>&1";
+        const std::string command =
+            "fontforge -quiet -lang=ff -c 'Open($1); Generate($2, \"fon\")' " + root.at(bdf) + " " +
+            root.at(fon) + " >/dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         const std::vector<uint8_t> file = read_bytes(root.at(fon));
         const std::vector<FtFace> ft = ft_read_faces(file);
@@ -321,8 +321,8 @@ TEST_F(FontFaces, TheSystemFontsFirstFaceIsRowZeroAndTheStockFontsUseIt) {
     EXPECT_EQ(w16_font_system_face(), -1);
     EXPECT_EQ(w16_font_face_of(w16_stock(kSystemFont)), -1);
     std::string log;
-    std::vector<uint8_t> fon = fon_file("VGASYS", {invented_face("System", 16),
-                                                   invented_face("System", 20)});
+    std::vector<uint8_t> fon =
+        fon_file("VGASYS", {invented_face("System", 16), invented_face("System", 20)});
     put_file("vgasys.fon", std::string(fon.begin(), fon.end()));
     host_gamefiles_reset();
     log = log_of([] { w16_font_reset(); });
@@ -331,8 +331,8 @@ TEST_F(FontFaces, TheSystemFontsFirstFaceIsRowZeroAndTheStockFontsUseIt) {
     EXPECT_EQ(w16_font_system_face(), 0);
     EXPECT_EQ(g_face_count, 2);
     EXPECT_EQ(g_faces[0].slot, -1);
-    for (int stock : {kOemFixedFont, kAnsiFixedFont, kAnsiVarFont, kSystemFont,
-                      kDeviceDefaultFont, kSystemFixedFont}) {
+    for (int stock : {kOemFixedFont, kAnsiFixedFont, kAnsiVarFont, kSystemFont, kDeviceDefaultFont,
+                      kSystemFixedFont}) {
         const GdiObject *o = w16_obj(w16_stock(stock));
         EXPECT_EQ(o->font.face, 0);
         EXPECT_EQ(o->font.logfont.height, 16);
@@ -396,11 +396,11 @@ TEST_F(FontFaces, TextMetricAndLogFontLayOutTheFaceAsWin16Does) {
     w16_font_textmetric(0, &m);
     w16_font_textmetric_bytes(m, tm);
     const uint8_t want[kTextMetricBytes] = {
-        13, 0,  10, 0, 3,   0,   3, 0, 1,    0, 4,   0, 6, 0, 0xBC, 0x02,  // heights, widths, weight
-        1,  1,  1,                                                      // italic, underlined, struck
-        32, 126, 37, 32,                                                // first, last, default, break
-        0x31, 0xFF,                                                     // pitch and family, char set
-        0,  0,  120, 0, 72, 0};                                         // overhang, aspects
+        13,   0,    10,  0,  3,  0, 3, 0, 1, 0, 4, 0, 6, 0, 0xBC, 0x02,  // heights, widths, weight
+        1,    1,    1,                // italic, underlined, struck
+        32,   126,  37,  32,          // first, last, default, break
+        0x31, 0xFF,                   // pitch and family, char set
+        0,    0,    120, 0,  72, 0};  // overhang, aspects
     EXPECT_EQ(std::vector<uint8_t>(tm, tm + kTextMetricBytes),
               std::vector<uint8_t>(want, want + kTextMetricBytes));
 
@@ -437,10 +437,10 @@ TEST_F(FontFaces, ExtentsSumTheWidthsOfTheMappedCharacters) {
     };
     const Case cases[] = {
         {"", 0, 0},
-        {"AB", 0, 0},                                   // count 0: nothing measured
-        {"AB", -4, 0},                                  // negative counts as 0
-        {"AB", 2, (2 + 65 % 5) + (2 + 66 % 5)},         // 2 + 3
-        {"A\x01\xC8", 3, (2 + 65 % 5) + 5 + 5},         // out of range: the default character
+        {"AB", 0, 0},                                      // count 0: nothing measured
+        {"AB", -4, 0},                                     // negative counts as 0
+        {"AB", 2, (2 + 65 % 5) + (2 + 66 % 5)},            // 2 + 3
+        {"A\x01\xC8", 3, (2 + 65 % 5) + 5 + 5},            // out of range: the default character
         {std::string(600, 'A'), 600, 512 * (2 + 65 % 5)},  // at most 512 characters
     };
     for (const Case &c : cases) {
@@ -487,18 +487,16 @@ TEST_F(FontFaces, LogFontsMatchByNameAndHeight) {
         int32_t face;
     };
     const Case cases[] = {
-        {"Alpha", 0, 1},     // the first Alpha
-        {"ALPHA", 13, 2},    // letters without case
-        {"alpha", 12, 2},    // 13 is 1 away, 10 is 2 away
-        {"Alpha", 15, 5},    // 14 and 16 both 1 away: the smaller pixel height
-        {"Alpha", 100, 3},   // the tallest
-        {"Alpha", -12, 5},   // character heights 9, 11, 12, 12: 14/2 before 16/4
-        {"Alpha", -9, 1},    // 10 - 1
-        {"Alpha", -1, 1},    // nearest is 9
-        {"Beta", 1, 4},
-        {"Beta", -40, 4},
-        {"Gamma", 12, 0},    // no such face: the system face
-        {"", 12, 6},         // an empty name finds only the unnamed face
+        {"Alpha", 0, 1},    // the first Alpha
+        {"ALPHA", 13, 2},   // letters without case
+        {"alpha", 12, 2},   // 13 is 1 away, 10 is 2 away
+        {"Alpha", 15, 5},   // 14 and 16 both 1 away: the smaller pixel height
+        {"Alpha", 100, 3},  // the tallest
+        {"Alpha", -12, 5},  // character heights 9, 11, 12, 12: 14/2 before 16/4
+        {"Alpha", -9, 1},   // 10 - 1
+        {"Alpha", -1, 1},   // nearest is 9
+        {"Beta", 1, 4},    {"Beta", -40, 4}, {"Gamma", 12, 0},  // no such face: the system face
+        {"", 12, 6},  // an empty name finds only the unnamed face
         {"Alph", 10, 0},
     };
     for (const Case &c : cases) {
@@ -525,7 +523,8 @@ TEST_F(FontFaces, LogFontsMatchByNameAndHeight) {
 // ---- Adding and removing font files ----------------------------------------------------
 
 TEST_F(FontFaces, AddingAFileTwiceCountsItAndRemovingItTwiceDropsIt) {
-    const std::vector<uint8_t> two = fon_file("TWO", {block_face("T", 10, 8), block_face("T", 12, 10)});
+    const std::vector<uint8_t> two =
+        fon_file("TWO", {block_face("T", 10, 8), block_face("T", 12, 10)});
     ASSERT_EQ(add_font("TWO.FON", two), 2);
     // The same file by another path: one more reference, not read again.
     put_file("TWO.FON", "overwritten: not read again");
@@ -551,8 +550,8 @@ TEST_F(FontFaces, RefusedFilesAddNothing) {
     EXPECT_EQ(add_font("VECTOR.FON", fon_file("VECTOR", {}, {vector_font})), 0);
     EXPECT_EQ(w16_AddFontResource(text("MISSING.FON")), 0);
     EXPECT_EQ(w16_AddFontResource(text("EMPTY.FON")), 0);
-    EXPECT_EQ(w16_AddFontResource(0x0000'1234), 0);  // a handle, not a name
-    EXPECT_EQ(w16_AddFontResource(text("C:\\")), 0);  // a directory
+    EXPECT_EQ(w16_AddFontResource(0x0000'1234), 0);     // a handle, not a name
+    EXPECT_EQ(w16_AddFontResource(text("C:\\")), 0);    // a directory
     EXPECT_EQ(w16_AddFontResource(text("A*.FON")), 0);  // no DOS name
     EXPECT_EQ(w16_RemoveFontResource(0x0000'1234), 0);
     EXPECT_EQ(g_face_count, 0);
@@ -572,7 +571,8 @@ TEST_F(FontFaces, ANinthFileIsRefusedWhileEightAreLoaded) {
 
 TEST_F(FontFaces, RemovingAFileClosesUpTheTableAndFontObjectsKeepTheirIndexes) {
     use_system_font(fon_file("VGASYS", {block_face("System", 16, 13)}));
-    ASSERT_EQ(add_font("A.FON", fon_file("A", {block_face("A", 10, 8), block_face("A", 11, 9)})), 2);
+    ASSERT_EQ(add_font("A.FON", fon_file("A", {block_face("A", 10, 8), block_face("A", 11, 9)})),
+              2);
     ASSERT_EQ(add_font("B.FON", fon_file("B", {block_face("B", 12, 10)})), 1);
     const uint16_t hdc = memory_dc(4, 4);
     const uint16_t font_b = select_face(hdc, "B", 12);
@@ -611,7 +611,7 @@ struct EnumSeen {
 std::vector<EnumSeen> g_enum_seen;
 int16_t g_enum_stop_after = 0;  // the call that answers 0 (0: never)
 
-constexpr FrameRecord FR_TEnumProc{0xFF500000, "TEnumProc", 14, 14, FrameKind::WinFar, 1, 1,
+constexpr FrameRecord FR_TEnumProc{0xFF500000, "TEnumProc",  14, 14, FrameKind::WinFar, 1, 1,
                                    0,          {0, 0, 0, 0}, 0,  0};
 constexpr FrameRecord FR_TBadEnumProc{0xFF500100, "TBadEnumProc", 14, 0, FrameKind::WinFar, 1, 1,
                                       0,          {0, 0, 0, 0},   0,  0};
@@ -638,18 +638,18 @@ class EnumFonts : public FontTest {
         FontTest::SetUp();
         g_enum_seen.clear();
         g_enum_stop_after = 0;
-        ASSERT_EQ(disp_register_test(FR_TEnumProc.address, DispClass::FONTENUMPROC, 14,
-                                     "TEnumProc", DispNative{.fontenumproc = TEnumProc}),
+        ASSERT_EQ(disp_register_test(FR_TEnumProc.address, DispClass::FONTENUMPROC, 14, "TEnumProc",
+                                     DispNative{.fontenumproc = TEnumProc}),
                   0);
         ASSERT_EQ(disp_register_test(FR_TBadEnumProc.address, DispClass::FONTENUMPROC, 14,
                                      "TBadEnumProc", DispNative{.fontenumproc = TBadEnumProc}),
                   0);
         use_system_font(fon_file("VGASYS", {block_face("System", 16, 13)}));
-        ASSERT_EQ(add_font("A.FON", fon_file("A", {block_face("Znv00", 14, 11),
-                                                   block_face("Other", 10, 8),
-                                                   block_face("ZNV00", 18, 15),
-                                                   block_face("Znv01", 12, 10)})),
-                  4);
+        ASSERT_EQ(
+            add_font("A.FON",
+                     fon_file("A", {block_face("Znv00", 14, 11), block_face("Other", 10, 8),
+                                    block_face("ZNV00", 18, 15), block_face("Znv01", 12, 10)})),
+            4);
         hdc = memory_dc(4, 4);
         cpu.sp = 0xC000;
     }
@@ -705,9 +705,8 @@ TEST_F(EnumFonts, AnExhaustedScratchSegmentEndsItWithTheResultSoFar) {
     // segment full: the result so far is 0.
     w16_scratch_alloc(0x10000 - 60);
     const uint32_t mark = w16_scratch_mark();
-    std::string log = log_of([&] {
-        EXPECT_EQ(w16_EnumFontFamilies(hdc, 0, FR_TEnumProc.address, 0), 0);
-    });
+    std::string log =
+        log_of([&] { EXPECT_EQ(w16_EnumFontFamilies(hdc, 0, FR_TEnumProc.address, 0), 0); });
     EXPECT_TRUE(g_enum_seen.empty());
     EXPECT_EQ(w16_scratch_mark(), mark);
     EXPECT_EQ(log, "w16: platform scratch selector exhausted\n");

@@ -85,21 +85,22 @@ TEST_F(TextOutput, AlignmentMovesTheCellsAroundThePoint) {
         int left, top;  // where the cells land for the point (50, 30)
     };
     const Case cases[] = {
-        {0, "AB", 50, 30},                          // TA_LEFT | TA_TOP
+        {0, "AB", 50, 30},  // TA_LEFT | TA_TOP
         {kTaRight, "AB", 50 - 5, 30},
-        {kTaCenter, "BC", 50 - 3, 30},              // a width of 7 moves x left by 3
+        {kTaCenter, "BC", 50 - 3, 30},  // a width of 7 moves x left by 3
         {kTaBottom, "AB", 50, 30 - kHeight},
-        {kTaBaseline, "AB", 50, 30 - kAscent},      // the ascent rows end just above y
+        {kTaBaseline, "AB", 50, 30 - kAscent},  // the ascent rows end just above y
         {kTaCenter | kTaBaseline, "AB", 50 - 2, 30 - kAscent},
-        {0x04, "AB", 50, 30},                       // neither right nor centre: left
-        {0x10, "AB", 50, 30},                       // neither bottom nor baseline: top
+        {0x04, "AB", 50, 30},  // neither right nor centre: left
+        {0x10, "AB", 50, 30},  // neither bottom nor baseline: top
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.align);
         clear();
         w16_SetTextAlign(hdc, c.align);
         ASSERT_EQ(w16_TextOut(hdc, 50, 30, text(c.s), int16_t(c.s.size())), 1);
-        EXPECT_EQ(dc_rows(hdc, kInk), picture(kWidth, kRows, {{c.left, c.top, w(c.s), kAscent}}, kAll));
+        EXPECT_EQ(dc_rows(hdc, kInk),
+                  picture(kWidth, kRows, {{c.left, c.top, w(c.s), kAscent}}, kAll));
         ASSERT_EQ(draws.size(), 1u);
         const DrawOp &op = draws[0].op;
         EXPECT_EQ(op.op, kDrawOpTextOut);
@@ -118,12 +119,13 @@ TEST_F(TextOutput, AlignmentMovesTheCellsAroundThePoint) {
 
 TEST_F(TextOutput, OpaqueModeFillsTheWholeCellAlsoForASpace) {
     ASSERT_EQ(w16_TextOut(hdc, 3, 4, text(" "), 1), 1);
-    EXPECT_EQ(dc_rows(hdc, kUntouched, '.'), std::vector<std::string>(kRows, std::string(kWidth, '.')));
+    EXPECT_EQ(dc_rows(hdc, kUntouched, '.'),
+              std::vector<std::string>(kRows, std::string(kWidth, '.')));
     w16_SetBkMode(hdc, kOpaque);
     ASSERT_EQ(w16_TextOut(hdc, 3, 4, text(" A"), 2), 1);
     EXPECT_EQ(dc_rows(hdc, kPaper),
-              picture(kWidth, kRows, {{3, 4, w(' '), kHeight}, {3 + w(' '), 4 + kAscent, w('A'), 2}},
-                      kAll));
+              picture(kWidth, kRows,
+                      {{3, 4, w(' '), kHeight}, {3 + w(' '), 4 + kAscent, w('A'), 2}}, kAll));
     EXPECT_EQ(dc_rows(hdc, kInk), picture(kWidth, kRows, {{3 + w(' '), 4, w('A'), kAscent}}, kAll));
 }
 
@@ -166,7 +168,8 @@ TEST_F(TextOutput, CountsAreCutAt512AndNegativeCountsDrawNothing) {
     EXPECT_EQ(draws[1].op.text_len, 0);
     EXPECT_EQ(draws[1].op.bounds, W16Rect{});
     EXPECT_EQ(draws[1].op.rect, (W16Rect{0, 0, 0, kHeight}));
-    EXPECT_EQ(dc_rows(hdc, kUntouched, '.'), std::vector<std::string>(kRows, std::string(kWidth, '.')));
+    EXPECT_EQ(dc_rows(hdc, kUntouched, '.'),
+              std::vector<std::string>(kRows, std::string(kWidth, '.')));
     EXPECT_EQ(w16_TextOut(0x3FFE, 0, 0, text("AB"), 2), 0);  // no DC
     EXPECT_EQ(draws.size(), 2u);
 }
@@ -207,11 +210,11 @@ TEST_F(TextOutput, CellsCutByTheTargetsEdgesKeepTheirPixels) {
         ASSERT_EQ(w16_TextOut(hdc, -3, 3, text("E"), 1), 1);
         ASSERT_EQ(w16_TextOut(hdc, kWidth - 3, 3, text("E"), 1), 1);
         ASSERT_EQ(w16_TextOut(hdc, kWidth - 10, kRows - 4, text("EA"), 2), 1);
-        EXPECT_EQ(dc_rows(hdc, kInk),
-                  picture(kWidth, kRows,
-                          {{-3, 3, 6, kAscent}, {kWidth - 3, 3, 6, kAscent},
-                           {kWidth - 10, kRows - 4, 8, 4}},
-                          kAll));
+        EXPECT_EQ(dc_rows(hdc, kInk), picture(kWidth, kRows,
+                                              {{-3, 3, 6, kAscent},
+                                               {kWidth - 3, 3, 6, kAscent},
+                                               {kWidth - 10, kRows - 4, 8, 4}},
+                                              kAll));
         EXPECT_EQ(dc_rows(hdc, kPaper),
                   picture(kWidth, kRows,
                           mode == kOpaque ? std::vector<Ink>{{-3, 3 + kAscent, 6, 2},
@@ -279,41 +282,96 @@ TEST_F(TextOutput, DrawTextLaysOutLinesAsTheTableSays) {
         {"centre", "AB", -2, kDtCenter, r, 10, {{10 + (100 - 5) / 2, 20, 5, a}}},
         {"right", "AB", -2, kDtRight, r, 10, {{110 - 5, 20, 5, a}}},
         {"centre before right", "AB", -2, kDtCenter | kDtRight, r, 10, {{57, 20, 5, a}}},
-        {"single line centred down", "AB", -2, kDtSingleLine | kDtVCenter, r, 10,
+        {"single line centred down",
+         "AB",
+         -2,
+         kDtSingleLine | kDtVCenter,
+         r,
+         10,
          {{10, 20 + (40 - h) / 2, 5, a}}},
-        {"single line at the bottom", "AB", -2, kDtSingleLine | kDtBottom, r, 10,
+        {"single line at the bottom",
+         "AB",
+         -2,
+         kDtSingleLine | kDtBottom,
+         r,
+         10,
          {{10, 60 - h, 5, a}}},
-        {"vcentre before bottom", "AB", -2, kDtSingleLine | kDtVCenter | kDtBottom, r, 10,
+        {"vcentre before bottom",
+         "AB",
+         -2,
+         kDtSingleLine | kDtVCenter | kDtBottom,
+         r,
+         10,
          {{10, 35, 5, a}}},
         {"vcentre without single line", "AB", -2, kDtVCenter | kDtBottom, r, 10, {{10, 20, 5, a}}},
         {"CR LF and a final LF", "A\r\nB\n", -2, 0, r, 20, {{10, 20, 2, a}, {10, 30, 3, a}}},
         {"two CRs", "A\r\rB", -2, 0, r, 30, {{10, 20, 2, a}, {10, 40, 3, a}}},
         {"LF CR is two breaks", "A\n\rB", -2, 0, r, 30, {{10, 20, 2, a}, {10, 40, 3, a}}},
-        {"single line draws CR and LF", "A\r\nB", -2, kDtSingleLine, r, 10,
+        {"single line draws CR and LF",
+         "A\r\nB",
+         -2,
+         kDtSingleLine,
+         r,
+         10,
          {{10, 20, 2 + 5 + 5 + 3, a}}},  // CR and LF as the default character '?'
         {"empty", "", -2, 0, r, 10, {}},
         {"one break", "\n", -2, 0, r, 10, {}},
-        {"lines centred each", "A\nDD", -2, kDtCenter, r, 20,
+        {"lines centred each",
+         "A\nDD",
+         -2,
+         kDtCenter,
+         r,
+         20,
          {{10 + (100 - 2) / 2, 20, 2, a}, {10 + (100 - 10) / 2, 30, 10, a}}},
         {"mnemonic", "E&xit", -2, 0, r, 10, {{10, 20, 13, a}, {16, 28, 2, 1}}},
         {"double ampersand", "a&&b", -2, 0, r, 10, {{10, 20, 4 + 5 + 5, a}}},
         {"ampersand at the end", "ab&", -2, 0, r, 10, {{10, 20, 9, a}}},
         {"no prefix", "E&xit", -2, kDtNoPrefix, r, 10, {{10, 20, 18, a}}},
         {"last mnemonic counts", "&x&i", -2, 0, r, 10, {{10, 20, 4, a}, {12, 28, 2, 1}}},
-        {"mnemonic on the second line", "A\nx&i", -2, 0, r, 20,
+        {"mnemonic on the second line",
+         "A\nx&i",
+         -2,
+         0,
+         r,
+         20,
          {{10, 20, 2, a}, {10, 30, 4, a}, {12, 38, 2, 1}}},
-        {"clipped at the right", std::string(18, 'E'), -2, 0, W16Rect{10, 20, 60, 60}, 10,
+        {"clipped at the right",
+         std::string(18, 'E'),
+         -2,
+         0,
+         W16Rect{10, 20, 60, 60},
+         10,
          {{10, 20, 50, a}}},
-        {"no clip", std::string(18, 'E'), -2, kDtNoClip, W16Rect{10, 20, 60, 60}, 10,
+        {"no clip",
+         std::string(18, 'E'),
+         -2,
+         kDtNoClip,
+         W16Rect{10, 20, 60, 60},
+         10,
          {{10, 20, 108, a}}},
-        {"underline clipped", "E&x", -2, 0, W16Rect{10, 20, 17, 60}, 10,
+        {"underline clipped",
+         "E&x",
+         -2,
+         0,
+         W16Rect{10, 20, 17, 60},
+         10,
          {{10, 20, 7, a}, {16, 28, 1, 1}}},
         {"clipped at the bottom", "AB", -2, 0, W16Rect{10, 20, 110, 25}, 10, {{10, 20, 5, 5}}},
-        {"centre rounds toward zero", "EEEEEB", -2, kDtCenter | kDtNoClip, W16Rect{10, 20, 20, 60},
-         10, {{-1, 20, 33, a}}},
+        {"centre rounds toward zero",
+         "EEEEEB",
+         -2,
+         kDtCenter | kDtNoClip,
+         W16Rect{10, 20, 20, 60},
+         10,
+         {{-1, 20, 33, a}}},
         {"count cuts the text", "ABCD", 2, 0, r, 10, {{10, 20, 5, a}}},
         {"count -1 stops at the NUL", std::string("AB\0CD", 5), -1, 0, r, 10, {{10, 20, 5, a}}},
-        {"other bits change nothing", "A B", -2, 0x10 | 0x40 | 0x80 | 0x200, r, 10,
+        {"other bits change nothing",
+         "A B",
+         -2,
+         0x10 | 0x40 | 0x80 | 0x200,
+         r,
+         10,
          {{10, 20, 2, a}, {16, 20, 3, a}}},
     };
     for (const BoxCase &c : cases) {
@@ -340,7 +398,8 @@ TEST_F(TextOutput, DrawTextMeasuresWithCalcRect) {
     const uint32_t rect = put_rect(W16Rect{10, 20, 15, 22});
     EXPECT_EQ(w16_DrawText(hdc, text("A\nDD\r\nB"), 7, rect, kDtCalcRect | kDtCenter), 30);
     EXPECT_EQ(rect_at(rect), (W16Rect{10, 20, 10 + 10, 20 + 30}));
-    EXPECT_EQ(dc_rows(hdc, kUntouched, '.'), std::vector<std::string>(kRows, std::string(kWidth, '.')));
+    EXPECT_EQ(dc_rows(hdc, kUntouched, '.'),
+              std::vector<std::string>(kRows, std::string(kWidth, '.')));
     EXPECT_TRUE(draws.empty());
     EXPECT_TRUE(events.empty());
     // A text without a NUL in its first 512 characters stops there.
@@ -364,7 +423,7 @@ TEST_F(TextOutput, DrawTextReportsTheCellsAsDamageOnTheScreen) {
     EXPECT_EQ(draws[0].op.text_len, 7);
     w16_SetTextColor(wdc, 0xFFFFFF);
     EXPECT_EQ(w16_DrawText(wdc, text("AB\nEEEE"), -1, rect, 0), 2 * kHeight);
-    EXPECT_EQ(screen_at(119, 60), kPaper);  // white text now
+    EXPECT_EQ(screen_at(119, 60), kPaper);                           // white text now
     EXPECT_EQ(screen_at(120, 60), before[60 * w16_screen_w + 120]);  // clipped
     w16_ReleaseDC(0x2002, wdc);
 }
@@ -374,7 +433,8 @@ TEST_F(TextOutput, WithoutFacesNothingIsDrawnAndTheHeightIsZero) {
     EXPECT_EQ(w16_TextOut(hdc, 0, 0, text("AB"), 2), 1);
     const uint32_t rect = put_rect(W16Rect{0, 0, 50, 50});
     EXPECT_EQ(w16_DrawText(hdc, text("AB\nC"), -1, rect, 0), 0);
-    EXPECT_EQ(dc_rows(hdc, kUntouched, '.'), std::vector<std::string>(kRows, std::string(kWidth, '.')));
+    EXPECT_EQ(dc_rows(hdc, kUntouched, '.'),
+              std::vector<std::string>(kRows, std::string(kWidth, '.')));
     ASSERT_EQ(draws.size(), 2u);
     EXPECT_EQ(draws[0].op.bounds, W16Rect{});
 }
