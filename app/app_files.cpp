@@ -46,41 +46,6 @@ int read_file_at(int dirfd, const char *name, bool nofollow, uint64_t limit, uin
     return rc;
 }
 
-bool write_whole_at(int dirfd, const char *name, const void *bytes, size_t size, bool exclusive) {
-    const int fd =
-        openat(dirfd, name,
-               O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC), 0644);
-    if (fd < 0) return false;
-    bool ok = host_write_exact(fd, bytes, size) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    return ok;
-}
-
-bool write_atomically(const char *path, const void *bytes, size_t size, MoveFn move) {
-    const std::string tmp = std::string(path) + ".tmp";
-    if (!write_whole_at(AT_FDCWD, tmp.c_str(), bytes, size, false) ||
-        (move ? move : ::rename)(tmp.c_str(), path) != 0) {
-        unlink(tmp.c_str());
-        return false;
-    }
-    // The rename itself reaches the disk with its folder.
-    const std::string p(path);
-    const size_t slash = p.rfind('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : p.substr(0, slash);
-    sync_folder(folder.c_str());
-    return true;
-}
-
-void sync_folder(const char *folder) {
-    const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
-
 int make_folder(const char *folder) {
     const std::string p(folder ? folder : "");
     if (p.empty()) return -1;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/host/host_files.h"  // write_whole_at, write_atomically, sync_folder
+
 // Writes a message into a caller's buffer (nothing without one), cut to fit.
 void say_into(char *message, size_t size, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
@@ -16,18 +18,6 @@ void say_into(char *message, size_t size, const char *format, ...)
 // 0; -1 when it cannot be opened or read whole; -2 when it is larger than limit.
 int read_file_at(int dirfd, const char *name, bool nofollow, uint64_t limit, uint8_t **out,
                  size_t *out_size);
-// Writes the bytes as the whole file (created with mode 0644, or truncated),
-// relative to a folder descriptor, never through a symbolic link, and
-// flushes them to disk. With `exclusive` the name must not exist yet. True
-// when complete.
-bool write_whole_at(int dirfd, const char *name, const void *bytes, size_t size, bool exclusive);
-// Writes "<path>.tmp", flushes it and moves it over path with `move` (null:
-// rename(2)), then flushes the folder; the temporary file is removed on any
-// failure, which leaves the old file as it was. True when complete.
-using MoveFn = int (*)(const char *from, const char *to);
-bool write_atomically(const char *path, const void *bytes, size_t size, MoveFn move);
-// Flushes a folder's entries (a rename or a new name in it) to disk.
-void sync_folder(const char *folder);
 // Creates the folder and any missing parents (mode 0755; existing ones are
 // fine): 0 when it exists afterwards, else -1.
 int make_folder(const char *folder);

@@ -5,6 +5,8 @@
 
 #include "app/app_settings.h"
 #include "app/app_standins.h"
+#include "platform/host/host_window.h"
+#include "present/present_standins.h"
 
 RecordedChoices g_chosen;
 

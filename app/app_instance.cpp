@@ -14,7 +14,9 @@
 #include <string>
 
 #include "app/app_files.h"
+#include "platform/host/host_backend.h"
 #include "platform/host/host_text.h"
+#include "platform/host/host_window.h"
 
 int g_si_fd = -1;
 
@@ -151,6 +153,12 @@ int si_serve() {
 
 void si_set_raise_hook(HostHook hook) {
     g_raise_hook = hook;
+}
+
+void si_watch() {
+    si_set_raise_hook(+[] { host_backend().activate(); });
+    host_watch_fd(
+        g_raise_fd, +[] { si_serve(); });
 }
 
 int si_ask_raise(const char *dir) {

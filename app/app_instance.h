@@ -38,8 +38,11 @@ void si_owner_complete(const char *settings_dir, const char *app_path, const cha
 // process of the same user by calling the raise hook and gives their number.
 int si_raise_fd();
 int si_serve();
-// What "come to the front" does (null: nothing; the window installs its own).
+// What "come to the front" does (null: nothing).
 void si_set_raise_hook(HostHook hook);
+// Once the window exists: the host's event pump serves the socket, and a
+// request brings the application and its window to the front.
+void si_watch();
 // Asks the copy that listens in the settings folder to come to the front:
 // 0 when the request was delivered, -1 when nobody listens.
 int si_ask_raise(const char *settings_dir);

@@ -10,12 +10,17 @@
 #include <ctime>
 
 #include "app/app_files.h"
+#include "app/app_hooks.h"
 #include "app/app_locate.h"
 #include "platform/host/host.h"
 #include "platform/host/host_files.h"
+#include "platform/host/host_present.h"
+#include "platform/host/host_time.h"
+#include "platform/host/host_window.h"
 #include "platform/w16/dos_services.h"
 #include "platform/w16/vm_mem.h"
 #include "platform/w16/w16_clock.h"
+#include "present/present_host.h"
 
 namespace {
 
@@ -38,6 +43,7 @@ bool start_dgroup_text(uint16_t offset, char *out, size_t room) {
 
 void fail(const char *message) {
     hm_message_box(message, "Zanovia 64bit", 0x30);
+    hm_set_settings_hook(nullptr);  // a failed start-up saves nothing, window or not
     host_exit(kExitStartup);
 }
 
@@ -110,6 +116,56 @@ void startup_options(const StartOptions *opts, const SettingsFile *cfg, int32_t 
         *aspect_bits = (mac_cfg_flag(cfg, "aspect_4_3") != 0 ? 1 : 0) |
                        (mac_cfg_flag(cfg, "aspect_play_4_3") == 1 ? 2 : 0);
     }
+}
+
+int startup_dump_folders(const StartOptions *opts, char *message, size_t size) {
+    if (opts->dump_frames[0] && hm_set_dump_dir(opts->dump_frames) != 0) {
+        say_into(message, size, "The --dump-frames directory %s does not exist.",
+                 opts->dump_frames);
+        return -1;
+    }
+    if (opts->dump_presented[0] && hm_set_presented_dir(opts->dump_presented) != 0) {
+        say_into(message, size, "The --dump-presented directory %s does not exist.",
+                 opts->dump_presented);
+        return -1;
+    }
+    return 0;
+}
+
+int32_t startup_window(const StartOptions *opts, const SettingsFile *cfg) {
+    const char *saved = mac_cfg_get(cfg, "window_mac");
+    if (saved && opts->window_w < 1 && opts->scale < 1) {
+        const char *max = mac_cfg_get(cfg, "maximized");
+        hm_set_placement(saved, max && std::strcmp(max, "1") == 0);
+    }
+    const char *full = mac_cfg_get(cfg, "fullscreen");
+    host_set_present_hooks(present_host_hooks());
+    return hm_create_window(opts->scale, opts->window_w, opts->window_h,
+                            opts->fullscreen || (full && std::strcmp(full, "1") == 0));
+}
+
+void startup_hooks(const StartOptions *opts, const SettingsFile *cfg) {
+    hm_set_settings_hook(save_settings);
+    hm_set_profile_hook(profile_chosen);
+    hm_set_zoom_hook(zoom_chosen);
+    hm_set_wheel_hook(wheel_chosen);
+    hm_set_aspect_hook(aspect_chosen);
+    hm_set_aspect_play_hook(aspect_play_chosen);
+    hm_set_crt_hook(crt_chosen);
+    hm_set_one_to_one_hook(one_chosen);
+    hm_set_one_to_one(mac_cfg_flag(cfg, "one_to_one") == 1);
+    hm_set_crt(opts->crt >= 0 ? opts->crt : mac_cfg_flag(cfg, "crt_scanlines") == 1);
+    hm_set_windowless_hook(windowless_chosen);
+    if (mac_cfg_flag(cfg, "wheel_zoom") == 0) hm_set_wheel_zoom(0);
+    hm_set_windowless(opts->windowless >= 0 ? opts->windowless
+                                            : mac_cfg_flag(cfg, "windowless") == 1);
+    hm_set_dos_present_hook(dos_present);
+}
+
+const char *startup_window_message(int32_t result) {
+    if (result == 0) return nullptr;
+    return result == -1 ? "The drawing surface of the window cannot be created."
+                        : "The window cannot be created.";
 }
 
 int startup_load(const uint8_t *exe, NeModule *module) {

@@ -10,7 +10,8 @@
 #include "app/app_settings.h"
 #include "platform/w16/ne_loader.h"
 
-// Shows the message in the warning box and ends the process with status 2.
+// Shows the message in the warning box and ends the process with status 2,
+// without saving the settings (also once the window exists).
 [[noreturn]] void fail(const char *message);
 
 // The checks of the located data folder and of its zan.exe, in order: the
@@ -25,6 +26,21 @@ int startup_check_data(const char *located, char *real, uint8_t **exe, char *mes
 // else the settings.
 void startup_options(const StartOptions *opts, const SettingsFile *cfg, int32_t *policy,
                      int32_t *filter, int32_t *aspect_bits);
+
+// The frame-dump folders of the start options: 0, or -1 with the message
+// when one is not an existing folder.
+int startup_dump_folders(const StartOptions *opts, char *message, size_t size);
+
+// The window: the saved placement (`window_mac`, `maximized`) unless a size
+// or a scale was given, then the window with the options' scale, size and
+// full screen (the option, else `fullscreen`). Installs the presentation's
+// side of the host first. Gives hm_create_window's result.
+int32_t startup_window(const StartOptions *opts, const SettingsFile *cfg);
+// The settings hooks and the host's options of the presentation, from the
+// options where given, else the settings.
+void startup_hooks(const StartOptions *opts, const SettingsFile *cfg);
+// The fatal message for hm_create_window's result, null for 0.
+const char *startup_window_message(int32_t result);
 
 // A fresh emulated machine with the executable loaded (segment n at
 // 0x1000 + 8 x (n - 1), the data segments filled): 0, or -1.

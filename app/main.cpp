@@ -1,15 +1,17 @@
 // zan64: runs the Windows 3.x edition of Zanovia from the player's own files.
 //
-// main's start-up, in order: the command line; the settings folder and the
-// single-instance lock (a bad option is reported only after it, so that a
-// second start is recognised first); the program's folder; the settings;
-// locating (and, for a ZIP archive, installing) the game files; the checks of
-// the data folder and of the pinned zan.exe; the presentation options; the
-// settings hook; loading zan.exe into the emulated machine; the owner file's
-// second-start texts; the DOS services and the clock; the Windows emulation's
-// reset; the task environment. This build has no window, no presentation and
-// none of the game's own code yet: it stops where they would be needed and
-// says so.
+// main's start-up, in order: the host backend (the GTK window when a display
+// is there, headless when asked or when there is none); the command line;
+// the settings folder and the single-instance lock (a bad option is reported
+// only after it, so that a second start is recognised first); the program's
+// folder; the settings; locating (and, for a ZIP archive, installing) the
+// game files; the checks of the data folder and of the pinned zan.exe; the
+// frame-dump folders; the presentation options; the window; the settings
+// hooks; loading zan.exe into the emulated machine; the owner file's
+// second-start texts; the DOS services and the clock; the Windows
+// emulation's reset; the task environment. This build has none of the
+// game's own code yet: it stops where the game would take over and says so;
+// with a window, the window stays until the player closes it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,42 +23,68 @@
 #include "app/app_settings.h"
 #include "app/app_standins.h"
 #include "app/app_startup.h"
+#include "platform/gtk/gtk_backend.h"
 #include "platform/headless/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
 #include "platform/host/host_gamefiles.h"
+#include "platform/host/host_input.h"
+#include "platform/host/host_time.h"
+#include "platform/host/host_window.h"
 #include "platform/w16/kernel_task.h"
 #include "platform/w16/ne_loader.h"
 #include "platform/w16/w16_reset.h"
+#include "present/present_standins.h"
 
 namespace {
 
 NeModule g_module;               // the loaded executable's record, for the whole run
 uint8_t *g_exe_image = nullptr;  // zan.exe's bytes, kept for the whole run
 
-// What this build cannot do yet, said where the window would be created.
-void say_what_is_missing(const char *data_dir) {
+// The window when a display can be opened, else headless (said once);
+// ZAN64_BACKEND=headless asks for headless.
+const HostBackend *choose_backend() {
+    gtk_backend_register();
+    headless_register();
+    const char *wanted = std::getenv("ZAN64_BACKEND");
+    if (wanted && std::strcmp(wanted, "headless") == 0) return host_find_backend("headless");
+    if (gtk_backend_open()) return host_find_backend("gtk");
+    std::fputs("zan64: no display can be opened; running headless, without a window\n", stderr);
+    return host_find_backend("headless");
+}
+
+// What this build cannot do yet, said where the game would take over.
+void say_what_is_missing(const char *data_dir, bool window) {
     std::fprintf(stderr,
                  "zan64: the game's files in %s passed every check; zan.exe is loaded into the "
                  "emulated machine.\n"
-                 "zan64: this build cannot run the game yet: it stops here, where the window and "
-                 "the game's own code would take over.\n"
-                 "  Still to come: the window and its menus, the presentation of the emulated "
-                 "screen, the Windows emulation's windows, messages and drawing, and the game's "
-                 "own code.\n"
-                 "  Not in this build either: frame dumps (--dump-frames, --dump-presented), the "
-                 "DOS edition (--dos-data, --graphics dos) and alternative sounds (--music-sfx).\n",
+                 "zan64: this build cannot run the game yet: it stops here, where the game's own "
+                 "code would take over.\n"
+                 "  Still to come: the presentation of the emulated screen (the window shows a "
+                 "black view until then), the menus, the Windows emulation's windows, messages "
+                 "and drawing, and the game's own code.\n"
+                 "  Not in this build either: the DOS edition (--dos-data, --graphics dos) and "
+                 "alternative sounds (--music-sfx).\n",
                  data_dir);
+    if (window) std::fputs("zan64: the window stays open until you close it.\n", stderr);
+}
+
+// Serves the window (its notices, the raise socket) until the player closes
+// it, which ends the program through the exit request.
+[[noreturn]] void keep_window_open() {
+    HostEvent ignored;
+    for (;;) {
+        while (host_poll_event(&ignored)) {
+        }
+        host_sleep_until_us(host_now_us() + 1'000'000);
+    }
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    // The backend that serves tests and automated runs; the interactive one
-    // registers itself beside it when it exists.
-    headless_register();
-    host_set_backend(host_find_backend("headless"));
-    host_backend().init_app();
+    host_set_backend(choose_backend());
+    hm_init_app();
 
     static char message[kMessageBytes];
     const int bad_option = parse_command_line(argc, argv, &g_options, message, sizeof message);
@@ -84,12 +112,17 @@ int main(int argc, char **argv) {
     if (startup_check_data(g_found.data_dir, data_dir, &g_exe_image, message, sizeof message) != 0)
         fail(message);
 
+    if (startup_dump_folders(&g_options, message, sizeof message) != 0) fail(message);
+
     pdos_assets_open();
     if (g_options.graphics == 1 && pdos_assets_status() != 0) fail(pdos_assets_message());
     int32_t policy = 0, filter = 0, aspect = 0;
     startup_options(&g_options, &g_cfg, &policy, &filter, &aspect);
     present_set_options(policy, filter, aspect);
-    host_set_settings_hook(save_settings);
+    const int32_t window = startup_window(&g_options, &g_cfg);
+    startup_hooks(&g_options, &g_cfg);
+    if (const char *why = startup_window_message(window)) fail(why);
+    si_watch();
 
     if (startup_load(g_exe_image, &g_module) != 0) fail("zan.exe could not be loaded.");
     char text[256], caption[64];
@@ -100,6 +133,9 @@ int main(int argc, char **argv) {
     if (w16_task_set_environment(nullptr, 0) != 0)
         fail("The emulated environment could not be set up.");
 
-    say_what_is_missing(data_dir);
+    const bool interactive = &host_backend() != &g_headless_backend;
+    say_what_is_missing(data_dir, interactive);
+    if (interactive) keep_window_open();
+    hm_set_settings_hook(nullptr);  // stopped at start-up: nothing to save
     host_exit(kExitStartup);
 }

@@ -24,19 +24,20 @@ function(zan_library name)
   endif()
 endfunction()
 
-# zan_test(NAME LABEL area [TIMEOUT seconds] SOURCES... [DEPS targets...])
+# zan_test(NAME LABEL area [TIMEOUT seconds] [WRAPPER command...] SOURCES... [DEPS targets...])
 # One test binary, registered with CTest once (not once per case) under its area label.
+# WRAPPER runs it inside another command (xvfb-run for the window's tests).
 # CTest kills it after TIMEOUT seconds (default 30): a loop that no longer ends
 # fails at once instead of holding CI. Give a binary whose cases take longer
 # (under the sanitizers on a slow machine) a larger limit, measured.
 function(zan_test name)
-  cmake_parse_arguments(Z "" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(Z "" "LABEL;TIMEOUT" "SOURCES;DEPS;WRAPPER" ${ARGN})
   if(NOT Z_TIMEOUT)
     set(Z_TIMEOUT 30)
   endif()
   add_executable(${name} ${Z_SOURCES})
   target_link_libraries(${name} PRIVATE zan_testsupport ${Z_DEPS} GTest::gtest GTest::gmock)
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  add_test(NAME ${name} COMMAND ${Z_WRAPPER} $<TARGET_FILE:${name}> --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES LABELS "${Z_LABEL}" TIMEOUT ${Z_TIMEOUT}
     ENVIRONMENT "ZAN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   zan_aggregate(zan_tests ${name})

@@ -1,15 +1,26 @@
 #include "platform/headless/headless.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/host/host_backend.h"
+#include "platform/host/host_window.h"
 
 namespace {
+
+// A queued native event: a scripted handler, or a notice of the window system.
+struct Native {
+    HeadlessNative handler = nullptr;
+    int notice = -1;
+};
 
 uint64_t g_clock_ns = 0;
 std::deque<int> g_answers;
@@ -18,29 +29,66 @@ std::string g_last_headline, g_last_body;
 HostAlert g_last;
 bool g_has_screen = false;
 HostScreen g_screen;
-std::deque<HeadlessNative> g_native;
+std::deque<Native> g_native;
 int g_waits = 0;
 double g_waited_s = 0;
 std::deque<std::optional<std::string>> g_file_answers;
 int g_file_questions = 0;
 HeadlessFileQuestion g_last_file_question;
 
+struct Window {
+    bool exists = false;
+    bool refuse = false;
+    HostWindowFrame frame;
+    HostWindowFrame before_full;  // the frame to come back to after full screen
+    double min_w = 0, min_h = 0;
+    double allowance_w = 0, allowance_h = 0;
+    bool zoomed = false;
+    bool full = false;
+    std::string title;
+    const uint32_t *buffer = nullptr;
+    const uint32_t *shown = nullptr;
+    int shows = 0;
+    bool keys[kHostNativeKeys] = {};
+};
+Window g_win;
+
+struct Watch {
+    int fd;
+    void (*ready)();
+};
+std::vector<Watch> g_watches;
+
+int g_activations = 0;
+
 void init_app() {}
-void activate() {}
+void activate() {
+    ++g_activations;
+}
 bool has_window() {
-    return false;
+    return g_win.exists;
 }
 uint64_t raw_now_ns() {
     return g_clock_ns;
 }
 
 void dispatch_one() {
-    HeadlessNative handler = g_native.front();
+    const Native n = g_native.front();
     g_native.pop_front();
-    if (handler) handler();
+    if (n.handler) n.handler();
+    if (n.notice >= 0) hm_notice(static_cast<HostNotice>(n.notice));
+}
+
+// Watched descriptors that are readable now.
+void serve_watches() {
+    for (size_t i = 0; i < g_watches.size(); ++i) {
+        struct pollfd p = {g_watches[i].fd, POLLIN, 0};
+        if (poll(&p, 1, 0) == 1 && (p.revents & (POLLIN | POLLHUP))) g_watches[i].ready();
+    }
 }
 
 void dispatch_waiting() {
+    serve_watches();
     // Only the events queued before this call: a handler that queues another
     // event leaves it for a later pump, as a native queue would.
     for (size_t n = g_native.size(); n > 0 && !g_native.empty(); --n) dispatch_one();
@@ -95,6 +143,142 @@ int alert(const HostAlert &a) {
     return chosen;
 }
 
+void queue_notice(HostNotice notice) {
+    g_native.push_back(Native{nullptr, static_cast<int>(notice)});
+}
+
+// The screen's work area: the visible part, at the origin.
+void work_area(HostWindowFrame *f) {
+    f->screen_x = f->screen_y = 0;
+    f->screen_width = g_has_screen ? static_cast<int32_t>(g_screen.visible_width) : 0;
+    f->screen_height = g_has_screen ? static_cast<int32_t>(g_screen.visible_height) : 0;
+}
+
+// A content size kept at the window's smallest.
+int32_t at_least(long points, double min) {
+    return points < min ? static_cast<int32_t>(std::ceil(min)) : static_cast<int32_t>(points);
+}
+
+void frame_allowance(double *w, double *h) {
+    *w = g_win.allowance_w;
+    *h = g_win.allowance_h;
+}
+
+bool window_create(const HostWindowSpec &spec) {
+    if (g_win.refuse) return false;
+    g_win.exists = true;
+    g_win.frame = HostWindowFrame{};
+    g_win.min_w = spec.min_width;
+    g_win.min_h = spec.min_height;
+    g_win.frame.width = at_least(std::lround(spec.width), g_win.min_w);
+    g_win.frame.height = at_least(std::lround(spec.height), g_win.min_h);
+    g_win.title = spec.title ? spec.title : "";
+    return true;
+}
+
+void window_show() {
+    queue_notice(HostNotice::DidBecomeKey);
+}
+
+bool window_frame(HostWindowFrame *out) {
+    if (!g_win.exists) return false;
+    *out = g_win.frame;
+    work_area(out);
+    return true;
+}
+
+void window_place(const HostWindowFrame &f) {
+    g_win.frame.x = f.x;
+    g_win.frame.y = f.y;
+    g_win.frame.width = at_least(f.width, g_win.min_w);
+    g_win.frame.height = at_least(f.height, g_win.min_h);
+}
+
+void window_center() {
+    HostWindowFrame area;
+    work_area(&area);
+    g_win.frame.x = area.screen_x + (area.screen_width - g_win.frame.width) / 2;
+    g_win.frame.y =
+        area.screen_y +
+        (area.screen_height - g_win.frame.height - static_cast<int32_t>(g_win.allowance_h)) / 2;
+}
+
+bool window_zoomed() {
+    return g_win.zoomed;
+}
+
+// Maximised: the content takes the work area less the title bar and borders.
+void window_zoom() {
+    HostWindowFrame area;
+    work_area(&area);
+    g_win.zoomed = true;
+    g_win.frame.x = area.screen_x;
+    g_win.frame.y = area.screen_y;
+    g_win.frame.width = area.screen_width - static_cast<int32_t>(g_win.allowance_w);
+    g_win.frame.height = area.screen_height - static_cast<int32_t>(g_win.allowance_h);
+    queue_notice(HostNotice::DidResize);
+}
+
+bool window_fullscreen() {
+    return g_win.full;
+}
+
+// The will-notice comes at once, the change and the did-notice with the
+// next pump.
+void window_toggle_fullscreen() {
+    if (!g_win.exists) return;
+    if (!g_win.full) {
+        hm_notice(HostNotice::WillEnterFullScreen);
+        g_native.push_back(Native{+[] {
+                                      g_win.full = true;
+                                      g_win.before_full = g_win.frame;
+                                      g_win.frame.x = g_win.frame.y = 0;
+                                      g_win.frame.width = static_cast<int32_t>(g_screen.width);
+                                      g_win.frame.height = static_cast<int32_t>(g_screen.height);
+                                  },
+                                  static_cast<int>(HostNotice::DidEnterFullScreen)});
+    } else {
+        hm_notice(HostNotice::WillExitFullScreen);
+        g_native.push_back(Native{+[] {
+                                      g_win.full = false;
+                                      g_win.frame = g_win.before_full;
+                                  },
+                                  static_cast<int>(HostNotice::DidExitFullScreen)});
+    }
+}
+
+double window_scale() {
+    return g_has_screen && g_screen.scale > 0 ? g_screen.scale : 1.0;
+}
+
+bool view_pixels(int32_t *w, int32_t *h) {
+    if (!g_win.exists) return false;
+    *w = static_cast<int32_t>(std::lround(g_win.frame.width * window_scale()));
+    *h = static_cast<int32_t>(std::lround(g_win.frame.height * window_scale()));
+    return true;
+}
+
+void view_buffer(const uint32_t *bits, int32_t, int32_t) {
+    g_win.buffer = bits;
+}
+
+void view_show() {
+    ++g_win.shows;
+    g_win.shown = g_win.buffer;
+}
+
+bool key_down(int32_t code) {
+    return code >= 0 && code < kHostNativeKeys && g_win.keys[code];
+}
+
+void watch_fd(int fd, void (*ready)()) {
+    g_watches.push_back(Watch{fd, ready});
+}
+
+void *native_window() {
+    return g_win.exists ? &g_win : nullptr;
+}
+
 // One line on standard error for each question, then the scripted name (at
 // most 12 characters kept); no scripted answer cancels.
 int choose_file(int save, const char *title, const char *default_ext, char *name) {
@@ -119,8 +303,33 @@ int choose_file(int save, const char *title, const char *default_ext, char *name
 }  // namespace
 
 const HostBackend g_headless_backend = {
-    "headless", init_app,         activate,   alert,  has_window,
-    raw_now_ns, dispatch_waiting, wait_event, screen, choose_file,
+    .name = "headless",
+    .init_app = init_app,
+    .activate = activate,
+    .alert = alert,
+    .has_window = has_window,
+    .raw_now_ns = raw_now_ns,
+    .dispatch_waiting = dispatch_waiting,
+    .wait_event = wait_event,
+    .screen = screen,
+    .frame_allowance = frame_allowance,
+    .window_create = window_create,
+    .window_show = window_show,
+    .window_frame = window_frame,
+    .window_place = window_place,
+    .window_center = window_center,
+    .window_zoomed = window_zoomed,
+    .window_zoom = window_zoom,
+    .window_fullscreen = window_fullscreen,
+    .window_toggle_fullscreen = window_toggle_fullscreen,
+    .window_scale = window_scale,
+    .view_pixels = view_pixels,
+    .view_buffer = view_buffer,
+    .view_show = view_show,
+    .key_down = key_down,
+    .watch_fd = watch_fd,
+    .native_window = native_window,
+    .choose_file = choose_file,
 };
 
 void headless_register() {
@@ -143,6 +352,9 @@ void headless_reset() {
     g_native.clear();
     g_waits = 0;
     g_waited_s = 0;
+    g_win = Window{};
+    g_watches.clear();
+    g_activations = 0;
     g_file_answers.clear();
     g_file_questions = 0;
     g_last_file_question = HeadlessFileQuestion{};
@@ -160,18 +372,65 @@ void headless_set_screen(double width, double height, double scale, int32_t max_
     g_screen.height = height;
     g_screen.scale = scale;
     g_screen.max_fps = max_fps;
+    g_screen.visible_width = width;
+    g_screen.visible_height = height;
+}
+void headless_set_visible(double width, double height) {
+    g_screen.visible_width = width;
+    g_screen.visible_height = height;
 }
 void headless_clear_screen() {
     g_has_screen = false;
 }
 void headless_push_native(HeadlessNative handler) {
-    g_native.push_back(handler);
+    g_native.push_back(Native{handler, -1});
 }
 int headless_wait_count() {
     return g_waits;
 }
 double headless_waited_seconds() {
     return g_waited_s;
+}
+
+void headless_push_notice(HostNotice notice) {
+    queue_notice(notice);
+}
+void headless_window_resize(int32_t width, int32_t height) {
+    g_win.frame.width = at_least(width, g_win.min_w);
+    g_win.frame.height = at_least(height, g_win.min_h);
+    g_win.zoomed = false;
+    queue_notice(HostNotice::DidResize);
+}
+void headless_window_move(int32_t x, int32_t y) {
+    g_win.frame.x = x;
+    g_win.frame.y = y;
+    queue_notice(HostNotice::DidMove);
+}
+void headless_set_frame_allowance(double width, double height) {
+    g_win.allowance_w = width;
+    g_win.allowance_h = height;
+}
+void headless_refuse_window(bool refuse) {
+    g_win.refuse = refuse;
+}
+void headless_set_key_down(int32_t code, bool down) {
+    if (code >= 0 && code < kHostNativeKeys) g_win.keys[code] = down;
+}
+const char *headless_window_title() {
+    return g_win.title.c_str();
+}
+void headless_window_min(double *width, double *height) {
+    *width = g_win.min_w;
+    *height = g_win.min_h;
+}
+int headless_view_shows() {
+    return g_win.shows;
+}
+const uint32_t *headless_view_shown_bits() {
+    return g_win.shown;
+}
+int headless_activations() {
+    return g_activations;
 }
 
 void headless_push_file_choice(const char *name) {

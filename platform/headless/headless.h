@@ -1,6 +1,8 @@
-// The headless backend: no window, a virtual clock that only moves when told,
-// scripted answers to message boxes and file questions, a settable screen and
-// scripted native events. Tests, CI and automated runs use it.
+// The headless backend: a virtual clock that only moves when told, scripted
+// answers to message boxes and file questions, a settable screen, scripted
+// native events, and a window that exists only as its state (frame,
+// maximised and full-screen state, the view buffer it shows). Tests, CI and
+// automated runs use it.
 #pragma once
 
 #include <cstdint>
@@ -38,8 +40,10 @@ const HostAlert &headless_last_alert();
 int headless_alert_count();
 
 // The screen the backend reports (sizes in points, device pixels per point,
-// refresh rate in frames per second). Without one, there is no screen.
+// refresh rate in frames per second; the visible part defaults to the whole
+// screen). Without one, there is no screen.
 void headless_set_screen(double width, double height, double scale, int32_t max_fps);
+void headless_set_visible(double width, double height);
 void headless_clear_screen();
 
 // A scripted native event: its handler runs when the event is dispatched
@@ -51,3 +55,26 @@ void headless_push_native(HeadlessNative handler);
 // How often the host waited for an event, and the total seconds it asked to wait.
 int headless_wait_count();
 double headless_waited_seconds();
+
+// The window. Notices of the window system arrive as native events, so a
+// pump delivers them, as a real window system would.
+enum class HostNotice;
+void headless_push_notice(HostNotice notice);
+// The player resizes the content to width x height points, or moves the
+// frame's top-left corner: the frame changes at once, the notice follows.
+void headless_window_resize(int32_t width, int32_t height);
+void headless_window_move(int32_t x, int32_t y);
+// The title bar and borders added to the content, in points (0 x 0 at start).
+void headless_set_frame_allowance(double width, double height);
+// The next window cannot be made.
+void headless_refuse_window(bool refuse);
+// Whether the keyboard reports a native key code down (all up at start).
+void headless_set_key_down(int32_t code, bool down);
+// The window's title, its smallest content (points) and the number of
+// times its picture was replaced, with the buffer it showed last.
+const char *headless_window_title();
+void headless_window_min(double *width, double *height);
+int headless_view_shows();
+const uint32_t *headless_view_shown_bits();
+// How often the application was brought to the front.
+int headless_activations();

@@ -36,11 +36,13 @@ void host_message(const char *title, const char *message);
 // caption are UTF-8 (Windows-1252 when not valid UTF-8). Answers IDOK, IDCANCEL, IDYES or IDNO.
 int hm_message_box(const char *text, const char *caption, int32_t style);
 
-// Hooks installed by the layers above the host: the settings saver that
-// host_exit calls once a window exists, and the writer of the presentation
+// Hooks installed by the layers above the host: the settings saver (main's,
+// called after the window moved or changed size or full screen, and by
+// host_exit once a window exists), and the writer of the presentation
 // diagnostics that every exit path calls.
 using HostHook = void (*)();
-void host_set_settings_hook(HostHook hook);
+extern HostHook g_settings_hook;
+void hm_set_settings_hook(HostHook hook);
 void host_set_diag_hook(HostHook hook);
 
 // How the process ends. The default ends it with the status; tests install a

@@ -28,28 +28,119 @@ struct HostScreen {
     double height = 0;
     double scale = 1;     // device pixels per point
     int32_t max_fps = 0;  // maximum refresh rate in frames per second; 0 when unknown
+    double visible_width = 0;  // the part a window may cover (without panels and docks), in points
+    double visible_height = 0;
+};
+
+// Where the window is: the top-left corner of its frame and the size of its
+// content, in points of the desktop, with the work area of the monitor it is
+// on. The saved placement text is made from it.
+struct HostWindowFrame {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;  // content
+    int32_t height = 0;
+    int32_t screen_x = 0;  // the monitor's work area
+    int32_t screen_y = 0;
+    int32_t screen_width = 0;
+    int32_t screen_height = 0;
+};
+
+// The window to make: its content size and smallest content size in points,
+// and its title (UTF-8).
+struct HostWindowSpec {
+    double width = 0;
+    double height = 0;
+    double min_width = 0;
+    double min_height = 0;
+    const char *title = "";
+};
+
+// What the window system tells the host about the window and the
+// application; the backend hands each to hm_notice while the host pumps.
+enum class HostNotice {
+    ShouldClose,                 // the close button or its equivalent
+    DidResize,                   // the view changed size
+    WillStartLiveResize,         // the player began to drag the window's size
+    DidEndLiveResize,            // ... and let go
+    DidMove,                     // the window came to rest at a new place
+    DidChangeScreen,             // the window is on another monitor now
+    DidChangeBackingProperties,  // device pixels per point changed
+    DidBecomeKey,                // the window has the keyboard
+    DidResignKey,                // the window lost the keyboard
+    WillEnterFullScreen,
+    DidEnterFullScreen,
+    WillExitFullScreen,
+    DidExitFullScreen,
+    ShouldTerminate,    // the system asks the application to end (log-out)
+    MenuTrackingBegan,  // a menu of the menu bar opened
+    MenuTrackingEnded,  // ... and closed
 };
 
 struct HostBackend {
-    const char *name;
+    const char *name = nullptr;
     // Sets up the native application; called before the first alert. Idempotent.
-    void (*init_app)();
-    // Brings the application to the front.
-    void (*activate)();
+    void (*init_app)() = nullptr;
+    // Brings the application, and its window when there is one, to the front.
+    void (*activate)() = nullptr;
     // Runs the alert modally; answers the index (0-based) of the chosen button.
-    int (*alert)(const HostAlert &alert);
+    int (*alert)(const HostAlert &alert) = nullptr;
     // Whether the program's window exists.
-    bool (*has_window)();
+    bool (*has_window)() = nullptr;
     // The raw monotonic clock in nanoseconds (never paused, never jumps).
-    uint64_t (*raw_now_ns)();
+    uint64_t (*raw_now_ns)() = nullptr;
     // Takes and dispatches every native event that is already waiting.
-    void (*dispatch_waiting)();
+    void (*dispatch_waiting)() = nullptr;
     // Waits at most `seconds` for one native event and dispatches it;
     // false when none came.
-    bool (*wait_event)(double seconds);
+    bool (*wait_event)(double seconds) = nullptr;
     // The screen of the window when the window exists and is on one, else
     // the main screen; false when there is none. May be null (no screen).
-    bool (*screen)(HostScreen *out);
+    bool (*screen)(HostScreen *out) = nullptr;
+
+    // The window. Every entry below may be null in a backend without one.
+    //
+    // The width and height that the title bar and borders add to a window's
+    // content, in points.
+    void (*frame_allowance)(double *width, double *height) = nullptr;
+    // Makes the one window (not shown yet) at the desktop's origin, with its
+    // view; false when it cannot be made.
+    bool (*window_create)(const HostWindowSpec &spec) = nullptr;
+    // Shows the window and gives it the keyboard.
+    void (*window_show)() = nullptr;
+    // Where the window is; false without a window.
+    bool (*window_frame)(HostWindowFrame *out) = nullptr;
+    // Moves the window and sizes its content (kept on a monitor).
+    void (*window_place)(const HostWindowFrame &frame) = nullptr;
+    // Centres the window on its monitor's work area.
+    void (*window_center)() = nullptr;
+    // Whether the window is maximised; maximises it.
+    bool (*window_zoomed)() = nullptr;
+    void (*window_zoom)() = nullptr;
+    // Whether the window system has the window in full screen; asks it to
+    // enter or leave full screen (the notices follow).
+    bool (*window_fullscreen)() = nullptr;
+    void (*window_toggle_fullscreen)() = nullptr;
+    // Device pixels per point of the window.
+    double (*window_scale)() = nullptr;
+    // The view's bounds in device pixels; false without a view.
+    bool (*view_pixels)(int32_t *width, int32_t *height) = nullptr;
+    // The buffer of 0x00RRGGBB pixels, rows top to bottom, that the view
+    // shows from now on (null: none). The view keeps no copy: the buffer must
+    // stay until it is replaced.
+    void (*view_buffer)(const uint32_t *bits, int32_t width, int32_t height) = nullptr;
+    // Replaces the window's picture by the buffer's present contents, whole
+    // and at once.
+    void (*view_show)() = nullptr;
+    // Whether the keyboard reports the key of that native key code down now.
+    bool (*key_down)(int32_t code) = nullptr;
+    // Calls `ready` from the event pump whenever the descriptor is readable.
+    void (*watch_fd)(int fd, void (*ready)()) = nullptr;
+    // The native window (none without a window).
+    void *(*native_window)() = nullptr;
+
+    // The host's dialogs. Null in a backend without them.
+    //
     // Asks for a file name (host_choose_file): 1 with a NUL-terminated name
     // of at most 12 characters in `name` (13 bytes), 0 when cancelled. Null:
     // every question is cancelled.

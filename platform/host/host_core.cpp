@@ -8,12 +8,13 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_text.h"
 #include "platform/host/host_time.h"
+#include "platform/host/host_window.h"
 
 int32_t g_host_box = 0;
+HostHook g_settings_hook = nullptr;
 
 namespace {
 
-HostHook g_settings_hook = nullptr;
 HostHook g_diag_hook = nullptr;
 HostStopHook g_stop_hook = nullptr;
 
@@ -119,15 +120,17 @@ void host_fault(int32_t kind, uint32_t value, uint32_t site, const char *text) {
 }
 
 void host_message(const char *title, const char *message) {
-    host_backend().init_app();
+    hm_init_app();
     box(from_cp1252(message), from_cp1252(title), 0x30);
 }
 
 int hm_message_box(const char *text, const char *caption, int32_t style) {
-    host_backend().init_app();
+    hm_init_app();
     return box(from_utf8(text), from_utf8(caption), style);
 }
 
-void host_set_settings_hook(HostHook hook) { g_settings_hook = hook; }
+void hm_set_settings_hook(HostHook hook) {
+    g_settings_hook = hook;
+}
 void host_set_diag_hook(HostHook hook) { g_diag_hook = hook; }
 void host_set_stop_hook(HostStopHook hook) { g_stop_hook = hook; }

@@ -5,6 +5,7 @@
 // DOS layer turns failures into DOS errors. One thread; plain arrays.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 inline constexpr int kHostFileSlots = 64;
@@ -73,6 +74,18 @@ int32_t host_dir_list(const char *subfolder, const char *pattern, HostDirEntry *
 bool host_read_exact(int fd, void *to, uint64_t n);
 bool host_write_exact(int fd, const void *from, uint64_t n);
 
+// Writes the bytes as the whole file (created with mode 0644, or truncated),
+// relative to a folder descriptor, never through a symbolic link, and
+// flushes them to disk. With `exclusive` the name must not exist yet. True
+// when complete.
+bool write_whole_at(int dirfd, const char *name, const void *bytes, size_t size, bool exclusive);
+// Writes "<path>.tmp", flushes it and moves it over path with `move` (null:
+// rename(2)), then flushes the folder; the temporary file is removed on any
+// failure, which leaves the old file as it was. True when complete.
+using MoveFn = int (*)(const char *from, const char *to);
+bool write_atomically(const char *path, const void *bytes, size_t size, MoveFn move);
+// Flushes a folder's entries (a rename or a new name in it) to disk.
+void sync_folder(const char *folder);
 // Closes every open data-folder file and frees its slot (nothing before the
 // slots are set up). Every exit path calls it.
 void close_files();

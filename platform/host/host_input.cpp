@@ -97,6 +97,9 @@ int32_t host_poll_event(HostEvent *out) {
 void host_set_game_hooks(const HostGameHooks *hooks) {
     g_game = hooks;
 }
+void host_game_present_view() {
+    if (g_game && g_game->present_view) g_game->present_view();
+}
 void host_set_pump_steps(const HostPumpSteps *steps) {
     g_steps = steps ? steps : &kNoSteps;
 }

@@ -51,8 +51,14 @@ struct HostGameHooks {
     uint32_t (*wnd_style)(uint16_t hwnd);                        // 32-bit style, 0 when dead
     int32_t (*menu_command_state)(uint16_t hmenu, uint16_t id);  // flags & 3, -1 none
     int32_t (*queue_post)(uint16_t hwnd, uint16_t msg, uint16_t wparam, uint32_t lparam);
+    // Presents the current emulated screen again, before a host dialog, a
+    // menu or a resize takes the window (may be null).
+    void (*present_view)();
 };
 void host_set_game_hooks(const HostGameHooks *hooks);  // null removes them
+// Has the Windows emulation present its current screen again (nothing
+// without its hook).
+void host_game_present_view();
 
 // The pump steps that belong to the scripted input and to the native menu
 // bar, installed by those modules (null entries are skipped).

@@ -1,19 +1,23 @@
-// Link-time stand-ins for host services whose modules do not exist yet. Each
+// Link-time stand-ins for host services whose modules do not exist yet (the
+// cursors, the menu bar, the exit request and the host's dialogs). Each
 // does the least its callers rely on; it goes away when its module provides
 // the function.
+#include "platform/host/host_standins.h"
+
 #include <cstdio>
 
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
 #include "platform/host/host_dialogs.h"
-#include "platform/host/host_input.h"
-#include "platform/host/host_present.h"
 
-// Frame dumps belong to the host's presentation pipeline, which does not
-// exist yet: presenting a frame only pumps the host's waiting events.
-void host_present(const uint8_t *, int32_t, int32_t, const uint8_t *, int32_t, int32_t, int32_t,
-                  int32_t) {
-    pump();
+void refresh_cursor() {}
+
+void hm_update_menu() {}
+
+// Without the exit question: a game cannot run yet, so nothing unsaved is lost.
+void exit_request() {
+    if (g_host_box > 0) return;
+    host_exit(0);
 }
 
 // The host's dialogs do not exist yet: the file question goes to the

@@ -62,6 +62,42 @@ struct HostPresentHooks {
     uint32_t (*menu_gen)() = nullptr;
     // Shows the cursor anew for the current pointer position (0: not forced).
     void (*cursor_show)(int32_t force) = nullptr;
+
+    // The presentation core's side of the window: cleared for a new window,
+    // told of every new view buffer (none: detached), and its options.
+    void (*reset)() = nullptr;
+    void (*set_view)(uint32_t *pixels, int32_t width, int32_t height) = nullptr;
+    int32_t (*start_profile)(int32_t profile) = nullptr;  // 0 when started
+    int32_t (*set_crt)(int32_t on) = nullptr;
+    int32_t (*set_one_to_one)(int32_t on) = nullptr;
+    int32_t (*set_windowless)(int32_t on) = nullptr;  // 0 when refused
+    void (*set_options)(int32_t policy, int32_t filter, int32_t aspect_bits) = nullptr;
+
+    // What the frame dumps ask of it: whether the visible profile shows the
+    // core frame; the frame shown (1 with it); why the host_show under way
+    // happens (1 new core frame, 2 tick, 3 relayout); an indexed picture of
+    // what the visible profile shows, with its palette of 256 red, green,
+    // blue triples (1 with it).
+    int32_t (*visible_shows_core)() = nullptr;
+    int32_t (*shown_frame)(const uint32_t **pixels, int32_t *width, int32_t *height) = nullptr;
+    int32_t (*show_reason)() = nullptr;
+    int32_t (*shown_indexed)(const uint8_t **pixels, int32_t *width, int32_t *height,
+                             uint8_t *rgb) = nullptr;
+    // The emulated desktop size that fills the view, within the largest size;
+    // 1 when given.
+    int32_t (*game_screen)(int32_t max_width, int32_t max_height, int32_t *width,
+                           int32_t *height) = nullptr;
+    int32_t (*game_screen_follow)(int32_t max_width, int32_t max_height, int32_t *width,
+                                  int32_t *height) = nullptr;
+
+    // Input arrival's notices; each puts the records it makes into the ring.
+    void (*arrive_focus_lost)() = nullptr;
+    void (*arrive_capture_lost)() = nullptr;
+    void (*arrive_key_up)(uint16_t vk, uint16_t scan) = nullptr;
+    void (*arrive_wheel_clear)() = nullptr;
+    // The key table's row of a native key code: 1 with its virtual key and
+    // scan code, 0 for a key the view ignores.
+    int32_t (*key_row)(int32_t code, uint16_t *vk, uint16_t *scan) = nullptr;
 };
 void host_set_present_hooks(const HostPresentHooks *hooks);  // null removes them
 const HostPresentHooks &host_present_hooks();

@@ -38,7 +38,8 @@ int32_t queue_post_hook(uint16_t hwnd, uint16_t message, uint16_t wparam, uint32
 // The queue's side of the host's native menu commands. The entries that ask
 // about windows are the window manager's; until they are filled, the host
 // drops a pending command (there is no window to take it).
-const HostGameHooks kGameHooks = {nullptr, nullptr, nullptr, nullptr, nullptr, queue_post_hook};
+const HostGameHooks kGameHooks = {nullptr, nullptr,         nullptr, nullptr,
+                                  nullptr, queue_post_hook, nullptr};
 
 int32_t input_filter(const HostEvent &record, HostEvent *out) {
     const W16Observer &o = w16_observer();

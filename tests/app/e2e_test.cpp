@@ -46,15 +46,17 @@ class Program : public ZanTest {
     }
     std::string settings() const { return dir.at("settings"); }
 
-    // Runs the program with the arguments; its environment names only the
+    // Runs the program with the arguments, headless as automated runs ask
+    // for it (else without a display); its environment names only the
     // temporary folders (never the user's own settings).
-    Outcome run(const std::string &program, std::vector<std::string> args) {
+    Outcome run(const std::string &program, std::vector<std::string> args, bool headless = true) {
         std::vector<std::string> env = {"ZAN64_SETTINGS_DIR=" + settings(),
                                         "XDG_CONFIG_HOME=" + dir.at("config"),
                                         "XDG_DATA_HOME=" + dir.at("data"),
                                         "HOME=" + dir.at("home"),
                                         "PATH=/usr/bin:/bin",
                                         "LC_ALL=C"};
+        if (headless) env.push_back("ZAN64_BACKEND=headless");
         args.insert(args.begin(), program);
         std::vector<char *> argv, envp;
         for (std::string &a : args) argv.push_back(a.data());
@@ -98,8 +100,10 @@ const std::string kPinned = ZAN64_SYNTHETIC_BIN;
 const std::string kNotPinned =
     "zan64: this build pins no SHA-256 of zan.exe; only its size (832,512 bytes) is checked.\n";
 const std::string kStops =
-    "zan64: this build cannot run the game yet: it stops here, where the window and the game's "
-    "own code would take over.";
+    "zan64: this build cannot run the game yet: it stops here, where the game's own code would "
+    "take over.";
+const std::string kNoDisplay =
+    "zan64: no display can be opened; running headless, without a window\n";
 
 std::string real(const std::string &path) {
     char out[4096];
@@ -164,6 +168,17 @@ TEST_F(Program, TheSyntheticFolderPassesEveryCheck) {
     EXPECT_EQ(unpinned.err.find(kNotPinned), 0u) << unpinned.err;
     EXPECT_EQ(unpinned.err.find(kNotPinned, 1), std::string::npos);
     EXPECT_NE(unpinned.err.find(kStops), std::string::npos);
+}
+
+// Without a display (and without asking for headless) the program runs
+// headless all the same and says so once, first.
+TEST_F(Program, WithoutADisplayItRunsHeadlessAndSaysSo) {
+    put_game(dir, "game");
+    const Outcome r = run(kPinned, {"--data", dir.at("game")}, false);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.find(kNoDisplay), 0u) << r.err;
+    EXPECT_EQ(r.err.find(kNoDisplay, 1), std::string::npos);
+    EXPECT_NE(r.err.find(kStops), std::string::npos) << r.err;
 }
 
 TEST_F(Program, AZipBesideTheProgramIsInstalledOnceAndReused) {

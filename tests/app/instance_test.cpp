@@ -8,6 +8,7 @@
 #include "app/app_instance.h"
 #include "platform/headless/headless.h"
 #include "platform/host/host_backend.h"
+#include "platform/host/host_input.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zan_test.h"
 
@@ -83,6 +84,19 @@ TEST_F(Instance, RaiseRequestsReachTheFirstCopy) {
     EXPECT_EQ(si_serve(), 2);
     EXPECT_EQ(g_raised, 2);
     EXPECT_EQ(si_serve(), 0);
+}
+
+// Once the window exists the event pump serves the socket, and a request
+// brings the application to the front.
+TEST_F(Instance, ThePumpServesRaiseRequestsOnceWatched) {
+    ASSERT_EQ(si_take_lock(settings.c_str(), "/a"), 0);
+    si_watch();
+    pump();
+    EXPECT_EQ(headless_activations(), 0);
+    EXPECT_EQ(si_ask_raise(settings.c_str()), 0);
+    pump();
+    EXPECT_EQ(headless_activations(), 1);
+    EXPECT_EQ(si_serve(), 0) << "answered already";
 }
 
 TEST_F(Instance, NobodyListensAfterTheFirstCopyEnded) {

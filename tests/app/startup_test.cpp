@@ -3,12 +3,16 @@
 // and loading the synthetic zan.exe into the emulated machine.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "app/app_locate.h"
 #include "app/app_startup.h"
+#include "platform/headless/headless.h"
 #include "platform/host/host_files.h"
+#include "platform/host/host_input.h"
+#include "platform/host/host_window.h"
 #include "platform/w16/vm_mem.h"
 #include "tests/app/app_test_util.h"
 #include "tests/support/zan_test.h"
@@ -108,6 +112,80 @@ TEST_F(Startup, PresentationOptionsComeFromTheOptionsElseTheSettings) {
         EXPECT_EQ(filter, c.want_filter);
         EXPECT_EQ(bits, c.bits);
     }
+}
+
+// The saved placement counts only without --window and --scale; full screen
+// comes from the option or the settings; the window's failures have their
+// messages.
+TEST_F(Startup, TheWindowOpensWhereItWasSavedUnlessASizeOrScaleIsGiven) {
+    struct Case {
+        std::string settings;
+        int32_t scale, w, h, fullscreen;
+        std::string placement;  // hm_placement afterwards, " max" when maximised
+        int32_t full;
+    };
+    const std::string saved = "window_mac=10 20 700 500 0 0 1920 1080\n";
+    const Case cases[] = {
+        {saved + "maximized=0\n", 0, 0, 0, 0, "10 20 700 500 0 0 1920 1080", 0},
+        {saved + "maximized=1\n", 0, 0, 0, 0, "0 0 1920 1080 0 0 1920 1080 max", 0},
+        {saved + "maximized=yes\n", 0, 0, 0, 0, "10 20 700 500 0 0 1920 1080", 0},
+        {saved, 0, 800, 600, 0, "560 240 800 600 0 0 1920 1080", 0},
+        {saved, 1, 0, 0, 0, "640 300 640 480 0 0 1920 1080", 0},
+        {saved + "fullscreen=1\n", 0, 0, 0, 0, "10 20 700 500 0 0 1920 1080", 1},
+        {"", 1, 0, 0, 1, "640 300 640 480 0 0 1920 1080", 1},
+    };
+    TempDir cfg_dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.settings + std::to_string(c.scale) + " " + std::to_string(c.w));
+        zan_reset_all();
+        headless_set_screen(1920, 1080, 1, 60);
+        cfg_dir.write("zan64.cfg", c.settings);
+        SettingsFile cfg;
+        mac_cfg_load(&cfg, cfg_dir.path().c_str());
+        StartOptions o;
+        options_clear(&o);
+        o.scale = c.scale;
+        o.window_w = c.w;
+        o.window_h = c.h;
+        o.fullscreen = c.fullscreen;
+        ASSERT_EQ(startup_window(&o, &cfg), 0);
+        EXPECT_EQ(startup_window_message(0), nullptr);
+        EXPECT_EQ(g_full, c.full);
+        pump();
+        char text[kPlacementBytes];
+        int32_t max = 0;
+        ASSERT_EQ(hm_placement(text, sizeof text, &max), 1);
+        EXPECT_EQ(text + std::string(max ? " max" : ""), c.placement);
+    }
+    EXPECT_STREQ(startup_window_message(-1),
+                 "The drawing surface of the window cannot be created.");
+    EXPECT_STREQ(startup_window_message(-2), "The window cannot be created.");
+}
+
+// A failure after the window exists ends with status 2 and saves nothing.
+TEST_F(Startup, AFailedStartSavesNoSettingsEvenWithAWindow) {
+    static int saves = 0;
+    saves = 0;
+    ASSERT_EQ(hm_create_window(1, 0, 0, 0), 0);
+    hm_set_settings_hook(+[] { ++saves; });
+    EXPECT_EXIT_STATUS(fail("zan.exe could not be loaded."), 2);
+    EXPECT_EQ(saves, 0);
+}
+
+TEST_F(Startup, DumpFoldersMustExist) {
+    dir.mkdir("frames");
+    dir.write("afile", "");
+    StartOptions o;
+    options_clear(&o);
+    char message[256] = "";
+    EXPECT_EQ(startup_dump_folders(&o, message, sizeof message), 0);
+    std::snprintf(o.dump_frames, sizeof o.dump_frames, "%s", dir.at("frames").c_str());
+    std::snprintf(o.dump_presented, sizeof o.dump_presented, "%s", dir.at("afile").c_str());
+    EXPECT_EQ(startup_dump_folders(&o, message, sizeof message), -1);
+    EXPECT_EQ(message, "The --dump-presented directory " + dir.at("afile") + " does not exist.");
+    std::snprintf(o.dump_frames, sizeof o.dump_frames, "%s", dir.at("none").c_str());
+    EXPECT_EQ(startup_dump_folders(&o, message, sizeof message), -1);
+    EXPECT_EQ(message, "The --dump-frames directory " + dir.at("none") + " does not exist.");
 }
 
 TEST_F(Startup, TheSyntheticExeLoadsWithTheGamesLayout) {

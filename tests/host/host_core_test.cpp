@@ -97,7 +97,7 @@ void count_hook() { ++g_hook_calls; }
 
 TEST_F(HostCore, ExitWithoutWindowSkipsSettingsButWritesDiagnostics) {
     g_hook_calls = 0;
-    host_set_settings_hook(+[] { g_hook_calls += 100; });
+    hm_set_settings_hook(+[] { g_hook_calls += 100; });
     host_set_diag_hook(count_hook);
     EXPECT_EXIT_STATUS(host_exit(7), 7);
     EXPECT_EQ(g_hook_calls, 1);
@@ -105,7 +105,7 @@ TEST_F(HostCore, ExitWithoutWindowSkipsSettingsButWritesDiagnostics) {
 
 TEST_F(HostCore, FaultDoesNotSaveSettings) {
     g_hook_calls = 0;
-    host_set_settings_hook(+[] { g_hook_calls += 100; });
+    hm_set_settings_hook(+[] { g_hook_calls += 100; });
     host_set_diag_hook(count_hook);
     EXPECT_FAULT(host_fault(5, 0, 0x10000010, nullptr), 5);
     EXPECT_EQ(g_hook_calls, 1);

@@ -120,6 +120,7 @@ const HostGameHooks kFakeHooks = {
         g_fake.posted.push_back({hwnd, msg, wp, lp});
         return 0;
     },
+    nullptr,
 };
 
 class MenuCommand : public HostInput {

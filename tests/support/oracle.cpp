@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -41,6 +42,15 @@ std::string zan_oracle_missing(const char *what, const char *package) {
     else
         text += " Set ZAN_SKIP_MISSING_ORACLES=1 to skip the oracle tests whose peer is missing.";
     return text;
+}
+
+bool zan_command_output(const std::string &command, std::string *out) {
+    out->clear();
+    FILE *p = popen(command.c_str(), "r");
+    if (p == nullptr) return false;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out->append(buf, n);
+    return pclose(p) == 0;
 }
 
 std::vector<std::string> zan_wine_fonts() {

@@ -26,6 +26,9 @@ bool zan_have_program(const char *name);
 bool zan_skip_missing_oracles();
 // The failure (or skip) text: what is missing and how to get it.
 std::string zan_oracle_missing(const char *what, const char *package);
+// Runs the shell command and gives what it wrote to standard output; true
+// when it ended with status 0.
+bool zan_command_output(const std::string &command, std::string *out);
 
 // The folder of fonts-wine's NE raster fonts, and the names of its .fon
 // files, sorted (empty when the package is missing).

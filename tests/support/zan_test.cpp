@@ -4,7 +4,9 @@
 #include "platform/host/host_backend.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_input.h"
+#include "platform/host/host_present.h"
 #include "platform/host/host_time.h"
+#include "platform/host/host_window.h"
 
 HostStopped::HostStopped(const HostStop &s)
     : std::runtime_error(s.kind == HostStopKind::Fault ? "fault: " + std::string(s.text)
@@ -25,7 +27,7 @@ void zan_install_stop_hook() { host_set_stop_hook(throw_stop); }
 void zan_reset_all() {
     headless_reset();
     host_set_backend(&g_headless_backend);
-    host_set_settings_hook(nullptr);
+    hm_set_settings_hook(nullptr);
     host_set_diag_hook(nullptr);
     g_host_box = 0;
     g_pause_depth = 0;
@@ -34,6 +36,8 @@ void zan_reset_all() {
     host_time_reset();
     host_input_reset();
     host_files_reset();
+    host_window_reset();
+    host_present_reset();
 }
 
 void ZanTest::SetUp() {

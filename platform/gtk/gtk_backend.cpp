@@ -1,0 +1,204 @@
+// The GTK backend's application side: connecting to the display, the
+// log-out request, alerts, the event pump over GLib's main context, the
+// monotonic clock, the screen and watched descriptors. The window is in
+// gtk_window.cpp.
+#include "platform/gtk/gtk_backend.h"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <signal.h>
+
+#include <cmath>
+#include <ctime>
+
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+#include "platform/gtk/gtk_window.h"
+#include "platform/host/host_window.h"
+
+namespace {
+
+enum class Connection { Untried, Open, Absent };
+Connection g_display = Connection::Untried;
+bool g_app_ready = false;
+
+// The longest run of events one pump dispatches, so that a source that is
+// always ready cannot keep the game from running.
+constexpr int kPumpBatch = 1024;
+
+// A log-out or `kill` asks the application to end; like the close button it
+// goes through the exit request, which may refuse.
+gboolean on_terminate(gpointer) {
+    hm_notice(HostNotice::ShouldTerminate);
+    return G_SOURCE_CONTINUE;
+}
+
+void init_app() {
+    if (g_app_ready || !gtk_backend_open()) return;
+    g_app_ready = true;
+    g_unix_signal_add(SIGTERM, on_terminate, nullptr);
+    g_unix_signal_add(SIGHUP, on_terminate, nullptr);
+}
+
+void activate() {
+    if (GtkWidget *win = gtkw::window()) gtk_window_present(GTK_WINDOW(win));
+}
+
+int alert(const HostAlert &a) {
+    GtkMessageType type = GTK_MESSAGE_INFO;
+    if (a.style == AlertStyle::Warning) type = GTK_MESSAGE_WARNING;
+    if (a.style == AlertStyle::Critical) type = GTK_MESSAGE_ERROR;
+    GtkWindow *parent = gtkw::window() ? GTK_WINDOW(gtkw::window()) : nullptr;
+    GtkWidget *d = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s",
+                                          a.headline ? a.headline : "");
+    if (a.body && *a.body)
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(d), "%s", a.body);
+    gtk_window_set_title(GTK_WINDOW(d), kWindowTitle);
+    for (int i = 0; i < a.button_count; ++i) gtk_dialog_add_button(GTK_DIALOG(d), a.buttons[i], i);
+    gtk_dialog_set_default_response(GTK_DIALOG(d), 0);
+    gtk_window_present(GTK_WINDOW(d));
+    const int response = gtk_dialog_run(GTK_DIALOG(d));
+    gtk_widget_destroy(d);
+    // Closing the alert (Escape, the close button) answers no button.
+    return response >= 0 && response < a.button_count ? response : -1;
+}
+
+bool has_window() {
+    return gtkw::window() != nullptr;
+}
+
+uint64_t raw_now_ns() {
+    struct timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC_RAW, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+void dispatch_waiting() {
+    for (int i = 0; i < kPumpBatch && g_main_context_iteration(nullptr, FALSE); ++i) {
+    }
+}
+
+gboolean on_wait_over(gpointer fired) {
+    *static_cast<bool *>(fired) = true;
+    return G_SOURCE_REMOVE;
+}
+
+// Blocks in the main context until a source is ready or the time is over,
+// whichever comes first; never longer than asked (whole milliseconds, the
+// rest is left to the caller's next wait).
+bool wait_event(double seconds) {
+    const double ms = std::floor(seconds * 1000.0);
+    if (ms < 1) return g_main_context_iteration(nullptr, FALSE);
+    bool fired = false;
+    GSource *timer = g_timeout_source_new(ms > G_MAXUINT ? G_MAXUINT : static_cast<guint>(ms));
+    g_source_set_callback(timer, on_wait_over, &fired, nullptr);
+    g_source_attach(timer, nullptr);
+    g_main_context_iteration(nullptr, TRUE);
+    if (!fired) g_source_destroy(timer);
+    g_source_unref(timer);
+    return !fired;
+}
+
+bool screen(HostScreen *out) {
+    GdkMonitor *m = gtkw::monitor();
+    if (!m) return false;
+    GdkRectangle whole, work;
+    gdk_monitor_get_geometry(m, &whole);
+    gdk_monitor_get_workarea(m, &work);
+    out->width = whole.width;
+    out->height = whole.height;
+    out->scale = gdk_monitor_get_scale_factor(m);
+    out->max_fps = (gdk_monitor_get_refresh_rate(m) + 500) / 1000;  // millihertz
+    out->visible_width = work.width;
+    out->visible_height = work.height;
+    return true;
+}
+
+struct Watch {
+    void (*ready)();
+};
+
+gboolean on_readable(gint, GIOCondition, gpointer data) {
+    static_cast<Watch *>(data)->ready();
+    return G_SOURCE_CONTINUE;
+}
+
+void watch_fd(int fd, void (*ready)()) {
+    if (!gtk_backend_open()) return;
+    g_unix_fd_add_full(G_PRIORITY_DEFAULT, fd, G_IO_IN, on_readable, new Watch{ready},
+                       [](gpointer w) { delete static_cast<Watch *>(w); });
+}
+
+void *native_window() {
+    return gtkw::window();
+}
+
+}  // namespace
+
+const HostBackend g_gtk_backend = {
+    .name = "gtk",
+    .init_app = init_app,
+    .activate = activate,
+    .alert = alert,
+    .has_window = has_window,
+    .raw_now_ns = raw_now_ns,
+    .dispatch_waiting = dispatch_waiting,
+    .wait_event = wait_event,
+    .screen = screen,
+    .frame_allowance = gtkw::frame_allowance,
+    .window_create = gtkw::window_create,
+    .window_show = gtkw::window_show,
+    .window_frame = gtkw::window_frame,
+    .window_place = gtkw::window_place,
+    .window_center = gtkw::window_center,
+    .window_zoomed = gtkw::window_zoomed,
+    .window_zoom = gtkw::window_zoom,
+    .window_fullscreen = gtkw::window_fullscreen,
+    .window_toggle_fullscreen = gtkw::window_toggle_fullscreen,
+    .window_scale = gtkw::window_scale,
+    .view_pixels = gtkw::view_pixels,
+    .view_buffer = gtkw::view_buffer,
+    .view_show = gtkw::view_show,
+    .key_down = gtkw::key_down,
+    .watch_fd = watch_fd,
+    .native_window = native_window,
+};
+
+void gtk_backend_register() {
+    host_register_backend(&g_gtk_backend);
+}
+
+bool gtk_backend_open() {
+    if (g_display == Connection::Untried) {
+        g_set_prgname("zan64");
+        g_display = gtk_init_check(nullptr, nullptr) ? Connection::Open : Connection::Absent;
+    }
+    return g_display == Connection::Open;
+}
+
+void *gtk_backend_menu_slot() {
+    return gtkw::menu_slot();
+}
+
+uint64_t gtk_backend_draws() {
+    return gtkw::draws();
+}
+
+unsigned long gtk_backend_xid() {
+#ifdef GDK_WINDOWING_X11
+    GtkWidget *win = gtkw::window();
+    GdkWindow *gw = win ? gtk_widget_get_window(win) : nullptr;
+    if (gw && GDK_IS_X11_WINDOW(gw)) return gdk_x11_window_get_xid(gw);
+#endif
+    return 0;
+}
+
+void gtk_backend_paint_now() {
+    gtkw::paint_now();
+}
+
+void gtk_backend_destroy_window() {
+    gtkw::destroy();
+}

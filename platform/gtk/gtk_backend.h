@@ -1,0 +1,30 @@
+// The interactive backend: GTK 3. One top-level window holding the slot of
+// the menu bar above the view, a drawing area that paints the presentation's
+// view buffer with cairo at device pixels; alerts as GTK message dialogs; the
+// event pump iterates GLib's main context. This folder is the only place that
+// includes GTK's headers.
+#pragma once
+
+#include <cstdint>
+
+struct HostBackend;
+extern const HostBackend g_gtk_backend;
+
+// Registers the backend under its name, "gtk".
+void gtk_backend_register();
+// Connects to the display once: true when GTK can show windows there.
+bool gtk_backend_open();
+
+// The vertical box above the view where the menu bar goes (a GtkWidget *;
+// null before the window exists).
+void *gtk_backend_menu_slot();
+
+// For tests and the benchmark: how often the view was painted, the X window
+// of the top-level window (0 without one or off X11), and painting a pending
+// picture now instead of at the next frame of the display.
+uint64_t gtk_backend_draws();
+unsigned long gtk_backend_xid();
+void gtk_backend_paint_now();
+// For tests: destroys the window (the program never does), so that the
+// next test makes its own.
+void gtk_backend_destroy_window();
