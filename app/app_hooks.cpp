@@ -6,7 +6,7 @@
 #include "app/app_settings.h"
 #include "app/app_standins.h"
 #include "platform/host/host_window.h"
-#include "present/present_standins.h"
+#include "present/present_core.h"
 
 RecordedChoices g_chosen;
 

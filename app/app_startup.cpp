@@ -191,4 +191,23 @@ void startup_dos_and_clock() {
     w16_clock_reset(w16_boot_ms_from_units(seed));
 }
 
+int32_t startup_profile(const StartOptions *opts, const SettingsFile *cfg) {
+    if (opts->graphics >= 0) return opts->graphics;
+    const char *g = mac_cfg_get(cfg, "graphics");
+    return g && std::strcmp(g, "dos") == 0 ? 1 : 0;
+}
+
+int32_t startup_zoom_level(const StartOptions *opts, const SettingsFile *cfg) {
+    if (opts->zoom_given) return opts->zoom;
+    static const char *const kLevels[] = {"-2", "-1", "0", "1", "2"};
+    if (const char *z = mac_cfg_get(cfg, "map_zoom")) {
+        for (int32_t i = 0; i < 5; ++i)
+            if (std::strcmp(z, kLevels[i]) == 0) return i - 2;
+    }
+    const char *old = mac_cfg_get(cfg, "zoom");
+    if (old && std::strcmp(old, "-1") == 0) return -2;
+    if (old && std::strcmp(old, "1") == 0) return 2;
+    return 0;
+}
+
 #undef ZAN_REFUSED_TAIL

@@ -53,3 +53,10 @@ bool startup_second_start_texts(char (&message)[256], char (&caption)[64]);
 
 // Resets the DOS services and the emulated clock with a random boot offset.
 void startup_dos_and_clock();
+
+// The graphics profile to start with: the option if given, else 1 when the
+// settings say "dos", else 0.
+int32_t startup_profile(const StartOptions *opts, const SettingsFile *cfg);
+// The map zoom level to ask for at start-up, 0 for none: the option if given,
+// else `map_zoom` ("-2" to "2"), else the older `zoom` ("-1" is -2, "1" is +2).
+int32_t startup_zoom_level(const StartOptions *opts, const SettingsFile *cfg);

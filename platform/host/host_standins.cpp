@@ -1,5 +1,5 @@
 // Link-time stand-ins for host services whose modules do not exist yet (the
-// cursors, the menu bar, the exit request and the host's dialogs). Each
+// cursors, the menu bar, the exit request, the beep and the host's dialogs). Each
 // does the least its callers rely on; it goes away when its module provides
 // the function.
 #include "platform/host/host_standins.h"
@@ -37,4 +37,20 @@ int32_t host_confirm_overwrite(const char *name) {
     char body[96];
     std::snprintf(body, sizeof body, "%s already exists.\nDo you want to replace it?", name);
     return hm_message_box(body, "Save As", 0x34) == kIdYes ? 1 : 0;
+}
+
+int32_t g_standin_beeps = 0;
+void host_beep() {
+    ++g_standin_beeps;
+}
+
+int32_t g_standin_cursor_sets = 0;
+uint16_t g_standin_cursor_id = 0;
+void host_set_cursor(const uint8_t *, int32_t, uint16_t id) {
+    ++g_standin_cursor_sets;
+    g_standin_cursor_id = id;
+}
+void host_set_cursor_pixels(const uint32_t *, int32_t, int32_t, int32_t, int32_t) {
+    ++g_standin_cursor_sets;
+    g_standin_cursor_id = 0;
 }

@@ -1,7 +1,9 @@
 // Stand-ins for host services whose modules do not exist yet: the cursors,
-// the menu bar and the exit request. Each does the least that is true for a
+// the menu bar, the exit request and the beep. Each does the least that is true for a
 // build without them and goes when its module lands.
 #pragma once
+
+#include <cstdint>
 
 // Rebuilds the cursor when the magnification changed (no cursors yet: nothing).
 void refresh_cursor();
@@ -10,3 +12,15 @@ void hm_update_menu();
 // The one road by which closing the window or a log-out ends the program:
 // ignored while a host dialog is open, otherwise the orderly exit with status 0.
 void exit_request();
+
+// The system beep (no sound yet: counted, so tests can see it).
+void host_beep();
+extern int32_t g_standin_beeps;
+// The game's cursor (Win16 cursor resource bytes or a stock id) and a
+// profile-drawn cursor picture (no cursors yet: counted, so tests can see
+// what was asked for last).
+void host_set_cursor(const uint8_t *resource, int32_t length, uint16_t id);
+void host_set_cursor_pixels(const uint32_t *pixels, int32_t width, int32_t height, int32_t hot_x,
+                            int32_t hot_y);
+extern int32_t g_standin_cursor_sets;
+extern uint16_t g_standin_cursor_id;

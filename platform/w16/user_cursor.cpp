@@ -123,7 +123,7 @@ uint16_t w16_SetCursor(uint16_t handle) {
             if (c == nullptr) {
                 present(nullptr, 0, 0);
             } else if (c->resource != nullptr) {
-                present(c->resource, c->resource_length, 0);
+                present(c->resource, static_cast<int32_t>(c->resource_length), 0);
             } else {
                 present(nullptr, 0, c->id);
             }

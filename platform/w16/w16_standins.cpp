@@ -3,17 +3,19 @@
 // host synchronisation and the GDI: the screen's following of the host
 // window (the window layout), the layout refresh, the focus, active window
 // and validation count, the window queries and the palette notice (the
-// window manager), the host's character for a dialog (the dialog manager)
-// and the USER reset. Each does the least its callers need (the plain
-// behaviour of a system with no window or dialog yet); the counting ones
-// count their calls so tests can see them. Each goes when its module
-// provides the function.
+// window manager), the host's character for a dialog (the dialog manager),
+// the USER reset and the guarded queries of windows, menus and the cursor
+// the presentation reads (no window, no menu tracked, no cursor). Each does
+// the least its callers need (the plain behaviour of a system with no window
+// or dialog yet); the counting ones count their calls so tests can see them.
+// Each goes when its module provides the function.
 #include "platform/w16/gdi_calls.h"
 #include "platform/w16/kernel_calls.h"
 #include "platform/w16/queue_calls.h"
 #include "platform/w16/user_cursor.h"
 #include "platform/w16/vm_cpu.h"
 #include "platform/w16/w16_reset.h"
+#include "platform/w16/w16q_standins.h"
 
 W16Standins g_standins;
 
@@ -80,4 +82,60 @@ void w16_user_palette_changed(uint16_t hwnd) {
     if (g_wnd_standin != nullptr && g_wnd_standin->palette_changed) {
         g_wnd_standin->palette_changed(hwnd);
     }
+}
+
+// ---- Guarded queries of windows, menus and the cursor: nothing to read. ----
+// A test may answer in their place through g_query_standin.
+
+const W16QueryStandin *g_query_standin = nullptr;
+
+int w16q_menu_state(MenuTrackInfo *out) {
+    if (g_query_standin != nullptr && g_query_standin->menu_state)
+        return g_query_standin->menu_state(out);
+    *out = MenuTrackInfo{};
+    return 0;
+}
+
+uint16_t w16q_desktop() {
+    if (g_query_standin != nullptr && g_query_standin->desktop) return g_query_standin->desktop();
+    return 0;
+}
+
+uint16_t w16q_wnd_first(uint16_t hwnd) {
+    if (g_query_standin != nullptr && g_query_standin->wnd_first)
+        return g_query_standin->wnd_first(hwnd);
+    return 0;
+}
+
+uint16_t w16q_wnd_next(uint16_t hwnd) {
+    if (g_query_standin != nullptr && g_query_standin->wnd_next)
+        return g_query_standin->wnd_next(hwnd);
+    return 0;
+}
+
+int w16q_wnd(uint16_t hwnd, WndInfo *out) {
+    if (g_query_standin != nullptr && g_query_standin->wnd) return g_query_standin->wnd(hwnd, out);
+    *out = WndInfo{};
+    return 0;
+}
+
+int w16q_menu_bar(uint16_t hwnd, uint16_t *menu, W16Rect *bar, W16Rect *items, int capacity) {
+    if (g_query_standin != nullptr && g_query_standin->menu_bar)
+        return g_query_standin->menu_bar(hwnd, menu, bar, items, capacity);
+    if (menu != nullptr) *menu = 0;
+    if (bar != nullptr) *bar = W16Rect{};
+    return 0;
+}
+
+int w16q_wnd_vis(uint16_t hwnd, Rgn *out) {
+    if (g_query_standin != nullptr && g_query_standin->wnd_vis)
+        return g_query_standin->wnd_vis(hwnd, out);
+    rgn_clear(*out);
+    return -1;
+}
+
+int w16q_cursor(CursorInfo *out) {
+    if (g_query_standin != nullptr && g_query_standin->cursor) return g_query_standin->cursor(out);
+    *out = CursorInfo{};
+    return 0;
 }

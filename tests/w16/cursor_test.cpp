@@ -43,7 +43,7 @@ void put32(Bytes &b, uint32_t v) {
 struct Handed {
     Bytes bytes;
     const uint8_t *resource;
-    uint32_t length;
+    int32_t length;
     uint16_t id;
 };
 std::vector<Handed> g_handed;
@@ -60,7 +60,7 @@ const W16Observer kCursorObserver = [] {
     o.present_core_frame = [](const uint8_t *, int32_t, int32_t, const uint8_t *, DirtyRect) {
         ++g_frames;
     };
-    o.present_cursor = [](const uint8_t *resource, uint32_t length, uint16_t id) {
+    o.present_cursor = [](const uint8_t *resource, int32_t length, uint16_t id) {
         g_handed.push_back(
             Handed{resource ? Bytes(resource, resource + length) : Bytes{}, resource, length, id});
     };
@@ -242,7 +242,7 @@ TEST_F(Cursors, PredefinedCursorsAreBlocksHoldingTheirId) {
     EXPECT_EQ(w16_SetCursor(arrow), 0);
     ASSERT_EQ(g_handed.size(), 1u);
     EXPECT_EQ(g_handed[0].resource, nullptr);
-    EXPECT_EQ(g_handed[0].length, 0u);
+    EXPECT_EQ(g_handed[0].length, 0);
     EXPECT_EQ(g_handed[0].id, 32512);
 }
 
@@ -258,7 +258,7 @@ TEST_F(Cursors, SetCursorRecordsOnlyChangesAndZeroMeansNoCursor) {
     EXPECT_EQ(w16_SetCursor(0), wait);
     ASSERT_EQ(g_handed.size(), 3u);
     EXPECT_EQ(g_handed[2].resource, nullptr);
-    EXPECT_EQ(g_handed[2].length, 0u);
+    EXPECT_EQ(g_handed[2].length, 0);
     EXPECT_EQ(g_handed[2].id, 0);
     ASSERT_EQ(g_cursor_events.size(), 3u);
     EXPECT_EQ(g_cursor_events[2].p.u16[0], 0);
