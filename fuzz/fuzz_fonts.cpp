@@ -106,10 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         int valid = 0;
         // Runs from left of the target to beyond its right edge, limited.
         const W16Rect limit{2, 1, 35, 20};
-        (void)draw_run(g_target, face, -9, -3, text, 24, 1, 1, 2, nullptr, &bounds, &valid);
-        (void)draw_run(g_target, face, 20, 10, text + 100, 12, 0, 3, 4, &limit, &bounds, &valid);
+        (void)draw_run(&g_target, face, -9, -3, text, 24, 1, 1, 2, nullptr, &bounds, &valid);
+        (void)draw_run(&g_target, face, 20, 10, text + 100, 12, 0, 3, 4, &limit, &bounds, &valid);
         int32_t x = 0, y = 0;
-        (void)w16_text_draw(g_target, face, 30, 30, 0x1E, text + 20, 9, 1, 5, 6, &x, &y, &bounds,
+        (void)w16_text_draw(&g_target, face, 30, 30, 0x1E, text + 20, 9, 1, 5, 6, &x, &y, &bounds,
                             &valid);
         for (const uint16_t format :
              {uint16_t(0), uint16_t(0x25), uint16_t(0x10A), uint16_t(0x800), uint16_t(0x400)}) {

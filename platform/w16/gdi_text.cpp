@@ -256,16 +256,16 @@ DrawTarget g_text_target;
 
 }  // namespace
 
-int32_t draw_run(const DrawTarget &t, int32_t face, int32_t x, int32_t y, const char *text,
+int32_t draw_run(const DrawTarget *t, int32_t face, int32_t x, int32_t y, const char *text,
                  int32_t length, int opaque, uint8_t text_value, uint8_t bk_value,
                  const W16Rect *limit, W16Rect *bounds, int *bounds_valid) {
     if (w16_font_at(face) == nullptr || length <= 0) return 0;
-    text_clip_build(t, limit, g_text_clip);
-    return text_run(t, face, x, y, text, length, opaque, text_value, bk_value, g_text_clip, bounds,
+    text_clip_build(*t, limit, g_text_clip);
+    return text_run(*t, face, x, y, text, length, opaque, text_value, bk_value, g_text_clip, bounds,
                     bounds_valid);
 }
 
-int32_t w16_font_text(const DrawTarget &target, int32_t face, int32_t x, int32_t y,
+int32_t w16_font_text(const DrawTarget *target, int32_t face, int32_t x, int32_t y,
                       const char *text, int32_t length, int opaque, uint8_t text_value,
                       uint8_t bk_value, W16Rect *bounds) {
     int valid = 0;
@@ -275,7 +275,7 @@ int32_t w16_font_text(const DrawTarget &target, int32_t face, int32_t x, int32_t
     return width;
 }
 
-int32_t w16_text_draw(const DrawTarget &target, int32_t face, int32_t x, int32_t y,
+int32_t w16_text_draw(const DrawTarget *target, int32_t face, int32_t x, int32_t y,
                       uint16_t alignment, const char *text, int32_t length, int opaque,
                       uint8_t text_value, uint8_t bk_value, int32_t *out_x, int32_t *out_y,
                       W16Rect *bounds, int *bounds_valid) {
@@ -400,7 +400,7 @@ int16_t w16_TextOut(uint16_t hdc, int16_t x, int16_t y, uint32_t text, int16_t c
     W16Rect bounds{};
     int valid = 0;
     int32_t ax = 0, ay = 0;
-    const int32_t width = w16_text_draw(t, face, px, py, d->text_align, chars, n,
+    const int32_t width = w16_text_draw(&t, face, px, py, d->text_align, chars, n,
                                         d->bk_mode == kOpaque, fg, bg, &ax, &ay, &bounds, &valid);
     // 5. The current position follows left and right alignment.
     if (d->text_align & kTaUpdateCp) {

@@ -45,16 +45,16 @@ inline constexpr int32_t kTextMaxChars = 512;
 // exclusive). Each cell of nonzero size is added to the bounds (target
 // coordinates, grown while *bounds_valid is set, started when it is not)
 // whether or not a pixel was written. Gives the total advance.
-int32_t draw_run(const DrawTarget &target, int32_t face, int32_t x, int32_t y, const char *text,
+int32_t draw_run(const DrawTarget *target, int32_t face, int32_t x, int32_t y, const char *text,
                  int32_t length, int opaque, uint8_t text_value, uint8_t bk_value,
                  const W16Rect *limit, W16Rect *bounds, int *bounds_valid);
 // draw_run without a limit; the bounds are zeroed when no cell was covered.
-int32_t w16_font_text(const DrawTarget &target, int32_t face, int32_t x, int32_t y,
+int32_t w16_font_text(const DrawTarget *target, int32_t face, int32_t x, int32_t y,
                       const char *text, int32_t length, int opaque, uint8_t text_value,
                       uint8_t bk_value, W16Rect *bounds);
 // The core of TextOut: measures, applies the alignment (TA_ flags), draws and
 // gives the width; the aligned position comes back through out_x, out_y.
-int32_t w16_text_draw(const DrawTarget &target, int32_t face, int32_t x, int32_t y,
+int32_t w16_text_draw(const DrawTarget *target, int32_t face, int32_t x, int32_t y,
                       uint16_t alignment, const char *text, int32_t length, int opaque,
                       uint8_t text_value, uint8_t bk_value, int32_t *out_x, int32_t *out_y,
                       W16Rect *bounds, int *bounds_valid);

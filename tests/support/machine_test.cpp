@@ -50,7 +50,6 @@ void MachineTest::SetUp() {
     dos_init();
     w16_clock_reset(0);
     w16_task_reset();
-    g_standins = W16Standins{};
     // No frame pending and none presented yet.
     g_palette_dirty = 0;
     g_dirty_set = 0;

@@ -11,11 +11,7 @@
 
 void FontTest::SetUp() {
     GdiTest::SetUp();
-    w16_scratch_reset();
-    // No system font: the reset says so on the log.
-    log_of([] { w16_font_reset(); });
-    w16_gdi_reset();
-    w16_dc_reset();
+    no_fonts();
 }
 
 void FontTest::TearDown() {
@@ -26,15 +22,24 @@ void FontTest::TearDown() {
 void FontTest::no_fonts() {
     std::remove(root.at("data/vgasys.fon").c_str());
     host_gamefiles_reset();
+    resets_from_fonts();
+}
+
+void FontTest::resets_from_fonts() {
+    // Without a system font the reset says so on the log.
     log_of([] { w16_font_reset(); });
+    w16_gdi_reset();
+    w16_dc_reset();
+    w16_user_reset();
+    register_classes();
+    events.clear();
+    draws.clear();
 }
 
 void FontTest::use_system_font(const std::vector<uint8_t> &fon) {
     put_file("vgasys.fon", std::string(fon.begin(), fon.end()));
     host_gamefiles_reset();
-    w16_dc_reset();
-    log_of([] { w16_font_reset(); });
-    w16_gdi_reset();
+    resets_from_fonts();
 }
 
 int16_t FontTest::add_font(const std::string &name, const std::vector<uint8_t> &fon) {

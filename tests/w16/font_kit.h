@@ -20,11 +20,14 @@ class FontTest : public GdiTest {
     void TearDown() override;
 
   public:
-    // Makes the bytes the host's "vgasys.fon" and runs the font reset, then
-    // the GDI-object and DC resets (the stock fonts follow the system face).
+    // Makes the bytes the host's "vgasys.fon" and runs the resets from the
+    // fonts' on (the stock fonts follow the system face).
     void use_system_font(const std::vector<uint8_t> &fon);
-    // No system font and no faces: the font reset without "vgasys.fon".
+    // No system font and no faces: the resets without "vgasys.fon".
     void no_fonts();
+    // The font, GDI-object, DC and USER resets, in the platform reset's
+    // order, with the test classes registered again and nothing recorded.
+    static void resets_from_fonts();
     // Writes the file into the data folder and adds it with AddFontResource.
     int16_t add_font(const std::string &name, const std::vector<uint8_t> &fon);
     int16_t remove_font(const std::string &name);

@@ -175,9 +175,11 @@ TEST_F(TextOutput, CountsAreCutAt512AndNegativeCountsDrawNothing) {
 }
 
 TEST_F(TextOutput, WindowTextIsClippedToTheVisibleRegionAndCellsStillCountAsDamage) {
-    FakeWindow &win = add_window(0x2002, W16Rect{100, 50, 300, 150});
-    rgn_sub_rect(win.vis, W16Rect{110, 50, 114, 150});  // a window on top of the client area
-    const uint16_t wdc = w16_GetDC(0x2002);
+    const uint16_t hwnd = add_window(W16Rect{100, 50, 300, 150});
+    add_window(W16Rect{110, 50, 114, 150});  // a window on top of the client area
+    draws.clear();
+    g_dirty_set = 0;
+    const uint16_t wdc = w16_GetDC(hwnd);
     w16_SetTextColor(wdc, 0x000000);
     w16_SetBkMode(wdc, kTransparent);
     std::vector<uint8_t> before = screen_copy();
@@ -191,13 +193,13 @@ TEST_F(TextOutput, WindowTextIsClippedToTheVisibleRegionAndCellsStillCountAsDama
         }
     }
     ASSERT_EQ(draws.size(), 1u);
-    EXPECT_EQ(draws[0].window, 0x2002);
+    EXPECT_EQ(draws[0].window, hwnd);
     EXPECT_EQ(draws[0].op.screen, 1);
     EXPECT_EQ(draws[0].op.bounds, (W16Rect{105, 52, 123, 62}));  // target coordinates
     EXPECT_EQ(draws[0].op.rect, (W16Rect{5, 2, 23, 12}));        // DC coordinates
     EXPECT_TRUE(g_dirty_set);
     EXPECT_EQ(g_dirty, (W16Rect{105, 52, 123, 62}));
-    w16_ReleaseDC(0x2002, wdc);
+    w16_ReleaseDC(hwnd, wdc);
 }
 
 TEST_F(TextOutput, CellsCutByTheTargetsEdgesKeepTheirPixels) {
@@ -410,26 +412,29 @@ TEST_F(TextOutput, DrawTextMeasuresWithCalcRect) {
 }
 
 TEST_F(TextOutput, DrawTextReportsTheCellsAsDamageOnTheScreen) {
-    add_window(0x2002, W16Rect{100, 50, 300, 150});
-    const uint16_t wdc = w16_GetDC(0x2002);
+    const uint16_t hwnd = add_window(W16Rect{100, 50, 300, 150});
+    draws.clear();
+    g_dirty_set = 0;
+    const uint16_t wdc = w16_GetDC(hwnd);
     w16_SetBkMode(wdc, kTransparent);
     const uint32_t rect = put_rect(W16Rect{0, 0, 20, 30});
     const std::vector<uint8_t> before = screen_copy();
     EXPECT_EQ(w16_DrawText(wdc, text("AB\nEEEE"), -1, rect, 0), 2 * kHeight);
     EXPECT_EQ(g_dirty, (W16Rect{100, 50, 124, 70}));
     ASSERT_EQ(draws.size(), 1u);
-    EXPECT_EQ(draws[0].window, 0x2002);
+    EXPECT_EQ(draws[0].window, hwnd);
     EXPECT_EQ(draws[0].op.bounds, (W16Rect{100, 50, 124, 70}));  // the clipped cell counts too
     EXPECT_EQ(draws[0].op.text_len, 7);
     w16_SetTextColor(wdc, 0xFFFFFF);
     EXPECT_EQ(w16_DrawText(wdc, text("AB\nEEEE"), -1, rect, 0), 2 * kHeight);
     EXPECT_EQ(screen_at(119, 60), kPaper);                           // white text now
     EXPECT_EQ(screen_at(120, 60), before[60 * w16_screen_w + 120]);  // clipped
-    w16_ReleaseDC(0x2002, wdc);
+    w16_ReleaseDC(hwnd, wdc);
 }
 
 TEST_F(TextOutput, WithoutFacesNothingIsDrawnAndTheHeightIsZero) {
     no_fonts();
+    hdc = memory_dc(kWidth, kRows, kUntouched);
     EXPECT_EQ(w16_TextOut(hdc, 0, 0, text("AB"), 2), 1);
     const uint32_t rect = put_rect(W16Rect{0, 0, 50, 50});
     EXPECT_EQ(w16_DrawText(hdc, text("AB\nC"), -1, rect, 0), 0);
@@ -443,14 +448,14 @@ TEST_F(TextOutput, FontTextDrawsWithoutALimitAndZeroesEmptyBounds) {
     DrawTarget *t = new DrawTarget;
     ASSERT_EQ(w16_dc_target(hdc, t), 0);
     W16Rect bounds{1, 2, 3, 4};
-    EXPECT_EQ(w16_font_text(*t, 0, -3, 70, "AB", 2, 1, kInk, kPaper, &bounds), 5);
+    EXPECT_EQ(w16_font_text(t, 0, -3, 70, "AB", 2, 1, kInk, kPaper, &bounds), 5);
     EXPECT_EQ(bounds, (W16Rect{-3, 70, 2, 80}));
-    EXPECT_EQ(w16_font_text(*t, 0, 0, 0, "AB", 0, 1, kInk, kPaper, &bounds), 0);
+    EXPECT_EQ(w16_font_text(t, 0, 0, 0, "AB", 0, 1, kInk, kPaper, &bounds), 0);
     EXPECT_EQ(bounds, W16Rect{});
     // The core of TextOut hands back the aligned position.
     int32_t x = 0, y = 0;
     int valid = 0;
-    EXPECT_EQ(w16_text_draw(*t, 0, 40, 40, kTaRight | kTaBottom, "AB", 2, 0, kInk, kPaper, &x, &y,
+    EXPECT_EQ(w16_text_draw(t, 0, 40, 40, kTaRight | kTaBottom, "AB", 2, 0, kInk, kPaper, &x, &y,
                             &bounds, &valid),
               5);
     EXPECT_EQ(x, 35);
