@@ -18,6 +18,7 @@
 #include "platform/host/host_time.h"
 #include "platform/host/host_window.h"
 #include "platform/w16/dos_services.h"
+#include "platform/w16/user_wnd.h"
 #include "platform/w16/vm_mem.h"
 #include "platform/w16/w16_clock.h"
 #include "present/present_host.h"
@@ -177,6 +178,21 @@ int startup_load(const uint8_t *exe, NeModule *module) {
 bool startup_second_start_texts(char (&message)[256], char (&caption)[64]) {
     return start_dgroup_text(0x0056, message, sizeof message) &&
            start_dgroup_text(0x0076, caption, sizeof caption);
+}
+
+void startup_saved_layout(const SettingsFile *cfg) {
+    w16_fit_layout = 1;
+    w16_layout_saved = layout_saved;
+    w16_layout_screen_w = 0;
+    w16_layout_screen_h = 0;
+    const char *text = mac_cfg_get(cfg, "layout_screen");
+    int width = 0;
+    int height = 0;
+    char tail = 0;
+    if (text == nullptr || std::sscanf(text, "%dx%d%c", &width, &height, &tail) != 2) return;
+    if (width < 640 || width > 2726 || height < 480 || height > 1600) return;
+    w16_layout_screen_w = width;
+    w16_layout_screen_h = height;
 }
 
 void startup_dos_and_clock() {

@@ -51,6 +51,12 @@ int startup_load(const uint8_t *exe, NeModule *module);
 // at most 64): true when both are present and terminated within their limits.
 bool startup_second_start_texts(char (&message)[256], char (&caption)[64]);
 
+// The game's saved window layout: fitted to the screen, made for the screen
+// size the settings keep as layout_screen ("<W>x<H>", 640 to 2726 by 480 to
+// 1600; anything else counts as missing, 0 x 0), and written back there
+// whenever the game saves it. Before the Windows emulation's reset.
+void startup_saved_layout(const SettingsFile *cfg);
+
 // Resets the DOS services and the emulated clock with a random boot offset.
 void startup_dos_and_clock();
 

@@ -139,6 +139,7 @@ int main(int argc, char **argv) {
     if (g_si_fd >= 0 && startup_second_start_texts(text, caption))
         si_owner_complete(g_where.settings_dir, app_path, text, caption);
     startup_dos_and_clock();
+    startup_saved_layout(&g_cfg);
     w16_reset();
     if (w16_task_set_environment(nullptr, 0) != 0)
         fail("The emulated environment could not be set up.");

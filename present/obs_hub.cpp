@@ -21,7 +21,8 @@ void core_frame_entry(const uint8_t *pixels, int32_t width, int32_t height, cons
     present_core_frame(pixels, width, height, palette, &damage);
 }
 
-// The presentation's entry points in the Windows emulation.
+// The presentation's entry points in the Windows emulation, with the game's
+// cursor.
 W16Observer make_observer() {
     W16Observer o;
     o.obs_event = obs_event;
@@ -30,6 +31,7 @@ W16Observer make_observer() {
     o.present_input_filter = present_input_filter;
     o.present_input_release = present_input_release;
     o.present_core_frame = core_frame_entry;
+    o.present_cursor = present_cursor;
     return o;
 }
 

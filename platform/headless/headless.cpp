@@ -2,9 +2,12 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,9 @@ HostScreen g_screen;
 std::deque<Native> g_native;
 int g_waits = 0;
 double g_waited_s = 0;
+std::deque<std::optional<std::string>> g_file_answers;
+int g_file_questions = 0;
+HeadlessFileQuestion g_last_file_question;
 
 struct Window {
     bool exists = false;
@@ -324,6 +330,27 @@ void *native_window() {
     return g_win.exists ? &g_win : nullptr;
 }
 
+// One line on standard error for each question, then the scripted name (at
+// most 12 characters kept); no scripted answer cancels.
+int choose_file(int save, const char *title, const char *default_ext, char *name) {
+    ++g_file_questions;
+    g_last_file_question =
+        HeadlessFileQuestion{save, title ? title : "", default_ext ? default_ext : ""};
+    std::optional<std::string> chosen;
+    if (!g_file_answers.empty()) {
+        chosen = g_file_answers.front();
+        g_file_answers.pop_front();
+    }
+    std::fprintf(stderr, "file (%s) \"%s\" [%s] -> %s\n", save ? "save" : "open",
+                 g_last_file_question.title.c_str(), g_last_file_question.default_ext.c_str(),
+                 chosen ? chosen->c_str() : "(cancel)");
+    if (!chosen) return 0;
+    const size_t n = std::min<size_t>(chosen->size(), 12);
+    std::memcpy(name, chosen->data(), n);
+    name[n] = 0;
+    return 1;
+}
+
 }  // namespace
 
 const HostBackend g_headless_backend = {
@@ -353,6 +380,7 @@ const HostBackend g_headless_backend = {
     .key_down = key_down,
     .watch_fd = watch_fd,
     .native_window = native_window,
+    .choose_file = choose_file,
     .cursor_new = cursor_new,
     .cursor_stock = cursor_stock,
     .cursor_free = cursor_free,
@@ -389,6 +417,9 @@ void headless_reset() {
     g_cursor_sets = 0;
     // Cursors still alive belong to whoever made them; the count restarts.
     g_cursors_alive = 0;
+    g_file_answers.clear();
+    g_file_questions = 0;
+    g_last_file_question = HeadlessFileQuestion{};
 }
 const HostAlert &headless_last_alert() {
     return g_last;
@@ -478,4 +509,13 @@ int headless_cursor_sets() {
 }
 int headless_cursors_alive() {
     return g_cursors_alive;
+}
+void headless_push_file_choice(const char *name) {
+    g_file_answers.push_back(name != nullptr ? std::optional<std::string>(name) : std::nullopt);
+}
+int headless_file_question_count() {
+    return g_file_questions;
+}
+const HeadlessFileQuestion &headless_last_file_question() {
+    return g_last_file_question;
 }

@@ -142,6 +142,13 @@ struct HostBackend {
     // The native window (none without a window).
     void *(*native_window)() = nullptr;
 
+    // The host's dialogs. Null in a backend without them.
+    //
+    // Asks for a file name (host_choose_file): 1 with a NUL-terminated name
+    // of at most 12 characters in `name` (13 bytes), 0 when cancelled. Null:
+    // every question is cancelled.
+    int (*choose_file)(int save, const char *title, const char *default_ext, char *name) = nullptr;
+
     // The pointer and its cursor over the view (null in a backend without one).
     //
     // A cursor from a picture of width x height 0xAARRGGBB pixels (straight

@@ -13,6 +13,7 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_input.h"
 #include "platform/host/host_window.h"
+#include "platform/w16/user_wnd.h"
 #include "platform/w16/vm_mem.h"
 #include "present/present_core.h"
 #include "tests/app/app_test_util.h"
@@ -81,6 +82,38 @@ TEST_F(Startup, DataFolderChecks) {
         }
         std::free(exe);
     }
+}
+
+TEST_F(Startup, TheSavedLayoutSizeComesFromTheSettingsWithinTheScreenLimits) {
+    const struct {
+        std::string settings;
+        int32_t width, height;
+    } cases[] = {
+        {"", 0, 0},
+        {"layout_screen=1024x768\n", 1024, 768},
+        {"layout_screen=2726x1600\n", 2726, 1600},
+        {"layout_screen=640x480\n", 640, 480},
+        {"layout_screen=639x480\n", 0, 0},
+        {"layout_screen=2727x1600\n", 0, 0},
+        {"layout_screen=800x1601\n", 0, 0},
+        {"layout_screen=800x600x\n", 0, 0},
+        {"layout_screen=800\n", 0, 0},
+    };
+    TempDir cfg_dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.settings);
+        cfg_dir.write("zan64.cfg", c.settings);
+        SettingsFile cfg;
+        mac_cfg_load(&cfg, cfg_dir.path().c_str());
+        w16_fit_layout = 0;
+        startup_saved_layout(&cfg);
+        EXPECT_EQ(w16_fit_layout, 1);
+        EXPECT_EQ(w16_layout_screen_w, c.width);
+        EXPECT_EQ(w16_layout_screen_h, c.height);
+        EXPECT_NE(w16_layout_saved, nullptr);
+    }
+    w16_fit_layout = 0;
+    w16_layout_saved = nullptr;
 }
 
 TEST_F(Startup, PresentationOptionsComeFromTheOptionsElseTheSettings) {
