@@ -1,7 +1,9 @@
 #include "present/present_input.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "platform/host/host_input.h"
 #include "platform/host/host_standins.h"
@@ -166,12 +168,12 @@ void key_up(const KeyArrival &k, uint16_t vk, InputArrival *out) {
     const int32_t i = held_at(vk);
     if (i >= 0) {
         if (g_held[i].consumed) {
-            std::memmove(g_held + i, g_held + i + 1, sizeof(Held) * (g_nheld - i - 1));
+            std::copy(g_held + i + 1, g_held + g_nheld, g_held + i);
             --g_nheld;
             return;
         }
         for (int32_t j = 0; j <= i; ++j) send_down(out, g_held[j].vk, g_held[j].scan, 0);
-        std::memmove(g_held, g_held + i + 1, sizeof(Held) * (g_nheld - i - 1));
+        std::copy(g_held + i + 1, g_held + g_nheld, g_held);
         g_nheld -= i + 1;
     }
     add_key(out, HostEventType::KeyUp, k.vk, k.scan, 0);
@@ -461,7 +463,7 @@ void pi_set_layer(LayerPointFn layer) {
 
 void pi_reset() {
     g_nheld = 0;
-    std::memset(g_held, 0, sizeof g_held);
+    std::fill(std::begin(g_held), std::end(g_held), Held{});
     std::memset(g_down, 0, sizeof g_down);
     g_chord_vk = 0;
     g_latch[0] = g_latch[1] = Latch{};

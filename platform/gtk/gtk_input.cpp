@@ -154,7 +154,13 @@ gboolean on_focus_out(GtkWidget *, GdkEvent *, gpointer) {
     return FALSE;
 }
 
+// GDK's coordinates grow downwards, as the view's do.
+constexpr bool isFlipped() {
+    return true;
+}
+
 ViewEvent pointer_event(ViewEventKind kind, double x, double y, guint state) {
+    static_assert(isFlipped(), "view points are taken as GDK gives them");
     ViewEvent v;
     v.kind = kind;
     v.x = x;
@@ -216,6 +222,20 @@ void connect(GtkWidget *w, const char *signal, F handler) {
     g_signal_connect(w, signal, G_CALLBACK(handler), nullptr);
 }
 
+// The view reports the pointer's entering, leaving, moves, buttons and wheel
+// over its whole area.
+void updateTrackingAreas(GtkWidget *view) {
+    gtk_widget_add_events(view, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
+                                    GDK_BUTTON_RELEASE_MASK | GDK_SCROLL_MASK |
+                                    GDK_SMOOTH_SCROLL_MASK | GDK_ENTER_NOTIFY_MASK |
+                                    GDK_LEAVE_NOTIFY_MASK);
+}
+
+// The view takes the keyboard focus of its window.
+void acceptsFirstResponder(GtkWidget *view) {
+    gtk_widget_set_can_focus(view, TRUE);
+}
+
 GdkDisplay *display() {
     return g.view ? gtk_widget_get_display(g.view) : gdk_display_get_default();
 }
@@ -226,10 +246,8 @@ void attach(GtkWidget *window, GtkWidget *view) {
     detach();
     g.win = window;
     g.view = view;
-    gtk_widget_add_events(view, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
-                                    GDK_BUTTON_RELEASE_MASK | GDK_SCROLL_MASK |
-                                    GDK_SMOOTH_SCROLL_MASK | GDK_ENTER_NOTIFY_MASK |
-                                    GDK_LEAVE_NOTIFY_MASK);
+    updateTrackingAreas(view);
+    acceptsFirstResponder(view);
     g.im = gtk_im_context_simple_new();
     g_signal_connect(g.im, "commit", G_CALLBACK(on_commit), nullptr);
     if (GdkWindow *gw = gtk_widget_get_window(view)) gtk_im_context_set_client_window(g.im, gw);

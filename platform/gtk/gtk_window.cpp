@@ -98,18 +98,16 @@ gboolean on_delete(GtkWidget *, GdkEvent *, gpointer) {
     return TRUE;
 }
 
-gboolean on_draw(GtkWidget *area, cairo_t *cr, gpointer) {
-    // Painting the top-level window passes here too; the view paints only
-    // into its own window.
-    if (g.direct && !gtk_cairo_should_draw_window(cr, gtk_widget_get_window(area))) return FALSE;
-    if (!g.surface) {
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_paint(cr);
-        return TRUE;
-    }
-    // The buffer fills the view; it has the view's size in device pixels, so
-    // this is one device pixel per buffer pixel (stretched without smoothing
-    // only while a new buffer could not be had).
+// The view's content is one picture, the view buffer, set whole by
+// view_show: it is painted as an image, never drawn piece by piece.
+constexpr bool wantsUpdateLayer() {
+    return true;
+}
+
+// Paints the picture: the buffer fills the view; it has the view's size in
+// device pixels, so this is one device pixel per buffer pixel (stretched
+// without smoothing only while a new buffer could not be had).
+void updateLayer(GtkWidget *area, cairo_t *cr) {
     const double w = gtk_widget_get_allocated_width(area);
     const double h = gtk_widget_get_allocated_height(area);
     cairo_save(cr);
@@ -119,6 +117,19 @@ gboolean on_draw(GtkWidget *area, cairo_t *cr, gpointer) {
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_restore(cr);
+}
+
+gboolean on_draw(GtkWidget *area, cairo_t *cr, gpointer) {
+    static_assert(wantsUpdateLayer(), "the view paints its picture whole");
+    // Painting the top-level window passes here too; the view paints only
+    // into its own window.
+    if (g.direct && !gtk_cairo_should_draw_window(cr, gtk_widget_get_window(area))) return FALSE;
+    if (!g.surface) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        return TRUE;
+    }
+    updateLayer(area, cr);
     // Drawn straight into the window: nothing else flushes it.
     if (g.direct) cairo_surface_flush(cairo_get_target(cr));
     ++g.draws;
@@ -259,7 +270,6 @@ bool window_create(const HostWindowSpec &spec) {
                                 static_cast<int>(std::ceil(spec.min_height)));
     gtk_widget_set_hexpand(g.area, TRUE);
     gtk_widget_set_vexpand(g.area, TRUE);
-    gtk_widget_set_can_focus(g.area, TRUE);
     gtk_box_pack_start(GTK_BOX(column), g.menu_slot, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(column), g.area, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(g.win), column);

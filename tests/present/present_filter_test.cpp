@@ -94,7 +94,11 @@ TEST_F(PresentFilter, TheDispatchTableAndItsLimits) {
     const HostEvent right = record(7, 0);
     EXPECT_EQ(present_input_filter(&right, out, 16), 1);
     EXPECT_EQ(g_noted, 0);
-    static const PresentProfile dos_profile = {"dos"};
+    static const PresentProfile dos_profile = [] {
+        PresentProfile p{};
+        p.name = "dos";
+        return p;
+    }();
     present_profile_register(1, &dos_profile);
     EXPECT_EQ(present_input_filter(&right, out, 16), 16);  // noted: filtered as DOS input
     EXPECT_EQ(g_noted, 1);
