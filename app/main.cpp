@@ -63,8 +63,7 @@ void say_what_is_missing(const char *data_dir, bool window) {
                  "  Still to come: the presentation of the emulated screen (the window shows a "
                  "black view until then), the menus, the Windows emulation's windows, messages "
                  "and drawing, and the game's own code.\n"
-                 "  Not in this build either: the DOS edition (--dos-data, --graphics dos) and "
-                 "alternative sounds (--music-sfx).\n",
+                 "  Not in this build either: the DOS graphics (--graphics dos).\n",
                  data_dir);
     if (window) std::fputs("zan64: the window stays open until you close it.\n", stderr);
 }
@@ -113,14 +112,16 @@ int main(int argc, char **argv) {
         fail(message);
 
     if (startup_dump_folders(&g_options, message, sizeof message) != 0) fail(message);
+    if (startup_dos_source(&g_found, data_dir, message, sizeof message) != 0) fail(message);
 
     pdos_assets_open();
     if (g_options.graphics == 1 && pdos_assets_status() != 0) fail(pdos_assets_message());
     int32_t policy = 0, filter = 0, aspect = 0;
     startup_options(&g_options, &g_cfg, &policy, &filter, &aspect);
     present_set_options(policy, filter, aspect);
+    startup_host_tables();
     const int32_t window = startup_window(&g_options, &g_cfg);
-    startup_hooks(&g_options, &g_cfg);
+    startup_hooks(&g_options, &g_cfg, &g_found);
     if (const char *why = startup_window_message(window)) fail(why);
     si_watch();
 

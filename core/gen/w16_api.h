@@ -15,6 +15,7 @@
 #include "platform/w16/kernel_global.h"
 #include "platform/w16/kernel_misc.h"
 #include "platform/w16/kernel_task.h"
+#include "platform/w16/menu_queries.h"
 #include "platform/w16/queue.h"
 #include "platform/w16/user_rect.h"
 #include "platform/w16/w16_clock.h"
@@ -71,7 +72,6 @@ uint16_t w16_CreateWindow(uint32_t lpszClassName, uint32_t lpszWindowName, uint3
                           uint16_t hwndParent, uint16_t hmenu, uint16_t hinst, uint32_t lpvParam);
 uint16_t w16_GetDesktopWindow();
 uint16_t w16_GetDlgItem(uint16_t hwndDlg, int16_t idControl);
-uint16_t w16_GetMenu(uint16_t hwnd);
 uint16_t w16_GetParent(uint16_t hwnd);
 uint16_t w16_GetWindowWord(uint16_t hwnd, int16_t nOffset);
 uint16_t w16_LoadAccelerators(uint16_t hinst, uint32_t lpszTableName);

@@ -252,11 +252,6 @@ uint16_t w16_GetDlgItem(uint16_t hwndDlg, int16_t idControl) {
     return static_cast<uint16_t>(w16_standin_call("w16_GetDlgItem", args, 2));
 }
 
-uint16_t w16_GetMenu(uint16_t hwnd) {
-    const uint32_t args[] = {hwnd};
-    return static_cast<uint16_t>(w16_standin_call("w16_GetMenu", args, 1));
-}
-
 uint16_t w16_GetParent(uint16_t hwnd) {
     const uint32_t args[] = {hwnd};
     return static_cast<uint16_t>(w16_standin_call("w16_GetParent", args, 1));

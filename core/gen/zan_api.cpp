@@ -113,6 +113,8 @@ static_assert(std::is_same_v<decltype(&w16_GetDC), uint16_t (*)(uint16_t)>,
               "w16_GetDC differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GetFreeSystemResources), uint16_t (*)(uint16_t)>,
               "w16_GetFreeSystemResources differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetMenu), uint16_t (*)(uint16_t)>,
+              "w16_GetMenu differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_RealizePalette), uint16_t (*)(uint16_t)>,
               "w16_RealizePalette differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_SelectPalette),
@@ -863,7 +865,7 @@ const ApiBridgeInfo api_bridges[] = {
     {"GetDesktopWindow", 0, ApiResult::AxUnsigned, 1},
     {"GetDlgItem", 4, ApiResult::AxUnsigned, 1},
     {"GetFreeSystemResources", 2, ApiResult::AxUnsigned, 0},
-    {"GetMenu", 2, ApiResult::AxUnsigned, 1},
+    {"GetMenu", 2, ApiResult::AxUnsigned, 0},
     {"GetParent", 2, ApiResult::AxUnsigned, 1},
     {"GetWindowWord", 4, ApiResult::AxUnsigned, 1},
     {"LoadAccelerators", 6, ApiResult::AxUnsigned, 1},

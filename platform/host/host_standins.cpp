@@ -3,14 +3,4 @@
 // the function.
 #include "platform/host/host_standins.h"
 
-#include "platform/host/host.h"
-
 void refresh_cursor() {}
-
-void hm_update_menu() {}
-
-// Without the exit question: a game cannot run yet, so nothing unsaved is lost.
-void exit_request() {
-    if (g_host_box > 0) return;
-    host_exit(0);
-}

@@ -9,6 +9,7 @@
 // font face or dialog yet); the counting ones count their calls so tests can
 // see them. Each goes when its module provides the function.
 #include "platform/w16/gdi_calls.h"
+#include "platform/w16/menu_queries.h"
 #include "platform/w16/kernel_calls.h"
 #include "platform/w16/queue_calls.h"
 #include "platform/w16/vm_cpu.h"
@@ -92,4 +93,58 @@ void w16_font_logfont(int32_t, W16LogFont *out) {
 
 int32_t w16_font_match(const W16LogFont &) {
     return w16_font_system_face();
+}
+
+// ---- The menus (user_menu) and the window queries the host's menu bar reads:
+// no window and no menu exist. The display form of an item text needs no
+// menu and is complete.
+
+uint16_t w16_wnd_desktop() {
+    return 0;
+}
+uint16_t w16_wnd_first_child(uint16_t) {
+    return 0;
+}
+uint16_t w16_wnd_next(uint16_t) {
+    return 0;
+}
+int w16_wnd_visible(uint16_t) {
+    return 0;
+}
+uint32_t w16_wnd_style(uint16_t) {
+    return 0;
+}
+uint16_t w16_GetMenu(uint16_t) {
+    return 0;
+}
+int32_t w16_menu_count(uint16_t) {
+    return -1;
+}
+const char *w16_menu_item_text(uint16_t, uint16_t, uint16_t) {
+    return nullptr;
+}
+int32_t w16_menu_item_flags(uint16_t, uint16_t, uint16_t) {
+    return -1;
+}
+int32_t w16_menu_item_id(uint16_t, uint16_t) {
+    return -1;
+}
+int32_t w16_menu_display(const char *text, char *out, int32_t size, int32_t *mnemonic) {
+    int32_t n = 0;
+    if (mnemonic) *mnemonic = -1;
+    if (!out || size <= 0) return 0;
+    for (const char *p = text ? text : ""; *p && *p != '\t' && n < size - 1; ++p) {
+        if (*p == '&') {
+            if (p[1] == '&') {
+                out[n++] = '&';
+                ++p;
+                continue;
+            }
+            if (mnemonic && *mnemonic < 0 && p[1] && p[1] != '\t') *mnemonic = n;
+            continue;
+        }
+        out[n++] = *p;
+    }
+    out[n] = 0;
+    return n;
 }
