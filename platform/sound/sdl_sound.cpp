@@ -57,8 +57,15 @@ void *make(const uint8_t *wav, size_t size) {
     return new Player{chunk, false};
 }
 
+// A player outlives the device when the device was closed under it
+// (sdl_sound_close): it is then silent.
+bool open() {
+    return g_device == Device::Open;
+}
+
 void play(void *p) {
     auto *pl = static_cast<Player *>(p);
+    if (!open()) return;
     if (pl->started && Mix_Playing(kChannel) && Mix_Paused(kChannel)) {
         Mix_Resume(kChannel);
         return;
@@ -67,11 +74,11 @@ void play(void *p) {
 }
 
 void pause(void *) {
-    Mix_Pause(kChannel);
+    if (open()) Mix_Pause(kChannel);
 }
 
 void stop(void *p) {
-    if (static_cast<Player *>(p)->started) Mix_HaltChannel(kChannel);
+    if (static_cast<Player *>(p)->started && open()) Mix_HaltChannel(kChannel);
 }
 
 void drop(void *p) {
@@ -82,7 +89,8 @@ void drop(void *p) {
 }
 
 bool playing(void *p) {
-    return static_cast<Player *>(p)->started && Mix_Playing(kChannel) && !Mix_Paused(kChannel);
+    return static_cast<Player *>(p)->started && open() && Mix_Playing(kChannel) &&
+           !Mix_Paused(kChannel);
 }
 
 double duration(void *p) {
