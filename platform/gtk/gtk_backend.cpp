@@ -221,6 +221,10 @@ bool gtk_backend_menu_item_center(const char *path, int *x, int *y) {
     return gtkm::item_center(path, x, y);
 }
 
+bool gtk_backend_menu_item_activate(const char *path) {
+    return gtkm::item_activate(path);
+}
+
 void *gtk_backend_running_dialog() {
     return gtkd::running();
 }

@@ -31,6 +31,7 @@ void gtk_backend_paint_now();
 // root-window device pixels, false when it is not shown; the host dialog or
 // panel that runs now (a GtkWidget *, null when none).
 bool gtk_backend_menu_item_center(const char *path, int *x, int *y);
+bool gtk_backend_menu_item_activate(const char *path);  // an item of an open menu
 void *gtk_backend_running_dialog();
 // For tests: destroys the window (the program never does), so that the
 // next test makes its own.

@@ -89,9 +89,17 @@ void on_menu_show(GtkWidget *menu, gpointer) {
         hm_notice(HostNotice::MenuTrackingBegan);
     }
     auto *model = static_cast<HostMenu *>(g_object_get_data(G_OBJECT(menu), "zan-menu"));
+    if (model && model->owner == HostMenuOwner::Host) hm_menu_will_open(*model);
+}
+
+// A mirrored menu is filled when its title is selected, before it pops up.
+void on_game_select(GtkWidget *item, gpointer) {
+    GtkWidget *menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(item));
+    auto *model = menu ? static_cast<HostMenu *>(g_object_get_data(G_OBJECT(menu), "zan-menu"))
+                       : nullptr;
     if (!model) return;
     hm_menu_will_open(*model);
-    if (model->owner == HostMenuOwner::Game) fill_menu(menu, *model);
+    fill_menu(menu, *model);
 }
 
 void on_bar_deactivate(GtkMenuShell *, gpointer) {
@@ -152,6 +160,8 @@ void build() {
         GtkWidget *w = gtk_menu_item_new_with_label(top.title.c_str());
         g_object_set_data(G_OBJECT(w), "zan-item", &top);
         if (top.submenu) gtk_menu_item_set_submenu(GTK_MENU_ITEM(w), new_menu(*top.submenu));
+        if (top.submenu && top.submenu->owner == HostMenuOwner::Game)
+            g_signal_connect(w, "select", G_CALLBACK(on_game_select), nullptr);
         gtk_menu_shell_append(GTK_MENU_SHELL(g_bar), w);
     }
     gtk_widget_show_all(g_bar);
@@ -288,9 +298,22 @@ bool item_center(const char *path, int *x, int *y) {
     gdk_window_get_origin(gw, &ox, &oy);
     GtkAllocation a;
     gtk_widget_get_allocation(w, &a);
+    if (a.width <= 1 || a.height <= 1) return false;  // not laid out yet
     const int k = gtk_widget_get_scale_factor(w);  // root coordinates are device pixels
     *x = (ox + a.x + a.width / 2) * k;
     *y = (oy + a.y + a.height / 2) * k;
+    return true;
+}
+
+bool item_activate(const char *path) {
+    if (!g_bar) return false;
+    std::string p = path;
+    const size_t slash = p.find('/');
+    GtkWidget *top = find_child(g_bar, p.substr(0, slash));
+    GtkWidget *sub = top ? gtk_menu_item_get_submenu(GTK_MENU_ITEM(top)) : nullptr;
+    GtkWidget *w = sub && slash != std::string::npos ? find_child(sub, p.substr(slash + 1)) : nullptr;
+    if (!w || !gtk_widget_get_mapped(w)) return false;
+    gtk_menu_shell_activate_item(GTK_MENU_SHELL(sub), w, TRUE);
     return true;
 }
 

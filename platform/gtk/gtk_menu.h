@@ -21,5 +21,7 @@ void detach();
 // For tests: the centre of the item of that label path ("Menu" or
 // "Menu/Item") in root-window coordinates; false when it is not shown.
 bool item_center(const char *path, int *x, int *y);
+// For tests: chooses a shown item of an open menu as a click on it would.
+bool item_activate(const char *path);
 
 }  // namespace gtkm
