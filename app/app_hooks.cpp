@@ -7,8 +7,9 @@
 #include "app/app_locate_dos.h"
 #include "app/app_settings.h"
 #include "app/app_standins.h"
+#include "present/present_profile.h"
 #include "platform/host/host_window.h"
-#include "present/present_standins.h"
+#include "present/present_core.h"
 
 RecordedChoices g_chosen;
 
@@ -82,7 +83,8 @@ int32_t locate_dos() {
     const int32_t r = mac_locate_dos_choose(&g_where, &g_cfg);
     if (r <= 0) return r;
     g_chosen.dos_located = 1;
-    return present_set_dos_located(1);
+    present_set_dos_located(1);
+    return 1;
 }
 
 int32_t dos_present() {

@@ -27,10 +27,14 @@
 #include "platform/sound/sdl_sound.h"
 #include "platform/w16/menu_queries.h"
 #include "platform/w16/dos_services.h"
+#include "platform/w16/user_wnd.h"
 #include "platform/w16/vm_mem.h"
 #include "platform/w16/w16_clock.h"
 #include "present/present_host.h"
+#include "present/present_core.h"
+#include "present/present_profile.h"
 #include "present/present_standins.h"
+#include "present/present_tick.h"
 
 namespace {
 
@@ -220,6 +224,21 @@ bool startup_second_start_texts(char (&message)[256], char (&caption)[64]) {
            start_dgroup_text(0x0076, caption, sizeof caption);
 }
 
+void startup_saved_layout(const SettingsFile *cfg) {
+    w16_fit_layout = 1;
+    w16_layout_saved = layout_saved;
+    w16_layout_screen_w = 0;
+    w16_layout_screen_h = 0;
+    const char *text = mac_cfg_get(cfg, "layout_screen");
+    int width = 0;
+    int height = 0;
+    char tail = 0;
+    if (text == nullptr || std::sscanf(text, "%dx%d%c", &width, &height, &tail) != 2) return;
+    if (width < 640 || width > 2726 || height < 480 || height > 1600) return;
+    w16_layout_screen_w = width;
+    w16_layout_screen_h = height;
+}
+
 void startup_dos_and_clock() {
     dos_init();
     timespec raw{};
@@ -230,6 +249,25 @@ void startup_dos_and_clock() {
                            static_cast<uint32_t>(getpid())) &
                           0x7FFF;
     w16_clock_reset(w16_boot_ms_from_units(seed));
+}
+
+int32_t startup_profile(const StartOptions *opts, const SettingsFile *cfg) {
+    if (opts->graphics >= 0) return opts->graphics;
+    const char *g = mac_cfg_get(cfg, "graphics");
+    return g && std::strcmp(g, "dos") == 0 ? 1 : 0;
+}
+
+int32_t startup_zoom_level(const StartOptions *opts, const SettingsFile *cfg) {
+    if (opts->zoom_given) return opts->zoom;
+    static const char *const kLevels[] = {"-2", "-1", "0", "1", "2"};
+    if (const char *z = mac_cfg_get(cfg, "map_zoom")) {
+        for (int32_t i = 0; i < 5; ++i)
+            if (std::strcmp(z, kLevels[i]) == 0) return i - 2;
+    }
+    const char *old = mac_cfg_get(cfg, "zoom");
+    if (old && std::strcmp(old, "-1") == 0) return -2;
+    if (old && std::strcmp(old, "1") == 0) return 2;
+    return 0;
 }
 
 #undef ZAN_REFUSED_TAIL

@@ -59,5 +59,18 @@ int startup_load(const uint8_t *exe, NeModule *module);
 // at most 64): true when both are present and terminated within their limits.
 bool startup_second_start_texts(char (&message)[256], char (&caption)[64]);
 
+// The game's saved window layout: fitted to the screen, made for the screen
+// size the settings keep as layout_screen ("<W>x<H>", 640 to 2726 by 480 to
+// 1600; anything else counts as missing, 0 x 0), and written back there
+// whenever the game saves it. Before the Windows emulation's reset.
+void startup_saved_layout(const SettingsFile *cfg);
+
 // Resets the DOS services and the emulated clock with a random boot offset.
 void startup_dos_and_clock();
+
+// The graphics profile to start with: the option if given, else 1 when the
+// settings say "dos", else 0.
+int32_t startup_profile(const StartOptions *opts, const SettingsFile *cfg);
+// The map zoom level to ask for at start-up, 0 for none: the option if given,
+// else `map_zoom` ("-2" to "2"), else the older `zoom` ("-1" is -2, "1" is +2).
+int32_t startup_zoom_level(const StartOptions *opts, const SettingsFile *cfg);

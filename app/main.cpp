@@ -9,9 +9,12 @@
 // frame-dump folders; the presentation options; the window; the settings
 // hooks; loading zan.exe into the emulated machine; the owner file's
 // second-start texts; the DOS services and the clock; the Windows
-// emulation's reset; the task environment. This build has none of the
-// game's own code yet: it stops where the game would take over and says so;
-// with a window, the window stays until the player closes it.
+// emulation's reset; the task environment; the host synchronisation; the
+// observation of the game with the presentation's profiles; the Birth
+// replica switch; the graphics profile; the map zoom. This build has none of
+// the game's own code yet: it stops where the game would take over and says
+// so; with a window, the window stays until the player closes it, showing
+// the emulated screen.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,12 +32,19 @@
 #include "platform/host/host_backend.h"
 #include "platform/host/host_gamefiles.h"
 #include "platform/host/host_input.h"
+#include "platform/host/host_menu.h"
+#include "platform/host/host_standins.h"
 #include "platform/host/host_time.h"
 #include "platform/host/host_window.h"
+#include "platform/w16/host_sync.h"
 #include "platform/w16/kernel_task.h"
 #include "platform/w16/ne_loader.h"
 #include "platform/w16/w16_reset.h"
+#include "present/obs_hub.h"
+#include "present/present_core.h"
+#include "present/present_profile.h"
 #include "present/present_standins.h"
+#include "present/present_tick.h"
 
 namespace {
 
@@ -60,10 +70,11 @@ void say_what_is_missing(const char *data_dir, bool window) {
                  "emulated machine.\n"
                  "zan64: this build cannot run the game yet: it stops here, where the game's own "
                  "code would take over.\n"
-                 "  Still to come: the presentation of the emulated screen (the window shows a "
-                 "black view until then), the menus, the Windows emulation's windows, messages "
-                 "and drawing, and the game's own code.\n"
-                 "  Not in this build either: the DOS graphics (--graphics dos).\n",
+                 "  Still to come: the game's own code, the Windows emulation's windows, "
+                 "dialogs and menus, and the map's zoomed view (the window shows the emulated "
+                 "screen, empty until the game draws).\n"
+                 "  Not in this build either: the DOS graphics (--graphics dos), the replica of "
+                 "the birth movie and windowless mode.\n",
                  data_dir);
     if (window) std::fputs("zan64: the window stays open until you close it.\n", stderr);
 }
@@ -130,9 +141,21 @@ int main(int argc, char **argv) {
     if (g_si_fd >= 0 && startup_second_start_texts(text, caption))
         si_owner_complete(g_where.settings_dir, app_path, text, caption);
     startup_dos_and_clock();
+    startup_saved_layout(&g_cfg);
     w16_reset();
     if (w16_task_set_environment(nullptr, 0) != 0)
         fail("The emulated environment could not be set up.");
+
+    w16_host_start(g_options.timing);
+    if (obs_init() != 0) fail("The presentation observer could not be set up.");
+    host_set_diag_hook(present_diag_log);
+    pdos_seq_set_autocontinue(1);
+    present_birth_sync(1, nullptr);
+    hm_start_profile(startup_profile(&g_options, &g_cfg));
+    if (const int32_t level = startup_zoom_level(&g_options, &g_cfg); level != 0) {
+        pmap_request_zoom(level, 0, 0, 0, nullptr);
+        hm_update_menu();
+    }
 
     const bool interactive = &host_backend() != &g_headless_backend;
     say_what_is_missing(data_dir, interactive);

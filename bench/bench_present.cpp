@@ -2,6 +2,9 @@
 // view, through the CRT pass; against a memcpy of the view-sized output.
 // A 640 x 480 screen shown at 1920 x 1440 (3x) and 2560 x 1920 (4x), and at
 // 2560 x 1600 (a fitted, non-integer 2133 x 1600 picture) for reference.
+// Then the presentation core itself (present_core_frame: the "windows"
+// profile's conversion, layout, sharp scaling, CRT and the hand-over), whole
+// frames and 32 x 32 damage.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,6 +13,9 @@
 #include <vector>
 
 #include "bench/support/bench_ratio.h"
+#include "platform/headless/headless.h"
+#include "platform/host/host_backend.h"
+#include "present/present_core.h"
 #include "present/present_crt.h"
 #include "present/present_frame.h"
 #include "present/present_scale.h"
@@ -135,6 +141,45 @@ void BM_road_damage32(benchmark::State &state) {
     }
 }
 
+// The core set up for a view: fitted sharp scaling with the CRT pass.
+struct Core {
+    std::vector<uint32_t> view;
+    Core(int32_t vw, int32_t vh) : view(size_t(vw) * vh, 0) {
+        host_set_backend(&g_headless_backend);
+        present_reset();
+        present_set_options(kPolicyFit, kFilterSharp, 0);
+        present_set_crt(1);
+        present_set_view(view.data(), vw, vh);
+        frame(DirtyRect{0, 0, kW, kH});
+    }
+    ~Core() {
+        present_set_crt(0);
+        present_reset();
+    }
+    void frame(DirtyRect r) {
+        present_core_frame(screen().pixels.data(), kW, kH, screen().palette, &r);
+    }
+};
+
+void BM_core_frame(benchmark::State &state) {
+    Core core(int32_t(state.range(0)), int32_t(state.range(1)));
+    for (auto _ : state) {
+        core.frame(DirtyRect{0, 0, kW, kH});
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_core_damage32(benchmark::State &state) {
+    Core core(int32_t(state.range(0)), int32_t(state.range(1)));
+    int32_t k = 0;
+    for (auto _ : state) {
+        const int32_t x = 20 + (k * 37) % 400, y = 40 + (k * 53) % 360;
+        core.frame(DirtyRect{x, y, x + 32, y + 32});
+        k++;
+        benchmark::ClobberMemory();
+    }
+}
+
 void Sizes(benchmark::internal::Benchmark *b) {
     b->Args({1920, 1440})->Args({2560, 1920})->Args({2560, 1600});
 }
@@ -149,6 +194,8 @@ BENCHMARK(BM_convert_scale)->Apply(SizesAndPolicy);
 BENCHMARK(BM_crt_full)->Apply(Sizes);
 BENCHMARK(BM_road_full)->Apply(Sizes);
 BENCHMARK(BM_road_damage32)->Apply(Sizes);
+BENCHMARK(BM_core_frame)->Args({1920, 1440});
+BENCHMARK(BM_core_damage32)->Args({1920, 1440});
 
 // Goals: conversion + sharp scaling <= 2, CRT <= 1.5 (times a memcpy of the view).
 ZAN_RATIO("BM_convert_scale/1920/1440/0", "BM_memcpy_view/1920/1440");
@@ -163,5 +210,11 @@ ZAN_RATIO("BM_crt_full/2560/1600", "BM_memcpy_view/2560/1600");
 ZAN_RATIO("BM_road_damage32/1920/1440", "BM_road_full/1920/1440");
 ZAN_RATIO("BM_road_damage32/2560/1920", "BM_road_full/2560/1920");
 ZAN_RATIO("BM_road_damage32/2560/1600", "BM_road_full/2560/1600");
+// The core's whole frame against a memcpy of the view and against the bare
+// road (its own bookkeeping should add little); its 32 x 32 damage against
+// its whole frame (area proportion about 0.0033).
+ZAN_RATIO("BM_core_frame/1920/1440", "BM_memcpy_view/1920/1440");
+ZAN_RATIO("BM_core_frame/1920/1440", "BM_road_full/1920/1440");
+ZAN_RATIO("BM_core_damage32/1920/1440", "BM_core_frame/1920/1440");
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The Windows emulation's hot paths: PeekMessage on an empty queue (the
-// game's busy loop) and region union and intersection against pixman.
+// game's busy loop), SendMessage to a game window procedure through the
+// dispatch, and region union and intersection against pixman.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -8,11 +9,17 @@
 #include <vector>
 
 #include "bench/support/bench_ratio.h"
+#include "core/gen/zan_dispatch.h"
+#include "platform/headless/headless.h"
+#include "platform/host/host_backend.h"
 #include "platform/w16/host_sync.h"
 #include "platform/w16/queue.h"
 #include "platform/w16/rgn.h"
 #include "platform/w16/user_msg.h"
+#include "platform/w16/user_wnd.h"
+#include "platform/w16/vm_cpu.h"
 #include "platform/w16/vm_mem.h"
+#include "platform/w16/vm_scratch.h"
 #include "platform/w16/w16_clock.h"
 
 namespace {
@@ -31,6 +38,7 @@ namespace {
 constexpr uint32_t kMsgAddr = vm_addr(0x1008, 0x0100);
 
 void setup_machine() {
+    host_set_backend(&g_headless_backend);  // the virtual clock
     vm_init();
     vm_define_segment(kSelDgroup, SelKind::NeData, nullptr, 0, 0x10000);
     vm_define_segment(0x1008, SelKind::NeData, nullptr, 0, 0x10000);
@@ -50,6 +58,60 @@ void BM_peek_empty(benchmark::State &state) {
 }
 BENCHMARK(BM_peek_empty);
 BENCHMARK(BM_peek_empty)->Name("BM_peek_empty_count")->Iterations(1000000);
+
+// ---- SendMessage to a game window procedure ------------------------------------
+//
+// The cost the game pays on every message: the handle looked up, the four
+// arguments pushed on the emulated stack, the procedure found in the dispatch
+// table and called, the stack checked. The procedure does no work: it pops
+// its 10 argument bytes as a Pascal procedure does and answers 1 (which lets
+// WM_NCCREATE make the window). Count the
+// instructions of one call with:
+//
+//   valgrind --tool=callgrind --callgrind-out-file=cg.out
+//       --toggle-collect='*count_send*'
+//       build/bench/bench/bench_w16 --benchmark_filter='^BM_send_message_count'
+//   callgrind_annotate cg.out | grep 'PROGRAM TOTALS'   # divided by 1,000,000
+
+constexpr uint32_t kGameProc = 0xFF200000;
+
+uint32_t game_wndproc(uint32_t, uint16_t, uint16_t, uint16_t, uint32_t) {
+    cpu.sp = static_cast<uint16_t>(cpu.sp + 10);
+    return 1;
+}
+
+// A machine with the USER reset and one top-level window of the game's class.
+uint16_t setup_window() {
+    setup_machine();
+    w16_scratch_reset();
+    disp_clear_test();
+    disp_register_test(kGameProc, DispClass::WNDPROC, 10, "GameWndProc",
+                       DispNative{.wndproc = game_wndproc});
+    w16_user_reset();
+    const uint32_t wc = vm_addr(0x1008, 0x0200);
+    const uint32_t name = vm_addr(0x1008, 0x0240);
+    mem_write_bytes(name, "ZANBENCH", 9);
+    mem_wr32(fp_add(wc, 2), kGameProc);
+    mem_wr32(fp_add(wc, 22), name);
+    w16_RegisterClass(wc);
+    cpu.sp = 0xF000;
+    return w16_CreateWindow(name, 0, WS_POPUP, 0, 0, 100, 100, 0, 0, 0x1422, 0);
+}
+
+[[gnu::noinline]] int32_t count_send(uint16_t hwnd) {
+    return w16_SendMessage(hwnd, 0x0400, 1, 2);
+}
+
+void BM_send_message(benchmark::State &state) {
+    const uint16_t hwnd = setup_window();
+    if (hwnd == 0) state.SkipWithError("the window was not made");
+    int32_t (*volatile send)(uint16_t) = count_send;
+    for (auto _ : state) benchmark::DoNotOptimize(send(hwnd));
+    w16_user_reset();
+    disp_clear_test();
+}
+BENCHMARK(BM_send_message);
+BENCHMARK(BM_send_message)->Name("BM_send_message_count")->Iterations(1000000);
 
 // ---- Regions ------------------------------------------------------------------
 

@@ -1,74 +1,160 @@
 #include "present/present_standins.h"
 
-namespace {
-uint32_t *g_standin_view = nullptr;
-int32_t g_standin_policy = 0, g_standin_filter = 0, g_standin_aspect = 0;
-int32_t g_standin_crt = 0, g_standin_one = 0;
+// ---- Map presentation: never zoomed, no layer, nothing pending. ----------------
 
-int32_t classic_screen(int32_t *width, int32_t *height) {
-    if (!g_standin_view) return 0;
-    if (width) *width = 640;
-    if (height) *height = 480;
+void pmap_reset() {}
+void pmap_on_event(const ObsEvent *) {}
+void pmap_on_probe(const ObsProbe *) {}
+void pmap_on_core_present(const uint8_t *, int32_t, int32_t, const uint8_t *, DirtyRect) {}
+int32_t pmap_restore(DirtyRect *out) {
+    *out = DirtyRect{};
+    return 0;
+}
+void pmap_overlay(uint32_t *, int32_t, int32_t, DirtyRect *) {}
+int32_t pmap_level() {
+    return 0;
+}
+int32_t pmap_request_zoom(int32_t level, int32_t, int32_t, int32_t, const char **reason) {
+    if (level == 0) return 0;
+    if (reason != nullptr) *reason = "there is no such zoom level";
+    return -1;
+}
+void pmap_tick() {}
+int32_t pmap_pending() {
+    return 0;
+}
+const char *pmap_diag() {
+    return "pmap none";
+}
+
+// ---- Birth view: never shown, no assets. ------------------------------------------
+
+void pbs_view_reset() {}
+void pbs_view_core_damage(DirtyRect) {}
+void pbs_view_on_probe(const ObsProbe *) {}
+void pbs_view_advance(uint64_t) {}
+int32_t pbs_view_take_switch() {
+    return 0;
+}
+void pbs_view_set_enabled(int32_t) {}
+int32_t pbs_view_shown() {
+    return 0;
+}
+int32_t pbs_view_active() {
+    return 0;
+}
+int32_t pbs_view_state() {
+    return 0;
+}
+XrgbFrame *pbs_view_frame() {
+    return nullptr;
+}
+const char *pbs_view_diag() {
+    return "pbs none";
+}
+int32_t pbs_assets_status() {
     return 1;
 }
+int32_t pbs_assets_open() {
+    return 1;
+}
+const char *pbs_assets_message() {
+    return "The Birth replica's pictures are not available: no DOS data.";
+}
+
+// ---- Windowless mode: refused, never showing. ---------------------------------------
+
+void pwl_reset() {}
+int32_t pwl_set(int32_t on) {
+    return on ? 0 : 1;
+}
+int32_t pwl_get() {
+    return 0;
+}
+int32_t pwl_showing() {
+    return 0;
+}
+void pwl_read(int32_t) {}
+XrgbFrame *pwl_frame(XrgbFrame *frame, DirtyRect *) {
+    return frame;
+}
+XrgbFrame *pwl_peek(XrgbFrame *frame) {
+    return frame;
+}
+int32_t pwl_pending() {
+    return 0;
+}
+int32_t pwl_menu_png(const uint8_t *, int32_t) {
+    return 0;
+}
+int32_t pwl_point(int32_t x, int32_t y, int32_t, int32_t *out_x, int32_t *out_y,
+                  int32_t *out_target) {
+    if (out_x != nullptr) *out_x = x;
+    if (out_y != nullptr) *out_y = y;
+    if (out_target != nullptr) *out_target = -1;
+    return 1;
+}
+void pwl_screen_for_view(int32_t width, int32_t height, int32_t *out_w, int32_t *out_h) {
+    *out_w = width;
+    *out_h = height;
+}
+
+// ---- Input arrival: nothing to clear. ------------------------------------------------------
+
+void pi_reset() {}
+
+// ---- The "dos" profile: no DOS data in this build. ------------------------------------------
+
+namespace {
+
+int32_t pdos_available(const char **reason) {
+    if (reason != nullptr)
+        *reason =
+            "The DOS graphics are not available: no DOS data (this build of zan64 does not "
+            "include the DOS presentation yet).";
+    return 0;
+}
+
 }  // namespace
 
-void present_reset() {
-    g_standin_view = nullptr;
-}
+const PresentProfile pdos_profile = {
+    "dos",   pdos_available, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr,        nullptr, nullptr, nullptr, nullptr, nullptr,
+};
 
-void present_set_view(uint32_t *pixels, int32_t width, int32_t height) {
-    g_standin_view = pixels && width > 0 && height > 0 ? pixels : nullptr;
+const char *pdos_diag_name(int32_t) {
+    return nullptr;
 }
-
-int32_t present_start_profile(int32_t profile) {
-    return profile == 0 ? 0 : -1;
-}
-
-void present_set_options(int32_t policy, int32_t filter, int32_t aspect_bits) {
-    g_standin_policy = policy == 1 ? 1 : 0;
-    g_standin_filter = filter == 1 ? 1 : 0;
-    g_standin_aspect = aspect_bits & 3;
-}
-
-void present_get_options(int32_t *policy, int32_t *filter, int32_t *aspect_bits) {
-    if (policy) *policy = g_standin_policy;
-    if (filter) *filter = g_standin_filter;
-    if (aspect_bits) *aspect_bits = g_standin_aspect;
-}
-
-int32_t present_set_crt(int32_t on) {
-    return g_standin_crt = on ? 1 : 0;
-}
-int32_t present_crt() {
-    return g_standin_crt;
-}
-int32_t present_set_one_to_one(int32_t on) {
-    return g_standin_one = on ? 1 : 0;
-}
-int32_t present_one_to_one() {
-    return g_standin_one;
-}
-int32_t present_set_windowless(int32_t) {
+uint64_t pdos_diag_count(int32_t) {
     return 0;
 }
-
-int32_t present_visible_shows_core() {
-    return 1;
-}
-int32_t present_shown_frame(const uint32_t **, int32_t *, int32_t *) {
+int32_t pdos_diag_rows() {
     return 0;
 }
-int32_t present_show_reason() {
+int32_t pdos_diag_row_at(int32_t, uint64_t counters[5]) {
+    for (int i = 0; i < 5; ++i) counters[i] = 0;
     return 0;
 }
-int32_t present_shown_indexed(const uint8_t **, int32_t *, int32_t *, uint8_t *) {
+const char *pdos_diag_row_name(int32_t) {
+    return "";
+}
+const char *pdos_reskin_diag() {
+    return "reskin none";
+}
+const char *pdos_reskin_diag2() {
+    return "reskin2 none";
+}
+int32_t pdos_slots_pending() {
     return 0;
 }
-
-int32_t present_game_screen(int32_t, int32_t, int32_t *width, int32_t *height) {
-    return classic_screen(width, height);
+int32_t pdos_slots_open() {
+    return 0;
 }
-int32_t present_game_screen_follow(int32_t, int32_t, int32_t *width, int32_t *height) {
-    return classic_screen(width, height);
+int32_t pdos_slots_live() {
+    return 0;
 }
+int32_t pdos_slots_input(const SlotInput *, void *) {
+    return 0;
+}
+void pdos_slots_close() {}
+void pdos_seq_set_autocontinue(int32_t) {}

@@ -1,38 +1,94 @@
-// Stand-ins for the presentation core's entry points that the window and
-// main use before the core exists: the view it draws into, its options, the
-// graphics profile and what the frame dumps ask of it. Each gives the answer
-// that is true for a presentation that draws nothing yet (the window shows
-// its black view buffer) and goes when the core lands.
+// Stand-ins for the presentation's neighbours that do not exist yet, each
+// under its own name and giving the answer that is true for a build without
+// it, so the start-up and the "windows" profile run end to end:
+//   - the map presentation (pmap_*): a map that is never zoomed, no layer;
+//   - the Birth view and its assets (pbs_*): no Birth view, no assets;
+//   - windowless mode (pwl_*): refused, never showing; frames pass unchanged;
+//   - input arrival (pi_reset): nothing to clear;
+//   - the "dos" profile and its screens (pdos_*): not available, "no DOS
+//     data"; no counters, no slot screen, no re-skin.
+// Each goes when its owner lands.
 #pragma once
 
 #include <cstdint>
 
-// Clears the core's state (the view, the options stay as main set them).
-void present_reset();
-// The host's view buffer (null: none); the core would redraw into it.
-void present_set_view(uint32_t *pixels, int32_t width, int32_t height);
-// Starts a graphics profile: 0 for the "windows" profile; the "dos" profile
-// does not exist yet (-1).
-int32_t present_start_profile(int32_t profile);
-// The scale policy (0 integer, 1 fit), filter (0 nearest, 1 sharp) and
-// aspect bits, kept as set.
-void present_set_options(int32_t policy, int32_t filter, int32_t aspect_bits);
-void present_get_options(int32_t *policy, int32_t *filter, int32_t *aspect_bits);
-// The CRT and one-to-one options, kept as set; each gives the new state.
-int32_t present_set_crt(int32_t on);
-int32_t present_crt();
-int32_t present_set_one_to_one(int32_t on);
-int32_t present_one_to_one();
-// Windowless mode does not exist yet: always refused (0).
-int32_t present_set_windowless(int32_t on);
-// The "windows" profile is visible and shows core frames; no frame is shown
-// yet, no show is under way and no indexed picture exists.
-int32_t present_visible_shows_core();
-int32_t present_shown_frame(const uint32_t **pixels, int32_t *width, int32_t *height);
-int32_t present_show_reason();
-int32_t present_shown_indexed(const uint8_t **pixels, int32_t *width, int32_t *height,
-                              uint8_t *rgb);
-// The emulated desktop for the window: 640 x 480 once a view exists (0 before).
-int32_t present_game_screen(int32_t max_width, int32_t max_height, int32_t *width, int32_t *height);
-int32_t present_game_screen_follow(int32_t max_width, int32_t max_height, int32_t *width,
-                                   int32_t *height);
+#include "platform/w16/w16_obs.h"
+#include "present/present_frame.h"
+#include "present/present_profile.h"
+#include "present/present_tick.h"
+
+// ---- Map presentation ----------------------------------------------------------
+void pmap_reset();
+void pmap_on_event(const ObsEvent *event);
+void pmap_on_probe(const ObsProbe *probe);
+void pmap_on_core_present(const uint8_t *pixels, int32_t width, int32_t height,
+                          const uint8_t *palette, DirtyRect damage);
+// 1 with the frame rectangle the zoomed layer covered before.
+int32_t pmap_restore(DirtyRect *out);
+// Lays the zoomed layer over the view and widens the rectangle.
+void pmap_overlay(uint32_t *view, int32_t width, int32_t height, DirtyRect *rect);
+int32_t pmap_level();
+int32_t pmap_request_zoom(int32_t level, int32_t keep, int32_t x, int32_t y, const char **reason);
+void pmap_tick();
+int32_t pmap_pending();
+const char *pmap_diag();
+
+// ---- Birth view and assets ---------------------------------------------------------
+void pbs_view_reset();
+void pbs_view_core_damage(DirtyRect damage);
+void pbs_view_on_probe(const ObsProbe *probe);
+void pbs_view_advance(uint64_t now_us);
+// 1 once when the view started or stopped showing since the last call.
+int32_t pbs_view_take_switch();
+void pbs_view_set_enabled(int32_t on);
+int32_t pbs_view_shown();
+int32_t pbs_view_active();
+// 0 off, 1..3 while it drives the birth movie.
+int32_t pbs_view_state();
+// The replica's frame when one is ready, else none.
+XrgbFrame *pbs_view_frame();
+const char *pbs_view_diag();
+int32_t pbs_assets_status();  // 0 ready
+int32_t pbs_assets_open();    // 0 opened
+const char *pbs_assets_message();
+
+// ---- Windowless mode ----------------------------------------------------------------
+void pwl_reset();
+int32_t pwl_set(int32_t on);  // 0 when refused
+int32_t pwl_get();
+int32_t pwl_showing();
+void pwl_read(int32_t visible_slot);
+// The profile's frame (and its damage), or the composition while it shows.
+XrgbFrame *pwl_frame(XrgbFrame *frame, DirtyRect *damage);
+XrgbFrame *pwl_peek(XrgbFrame *frame);
+int32_t pwl_pending();
+int32_t pwl_menu_png(const uint8_t *png, int32_t length);
+// Maps a composed-frame point to the emulated screen: 1 inside a target.
+int32_t pwl_point(int32_t x, int32_t y, int32_t target, int32_t *out_x, int32_t *out_y,
+                  int32_t *out_target);
+// The emulated screen size windowless mode wants for a view, else the given size.
+void pwl_screen_for_view(int32_t width, int32_t height, int32_t *out_w, int32_t *out_h);
+
+// ---- Input arrival ---------------------------------------------------------------------
+void pi_reset();
+
+// ---- The "dos" profile --------------------------------------------------------------------
+extern const PresentProfile pdos_profile;
+// Counters of the diagnostics: name (none past the last) and value.
+const char *pdos_diag_name(int32_t i);
+uint64_t pdos_diag_count(int32_t i);
+int32_t pdos_diag_rows();
+// The row's scene id and its five counters.
+int32_t pdos_diag_row_at(int32_t row, uint64_t counters[5]);
+const char *pdos_diag_row_name(int32_t j);
+const char *pdos_reskin_diag();
+const char *pdos_reskin_diag2();
+// The slot list the game has pending: 0 none, 1 load, 2 save.
+int32_t pdos_slots_pending();
+int32_t pdos_slots_open();
+int32_t pdos_slots_live();
+// 1 a slot was chosen (the file choice filled), -1 cancelled, else 0.
+int32_t pdos_slots_input(const SlotInput *input, void *choice);
+void pdos_slots_close();
+// The automatic continuation of the DOS pre-game sequence past the birth movie.
+void pdos_seq_set_autocontinue(int32_t flag);

@@ -7,90 +7,45 @@
 
 #include <cstdint>
 
+#include "platform/w16/commdlg.h"
 #include "platform/w16/gdi_dc.h"
 #include "platform/w16/gdi_draw.h"
+#include "platform/w16/gdi_font.h"
 #include "platform/w16/gdi_obj.h"
 #include "platform/w16/gdi_pal.h"
+#include "platform/w16/gdi_text.h"
 #include "platform/w16/kernel_file.h"
 #include "platform/w16/kernel_global.h"
 #include "platform/w16/kernel_misc.h"
 #include "platform/w16/kernel_task.h"
-#include "platform/w16/menu_queries.h"
 #include "platform/w16/queue.h"
+#include "platform/w16/user_calls.h"
+#include "platform/w16/user_cursor.h"
 #include "platform/w16/user_rect.h"
+#include "platform/w16/user_wnd.h"
 #include "platform/w16/w16_clock.h"
 
 // Not provided yet by the Windows emulation (stand-ins).
 void w16_DrawMenuBar(uint16_t hwnd);
-void w16_EndPaint(uint16_t hwnd, uint32_t lpps);
-void w16_GetClientRect(uint16_t hwnd, uint32_t lprc);
-void w16_GetScrollRange(uint16_t hwnd, int16_t fnBar, uint32_t lpnMinPos, uint32_t lpnMaxPos);
-void w16_GetWindowRect(uint16_t hwnd, uint32_t lprc);
-void w16_InvalidateRect(uint16_t hwnd, uint32_t lprc, int16_t fErase);
-void w16_MessageBeep(uint16_t uAlert);
-void w16_ReleaseCapture();
-void w16_ScreenToClient(uint16_t hwnd, uint32_t lppt);
-void w16_SetScrollRange(uint16_t hwnd, int16_t fnBar, int16_t nMin, int16_t nMax, int16_t fRedraw);
-void w16_SetWindowText(uint16_t hwnd, uint32_t lpsz);
-void w16_UpdateWindow(uint16_t hwnd);
-void w16_ValidateRect(uint16_t hwnd, uint32_t lprc);
-int16_t w16_GetOpenFileName(uint32_t lpofn);
-int16_t w16_GetSaveFileName(uint32_t lpofn);
-int16_t w16_AddFontResource(uint32_t lpszFilename);
-int16_t w16_EnumFontFamilies(uint16_t hdc, uint32_t lpszFamily, uint32_t fntenmprc, int32_t lParam);
-int16_t w16_GetTextMetrics(uint16_t hdc, uint32_t lptm);
-int16_t w16_RemoveFontResource(uint32_t lpszFile);
-int16_t w16_TextOut(uint16_t hdc, int16_t nXStart, int16_t nYStart, uint32_t lpszString,
-                    int16_t cbString);
 int16_t w16_sndPlaySound(uint32_t lpszSoundName, uint16_t fuOptions);
 int16_t w16_CheckMenuItem(uint16_t hmenu, uint16_t idCheckItem, uint16_t uCheck);
-int16_t w16_DestroyWindow(uint16_t hwnd);
-int16_t w16_DrawText(uint16_t hdc, uint32_t lpsz, int16_t cb, uint32_t lprc, uint16_t fuFormat);
 int16_t w16_EnableMenuItem(uint16_t hmenu, uint16_t idEnableItem, uint16_t uEnable);
-int16_t w16_EnableWindow(uint16_t hwnd, int16_t fEnable);
-int16_t w16_GetDlgCtrlID(uint16_t hwnd);
 int16_t w16_GetSystemMetrics(int16_t nIndex);
-int16_t w16_GetWindowText(uint16_t hwnd, uint32_t lpsz, int16_t cbMax);
-int16_t w16_IsChild(uint16_t hwndParent, uint16_t hwndChild);
 int16_t w16_IsDialogMessage(uint16_t hwndDlg, uint32_t lpmsg);
-int16_t w16_IsWindowEnabled(uint16_t hwnd);
 int16_t w16_MessageBox(uint16_t hwndParent, uint32_t lpszText, uint32_t lpszTitle,
                        uint16_t fuStyle);
 int16_t w16_ModifyMenu(uint16_t hmenu, uint16_t idItem, uint16_t fuFlags, uint16_t idNewItem,
                        uint32_t lpszNewItem);
-int16_t w16_MoveWindow(uint16_t hwnd, int16_t nLeft, int16_t nTop, int16_t nWidth, int16_t nHeight,
-                       int16_t fRepaint);
-int16_t w16_SetScrollPos(uint16_t hwnd, int16_t fnBar, int16_t nPos, int16_t fRepaint);
-int16_t w16_ShowWindow(uint16_t hwnd, int16_t nCmdShow);
 int16_t w16_TranslateAccelerator(uint16_t hwnd, uint16_t haccl, uint32_t lpmsg);
 int16_t w16_WinHelp(uint16_t hwnd, uint32_t lpszHelpFile, uint16_t fuCommand, uint32_t dwData);
-uint16_t w16_BeginPaint(uint16_t hwnd, uint32_t lpps);
 uint16_t w16_CreateDialog(uint16_t hinst, uint32_t lpszDlgTemp, uint16_t hwndOwner,
                           uint32_t dlgprc);
-uint16_t w16_CreateWindow(uint32_t lpszClassName, uint32_t lpszWindowName, uint32_t dwStyle,
-                          int16_t x, int16_t y, int16_t nWidth, int16_t nHeight,
-                          uint16_t hwndParent, uint16_t hmenu, uint16_t hinst, uint32_t lpvParam);
-uint16_t w16_GetDesktopWindow();
-uint16_t w16_GetDlgItem(uint16_t hwndDlg, int16_t idControl);
-uint16_t w16_GetParent(uint16_t hwnd);
-uint16_t w16_GetWindowWord(uint16_t hwnd, int16_t nOffset);
 uint16_t w16_LoadAccelerators(uint16_t hinst, uint32_t lpszTableName);
-uint16_t w16_LoadCursor(uint16_t hinst, uint32_t lpszCursor);
 uint16_t w16_LoadIcon(uint16_t hinst, uint32_t lpszIcon);
-uint16_t w16_RegisterClass(uint32_t lpwc);
-uint16_t w16_SetCapture(uint16_t hwnd);
-uint16_t w16_SetCursor(uint16_t hcur);
-uint16_t w16_SetFocus(uint16_t hwnd);
-uint16_t w16_SetWindowWord(uint16_t hwnd, int16_t nOffset, uint16_t nVal);
-uint32_t w16_CommDlgExtendedError();
-uint32_t w16_GetTextExtent(uint16_t hdc, uint32_t lpszString, int16_t cbString);
 int32_t w16_DefDlgProc(uint16_t hwndDlg, uint16_t uMsg, uint16_t wParam, int32_t lParam);
-int32_t w16_DefWindowProc(uint16_t hwnd, uint16_t uMsg, uint16_t wParam, int32_t lParam);
 uint32_t w16_GetDialogBaseUnits();
 int32_t w16_SendDlgItemMessage(uint16_t hwndDlg, int16_t idDlgItem, uint16_t uMsg, uint16_t wParam,
                                int32_t lParam);
-int32_t w16_SendMessage(uint16_t hwnd, uint16_t uMsg, uint16_t wParam, int32_t lParam);
-int32_t w16_SetWindowLong(uint16_t hwnd, int16_t nOffset, int32_t nVal);
 
 // Tests may answer for a stand-in: the hook gets the function's name and
 // its arguments (each as its 16- or 32-bit value) and gives 1 with the

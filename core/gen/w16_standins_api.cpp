@@ -24,104 +24,6 @@ void w16_DrawMenuBar(uint16_t hwnd) {
     w16_standin_call("w16_DrawMenuBar", args, 1);
 }
 
-void w16_EndPaint(uint16_t hwnd, uint32_t lpps) {
-    const uint32_t args[] = {hwnd, lpps};
-    w16_standin_call("w16_EndPaint", args, 2);
-}
-
-void w16_GetClientRect(uint16_t hwnd, uint32_t lprc) {
-    const uint32_t args[] = {hwnd, lprc};
-    w16_standin_call("w16_GetClientRect", args, 2);
-}
-
-void w16_GetScrollRange(uint16_t hwnd, int16_t fnBar, uint32_t lpnMinPos, uint32_t lpnMaxPos) {
-    const uint32_t args[] = {hwnd, static_cast<uint16_t>(fnBar), lpnMinPos, lpnMaxPos};
-    w16_standin_call("w16_GetScrollRange", args, 4);
-}
-
-void w16_GetWindowRect(uint16_t hwnd, uint32_t lprc) {
-    const uint32_t args[] = {hwnd, lprc};
-    w16_standin_call("w16_GetWindowRect", args, 2);
-}
-
-void w16_InvalidateRect(uint16_t hwnd, uint32_t lprc, int16_t fErase) {
-    const uint32_t args[] = {hwnd, lprc, static_cast<uint16_t>(fErase)};
-    w16_standin_call("w16_InvalidateRect", args, 3);
-}
-
-void w16_MessageBeep(uint16_t uAlert) {
-    const uint32_t args[] = {uAlert};
-    w16_standin_call("w16_MessageBeep", args, 1);
-}
-
-void w16_ReleaseCapture() {
-    w16_standin_call("w16_ReleaseCapture", nullptr, 0);
-}
-
-void w16_ScreenToClient(uint16_t hwnd, uint32_t lppt) {
-    const uint32_t args[] = {hwnd, lppt};
-    w16_standin_call("w16_ScreenToClient", args, 2);
-}
-
-void w16_SetScrollRange(uint16_t hwnd, int16_t fnBar, int16_t nMin, int16_t nMax, int16_t fRedraw) {
-    const uint32_t args[] = {hwnd, static_cast<uint16_t>(fnBar), static_cast<uint16_t>(nMin),
-                             static_cast<uint16_t>(nMax), static_cast<uint16_t>(fRedraw)};
-    w16_standin_call("w16_SetScrollRange", args, 5);
-}
-
-void w16_SetWindowText(uint16_t hwnd, uint32_t lpsz) {
-    const uint32_t args[] = {hwnd, lpsz};
-    w16_standin_call("w16_SetWindowText", args, 2);
-}
-
-void w16_UpdateWindow(uint16_t hwnd) {
-    const uint32_t args[] = {hwnd};
-    w16_standin_call("w16_UpdateWindow", args, 1);
-}
-
-void w16_ValidateRect(uint16_t hwnd, uint32_t lprc) {
-    const uint32_t args[] = {hwnd, lprc};
-    w16_standin_call("w16_ValidateRect", args, 2);
-}
-
-int16_t w16_GetOpenFileName(uint32_t lpofn) {
-    const uint32_t args[] = {lpofn};
-    return static_cast<int16_t>(w16_standin_call("w16_GetOpenFileName", args, 1));
-}
-
-int16_t w16_GetSaveFileName(uint32_t lpofn) {
-    const uint32_t args[] = {lpofn};
-    return static_cast<int16_t>(w16_standin_call("w16_GetSaveFileName", args, 1));
-}
-
-int16_t w16_AddFontResource(uint32_t lpszFilename) {
-    const uint32_t args[] = {lpszFilename};
-    return static_cast<int16_t>(w16_standin_call("w16_AddFontResource", args, 1));
-}
-
-int16_t w16_EnumFontFamilies(uint16_t hdc, uint32_t lpszFamily, uint32_t fntenmprc,
-                             int32_t lParam) {
-    const uint32_t args[] = {hdc, lpszFamily, fntenmprc, static_cast<uint32_t>(lParam)};
-    return static_cast<int16_t>(w16_standin_call("w16_EnumFontFamilies", args, 4));
-}
-
-int16_t w16_GetTextMetrics(uint16_t hdc, uint32_t lptm) {
-    const uint32_t args[] = {hdc, lptm};
-    return static_cast<int16_t>(w16_standin_call("w16_GetTextMetrics", args, 2));
-}
-
-int16_t w16_RemoveFontResource(uint32_t lpszFile) {
-    const uint32_t args[] = {lpszFile};
-    return static_cast<int16_t>(w16_standin_call("w16_RemoveFontResource", args, 1));
-}
-
-int16_t w16_TextOut(uint16_t hdc, int16_t nXStart, int16_t nYStart, uint32_t lpszString,
-                    int16_t cbString) {
-    const uint32_t args[] = {hdc, static_cast<uint16_t>(nXStart), static_cast<uint16_t>(nYStart),
-                             lpszString, static_cast<uint16_t>(cbString)};
-    return static_cast<int16_t>(w16_standin_call("w16_TextOut", args, 5));
-}
-
 int16_t w16_sndPlaySound(uint32_t lpszSoundName, uint16_t fuOptions) {
     const uint32_t args[] = {lpszSoundName, fuOptions};
     return static_cast<int16_t>(w16_standin_call("w16_sndPlaySound", args, 2));
@@ -132,29 +34,9 @@ int16_t w16_CheckMenuItem(uint16_t hmenu, uint16_t idCheckItem, uint16_t uCheck)
     return static_cast<int16_t>(w16_standin_call("w16_CheckMenuItem", args, 3));
 }
 
-int16_t w16_DestroyWindow(uint16_t hwnd) {
-    const uint32_t args[] = {hwnd};
-    return static_cast<int16_t>(w16_standin_call("w16_DestroyWindow", args, 1));
-}
-
-int16_t w16_DrawText(uint16_t hdc, uint32_t lpsz, int16_t cb, uint32_t lprc, uint16_t fuFormat) {
-    const uint32_t args[] = {hdc, lpsz, static_cast<uint16_t>(cb), lprc, fuFormat};
-    return static_cast<int16_t>(w16_standin_call("w16_DrawText", args, 5));
-}
-
 int16_t w16_EnableMenuItem(uint16_t hmenu, uint16_t idEnableItem, uint16_t uEnable) {
     const uint32_t args[] = {hmenu, idEnableItem, uEnable};
     return static_cast<int16_t>(w16_standin_call("w16_EnableMenuItem", args, 3));
-}
-
-int16_t w16_EnableWindow(uint16_t hwnd, int16_t fEnable) {
-    const uint32_t args[] = {hwnd, static_cast<uint16_t>(fEnable)};
-    return static_cast<int16_t>(w16_standin_call("w16_EnableWindow", args, 2));
-}
-
-int16_t w16_GetDlgCtrlID(uint16_t hwnd) {
-    const uint32_t args[] = {hwnd};
-    return static_cast<int16_t>(w16_standin_call("w16_GetDlgCtrlID", args, 1));
 }
 
 int16_t w16_GetSystemMetrics(int16_t nIndex) {
@@ -162,24 +44,9 @@ int16_t w16_GetSystemMetrics(int16_t nIndex) {
     return static_cast<int16_t>(w16_standin_call("w16_GetSystemMetrics", args, 1));
 }
 
-int16_t w16_GetWindowText(uint16_t hwnd, uint32_t lpsz, int16_t cbMax) {
-    const uint32_t args[] = {hwnd, lpsz, static_cast<uint16_t>(cbMax)};
-    return static_cast<int16_t>(w16_standin_call("w16_GetWindowText", args, 3));
-}
-
-int16_t w16_IsChild(uint16_t hwndParent, uint16_t hwndChild) {
-    const uint32_t args[] = {hwndParent, hwndChild};
-    return static_cast<int16_t>(w16_standin_call("w16_IsChild", args, 2));
-}
-
 int16_t w16_IsDialogMessage(uint16_t hwndDlg, uint32_t lpmsg) {
     const uint32_t args[] = {hwndDlg, lpmsg};
     return static_cast<int16_t>(w16_standin_call("w16_IsDialogMessage", args, 2));
-}
-
-int16_t w16_IsWindowEnabled(uint16_t hwnd) {
-    const uint32_t args[] = {hwnd};
-    return static_cast<int16_t>(w16_standin_call("w16_IsWindowEnabled", args, 1));
 }
 
 int16_t w16_MessageBox(uint16_t hwndParent, uint32_t lpszText, uint32_t lpszTitle,
@@ -194,25 +61,6 @@ int16_t w16_ModifyMenu(uint16_t hmenu, uint16_t idItem, uint16_t fuFlags, uint16
     return static_cast<int16_t>(w16_standin_call("w16_ModifyMenu", args, 5));
 }
 
-int16_t w16_MoveWindow(uint16_t hwnd, int16_t nLeft, int16_t nTop, int16_t nWidth, int16_t nHeight,
-                       int16_t fRepaint) {
-    const uint32_t args[] = {hwnd, static_cast<uint16_t>(nLeft), static_cast<uint16_t>(nTop),
-                             static_cast<uint16_t>(nWidth), static_cast<uint16_t>(nHeight),
-                             static_cast<uint16_t>(fRepaint)};
-    return static_cast<int16_t>(w16_standin_call("w16_MoveWindow", args, 6));
-}
-
-int16_t w16_SetScrollPos(uint16_t hwnd, int16_t fnBar, int16_t nPos, int16_t fRepaint) {
-    const uint32_t args[] = {hwnd, static_cast<uint16_t>(fnBar), static_cast<uint16_t>(nPos),
-                             static_cast<uint16_t>(fRepaint)};
-    return static_cast<int16_t>(w16_standin_call("w16_SetScrollPos", args, 4));
-}
-
-int16_t w16_ShowWindow(uint16_t hwnd, int16_t nCmdShow) {
-    const uint32_t args[] = {hwnd, static_cast<uint16_t>(nCmdShow)};
-    return static_cast<int16_t>(w16_standin_call("w16_ShowWindow", args, 2));
-}
-
 int16_t w16_TranslateAccelerator(uint16_t hwnd, uint16_t haccl, uint32_t lpmsg) {
     const uint32_t args[] = {hwnd, haccl, lpmsg};
     return static_cast<int16_t>(w16_standin_call("w16_TranslateAccelerator", args, 3));
@@ -223,43 +71,10 @@ int16_t w16_WinHelp(uint16_t hwnd, uint32_t lpszHelpFile, uint16_t fuCommand, ui
     return static_cast<int16_t>(w16_standin_call("w16_WinHelp", args, 4));
 }
 
-uint16_t w16_BeginPaint(uint16_t hwnd, uint32_t lpps) {
-    const uint32_t args[] = {hwnd, lpps};
-    return static_cast<uint16_t>(w16_standin_call("w16_BeginPaint", args, 2));
-}
-
 uint16_t w16_CreateDialog(uint16_t hinst, uint32_t lpszDlgTemp, uint16_t hwndOwner,
                           uint32_t dlgprc) {
     const uint32_t args[] = {hinst, lpszDlgTemp, hwndOwner, dlgprc};
     return static_cast<uint16_t>(w16_standin_call("w16_CreateDialog", args, 4));
-}
-
-uint16_t w16_CreateWindow(uint32_t lpszClassName, uint32_t lpszWindowName, uint32_t dwStyle,
-                          int16_t x, int16_t y, int16_t nWidth, int16_t nHeight,
-                          uint16_t hwndParent, uint16_t hmenu, uint16_t hinst, uint32_t lpvParam) {
-    const uint32_t args[] = {lpszClassName, lpszWindowName, dwStyle, static_cast<uint16_t>(x),
-                             static_cast<uint16_t>(y), static_cast<uint16_t>(nWidth),
-                             static_cast<uint16_t>(nHeight), hwndParent, hmenu, hinst, lpvParam};
-    return static_cast<uint16_t>(w16_standin_call("w16_CreateWindow", args, 11));
-}
-
-uint16_t w16_GetDesktopWindow() {
-    return static_cast<uint16_t>(w16_standin_call("w16_GetDesktopWindow", nullptr, 0));
-}
-
-uint16_t w16_GetDlgItem(uint16_t hwndDlg, int16_t idControl) {
-    const uint32_t args[] = {hwndDlg, static_cast<uint16_t>(idControl)};
-    return static_cast<uint16_t>(w16_standin_call("w16_GetDlgItem", args, 2));
-}
-
-uint16_t w16_GetParent(uint16_t hwnd) {
-    const uint32_t args[] = {hwnd};
-    return static_cast<uint16_t>(w16_standin_call("w16_GetParent", args, 1));
-}
-
-uint16_t w16_GetWindowWord(uint16_t hwnd, int16_t nOffset) {
-    const uint32_t args[] = {hwnd, static_cast<uint16_t>(nOffset)};
-    return static_cast<uint16_t>(w16_standin_call("w16_GetWindowWord", args, 2));
 }
 
 uint16_t w16_LoadAccelerators(uint16_t hinst, uint32_t lpszTableName) {
@@ -267,58 +82,14 @@ uint16_t w16_LoadAccelerators(uint16_t hinst, uint32_t lpszTableName) {
     return static_cast<uint16_t>(w16_standin_call("w16_LoadAccelerators", args, 2));
 }
 
-uint16_t w16_LoadCursor(uint16_t hinst, uint32_t lpszCursor) {
-    const uint32_t args[] = {hinst, lpszCursor};
-    return static_cast<uint16_t>(w16_standin_call("w16_LoadCursor", args, 2));
-}
-
 uint16_t w16_LoadIcon(uint16_t hinst, uint32_t lpszIcon) {
     const uint32_t args[] = {hinst, lpszIcon};
     return static_cast<uint16_t>(w16_standin_call("w16_LoadIcon", args, 2));
 }
 
-uint16_t w16_RegisterClass(uint32_t lpwc) {
-    const uint32_t args[] = {lpwc};
-    return static_cast<uint16_t>(w16_standin_call("w16_RegisterClass", args, 1));
-}
-
-uint16_t w16_SetCapture(uint16_t hwnd) {
-    const uint32_t args[] = {hwnd};
-    return static_cast<uint16_t>(w16_standin_call("w16_SetCapture", args, 1));
-}
-
-uint16_t w16_SetCursor(uint16_t hcur) {
-    const uint32_t args[] = {hcur};
-    return static_cast<uint16_t>(w16_standin_call("w16_SetCursor", args, 1));
-}
-
-uint16_t w16_SetFocus(uint16_t hwnd) {
-    const uint32_t args[] = {hwnd};
-    return static_cast<uint16_t>(w16_standin_call("w16_SetFocus", args, 1));
-}
-
-uint16_t w16_SetWindowWord(uint16_t hwnd, int16_t nOffset, uint16_t nVal) {
-    const uint32_t args[] = {hwnd, static_cast<uint16_t>(nOffset), nVal};
-    return static_cast<uint16_t>(w16_standin_call("w16_SetWindowWord", args, 3));
-}
-
-uint32_t w16_CommDlgExtendedError() {
-    return w16_standin_call("w16_CommDlgExtendedError", nullptr, 0);
-}
-
-uint32_t w16_GetTextExtent(uint16_t hdc, uint32_t lpszString, int16_t cbString) {
-    const uint32_t args[] = {hdc, lpszString, static_cast<uint16_t>(cbString)};
-    return w16_standin_call("w16_GetTextExtent", args, 3);
-}
-
 int32_t w16_DefDlgProc(uint16_t hwndDlg, uint16_t uMsg, uint16_t wParam, int32_t lParam) {
     const uint32_t args[] = {hwndDlg, uMsg, wParam, static_cast<uint32_t>(lParam)};
     return static_cast<int32_t>(w16_standin_call("w16_DefDlgProc", args, 4));
-}
-
-int32_t w16_DefWindowProc(uint16_t hwnd, uint16_t uMsg, uint16_t wParam, int32_t lParam) {
-    const uint32_t args[] = {hwnd, uMsg, wParam, static_cast<uint32_t>(lParam)};
-    return static_cast<int32_t>(w16_standin_call("w16_DefWindowProc", args, 4));
 }
 
 uint32_t w16_GetDialogBaseUnits() {
@@ -330,14 +101,4 @@ int32_t w16_SendDlgItemMessage(uint16_t hwndDlg, int16_t idDlgItem, uint16_t uMs
     const uint32_t args[] = {hwndDlg, static_cast<uint16_t>(idDlgItem), uMsg, wParam,
                              static_cast<uint32_t>(lParam)};
     return static_cast<int32_t>(w16_standin_call("w16_SendDlgItemMessage", args, 5));
-}
-
-int32_t w16_SendMessage(uint16_t hwnd, uint16_t uMsg, uint16_t wParam, int32_t lParam) {
-    const uint32_t args[] = {hwnd, uMsg, wParam, static_cast<uint32_t>(lParam)};
-    return static_cast<int32_t>(w16_standin_call("w16_SendMessage", args, 4));
-}
-
-int32_t w16_SetWindowLong(uint16_t hwnd, int16_t nOffset, int32_t nVal) {
-    const uint32_t args[] = {hwnd, static_cast<uint16_t>(nOffset), static_cast<uint32_t>(nVal)};
-    return static_cast<int32_t>(w16_standin_call("w16_SetWindowLong", args, 3));
 }

@@ -13,21 +13,53 @@ static_assert(std::is_same_v<decltype(&w16_FreeProcInstance), void (*)(uint32_t)
               "w16_FreeProcInstance differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_hmemcpy), void (*)(uint32_t, uint32_t, int32_t)>,
               "w16_hmemcpy differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_EndPaint), void (*)(uint16_t, uint32_t)>,
+              "w16_EndPaint differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetClientRect), void (*)(uint16_t, uint32_t)>,
+              "w16_GetClientRect differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GetCursorPos), void (*)(uint32_t)>,
               "w16_GetCursorPos differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GetKeyboardState), void (*)(uint32_t)>,
               "w16_GetKeyboardState differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetScrollRange),
+                             void (*)(uint16_t, int16_t, uint32_t, uint32_t)>,
+              "w16_GetScrollRange differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetWindowRect), void (*)(uint16_t, uint32_t)>,
+              "w16_GetWindowRect differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_InflateRect), void (*)(uint32_t, int16_t, int16_t)>,
               "w16_InflateRect differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_InvalidateRect), void (*)(uint16_t, uint32_t, int16_t)>,
+              "w16_InvalidateRect differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_MessageBeep), void (*)(uint16_t)>,
+              "w16_MessageBeep differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_OffsetRect), void (*)(uint32_t, int16_t, int16_t)>,
               "w16_OffsetRect differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_PostQuitMessage), void (*)(int16_t)>,
               "w16_PostQuitMessage differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_ReleaseCapture), void (*)()>,
+              "w16_ReleaseCapture differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_ScreenToClient), void (*)(uint16_t, uint32_t)>,
+              "w16_ScreenToClient differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_SetKeyboardState), void (*)(uint32_t)>,
               "w16_SetKeyboardState differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_SetRect),
                              void (*)(uint32_t, int16_t, int16_t, int16_t, int16_t)>,
               "w16_SetRect differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_SetScrollRange),
+                             void (*)(uint16_t, int16_t, int16_t, int16_t, int16_t)>,
+              "w16_SetScrollRange differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_SetWindowText), void (*)(uint16_t, uint32_t)>,
+              "w16_SetWindowText differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_UpdateWindow), void (*)(uint16_t)>,
+              "w16_UpdateWindow differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_ValidateRect), void (*)(uint16_t, uint32_t)>,
+              "w16_ValidateRect differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetOpenFileName), int16_t (*)(uint32_t)>,
+              "w16_GetOpenFileName differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetSaveFileName), int16_t (*)(uint32_t)>,
+              "w16_GetSaveFileName differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_AddFontResource), int16_t (*)(uint32_t)>,
+              "w16_AddFontResource differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_BitBlt),
                              int16_t (*)(uint16_t, int16_t, int16_t, int16_t, int16_t, uint16_t, int16_t, int16_t, uint32_t)>,
               "w16_BitBlt differs from the Win16 prototype");
@@ -35,20 +67,30 @@ static_assert(std::is_same_v<decltype(&w16_DeleteDC), int16_t (*)(uint16_t)>,
               "w16_DeleteDC differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_DeleteObject), int16_t (*)(uint16_t)>,
               "w16_DeleteObject differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_EnumFontFamilies),
+                             int16_t (*)(uint16_t, uint32_t, uint32_t, int32_t)>,
+              "w16_EnumFontFamilies differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GetBkMode), int16_t (*)(uint16_t)>,
               "w16_GetBkMode differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GetDeviceCaps), int16_t (*)(uint16_t, int16_t)>,
               "w16_GetDeviceCaps differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetTextMetrics), int16_t (*)(uint16_t, uint32_t)>,
+              "w16_GetTextMetrics differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_LineTo), int16_t (*)(uint16_t, int16_t, int16_t)>,
               "w16_LineTo differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_Polygon), int16_t (*)(uint16_t, uint32_t, int16_t)>,
               "w16_Polygon differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_Polyline), int16_t (*)(uint16_t, uint32_t, int16_t)>,
               "w16_Polyline differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_RemoveFontResource), int16_t (*)(uint32_t)>,
+              "w16_RemoveFontResource differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_SetBkMode), int16_t (*)(uint16_t, int16_t)>,
               "w16_SetBkMode differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_SetPolyFillMode), int16_t (*)(uint16_t, int16_t)>,
               "w16_SetPolyFillMode differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_TextOut),
+                             int16_t (*)(uint16_t, int16_t, int16_t, uint32_t, int16_t)>,
+              "w16_TextOut differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16__lclose), int16_t (*)(int16_t)>,
               "w16__lclose differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16__lcreat), int16_t (*)(uint32_t, int16_t)>,
@@ -62,12 +104,31 @@ static_assert(std::is_same_v<decltype(&w16_GlobalUnlock), int16_t (*)(uint16_t)>
               "w16_GlobalUnlock differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_lstrlen), int16_t (*)(uint32_t)>,
               "w16_lstrlen differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_DestroyWindow), int16_t (*)(uint16_t)>,
+              "w16_DestroyWindow differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_DrawText),
+                             int16_t (*)(uint16_t, uint32_t, int16_t, uint32_t, uint16_t)>,
+              "w16_DrawText differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_EnableWindow), int16_t (*)(uint16_t, int16_t)>,
+              "w16_EnableWindow differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_FillRect), int16_t (*)(uint16_t, uint32_t, uint16_t)>,
               "w16_FillRect differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_FrameRect), int16_t (*)(uint16_t, uint32_t, uint16_t)>,
               "w16_FrameRect differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetDlgCtrlID), int16_t (*)(uint16_t)>,
+              "w16_GetDlgCtrlID differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetWindowText),
+                             int16_t (*)(uint16_t, uint32_t, int16_t)>,
+              "w16_GetWindowText differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_IsChild), int16_t (*)(uint16_t, uint16_t)>,
+              "w16_IsChild differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_IsWindowEnabled), int16_t (*)(uint16_t)>,
+              "w16_IsWindowEnabled differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_KillTimer), int16_t (*)(uint16_t, uint16_t)>,
               "w16_KillTimer differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_MoveWindow),
+                             int16_t (*)(uint16_t, int16_t, int16_t, int16_t, int16_t, int16_t)>,
+              "w16_MoveWindow differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_PeekMessage),
                              int16_t (*)(uint32_t, uint16_t, uint16_t, uint16_t, uint16_t)>,
               "w16_PeekMessage differs from the Win16 prototype");
@@ -75,6 +136,11 @@ static_assert(std::is_same_v<decltype(&w16_PtInRect), int16_t (*)(uint32_t, uint
               "w16_PtInRect differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_ReleaseDC), int16_t (*)(uint16_t, uint16_t)>,
               "w16_ReleaseDC differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_SetScrollPos),
+                             int16_t (*)(uint16_t, int16_t, int16_t, int16_t)>,
+              "w16_SetScrollPos differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_ShowWindow), int16_t (*)(uint16_t, int16_t)>,
+              "w16_ShowWindow differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_TranslateMessage), int16_t (*)(uint32_t)>,
               "w16_TranslateMessage differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_CreateBitmap),
@@ -109,20 +175,48 @@ static_assert(std::is_same_v<decltype(&w16_GlobalAlloc), uint16_t (*)(uint16_t, 
               "w16_GlobalAlloc differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GlobalFree), uint16_t (*)(uint16_t)>,
               "w16_GlobalFree differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_BeginPaint), uint16_t (*)(uint16_t, uint32_t)>,
+              "w16_BeginPaint differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_CreateWindow),
+                             uint16_t (*)(uint32_t, uint32_t, uint32_t, int16_t, int16_t, int16_t, int16_t, uint16_t, uint16_t, uint16_t, uint32_t)>,
+              "w16_CreateWindow differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GetDC), uint16_t (*)(uint16_t)>,
               "w16_GetDC differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetDesktopWindow), uint16_t (*)()>,
+              "w16_GetDesktopWindow differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetDlgItem), uint16_t (*)(uint16_t, int16_t)>,
+              "w16_GetDlgItem differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GetFreeSystemResources), uint16_t (*)(uint16_t)>,
               "w16_GetFreeSystemResources differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GetMenu), uint16_t (*)(uint16_t)>,
               "w16_GetMenu differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetParent), uint16_t (*)(uint16_t)>,
+              "w16_GetParent differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetWindowWord), uint16_t (*)(uint16_t, int16_t)>,
+              "w16_GetWindowWord differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_LoadCursor), uint16_t (*)(uint16_t, uint32_t)>,
+              "w16_LoadCursor differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_RealizePalette), uint16_t (*)(uint16_t)>,
               "w16_RealizePalette differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_RegisterClass), uint16_t (*)(uint32_t)>,
+              "w16_RegisterClass differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_SelectPalette),
                              uint16_t (*)(uint16_t, uint16_t, int16_t)>,
               "w16_SelectPalette differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_SetCapture), uint16_t (*)(uint16_t)>,
+              "w16_SetCapture differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_SetCursor), uint16_t (*)(uint16_t)>,
+              "w16_SetCursor differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_SetFocus), uint16_t (*)(uint16_t)>,
+              "w16_SetFocus differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_SetTimer),
                              uint16_t (*)(uint16_t, uint16_t, uint16_t, uint32_t)>,
               "w16_SetTimer differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_SetWindowWord),
+                             uint16_t (*)(uint16_t, int16_t, uint16_t)>,
+              "w16_SetWindowWord differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_CommDlgExtendedError), uint32_t (*)()>,
+              "w16_CommDlgExtendedError differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GetBitmapBits),
                              int32_t (*)(uint16_t, int32_t, uint32_t)>,
               "w16_GetBitmapBits differs from the Win16 prototype");
@@ -134,6 +228,9 @@ static_assert(std::is_same_v<decltype(&w16_GetPixel), uint32_t (*)(uint16_t, int
               "w16_GetPixel differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GetTextColor), uint32_t (*)(uint16_t)>,
               "w16_GetTextColor differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetTextExtent),
+                             uint32_t (*)(uint16_t, uint32_t, int16_t)>,
+              "w16_GetTextExtent differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_MoveTo), uint32_t (*)(uint16_t, int16_t, int16_t)>,
               "w16_MoveTo differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_SetBitmapBits),
@@ -173,10 +270,18 @@ static_assert(std::is_same_v<decltype(&w16_lstrcpy), uint32_t (*)(uint32_t, uint
               "w16_lstrcpy differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_MakeProcInstance), uint32_t (*)(uint32_t, uint16_t)>,
               "w16_MakeProcInstance differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_DefWindowProc),
+                             int32_t (*)(uint16_t, uint16_t, uint16_t, int32_t)>,
+              "w16_DefWindowProc differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_DispatchMessage), int32_t (*)(uint32_t)>,
               "w16_DispatchMessage differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GetTickCount), uint32_t (*)()>,
               "w16_GetTickCount differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_SendMessage),
+                             int32_t (*)(uint16_t, uint16_t, uint16_t, int32_t)>,
+              "w16_SendMessage differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_SetWindowLong), int32_t (*)(uint16_t, int16_t, int32_t)>,
+              "w16_SetWindowLong differs from the Win16 prototype");
 
 void API_AnimatePalette(uint32_t site, uint16_t hpal, uint16_t iStart, uint16_t cEntries,
                         uint32_t lppe) {
@@ -775,42 +880,42 @@ const ApiBridgeInfo api_bridges[] = {
     {"FreeProcInstance", 4, ApiResult::None, 0},
     {"hmemcpy", 12, ApiResult::None, 0},
     {"DrawMenuBar", 2, ApiResult::None, 1},
-    {"EndPaint", 6, ApiResult::None, 1},
-    {"GetClientRect", 6, ApiResult::None, 1},
+    {"EndPaint", 6, ApiResult::None, 0},
+    {"GetClientRect", 6, ApiResult::None, 0},
     {"GetCursorPos", 4, ApiResult::None, 0},
     {"GetKeyboardState", 4, ApiResult::None, 0},
-    {"GetScrollRange", 12, ApiResult::None, 1},
-    {"GetWindowRect", 6, ApiResult::None, 1},
+    {"GetScrollRange", 12, ApiResult::None, 0},
+    {"GetWindowRect", 6, ApiResult::None, 0},
     {"InflateRect", 8, ApiResult::None, 0},
-    {"InvalidateRect", 8, ApiResult::None, 1},
-    {"MessageBeep", 2, ApiResult::None, 1},
+    {"InvalidateRect", 8, ApiResult::None, 0},
+    {"MessageBeep", 2, ApiResult::None, 0},
     {"OffsetRect", 8, ApiResult::None, 0},
     {"PostQuitMessage", 2, ApiResult::None, 0},
-    {"ReleaseCapture", 0, ApiResult::None, 1},
-    {"ScreenToClient", 6, ApiResult::None, 1},
+    {"ReleaseCapture", 0, ApiResult::None, 0},
+    {"ScreenToClient", 6, ApiResult::None, 0},
     {"SetKeyboardState", 4, ApiResult::None, 0},
     {"SetRect", 12, ApiResult::None, 0},
-    {"SetScrollRange", 10, ApiResult::None, 1},
-    {"SetWindowText", 6, ApiResult::None, 1},
-    {"UpdateWindow", 2, ApiResult::None, 1},
-    {"ValidateRect", 6, ApiResult::None, 1},
-    {"GetOpenFileName", 4, ApiResult::AxSigned, 1},
-    {"GetSaveFileName", 4, ApiResult::AxSigned, 1},
-    {"AddFontResource", 4, ApiResult::AxSigned, 1},
+    {"SetScrollRange", 10, ApiResult::None, 0},
+    {"SetWindowText", 6, ApiResult::None, 0},
+    {"UpdateWindow", 2, ApiResult::None, 0},
+    {"ValidateRect", 6, ApiResult::None, 0},
+    {"GetOpenFileName", 4, ApiResult::AxSigned, 0},
+    {"GetSaveFileName", 4, ApiResult::AxSigned, 0},
+    {"AddFontResource", 4, ApiResult::AxSigned, 0},
     {"BitBlt", 20, ApiResult::AxSigned, 0},
     {"DeleteDC", 2, ApiResult::AxSigned, 0},
     {"DeleteObject", 2, ApiResult::AxSigned, 0},
-    {"EnumFontFamilies", 14, ApiResult::AxSigned, 1},
+    {"EnumFontFamilies", 14, ApiResult::AxSigned, 0},
     {"GetBkMode", 2, ApiResult::AxSigned, 0},
     {"GetDeviceCaps", 4, ApiResult::AxSigned, 0},
-    {"GetTextMetrics", 6, ApiResult::AxSigned, 1},
+    {"GetTextMetrics", 6, ApiResult::AxSigned, 0},
     {"LineTo", 6, ApiResult::AxSigned, 0},
     {"Polygon", 8, ApiResult::AxSigned, 0},
     {"Polyline", 8, ApiResult::AxSigned, 0},
-    {"RemoveFontResource", 4, ApiResult::AxSigned, 1},
+    {"RemoveFontResource", 4, ApiResult::AxSigned, 0},
     {"SetBkMode", 4, ApiResult::AxSigned, 0},
     {"SetPolyFillMode", 4, ApiResult::AxSigned, 0},
-    {"TextOut", 12, ApiResult::AxSigned, 1},
+    {"TextOut", 12, ApiResult::AxSigned, 0},
     {"_lclose", 2, ApiResult::AxSigned, 0},
     {"_lcreat", 6, ApiResult::AxSigned, 0},
     {"_lopen", 6, ApiResult::AxSigned, 0},
@@ -819,27 +924,27 @@ const ApiBridgeInfo api_bridges[] = {
     {"lstrlen", 4, ApiResult::AxSigned, 0},
     {"sndPlaySound", 6, ApiResult::AxSigned, 1},
     {"CheckMenuItem", 6, ApiResult::AxSigned, 1},
-    {"DestroyWindow", 2, ApiResult::AxSigned, 1},
-    {"DrawText", 14, ApiResult::AxSigned, 1},
+    {"DestroyWindow", 2, ApiResult::AxSigned, 0},
+    {"DrawText", 14, ApiResult::AxSigned, 0},
     {"EnableMenuItem", 6, ApiResult::AxSigned, 1},
-    {"EnableWindow", 4, ApiResult::AxSigned, 1},
+    {"EnableWindow", 4, ApiResult::AxSigned, 0},
     {"FillRect", 8, ApiResult::AxSigned, 0},
     {"FrameRect", 8, ApiResult::AxSigned, 0},
-    {"GetDlgCtrlID", 2, ApiResult::AxSigned, 1},
+    {"GetDlgCtrlID", 2, ApiResult::AxSigned, 0},
     {"GetSystemMetrics", 2, ApiResult::AxSigned, 1},
-    {"GetWindowText", 8, ApiResult::AxSigned, 1},
-    {"IsChild", 4, ApiResult::AxSigned, 1},
+    {"GetWindowText", 8, ApiResult::AxSigned, 0},
+    {"IsChild", 4, ApiResult::AxSigned, 0},
     {"IsDialogMessage", 6, ApiResult::AxSigned, 1},
-    {"IsWindowEnabled", 2, ApiResult::AxSigned, 1},
+    {"IsWindowEnabled", 2, ApiResult::AxSigned, 0},
     {"KillTimer", 4, ApiResult::AxSigned, 0},
     {"MessageBox", 12, ApiResult::AxSigned, 1},
     {"ModifyMenu", 12, ApiResult::AxSigned, 1},
-    {"MoveWindow", 12, ApiResult::AxSigned, 1},
+    {"MoveWindow", 12, ApiResult::AxSigned, 0},
     {"PeekMessage", 12, ApiResult::AxSigned, 0},
     {"PtInRect", 8, ApiResult::AxSigned, 0},
     {"ReleaseDC", 4, ApiResult::AxSigned, 0},
-    {"SetScrollPos", 8, ApiResult::AxSigned, 1},
-    {"ShowWindow", 4, ApiResult::AxSigned, 1},
+    {"SetScrollPos", 8, ApiResult::AxSigned, 0},
+    {"ShowWindow", 4, ApiResult::AxSigned, 0},
     {"TranslateAccelerator", 8, ApiResult::AxSigned, 1},
     {"TranslateMessage", 4, ApiResult::AxSigned, 0},
     {"WinHelp", 12, ApiResult::AxSigned, 1},
@@ -858,34 +963,34 @@ const ApiBridgeInfo api_bridges[] = {
     {"_lwrite", 8, ApiResult::AxUnsigned, 0},
     {"GlobalAlloc", 6, ApiResult::AxUnsigned, 0},
     {"GlobalFree", 2, ApiResult::AxUnsigned, 0},
-    {"BeginPaint", 6, ApiResult::AxUnsigned, 1},
+    {"BeginPaint", 6, ApiResult::AxUnsigned, 0},
     {"CreateDialog", 12, ApiResult::AxUnsigned, 1},
-    {"CreateWindow", 30, ApiResult::AxUnsigned, 1},
+    {"CreateWindow", 30, ApiResult::AxUnsigned, 0},
     {"GetDC", 2, ApiResult::AxUnsigned, 0},
-    {"GetDesktopWindow", 0, ApiResult::AxUnsigned, 1},
-    {"GetDlgItem", 4, ApiResult::AxUnsigned, 1},
+    {"GetDesktopWindow", 0, ApiResult::AxUnsigned, 0},
+    {"GetDlgItem", 4, ApiResult::AxUnsigned, 0},
     {"GetFreeSystemResources", 2, ApiResult::AxUnsigned, 0},
     {"GetMenu", 2, ApiResult::AxUnsigned, 0},
-    {"GetParent", 2, ApiResult::AxUnsigned, 1},
-    {"GetWindowWord", 4, ApiResult::AxUnsigned, 1},
+    {"GetParent", 2, ApiResult::AxUnsigned, 0},
+    {"GetWindowWord", 4, ApiResult::AxUnsigned, 0},
     {"LoadAccelerators", 6, ApiResult::AxUnsigned, 1},
-    {"LoadCursor", 6, ApiResult::AxUnsigned, 1},
+    {"LoadCursor", 6, ApiResult::AxUnsigned, 0},
     {"LoadIcon", 6, ApiResult::AxUnsigned, 1},
     {"RealizePalette", 2, ApiResult::AxUnsigned, 0},
-    {"RegisterClass", 4, ApiResult::AxUnsigned, 1},
+    {"RegisterClass", 4, ApiResult::AxUnsigned, 0},
     {"SelectPalette", 6, ApiResult::AxUnsigned, 0},
-    {"SetCapture", 2, ApiResult::AxUnsigned, 1},
-    {"SetCursor", 2, ApiResult::AxUnsigned, 1},
-    {"SetFocus", 2, ApiResult::AxUnsigned, 1},
+    {"SetCapture", 2, ApiResult::AxUnsigned, 0},
+    {"SetCursor", 2, ApiResult::AxUnsigned, 0},
+    {"SetFocus", 2, ApiResult::AxUnsigned, 0},
     {"SetTimer", 10, ApiResult::AxUnsigned, 0},
-    {"SetWindowWord", 6, ApiResult::AxUnsigned, 1},
-    {"CommDlgExtendedError", 0, ApiResult::DxAx, 1},
+    {"SetWindowWord", 6, ApiResult::AxUnsigned, 0},
+    {"CommDlgExtendedError", 0, ApiResult::DxAx, 0},
     {"GetBitmapBits", 10, ApiResult::DxAx, 0},
     {"GetBitmapDimension", 2, ApiResult::DxAx, 0},
     {"GetBkColor", 2, ApiResult::DxAx, 0},
     {"GetPixel", 6, ApiResult::DxAx, 0},
     {"GetTextColor", 2, ApiResult::DxAx, 0},
-    {"GetTextExtent", 8, ApiResult::DxAx, 1},
+    {"GetTextExtent", 8, ApiResult::DxAx, 0},
     {"MoveTo", 6, ApiResult::DxAx, 0},
     {"SetBitmapBits", 10, ApiResult::DxAx, 0},
     {"SetBitmapDimension", 6, ApiResult::DxAx, 0},
@@ -905,12 +1010,12 @@ const ApiBridgeInfo api_bridges[] = {
     {"lstrcpy", 8, ApiResult::DxAx, 0},
     {"MakeProcInstance", 6, ApiResult::DxAx, 0},
     {"DefDlgProc", 10, ApiResult::DxAx, 1},
-    {"DefWindowProc", 10, ApiResult::DxAx, 1},
+    {"DefWindowProc", 10, ApiResult::DxAx, 0},
     {"DispatchMessage", 4, ApiResult::DxAx, 0},
     {"GetDialogBaseUnits", 0, ApiResult::DxAx, 1},
     {"GetTickCount", 0, ApiResult::DxAx, 0},
     {"SendDlgItemMessage", 12, ApiResult::DxAx, 1},
-    {"SendMessage", 10, ApiResult::DxAx, 1},
-    {"SetWindowLong", 8, ApiResult::DxAx, 1},
+    {"SendMessage", 10, ApiResult::DxAx, 0},
+    {"SetWindowLong", 8, ApiResult::DxAx, 0},
 };
 const int api_bridge_count = 141;

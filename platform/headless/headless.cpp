@@ -2,9 +2,12 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,7 @@ HostScreen g_screen;
 std::deque<Native> g_native;
 int g_waits = 0;
 double g_waited_s = 0;
+HeadlessFileQuestion g_last_file_question;
 
 struct Window {
     bool exists = false;
@@ -306,6 +310,7 @@ void system_action(int32_t action) {
 // Scripted answers; without one the dialog is cancelled.
 bool name_dialog(const HostNameDialog &d, char *out, size_t size) {
     ++g_name_dialogs;
+    g_last_file_question = HeadlessFileQuestion{d.save, d.title ? d.title : "", d.ext ? d.ext : ""};
     g_last_dialog_headline = d.headline ? d.headline : "";
     g_last_dialog_body = d.body ? d.body : "";
     g_last_dialog_names.assign(d.names, d.names + d.name_count);
@@ -416,6 +421,7 @@ void headless_reset() {
     g_last_dialog_body.clear();
     g_last_pick_message.clear();
     g_last_dialog_names.clear();
+    g_last_file_question = HeadlessFileQuestion{};
 }
 const HostAlert &headless_last_alert() {
     return g_last;
@@ -527,4 +533,14 @@ const std::vector<std::string> &headless_last_dialog_names() {
 }
 const std::string &headless_last_pick_message() {
     return g_last_pick_message;
+
+}
+void headless_push_file_choice(const char *name) {
+    headless_push_name(name);
+}
+int headless_file_question_count() {
+    return g_name_dialogs;
+}
+const HeadlessFileQuestion &headless_last_file_question() {
+    return g_last_file_question;
 }

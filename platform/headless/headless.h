@@ -1,7 +1,8 @@
 // The headless backend: a virtual clock that only moves when told, scripted
-// answers to message boxes, a settable screen, scripted native events, and a
-// window that exists only as its state (frame, maximised and full-screen
-// state, the view buffer it shows). Tests, CI and automated runs use it.
+// answers to message boxes and file questions, a settable screen, scripted
+// native events, and a window that exists only as its state (frame,
+// maximised and full-screen state, the view buffer it shows). Tests, CI and
+// automated runs use it.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +18,22 @@ void headless_register();
 // Queues the 0-based button index that the next alert answers; alerts with no
 // queued answer take their first (default) button.
 void headless_push_answer(int button_index);
+// Queues the name that the next file question answers (at most 12
+// characters are handed on, as given: the host's checks are the caller's);
+// null answers it with a cancel, as does a question with nothing queued.
+void headless_push_file_choice(const char *name);
+// The file questions asked since the reset, and the last one.
+struct HeadlessFileQuestion {
+    int save = 0;
+    std::string title;
+    std::string default_ext;
+};
+int headless_file_question_count();
+const HeadlessFileQuestion &headless_last_file_question();
 // Moves the virtual monotonic clock forward.
 void headless_advance_us(uint64_t us);
-// Back to the start: clock at zero, no queued answers or native events, no
-// window, no screen, counters at zero.
+// Back to the start: clock at zero, no queued answers, file choices or native
+// events, no window, no screen, counters at zero.
 void headless_reset();
 // The last alert shown (its look and button count), for tests.
 struct HostAlert;
@@ -73,6 +86,8 @@ int headless_activations();
 int headless_beeps();
 void headless_menu_counts(int *builds, int *refreshes);
 const std::vector<int32_t> &headless_system_actions();
+// The file-name dialog's answers also come from headless_push_file_choice
+// (the same queue); its questions are counted and the last one kept.
 // Queues the answer of the next file-name dialog (the typed text) or panel
 // (the chosen path); null answers Cancel. Without a queued answer a dialog is
 // cancelled and a panel cannot be shown (the question that offered it ends

@@ -63,7 +63,7 @@ int32_t slot_screen(int32_t save, char *out) {
                 fallback = false;
                 break;
             }
-            char name[64] = "";
+            char name[kSlotChoiceBytes] = "";
             const int32_t answer = g_slots->event(&record, name);
             if (answer == -1) {
                 result = 0;
@@ -128,6 +128,9 @@ int32_t host_choose_file(int32_t save, const char *title, const char *ext, char 
     const std::string headline =
         title && title[0] ? from_cp1252(title) : std::string(save ? "Save As" : "Open");
     HostNameDialog d;
+    d.save = save;
+    d.title = title ? title : "";
+    d.ext = ext ? ext : "";
     d.headline = headline.c_str();
     d.body = save ? "Type a file name, or choose a saved game to replace."
                   : "Choose a saved game, or type its file name.";

@@ -18,11 +18,13 @@ extern char g_slot_name[kSlotNameBytes];
 
 // The slot screen of the visible graphics profile, installed by main (null
 // entries: no slot screen). begin: 1 when the profile shows a slot screen for
-// this choice; event: 1 a slot was chosen (its name in out), -1 cancelled,
-// else go on; tick: 2 when the screen is finished.
+// this choice; event: 1 a slot was chosen (its name in the choice, a buffer
+// of kSlotChoiceBytes), -1 cancelled, else go on; tick: 2 when the screen is
+// finished.
+inline constexpr int32_t kSlotChoiceBytes = 64;
 struct HostSlotSteps {
     int32_t (*begin)(int32_t save) = nullptr;
-    int32_t (*event)(const HostEvent *record, char *out) = nullptr;
+    int32_t (*event)(const HostEvent *record, void *choice) = nullptr;
     int32_t (*tick)() = nullptr;
     void (*end)() = nullptr;
 };

@@ -35,10 +35,14 @@ int32_t queue_post_hook(uint16_t hwnd, uint16_t message, uint16_t wparam, uint32
     return w16_queue_post(hwnd, message, wparam, lparam);
 }
 
-// The queue's side of the host's native menu commands. The entries that ask
-// about windows are the window manager's; until they are filled, the host
-// drops a pending command (there is no window to take it).
-const HostGameHooks kGameHooks = {nullptr, nullptr,         nullptr, nullptr,
+int32_t is_window_hook(uint16_t hwnd) {
+    return w16_wnd_is_window(hwnd);
+}
+
+// The queue's and the window manager's side of the host's native menu
+// commands. The modal-loop flag and the menu state are the menus'; until
+// they are filled, the host drops a pending command.
+const HostGameHooks kGameHooks = {nullptr, is_window_hook,  w16_GetMenu, w16_wnd_style,
                                   nullptr, queue_post_hook, nullptr};
 
 int32_t input_filter(const HostEvent &record, HostEvent *out) {

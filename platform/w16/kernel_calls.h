@@ -16,12 +16,3 @@
 void w16_present(int force);
 // Refreshes the game's saved window layout before the game writes it.
 void w16_layout_on_write(uint32_t address, uint16_t count);
-
-// Call counters of the stand-ins in w16_standins.cpp, for tests; they go away
-// with the stand-ins.
-struct W16Standins {
-    uint32_t layout_calls = 0;
-    uint32_t last_layout_address = 0;
-    uint16_t last_layout_count = 0;
-};
-extern W16Standins g_standins;

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-inline constexpr uint16_t WM_PAINT = 0x000F;
 inline constexpr uint16_t WM_QUIT = 0x0012;
 inline constexpr uint16_t WM_SETCURSOR = 0x0020;
 inline constexpr uint16_t WM_MOUSEACTIVATE = 0x0021;
@@ -34,6 +33,43 @@ inline constexpr uint16_t WM_MBUTTONDOWN = 0x0207;
 inline constexpr uint16_t WM_MBUTTONUP = 0x0208;
 inline constexpr uint16_t WM_MBUTTONDBLCLK = 0x0209;
 inline constexpr uint16_t WM_MOUSELAST = 0x0209;
+
+// The window manager's messages and system commands.
+inline constexpr uint16_t WM_CREATE = 0x0001;
+inline constexpr uint16_t WM_DESTROY = 0x0002;
+inline constexpr uint16_t WM_MOVE = 0x0003;
+inline constexpr uint16_t WM_SIZE = 0x0005;
+inline constexpr uint16_t WM_ACTIVATE = 0x0006;
+inline constexpr uint16_t WM_SETFOCUS = 0x0007;
+inline constexpr uint16_t WM_KILLFOCUS = 0x0008;
+inline constexpr uint16_t WM_ENABLE = 0x000A;
+inline constexpr uint16_t WM_SETTEXT = 0x000C;
+inline constexpr uint16_t WM_GETTEXT = 0x000D;
+inline constexpr uint16_t WM_GETTEXTLENGTH = 0x000E;
+inline constexpr uint16_t WM_CLOSE = 0x0010;
+inline constexpr uint16_t WM_QUERYENDSESSION = 0x0011;
+inline constexpr uint16_t WM_QUERYOPEN = 0x0013;
+inline constexpr uint16_t WM_PAINT = 0x000F;
+inline constexpr uint16_t WM_ERASEBKGND = 0x0014;
+inline constexpr uint16_t WM_SHOWWINDOW = 0x0018;
+inline constexpr uint16_t WM_CTLCOLOR = 0x0019;
+inline constexpr uint16_t WM_ACTIVATEAPP = 0x001C;
+inline constexpr uint16_t WM_GETMINMAXINFO = 0x0024;
+inline constexpr uint16_t WM_SETFONT = 0x0030;
+inline constexpr uint16_t WM_GETFONT = 0x0031;
+inline constexpr uint16_t WM_NCCREATE = 0x0081;
+inline constexpr uint16_t WM_NCDESTROY = 0x0082;
+inline constexpr uint16_t WM_NCCALCSIZE = 0x0083;
+inline constexpr uint16_t WM_NCPAINT = 0x0085;
+inline constexpr uint16_t WM_NCACTIVATE = 0x0086;
+inline constexpr uint16_t WM_NCLBUTTONDOWN = 0x00A1;
+inline constexpr uint16_t WM_NCLBUTTONDBLCLK = 0x00A3;
+inline constexpr uint16_t WM_PARENTNOTIFY = 0x0210;
+inline constexpr uint16_t WM_QUERYNEWPALETTE = 0x030F;
+inline constexpr uint16_t WM_PALETTECHANGED = 0x0311;
+inline constexpr uint16_t SC_SIZE = 0xF000;
+inline constexpr uint16_t SC_MAXIMIZE = 0xF030;
+inline constexpr uint16_t SC_RESTORE = 0xF120;
 
 // A mouse message's non-client form lies 0x160 below it.
 inline constexpr uint16_t kWmNonClientDelta = 0x160;

@@ -298,6 +298,14 @@ uint32_t w16q_rd32(uint32_t address, int *ok) {
     return obs_read<uint32_t>(address, ok);
 }
 
+uint64_t w16q_now_us() {
+    return w16_clock_us();
+}
+
+const ObsDiag *w16q_diag() {
+    return &g_diag;
+}
+
 int w16q_obs_start(const uint32_t *addresses, const uint8_t *phase_flags, int count) {
     if (w16_obs_depth != 0) return -1;
     g_cur_probe = -1;

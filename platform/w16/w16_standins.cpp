@@ -1,150 +1,175 @@
 // Link-time stand-ins for modules of the Windows emulation that do not exist
-// yet, called by the clock, DOS and KERNEL services, the message queue, the
-// host synchronisation and the GDI: the screen's following of the host
-// window (the window layout), the layout refresh, the focus, active window
-// and validation count, the window queries and the palette notice (the
-// window manager), the font faces (the raster fonts), the host's character
-// for a dialog (the dialog manager) and the module resets. Each does the
-// least its callers need (the plain behaviour of a system with no window,
-// font face or dialog yet); the counting ones count their calls so tests can
-// see them. Each goes when its module provides the function.
-#include "platform/w16/gdi_calls.h"
+// yet: the dialog manager, the built-in controls, menus and menu tracking,
+// system commands, message boxes, icons and sounds, and the guarded queries
+// of windows, menus and the cursor that the presentation reads. Each does the
+// least its callers need (the plain behaviour of a system with no menu,
+// dialog or control state:
+// built-in procedures answer as the default window procedure, resets have
+// nothing to clear, queries find nothing). Each goes when its module
+// provides the function; the comment before it names that module.
 #include "platform/w16/menu_queries.h"
-#include "platform/w16/kernel_calls.h"
 #include "platform/w16/queue_calls.h"
-#include "platform/w16/vm_cpu.h"
+#include "platform/w16/user_calls.h"
 #include "platform/w16/w16_reset.h"
+#include "platform/w16/w16q_standins.h"
 
-W16Standins g_standins;
+// ---- Icons, sounds, help and system metrics (user_misc) ------------------------------
 
-// No windows exist yet, so there is no layout to refresh.
-void w16_layout_on_write(uint32_t address, uint16_t count) {
-    ++g_standins.layout_calls;
-    g_standins.last_layout_address = address;
-    g_standins.last_layout_count = count;
+void w16_user_misc_reset() {}
+
+int w16_icon_decode(uint16_t, uint32_t *, uint8_t *, int32_t *width, int32_t *height) {
+    *width = *height = 0;
+    return 0;
 }
 
-// The font and USER modules do not exist yet, so their resets have no state
-// to clear. Each module replaces its own.
-void w16_font_reset() {}
-void w16_user_reset() {}
+void w16_MessageBeep(uint16_t) {}
 
-// No window manager yet: no window has the focus or is active, nothing is
-// ever validated. The window manager's own records replace these.
-uint16_t g_focus = 0;
-uint16_t g_active = 0;
-uint32_t g_validations = 0;
-uint16_t w16_wnd_focus() {
-    return g_focus;
-}
-uint16_t w16_wnd_active() {
-    return g_active;
-}
-uint32_t w16_wnd_validations() {
-    return g_validations;
-}
-
-// No screen layout yet: the screen has nothing to follow.
-void w16_screen_follow() {}
+// ---- Dialog manager (user_dlg) ---------------------------------------------------------
 
 // No dialog exists, so a character aimed at one is never posted.
 int w16_dlg_post_char(uint16_t, uint16_t, uint32_t) {
     return 1;
 }
 
-// ---- The window manager (user_wnd): no windows exist. -----------------------
-// A test may answer in its place through g_wnd_standin.
+int32_t w16_dialog_proc(uint16_t hwnd, uint16_t message, uint16_t wparam, int32_t lparam) {
+    return w16_DefWindowProc(hwnd, message, wparam, lparam);
+}
 
-const W16WndStandin *g_wnd_standin = nullptr;
+void w16_dlg_reset() {}
+void w16_dlg_window_gone(uint16_t) {}
 
-int w16_wnd_is_window(uint16_t hwnd) {
-    if (g_wnd_standin != nullptr && g_wnd_standin->is_window) return g_wnd_standin->is_window(hwnd);
+uint16_t w16_dlg_saved_focus(uint16_t) {
     return 0;
 }
 
-uint16_t w16_wnd_own_dc(uint16_t hwnd) {
-    if (g_wnd_standin != nullptr && g_wnd_standin->own_dc) return g_wnd_standin->own_dc(hwnd);
+uint16_t w16_dlg_focus_successor(uint16_t) {
     return 0;
 }
 
-int w16_wnd_client_vis(uint16_t hwnd, int32_t *x, int32_t *y, Rgn *out) {
-    if (g_wnd_standin != nullptr && g_wnd_standin->client_vis) {
-        return g_wnd_standin->client_vis(hwnd, x, y, out);
-    }
+// ---- Built-in controls (user_ctl) --------------------------------------------------------
+
+int32_t w16_control_proc(uint16_t hwnd, uint16_t message, uint16_t wparam, int32_t lparam) {
+    return w16_DefWindowProc(hwnd, message, wparam, lparam);
+}
+
+int w16_ctl_class_supported(const char *, uint32_t) {
+    return 1;
+}
+
+void w16_ctl_reset() {}
+void w16_ctl_window_gone(uint16_t) {}
+
+// ---- Message boxes (user_msgbox) -----------------------------------------------------------
+
+int32_t w16_msgbox_proc(uint16_t hwnd, uint16_t message, uint16_t wparam, int32_t lparam) {
+    return w16_DefWindowProc(hwnd, message, wparam, lparam);
+}
+
+void w16_msgbox_reset() {}
+
+// ---- Menus (user_menu) ------------------------------------------------------------------------
+// No menus: a class menu is not loaded, a menu has no items.
+
+void w16_menu_attach(uint16_t, uint32_t, uint16_t *) {}
+void w16_menu_reset() {}
+void w16_menu_window_gone(uint16_t) {}
+
+const char *w16_menu_item_text(uint16_t, uint16_t, uint16_t) {
+    return nullptr;
+}
+
+int32_t w16_menu_item_flags(uint16_t, uint16_t, uint16_t) {
     return -1;
 }
 
-// No top-level window to tell.
-void w16_user_palette_changed(uint16_t hwnd) {
-    if (g_wnd_standin != nullptr && g_wnd_standin->palette_changed) {
-        g_wnd_standin->palette_changed(hwnd);
-    }
+// ---- Menu tracking (user_menu_track)
+// -------------------------------------------------------------
+
+void w16_menu_track_reset() {}
+
+int32_t w16_menu_sys_key(uint16_t, uint16_t, uint16_t, int32_t) {
+    return 0;
 }
 
-// ---- The raster fonts (gdi_font): no faces exist. -----------------------------
+int32_t w16_menu_syscommand(uint16_t, uint16_t, int32_t) {
+    return 0;
+}
 
-int32_t w16_font_system_face() {
+int w16_sys_loop_active() {
+    return 0;
+}
+
+// ---- System commands (user_syscmd)
+// ------------------------------------------------------------------
+
+void w16_syscmd_reset() {}
+void w16_syscmd_box(uint16_t, int, uint32_t) {}
+
+// ---- Guarded queries of windows, menus and the cursor: nothing to read. ----
+// A test may answer in their place through g_query_standin.
+
+const W16QueryStandin *g_query_standin = nullptr;
+
+int w16q_menu_state(MenuTrackInfo *out) {
+    if (g_query_standin != nullptr && g_query_standin->menu_state)
+        return g_query_standin->menu_state(out);
+    *out = MenuTrackInfo{};
+    return 0;
+}
+
+uint16_t w16q_desktop() {
+    if (g_query_standin != nullptr && g_query_standin->desktop) return g_query_standin->desktop();
+    return 0;
+}
+
+uint16_t w16q_wnd_first(uint16_t hwnd) {
+    if (g_query_standin != nullptr && g_query_standin->wnd_first)
+        return g_query_standin->wnd_first(hwnd);
+    return 0;
+}
+
+uint16_t w16q_wnd_next(uint16_t hwnd) {
+    if (g_query_standin != nullptr && g_query_standin->wnd_next)
+        return g_query_standin->wnd_next(hwnd);
+    return 0;
+}
+
+int w16q_wnd(uint16_t hwnd, WndInfo *out) {
+    if (g_query_standin != nullptr && g_query_standin->wnd) return g_query_standin->wnd(hwnd, out);
+    *out = WndInfo{};
+    return 0;
+}
+
+int w16q_menu_bar(uint16_t hwnd, uint16_t *menu, W16Rect *bar, W16Rect *items, int capacity) {
+    if (g_query_standin != nullptr && g_query_standin->menu_bar)
+        return g_query_standin->menu_bar(hwnd, menu, bar, items, capacity);
+    if (menu != nullptr) *menu = 0;
+    if (bar != nullptr) *bar = W16Rect{};
+    return 0;
+}
+
+int w16q_wnd_vis(uint16_t hwnd, Rgn *out) {
+    if (g_query_standin != nullptr && g_query_standin->wnd_vis)
+        return g_query_standin->wnd_vis(hwnd, out);
+    rgn_clear(*out);
     return -1;
 }
 
-void w16_font_logfont(int32_t, W16LogFont *out) {
-    *out = W16LogFont{};
+int w16q_cursor(CursorInfo *out) {
+    if (g_query_standin != nullptr && g_query_standin->cursor) return g_query_standin->cursor(out);
+    *out = CursorInfo{};
+    return 0;
 }
 
-int32_t w16_font_match(const W16LogFont &) {
-    return w16_font_system_face();
-}
-
-// ---- The menus (user_menu) and the window queries the host's menu bar reads:
-// no window and no menu exist. The display form of an item text needs no
-// menu and is complete.
+// ---- The menu queries the host's menu bar reads that the menus (user_menu)
+// do not answer yet: no menu exists. The desktop is the window manager's.
 
 uint16_t w16_wnd_desktop() {
-    return 0;
-}
-uint16_t w16_wnd_first_child(uint16_t) {
-    return 0;
-}
-uint16_t w16_wnd_next(uint16_t) {
-    return 0;
-}
-int w16_wnd_visible(uint16_t) {
-    return 0;
-}
-uint32_t w16_wnd_style(uint16_t) {
-    return 0;
-}
-uint16_t w16_GetMenu(uint16_t) {
-    return 0;
+    return w16_GetDesktopWindow();
 }
 int32_t w16_menu_count(uint16_t) {
     return -1;
 }
-const char *w16_menu_item_text(uint16_t, uint16_t, uint16_t) {
-    return nullptr;
-}
-int32_t w16_menu_item_flags(uint16_t, uint16_t, uint16_t) {
-    return -1;
-}
 int32_t w16_menu_item_id(uint16_t, uint16_t) {
     return -1;
-}
-int32_t w16_menu_display(const char *text, char *out, int32_t size, int32_t *mnemonic) {
-    int32_t n = 0;
-    if (mnemonic) *mnemonic = -1;
-    if (!out || size <= 0) return 0;
-    for (const char *p = text ? text : ""; *p && *p != '\t' && n < size - 1; ++p) {
-        if (*p == '&') {
-            if (p[1] == '&') {
-                out[n++] = '&';
-                ++p;
-                continue;
-            }
-            if (mnemonic && *mnemonic < 0 && p[1] && p[1] != '\t') *mnemonic = n;
-            continue;
-        }
-        out[n++] = *p;
-    }
-    out[n] = 0;
-    return n;
 }

@@ -13,7 +13,9 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_input.h"
 #include "platform/host/host_window.h"
+#include "platform/w16/user_wnd.h"
 #include "platform/w16/vm_mem.h"
+#include "present/present_core.h"
 #include "tests/app/app_test_util.h"
 #include "tests/support/zan_test.h"
 
@@ -80,6 +82,38 @@ TEST_F(Startup, DataFolderChecks) {
         }
         std::free(exe);
     }
+}
+
+TEST_F(Startup, TheSavedLayoutSizeComesFromTheSettingsWithinTheScreenLimits) {
+    const struct {
+        std::string settings;
+        int32_t width, height;
+    } cases[] = {
+        {"", 0, 0},
+        {"layout_screen=1024x768\n", 1024, 768},
+        {"layout_screen=2726x1600\n", 2726, 1600},
+        {"layout_screen=640x480\n", 640, 480},
+        {"layout_screen=639x480\n", 0, 0},
+        {"layout_screen=2727x1600\n", 0, 0},
+        {"layout_screen=800x1601\n", 0, 0},
+        {"layout_screen=800x600x\n", 0, 0},
+        {"layout_screen=800\n", 0, 0},
+    };
+    TempDir cfg_dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.settings);
+        cfg_dir.write("zan64.cfg", c.settings);
+        SettingsFile cfg;
+        mac_cfg_load(&cfg, cfg_dir.path().c_str());
+        w16_fit_layout = 0;
+        startup_saved_layout(&cfg);
+        EXPECT_EQ(w16_fit_layout, 1);
+        EXPECT_EQ(w16_layout_screen_w, c.width);
+        EXPECT_EQ(w16_layout_screen_h, c.height);
+        EXPECT_NE(w16_layout_saved, nullptr);
+    }
+    w16_fit_layout = 0;
+    w16_layout_saved = nullptr;
 }
 
 TEST_F(Startup, PresentationOptionsComeFromTheOptionsElseTheSettings) {
@@ -160,6 +194,57 @@ TEST_F(Startup, TheWindowOpensWhereItWasSavedUnlessASizeOrScaleIsGiven) {
     EXPECT_STREQ(startup_window_message(-1),
                  "The drawing surface of the window cannot be created.");
     EXPECT_STREQ(startup_window_message(-2), "The window cannot be created.");
+}
+
+// The presentation options are applied before the window exists, and making
+// the window clears the presentation: the options must survive it.
+TEST_F(Startup, ThePresentationOptionsHoldOnceTheWindowExists) {
+    present_set_view(nullptr, 0, 0);  // an earlier test's window buffer is gone
+    StartOptions o;
+    options_clear(&o);
+    SettingsFile cfg;
+    mac_cfg_set(&cfg, "scale_mode", "fit");
+    mac_cfg_set(&cfg, "filter", "sharp");
+    mac_cfg_set(&cfg, "aspect_play_4_3", "1");
+    int32_t policy = -1, filter = -1, aspect = -1;
+    startup_options(&o, &cfg, &policy, &filter, &aspect);
+    present_set_options(policy, filter, aspect);
+    ASSERT_EQ(startup_window(&o, &cfg), 0);
+    present_get_options(&policy, &filter, &aspect);
+    EXPECT_EQ(policy, 1);
+    EXPECT_EQ(filter, 1);
+    EXPECT_EQ(aspect, 3);
+    present_reset();
+    present_set_options(0, 0, 0);
+}
+
+TEST_F(Startup, TheProfileAndTheMapZoomFromOptionsAndSettings) {
+    StartOptions o;
+    options_clear(&o);
+    SettingsFile cfg;
+    EXPECT_EQ(startup_profile(&o, &cfg), 0);
+    mac_cfg_set(&cfg, "graphics", "dos");
+    EXPECT_EQ(startup_profile(&o, &cfg), 1);
+    o.graphics = 0;
+    EXPECT_EQ(startup_profile(&o, &cfg), 0);
+    struct Case {
+        const char *map_zoom, *zoom;
+        int32_t want;
+    };
+    const Case cases[] = {{nullptr, nullptr, 0}, {"0", "1", 0},   {"3", "1", 2},
+                          {nullptr, "-1", -2},   {"-1", "1", -1}, {"2", nullptr, 2},
+                          {"x", "0", 0}};
+    for (const Case &c : cases) {
+        SettingsFile z;
+        if (c.map_zoom) mac_cfg_set(&z, "map_zoom", c.map_zoom);
+        if (c.zoom) mac_cfg_set(&z, "zoom", c.zoom);
+        EXPECT_EQ(startup_zoom_level(&o, &z), c.want) << (c.map_zoom ? c.map_zoom : "-");
+    }
+    o.zoom_given = 1;
+    o.zoom = 1;
+    SettingsFile z;
+    mac_cfg_set(&z, "map_zoom", "-2");
+    EXPECT_EQ(startup_zoom_level(&o, &z), 1);
 }
 
 // A failure after the window exists ends with status 2 and saves nothing.

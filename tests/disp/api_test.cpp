@@ -6,16 +6,18 @@
 #include <string>
 #include <type_traits>
 
-#include "core/gen/zan_api.h"
-#include "platform/w16/vm_xlat.h"
-#include "tests/disp/api_invoke.h"
 #include "core/gen/w16_api.h"
+#include "core/gen/zan_api.h"
 #include "core/gen/zan_dispatch.h"
 #include "platform/host/host_files.h"
 #include "platform/w16/dos_services.h"
 #include "platform/w16/kernel_calls.h"
 #include "platform/w16/kernel_task.h"
+#include "platform/w16/user_wnd.h"
+#include "platform/w16/vm_scratch.h"
+#include "platform/w16/vm_xlat.h"
 #include "platform/w16/w16_clock.h"
+#include "tests/disp/api_invoke.h"
 #include "tests/support/machine_test.h"
 
 namespace api_test_cpp {
@@ -120,6 +122,12 @@ class ApiTest : public MachineTest {
         MachineTest::SetUp();
         g_answer = Answer{};
         g_w16_standin_hook = answer;
+        w16_scratch_reset();
+        w16_user_reset();  // the desktop is 0x2000
+    }
+    void TearDown() override {
+        w16_user_reset();
+        MachineTest::TearDown();
     }
 };
 
@@ -205,19 +213,24 @@ uint32_t PoppingWndProc(uint32_t, uint16_t hwnd, uint16_t message, uint16_t, uin
     return dxax(lparam ^ (uint32_t{hwnd} << 16 | message));
 }
 
-TEST_F(ApiTest, SendMessageLeavesSpAtEntryPlusTenWhateverTheProcedureDid) {
+TEST_F(ApiTest, SendMessageGivesTheProcedureDxAxAndLeavesSpAtEntryPlusTen) {
     ASSERT_EQ(disp_register_test(0xFF400000, DispClass::WNDPROC, 10, "PoppingWndProc",
                                  DispNative{.wndproc = PoppingWndProc}),
               0);
-    g_answer.wndproc = 0xFF400000;
-    g_answer.unbalance_words = 5;
+    // A window of a class with that procedure (0x2002, the first after the desktop).
+    const uint32_t wc = vm_addr(kTextSel, 0x400);
+    mem_wr32(fp_add(wc, 2), 0xFF400000);
+    mem_wr32(fp_add(wc, 22), text("ApiWnd", 0x440));
+    ASSERT_NE(w16_RegisterClass(wc), 0);
+    ASSERT_EQ(w16_CreateWindow(text("ApiWnd", 0x440), 0, WS_POPUP, 0, 0, 10, 10, 0, 0, 0, 0),
+              0x2002);
     cpu.sp = 0xC800;
     cpu.dx = 0;
     // call_pascal pushes the 10 bytes and stops with fault 7 unless SP is back.
-    const int32_t r = call_pascal(kSite, API_SendMessage, uint16_t{0x2010}, uint16_t{0x0102},
+    const int32_t r = call_pascal(kSite, API_SendMessage, uint16_t{0x2002}, uint16_t{0x0102},
                                   uint16_t{0x41}, int32_t{0x12345678});
     EXPECT_EQ(cpu.sp, 0xC800);
-    const uint32_t want = 0x12345678u ^ 0x20100102u;
+    const uint32_t want = 0x12345678u ^ 0x20020102u;
     EXPECT_EQ(static_cast<uint32_t>(r), want);
     EXPECT_EQ(cpu.ax, static_cast<uint16_t>(want));
     EXPECT_EQ(cpu.dx, static_cast<uint16_t>(want >> 16));
@@ -227,13 +240,11 @@ TEST_F(ApiTest, InvalidateRectLeavesAxAndDx) {
     cpu.ax = 0x4321;
     cpu.dx = 0x8765;
     call_pascal(kSite, API_InvalidateRect, uint16_t{0x2000}, 0u, int16_t{1});
-    EXPECT_EQ(g_answer.name, "w16_InvalidateRect");
     EXPECT_EQ(cpu.ax, 0x4321);
     EXPECT_EQ(cpu.dx, 0x8765);
 }
 
 TEST_F(ApiTest, BridgesWithoutArgumentsPopNothing) {
-    g_answer.result = 0x2000;
     cpu.sp = 0xC400;
     EXPECT_EQ(API_GetDesktopWindow(kSite), 0x2000);
     EXPECT_EQ(cpu.sp, 0xC400);

@@ -99,7 +99,8 @@ bool g_cancel = false;
 std::vector<uint16_t> g_seen;
 const HostSlotSteps kSlots = {
     [](int32_t) { return 1; },
-    [](const HostEvent *r, char *out) {
+    [](const HostEvent *r, void *choice) {
+        char *out = static_cast<char *>(choice);
         g_seen.push_back(r->vk);
         if (++g_events < 3) return 0;
         if (g_cancel) return -1;

@@ -31,9 +31,6 @@ TEST_F(FileTest, OpenReadWriteSeekClose) {
     EXPECT_EQ(w16__llseek(h, -2, 2), 8);
     mem_write_bytes(buf, "AB", 2);
     EXPECT_EQ(w16__lwrite(h, buf, 2), 2);
-    EXPECT_EQ(g_standins.layout_calls, 1u);  // the layout is refreshed before the write
-    EXPECT_EQ(g_standins.last_layout_address, buf);
-    EXPECT_EQ(g_standins.last_layout_count, 2);
     EXPECT_EQ(w16__llseek(h, 0, 1), 10);
     EXPECT_EQ(w16__llseek(h, 5, 0), 5);
     EXPECT_EQ(w16__lwrite(h, buf, 0), 0);  // truncates here

@@ -10,6 +10,8 @@
 #include "core/gen/w16_api.h"
 #include "core/gen/zan_dispatch.h"
 #include "core/gen/zan_gvars.h"
+#include "platform/w16/user_wnd.h"
+#include "platform/w16/vm_scratch.h"
 #include "platform/w16/vm_xlat.h"
 #include "rt/rt_exit.h"
 #include "rt/rt_signal.h"
@@ -44,10 +46,6 @@ std::vector<Box> g_boxes;
 
 int answer(const char *name, const uint32_t *args, int, uint32_t *result) {
     const std::string n = name;
-    if (n == "w16_GetDesktopWindow") {
-        *result = kDesktop;
-        return 1;
-    }
     if (n == "w16_MessageBox") {
         g_boxes.push_back({c_string(args[1]), args[2] ? c_string(args[2]) : "", args[2] != 0,
                            static_cast<uint16_t>(args[0]), static_cast<uint16_t>(args[3])});
@@ -64,6 +62,8 @@ class ExitTest : public RtTest {
         g_calls.clear();
         g_boxes.clear();
         g_w16_standin_hook = answer;
+        w16_scratch_reset();
+        w16_user_reset();  // the desktop is kDesktop
         register_routine<0>();
         register_routine<1>();
         register_routine<2>();

@@ -77,9 +77,11 @@ TEST_F(DcTest, DeleteDcFreesMemoryDcsWithTheirDefaultBitmapOnly) {
 }
 
 TEST_F(DcTest, WindowDcsComeFromLiveWindowsAndOwnDcsAreKept) {
-    add_window(0x2002, W16Rect{10, 20, 110, 80});
-    FakeWindow &owner = add_window(0x2004, W16Rect{0, 0, 50, 50});
-    owner.own_dc = w16_dc_new_window(0x2004, 1);
+    ASSERT_EQ(add_window(W16Rect{10, 20, 110, 80}), 0x2002);
+    ASSERT_EQ(add_window(W16Rect{0, 0, 50, 50}, true), 0x2004);
+    struct {
+        uint16_t own_dc;
+    } owner{w16_wnd_own_dc(0x2004)};
     ASSERT_NE(owner.own_dc, 0);
     EXPECT_EQ(w16_dc(owner.own_dc)->own, 1);
     EXPECT_EQ(w16_GetDC(0x2006), 0);  // no such window
@@ -208,14 +210,15 @@ TEST_F(DcTest, TargetsOfTheThreeKinds) {
     EXPECT_EQ(t.clip.rects[0], (W16Rect{0, 0, 640, 480}));
 
     // A window partly off the screen, partly covered, with a paint clip.
-    FakeWindow &w = add_window(0x2002, W16Rect{600, 400, 700, 500});
-    rgn_sub_rect(w.vis, W16Rect{600, 400, 620, 420});
+    ASSERT_EQ(add_window(W16Rect{600, 400, 700, 500}), 0x2002);
+    add_window(W16Rect{600, 400, 620, 420});  // a window above covers its top left
     const uint16_t win = w16_GetDC(0x2002);
     ASSERT_EQ(w16_dc_target(win, &t), 0);
     EXPECT_EQ(t.origin_x, 600);
     EXPECT_EQ(t.origin_y, 400);
     Rgn want;
-    rgn_copy(want, w.vis);
+    rgn_set(want, W16Rect{600, 400, 700, 500});
+    rgn_sub_rect(want, W16Rect{600, 400, 620, 420});
     rgn_and_rect(want, W16Rect{0, 0, 640, 480});
     ASSERT_EQ(t.clip.count, want.count);
     for (uint32_t i = 0; i < want.count; ++i) EXPECT_EQ(t.clip.rects[i], want.rects[i]);
@@ -234,9 +237,10 @@ TEST_F(DcTest, TargetsOfTheThreeKinds) {
 }
 
 TEST_F(DcTest, DrawingThroughTheDcOfAVanishedWindowSucceedsAndChangesNothing) {
-    add_window(0x2002, W16Rect{10, 10, 50, 50});
+    add_window(W16Rect{10, 10, 50, 50});
     const uint16_t dc = w16_GetDC(0x2002);
-    window(0x2002)->alive = false;
+    w16_DestroyWindow(0x2002);
+    g_dirty_set = 0;  // the desktop was repainted where the window lay
     DrawTarget t;
     ASSERT_EQ(w16_dc_target(dc, &t), 0);
     EXPECT_EQ(t.clip.count, 0u);

@@ -133,16 +133,17 @@ TEST_F(DrawTest, PatternsRepeatFromTheClientOriginWhereverTheWindowIs) {
     w16_SetBitmapBits(bm, 8, bits);
     const uint16_t brush = w16_CreatePatternBrush(bm);
     for (auto [wx, wy] : {std::pair{0, 0}, {13, 7}, {101, 250}}) {
-        add_window(0x2002, W16Rect{int16_t(wx), int16_t(wy), int16_t(wx + 40), int16_t(wy + 40)});
-        const uint16_t dc = w16_GetDC(0x2002);
+        const uint16_t hwnd =
+            add_window(W16Rect{int16_t(wx), int16_t(wy), int16_t(wx + 40), int16_t(wy + 40)});
+        const uint16_t dc = w16_GetDC(hwnd);
         EXPECT_EQ(w16_FillRect(dc, put_rect(W16Rect{0, 0, 8, 8}), brush), 1);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x) {
                 const uint8_t want = cells[(y % 2) * 4 + x % 3];
                 ASSERT_EQ(screen_at(wx + x, wy + y), want) << wx << ": " << x << "," << y;
             }
-        w16_ReleaseDC(0x2002, dc);
-        window(0x2002)->alive = false;
+        w16_ReleaseDC(hwnd, dc);
+        w16_DestroyWindow(hwnd);
     }
 }
 
@@ -190,8 +191,8 @@ TEST_F(DrawTest, PolygonsTakeAtMost64Points) {
 }
 
 TEST_F(DrawTest, PixelsOutsideTheVisibleClientAreaAreRefused) {
-    FakeWindow &w = add_window(0x2002, W16Rect{100, 100, 200, 200});
-    rgn_sub_rect(w.vis, W16Rect{150, 100, 200, 150});  // a window covers the top right
+    add_window(W16Rect{100, 100, 200, 200});
+    add_window(W16Rect{150, 100, 200, 150});  // a window covers the top right
     const uint16_t dc = w16_GetDC(0x2002);
     EXPECT_EQ(w16_SetPixel(dc, 60, 10, 0xFFFFFF), 0xFFFFFFFFu);
     EXPECT_EQ(w16_GetPixel(dc, 60, 10), 0xFFFFFFFFu);
@@ -350,7 +351,7 @@ TEST_F(DrawTest, PixelsWithoutASourceStayAsTheyWere) {
 TEST_F(DrawTest, BitBltIsObservedWithItsSource) {
     uint16_t bm = 0;
     const uint16_t mem = mono_dc({"#."}, &bm);
-    add_window(0x2002, W16Rect{30, 40, 80, 90});
+    add_window(W16Rect{30, 40, 80, 90});
     const uint16_t dc = w16_GetDC(0x2002);
     w16_SetTextColor(dc, 0x123);
     EXPECT_EQ(w16_BitBlt(dc, 32760, -3, 30, 9, mem, 1, -1, kSrcInvert), 1);
@@ -381,7 +382,7 @@ TEST_F(DrawTest, BitBltIsObservedWithItsSource) {
 // ---- Observations of the other operations -----------------------------------------------
 
 TEST_F(DrawTest, FillsAreObservedWithTheirBrushAndTheDcsState) {
-    add_window(0x2002, W16Rect{10, 10, 50, 50});
+    add_window(W16Rect{10, 10, 50, 50});
     const uint16_t dc = w16_GetDC(0x2002);
     w16_SetBkColor(dc, 0x00102030);
     w16_SetBkMode(dc, kTransparent);
@@ -483,6 +484,7 @@ struct Surface {
     bool mono = false;
     int ox = 0, oy = 0;
     PixRegion clip;  // target coordinates
+    size_t made_end = 0;  // windows made up to this one and its covers
     std::vector<uint8_t> snapshot() const {
         return std::vector<uint8_t>(pixels, pixels + size_t(w) * h);
     }
@@ -491,7 +493,7 @@ struct Surface {
 class DrawRefTest : public GdiTest {
   protected:
     std::mt19937 rng{20240611};
-    uint16_t next_window = 0x2002;
+    std::vector<W16Rect> made;  // the windows of the scene in the order they were made
 
     void SetUp() override {
         GdiTest::SetUp();
@@ -504,7 +506,7 @@ class DrawRefTest : public GdiTest {
         clear_windows();
         w16_dc_reset();
         w16_gdi_reset();
-        next_window = 0x2002;
+        made.clear();
         for (int i = 0; i < 96 * 64; ++i) w16_screen()[i] = static_cast<uint8_t>(rng());
     }
     // The screen through a screen DC, or a window's client area, partly off
@@ -521,18 +523,20 @@ class DrawRefTest : public GdiTest {
         const int x = pick(-20, 80), y = pick(-20, 50);
         const W16Rect client{int16_t(x), int16_t(y), int16_t(x + pick(1, 60)),
                              int16_t(y + pick(1, 50))};
-        FakeWindow &w = add_window(next_window, client);
+        const uint16_t hwnd = add_window(client);
+        made.push_back(client);
         s.clip.set(client.left, client.top, client.right, client.bottom);
         for (int k = pick(0, 5); k > 0; --k) {
             const int cx = pick(-10, 90), cy = pick(-10, 60);
             const W16Rect cover{int16_t(cx), int16_t(cy), int16_t(cx + pick(1, 40)),
                                 int16_t(cy + pick(1, 30))};
-            rgn_sub_rect(w.vis, cover);
+            add_window(cover);  // a window above
+            made.push_back(cover);
             s.clip.subtract(cover.left, cover.top, cover.right, cover.bottom);
         }
         s.clip.intersect(0, 0, 96, 64);
-        s.dc = w16_GetDC(next_window);
-        next_window += 2;
+        s.made_end = made.size();
+        s.dc = w16_GetDC(hwnd);
         s.ox = x;
         s.oy = y;
     }
@@ -819,6 +823,10 @@ TEST_F(DrawRefTest, BlitsMatchAPerPixelCopyOfSnapshots) {
         random_surface(dst);
         const bool same = pick(0, 3) == 0;
         if (!same) random_surface(other);
+        // Windows made after a window surface lie above it.
+        for (size_t k = dst.made_end; dst.made_end != 0 && k < made.size(); ++k) {
+            dst.clip.subtract(made[k].left, made[k].top, made[k].right, made[k].bottom);
+        }
         const Surface &src = same ? dst : other;
         const uint32_t rop = rops[pick(0, 2)];
         const int x = pick(-10, 60), y = pick(-10, 50), w = pick(-2, 50), h = pick(-2, 40);

@@ -10,16 +10,8 @@ std::vector<SeenDraw> GdiTest::draws;
 std::vector<SeenFrame> GdiTest::frames;
 std::vector<uint16_t> GdiTest::palette_changed;
 
-namespace {
-
-constexpr int kMaxWindows = 32;
-GdiTest::FakeWindow *g_windows = nullptr;  // kMaxWindows of them while a test runs
-
-}  // namespace
-
-// The observer and the window answers.
+// The observer.
 struct GdiTestHooks {
-    using FakeWindow = GdiTest::FakeWindow;
     static void event(const ObsEvent *e) {
         GdiTest::events.push_back(*e);
         if (e->kind != OBS_DRAW) return;
@@ -37,26 +29,6 @@ struct GdiTestHooks {
         GdiTest::frames.push_back(
             SeenFrame{damage, width, height, std::vector<uint8_t>(palette, palette + 768)});
     }
-    static FakeWindow *find(uint16_t hwnd) {
-        for (int i = 0; i < kMaxWindows; ++i) {
-            if (g_windows[i].alive && g_windows[i].hwnd == hwnd) return &g_windows[i];
-        }
-        return nullptr;
-    }
-    static int is_window(uint16_t hwnd) { return find(hwnd) != nullptr ? 1 : 0; }
-    static uint16_t own_dc(uint16_t hwnd) {
-        const FakeWindow *w = find(hwnd);
-        return w != nullptr ? w->own_dc : 0;
-    }
-    static int client_vis(uint16_t hwnd, int32_t *x, int32_t *y, Rgn *out) {
-        const FakeWindow *w = find(hwnd);
-        if (w == nullptr) return -1;
-        *x = w->x;
-        *y = w->y;
-        rgn_copy(*out, w->vis);
-        return 0;
-    }
-    static void palette_changed_to(uint16_t hwnd) { GdiTest::palette_changed.push_back(hwnd); }
 };
 
 namespace {
@@ -68,30 +40,17 @@ const W16Observer kObserver = [] {
     return o;
 }();
 
-const W16WndStandin kWindows = [] {
-    W16WndStandin w;
-    w.is_window = GdiTestHooks::is_window;
-    w.own_dc = GdiTestHooks::own_dc;
-    w.client_vis = GdiTestHooks::client_vis;
-    w.palette_changed = GdiTestHooks::palette_changed_to;
-    return w;
-}();
-
 }  // namespace
 
 void GdiTest::SetUp() {
-    MachineTest::SetUp();
-    ASSERT_EQ(vm_define_segment(0x12D0, SelKind::NeData, nullptr, 0, 0x200), 0);
-    for (int i = 0; i < 20; ++i) {
-        for (int c = 0; c < 3; ++c) mem_wr8(kStaticColoursAt + 4 * i + c, kStaticRgb[i][c]);
-        mem_wr8(kStaticColoursAt + 4 * i + 3, 0xA5);  // flags: not used
-    }
-    g_windows = new FakeWindow[kMaxWindows];
-    g_wnd_standin = &kWindows;
-    w16_desktop_rgb = 0;
-    w16_palette_reset();
-    w16_gdi_reset();
-    w16_dc_reset();
+    WndTest::SetUp();
+    for (int i = 0; i < 20; ++i) mem_wr8(kStaticColoursAt + 4 * i + 3, 0xA5);  // flags: not used
+    register_classes();
+    // The windows tell of palette changes.
+    answer = [](const Seen &s, uint32_t *) {
+        if (s.message == 0x0311) GdiTest::palette_changed.push_back(s.wparam);
+        return false;
+    };
     events.clear();
     draws.clear();
     frames.clear();
@@ -106,37 +65,25 @@ void GdiTest::TearDown() {
             std::string(info->test_suite_name()) + "." + info->name(), screen_picture());
         if (!path.empty()) std::fprintf(stderr, "screen written to %s\n", path.c_str());
     }
-    w16_set_observer(nullptr);
-    g_wnd_standin = nullptr;
-    w16_dc_reset();
-    w16_gdi_reset();
-    delete[] g_windows;
-    g_windows = nullptr;
-    MachineTest::TearDown();
+    WndTest::TearDown();
 }
 
-GdiTest::FakeWindow &GdiTest::add_window(uint16_t hwnd, const W16Rect &client) {
-    for (int i = 0; i < kMaxWindows; ++i) {
-        FakeWindow &w = g_windows[i];
-        if (w.alive) continue;
-        w = FakeWindow{};
-        w.hwnd = hwnd;
-        w.x = client.left;
-        w.y = client.top;
-        rgn_set(w.vis, client);
-        w.alive = true;
-        return w;
-    }
-    ADD_FAILURE() << "too many windows";
-    return g_windows[0];
+void GdiTest::register_classes() {
+    register_class("GdiTestWnd");
+    register_class("GdiTestOwn", CS_OWNDC);
+}
+
+uint16_t GdiTest::add_window(const W16Rect &client, bool own_dc) {
+    const uint16_t hwnd =
+        create(own_dc ? "GdiTestOwn" : "GdiTestWnd", WS_POPUP | WS_VISIBLE, client.left, client.top,
+               client.right - client.left, client.bottom - client.top);
+    EXPECT_NE(hwnd, 0) << "window not made";
+    return hwnd;
 }
 
 void GdiTest::clear_windows() {
-    for (int i = 0; i < kMaxWindows; ++i) g_windows[i].alive = false;
-}
-
-GdiTest::FakeWindow *GdiTest::window(uint16_t hwnd) {
-    return GdiTestHooks::find(hwnd);
+    w16_user_reset();
+    register_classes();
 }
 
 uint32_t GdiTest::put_rect(const W16Rect &r, uint16_t offset) {

@@ -1,7 +1,7 @@
-// The fixture of the GDI tests: a machine whose executable holds 20 invented
-// static colours, the palette, GDI-object and DC resets, windows answered by
-// the test in place of the window manager, and an observer that records
-// every event, drawing operation and frame. A failing test leaves a picture
+// The fixture of the GDI tests: the window-manager fixture (20 invented
+// static colours, the palette, GDI-object, DC and USER resets), plain
+// windows to draw into, and an observer that records every event, drawing
+// operation and frame. A failing test leaves a picture
 // of the screen in $ZAN_TEST_PICTURES when that is set.
 #pragma once
 
@@ -19,6 +19,7 @@
 #include "tests/fixtures/game_folder.h"
 #include "tests/support/machine_test.h"
 #include "tests/support/screen_png.h"
+#include "tests/w16/wnd_kit.h"
 
 // The invented static colours of the synthetic executable, entry i of its
 // table (slot i for i < 10, slot i + 236 otherwise).
@@ -46,19 +47,8 @@ struct SeenFrame {
     std::vector<uint8_t> palette;
 };
 
-class GdiTest : public MachineTest {
+class GdiTest : public WndTest {
   public:
-    // A window as the stand-in reports it: client origin and visible region
-    // (screen coordinates).
-    struct FakeWindow {
-        uint16_t hwnd = 0;
-        int32_t x = 0;
-        int32_t y = 0;
-        Rgn vis;
-        uint16_t own_dc = 0;
-        bool alive = false;
-    };
-
     static std::vector<ObsEvent> events;
     static std::vector<SeenDraw> draws;
     static std::vector<SeenFrame> frames;
@@ -69,12 +59,13 @@ class GdiTest : public MachineTest {
     void TearDown() override;
 
   public:
-    // A live window whose client area is the rectangle (screen coordinates),
-    // fully visible.
-    static FakeWindow &add_window(uint16_t hwnd, const W16Rect &client);
-    static FakeWindow *window(uint16_t hwnd);
-    // No windows any more.
+    // A visible frameless pop-up window whose window and client area are the
+    // rectangle (screen coordinates), above all others; its class has
+    // CS_OWNDC when own_dc is set. Gives its handle.
+    static uint16_t add_window(const W16Rect &client, bool own_dc = false);
+    // No windows any more (a fresh USER reset).
     static void clear_windows();
+    static void register_classes();
 
     // Structures in emulated memory (data segment 1008).
     static uint32_t put_rect(const W16Rect &r, uint16_t offset = 0x800);

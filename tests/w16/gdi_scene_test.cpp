@@ -30,10 +30,10 @@ TEST_F(SceneTest, EveryPrimitiveThroughOverlappingWindows) {
     const uint16_t pal = w16_CreatePalette(lp);
 
     // Window A (back) at (20, 20) 300 x 220, window B over its lower right.
-    FakeWindow &a = add_window(0x2002, W16Rect{20, 20, 320, 240});
-    add_window(0x2004, W16Rect{200, 150, 460, 400});
-    rgn_sub_rect(a.vis, W16Rect{196, 130, 464, 404});  // B with its frame
-    const uint16_t da = w16_GetDC(0x2002), db = w16_GetDC(0x2004), screen = w16_GetDC(0);
+    const uint16_t a = add_window(W16Rect{20, 20, 320, 240});
+    add_window(W16Rect{196, 130, 464, 404});  // B's frame, painted below through the screen
+    const uint16_t b = add_window(W16Rect{200, 150, 460, 400});
+    const uint16_t da = w16_GetDC(a), db = w16_GetDC(b), screen = w16_GetDC(0);
 
     w16_SelectPalette(da, pal, 0);
     w16_RealizePalette(da);

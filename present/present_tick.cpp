@@ -1,0 +1,127 @@
+#include "present/present_tick.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "platform/host/host_standins.h"
+#include "platform/host/host_time.h"
+#include "platform/w16/w16_obs.h"
+#include "present/present_core_state.h"
+#include "present/present_standins.h"
+
+void present_tick() {
+    present_tick_at(w16q_now_us());
+}
+
+void present_tick_at(uint64_t now) {
+    CoreState &c = g_core;
+    const uint64_t t = c.tick_clock == 1 ? host_now_us() : now;
+
+    // 1. A pending switch.
+    if (g_req >= 0) {
+        const int32_t old = g_visible;
+        if ((g_req == 0 || g_req == 1) && g_prof[g_req] != nullptr) g_visible = g_req;
+        g_req = -1;
+        show_all();
+        cursor_issue();
+        c.tick_last = t;
+        if (c.hooks.on_switch != nullptr) c.hooks.on_switch(now, old, g_visible);
+    }
+    // 2. The profiles' timelines and the Birth view.
+    for (const PresentProfile *p : g_prof) {
+        if (p != nullptr && p->advance != nullptr) p->advance(now);
+    }
+    pbs_view_advance(now);
+    if (pbs_view_take_switch() && present_visible_profile() == &present_profile_windows &&
+        c.view != nullptr) {
+        show_all();
+        c.tick_last = t;
+    }
+    // 3. Windowless reading and the game's menus.
+    pwl_read(g_visible);
+    menu_read(1);
+    // 4. A profile-drawn cursor follows its picture.
+    const PresentProfile *vis = present_visible_profile();
+    PresentCursor cur;
+    int32_t changed = 0;
+    if (vis->cursor != nullptr && vis->cursor(&cur, &changed) == 1) {
+        if (changed || !c.cur_pixels)
+            host_set_cursor_pixels(cur.pixels, cur.width, cur.height, cur.hot_x, cur.hot_y);
+        c.cur_pixels = 1;
+    } else if (c.cur_pixels) {
+        cursor_issue();
+    }
+    // 5. The map.
+    pmap_tick();
+    // 6. Sampling.
+    if (c.hooks.on_sample != nullptr && c.hooks.sample_period_us > 0 && c.sample_next <= now) {
+        const uint64_t k = now / c.hooks.sample_period_us;
+        c.hooks.on_sample(k, now, now % c.hooks.sample_period_us);
+        c.sample_next = (k + 1) * c.hooks.sample_period_us;
+    }
+    // 7. Is anything due?
+    const bool core = vis->shows_core_frame != nullptr && vis->shows_core_frame();
+    const bool wl_pending = pwl_pending() != 0;
+    const bool wl = pwl_showing() != 0;
+    XrgbFrame *frame = shown_frame_peek();
+    const bool peek_damage = frame != nullptr && !present_rect_empty(frame->damage);
+    const bool core_only = core && !wl_pending && (!wl || !peek_damage);
+    if (core_only && !pmap_pending()) return;
+    if (c.view == nullptr) return;
+    // 8. A frame of the profile's own that needs a new layout is shown whole.
+    if (!core || wl_pending || (wl && peek_damage)) {
+        if (frame != nullptr && relayout_due(frame)) {
+            show_all();
+            cursor_issue();
+            c.tick_last = t;
+            return;
+        }
+    }
+    // 9. Pacing.
+    if (c.tick_clock != 2 && c.tick_last <= t && t - c.tick_last < c.tick_period) return;
+    // 10. The profile's damage.
+    DirtyRect v{};
+    if (!core_only) {
+        DirtyRect d;
+        frame = shown_frame_take(&d);
+        if (frame != nullptr && c.layout_ready) {
+            present_rect_clip(&d, frame->width, frame->height);
+            if (!present_rect_empty(d))
+                present_scale(&c.scaler, frame->pixels, core_target(), &d, &v);
+        }
+    }
+    // 11. The map layer, then the show.
+    layer(frame, &v);
+    if (!present_rect_empty(v)) {
+        show(2, v, frame);
+        c.tick_last = t;
+    }
+}
+
+void present_tick_flush(uint64_t now_us) {
+    const uint64_t last = g_core.tick_last;
+    const uint32_t shows = g_core.shows;
+    g_core.tick_last = std::numeric_limits<uint64_t>::max();
+    present_tick_at(now_us);
+    if (g_core.shows == shows) g_core.tick_last = last;
+}
+
+void present_set_tick_clock(int32_t mode, int32_t period_us) {
+    g_core.tick_clock = mode == 2 ? 2 : mode == 1 ? 1 : 0;
+    g_core.tick_period = period_us > 0 ? static_cast<uint64_t>(period_us) : kTickPeriodUs;
+    g_core.tick_last = 0;
+}
+
+void present_get_tick_clock(int32_t *mode, int32_t *period_us) {
+    if (mode != nullptr) *mode = g_core.tick_clock;
+    if (period_us != nullptr) *period_us = static_cast<int32_t>(g_core.tick_period);
+}
+
+void present_set_hooks(const PresentHooks *hooks) {
+    g_core.hooks = hooks != nullptr ? *hooks : PresentHooks{};
+    g_core.sample_next = g_core.hooks.sample_period_us;
+}
+
+int32_t present_show_reason() {
+    return g_core.reason;
+}

@@ -1,0 +1,328 @@
+// The presentation core without the Windows emulation's drawing: the sizing
+// of the emulated screen, the options across a reset, the menu reading and
+// its rate, profile switching with profiles made up for the test.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "platform/host/host_sound.h"
+#include "platform/host/host_backend.h"
+#include "platform/host/host_standins.h"
+#include "platform/w16/w16q_standins.h"
+#include "present/present_core.h"
+#include "present/present_profile.h"
+#include "present/present_tick.h"
+#include "tests/present/scale_reference.h"
+#include "tests/support/zan_test.h"
+
+namespace present_core_test_cpp {
+
+class PresentCore : public ZanTest {
+  protected:
+    std::vector<uint32_t> view;
+    void SetUp() override {
+        ZanTest::SetUp();
+        present_reset();
+        present_set_options(0, 0, 0);
+        present_set_crt(0);
+        present_set_one_to_one(0);
+    }
+    void TearDown() override {
+        g_query_standin = nullptr;
+        present_set_crt(0);
+        present_reset();
+        ZanTest::TearDown();
+    }
+    void set_view(int32_t w, int32_t h) {
+        view.assign(size_t(w) * h, 0xDEADBEEF);
+        present_set_view(view.data(), w, h);
+    }
+};
+
+TEST_F(PresentCore, TheEmulatedScreenFillsTheView) {
+    struct Case {
+        int32_t vw, vh, policy, one, want_w, want_h;
+    };
+    const Case cases[] = {
+        {1280, 960, 1, 0, 640, 480},    // fit: the picture fills the view at 2x
+        {1000, 700, 0, 0, 1000, 700},   // integer: 640 x 480 at 1x, the screen grows
+        {1920, 1080, 0, 0, 960, 540},   // integer 2x
+        {3000, 1700, 0, 1, 1500, 850},  // one-to-one: factor ceil(3000 / 2726) = 2
+        {600, 400, 1, 0, 720, 480},     // fit 533 x 400: the screen is widened
+        {500, 300, 0, 0, 800, 480},     // a small view: the picture shrinks to 400 x 300
+        {8000, 2000, 0, 1, 2666, 666},  // one-to-one, factor 3
+        {3000, 700, 0, 0, 2726, 700},   // bounded by the largest screen
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.vw << "x" << c.vh << " policy " << c.policy << " one " << c.one);
+        present_reset();
+        present_set_options(c.policy, 0, 0);
+        present_set_one_to_one(c.one);
+        int32_t w = 0, h = 0;
+        EXPECT_EQ(present_game_screen(2726, 1600, &w, &h), 0);  // no view yet
+        set_view(c.vw, c.vh);
+        ASSERT_EQ(present_game_screen(2726, 1600, &w, &h), 1);
+        EXPECT_EQ(w, c.want_w);
+        EXPECT_EQ(h, c.want_h);
+        ASSERT_EQ(present_game_screen_follow(2726, 1600, &w, &h), 1);
+        EXPECT_EQ(w, c.want_w);
+        EXPECT_EQ(h, c.want_h);
+    }
+}
+
+// The view shrinks and grows under the integer policy: a grown view keeps the
+// remembered picture (the screen grows), a shrunk one takes the new picture.
+TEST_F(PresentCore, FollowingTheViewKeepsOrShrinksThePicture) {
+    set_view(1920, 1080);
+    int32_t w = 0, h = 0;
+    ASSERT_EQ(present_game_screen(2726, 1600, &w, &h), 1);
+    EXPECT_EQ(w, 960);
+    set_view(2400, 1400);  // 2x still: the remembered 1280 x 960 picture
+    ASSERT_EQ(present_game_screen_follow(2726, 1600, &w, &h), 1);
+    EXPECT_EQ(w, 1200);
+    EXPECT_EQ(h, 700);
+    set_view(1000, 700);  // 1x now
+    ASSERT_EQ(present_game_screen_follow(2726, 1600, &w, &h), 1);
+    EXPECT_EQ(w, 1000);
+    EXPECT_EQ(h, 700);
+}
+
+// Creating the window clears the presentation; the player's options, set
+// before the window exists, must hold.
+TEST_F(PresentCore, OptionsHoldAcrossAReset) {
+    present_set_options(1, 1, 3);
+    present_set_one_to_one(1);
+    present_set_crt(1);
+    present_reset();
+    int32_t policy = -1, filter = -1, aspect = -1;
+    present_get_options(&policy, &filter, &aspect);
+    EXPECT_EQ(policy, 1);
+    EXPECT_EQ(filter, 1);
+    EXPECT_EQ(aspect, 3);
+    EXPECT_EQ(present_one_to_one(), 1);
+    EXPECT_EQ(present_crt(), 1);
+    // The CRT pass works on the next view (a clean copy is made for it).
+    set_view(1280, 960);
+    EXPECT_GT(present_crt_rows(), 0);
+    EXPECT_EQ(present_profile_visible(), 0);
+    EXPECT_EQ(present_profile_pending(), -1);
+}
+
+// The menu queries answer one open popup over a menu bar; the test counts
+// how often the game's menus were read.
+int g_menu_reads = 0;
+int menu_state(MenuTrackInfo *out) {
+    ++g_menu_reads;
+    *out = MenuTrackInfo{};
+    out->popups = 1;
+    out->level[0].rect = W16Rect{0, 0, 640, 20};
+    out->level[1].rect = W16Rect{10, 20, 110, 120};
+    return 1;
+}
+
+TEST_F(PresentCore, MenusAreReadOnEveryFrameAndAtMostEvery8msFromTheTick) {
+    static const W16QueryStandin queries = [] {
+        W16QueryStandin q;
+        q.menu_state = menu_state;
+        return q;
+    }();
+    g_query_standin = &queries;
+    g_menu_reads = 0;
+    headless_advance_us(1000);
+    set_view(640, 480);
+    std::vector<uint8_t> screen(640 * 480, 1), palette(768, 0);
+    DirtyRect d{0, 0, 640, 480};
+    present_core_frame(screen.data(), 640, 480, palette.data(), &d);
+    EXPECT_EQ(g_menu_reads, 0);  // nobody asked for the menus yet
+    const uint32_t gen = present_menu_gen();
+    EXPECT_EQ(present_menu_at(50, 50), 0);  // asks; nothing read yet
+    for (int i = 0; i < 3; ++i) {
+        d = DirtyRect{0, 0, 1, 1};
+        present_core_frame(screen.data(), 640, 480, palette.data(), &d);
+    }
+    EXPECT_EQ(g_menu_reads, 3);
+    EXPECT_EQ(present_menu_gen(), gen + 1);  // changed once, then the same
+    EXPECT_EQ(present_menu_at(50, 50), 1);   // in the popup
+    EXPECT_EQ(present_menu_at(300, 10), 1);  // on the bar
+    EXPECT_EQ(present_menu_at(300, 300), 0);
+    // The tick: at most once every 8 ms of host time.
+    const uint64_t reads_per_ms[][2] = {{0, 0}, {5000, 0}, {3000, 1}, {7999, 0}, {1, 1}};
+    for (const auto &step : reads_per_ms) {
+        headless_advance_us(step[0]);
+        const int before = g_menu_reads;
+        present_tick_at(0);
+        EXPECT_EQ(g_menu_reads - before, int(step[1])) << "after " << step[0] << " us";
+    }
+    // Fixed rectangles stop the reading.
+    const int32_t fixed[] = {0, 0, 10, 10, 5, 5, 5, 9};
+    present_menu_test(fixed, 2, nullptr, 0);
+    const int before = g_menu_reads;
+    headless_advance_us(20000);
+    present_tick_at(0);
+    present_core_frame(screen.data(), 640, 480, palette.data(), &d);
+    EXPECT_EQ(g_menu_reads, before);
+    EXPECT_EQ(present_menu_at(5, 5), 1);
+    EXPECT_EQ(present_menu_at(50, 50), 0);
+}
+
+// ---- Profile switching with made-up profiles ---------------------------------------
+
+struct Fake {
+    XrgbFrame frame;
+    int advances = 0;
+    int resets = 0;
+    int core_frames = 0;
+};
+Fake g_fake;
+
+void fake_reset() {
+    ++g_fake.resets;
+}
+void fake_core(const uint8_t *, int32_t, int32_t, const uint8_t *, DirtyRect) {
+    ++g_fake.core_frames;
+}
+void fake_advance(uint64_t) {
+    ++g_fake.advances;
+}
+int32_t fake_shows_core() {
+    return 0;
+}
+XrgbFrame *fake_frame(DirtyRect *d) {
+    *d = g_fake.frame.damage;
+    g_fake.frame.damage = DirtyRect{};
+    return &g_fake.frame;
+}
+XrgbFrame *fake_peek() {
+    return &g_fake.frame;
+}
+
+const PresentProfile kFakeDos = {
+    "dos",      nullptr,   fake_reset, nullptr, nullptr, fake_core, fake_advance, fake_shows_core,
+    fake_frame, fake_peek, nullptr,    nullptr, nullptr, nullptr,   nullptr,
+};
+
+struct Switch {
+    uint64_t now;
+    int32_t old_slot, new_slot;
+};
+std::vector<Switch> g_switches;
+
+class PresentProfiles : public PresentCore {
+  protected:
+    void SetUp() override {
+        PresentCore::SetUp();
+        g_fake = Fake{};
+        present_frame_init(&g_fake.frame, 320, 200);
+        for (int32_t i = 0; i < 320 * 200; ++i) g_fake.frame.pixels[i] = 0x102030 + (i % 320);
+        g_switches.clear();
+        static const PresentHooks hooks = [] {
+            PresentHooks h;
+            h.on_switch = [](uint64_t now, int32_t a, int32_t b) {
+                g_switches.push_back(Switch{now, a, b});
+            };
+            return h;
+        }();
+        present_set_hooks(&hooks);
+    }
+    void TearDown() override {
+        present_frame_free(&g_fake.frame);
+        PresentCore::TearDown();
+    }
+};
+
+TEST_F(PresentProfiles, ASwitchHappensAtTheNextTickAndShowsTheProfilesFrame) {
+    set_view(640, 400);
+    present_profile_register(1, &kFakeDos);
+    EXPECT_EQ(g_fake.resets, 1);
+    EXPECT_EQ(present_player_profile(1), 0);
+    EXPECT_EQ(present_profile_pending(), 1);
+    EXPECT_EQ(present_profile_visible(), 0);
+    EXPECT_EQ(present_player_profile(1), 1);  // already asked
+    // A core frame still reaches the hidden profile.
+    std::vector<uint8_t> screen(640 * 480, 0), palette(768, 0);
+    DirtyRect d{0, 0, 640, 480};
+    present_core_frame(screen.data(), 640, 480, palette.data(), &d);
+    EXPECT_EQ(g_fake.core_frames, 1);
+
+    present_tick_at(5000);
+    EXPECT_EQ(present_profile_visible(), 1);
+    EXPECT_EQ(present_profile_pending(), -1);
+    ASSERT_EQ(g_switches.size(), 1u);
+    EXPECT_EQ(g_switches[0].now, 5000u);
+    EXPECT_EQ(g_switches[0].old_slot, 0);
+    EXPECT_EQ(g_switches[0].new_slot, 1);
+    EXPECT_EQ(g_fake.advances, 1);
+    // The whole 320 x 200 frame at 2x fills the view.
+    ViewLayout l;
+    present_layout_compute(&l, 640, 400, 320, 200, 0, 0, 0);
+    const std::vector<uint32_t> src(g_fake.frame.pixels, g_fake.frame.pixels + 320 * 200);
+    EXPECT_EQ(view, reference_view(l, src));
+    // A core frame no longer shows anything; the tick shows the profile's damage.
+    std::fill(view.begin(), view.end(), 0);
+    present_core_frame(screen.data(), 640, 480, palette.data(), &d);
+    EXPECT_EQ(view[0], 0u);
+    g_fake.frame.pixels[0] = 0xABCDEF;
+    present_frame_damage(&g_fake.frame, DirtyRect{0, 0, 1, 1});
+    present_tick_at(10000);  // within the period of the switch's show
+    EXPECT_EQ(view[0], 0u);
+    present_tick_at(5000 + 16667);
+    EXPECT_EQ(view[0], 0xABCDEFu);
+    EXPECT_EQ(view[1], 0xABCDEFu);
+    EXPECT_EQ(view[2], 0u);  // only the damage was drawn
+
+    // Asking for "windows" and back before a tick leaves nothing pending.
+    EXPECT_EQ(present_player_profile(0), 0);
+    EXPECT_EQ(present_player_profile(-1), 0);
+    EXPECT_EQ(present_profile_pending(), -1);
+    EXPECT_EQ(present_profile_visible(), 1);
+    // Emptying slot 1 shows "windows" again.
+    present_profile_register(1, nullptr);
+    EXPECT_EQ(present_profile_visible(), 0);
+}
+
+TEST_F(PresentProfiles, ARefusedSwitchShowsItsTextOnceAndThenBeeps) {
+    const int alerts = headless_alert_count();
+    EXPECT_EQ(present_player_profile(1), -1);
+    EXPECT_EQ(headless_alert_count(), alerts + 1);
+    const std::string body = headless_last_alert().body;
+    EXPECT_EQ(std::string(headless_last_alert().headline), "Zanovia 64bit");
+    const std::string hint =
+        " To use them, choose Graphics > \"Locate DOS files\u2026\" in the window menu; the DOS "
+        "graphics become available the next time zan64 starts.";
+    ASSERT_GE(body.size(), hint.size());
+    EXPECT_EQ(body.substr(body.size() - hint.size()), hint);
+    EXPECT_EQ(headless_beeps(), 0);
+    present_set_dos_located(1);
+    EXPECT_EQ(present_player_profile(-1), -1);
+    EXPECT_EQ(present_player_profile(1), -1);
+    EXPECT_EQ(headless_alert_count(), alerts + 1);
+    EXPECT_EQ(headless_beeps(), 2);
+    EXPECT_EQ(present_player_refusals(), 3);
+    EXPECT_EQ(present_profile_visible(), 0);
+    EXPECT_EQ(present_profile_pending(), -1);
+    const char *text = nullptr;
+    EXPECT_EQ(present_request_profile(2, &text), -1);
+    EXPECT_STREQ(text, "There is no such graphics profile.");
+    EXPECT_EQ(present_start_profile(1, &text), -1);
+    EXPECT_EQ(present_birth_sync(1, &text), -1);
+    EXPECT_STREQ(text,
+                 "The DOS graphics are not available in this run: the Windows Birth plays "
+                 "natively.");
+}
+
+// The first refusal after the player located DOS files names the restart;
+// a long reason is cut so text and hint fit the box.
+TEST_F(PresentProfiles, TheRefusalTextIsCutToFitItsHint) {
+    present_set_dos_located(1);
+    EXPECT_EQ(present_player_profile(1), -1);
+    const std::string body = headless_last_alert().body;
+    const std::string hint =
+        " The DOS files you located are used from the next start: restart zan64 to use the DOS "
+        "graphics.";
+    EXPECT_EQ(body.substr(body.size() - hint.size()), hint);
+    EXPECT_LE(body.size(), 639u);
+}
+
+}  // namespace present_core_test_cpp

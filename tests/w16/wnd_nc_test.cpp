@@ -1,0 +1,275 @@
+// The non-client area: the parts of each kind of frame, the hit test, and
+// the pixels the drawing puts at the points the layout defines; one
+// whole-screen golden picture.
+#include <cstdlib>
+
+#include "platform/w16/gdi_pal.h"
+#include "platform/w16/user_wnd_int.h"
+#include "tests/support/screen_png.h"
+#include "tests/w16/wnd_kit.h"
+
+namespace {
+
+constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kLtGray = 0xC0C0C0, kDkGray = 0x808080,
+                   kBlue = 0x800000;
+constexpr uint16_t kSomeMenu = 0x2FF0;  // a menu handle: the bar is laid out, it has no items
+
+class NcTest : public WndTest {
+  protected:
+    void SetUp() override {
+        WndTest::SetUp();
+        register_class("Test");
+    }
+    static NcParts parts(uint16_t hwnd) {
+        NcParts p;
+        nc_parts(W(hwnd), p);
+        return p;
+    }
+    static int16_t hit(uint16_t hwnd, int x, int y) {
+        return static_cast<int16_t>(
+            w16_SendMessage(hwnd, WM_NCHITTEST, 0, static_cast<int32_t>(make_lparam(x, y))));
+    }
+};
+
+TEST_F(NcTest, ThePartsOfEachKindOfFrame) {
+    const uint16_t top = create("Test", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100);
+    NcParts p = parts(top);
+    EXPECT_EQ(p.interior, (W16Rect{3, 3, 197, 97}));
+    EXPECT_EQ(p.caption, (W16Rect{3, 3, 197, 22}));
+    EXPECT_EQ(p.sysbox, (W16Rect{3, 3, 21, 21}));
+    EXPECT_EQ(p.maxbox, (W16Rect{179, 3, 197, 21}));
+    EXPECT_EQ(p.minbox, (W16Rect{161, 3, 179, 21}));
+    EXPECT_EQ(p.menubar, (W16Rect{}));
+    EXPECT_EQ(client_rect_screen(top), (W16Rect{3, 22, 197, 97}));
+
+    // A dialog frame: 4 pixels, no caption.
+    const uint16_t dlg = create("Test", WS_POPUP | WS_DLGFRAME, 10, 10, 100, 50);
+    p = parts(dlg);
+    EXPECT_EQ(p.interior, (W16Rect{14, 14, 106, 56}));
+    EXPECT_EQ(p.caption, (W16Rect{}));
+    EXPECT_EQ(client_rect_screen(dlg), (W16Rect{14, 14, 106, 56}));
+
+    // A border, a caption without boxes and a menu bar under it.
+    const uint16_t menu =
+        create("Test", WS_POPUP | WS_CAPTION | WS_MINIMIZEBOX, 0, 0, 100, 80, 0, kSomeMenu);
+    p = parts(menu);
+    EXPECT_EQ(p.caption, (W16Rect{1, 1, 99, 20}));
+    EXPECT_EQ(p.minbox, (W16Rect{81, 1, 99, 19}));  // no maximize box: at the right edge
+    EXPECT_EQ(p.menubar, (W16Rect{1, 20, 99, 38}));
+    EXPECT_EQ(client_rect_screen(menu), (W16Rect{1, 38, 99, 79}));
+    EXPECT_EQ(w16_GetMenu(menu), kSomeMenu);
+
+    // Scroll bars and the size box between them.
+    const uint16_t bars =
+        create("Test", WS_POPUP | WS_BORDER | WS_VSCROLL | WS_HSCROLL, 0, 0, 100, 80);
+    p = parts(bars);
+    EXPECT_EQ(client_rect_screen(bars), (W16Rect{1, 1, 83, 63}));
+    EXPECT_EQ(p.vscroll, (W16Rect{83, 1, 99, 63}));
+    EXPECT_EQ(p.hscroll, (W16Rect{1, 63, 83, 79}));
+    EXPECT_EQ(p.sizebox, (W16Rect{83, 63, 99, 79}));
+
+    // The client rectangle read backwards.
+    W16Rect r{3, 22, 197, 97};
+    w16_wnd_adjust_rect(&r, WS_OVERLAPPEDWINDOW, 0, 0);
+    EXPECT_EQ(r, (W16Rect{0, 0, 200, 100}));
+    r = W16Rect{1, 38, 99, 79};
+    w16_wnd_adjust_rect(&r, WS_POPUP | WS_CAPTION, 0, 1);
+    EXPECT_EQ(r, (W16Rect{0, 0, 100, 80}));
+    r = W16Rect{0, 0, 10, 10};
+    w16_wnd_adjust_rect(&r, WS_CHILD | WS_BORDER, WS_EX_DLGMODALFRAME, 1);  // no menu row
+    EXPECT_EQ(r, (W16Rect{-4, -4, 14, 14}));
+}
+
+TEST_F(NcTest, HitTestsOverEachKindOfFrame) {
+    const uint16_t top = create("Test", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100);
+    const uint16_t dlg = create("Test", WS_POPUP | WS_DLGFRAME | WS_THICKFRAME, 300, 0, 100, 50);
+    const uint16_t menu = create("Test", WS_POPUP | WS_CAPTION, 0, 200, 100, 80, 0, kSomeMenu);
+    const uint16_t bars =
+        create("Test", WS_POPUP | WS_BORDER | WS_VSCROLL | WS_HSCROLL, 300, 200, 100, 80);
+    const uint16_t small = create("Test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 300, 100, 100);
+    w16_ShowWindow(small, SW_MINIMIZE);
+    const W16Rect icon = window_rect(small);
+    const struct {
+        uint16_t hwnd;
+        int x, y;
+        int16_t want;
+    } cases[] = {
+        {top, 5, 1, HTTOPLEFT},      {top, 100, 1, HTTOP},
+        {top, 185, 0, HTTOPRIGHT},   {top, 0, 17, HTTOPLEFT},
+        {top, 0, 18, HTLEFT},        {top, 1, 82, HTBOTTOMLEFT},
+        {top, 100, 99, HTBOTTOM},    {top, 199, 99, HTBOTTOMRIGHT},
+        {top, 198, 50, HTRIGHT},     {top, 10, 10, HTSYSMENU},
+        {top, 170, 10, HTREDUCE},    {top, 185, 10, HTZOOM},
+        {top, 100, 10, HTCAPTION},   {top, 100, 50, HTCLIENT},
+        {top, 200, 50, HTNOWHERE},   {top, 100, 21, HTCAPTION},
+        {dlg, 301, 25, HTBORDER},    {dlg, 300, 0, HTBORDER},
+        {menu, 50, 210, HTCAPTION},  {menu, 50, 225, HTMENU},
+        {menu, 0, 250, HTBORDER},    {bars, 390, 210, HTVSCROLL},
+        {bars, 310, 270, HTHSCROLL}, {bars, 390, 270, HTGROWBOX},
+        {bars, 310, 210, HTCLIENT},  {small, icon.left + 5, icon.top + 5, HTCAPTION},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(hit(c.hwnd, c.x, c.y), c.want)
+            << std::hex << c.hwnd << std::dec << " at " << c.x << "," << c.y;
+    }
+}
+
+TEST_F(NcTest, ScrollBarArrowsShaftAndThumb) {
+    // A frameless window with a vertical bar 148 long: the shaft is 116.
+    const uint16_t w = create("Test", WS_POPUP | WS_VSCROLL | WS_VISIBLE, 0, 0, 100, 148);
+    EXPECT_EQ(w16_SetScrollPos(w, 1, 50, 0), 0);
+    ScrollBarInfo info{};
+    ASSERT_EQ(w16_wnd_scroll_bar(w, 1, &info), 1);
+    EXPECT_EQ(info.first_arrow, (W16Rect{85, 0, 100, 15}));
+    EXPECT_EQ(info.second_arrow, (W16Rect{85, 133, 100, 148}));
+    EXPECT_EQ(info.shaft, (W16Rect{85, 16, 100, 132}));
+    EXPECT_EQ(info.thumb, (W16Rect{85, 66, 100, 82}));
+    EXPECT_EQ(info.vertical, 1u);
+    EXPECT_EQ(info.maximum, 100);
+    EXPECT_EQ(info.position, 50);
+    EXPECT_EQ(w16_wnd_scroll_bar(w, 0, &info), 0);  // no horizontal bar
+    // While the tracking drags the thumb, the dragged offset counts.
+    w16_wnd_scroll_show(w, 1, 0, 7);
+    ASSERT_EQ(w16_wnd_scroll_bar(w, 1, &info), 1);
+    EXPECT_EQ(info.thumb.top, 16 + 7);
+    w16_wnd_scroll_show(w, 1, 0, -1);
+    // 40 long: arrows of 15 pixels, no shaft, no thumb.
+    const uint16_t s = create("Test", WS_POPUP | WS_VSCROLL | WS_VISIBLE, 200, 0, 100, 40);
+    ASSERT_EQ(w16_wnd_scroll_bar(s, 1, &info), 1);
+    EXPECT_EQ(info.first_arrow, (W16Rect{285, 0, 300, 15}));
+    EXPECT_EQ(info.second_arrow, (W16Rect{285, 25, 300, 40}));
+    EXPECT_EQ(info.shaft, (W16Rect{}));
+    EXPECT_EQ(info.thumb, (W16Rect{}));
+}
+
+TEST_F(NcTest, FramesCaptionsAndBoxesArePaintedAtTheirPixels) {
+    const uint16_t w = create("Test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100);
+    ASSERT_EQ(w16_wnd_active(), w);
+    const struct {
+        int x, y;
+        uint32_t colour;
+    } active[] = {
+        {0, 0, kBlack},     {1, 1, kLtGray},   {2, 2, kBlack},     {100, 0, kBlack},
+        {100, 1, kLtGray},  {199, 50, kBlack}, {198, 50, kLtGray}, {50, 5, kBlue},
+        {50, 21, kBlack},                      // caption and its line
+        {5, 5, kLtGray},    {20, 10, kBlack},  // system box, right line
+        {10, 11, kBlack},   {10, 12, kWhite},  {10, 14, kDkGray},  {18, 12, kDkGray},  // its bar
+        {179, 10, kBlack},  {185, 3, kWhite},  {180, 10, kWhite},  {185, 20, kDkGray},
+        {196, 10, kDkGray}, {188, 10, kBlack}, {187, 10, kLtGray}, {185, 13, kBlack},   // maximize
+        {161, 10, kBlack},  {167, 10, kBlack}, {170, 13, kBlack},  {169, 13, kLtGray},  // minimize
+    };
+    for (const auto &c : active) {
+        EXPECT_EQ(pixel(c.x, c.y), slot(c.colour)) << c.x << "," << c.y;
+    }
+    // Inactive: the caption turns white.
+    w16_SendMessage(w, WM_NCACTIVATE, 0, 0);
+    EXPECT_EQ(pixel(50, 5), slot(kWhite));
+    EXPECT_EQ(pixel(50, 21), slot(kBlack));
+    // The maximize box pressed: dark top row and left column, glyph one pixel lower right.
+    w16_wnd_box_show(w, 2, 1);
+    EXPECT_EQ(pixel(185, 3), slot(kDkGray));
+    EXPECT_EQ(pixel(180, 10), slot(kDkGray));
+    EXPECT_EQ(pixel(189, 11), slot(kBlack));
+    EXPECT_EQ(pixel(188, 10), slot(kLtGray));
+    w16_wnd_box_show(w, 2, 0);
+    EXPECT_EQ(pixel(188, 10), slot(kBlack));
+    // The system box selected.
+    w16_wnd_sys_hilite(w, 1);
+    EXPECT_EQ(pixel(5, 5), slot(kBlue));
+    w16_wnd_sys_hilite(w, 0);
+    EXPECT_EQ(pixel(5, 5), slot(kLtGray));
+    // Maximized, the maximize box shows the restore glyph: two triangles.
+    w16_ShowWindow(w, SW_SHOWMAXIMIZED);
+    const W16Rect box = parts(w).maxbox;  // glyph within (box.left + 1 .. box.right)
+    const int cx = (box.left + 1 + box.right) / 2;
+    const int mid = (box.top + box.bottom) / 2;
+    EXPECT_EQ(pixel(cx, (box.top + mid) / 2 - 1), slot(kBlack));     // the up triangle's tip
+    EXPECT_EQ(pixel(cx, (mid + box.bottom) / 2 + 1), slot(kBlack));  // the down triangle's tip
+}
+
+TEST_F(NcTest, DialogFramesShowTheActivationInTheirBand) {
+    const uint16_t d = create("Test", WS_POPUP | WS_DLGFRAME | WS_VISIBLE, 100, 100, 100, 60);
+    ASSERT_EQ(w16_wnd_active(), d);
+    EXPECT_EQ(pixel(100, 100), slot(kBlack));
+    EXPECT_EQ(pixel(101, 150), slot(kBlue));
+    EXPECT_EQ(pixel(102, 150), slot(kBlue));
+    EXPECT_EQ(pixel(103, 150), slot(kBlack));
+    w16_SendMessage(d, WM_NCACTIVATE, 0, 0);
+    EXPECT_EQ(pixel(101, 150), slot(kWhite));
+    EXPECT_EQ(pixel(102, 150), slot(kWhite));
+}
+
+TEST_F(NcTest, ScrollBarsArePaintedWithArrowsAndThumb) {
+    const uint16_t w = create("Test", WS_POPUP | WS_VSCROLL | WS_VISIBLE, 0, 0, 100, 148);
+    w16_SetScrollPos(w, 1, 50, 1);
+    const struct {
+        int x, y;
+        uint32_t colour;
+    } want[] = {
+        {84, 50, kBlack},  {85, 0, kWhite},   {99, 5, kDkGray}, {90, 14, kDkGray}, {90, 15, kBlack},
+        {90, 132, kBlack}, {90, 40, kLtGray}, {90, 66, kBlack}, {90, 81, kBlack},  {85, 70, kWhite},
+        {90, 67, kWhite},  {86, 70, kLtGray}, {92, 6, kBlack},  {92, 4, kLtGray},  {90, 7, kBlack},
+    };
+    for (const auto &c : want) EXPECT_EQ(pixel(c.x, c.y), slot(c.colour)) << c.x << "," << c.y;
+    // The first arrow pressed.
+    w16_wnd_scroll_show(w, 1, 1, -1);
+    EXPECT_EQ(pixel(85, 0), slot(kDkGray));
+    EXPECT_EQ(pixel(93, 7), slot(kBlack));
+}
+
+TEST_F(NcTest, MenuTextsLoseTheirAmpersandsAndKeepTheFirstMnemonic) {
+    const struct {
+        const char *text;
+        const char *shown;
+        int32_t mnemonic;
+    } cases[] = {
+        {"&File", "File", 0}, {"A&&B", "A&B", -1}, {"Save &As\tCtrl+S", "Save As", 5},
+        {"End&", "End", -1},  {"&x&y", "xy", 0},   {"", "", -1},
+    };
+    for (const auto &c : cases) {
+        char out[64];
+        int32_t m = 9;
+        EXPECT_EQ(w16_menu_display(c.text, out, sizeof out, &m),
+                  static_cast<int32_t>(std::strlen(c.shown)));
+        EXPECT_STREQ(out, c.shown);
+        EXPECT_EQ(m, c.mnemonic) << c.text;
+    }
+    char small[4];
+    int32_t m = 0;
+    EXPECT_EQ(w16_menu_display("Window", small, sizeof small, &m), 3);
+    EXPECT_STREQ(small, "Win");
+}
+
+TEST_F(NcTest, AScreenOfWindowsMatchesItsGoldenPicture) {
+    w16_desktop_rgb = 0x808000;  // a teal desktop
+    w16_palette_reset();
+    w16_user_reset();
+    register_class("Test");
+    register_class("Grey", 0, 0, 16);
+    const uint16_t back = create("Grey", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE,
+                                 40, 30, 360, 260);
+    w16_SetScrollPos(back, 1, 30, 1);
+    w16_SetScrollPos(back, 0, 80, 1);
+    create("Grey", WS_CHILD | WS_BORDER | WS_VSCROLL | WS_VISIBLE, 20, 20, 120, 90, back);
+    create("Grey", WS_POPUP | WS_DLGFRAME | WS_VISIBLE, 300, 200, 220, 140);
+    create("Grey", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE, 420, 40, 180,
+           120, 0, kSomeMenu);
+    pump_paints();
+    const IndexedPicture got =
+        indexed_picture(w16_screen(), w16_screen_w, w16_screen_h, w16_screen_w, w16_system_rgb());
+    const std::string golden = std::string(ZAN_W16_GOLDEN_DIR) + "/wnd_frames.png";
+    if (const char *update = std::getenv("ZAN_UPDATE_GOLDEN");
+        update != nullptr && *update == '1') {
+        ASSERT_TRUE(write_indexed_png(golden, got)) << golden;
+        GTEST_SKIP() << "wrote " << golden;
+    }
+    IndexedPicture want;
+    ASSERT_TRUE(read_indexed_png(golden, &want)) << golden;
+    EXPECT_EQ(got.width, want.width);
+    EXPECT_EQ(got.height, want.height);
+    EXPECT_TRUE(got.palette == want.palette);
+    EXPECT_TRUE(got.pixels == want.pixels) << "set ZAN_UPDATE_GOLDEN=1 to rewrite, then look at it";
+    w16_desktop_rgb = 0;
+}
+
+}  // namespace

@@ -1,0 +1,527 @@
+// The window manager's classes, procedures, creation and destruction,
+// showing, activation, focus, capture, z-order and geometry, checked as the
+// message sequences the window procedures see.
+#include <cstring>
+
+#include "platform/w16/gdi_dc.h"
+#include "platform/w16/gdi_pal.h"
+#include "platform/w16/queue.h"
+#include "platform/w16/vm_mem.h"
+#include "platform/w16/vm_scratch.h"
+#include "tests/w16/wnd_kit.h"
+
+namespace {
+
+constexpr uint32_t kTop = WS_OVERLAPPEDWINDOW;
+constexpr uint32_t kPlainPopup = WS_POPUP;
+constexpr uint16_t kApp = kGameInstance;
+
+class WindowTest : public WndTest {
+  protected:
+    void SetUp() override {
+        WndTest::SetUp();
+        ASSERT_EQ(register_class("Test"), 0xC008);  // after the eight built-in classes
+    }
+};
+
+TEST_F(WindowTest, AVisibleOverlappedWindowIsMadeInTheDocumentedOrder) {
+    const uint16_t w = create("Test", kTop | WS_VISIBLE, 10, 20, 200, 100, 0, 0, "Main");
+    ASSERT_EQ(w, 0x2002);
+    // Client: frame 3, caption 19: (13, 42, 207, 117), 194 x 75.
+    EXPECT_TRUE(same_sequence(take(), {
+                                          {w, WM_GETMINMAXINFO, 0},
+                                          {w, WM_NCCREATE, 0},
+                                          {w, WM_NCCALCSIZE, 0, 0},
+                                          {w, WM_CREATE, 0},
+                                          {w, WM_SIZE, 0, make_lparam(194, 75)},
+                                          {w, WM_MOVE, 0, make_lparam(13, 42)},
+                                          {w, WM_SHOWWINDOW, 1, 0},
+                                          {w, WM_NCPAINT, 1, 0},
+                                          {w, WM_ERASEBKGND, kAny, 0},
+                                          {w, WM_ACTIVATEAPP, 1, kApp},
+                                          {w, WM_QUERYNEWPALETTE, 0, 0},
+                                          {w, WM_NCACTIVATE, 1, 0},
+                                          {w, WM_ACTIVATE, 1, 0},
+                                          {w, WM_SETFOCUS, 0, 0},
+                                      }));
+    EXPECT_STREQ(w16_wnd_text(w), "Main");
+    EXPECT_EQ(w16_wnd_active(), w);
+    EXPECT_EQ(w16_wnd_focus(), w);
+    EXPECT_EQ(client_rect_screen(w), (W16Rect{13, 42, 207, 117}));
+}
+
+TEST_F(WindowTest, ChildrenAreMadeWithoutActivationAndTellTheirParent) {
+    const uint16_t p = create("Test", kPlainPopup | WS_VISIBLE | WS_BORDER, 100, 50, 300, 200);
+    take();
+    const uint16_t c = create("Test", WS_CHILD | WS_VISIBLE, 10, 20, 50, 30, p, 7);
+    ASSERT_NE(c, 0);
+    // The child's window is at the parent's client origin (101, 51) plus (10, 20).
+    EXPECT_EQ(window_rect(c), (W16Rect{111, 71, 161, 101}));
+    EXPECT_TRUE(same_sequence(take(), {
+                                          {c, WM_NCCREATE, 0},
+                                          {c, WM_NCCALCSIZE, 0, 0},
+                                          {c, WM_CREATE, 0},
+                                          {c, WM_SIZE, 0, make_lparam(50, 30)},
+                                          {c, WM_MOVE, 0, make_lparam(10, 20)},
+                                          {p, WM_PARENTNOTIFY, WM_CREATE, make_lparam(c, 7)},
+                                          {c, WM_SHOWWINDOW, 1, 0},
+                                          {c, WM_NCPAINT, 1, 0},
+                                          {c, WM_ERASEBKGND, kAny, 0},
+                                      }));
+    // The first child is the topmost; a later one goes below it.
+    const uint16_t d = create("Test", WS_CHILD, 0, 0, 5, 5, p, 8);
+    EXPECT_EQ(w16_wnd_first_child(p), c);
+    EXPECT_EQ(w16_wnd_next(c), d);
+    EXPECT_EQ(w16_GetDlgItem(p, 8), d);
+    EXPECT_EQ(w16_GetParent(d), p);
+    // A new top-level window is above all others.
+    const uint16_t q = create("Test", kPlainPopup, 0, 0, 5, 5);
+    EXPECT_EQ(w16_wnd_first_child(w16_GetDesktopWindow()), q);
+    EXPECT_EQ(w16_wnd_next(q), p);
+    // A child needs a parent that exists.
+    EXPECT_EQ(create("Test", WS_CHILD, 0, 0, 5, 5, 0x2FFE), 0);
+}
+
+TEST_F(WindowTest, CreationStopsWhenTheProcedureRefusesOrDestroysTheWindow) {
+    struct Case {
+        uint16_t message;
+        uint32_t result;  // answered, or destroys the window when 0xDEAD
+    } cases[] = {
+        {WM_NCCREATE, 0},      {WM_CREATE, 0xFFFFFFFF}, {WM_GETMINMAXINFO, 0xDEAD},
+        {WM_NCCREATE, 0xDEAD}, {WM_CREATE, 0xDEAD},
+    };
+    for (const Case &k : cases) {
+        answer = [&k](const Seen &s, uint32_t *r) {
+            if (s.message != k.message) return false;
+            if (k.result == 0xDEAD) {
+                w16_DestroyWindow(s.hwnd);
+                *r = 1;
+            } else {
+                *r = k.result;
+            }
+            return true;
+        };
+        const uint16_t w = create("Test", kTop | WS_VISIBLE, 0, 0, 200, 100);
+        EXPECT_EQ(w, 0) << message_name(k.message);
+        const std::vector<Seen> got = take();
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(w16_wnd_is_window(got[0].hwnd), 0);
+        EXPECT_TRUE(only(got, {WM_SHOWWINDOW, WM_ACTIVATE}).empty()) << message_name(k.message);
+    }
+}
+
+TEST_F(WindowTest, UseDefaultPlacesTopLevelWindowsAtTheOrigin) {
+    const uint16_t a = create("Test", kPlainPopup, CW_USEDEFAULT, 99, CW_USEDEFAULT, 5);
+    EXPECT_EQ(window_rect(a), (W16Rect{0, 0, 640, 480}));
+    const uint16_t b = create("Test", kPlainPopup, CW_USEDEFAULT, 99, 120, 80);
+    EXPECT_EQ(window_rect(b), (W16Rect{0, 0, 120, 80}));
+    // A child keeps x unchanged: -32768 from its parent's origin, 16-bit.
+    const uint16_t c = create("Test", WS_CHILD, CW_USEDEFAULT, 5, 10, 10, b);
+    EXPECT_EQ(window_rect(c).left, static_cast<int16_t>(-32768));
+}
+
+TEST_F(WindowTest, DestroyingAFamilyNotifiesParentsFirstAndFinishesChildrenFirst) {
+    const uint16_t p = create("Test", kTop | WS_VISIBLE, 0, 0, 300, 200);
+    const uint16_t c = create("Test", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, p, 1);
+    const uint16_t g = create("Test", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, c, 2);
+    const uint16_t owned = create("Test", kPlainPopup | WS_VISIBLE, 0, 0, 20, 20, p);
+    EXPECT_EQ(w16_GetParent(owned), p);  // the owner
+    take();
+    events.clear();
+    EXPECT_EQ(w16_DestroyWindow(p), 1);
+    const std::vector<Seen> got = only(take(), {WM_DESTROY, WM_NCDESTROY, WM_SHOWWINDOW});
+    EXPECT_TRUE(same_sequence(got, {
+                                       {owned, WM_SHOWWINDOW, 0, 0},
+                                       {owned, WM_DESTROY, 0, 0},
+                                       {owned, WM_NCDESTROY, 0, 0},
+                                       {p, WM_SHOWWINDOW, 0, 0},
+                                       {p, WM_DESTROY, 0, 0},
+                                       {c, WM_DESTROY, 0, 0},
+                                       {g, WM_DESTROY, 0, 0},
+                                       {g, WM_NCDESTROY, 0, 0},
+                                       {c, WM_NCDESTROY, 0, 0},
+                                       {p, WM_NCDESTROY, 0, 0},
+                                   }));
+    std::vector<uint16_t> gone;
+    for (const ObsEvent &e : events_of(OBS_WND_DESTROY)) gone.push_back(e.window);
+    EXPECT_EQ(gone, (std::vector<uint16_t>{owned, g, c, p}));
+    for (uint16_t h : {p, c, g, owned}) EXPECT_EQ(w16_wnd_is_window(h), 0);
+    EXPECT_EQ(w16_wnd_active(), 0);
+    EXPECT_EQ(w16_wnd_focus(), 0);
+    // The desktop and a window already gone are refused.
+    EXPECT_EQ(w16_DestroyWindow(w16_GetDesktopWindow()), 0);
+    EXPECT_EQ(w16_DestroyWindow(p), 0);
+}
+
+TEST_F(WindowTest, ADestroyedChildTellsItsParent) {
+    const uint16_t p = create("Test", kPlainPopup, 0, 0, 100, 100);
+    const uint16_t c = create("Test", WS_CHILD, 0, 0, 5, 5, p, 9);
+    take();
+    w16_DestroyWindow(c);
+    EXPECT_TRUE(same_sequence(take(), {
+                                          {p, WM_PARENTNOTIFY, WM_DESTROY, make_lparam(c, 9)},
+                                          {c, WM_DESTROY, 0, 0},
+                                          {c, WM_NCDESTROY, 0, 0},
+                                      }));
+    EXPECT_EQ(w16_wnd_first_child(p), 0);
+}
+
+TEST_F(WindowTest, ASecondDestroyFromWmDestroyIsRefused) {
+    const uint16_t w = create("Test", kPlainPopup, 0, 0, 100, 100);
+    int16_t again = -1;
+    answer = [&again](const Seen &s, uint32_t *) {
+        if (s.message == WM_DESTROY) again = w16_DestroyWindow(s.hwnd);
+        return false;
+    };
+    EXPECT_EQ(w16_DestroyWindow(w), 1);
+    EXPECT_EQ(again, 0);
+}
+
+TEST_F(WindowTest, HidingOrDestroyingTheActiveWindowHandsActivationToTheOwnerOrTheTopmost) {
+    const uint16_t a = create("Test", kTop | WS_VISIBLE, 0, 0, 200, 100, 0, 0, "A");
+    const uint16_t b = create("Test", kTop | WS_VISIBLE, 20, 20, 200, 100, 0, 0, "B");
+    const uint16_t pop = create("Test", kPlainPopup | WS_VISIBLE, 30, 30, 50, 50, a);
+    EXPECT_EQ(w16_wnd_active(), pop);
+    take();
+    // The pop-up goes: its owner A takes over, although B is above A.
+    EXPECT_EQ(w16_ShowWindow(pop, SW_HIDE), 1);
+    const std::vector<Seen> hand =
+        only(take(), {WM_ACTIVATE, WM_NCACTIVATE, WM_SETFOCUS, WM_KILLFOCUS, WM_ACTIVATEAPP});
+    EXPECT_TRUE(same_sequence(hand, {
+                                        {pop, WM_KILLFOCUS, 0, 0},
+                                        {pop, WM_NCACTIVATE, 0, 0},
+                                        {pop, WM_ACTIVATE, 0, a},
+                                        {a, WM_NCACTIVATE, 1, 0},
+                                        {a, WM_ACTIVATE, 1, pop},
+                                        {a, WM_SETFOCUS, 0, 0},
+                                    }));
+    EXPECT_EQ(w16_wnd_active(), a);
+    // A is destroyed: the topmost other visible window, B.
+    w16_DestroyWindow(a);
+    EXPECT_EQ(w16_wnd_active(), b);
+    EXPECT_EQ(w16_wnd_focus(), b);
+    // B is destroyed with nothing left: the application is deactivated.
+    take();
+    w16_DestroyWindow(b);
+    EXPECT_EQ(w16_wnd_active(), 0);
+    EXPECT_EQ(w16_wnd_focus(), 0);
+    const std::vector<Seen> last = only(take(), {WM_ACTIVATEAPP});
+    EXPECT_TRUE(same_sequence(last, {{b, WM_ACTIVATEAPP, 0, kApp}}));
+}
+
+TEST_F(WindowTest, FocusToAChildOfAnInactiveWindowActivatesItsTopLevelWindowFirst) {
+    const uint16_t a = create("Test", kTop | WS_VISIBLE, 0, 0, 200, 100);
+    const uint16_t ca = create("Test", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, a, 1);
+    const uint16_t b = create("Test", kTop | WS_VISIBLE, 20, 20, 200, 100);
+    take();
+    EXPECT_EQ(w16_SetFocus(ca), b);
+    EXPECT_TRUE(same_sequence(take(), {
+                                          {b, WM_NCACTIVATE, 0, 0},
+                                          {b, WM_ACTIVATE, 0, a},
+                                          {a, WM_QUERYNEWPALETTE, 0, 0},
+                                          {a, WM_NCACTIVATE, 1, 0},
+                                          {a, WM_ACTIVATE, 1, b},
+                                          {b, WM_KILLFOCUS, a, 0},
+                                          {a, WM_SETFOCUS, b, 0},
+                                          {a, WM_KILLFOCUS, ca, 0},
+                                          {ca, WM_SETFOCUS, a, 0},
+                                      }));
+    EXPECT_EQ(w16_wnd_focus(), ca);
+    // Hiding the child hands the focus to its top-level window.
+    w16_ShowWindow(ca, SW_HIDE);
+    EXPECT_EQ(w16_wnd_focus(), a);
+    // A handle that names no window changes nothing.
+    EXPECT_EQ(w16_SetFocus(0x2FFE), 0);
+    EXPECT_EQ(w16_wnd_focus(), a);
+    EXPECT_EQ(w16_SetFocus(0), a);
+    EXPECT_EQ(w16_wnd_focus(), 0);
+}
+
+TEST_F(WindowTest, MinimizingMaximizingAndRestoring) {
+    const uint16_t owner = create("Test", kTop | WS_VISIBLE, 0, 0, 300, 200);
+    const uint16_t w = create("Test", kTop | WS_VISIBLE, 50, 40, 200, 100, owner);
+    EXPECT_EQ(w16_wnd_active(), w);
+    // SW_MINIMIZE on the active window: icon slot 0, its owner takes over.
+    take();
+    EXPECT_EQ(w16_ShowWindow(w, SW_MINIMIZE), 1);
+    EXPECT_EQ(window_rect(w), (W16Rect{16, 420, 48, 452}));
+    EXPECT_NE(w16_wnd_style(w) & WS_MINIMIZE, 0u);
+    EXPECT_EQ(w16_wnd_active(), owner);
+    EXPECT_TRUE(same_sequence(only(take(), {WM_SIZE}), {{w, WM_SIZE, 1, make_lparam(32, 32)}}));
+    // A second window minimized takes slot 1.
+    const uint16_t v = create("Test", kTop | WS_VISIBLE, 0, 0, 100, 100);
+    w16_ShowWindow(v, SW_SHOWMINIMIZED);
+    EXPECT_EQ(window_rect(v).left, 80);
+    EXPECT_EQ(w16_wnd_active(), v);  // stays active
+    EXPECT_EQ(w16_wnd_focus(), 0);   // but loses the focus
+    // Restored: back to its rectangle; minimized again: its own icon place.
+    w16_ShowWindow(w, SW_RESTORE);
+    EXPECT_EQ(window_rect(w), (W16Rect{50, 40, 250, 140}));
+    w16_ShowWindow(w, SW_MINIMIZE);
+    EXPECT_EQ(window_rect(w).left, 16);
+    // Maximized: (-3, -3, 643, 483) by the defaults; minimized and restored,
+    // it comes back maximized; SW_SHOWNORMAL... restores the normal rectangle.
+    w16_ShowWindow(w, SW_SHOWMAXIMIZED);
+    EXPECT_EQ(window_rect(w), (W16Rect{-3, -3, 643, 483}));
+    w16_ShowWindow(w, SW_MINIMIZE);
+    w16_ShowWindow(w, SW_RESTORE);
+    EXPECT_EQ(window_rect(w), (W16Rect{-3, -3, 643, 483}));
+    EXPECT_NE(w16_wnd_style(w) & WS_MAXIMIZE, 0u);
+    w16_ShowWindow(w, SW_RESTORE);
+    EXPECT_EQ(window_rect(w), (W16Rect{50, 40, 250, 140}));
+    // SW_HIDE of a hidden window answers 0 and sends nothing.
+    const uint16_t h = create("Test", kTop, 0, 0, 10, 10);
+    take();
+    EXPECT_EQ(w16_ShowWindow(h, SW_HIDE), 0);
+    EXPECT_TRUE(take().empty());
+}
+
+TEST_F(WindowTest, MinimizingHidesOwnedPopupsAndRestoringShowsThemAgain) {
+    const uint16_t owner = create("Test", kTop | WS_VISIBLE, 0, 0, 300, 200);
+    const uint16_t pop = create("Test", kPlainPopup | WS_VISIBLE, 10, 10, 50, 50, owner);
+    take();
+    w16_ShowWindow(owner, SW_MINIMIZE);
+    EXPECT_EQ(w16_wnd_visible(pop), 0);
+    w16_ShowWindow(owner, SW_RESTORE);
+    EXPECT_EQ(w16_wnd_visible(pop), 1);
+    const std::vector<Seen> shows = to(only(take(), {WM_SHOWWINDOW}), pop);
+    EXPECT_TRUE(same_sequence(shows, {
+                                         {pop, WM_SHOWWINDOW, 0, 1},  // parent closing
+                                         {pop, WM_SHOWWINDOW, 0, 0},  // its own hiding
+                                         {pop, WM_SHOWWINDOW, 1, 3},  // parent opening
+                                         {pop, WM_SHOWWINDOW, 1, 0},  // its own showing
+                                     }));
+}
+
+TEST_F(WindowTest, CaptureIsKeptWithoutTestsAndDroppedWhenTheWindowGoes) {
+    const uint16_t w = create("Test", kPlainPopup, 0, 0, 10, 10);
+    EXPECT_EQ(w16_SetCapture(0x2FFE), 0);  // no test of the handle
+    EXPECT_EQ(w16_SetCapture(w), 0x2FFE);
+    EXPECT_EQ(w16_wnd_capture(), w);
+    EXPECT_EQ(w16_wnd_track_lost(w, 0), 0);
+    EXPECT_EQ(w16_wnd_track_lost(w, 1), 1);  // the left button is up
+    w16_ShowWindow(w, SW_SHOWNORMAL);
+    w16_ShowWindow(w, SW_HIDE);
+    EXPECT_EQ(w16_wnd_capture(), w);  // hiding keeps it
+    w16_DestroyWindow(w);
+    EXPECT_EQ(w16_wnd_capture(), 0);
+    EXPECT_EQ(w16_wnd_track_lost(w, 0), 1);
+    w16_SetCapture(5);
+    w16_ReleaseCapture();
+    EXPECT_EQ(w16_wnd_capture(), 0);
+}
+
+TEST_F(WindowTest, OnlyActivationByTheMouseRaisesAWindowAndItsOwnedPopupsStayAbove) {
+    const uint16_t a = create("Test", kPlainPopup | WS_VISIBLE, 0, 0, 100, 100);
+    const uint16_t pop = create("Test", kPlainPopup | WS_VISIBLE, 10, 10, 30, 30, a);
+    const uint16_t b = create("Test", kPlainPopup | WS_VISIBLE, 50, 50, 100, 100);
+    const uint16_t desk = w16_GetDesktopWindow();
+    auto order = [desk] {
+        std::vector<uint16_t> z;
+        for (uint16_t h = w16_wnd_first_child(desk); h != 0; h = w16_wnd_next(h)) z.push_back(h);
+        return z;
+    };
+    EXPECT_EQ(order(), (std::vector<uint16_t>{b, pop, a}));
+    // Activation, focus, showing and moving do not raise.
+    w16_SetFocus(a);
+    w16_ShowWindow(a, SW_SHOWNORMAL);
+    w16_MoveWindow(a, 1, 1, 100, 100, 1);
+    EXPECT_EQ(order(), (std::vector<uint16_t>{b, pop, a}));
+    // A click on A while B is active raises A with its pop-up above it.
+    w16_SetFocus(b);
+    EXPECT_EQ(order(), (std::vector<uint16_t>{b, pop, a}));
+    w16_queue_post_input(0, WM_LBUTTONDOWN, 0, 0, 45, 20);
+    take();
+    const uint32_t msg = scratch(0x2100);
+    ASSERT_EQ(w16_PeekMessage(msg, 0, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE), 1);
+    EXPECT_EQ(order(), (std::vector<uint16_t>{pop, a, b}));
+    const std::vector<Seen> got = take();
+    EXPECT_TRUE(same_sequence(only(got, {WM_NCHITTEST, WM_MOUSEACTIVATE, WM_SETCURSOR}),
+                              {
+                                  {a, WM_NCHITTEST, 0, make_lparam(45, 20)},
+                                  {a, WM_MOUSEACTIVATE, a, make_lparam(HTCLIENT, WM_LBUTTONDOWN)},
+                                  {a, WM_SETCURSOR, a, make_lparam(HTCLIENT, WM_LBUTTONDOWN)},
+                              }));
+    EXPECT_EQ(w16_wnd_active(), a);
+}
+
+TEST_F(WindowTest, MoveWindowSendsMinMaxSizeAndMoveAndPullsTopLevelWindowsBack) {
+    const uint16_t w = create("Test", kTop | WS_VISIBLE, 0, 0, 200, 100);
+    take();
+    EXPECT_EQ(w16_MoveWindow(w, -500, -500, 100, 100, 0), 1);
+    EXPECT_EQ(window_rect(w), (W16Rect{0, 0, 100, 100}));
+    EXPECT_TRUE(same_sequence(take(), {
+                                          {w, WM_GETMINMAXINFO, 0},
+                                          {w, WM_SIZE, 0, make_lparam(94, 75)},
+                                      }));
+    // The thick frame brings the width to the minimum tracking width.
+    w16_MoveWindow(w, 10, 10, 50, 40, 0);
+    EXPECT_EQ(window_rect(w), (W16Rect{10, 10, 110, 50}));
+    EXPECT_TRUE(same_sequence(only(take(), {WM_MOVE}), {{w, WM_MOVE, 0, make_lparam(13, 32)}}));
+    // A child may lie anywhere.
+    const uint16_t c = create("Test", WS_CHILD, 0, 0, 10, 10, w);
+    w16_MoveWindow(c, -500, -500, 10, 10, 0);
+    EXPECT_EQ(window_rect(c).left, 13 - 500);
+    // The desktop and dead handles.
+    EXPECT_EQ(w16_MoveWindow(w16_GetDesktopWindow(), 0, 0, 5, 5, 0), 0);
+    EXPECT_EQ(w16_MoveWindow(0x2FFE, 0, 0, 5, 5, 0), 0);
+    // A window that dies in WM_GETMINMAXINFO: 1, nothing moved.
+    answer = [](const Seen &s, uint32_t *) {
+        if (s.message == WM_GETMINMAXINFO) w16_DestroyWindow(s.hwnd);
+        return false;
+    };
+    EXPECT_EQ(w16_MoveWindow(w, 0, 0, 300, 300, 0), 1);
+    EXPECT_EQ(w16_wnd_is_window(w), 0);
+}
+
+TEST_F(WindowTest, QueriesOfRectanglesAndPoints) {
+    const uint16_t w = create("Test", kPlainPopup, 0, 0, 100, 100);
+    const uint16_t c = create("Test", WS_CHILD | WS_BORDER, 9, 19, 50, 40, w);
+    const uint32_t at = scratch(0x2200);
+    w16_GetClientRect(c, at);
+    W16Rect r;
+    w16_rect_read(at, &r);
+    EXPECT_EQ(r, (W16Rect{0, 0, 48, 38}));
+    w16_GetWindowRect(c, at);
+    w16_rect_read(at, &r);
+    EXPECT_EQ(r, (W16Rect{9, 19, 59, 59}));
+    mem_wr16(at, 15);
+    mem_wr16(at + 2, 25);
+    w16_ScreenToClient(c, at);  // the client origin is (10, 20)
+    EXPECT_EQ(mem_rd16(at), 5);
+    EXPECT_EQ(mem_rd16(at + 2), 5);
+    w16_rect_write(at, W16Rect{7, 7, 7, 7});
+    w16_GetWindowRect(0x2FFE, at);  // nothing written
+    w16_rect_read(at, &r);
+    EXPECT_EQ(r, (W16Rect{7, 7, 7, 7}));
+}
+
+TEST_F(WindowTest, ClassesAreRegisteredOnceByNameUpToTheTableSize) {
+    EXPECT_EQ(register_class("button"), 0);  // "BUTTON" exists
+    EXPECT_EQ(register_class("test"), 0);
+    const std::string long_name(45, 'L');
+    const uint16_t atom = register_class(long_name.c_str());
+    EXPECT_EQ(atom, 0xC009);
+    EXPECT_NE(create(std::string(39, 'l').c_str(), kPlainPopup, 0, 0, 1, 1), 0);
+    for (int i = 10; i < 48; ++i) {
+        EXPECT_EQ(register_class(("C" + std::to_string(i)).c_str()), 0xC000 + i);
+    }
+    EXPECT_EQ(register_class("Full"), 0);
+    // A class name given as an atom is refused.
+    const uint32_t wc = scratch(0x3000);
+    mem_wr32(wc + 22, 0xC008);
+    EXPECT_EQ(w16_RegisterClass(wc), 0);
+    EXPECT_EQ(create("NoSuchClass", kPlainPopup, 0, 0, 1, 1), 0);
+}
+
+TEST_F(WindowTest, AProcedureThatDoesNotPopItsArgumentsStopsTheProgram) {
+    ASSERT_NE(register_class("NoPop", 0, 0, 0, 0, kNoPopProc), 0);
+    const HostStopped s = EXPECT_FAULT(create("NoPop", kPlainPopup, 0, 0, 10, 10), 7);
+    EXPECT_EQ(s.value, kNoPopProc);
+    EXPECT_NE(s.text.find("did not pop its 10 argument bytes"), std::string::npos);
+}
+
+TEST_F(WindowTest, UnknownProceduresStopTheProgram) {
+    ASSERT_NE(register_class("Nowhere", 0, 0, 0, 0, 0x12340000), 0);
+    const HostStopped a = EXPECT_FAULT(create("Nowhere", kPlainPopup, 0, 0, 10, 10), 6);
+    EXPECT_EQ(a.text, "window procedure is not a known code pointer");
+    ASSERT_NE(register_class("Builtin9", 0, 0, 0, 0, 0xFFF40009), 0);
+    const HostStopped b = EXPECT_FAULT(create("Builtin9", kPlainPopup, 0, 0, 10, 10), 8);
+    EXPECT_EQ(b.text, "unknown built-in procedure");
+}
+
+TEST_F(WindowTest, ADialogProcedureAnswersDxAx) {
+    ASSERT_NE(register_class("Dlg", 0, 0, 0, 0, kDlgProc), 0);
+    const uint16_t w = create("Dlg", kPlainPopup, 0, 0, 10, 10);
+    answer = [](const Seen &s, uint32_t *r) {
+        *r = 0x12345678;
+        return s.message == 0x0400;
+    };
+    EXPECT_EQ(w16_SendMessage(w, 0x0400, 0, 0), 0x12345678);
+}
+
+TEST_F(WindowTest, ABroadcastReachesEveryTopLevelWindowEvenAfterOneDestroysItself) {
+    const uint16_t a = create("Test", kPlainPopup, 0, 0, 10, 10);
+    const uint16_t child = create("Test", WS_CHILD, 0, 0, 5, 5, a);
+    const uint16_t b = create("Test", kPlainPopup, 0, 0, 10, 10);
+    const uint16_t c = create("Test", kPlainPopup, 0, 0, 10, 10);
+    answer = [b](const Seen &s, uint32_t *) {
+        if (s.message == WM_PALETTECHANGED && s.hwnd == b) w16_DestroyWindow(b);
+        return false;
+    };
+    take();
+    w16_user_palette_changed(0x1234);
+    const std::vector<Seen> got = only(take(), {WM_PALETTECHANGED});
+    EXPECT_TRUE(same_sequence(got, {
+                                       {c, WM_PALETTECHANGED, 0x1234, 0},
+                                       {b, WM_PALETTECHANGED, 0x1234, 0},
+                                       {a, WM_PALETTECHANGED, 0x1234, 0},
+                                   }));
+    EXPECT_EQ(w16_SendMessage(0xFFFF, 0x0400, 1, 2), 0);
+    EXPECT_TRUE(to(take(), child).empty());
+}
+
+TEST_F(WindowTest, TheDefaultProcedureKeepsTextsAndFonts) {
+    const uint16_t w = create("Test", kPlainPopup, 0, 0, 10, 10, 0, 0, "Hello");
+    const uint32_t buf = scratch(0x2300);
+    mem_wr8(buf, 'x');
+    EXPECT_EQ(w16_GetWindowText(w, buf, 1), 0);
+    EXPECT_EQ(mem_rd8(buf), 0);
+    mem_wr8(buf, 'x');
+    EXPECT_EQ(w16_SendMessage(w, WM_GETTEXT, 0, static_cast<int32_t>(buf)), 0);
+    EXPECT_EQ(mem_rd8(buf), 'x');
+    EXPECT_EQ(w16_GetWindowText(w, buf, 4), 3);
+    EXPECT_EQ(bytes_at(buf, 4), std::string("Hel\0", 4));
+    w16_SetWindowText(w, text("New title"));
+    EXPECT_STREQ(w16_wnd_text(w), "New title");
+    EXPECT_EQ(w16_SendMessage(w, WM_GETTEXTLENGTH, 0, 0), 9);
+    w16_SendMessage(w, WM_SETFONT, 0x4444, 0);
+    EXPECT_EQ(w16_SendMessage(w, WM_GETFONT, 0, 0), 0x4444);
+    EXPECT_EQ(w16_SendMessage(w, 0x0011, 0, 0), 1);  // WM_QUERYENDSESSION
+}
+
+TEST_F(WindowTest, NonClientClicksBecomeSystemCommands) {
+    const uint16_t w = create("Test", kTop | WS_VISIBLE, 0, 0, 200, 100);
+    struct Case {
+        int16_t hit;
+        uint16_t command;
+    } cases[] = {
+        {HTCAPTION, 0xF012},          {HTSYSMENU, 0xF093}, {HTMENU, 0xF090},
+        {HTHSCROLL, 0xF086},          {HTVSCROLL, 0xF077}, {HTLEFT, SC_SIZE + 1},
+        {HTBOTTOMRIGHT, SC_SIZE + 8},
+    };
+    for (const Case &k : cases) {
+        take();
+        w16_SendMessage(w, WM_NCLBUTTONDOWN, static_cast<uint16_t>(k.hit), 0x00050006);
+        EXPECT_TRUE(same_sequence(only(take(), {WM_SYSCOMMAND}),
+                                  {{w, WM_SYSCOMMAND, k.command, 0x00050006}}))
+            << k.hit;
+    }
+    take();
+    w16_SendMessage(w, WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+    w16_SendMessage(w, WM_NCLBUTTONDBLCLK, HTSYSMENU, 0);
+    EXPECT_TRUE(same_sequence(only(take(), {WM_SYSCOMMAND}), {
+                                                                 {w, WM_SYSCOMMAND, SC_MAXIMIZE, 0},
+                                                                 {w, WM_SYSCOMMAND, SC_CLOSE, 0},
+                                                             }));
+    // A child acts only on its scroll bars.
+    const uint16_t c = create("Test", WS_CHILD, 0, 0, 5, 5, w);
+    take();
+    w16_SendMessage(c, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    w16_SendMessage(c, WM_NCLBUTTONDOWN, HTVSCROLL, 0);
+    EXPECT_TRUE(same_sequence(only(take(), {WM_SYSCOMMAND}), {{c, WM_SYSCOMMAND, 0xF077, 0}}));
+}
+
+TEST_F(WindowTest, EraseUsesTheClassBrushWithSystemColoursAsStockBrushes) {
+    register_class("Grey", 0, 0, 16);
+    register_class("Bare");
+    const uint16_t g = create("Grey", kPlainPopup | WS_VISIBLE, 10, 10, 20, 20);
+    const uint16_t b = create("Bare", kPlainPopup | WS_VISIBLE, 40, 10, 20, 20);
+    const uint16_t dc = w16_GetDC(g);
+    EXPECT_EQ(w16_SendMessage(g, WM_ERASEBKGND, dc, 0), 1);
+    EXPECT_EQ(pixel(15, 15), slot(0xC0C0C0));
+    EXPECT_EQ(w16_SendMessage(b, WM_ERASEBKGND, dc, 0), 0);
+    w16_ReleaseDC(g, dc);
+}
+
+}  // namespace
