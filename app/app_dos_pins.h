@@ -8,11 +8,11 @@
 #include <cstdint>
 
 struct PinnedFile {
-    char name[16];     // 8.3, upper case
-    uint32_t size;     // exact size in bytes
-    uint8_t need;      // 1 required, 2 alternative (read in place of a missing required file)
-    uint8_t kind;      // 1 executable ... 7 section text
-    char digest[65];   // lower-case SHA-256 hex, or empty when the build pins none
+    char name[16];    // 8.3, upper case
+    uint32_t size;    // exact size in bytes
+    uint8_t need;     // 1 required, 2 alternative (read in place of a missing required file)
+    uint8_t kind;     // 1 executable ... 7 section text
+    char digest[65];  // lower-case SHA-256 hex, or empty when the build pins none
 };
 
 inline constexpr int32_t kDosPinRows = 159;

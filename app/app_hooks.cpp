@@ -7,9 +7,9 @@
 #include "app/app_locate_dos.h"
 #include "app/app_settings.h"
 #include "app/app_standins.h"
-#include "present/present_profile.h"
 #include "platform/host/host_window.h"
 #include "present/present_core.h"
+#include "present/present_profile.h"
 
 RecordedChoices g_chosen;
 

@@ -32,10 +32,10 @@ const char kSoundPrompt[] =
 namespace {
 
 constexpr const char kTitle[] = "Zanovia 64bit";
-constexpr uint64_t kDosFileMax = 4194304;       // a DOS file is read whole up to 4 MiB
-constexpr uint64_t kWavMax = 67108864;          // one sound, 64 MiB
-constexpr uint64_t kSoundZipMax = 805306368;    // a ZIP archive of sounds
-constexpr size_t kComposedMax = 270;            // prefix and name in an archive
+constexpr uint64_t kDosFileMax = 4194304;     // a DOS file is read whole up to 4 MiB
+constexpr uint64_t kWavMax = 67108864;        // one sound, 64 MiB
+constexpr uint64_t kSoundZipMax = 805306368;  // a ZIP archive of sounds
+constexpr size_t kComposedMax = 270;          // prefix and name in an archive
 constexpr int kStyleQuestion = 0x24, kStyleWarning = 0x30, kStyleInfo = 0x40;
 constexpr const char *kDosZipNames[] = {"zandos.zip", "zan-dos.zip", "zan_dos.zip"};
 
@@ -66,8 +66,9 @@ bool digest_ok(const PinnedFile &row, const uint8_t *bytes, size_t size) {
         static bool said = false;
         if (!said) {
             said = true;
-            host_log("zan64: this build pins no SHA-256 of the DOS edition's files; only their "
-                     "sizes are checked.");
+            host_log(
+                "zan64: this build pins no SHA-256 of the DOS edition's files; only their "
+                "sizes are checked.");
         }
         return true;
     }
@@ -183,8 +184,10 @@ int dos_files_ok(const char *folder, const ZipArchive *archive, const char *pref
                 state = Missing;
             } else {
                 const int rd = read_file(path, kDosFileMax, &bytes, &n);
-                if (rd == -2) state = Differs;
-                else if (rd != 0) state = Unreadable;
+                if (rd == -2)
+                    state = Differs;
+                else if (rd != 0)
+                    state = Unreadable;
             }
         }
         if (state == Ok && !digest_ok(row, bytes, n)) state = Differs;
@@ -388,9 +391,10 @@ int mac_locate_dos_choose(const ProgramPlaces *places, SettingsFile *cfg) {
         const char *ask = mac_cfg_get(cfg, "dos_ask");
         if (ask && std::strcmp(ask, "never") == 0) mac_cfg_unset(cfg, "dos_ask");
         mac_cfg_save(cfg);
-        hm_message_box("The DOS files are recorded. The DOS graphics become available the next "
-                       "time zan64 starts.",
-                       kTitle, kStyleInfo);
+        hm_message_box(
+            "The DOS files are recorded. The DOS graphics become available the next "
+            "time zan64 starts.",
+            kTitle, kStyleInfo);
         return 1;
     }
 }

@@ -1,6 +1,6 @@
 // Stand-ins for the services main uses before their owners exist: the DOS
-// asset set and the map presentation's zoom commands. Each gives the answer that is true for a build
-// without those parts and is removed when its owner lands.
+// asset set and the map presentation's zoom commands. Each gives the answer that is true for a
+// build without those parts and is removed when its owner lands.
 #pragma once
 
 #include <cstdint>

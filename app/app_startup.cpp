@@ -11,27 +11,27 @@
 
 #include "app/app_files.h"
 #include "app/app_hooks.h"
+#include "app/app_locate.h"
 #include "app/app_locate_dos.h"
 #include "app/app_standins.h"
-#include "app/app_locate.h"
 #include "platform/host/host.h"
-#include "platform/host/host_files.h"
-#include "platform/host/host_present.h"
-#include "platform/host/host_time.h"
 #include "platform/host/host_dialogs.h"
+#include "platform/host/host_files.h"
 #include "platform/host/host_gamefiles.h"
 #include "platform/host/host_menu.h"
+#include "platform/host/host_present.h"
 #include "platform/host/host_script.h"
 #include "platform/host/host_sound.h"
+#include "platform/host/host_time.h"
 #include "platform/host/host_window.h"
 #include "platform/sound/sdl_sound.h"
-#include "platform/w16/menu_queries.h"
 #include "platform/w16/dos_services.h"
+#include "platform/w16/menu_queries.h"
 #include "platform/w16/user_wnd.h"
 #include "platform/w16/vm_mem.h"
 #include "platform/w16/w16_clock.h"
-#include "present/present_host.h"
 #include "present/present_core.h"
+#include "present/present_host.h"
 #include "present/present_profile.h"
 #include "present/present_standins.h"
 #include "present/present_tick.h"
@@ -184,10 +184,17 @@ void startup_hooks(const StartOptions *opts, const SettingsFile *cfg, const Game
 
 void startup_host_tables() {
     static const HostMenuPresent menu_present = {
-        present_get_options, present_crt,           present_one_to_one,
-        present_one_to_one_active, present_windowless, present_profile_visible,
-        present_profile_pending, present_player_profile, pmap_level,
-        pmap_in_refused,     pmap_zoom_command,
+        present_get_options,
+        present_crt,
+        present_one_to_one,
+        present_one_to_one_active,
+        present_windowless,
+        present_profile_visible,
+        present_profile_pending,
+        present_player_profile,
+        pmap_level,
+        pmap_in_refused,
+        pmap_zoom_command,
     };
     host_set_menu_present(&menu_present);
     static const HostSlotSteps slots = {present_slots_begin, present_slots_event,
@@ -201,8 +208,7 @@ void startup_host_tables() {
 int startup_dos_source(const GameLocation *found, const char *data_dir, char *message,
                        size_t size) {
     if (!found->dos_found) return 0;
-    if (!found->dos_zip && mac_dos_dir_ok(found->dos_dir, data_dir, message, size) != 0)
-        return -1;
+    if (!found->dos_zip && mac_dos_dir_ok(found->dos_dir, data_dir, message, size) != 0) return -1;
     hm_set_dos_source(found->dos_dir, found->dos_zip, found->dos_zip_size);
     return 0;
 }

@@ -78,9 +78,9 @@ bool name_dialog(const HostNameDialog &dialog, char *out, size_t size) {
 // GTK's chooser opens a folder when "Choose" is pressed on it, so a second
 // button chooses the folder: the selected one, else the one shown.
 int pick(const char *message, char *out, size_t size, bool *fits) {
-    GtkWidget *d = gtk_file_chooser_dialog_new(message, parent(), GTK_FILE_CHOOSER_ACTION_OPEN,
-                                               "Cancel", kCancel, "Choose Folder", kFolder,
-                                               "Choose", kOk, nullptr);
+    GtkWidget *d =
+        gtk_file_chooser_dialog_new(message, parent(), GTK_FILE_CHOOSER_ACTION_OPEN, "Cancel",
+                                    kCancel, "Choose Folder", kFolder, "Choose", kOk, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(d), kOk);
     gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(d), FALSE);
     gtk_window_present(GTK_WINDOW(d));

@@ -35,10 +35,14 @@ HostMenuItem *item_of(GtkWidget *w) {
 
 guint keyval_of(char key) {
     switch (key) {
-        case '-': return GDK_KEY_minus;
-        case '=': return GDK_KEY_equal;
-        case 0x7F: return GDK_KEY_Delete;
-        default: return gdk_unicode_to_keyval(static_cast<guint32>(static_cast<unsigned char>(key)));
+        case '-':
+            return GDK_KEY_minus;
+        case '=':
+            return GDK_KEY_equal;
+        case 0x7F:
+            return GDK_KEY_Delete;
+        default:
+            return gdk_unicode_to_keyval(static_cast<guint32>(static_cast<unsigned char>(key)));
     }
 }
 
@@ -56,8 +60,15 @@ bool checkable(const HostMenuItem &it) {
     if (it.system != kSysNone) return false;
     if (it.game) return true;
     switch (it.tag) {
-        case 10: case 13: case 14: case 15: case 17: case 21: return false;
-        default: return true;
+        case 10:
+        case 13:
+        case 14:
+        case 15:
+        case 17:
+        case 21:
+            return false;
+        default:
+            return true;
     }
 }
 
@@ -68,7 +79,8 @@ void show_state(GtkWidget *w, const HostMenuItem &it) {
     bool enabled = it.enabled;
     if (it.system == kSysHideOthers) enabled = false;  // X11 has no other applications to hide
     gtk_widget_set_sensitive(w, enabled);
-    if (GTK_IS_CHECK_MENU_ITEM(w)) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(w), it.checked);
+    if (GTK_IS_CHECK_MENU_ITEM(w))
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(w), it.checked);
     g_updating = false;
 }
 
@@ -95,8 +107,8 @@ void on_menu_show(GtkWidget *menu, gpointer) {
 // A mirrored menu is filled when its title is selected, before it pops up.
 void on_game_select(GtkWidget *item, gpointer) {
     GtkWidget *menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(item));
-    auto *model = menu ? static_cast<HostMenu *>(g_object_get_data(G_OBJECT(menu), "zan-menu"))
-                       : nullptr;
+    auto *model =
+        menu ? static_cast<HostMenu *>(g_object_get_data(G_OBJECT(menu), "zan-menu")) : nullptr;
     if (!model) return;
     hm_menu_will_open(*model);
     fill_menu(menu, *model);
@@ -230,15 +242,21 @@ void system_action(int32_t action) {
     GtkWindow *w = GTK_WINDOW(g_window);
     switch (action) {
         case kSysHide:
-        case kSysMinimize: gtk_window_iconify(w); break;
-        case kSysShowAll: gtk_window_deiconify(w); gtk_window_present(w); break;
+        case kSysMinimize:
+            gtk_window_iconify(w);
+            break;
+        case kSysShowAll:
+            gtk_window_deiconify(w);
+            gtk_window_present(w);
+            break;
         case kSysZoom:
             if (gtk_window_is_maximized(w))
                 gtk_window_unmaximize(w);
             else
                 gtk_window_maximize(w);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -299,7 +317,7 @@ bool item_center(const char *path, int *x, int *y) {
     GtkAllocation a;
     gtk_widget_get_allocation(w, &a);
     if (a.width <= 1 || a.height <= 1) return false;  // not laid out yet
-    const int k = gtk_widget_get_scale_factor(w);  // root coordinates are device pixels
+    const int k = gtk_widget_get_scale_factor(w);     // root coordinates are device pixels
     *x = (ox + a.x + a.width / 2) * k;
     *y = (oy + a.y + a.height / 2) * k;
     return true;
@@ -311,7 +329,8 @@ bool item_activate(const char *path) {
     const size_t slash = p.find('/');
     GtkWidget *top = find_child(g_bar, p.substr(0, slash));
     GtkWidget *sub = top ? gtk_menu_item_get_submenu(GTK_MENU_ITEM(top)) : nullptr;
-    GtkWidget *w = sub && slash != std::string::npos ? find_child(sub, p.substr(slash + 1)) : nullptr;
+    GtkWidget *w =
+        sub && slash != std::string::npos ? find_child(sub, p.substr(slash + 1)) : nullptr;
     if (!w || !gtk_widget_get_mapped(w)) return false;
     gtk_menu_shell_activate_item(GTK_MENU_SHELL(sub), w, TRUE);
     return true;

@@ -533,7 +533,6 @@ const std::vector<std::string> &headless_last_dialog_names() {
 }
 const std::string &headless_last_pick_message() {
     return g_last_pick_message;
-
 }
 void headless_push_file_choice(const char *name) {
     headless_push_name(name);

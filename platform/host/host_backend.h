@@ -26,9 +26,9 @@ struct HostAlert {
 // The host's file-name dialog: a headline, a body, the names to choose from
 // and the "OK" and "Cancel" buttons; the typed name is the answer. Texts are UTF-8.
 struct HostNameDialog {
-    int32_t save = 0;          // 1 for saving, 0 for opening
-    const char *title = "";    // the game's title (Windows-1252), empty when none
-    const char *ext = "";      // the default extension, empty when none
+    int32_t save = 0;        // 1 for saving, 0 for opening
+    const char *title = "";  // the game's title (Windows-1252), empty when none
+    const char *ext = "";    // the default extension, empty when none
     const char *headline = "";
     const char *body = "";
     const char *const *names = nullptr;  // the choices, in order

@@ -397,8 +397,10 @@ void ZanMenuTarget::command(int32_t tag) {
         case 15:
         case 16:
         case 17:
-            if (g_pres->map_zoom_command &&
-                g_pres->map_zoom_command(tag == 15 ? 4 : tag == 16 ? 5 : 3, 1) == 0) {
+            if (g_pres->map_zoom_command && g_pres->map_zoom_command(tag == 15   ? 4
+                                                                     : tag == 16 ? 5
+                                                                                 : 3,
+                                                                     1) == 0) {
                 hm_update_menu();
                 if (h.zoom) h.zoom(ask(g_pres->map_level, 0));
             }
@@ -444,7 +446,8 @@ void ZanGameMenuTarget::menu_needs_update(HostMenu &menu) {
         ++mirrored;
     }
     if (index < 0) return;
-    const int32_t id = owner != 0 && g_src->item_id ? g_src->item_id(hmenu, static_cast<uint16_t>(index)) : -1;
+    const int32_t id =
+        owner != 0 && g_src->item_id ? g_src->item_id(hmenu, static_cast<uint16_t>(index)) : -1;
     if (owner != 0 && owner == g_game_owner && id > 0) {
         const bool enabled = !g_src->style || !(g_src->style(owner) & kWsDisabled);
         fill(menu, static_cast<uint16_t>(id), enabled, 1);

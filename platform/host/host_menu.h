@@ -118,7 +118,7 @@ struct HostMenuPresent {
     int32_t (*one_to_one_active)() = nullptr;
     int32_t (*windowless)() = nullptr;
     int32_t (*profile_visible)() = nullptr;
-    int32_t (*profile_pending)() = nullptr;      // -1 none
+    int32_t (*profile_pending)() = nullptr;              // -1 none
     int32_t (*player_profile)(int32_t which) = nullptr;  // 0 accepted
     int32_t (*map_level)() = nullptr;
     int32_t (*map_in_refused)() = nullptr;

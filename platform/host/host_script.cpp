@@ -30,12 +30,12 @@ bool g_loaded = false;
 // X key codes of the modifier keys, with the view's device bits and the
 // Win16 virtual keys and scan codes they arrive as.
 constexpr ScriptModKey kModKeys[] = {
-    {50, 0x2, kFlagShift, 0x10, 0x2A},     // left Shift
-    {62, 0x4, kFlagShift, 0x10, 0x36},     // right Shift
-    {37, 0x1, kFlagControl, 0x11, 0x1D},   // left Control
+    {50, 0x2, kFlagShift, 0x10, 0x2A},         // left Shift
+    {62, 0x4, kFlagShift, 0x10, 0x36},         // right Shift
+    {37, 0x1, kFlagControl, 0x11, 0x1D},       // left Control
     {105, 0x2000, kFlagControl, 0x11, 0x11D},  // right Control
-    {64, 0x20, kFlagOption, 0x12, 0x38},   // left Alt (Option)
-    {108, 0x40, kFlagOption, 0x12, 0x138},  // right Alt (Option)
+    {64, 0x20, kFlagOption, 0x12, 0x38},       // left Alt (Option)
+    {108, 0x40, kFlagOption, 0x12, 0x138},     // right Alt (Option)
 };
 
 uint64_t raw_us() {
@@ -107,7 +107,7 @@ void script_to_view(ScriptInput kind, int32_t code, const std::string &character
             uint16_t vk = 0, scan = 0;
             if (present.key_row && !present.key_row(code, &vk, &scan)) return;
             e.type = static_cast<uint16_t>(kind == ScriptInput::KeyDown ? HostEventType::KeyDown
-                                                                         : HostEventType::KeyUp);
+                                                                        : HostEventType::KeyUp);
             e.vk = vk;
             e.scan = scan;
             if (kind == ScriptInput::KeyDown) e.character = key_character(characters);
@@ -134,7 +134,9 @@ void script_to_view(ScriptInput kind, int32_t code, const std::string &character
     }
     uint16_t &pressed = g_pressed;
     switch (kind) {
-        case ScriptInput::MouseMove: e.type = static_cast<uint16_t>(HostEventType::MouseMove); break;
+        case ScriptInput::MouseMove:
+            e.type = static_cast<uint16_t>(HostEventType::MouseMove);
+            break;
         case ScriptInput::LeftDown:
             e.type = static_cast<uint16_t>(HostEventType::LeftDown);
             pressed |= kHostButtonLeft;
@@ -172,9 +174,8 @@ void test_events_parse(const char *script, std::vector<TestEvent> *out) {
             TestEvent e;
             e.time_ms = std::strtoll(item.substr(0, colon).c_str(), nullptr, 10);
             const size_t second = item.find(':', colon + 1);
-            std::string kind = item.substr(colon + 1, second == std::string::npos
-                                                          ? std::string::npos
-                                                          : second - colon - 1);
+            std::string kind = item.substr(
+                colon + 1, second == std::string::npos ? std::string::npos : second - colon - 1);
             if (kind.size() > sizeof e.kind - 1) kind.resize(sizeof e.kind - 1);
             std::memcpy(e.kind, kind.c_str(), kind.size() + 1);
             if (second != std::string::npos) {

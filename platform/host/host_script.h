@@ -20,9 +20,10 @@ struct TestEvent {
 extern std::vector<TestEvent> g_tev;  // the loaded entries, in script order
 extern int32_t g_tev_n;
 extern int32_t g_tev_next;
-extern uint64_t g_tev_t0;    // raw clock (us) of the first pump
-extern uint32_t g_tev_mods;  // held modifiers: Shift 0x20000, Control 0x40000, Option 0x80000, Command 0x100000
-extern uint32_t g_tev_dev;   // device bits of the modifier keys held
+extern uint64_t g_tev_t0;  // raw clock (us) of the first pump
+extern uint32_t
+    g_tev_mods;  // held modifiers: Shift 0x20000, Control 0x40000, Option 0x80000, Command 0x100000
+extern uint32_t g_tev_dev;  // device bits of the modifier keys held
 
 // Reads the script (once; the first pump calls it).
 void test_events_load();
@@ -48,7 +49,16 @@ const ScriptModKey *script_mod_key(int32_t code);
 // input arrival exists these go straight into the input ring as HostEvent
 // records (script_to_view); input arrival will take them through its own
 // handlers instead, in the same order.
-enum class ScriptInput : uint8_t { KeyDown, KeyUp, Modifiers, MouseMove, LeftDown, LeftUp, RightDown, RightUp };
+enum class ScriptInput : uint8_t {
+    KeyDown,
+    KeyUp,
+    Modifiers,
+    MouseMove,
+    LeftDown,
+    LeftUp,
+    RightDown,
+    RightUp
+};
 void script_to_view(ScriptInput kind, int32_t code, const std::string &characters, int32_t x,
                     int32_t y);
 

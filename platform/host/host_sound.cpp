@@ -15,10 +15,10 @@
 #include "platform/host/host_time.h"
 
 const char *const g_alt_names[kAltSoundCount] = {
-    "airnuke.wav", "alex.wav",    "cannon.wav", "ceas.wav",     "eliz.wav",     "fred.wav",
-    "gand.wav",    "geng.wav",    "hama.wav",   "linc.wav",     "lose2.wav",    "mao.wav",
-    "mont.wav",    "napo.wav",    "opening.wav", "rams.wav",    "shak.wav",     "stal.wav",
-    "s_beep.wav",  "s_land.wav",  "s_nuke.wav", "they_die.wav", "we_die.wav",   "wintune.wav"};
+    "airnuke.wav", "alex.wav",   "cannon.wav",  "ceas.wav",     "eliz.wav",   "fred.wav",
+    "gand.wav",    "geng.wav",   "hama.wav",    "linc.wav",     "lose2.wav",  "mao.wav",
+    "mont.wav",    "napo.wav",   "opening.wav", "rams.wav",     "shak.wav",   "stal.wav",
+    "s_beep.wav",  "s_land.wav", "s_nuke.wav",  "they_die.wav", "we_die.wav", "wintune.wav"};
 const uint8_t *g_alt_wav[kAltSoundCount];
 uint32_t g_alt_size[kAltSoundCount];
 int32_t g_alt_on = 0;
@@ -26,8 +26,8 @@ int32_t g_alt_on = 0;
 namespace {
 
 const HostSoundPlayer *g_sound = nullptr;
-void *g_player = nullptr;  // the sound that plays or played last
-bool g_start_pending = false;  // made during a host pause: starts when it ends
+void *g_player = nullptr;       // the sound that plays or played last
+bool g_start_pending = false;   // made during a host pause: starts when it ends
 bool g_paused_playing = false;  // held still by the host pause
 HmFlagHook g_alt_hook = nullptr;
 

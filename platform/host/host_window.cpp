@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/host/host_input.h"
-#include "platform/host/host_present.h"
 #include "platform/host/host_dialogs.h"
+#include "platform/host/host_input.h"
 #include "platform/host/host_menu.h"
+#include "platform/host/host_present.h"
 #include "platform/host/host_standins.h"
 #include "platform/host/host_time.h"
 

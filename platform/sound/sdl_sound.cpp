@@ -37,7 +37,8 @@ bool open_device() {
         g_device = Device::Absent;
         if (!g_said) {
             g_said = true;
-            std::fprintf(stderr, "zan64: no audio device can be opened (%s); the game runs without sound\n",
+            std::fprintf(stderr,
+                         "zan64: no audio device can be opened (%s); the game runs without sound\n",
                          why);
         }
         return false;

@@ -75,7 +75,8 @@ TEST(WavRule, Cases) {
         {"a list chunk before", wav_riff(wav_chunk("LIST", "odd") + fmt + data), 1},
         {"data before fmt", wav_riff(data + fmt), 0},
         {"empty data", wav_riff(fmt + wav_chunk("data", "")), 0},
-        {"data size past the end is not compared", wav_riff(fmt + wav_chunk("data", "ab", 99999)), 1},
+        {"data size past the end is not compared", wav_riff(fmt + wav_chunk("data", "ab", 99999)),
+         1},
         {"a chunk past the end", wav_riff(wav_chunk("LIST", "xx", 500) + fmt + data), 0},
         {"fmt of 14 bytes", wav_riff(wav_chunk("fmt ", fmt.substr(8, 14)) + data), 0},
         {"format tag 0", wav_riff(wav_fmt(2, 44100, 16, 0) + data), 0},
@@ -161,8 +162,11 @@ TEST_F(LocateDos, TheDataFolderIsNoDosFolder) {
     EXPECT_EQ(std::string(message), "The DOS folder " + dir.at("game/../game") +
                                         " is the game's data directory; keep Zanovia for DOS in "
                                         "its own folder.");
-    EXPECT_EQ(mac_dos_dir_ok(dir.at("other").c_str(), dir.at("game").c_str(), message, sizeof message), 0);
-    EXPECT_EQ(mac_dos_dir_ok(dir.at("gone").c_str(), dir.at("game").c_str(), message, sizeof message), 0);
+    EXPECT_EQ(
+        mac_dos_dir_ok(dir.at("other").c_str(), dir.at("game").c_str(), message, sizeof message),
+        0);
+    EXPECT_EQ(
+        mac_dos_dir_ok(dir.at("gone").c_str(), dir.at("game").c_str(), message, sizeof message), 0);
 }
 
 TEST_F(LocateDos, SoundsFromAFolderAndAWavFileInIt) {
@@ -198,13 +202,17 @@ TEST_F(LocateDos, SoundsFromAnArchive) {
     dir.write("s/a/MAO.WAV", wav_file(1, 8000, 8, "x"));
     dir.write("s/b/mao.wav", wav_file(1, 8000, 8, "y"));  // twice: skipped
     std::string out;
-    ASSERT_TRUE(zan_command_output("cd '" + dir.at("s") + "' && zip -qr ../MusicSfx.ZIP a b", &out));
-    ASSERT_EQ(ams_load(dir.at("MusicSfx.ZIP").c_str(), &loc, message, sizeof message), 0) << message;
+    ASSERT_TRUE(
+        zan_command_output("cd '" + dir.at("s") + "' && zip -qr ../MusicSfx.ZIP a b", &out));
+    ASSERT_EQ(ams_load(dir.at("MusicSfx.ZIP").c_str(), &loc, message, sizeof message), 0)
+        << message;
     EXPECT_EQ(loc.sounds_found, 1);
     EXPECT_NE(loc.sounds[hm_alt_sound_index("we_die.wav")], nullptr);
     dir.write("bad.zip", "not a zip");
     EXPECT_EQ(ams_load(dir.at("bad.zip").c_str(), &loc, message, sizeof message), -1);
-    EXPECT_EQ(std::string(message).rfind("The ZIP file " + dir.at("bad.zip") + " cannot be used. ", 0), 0u)
+    EXPECT_EQ(
+        std::string(message).rfind("The ZIP file " + dir.at("bad.zip") + " cannot be used. ", 0),
+        0u)
         << message;
 }
 

@@ -149,8 +149,10 @@ TEST_F(Locate, TheRememberedFolderIsUsedWhenValidAndSkippedSilentlyOtherwise) {
     // is asked (here without a panel to answer with).
     ASSERT_EQ(mac_cfg_set(&cfg, "windows_data", dir.at("gone").c_str()), 0);
     EXPECT_EQ(locate(), -1);
-    EXPECT_EQ(std::string(message), "Zanovia for Windows was not found, and no location was chosen.");
-    EXPECT_EQ(headless_last_pick_message(), "Zanovia for Windows: choose its folder, zan.exe or a ZIP file");
+    EXPECT_EQ(std::string(message),
+              "Zanovia for Windows was not found, and no location was chosen.");
+    EXPECT_EQ(headless_last_pick_message(),
+              "Zanovia for Windows: choose its folder, zan.exe or a ZIP file");
 }
 
 TEST_F(Locate, UsePathTakesAFolderTheExeOrAnArchive) {

@@ -34,15 +34,21 @@ const HostMenuSource kSource = {
     [](uint16_t h) { return h == 5 ? 1 : 0; },
     [](uint16_t h) { return h == 5 ? uint16_t{40} : uint16_t{0}; },
     [](uint16_t) { return 0u; },
-    [](uint16_t m) { return m == 40 ? 1 : m == 41 ? 2 : -1; },
+    [](uint16_t m) { return m == 40   ? 1
+                            : m == 41 ? 2
+                                      : -1; },
     [](uint16_t m, uint16_t pos, uint16_t) -> const char * {
         if (m == 40 && pos == 0) return "&Game";
         if (m == 41 && pos == 0) return "&Tax Rate\tF3";
         if (m == 41 && pos == 1) return "&Quit";
         return nullptr;
     },
-    [](uint16_t m, uint16_t pos, uint16_t) { return m == 40 && pos == 0 ? 0x10 : m == 41 && pos < 2 ? 0 : -1; },
-    [](uint16_t m, uint16_t pos) { return m == 40 && pos == 0 ? 41 : m == 41 && pos < 2 ? 300 + pos : -1; },
+    [](uint16_t m, uint16_t pos, uint16_t) {
+        return m == 40 && pos == 0 ? 0x10 : m == 41 && pos < 2 ? 0 : -1;
+    },
+    [](uint16_t m, uint16_t pos) {
+        return m == 40 && pos == 0 ? 41 : m == 41 && pos < 2 ? 300 + pos : -1;
+    },
     [](const char *text, char *out, int32_t size, int32_t *mnemonic) {
         int32_t n = 0;
         for (const char *p = text; *p && *p != '\t' && n < size - 1; ++p)
@@ -59,7 +65,8 @@ const HostGameHooks kGame = {
     [](uint16_t h) { return h == 5 ? 0x00CF0000u : 0u; },
     [](uint16_t, uint16_t id) { return id == 300 || id == 301 ? 0 : -1; },
     [](uint16_t h, uint16_t msg, uint16_t wp, uint32_t) {
-        g_posted.push_back(std::to_string(h) + ":" + std::to_string(msg) + ":" + std::to_string(wp));
+        g_posted.push_back(std::to_string(h) + ":" + std::to_string(msg) + ":" +
+                           std::to_string(wp));
         return 0;
     },
     nullptr,
@@ -94,8 +101,8 @@ class GtkMenu : public ZanTest {
         return true;
     }
     static void click(int x, int y) {
-        const std::string cmd = "xdotool mousemove " + std::to_string(x) + " " +
-                                std::to_string(y) + " sleep 0.1 click 1 &";
+        const std::string cmd = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                                " sleep 0.1 click 1 &";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
 };
@@ -109,7 +116,8 @@ TEST_F(GtkMenu, ClickingAMirroredItemHandsTheGameOneCommand) {
     int x = 0, y = 0;
     ASSERT_TRUE(pump_until([&] { return gtk_backend_menu_item_center("Game", &x, &y); }));
     click(x, y);
-    ASSERT_TRUE(pump_until([&] { return gtk_backend_menu_item_center("Game/Tax Rate (F3)", &x, &y); }));
+    ASSERT_TRUE(
+        pump_until([&] { return gtk_backend_menu_item_center("Game/Tax Rate (F3)", &x, &y); }));
     EXPECT_GT(g_pause_depth, 0);  // the menu is open: host time stands still
     ASSERT_TRUE(gtk_backend_menu_item_activate("Game/Tax Rate (F3)"));
     ASSERT_TRUE(pump_until([] { return !g_posted.empty(); }));

@@ -146,7 +146,8 @@ TEST_F(HostDialogs, TheSlotScreenKeepsEarlierInputAndSkipsTheQuestionForItsSlot)
     EXPECT_EQ(headless_alert_count(), 0);
     headless_push_answer(1);  // No
     EXPECT_EQ(host_confirm_overwrite("slot2.sav"), 0);
-    EXPECT_EQ(std::string(headless_last_alert().body), "slot2.sav already exists.\nDo you want to replace it?");
+    EXPECT_EQ(std::string(headless_last_alert().body),
+              "slot2.sav already exists.\nDo you want to replace it?");
     EXPECT_EQ(std::string(headless_last_alert().headline), "Save As");
 }
 

@@ -71,7 +71,9 @@ const HostMenuSource kSource = {
         const FakeItem *i = menu_item(m, pos);
         return i ? i->text.c_str() : static_cast<const char *>(nullptr);
     },
-    [](uint16_t m, uint16_t pos, uint16_t) { return menu_item(m, pos) ? menu_item(m, pos)->flags : -1; },
+    [](uint16_t m, uint16_t pos, uint16_t) {
+        return menu_item(m, pos) ? menu_item(m, pos)->flags : -1;
+    },
     [](uint16_t m, uint16_t pos) { return menu_item(m, pos) ? menu_item(m, pos)->id : -1; },
     display,
 };
@@ -93,7 +95,8 @@ const HostGameHooks kGame = {
         return -1;
     },
     [](uint16_t h, uint16_t msg, uint16_t wp, uint32_t) {
-        g_posted.push_back(std::to_string(h) + ":" + std::to_string(msg) + ":" + std::to_string(wp));
+        g_posted.push_back(std::to_string(h) + ":" + std::to_string(msg) + ":" +
+                           std::to_string(wp));
         return 0;
     },
     nullptr,
@@ -119,7 +122,8 @@ class HostMenuTest : public ZanTest {
         g_policy = g_filter = g_aspect = g_crt = g_profile = g_level = 0;
         present.set_options = [](int32_t p, int32_t f, int32_t a) {
             g_policy = p, g_filter = f, g_aspect = a;
-            g_calls.push_back("options " + std::to_string(p) + std::to_string(f) + std::to_string(a));
+            g_calls.push_back("options " + std::to_string(p) + std::to_string(f) +
+                              std::to_string(a));
         };
         present.set_crt = [](int32_t on) { return g_crt = on; };
         host_set_present_hooks(&present);
@@ -222,7 +226,9 @@ void game_with_popups(int n, uint16_t menu = 100) {
     for (int i = 0; i < n; ++i) {
         const uint16_t sub = static_cast<uint16_t>(menu + 1 + i);
         g_menus[menu].push_back({"&Menu " + std::to_string(i), 0x10, sub});
-        g_menus[sub] = {{"&Open\tCtrl+O", 0, 11}, {"", 0x800, 0}, {"Gr&ayed", 1, 12},
+        g_menus[sub] = {{"&Open\tCtrl+O", 0, 11},
+                        {"", 0x800, 0},
+                        {"Gr&ayed", 1, 12},
                         {"&Checked && more", 8, 13}};
     }
     g_wnds = {{7, 0, true, 0}, {9, menu, false, 0}, {8, menu, true, 0}};

@@ -85,9 +85,9 @@ TEST_F(Script, KeysAndClicksArriveAtTheirTimesInOrder) {
     run("500:key:36:cr;1500:click:320,240;1600:rclick:1,2;1700:move:5,6;1800:click:bad", 1000);
     EXPECT_EQ(records(), (std::vector<std::string>{"1:d:1c:800d:0,0:0", "2:d:1c:0:0,0:0"}));
     run("", 2000);
-    EXPECT_EQ(records(), (std::vector<std::string>{"5:0:0:0:320,240:1", "6:0:0:0:320,240:0",
-                                                   "7:0:0:0:1,2:2", "8:0:0:0:1,2:0",
-                                                   "4:0:0:0:5,6:0"}));
+    EXPECT_EQ(records(),
+              (std::vector<std::string>{"5:0:0:0:320,240:1", "6:0:0:0:320,240:0", "7:0:0:0:1,2:2",
+                                        "8:0:0:0:1,2:0", "4:0:0:0:5,6:0"}));
 }
 
 TEST_F(Script, EntriesWaitForTheWindowAndForEveryEntryBeforeThem) {
@@ -110,10 +110,9 @@ TEST_F(Script, ModifiersAndHeldFlags) {
     run("100:mods:1;200:click:1,1;300:mods:0;400:click:1,1;500:fdown:50;600:fup:50;700:fdown:108;"
         "800:key:99:x",
         1000);
-    EXPECT_EQ(records(),
-              (std::vector<std::string>{"5:0:0:0:1,1:5", "6:0:0:0:1,1:4", "5:0:0:0:1,1:1",
-                                        "6:0:0:0:1,1:0", "1:10:2a:0:0,0:0", "2:10:2a:0:0,0:0",
-                                        "1:12:138:0:0,0:0"}));
+    EXPECT_EQ(records(), (std::vector<std::string>{
+                             "5:0:0:0:1,1:5", "6:0:0:0:1,1:4", "5:0:0:0:1,1:1", "6:0:0:0:1,1:0",
+                             "1:10:2a:0:0,0:0", "2:10:2a:0:0,0:0", "1:12:138:0:0,0:0"}));
     EXPECT_EQ(g_tev_dev, 0x40u);
     EXPECT_EQ(g_tev_mods, 0x80000u);
 }
@@ -160,8 +159,9 @@ void little_game(uint64_t until_us) {
 }
 
 TEST_F(Script, AHeadlessRunOfAScriptIsExactlyRepeatable) {
-    const char *script = "40:key:38:a;100:click:10,10;130:click:12,30;200:key:36:cr;"
-                         "230:click:63,47;400:quit";
+    const char *script =
+        "40:key:38:a;100:click:10,10;130:click:12,30;200:key:36:cr;"
+        "230:click:63,47;400:quit";
     std::vector<std::string> dumps[2];
     for (int round = 0; round < 2; ++round) {
         zan_reset_all();

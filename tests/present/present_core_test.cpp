@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "platform/host/host_sound.h"
 #include "platform/host/host_backend.h"
+#include "platform/host/host_sound.h"
 #include "platform/host/host_standins.h"
 #include "platform/w16/w16q_standins.h"
 #include "present/present_core.h"

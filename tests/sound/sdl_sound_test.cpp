@@ -116,7 +116,7 @@ TEST_F(SdlSound, TheSynchronousWaitRunsOnTheHostClock) {
     const uint64_t start = host_backend().raw_now_ns();
     host_play_sound("S_BEEP.WAV", 0);
     const double waited = (host_backend().raw_now_ns() - start) / 1e9;
-    EXPECT_LE(waited, 0.156);  // its length and 50 ms, checked every 5 ms
+    EXPECT_LE(waited, 0.156);      // its length and 50 ms, checked every 5 ms
     EXPECT_EQ(Mix_Playing(0), 0);  // stopped and dropped
 }
 

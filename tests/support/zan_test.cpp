@@ -2,13 +2,13 @@
 
 #include "platform/headless/headless.h"
 #include "platform/host/host_backend.h"
-#include "platform/host/host_files.h"
 #include "platform/host/host_dialogs.h"
+#include "platform/host/host_files.h"
 #include "platform/host/host_input.h"
 #include "platform/host/host_menu.h"
+#include "platform/host/host_present.h"
 #include "platform/host/host_script.h"
 #include "platform/host/host_sound.h"
-#include "platform/host/host_present.h"
 #include "platform/host/host_time.h"
 #include "platform/host/host_window.h"
 

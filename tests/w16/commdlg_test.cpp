@@ -97,8 +97,8 @@ TEST_F(FileDialogs, NamesThatAreNotDosNamesAreAskedForAgain) {
         // The host's dialog itself refuses names of more than 12 characters,
         // with spaces or empty (with its alert sound); the others come back
         // from the emulation's own check.
-        const bool host_refuses = std::strlen(bad) == 0 || std::strlen(bad) > 12 ||
-                                  std::strchr(bad, ' ') != nullptr;
+        const bool host_refuses =
+            std::strlen(bad) == 0 || std::strlen(bad) > 12 || std::strchr(bad, ' ') != nullptr;
         if (host_refuses)
             EXPECT_EQ(headless_beeps(), beeps + 1);
         else
