@@ -5,8 +5,9 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/host/host_dialogs.h"
 #include "platform/host/host_input.h"
-#include "platform/host/host_standins.h"
+#include "platform/host/host_menu.h"
 #include "platform/host/host_window.h"
 #include "platform/w16/gdi_pal.h"
 #include "present/present_core.h"

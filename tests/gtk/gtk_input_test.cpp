@@ -181,9 +181,13 @@ TEST_F(GtkInput, AFrenchLayoutTypesItsCharactersOnItsKeys) {
 }
 
 TEST_F(GtkInput, ClicksArriveAtTheirPointOfTheEmulatedScreen) {
-    // Device pixels of the window: the screen fills the view at twice its size.
+    // Device pixels of the window: the screen fills the view at twice its
+    // size; the window's menu bar lies above the view.
     const std::string xid = std::to_string(gtk_backend_xid());
-    const std::vector<Rec> got = input("mousemove --sync --window " + xid + " 401 301 click 1", 3);
+    auto *menu = static_cast<GtkWidget *>(gtk_backend_menu_slot());
+    const int below = gtk_widget_get_allocated_height(menu) * gtk_widget_get_scale_factor(menu);
+    const std::vector<Rec> got = input(
+        "mousemove --sync --window " + xid + " 401 " + std::to_string(301 + below) + " click 1", 3);
     ASSERT_GE(got.size(), 3u);
     EXPECT_EQ(got[got.size() - 2], (Rec{kLeftDown, 0, 0, 0, 200, 150, 1}));
     EXPECT_EQ(got.back(), (Rec{kLeftUp, 0, 0, 0, 200, 150, 0}));

@@ -4,6 +4,7 @@
 // host chords, a key held while the focus leaves and comes back, Alt+Tab,
 // automatic repeat, a French layout's characters, the wheel over the map,
 // button latches across frames and the pointer at the view's edges and bars.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/headless/headless.h"
 #include "platform/host/host_input.h"
 #include "platform/host/host_keys.h"
+#include "platform/host/host_script.h"
 #include "platform/host/host_time.h"
 #include "platform/host/host_view.h"
 #include "platform/host/host_window.h"
@@ -543,6 +545,23 @@ TEST_F(PresentInput, TheWheelOverTheMapAddsUpToWholeNotches) {
     EXPECT_EQ(a.x, 31);
     EXPECT_EQ(a.y, 41);
     g_standin_map_hit = 0;
+}
+
+TEST_F(PresentInput, ScriptedInputTakesTheRoadOfRealInput) {
+    // Shift held by the script, then the A key with its character and a click.
+    host_install_pump_steps();
+    setenv("ZAN64_EVENTS", "0:fdown:50;10:key:38:A;20:fup:50;30:click:400,300", 1);
+    pump();
+    unsetenv("ZAN64_EVENTS");
+    for (int i = 0; i < 5; ++i) {
+        headless_advance_us(10'000);
+        pump();
+    }
+    EXPECT_EQ(drain(),
+              (std::vector<Rec>{key(kDown, 0x10, 0x2A), key(kDown, 0x41, 0x1E, 'A'),
+                                key(kUp, 0x41, 0x1E), key(kUp, 0x10, 0x2A),
+                                mouse(kLeftDown, 200, 150, 1), mouse(kLeftUp, 200, 150, 0)}));
+    host_script_reset();
 }
 
 }  // namespace present_input_test_cpp
