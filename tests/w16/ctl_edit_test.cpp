@@ -82,6 +82,7 @@ TEST_F(Edits, TypingDeletingAndReplacingLeaveTheirTextSelectionAndNotifications)
         a.insert(a.end(), b.begin(), b.end());
         return a;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"typing", "", chars("ab"), "ab", 2, 2, {U, C, U, C}, 1},
         {"a full control takes nothing more", a24, plus({set_sel(24, 24)}, chars("d")), a24, 24, 24,
@@ -132,6 +133,7 @@ TEST_F(Edits, TypingDeletingAndReplacingLeaveTheirTextSelectionAndNotifications)
         {"a null replacement removes the selection", "abc",
          {set_sel(0, 1), {EM_REPLACESEL, 0, 0}}, "bc", 0, 0, {U, C}, 1},
     };
+    // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         make(c.width);
@@ -208,8 +210,8 @@ TEST_F(Edits, TheMouseSetsTheCaretToTheNearestPositionAndSelects) {
         int16_t x;
         int caret;
     };
-    const Click clicks[] = {{-5, 0}, {0, 0}, {4, 0}, {5, 1}, {13, 2}, {14, 3}, {18, 3},
-                            {19, 4}, {22, 4}, {33, 8}, {100, 8}};
+    const Click clicks[] = {{-5, 0}, {0, 0},  {4, 0},  {5, 1},  {13, 2}, {14, 3},
+                            {18, 3}, {19, 4}, {22, 4}, {33, 8}, {100, 8}};
     for (const Click &c : clicks) {
         send(edit, WM_LBUTTONDOWN, 1, int32_t(make_lparam(c.x, 5)));
         send(edit, WM_LBUTTONUP, 0, int32_t(make_lparam(c.x, 5)));

@@ -20,7 +20,8 @@ void ctl_kit_event(const ObsEvent *e) {
     t.window = e->window;
     t.rect = d.op.rect;
     t.format = d.op.dt_format;
-    for (uint16_t i = 0; i < d.op.text_len; ++i) t.text.push_back(char(mem_rd8(fp_add(d.op.text, i))));
+    for (uint16_t i = 0; i < d.op.text_len; ++i)
+        t.text.push_back(char(mem_rd8(fp_add(d.op.text, i))));
     CtlTest::texts.push_back(t);
 }
 

@@ -49,5 +49,7 @@ class CtlTest : public FontTest {
     static int width(char c) { return 2 + static_cast<uint8_t>(c) % 5; }
     static int width(const std::string &s);
     // The palette slot of a point in the parent's client area.
-    static uint8_t at(int32_t x, int32_t y) { return screen_at(kParentRect.left + x, kParentRect.top + y); }
+    static uint8_t at(int32_t x, int32_t y) {
+        return screen_at(kParentRect.left + x, kParentRect.top + y);
+    }
 };

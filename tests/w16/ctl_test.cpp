@@ -60,14 +60,18 @@ TEST_F(Buttons, PressesGiveTheirNotificationsInOrder) {
     const std::vector<Case> cases = {
         {"click", {{D, 1, 5, 5}, {U, 0, 5, 5}}, {BN_CLICKED}, {1, 0}},
         {"out and released", {{D, 1, 5, 5}, {M, 1, 60, 5}, {U, 0, 60, 5}}, {}, {1, 0}},
-        {"out and back", {{D, 1, 5, 5}, {M, 1, 5, -1}, {M, 1, 59, 23}, {U, 0, 59, 23}},
-         {BN_CLICKED}, {1, 0, 1, 0}},
+        {"out and back",
+         {{D, 1, 5, 5}, {M, 1, 5, -1}, {M, 1, 59, 23}, {U, 0, 59, 23}},
+         {BN_CLICKED},
+         {1, 0, 1, 0}},
         {"double click", {{DC, 1, 5, 5}, {U, 0, 5, 5}}, {BN_CLICKED}, {1, 0}},
         {"release alone", {{U, 0, 5, 5}}, {}, {}},
         {"moves without a press", {{M, 0, 5, 5}}, {}, {}},
         {"space", {{KD, VK_SPACE, 0, 0}, {KU, VK_SPACE, 0, 0}}, {BN_CLICKED}, {1, 0}},
-        {"space, focus lost", {{KD, VK_SPACE, 0, 0}, {kLoseFocus, 0, 0, 0}, {KU, VK_SPACE, 0, 0}},
-         {}, {1, 0}},
+        {"space, focus lost",
+         {{KD, VK_SPACE, 0, 0}, {kLoseFocus, 0, 0, 0}, {KU, VK_SPACE, 0, 0}},
+         {},
+         {1, 0}},
         {"other keys", {{KD, 'A', 0, 0}, {KU, 'A', 0, 0}, {KU, VK_SPACE, 0, 0}}, {}, {}},
         {"space while the mouse holds it",
          {{D, 1, 5, 5}, {KD, VK_SPACE, 0, 0}, {U, 0, 5, 5}, {KU, VK_SPACE, 0, 0}},
@@ -108,7 +112,7 @@ TEST_F(Buttons, StatesAndChecks) {
         int32_t state;
     };
     const Case cases[] = {
-        {0, 0, 0},         {BM_SETCHECK, 1, 0}, {BM_SETSTATE, 1, 4}, {WM_SETFOCUS, 0, 12},
+        {0, 0, 0},           {BM_SETCHECK, 1, 0},  {BM_SETSTATE, 1, 4}, {WM_SETFOCUS, 0, 12},
         {BM_SETSTATE, 0, 8}, {WM_KILLFOCUS, 0, 0},
     };
     for (const Case &c : cases) {
@@ -126,9 +130,12 @@ TEST_F(Buttons, DialogCodesOfEachControl) {
         int32_t code;
     };
     const Case cases[] = {
-        {"BUTTON", BS_PUSHBUTTON, 0x2020}, {"BUTTON", BS_DEFPUSHBUTTON, 0x2010},
-        {"BUTTON", BS_OWNERDRAW, 0x2020},  {"STATIC", SS_CENTER, 0x100},
-        {"EDIT", 0, 0x89},                 {"LISTBOX", LBS_NOTIFY, 0x81},
+        {"BUTTON", BS_PUSHBUTTON, 0x2020},
+        {"BUTTON", BS_DEFPUSHBUTTON, 0x2010},
+        {"BUTTON", BS_OWNERDRAW, 0x2020},
+        {"STATIC", SS_CENTER, 0x100},
+        {"EDIT", 0, 0x89},
+        {"LISTBOX", LBS_NOTIFY, 0x81},
     };
     for (const Case &c : cases) {
         const uint16_t h = control(c.cls, c.style, 10, 10, 60, 24, "x");
@@ -255,6 +262,7 @@ TEST_F(Buttons, TheFlatLookOfPlainDefaultAndPressedButtons) {
         bool pressed;
         std::vector<std::string> picture;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"plain", BS_PUSHBUTTON, 12, 8, false,
          {"WKKKKKKKKKKW", "KWWWWWWWWDDK", "KWWWWWWWWDDK", "KWWLLLLLLDDK", "KWWLLLLLLDDK",
@@ -271,6 +279,7 @@ TEST_F(Buttons, TheFlatLookOfPlainDefaultAndPressedButtons) {
         {"default too small for its second frame", BS_DEFPUSHBUTTON, 4, 4, false,
          {"WKKW", "KDDK", "KDDK", "WKKW"}},
     };
+    // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const uint16_t b = control("BUTTON", c.style, 30, 30, c.w, c.h, "");
@@ -366,13 +375,16 @@ TEST_F(Statics, LinesBreakAtBlanksThatFitAndAtLineEnds) {
         {"CR LF breaks, blanks after it stay", "aa\r\n  bb", 100, 64, {{"aa", 0}, {"  bb", 16}}},
         {"a lone LF and a lone CR", "a\nb\rc", 100, 64, {{"a", 0}, {"b", 16}, {"c", 32}}},
         {"blanks at a break are dropped", "aa   bb", 20, 64, {{"aa  ", 0}, {"bb", 16}}},
-        {"a word wider than the line stays whole", "aaaaaaaaaa bb", 20, 64,
-         {{"aaaaaaaaaa bb", 0}}},
+        {"a word wider than the line stays whole", "aaaaaaaaaa bb", 20, 64, {{"aaaaaaaaaa bb", 0}}},
         {"a mnemonic counts as its character", "a&bc d", 16, 64, {{"a&bc", 0}, {"d", 16}}},
         {"&& counts as one &", "a&&b d", 15, 64, {{"a&&b", 0}, {"d", 16}}},
         {"an empty line takes its row", "a\n\nb", 100, 64, {{"a", 0}, {"b", 32}}},
         {"lines stop at the client height", "a\nb\nc", 100, 32, {{"a", 0}, {"b", 16}}},
-        {"a line that starts inside is drawn", "a\nb\nc", 100, 33, {{"a", 0}, {"b", 16}, {"c", 32}}},
+        {"a line that starts inside is drawn",
+         "a\nb\nc",
+         100,
+         33,
+         {{"a", 0}, {"b", 16}, {"c", 32}}},
         {"trailing blanks that fit are kept", "aa bb   ", 40, 64, {{"aa bb   ", 0}}},
         {"blanks after a break to the end", "aa bb    ", 24, 64, {{"aa bb", 0}}},
         {"nothing but line ends", "\r\n\r\n", 100, 64, {}},
@@ -498,7 +510,8 @@ TEST_F(ControlStyles, OnlyTheStylesTheGameUsesCanBeCreated) {
             EXPECT_NE(control(c.cls, c.style, 5, 5, 50, 20, "x"), 0);
         } else {
             const HostStopped s = EXPECT_FAULT(control(c.cls, c.style, 5, 5, 50, 20, "x"), 8);
-            EXPECT_EQ(s.text, std::string("standard control not implemented yet (phase 4): ") + c.cls);
+            EXPECT_EQ(s.text,
+                      std::string("standard control not implemented yet (phase 4): ") + c.cls);
         }
     }
 }

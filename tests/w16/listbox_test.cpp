@@ -52,9 +52,7 @@ class ListBoxes : public CtlTest {
         w16_rect_read(at, &r);
         return r;
     }
-    void click(uint16_t message, int x, int y) {
-        send(lb, message, 1, int32_t(make_lparam(x, y)));
-    }
+    void click(uint16_t message, int x, int y) { send(lb, message, 1, int32_t(make_lparam(x, y))); }
 };
 
 // ---- The sort order ------------------------------------------------------------------------
@@ -127,7 +125,7 @@ TEST_F(ListBoxes, SortedAddsFollowTheRuleAlsoAfterInsertionsOutOfOrder) {
     EXPECT_EQ(items(), model);
 }
 
-// ---- Items and the selection ---------------------------------------------------------------------
+// ---- Items and the selection -------------------------------------------------------------------
 
 TEST_F(ListBoxes, InsertingAndDeletingKeepTheSelectionOnItsItem) {
     make();
@@ -210,7 +208,7 @@ TEST_F(ListBoxes, ChangesAreObserved) {
     EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{1, 0}, {1, 1}, {4, 1}, {2, 0}, {3, -1}}));
 }
 
-// ---- One column: geometry, scroll bar, scrolling -------------------------------------------------
+// ---- One column: geometry, scroll bar, scrolling -----------------------------------------------
 
 TEST_F(ListBoxes, TheScrollBarShowsExactlyWhenNotAllItemsFit) {
     make(WS_VSCROLL);
@@ -251,13 +249,13 @@ TEST_F(ListBoxes, ScrollingASingleColumn) {
         int to;
     };
     const Case cases[] = {
-        {WM_VSCROLL, SB_LINEDOWN, 0, 0, 1},     {WM_VSCROLL, SB_LINEUP, 0, 3, 2},
-        {WM_VSCROLL, SB_LINEUP, 0, 0, 0},       {WM_VSCROLL, SB_PAGEDOWN, 0, 1, 4},
-        {WM_VSCROLL, SB_PAGEDOWN, 0, 6, 7},     {WM_VSCROLL, SB_PAGEUP, 0, 7, 4},
-        {WM_VSCROLL, SB_PAGEUP, 0, 2, 0},       {WM_VSCROLL, SB_THUMBPOSITION, 5, 0, 5},
-        {WM_VSCROLL, SB_THUMBTRACK, 9, 0, 7},   {WM_VSCROLL, SB_THUMBTRACK, -2, 4, 0},
-        {WM_VSCROLL, SB_TOP, 0, 5, 0},          {WM_VSCROLL, SB_BOTTOM, 0, 0, 7},
-        {WM_VSCROLL, SB_ENDSCROLL, 0, 4, 4},    {WM_VSCROLL, 9, 0, 4, 4},
+        {WM_VSCROLL, SB_LINEDOWN, 0, 0, 1},   {WM_VSCROLL, SB_LINEUP, 0, 3, 2},
+        {WM_VSCROLL, SB_LINEUP, 0, 0, 0},     {WM_VSCROLL, SB_PAGEDOWN, 0, 1, 4},
+        {WM_VSCROLL, SB_PAGEDOWN, 0, 6, 7},   {WM_VSCROLL, SB_PAGEUP, 0, 7, 4},
+        {WM_VSCROLL, SB_PAGEUP, 0, 2, 0},     {WM_VSCROLL, SB_THUMBPOSITION, 5, 0, 5},
+        {WM_VSCROLL, SB_THUMBTRACK, 9, 0, 7}, {WM_VSCROLL, SB_THUMBTRACK, -2, 4, 0},
+        {WM_VSCROLL, SB_TOP, 0, 5, 0},        {WM_VSCROLL, SB_BOTTOM, 0, 0, 7},
+        {WM_VSCROLL, SB_ENDSCROLL, 0, 4, 4},  {WM_VSCROLL, 9, 0, 4, 4},
         {WM_HSCROLL, SB_LINEDOWN, 0, 4, 4},
     };
     for (const Case &c : cases) {
@@ -304,7 +302,7 @@ TEST_F(ListBoxes, TheSelectionIsBroughtIntoView) {
     EXPECT_EQ(send(lb, LB_GETITEMRECT, 1, 0), LB_ERR);
 }
 
-// ---- Several columns ------------------------------------------------------------------------------
+// ---- Several columns ---------------------------------------------------------------------------
 
 TEST_F(ListBoxes, SeveralColumnsRunDownTheColumnsAndScrollByColumns) {
     // 100 x 48 with 30-pixel columns: 3 rows, 3 columns. 20 items make 7
@@ -330,11 +328,11 @@ TEST_F(ListBoxes, SeveralColumnsRunDownTheColumnsAndScrollByColumns) {
         int to;
     };
     const Case cases[] = {
-        {WM_HSCROLL, SB_LINEDOWN, 0, 0, 3},      {WM_HSCROLL, SB_LINEUP, 0, 3, 0},
-        {WM_HSCROLL, SB_PAGEDOWN, 0, 0, 9},      {WM_HSCROLL, SB_PAGEDOWN, 0, 9, 12},
-        {WM_HSCROLL, SB_PAGEUP, 0, 12, 3},       {WM_HSCROLL, SB_THUMBPOSITION, 2, 0, 6},
-        {WM_HSCROLL, SB_THUMBTRACK, 7, 0, 12},   {WM_HSCROLL, SB_BOTTOM, 0, 0, 12},
-        {WM_HSCROLL, SB_TOP, 0, 9, 0},           {WM_VSCROLL, SB_LINEDOWN, 0, 3, 3},
+        {WM_HSCROLL, SB_LINEDOWN, 0, 0, 3},    {WM_HSCROLL, SB_LINEUP, 0, 3, 0},
+        {WM_HSCROLL, SB_PAGEDOWN, 0, 0, 9},    {WM_HSCROLL, SB_PAGEDOWN, 0, 9, 12},
+        {WM_HSCROLL, SB_PAGEUP, 0, 12, 3},     {WM_HSCROLL, SB_THUMBPOSITION, 2, 0, 6},
+        {WM_HSCROLL, SB_THUMBTRACK, 7, 0, 12}, {WM_HSCROLL, SB_BOTTOM, 0, 0, 12},
+        {WM_HSCROLL, SB_TOP, 0, 9, 0},         {WM_VSCROLL, SB_LINEDOWN, 0, 3, 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.code) + " from " + std::to_string(c.from));
@@ -377,7 +375,7 @@ TEST_F(ListBoxes, ShowingTheBarCanTakeARowAndTheLayoutFollows) {
     EXPECT_EQ(bar(SB_HORZ), (std::vector<int>{-1, -1, -1}));
 }
 
-// ---- Keys, type-ahead and the mouse -----------------------------------------------------------------
+// ---- Keys, type-ahead and the mouse ------------------------------------------------------------
 
 TEST_F(ListBoxes, KeysMoveTheSelection) {
     struct Case {
@@ -421,8 +419,8 @@ TEST_F(ListBoxes, KeysMoveTheSelection) {
         take();
         send(lb, WM_KEYDOWN, c.key);
         EXPECT_EQ(sel(), c.to);
-        EXPECT_EQ(codes(), c.to != c.from ? std::vector<uint16_t>{LBN_SELCHANGE}
-                                          : std::vector<uint16_t>{});
+        EXPECT_EQ(codes(),
+                  c.to != c.from ? std::vector<uint16_t>{LBN_SELCHANGE} : std::vector<uint16_t>{});
         w16_DestroyWindow(lb);
     }
     // A list box one row high pages by one item.
@@ -446,7 +444,7 @@ TEST_F(ListBoxes, TypeAheadFindsTheNextItemWithThatFirstLetter) {
         uint16_t c;
         int selection;
     };
-    const Step steps[] = {{'b', 0}, {'b', 1}, {'B', 4}, {'b', 0}, {'z', 0},   {'c', 2},
+    const Step steps[] = {{'b', 0}, {'b', 1},  {'B', 4},  {'b', 0}, {'z', 0}, {'c', 2},
                           {'C', 2}, {0x7F, 2}, {0x1F, 2}, {'a', 2}, {' ', 2}, {0x100, 2}};
     for (const Step &s : steps) {
         send(lb, WM_CHAR, s.c);
@@ -469,17 +467,36 @@ TEST_F(ListBoxes, NotificationsOfEachWayOfSelecting) {
     const std::vector<Case> cases = {
         {"set cursel", LBS_NOTIFY, false, [](ListBoxes &t) { send(t.lb, LB_SETCURSEL, 1); }, {}, 1},
         {"key", LBS_NOTIFY, true, [](ListBoxes &t) { send(t.lb, WM_KEYDOWN, VK_DOWN); }, {SC}, 0},
-        {"key without LBS_NOTIFY", 0, true, [](ListBoxes &t) { send(t.lb, WM_KEYDOWN, VK_DOWN); },
-         {}, 0},
-        {"click", LBS_NOTIFY, false,
+        {"key without LBS_NOTIFY",
+         0,
+         true,
+         [](ListBoxes &t) { send(t.lb, WM_KEYDOWN, VK_DOWN); },
+         {},
+         0},
+        {"click",
+         LBS_NOTIFY,
+         false,
          [](ListBoxes &t) { t.click(WM_LBUTTONDOWN, 5, 20), t.click(WM_LBUTTONUP, 5, 20); },
-         {SF, SC}, 1},
-        {"double click", LBS_NOTIFY, true,
-         [](ListBoxes &t) { t.click(WM_LBUTTONDBLCLK, 5, 20); }, {SC, DBL}, 1},
-        {"double click without LBS_NOTIFY", 0, false,
-         [](ListBoxes &t) { t.click(WM_LBUTTONDBLCLK, 5, 20); }, {SF}, 1},
-        {"double click below the items", LBS_NOTIFY, true,
-         [](ListBoxes &t) { t.click(WM_LBUTTONDBLCLK, 5, kHeight); }, {}, -1},
+         {SF, SC},
+         1},
+        {"double click",
+         LBS_NOTIFY,
+         true,
+         [](ListBoxes &t) { t.click(WM_LBUTTONDBLCLK, 5, 20); },
+         {SC, DBL},
+         1},
+        {"double click without LBS_NOTIFY",
+         0,
+         false,
+         [](ListBoxes &t) { t.click(WM_LBUTTONDBLCLK, 5, 20); },
+         {SF},
+         1},
+        {"double click below the items",
+         LBS_NOTIFY,
+         true,
+         [](ListBoxes &t) { t.click(WM_LBUTTONDBLCLK, 5, kHeight); },
+         {},
+         -1},
         {"focus lost", 0, true, [](ListBoxes &t) { w16_SetFocus(t.parent); }, {KF}, -1},
     };
     for (const Case &c : cases) {
@@ -568,7 +585,7 @@ TEST_F(ListBoxes, AListBoxDestroyedByItsParentStopsQuietly) {
     EXPECT_FALSE(w16_wnd_is_window(lb));
 }
 
-// ---- Painting ------------------------------------------------------------------------------------------
+// ---- Painting ----------------------------------------------------------------------------------
 
 TEST_F(ListBoxes, ItemsAreDrawnThroughDrawTextWithTheSelectionAndFocusMarked) {
     make(WS_VSCROLL);
@@ -580,8 +597,9 @@ TEST_F(ListBoxes, ItemsAreDrawnThroughDrawTextWithTheSelectionAndFocusMarked) {
     w16_UpdateWindow(lb);
     std::vector<std::string> got;
     for (const SeenText &t : texts) {
-        got.push_back(t.text + " " + std::to_string(t.rect.left) + "," + std::to_string(t.rect.top) +
-                      "," + std::to_string(t.rect.right) + "," + std::to_string(t.rect.bottom));
+        got.push_back(t.text + " " + std::to_string(t.rect.left) + "," +
+                      std::to_string(t.rect.top) + "," + std::to_string(t.rect.right) + "," +
+                      std::to_string(t.rect.bottom));
         EXPECT_EQ(t.format, 0x820);
         EXPECT_EQ(t.window, lb);
     }
