@@ -608,3 +608,52 @@ TEST_F(ControlStyles, TheQueriesReadOnlyLiveControlsOfTheirKind) {
 }
 
 }  // namespace ctl_test_cpp
+
+// ---- A screen of controls ---------------------------------------------------------------------
+
+namespace ctl_test_cpp {
+
+TEST_F(ControlStyles, AScreenOfControlsMatchesItsGoldenPicture) {
+    // The invented system face, a grey dialog-like window with a caption, and
+    // one of each control in a state worth seeing.
+    w16_desktop_rgb = 0x808000;
+    w16_palette_reset();
+    use_system_font(system_font_file());
+    register_class("Dialog", 0, 0, 16);
+    const uint16_t dlg =
+        create("Dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 60, 40, 440, 330, 0, 0, "Controls");
+    auto make = [&](const char *cls, uint32_t style, int x, int y, int cx, int cy,
+                    const char *title) {
+        return create(cls, WS_CHILD | WS_VISIBLE | style, x, y, cx, cy, dlg, 0, title);
+    };
+    make("STATIC", SS_LEFT, 16, 12, 196, 20, "Your name:");
+    const uint16_t name = make("EDIT", WS_BORDER, 16, 34, 180, 24, "Hammurabi");
+    make("STATIC", SS_CENTER, 220, 12, 200, 48, "Centred text that is too long for one line");
+    make("STATIC", SS_RIGHT, 220, 64, 200, 20, "&Right-aligned");
+    const uint16_t cities =
+        make("LISTBOX", LBS_SORT | WS_BORDER | WS_VSCROLL, 16, 70, 180, 130, "");
+    for (const char *c : {"Ur", "Babylon", "Nineveh", "Assur", "Eridu", "Lagash", "Kish", "Uruk",
+                          "Mari", "Nippur"}) {
+        send(cities, LB_ADDSTRING, 0, int32_t(far_text(c)));
+    }
+    send(cities, LB_SETCURSEL, 3);
+    const uint16_t grid =
+        make("LISTBOX", LBS_MULTICOLUMN | WS_BORDER | WS_HSCROLL, 220, 96, 200, 104, "");
+    send(grid, LB_SETCOLUMNWIDTH, 64);
+    for (int i = 1; i <= 30; ++i) {
+        send(grid, LB_ADDSTRING, 0, int32_t(far_text("Unit " + std::to_string(i))));
+    }
+    send(grid, LB_SETCURSEL, 13);
+    make("BUTTON", BS_DEFPUSHBUTTON, 16, 220, 90, 28, "OK");
+    const uint16_t cancel = make("BUTTON", BS_PUSHBUTTON, 120, 220, 90, 28, "Cancel");
+    make("BUTTON", BS_PUSHBUTTON | WS_DISABLED, 224, 220, 90, 28, "Help");
+    pump_paints();
+    w16_SetFocus(name);
+    send(name, EM_SETSEL, 0, int32_t(make_lparam(4, 9)));
+    send(cancel, BM_SETSTATE, 1);
+    EXPECT_TRUE(
+        matches_golden(screen_picture(), std::string(ZAN_W16_GOLDEN_DIR) + "/controls.png"));
+    w16_desktop_rgb = 0;
+}
+
+}  // namespace ctl_test_cpp
