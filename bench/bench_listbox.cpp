@@ -88,6 +88,12 @@ void setup(int n) {
     }
 }
 
+// The sizes, from 250 to 4,000 items, with the complexity fitted over them.
+void sizes(benchmark::internal::Benchmark *b) {
+    for (int n : {250, 500, 1000, 2000, 4000}) b->Arg(n);
+    b->Unit(benchmark::kMicrosecond)->Complexity();
+}
+
 void per_item(benchmark::State &state) {
     state.counters["item"] =
         benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
@@ -127,26 +133,12 @@ void fill_and_show(benchmark::State &state, bool visible_list) {
 void BM_listbox_sorted_fill(benchmark::State &state) {
     fill_and_show(state, true);
 }
-BENCHMARK(BM_listbox_sorted_fill)
-    ->Arg(250)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Unit(benchmark::kMicrosecond)
-    ->Complexity();
+BENCHMARK(BM_listbox_sorted_fill)->Apply(sizes);
 
 void BM_listbox_sorted_fill_unpainted(benchmark::State &state) {
     fill_and_show(state, false);
 }
-BENCHMARK(BM_listbox_sorted_fill_unpainted)
-    ->Arg(250)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Unit(benchmark::kMicrosecond)
-    ->Complexity();
+BENCHMARK(BM_listbox_sorted_fill_unpainted)->Apply(sizes);
 
 // The peer: a balanced tree of strings with the list box's order.
 struct CaseFolded {
@@ -170,14 +162,7 @@ void BM_multiset_insert(benchmark::State &state) {
     }
     per_item(state);
 }
-BENCHMARK(BM_multiset_insert)
-    ->Arg(250)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Unit(benchmark::kMicrosecond)
-    ->Complexity();
+BENCHMARK(BM_multiset_insert)->Apply(sizes);
 
 ZAN_RATIO("BM_listbox_sorted_fill/1000", "BM_multiset_insert/1000");
 ZAN_RATIO("BM_listbox_sorted_fill_unpainted/1000", "BM_multiset_insert/1000");

@@ -5,6 +5,7 @@
 
 #include "platform/w16/gdi_draw.h"
 #include "platform/w16/gdi_font.h"
+#include "platform/w16/gdi_obj.h"
 #include "platform/w16/user_calls.h"
 #include "platform/w16/user_ctl_int.h"
 #include "platform/w16/user_listbox.h"
@@ -47,6 +48,23 @@ void fill_client(uint16_t hdc, uint16_t brush, int32_t width, int32_t height) {
         w16_FillRect(hdc, rect, brush);
     }
     w16_scratch_release(mark);
+}
+
+int fill_background(uint16_t hwnd, uint16_t hdc, uint16_t type, int32_t width, int32_t height) {
+    if (parent_of(hwnd) == 0) return w16_wnd_is_window(hwnd);
+    const uint16_t brush = ctl_brush(hwnd, hdc, type);
+    if (!w16_wnd_is_window(hwnd)) return 0;
+    if (brush != 0) fill_client(hdc, brush, width, height);
+    return 1;
+}
+
+WindowFont::WindowFont(uint16_t hwnd, uint16_t hdc)
+    : hwnd_(hwnd), hdc_(hdc), font_(w16_wnd_font(hwnd)) {
+    if (font_ != 0) old_font_ = w16_SelectObject(hdc, font_);
+}
+
+WindowFont::~WindowFont() {
+    if (font_ != 0 && w16_wnd_is_window(hwnd_)) w16_SelectObject(hdc_, old_font_);
 }
 
 void wm_paint(uint16_t hwnd, void (*paint)(uint16_t hwnd, uint16_t hdc)) {

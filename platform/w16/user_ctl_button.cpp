@@ -76,13 +76,7 @@ void paint(uint16_t hwnd, uint16_t hdc) {
     int32_t h = 0;
     w16_wnd_client_size(hwnd, &w, &h);
     if (w < 1 || h < 1) return;
-    if (parent_of(hwnd) != 0) {
-        const uint16_t brush = ctl_brush(hwnd, hdc, CTLCOLOR_BTN);
-        if (!w16_wnd_is_window(hwnd)) return;
-        if (brush != 0) fill_client(hdc, brush, w, h);
-    } else if (!w16_wnd_is_window(hwnd)) {
-        return;
-    }
+    if (!fill_background(hwnd, hdc, CTLCOLOR_BTN, w, h)) return;
     DrawTarget t;
     if (w16_dc_target(hdc, &t) != 0) return;
     const uint8_t black = w16_color_phys(t.dc, kBlack);

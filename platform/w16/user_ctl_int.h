@@ -58,6 +58,26 @@ void command(uint16_t hwnd, uint16_t code);
 uint16_t ctl_brush(uint16_t hwnd, uint16_t hdc, uint16_t type);
 // Fills (0, 0, width, height) with the brush through an 8-byte scratch RECT.
 void fill_client(uint16_t hdc, uint16_t brush, int32_t width, int32_t height);
+// The background of a button or edit control: with a parent, its brush
+// (WM_CTLCOLOR with the type), when not 0, fills the client area. 1 when the
+// control still exists afterwards, else 0.
+int fill_background(uint16_t hwnd, uint16_t hdc, uint16_t type, int32_t width, int32_t height);
+
+// The window's font selected into the DC while painting a static or list
+// box; the old font goes back at the end when the window still exists.
+class WindowFont {
+  public:
+    WindowFont(uint16_t hwnd, uint16_t hdc);
+    ~WindowFont();
+    WindowFont(const WindowFont &) = delete;
+    WindowFont &operator=(const WindowFont &) = delete;
+
+  private:
+    uint16_t hwnd_;
+    uint16_t hdc_;
+    uint16_t font_;
+    uint16_t old_font_ = 0;
+};
 
 // WM_PAINT: a 32-byte scratch PAINTSTRUCT, BeginPaint, paint(hwnd, hdc),
 // EndPaint; nothing without scratch memory.

@@ -54,8 +54,7 @@ void static_paint(uint16_t hwnd, uint16_t hdc) {
     int32_t ch = 0;
     w16_wnd_client_size(hwnd, &cw, &ch);
     if (cw < 1 || ch < 1) return;
-    const uint16_t font = w16_wnd_font(hwnd);
-    const uint16_t old_font = font != 0 ? w16_SelectObject(hdc, font) : 0;
+    const WindowFont selected(hwnd, hdc);
     uint16_t brush = 0;
     if (parent_of(hwnd) != 0) brush = ctl_brush(hwnd, hdc, CTLCOLOR_STATIC);
     if (!w16_wnd_is_window(hwnd)) return;
@@ -92,7 +91,6 @@ void static_paint(uint16_t hwnd, uint16_t hdc) {
         }
     }
     w16_scratch_release(mark);
-    if (font != 0 && w16_wnd_is_window(hwnd)) w16_SelectObject(hdc, old_font);
 }
 
 }  // namespace

@@ -238,8 +238,7 @@ void paint(uint16_t hwnd, uint16_t hdc) {
     int32_t ch = 0;
     w16_wnd_client_size(hwnd, &cw, &ch);
     if (cw < 1 || ch < 1) return;
-    const uint16_t font = w16_wnd_font(hwnd);
-    const uint16_t old_font = font != 0 ? w16_SelectObject(hdc, font) : 0;
+    const w16ctl::WindowFont selected(hwnd, hdc);
     uint16_t brush = 0;
     if (w16ctl::parent_of(hwnd) != 0) {
         brush = w16ctl::ctl_brush(hwnd, hdc, CTLCOLOR_LISTBOX);
@@ -286,7 +285,6 @@ void paint(uint16_t hwnd, uint16_t hdc) {
         }
     }
     w16_scratch_release(mark);
-    if (font != 0 && w16_wnd_is_window(hwnd)) w16_SelectObject(hdc, old_font);
 }
 
 void repaint(uint16_t hwnd) {
