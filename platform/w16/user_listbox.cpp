@@ -519,27 +519,7 @@ void mouse_press(uint16_t hwnd, ListBoxState *s, uint16_t message, int32_t lpara
     }
 }
 
-}  // namespace
-
-}  // namespace w16lb
-
-int w16_listbox_style_supported(uint32_t style) {
-    return (style & w16lb::kUnsupportedStyle) == 0 ? 1 : 0;
-}
-
-void w16_listbox_window_gone(uint16_t hwnd) {
-    if (w16ctl::is_window_handle(hwnd)) w16lb::free_record(hwnd);
-}
-
-void w16_listbox_reset() {
-    for (uint32_t i = 0; i < w16ctl::kCtlSlots; ++i) {
-        w16lb::free_record(static_cast<uint16_t>(0x2000 + 2 * i));
-    }
-}
-
-int32_t w16_listbox_proc(uint16_t hwnd, uint16_t message, uint16_t wparam, int32_t lparam) {
-    using namespace w16lb;
-    if (!w16ctl::is_window_handle(hwnd)) return w16_DefWindowProc(hwnd, message, wparam, lparam);
+int32_t listbox_proc(uint16_t hwnd, uint16_t message, uint16_t wparam, int32_t lparam) {
     if (message == WM_NCCREATE) {
         free_record(hwnd);
         auto *s = static_cast<ListBoxState *>(host_alloc(sizeof(ListBoxState)));
@@ -583,7 +563,7 @@ int32_t w16_listbox_proc(uint16_t hwnd, uint16_t message, uint16_t wparam, int32
             return r;
         }
         case WM_NCDESTROY:
-            w16_listbox_window_gone(hwnd);
+            free_record(hwnd);
             return w16_DefWindowProc(hwnd, message, wparam, lparam);
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -698,6 +678,29 @@ int32_t w16_listbox_proc(uint16_t hwnd, uint16_t message, uint16_t wparam, int32
                 vm_fault(FaultKind::NotEmulated, message, kTextListMessage);
             }
             return w16_DefWindowProc(hwnd, message, wparam, lparam);
+    }
+}
+
+}  // namespace
+
+}  // namespace w16lb
+
+int32_t w16_listbox_proc(uint16_t hwnd, uint16_t message, uint16_t wparam, int32_t lparam) {
+    if (!w16ctl::is_window_handle(hwnd)) return w16_DefWindowProc(hwnd, message, wparam, lparam);
+    return w16lb::listbox_proc(hwnd, message, wparam, lparam);
+}
+
+int w16_listbox_style_supported(uint32_t style) {
+    return (style & w16lb::kUnsupportedStyle) == 0 ? 1 : 0;
+}
+
+void w16_listbox_window_gone(uint16_t hwnd) {
+    if (w16ctl::is_window_handle(hwnd)) w16lb::free_record(hwnd);
+}
+
+void w16_listbox_reset() {
+    for (uint32_t i = 0; i < w16ctl::kCtlSlots; ++i) {
+        w16lb::free_record(static_cast<uint16_t>(0x2000 + 2 * i));
     }
 }
 
