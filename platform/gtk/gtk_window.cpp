@@ -26,6 +26,7 @@
 #include <gdk/gdkx.h>
 #endif
 
+#include "platform/gtk/gtk_menu.h"
 #include "platform/host/host_window.h"
 
 namespace gtkw {
@@ -227,6 +228,10 @@ GtkWidget *menu_slot() {
     return g.menu_slot;
 }
 
+GtkWidget *view() {
+    return g.area;
+}
+
 GdkMonitor *monitor() {
     GdkDisplay *d = gdk_display_get_default();
     if (!d) return nullptr;
@@ -263,6 +268,9 @@ bool window_create(const HostWindowSpec &spec) {
     gtk_box_pack_start(GTK_BOX(column), g.menu_slot, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(column), g.area, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(g.win), column);
+    gtkm::attach(g.menu_slot, g.win);
+    // The size asked for is the view's: the menu bar comes on top of it.
+    gtk_window_set_default_size(GTK_WINDOW(g.win), g.req_w, g.req_h + gtkm::bar_height());
 
     g_signal_connect(g.win, "delete-event", G_CALLBACK(on_delete), nullptr);
     g_signal_connect(g.win, "configure-event", G_CALLBACK(on_configure), nullptr);
@@ -420,6 +428,7 @@ void paint_now() {
 void destroy() {
     if (g.settle) g_source_remove(g.settle);
     if (g.surface) cairo_surface_destroy(g.surface);
+    gtkm::detach();
     if (g.win) gtk_widget_destroy(g.win);
     g = State{};
     while (g_main_context_iteration(nullptr, FALSE)) {

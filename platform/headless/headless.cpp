@@ -32,8 +32,6 @@ HostScreen g_screen;
 std::deque<Native> g_native;
 int g_waits = 0;
 double g_waited_s = 0;
-std::deque<std::optional<std::string>> g_file_answers;
-int g_file_questions = 0;
 HeadlessFileQuestion g_last_file_question;
 
 struct Window {
@@ -60,6 +58,19 @@ struct Watch {
 std::vector<Watch> g_watches;
 
 int g_activations = 0;
+
+// The menu bar, the dialogs and the alert sound.
+int g_beeps = 0;
+int g_menu_builds = 0, g_menu_refreshes = 0;
+std::vector<int32_t> g_system_actions;
+struct Answer {
+    bool ok;
+    std::string text;
+};
+std::deque<Answer> g_names, g_picks;
+int g_name_dialogs = 0, g_pick_panels = 0, g_abouts = 0;
+std::string g_last_dialog_headline, g_last_dialog_body, g_last_pick_message;
+std::vector<std::string> g_last_dialog_names;
 
 void init_app() {}
 void activate() {
@@ -279,25 +290,64 @@ void *native_window() {
     return g_win.exists ? &g_win : nullptr;
 }
 
-// One line on standard error for each question, then the scripted name (at
-// most 12 characters kept); no scripted answer cancels.
-int choose_file(int save, const char *title, const char *default_ext, char *name) {
-    ++g_file_questions;
-    g_last_file_question =
-        HeadlessFileQuestion{save, title ? title : "", default_ext ? default_ext : ""};
-    std::optional<std::string> chosen;
-    if (!g_file_answers.empty()) {
-        chosen = g_file_answers.front();
-        g_file_answers.pop_front();
+void beep() {
+    ++g_beeps;
+}
+
+// Blocking without events: only the virtual clock moves.
+void sleep_for(double seconds) {
+    if (seconds > 0) g_clock_ns += static_cast<uint64_t>(seconds * 1e9);
+}
+
+void menu_changed(bool states) {
+    ++(states ? g_menu_refreshes : g_menu_builds);
+}
+
+void system_action(int32_t action) {
+    g_system_actions.push_back(action);
+}
+
+// Scripted answers; without one the dialog is cancelled.
+bool name_dialog(const HostNameDialog &d, char *out, size_t size) {
+    ++g_name_dialogs;
+    g_last_file_question = HeadlessFileQuestion{d.save, d.title ? d.title : "", d.ext ? d.ext : ""};
+    g_last_dialog_headline = d.headline ? d.headline : "";
+    g_last_dialog_body = d.body ? d.body : "";
+    g_last_dialog_names.assign(d.names, d.names + d.name_count);
+    Answer a{false, {}};
+    if (!g_names.empty()) {
+        a = g_names.front();
+        g_names.pop_front();
     }
-    std::fprintf(stderr, "file (%s) \"%s\" [%s] -> %s\n", save ? "save" : "open",
-                 g_last_file_question.title.c_str(), g_last_file_question.default_ext.c_str(),
-                 chosen ? chosen->c_str() : "(cancel)");
-    if (!chosen) return 0;
-    const size_t n = std::min<size_t>(chosen->size(), 12);
-    std::memcpy(name, chosen->data(), n);
-    name[n] = 0;
+    std::fprintf(stderr, "dialog \"%s\": %s -> %s\n", g_last_dialog_headline.c_str(),
+                 g_last_dialog_body.c_str(), a.ok ? a.text.c_str() : "Cancel");
+    if (!a.ok) return false;
+    std::snprintf(out, size, "%s", a.text.c_str());
+    return true;
+}
+
+// Without a scripted answer no panel can be shown: the question is declined.
+int pick(const char *message, char *out, size_t size, bool *fits) {
+    ++g_pick_panels;
+    g_last_pick_message = message ? message : "";
+    if (g_picks.empty()) {
+        std::fprintf(stderr, "panel \"%s\" -> none (no answer scripted)\n",
+                     g_last_pick_message.c_str());
+        return -1;
+    }
+    const Answer a = g_picks.front();
+    g_picks.pop_front();
+    std::fprintf(stderr, "panel \"%s\" -> %s\n", g_last_pick_message.c_str(),
+                 a.ok ? a.text.c_str() : "Cancel");
+    if (!a.ok) return 0;
+    *fits = a.text.size() < size;
+    std::snprintf(out, size, "%s", a.text.c_str());
     return 1;
+}
+
+void about(const char *headline, const char *, const char *) {
+    ++g_abouts;
+    std::fprintf(stderr, "about \"%s\" -> OK\n", headline);
 }
 
 }  // namespace
@@ -329,7 +379,13 @@ const HostBackend g_headless_backend = {
     .key_down = key_down,
     .watch_fd = watch_fd,
     .native_window = native_window,
-    .choose_file = choose_file,
+    .beep = beep,
+    .sleep = sleep_for,
+    .menu_changed = menu_changed,
+    .system_action = system_action,
+    .about = about,
+    .name_dialog = name_dialog,
+    .pick = pick,
 };
 
 void headless_register() {
@@ -355,8 +411,16 @@ void headless_reset() {
     g_win = Window{};
     g_watches.clear();
     g_activations = 0;
-    g_file_answers.clear();
-    g_file_questions = 0;
+    g_beeps = 0;
+    g_menu_builds = g_menu_refreshes = 0;
+    g_system_actions.clear();
+    g_names.clear();
+    g_picks.clear();
+    g_name_dialogs = g_pick_panels = g_abouts = 0;
+    g_last_dialog_headline.clear();
+    g_last_dialog_body.clear();
+    g_last_pick_message.clear();
+    g_last_dialog_names.clear();
     g_last_file_question = HeadlessFileQuestion{};
 }
 const HostAlert &headless_last_alert() {
@@ -433,11 +497,48 @@ int headless_activations() {
     return g_activations;
 }
 
+int headless_beeps() {
+    return g_beeps;
+}
+void headless_menu_counts(int *builds, int *refreshes) {
+    *builds = g_menu_builds;
+    *refreshes = g_menu_refreshes;
+}
+const std::vector<int32_t> &headless_system_actions() {
+    return g_system_actions;
+}
+void headless_push_name(const char *text) {
+    g_names.push_back(Answer{text != nullptr, text ? text : ""});
+}
+void headless_push_pick(const char *path) {
+    g_picks.push_back(Answer{path != nullptr, path ? path : ""});
+}
+int headless_name_dialogs() {
+    return g_name_dialogs;
+}
+int headless_pick_panels() {
+    return g_pick_panels;
+}
+int headless_abouts() {
+    return g_abouts;
+}
+const std::string &headless_last_dialog_headline() {
+    return g_last_dialog_headline;
+}
+const std::string &headless_last_dialog_body() {
+    return g_last_dialog_body;
+}
+const std::vector<std::string> &headless_last_dialog_names() {
+    return g_last_dialog_names;
+}
+const std::string &headless_last_pick_message() {
+    return g_last_pick_message;
+}
 void headless_push_file_choice(const char *name) {
-    g_file_answers.push_back(name != nullptr ? std::optional<std::string>(name) : std::nullopt);
+    headless_push_name(name);
 }
 int headless_file_question_count() {
-    return g_file_questions;
+    return g_name_dialogs;
 }
 const HeadlessFileQuestion &headless_last_file_question() {
     return g_last_file_question;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct HostBackend;
 extern const HostBackend g_headless_backend;
@@ -78,3 +79,25 @@ int headless_view_shows();
 const uint32_t *headless_view_shown_bits();
 // How often the application was brought to the front.
 int headless_activations();
+
+// The alert sound, the menu bar and the dialogs: how often the desktop's
+// alert sounded; how often the native menu bar was built from the model and
+// how often only its states were refreshed; the system actions chosen.
+int headless_beeps();
+void headless_menu_counts(int *builds, int *refreshes);
+const std::vector<int32_t> &headless_system_actions();
+// The file-name dialog's answers also come from headless_push_file_choice
+// (the same queue); its questions are counted and the last one kept.
+// Queues the answer of the next file-name dialog (the typed text) or panel
+// (the chosen path); null answers Cancel. Without a queued answer a dialog is
+// cancelled and a panel cannot be shown (the question that offered it ends
+// as declined). Each is written to standard error as a line.
+void headless_push_name(const char *text);
+void headless_push_pick(const char *path);
+int headless_name_dialogs();
+int headless_pick_panels();
+int headless_abouts();
+const std::string &headless_last_dialog_headline();
+const std::string &headless_last_dialog_body();
+const std::vector<std::string> &headless_last_dialog_names();
+const std::string &headless_last_pick_message();

@@ -8,6 +8,7 @@
 // chooses one before the first host service that needs it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 enum class AlertStyle { Informational, Warning, Critical };
@@ -20,6 +21,18 @@ struct HostAlert {
     AlertStyle style = AlertStyle::Informational;
     const char *buttons[3] = {nullptr, nullptr, nullptr};
     int button_count = 0;
+};
+
+// The host's file-name dialog: a headline, a body, the names to choose from
+// and the "OK" and "Cancel" buttons; the typed name is the answer. Texts are UTF-8.
+struct HostNameDialog {
+    int32_t save = 0;        // 1 for saving, 0 for opening
+    const char *title = "";  // the game's title (Windows-1252), empty when none
+    const char *ext = "";    // the default extension, empty when none
+    const char *headline = "";
+    const char *body = "";
+    const char *const *names = nullptr;  // the choices, in order
+    int32_t name_count = 0;
 };
 
 // The display the window is on (else the main display).
@@ -139,12 +152,32 @@ struct HostBackend {
     // The native window (none without a window).
     void *(*native_window)() = nullptr;
 
-    // The host's dialogs. Null in a backend without them.
+    // The menu bar, the host dialogs and the alert sound. Every entry may be
+    // null in a backend without them.
     //
-    // Asks for a file name (host_choose_file): 1 with a NUL-terminated name
-    // of at most 12 characters in `name` (13 bytes), 0 when cancelled. Null:
-    // every question is cancelled.
-    int (*choose_file)(int save, const char *title, const char *default_ext, char *name) = nullptr;
+    // The desktop's own alert sound.
+    void (*beep)() = nullptr;
+    // Blocks the program for the time without taking native events (the
+    // headless backend moves its clock instead).
+    void (*sleep)(double seconds) = nullptr;
+    // The menu model changed its items (host_menu.h): the native menu bar is
+    // built anew from it. `states` alone: only titles, check marks and
+    // enabled states changed.
+    void (*menu_changed)(bool states) = nullptr;
+    // A system action of the menu bar (HostSystemAction in host_menu.h).
+    void (*system_action)(int32_t action) = nullptr;
+    // The about box: a modal alert with one "OK" button, the headline, a link
+    // that opens the address in the default browser and the notice in a
+    // scrolling read-only text.
+    void (*about)(const char *headline, const char *notice, const char *link) = nullptr;
+    // Runs the file-name dialog modally: true with the typed text (UTF-8,
+    // cut to size - 1 bytes) when OK was chosen, false otherwise.
+    bool (*name_dialog)(const HostNameDialog &dialog, char *out, size_t size) = nullptr;
+    // Runs the panel that chooses one file or one folder: 1 with its path
+    // (cut to size - 1 bytes; `fits` false when it did not fit) when one was
+    // chosen, 0 when cancelled, -1 when no panel can be shown (an automated
+    // run without a scripted answer).
+    int (*pick)(const char *message, char *out, size_t size, bool *fits) = nullptr;
 };
 
 // Adds a backend to those that can be chosen by name; registering the same

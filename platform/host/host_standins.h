@@ -1,21 +1,13 @@
-// Stand-ins for host services whose modules do not exist yet: the cursors,
-// the menu bar, the exit request and the beep. Each does the least that is true for a
-// build without them and goes when its module lands.
+// Stand-ins for host services whose modules do not exist yet: the cursors.
+// Each does the least that is true for a build without them and goes when
+// its module lands.
 #pragma once
 
 #include <cstdint>
 
 // Rebuilds the cursor when the magnification changed (no cursors yet: nothing).
 void refresh_cursor();
-// Sets the menu's check marks and states from the options (no menu yet: nothing).
-void hm_update_menu();
-// The one road by which closing the window or a log-out ends the program:
-// ignored while a host dialog is open, otherwise the orderly exit with status 0.
-void exit_request();
 
-// The system beep (no sound yet: counted, so tests can see it).
-void host_beep();
-extern int32_t g_standin_beeps;
 // The game's cursor (Win16 cursor resource bytes or a stock id) and a
 // profile-drawn cursor picture (no cursors yet: counted, so tests can see
 // what was asked for last).

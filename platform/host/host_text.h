@@ -18,3 +18,6 @@ std::string from_cp1252(const char *text);
 // The UTF-8 bytes as Windows-1252: a character without an equivalent, and a
 // byte that starts no well-formed sequence, become '?'.
 std::string host_utf8_to_cp1252_lossy(const char *bytes, size_t len);
+// The UTF-8 bytes as Windows-1252 without loss: false (out empty) when a
+// character has no equivalent or the bytes are not well-formed UTF-8.
+bool host_utf8_to_cp1252(const char *bytes, size_t len, std::string &out);

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host/host_dialogs.h"
 #include "platform/host/host_input.h"
+#include "platform/host/host_menu.h"
 #include "platform/host/host_present.h"
 #include "platform/host/host_standins.h"
 #include "platform/host/host_time.h"
@@ -96,6 +98,7 @@ bool read_int(const char *&p, int32_t *out) {
 
 void hm_init_app() {
     host_backend().init_app();
+    hm_build_menu();
 }
 
 int32_t hm_create_window(int32_t scale, int32_t width, int32_t height, int32_t full) {

@@ -7,6 +7,7 @@
 // built-in procedures answer as the default window procedure, resets have
 // nothing to clear, queries find nothing). Each goes when its module
 // provides the function; the comment before it names that module.
+#include "platform/w16/menu_queries.h"
 #include "platform/w16/queue_calls.h"
 #include "platform/w16/user_calls.h"
 #include "platform/w16/w16_reset.h"
@@ -145,4 +146,17 @@ int w16q_cursor(CursorInfo *out) {
     if (g_query_standin != nullptr && g_query_standin->cursor) return g_query_standin->cursor(out);
     *out = CursorInfo{};
     return 0;
+}
+
+// ---- The menu queries the host's menu bar reads that the menus (user_menu)
+// do not answer yet: no menu exists. The desktop is the window manager's.
+
+uint16_t w16_wnd_desktop() {
+    return w16_GetDesktopWindow();
+}
+int32_t w16_menu_count(uint16_t) {
+    return -1;
+}
+int32_t w16_menu_item_id(uint16_t, uint16_t) {
+    return -1;
 }

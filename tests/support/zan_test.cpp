@@ -2,9 +2,13 @@
 
 #include "platform/headless/headless.h"
 #include "platform/host/host_backend.h"
+#include "platform/host/host_dialogs.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_input.h"
+#include "platform/host/host_menu.h"
 #include "platform/host/host_present.h"
+#include "platform/host/host_script.h"
+#include "platform/host/host_sound.h"
 #include "platform/host/host_time.h"
 #include "platform/host/host_window.h"
 
@@ -38,6 +42,10 @@ void zan_reset_all() {
     host_files_reset();
     host_window_reset();
     host_present_reset();
+    host_menu_reset();
+    host_sound_reset();
+    host_dialogs_reset();
+    host_script_reset();
 }
 
 void ZanTest::SetUp() {

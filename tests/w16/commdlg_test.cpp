@@ -2,6 +2,7 @@
 // backend's script; the 8.3 name rule and the asking again, the
 // OPENFILENAME fields filled with the path on drive C:, cancelling and the
 // extended errors.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -89,11 +90,20 @@ TEST_F(FileDialogs, NamesThatAreNotDosNamesAreAskedForAgain) {
         ofn(0);
         headless_push_file_choice(bad);
         headless_push_file_choice("good");
+        const int beeps = headless_beeps();
         testing::internal::CaptureStderr();
         EXPECT_EQ(w16_GetOpenFileName(kOfn), 1);
         const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_NE(log.find("COMMDLG: the chosen name is not a DOS 8.3 name; asking again\n"),
-                  std::string::npos);
+        // The host's dialog itself refuses names of more than 12 characters,
+        // with spaces or empty (with its alert sound); the others come back
+        // from the emulation's own check.
+        const bool host_refuses =
+            std::strlen(bad) == 0 || std::strlen(bad) > 12 || std::strchr(bad, ' ') != nullptr;
+        if (host_refuses)
+            EXPECT_EQ(headless_beeps(), beeps + 1);
+        else
+            EXPECT_NE(log.find("COMMDLG: the chosen name is not a DOS 8.3 name; asking again\n"),
+                      std::string::npos);
         EXPECT_EQ(c_text(kFile), "C:\\ZAN\\GOOD.SAV");
     }
     // A default extension that breaks the rule refuses every name without a dot.
