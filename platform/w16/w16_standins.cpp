@@ -1,9 +1,9 @@
 // Link-time stand-ins for modules of the Windows emulation that do not exist
-// yet: the dialog manager, the built-in controls, menus and menu tracking,
+// yet: the dialog manager, menus and menu tracking,
 // system commands, message boxes, icons and sounds, and the guarded queries
 // of windows, menus and the cursor that the presentation reads. Each does the
-// least its callers need (the plain behaviour of a system with no menu,
-// dialog or control state:
+// least its callers need (the plain behaviour of a system with no menu or
+// dialog state:
 // built-in procedures answer as the default window procedure, resets have
 // nothing to clear, queries find nothing). Each goes when its module
 // provides the function; the comment before it names that module.
@@ -45,19 +45,6 @@ uint16_t w16_dlg_saved_focus(uint16_t) {
 uint16_t w16_dlg_focus_successor(uint16_t) {
     return 0;
 }
-
-// ---- Built-in controls (user_ctl) --------------------------------------------------------
-
-int32_t w16_control_proc(uint16_t hwnd, uint16_t message, uint16_t wparam, int32_t lparam) {
-    return w16_DefWindowProc(hwnd, message, wparam, lparam);
-}
-
-int w16_ctl_class_supported(const char *, uint32_t) {
-    return 1;
-}
-
-void w16_ctl_reset() {}
-void w16_ctl_window_gone(uint16_t) {}
 
 // ---- Message boxes (user_msgbox) -----------------------------------------------------------
 
