@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/app_locate.h"
+#include "app/app_locate_dos.h"
 #include "app/app_settings.h"
 #include "app/app_standins.h"
 #include "platform/host/host_window.h"
 #include "present/present_core.h"
+#include "present/present_profile.h"
 
 RecordedChoices g_chosen;
 
@@ -75,6 +78,14 @@ int32_t one_chosen(int32_t flag) { return hook_bit(&g_chosen.one, flag); }
 int32_t alt_chosen(int32_t flag) { return hook_bit(&g_chosen.alt, flag); }
 int32_t windowless_chosen(int32_t flag) { return hook_bit(&g_chosen.windowless, flag); }
 // clang-format on
+
+int32_t locate_dos() {
+    const int32_t r = mac_locate_dos_choose(&g_where, &g_cfg);
+    if (r <= 0) return r;
+    g_chosen.dos_located = 1;
+    present_set_dos_located(1);
+    return 1;
+}
 
 int32_t dos_present() {
     return pdos_assets_status() == 0 || g_chosen.dos_located ? 1 : 0;

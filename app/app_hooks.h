@@ -32,6 +32,9 @@ int32_t crt_chosen(int32_t flag);
 int32_t one_chosen(int32_t flag);
 int32_t alt_chosen(int32_t flag);
 int32_t windowless_chosen(int32_t flag);
+// Asks for the DOS edition (the menu's Locate DOS Files): 1 when it was
+// recorded (the presentation is told), 0 when cancelled.
+int32_t locate_dos();
 // 1 when the DOS asset set opened at start-up or the DOS edition was located
 // during this run.
 int32_t dos_present();

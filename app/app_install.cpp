@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/app_files.h"
+#include "app/app_locate_dos.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_paths.h"
 
@@ -401,8 +402,9 @@ int open_zip(const char *path, int dos, uint8_t **bytes, uint32_t *size, ZipArch
                            "differs).",
                      path);
     }
-    // The DOS edition's other pinned files are checked by the DOS file-set
-    // check, which comes with the locating of the DOS edition.
+    if (ok && dos)
+        ok = dos_files_ok(nullptr, archive, archive->entries[exe].name, prefix, path, message,
+                          msize) == 0;
     if (!ok) {
         zip_close(archive);
         std::free(data);

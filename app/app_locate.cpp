@@ -12,8 +12,10 @@
 
 #include "app/app_files.h"
 #include "app/app_install.h"
+#include "app/app_locate_dos.h"
 #include "app/app_pins.h"
 #include "platform/host/host.h"
+#include "platform/host/host_dialogs.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_gamefiles.h"
 #include "platform/host/host_paths.h"
@@ -133,8 +135,7 @@ int check_dir(const char *folder, int dos, char *message, size_t size) {
                  exe);
         return -1;
     }
-    // The DOS edition's other pinned files are checked by the DOS file-set
-    // check, which comes with the locating of the DOS edition.
+    if (dos) return dos_files_ok(real, nullptr, nullptr, 0, real, message, size);
     return 0;
 }
 
@@ -221,23 +222,45 @@ int locate_windows(const char *data_option, const ProgramPlaces *places, Setting
         char scratch[kHostPathMax * 2];  // a refusal here is not shown
         if (use_path(remembered, 0, places, loc, scratch, sizeof scratch) == 0) return 0;
     }
-    // Asking the player for the folder needs the open panel, which this
-    // build does not have yet: say where the files are looked for instead.
-    say_into(message, size,
-             "Zanovia for Windows was not found.\n\nzan64 looks next to the application for "
-             "ZanWin.zip, Zan-Win.zip or Zan_Win.zip, or a ZanWin folder.\n\nThis build cannot "
-             "ask for the game's folder yet: give it with --data <dir>.");
-    return -1;
+    return ask_windows(places, cfg, loc, message, size);
 }
 
 }  // namespace
 
+int ask_windows(const ProgramPlaces *places, SettingsFile *cfg, GameLocation *loc, char *message,
+                size_t size) {
+    for (;;) {
+        if (hm_message_box("Zanovia for Windows was not found.\n\nzan64 looks next to the "
+                           "application for ZanWin.zip, Zan-Win.zip or Zan_Win.zip, or a ZanWin "
+                           "folder.\n\nChoose the game's folder, its zan.exe, or a ZIP file of the "
+                           "game.",
+                           "Zanovia 64bit", 0x41) != kIdOk)
+            break;
+        char path[kPlaceMax];
+        const int picked = hm_pick("Zanovia for Windows: choose its folder, zan.exe or a ZIP file",
+                                   0, path, sizeof path);
+        if (picked < 0) break;  // no panel can be shown
+        if (picked == 0) continue;
+        char why[kHostPathMax * 2];
+        if (use_path(path, 0, places, loc, why, sizeof why) != 0) {
+            hm_message_box(why, "Zanovia 64bit", 0x30);
+            continue;
+        }
+        mac_cfg_set(cfg, "windows_data", path);
+        mac_cfg_save(cfg);
+        return 0;
+    }
+    say_into(message, size, "Zanovia for Windows was not found, and no location was chosen.");
+    return -1;
+}
+
 int mac_locate(const char *data_option, const char *dos_option, const ProgramPlaces *places,
                SettingsFile *cfg, GameLocation *loc, char *message, size_t size) {
-    (void)dos_option;  // the DOS edition and alternative sounds are located by their own step
     *loc = GameLocation{};
     if (message && size) message[0] = 0;
-    const int rc = locate_windows(data_option, places, cfg, loc, message, size);
+    int rc = locate_windows(data_option, places, cfg, loc, message, size);
+    if (rc == 0) rc = locate_dos_half(dos_option, places, cfg, loc, message, size);
+    if (rc == 0) rc = locate_sound_half(places, cfg, loc, message, size);
     if (rc != 0) mac_found_free(loc);
     return rc;
 }

@@ -40,13 +40,17 @@ extern GameLocation g_found;
 // The program's folder (the folder that holds the running executable,
 // resolved): 0, or -1 when it cannot be had or is 1,024 bytes or longer.
 int mac_exe_dir(char *out);
-// Finds the Windows files (the DOS edition and alternative sounds are located
-// by their own step): 0, or -1 with the message for main's fatal box.
+// Finds the Windows files, then the optional DOS edition and alternative
+// sounds (app_locate_dos.h): 0, or -1 with the message for main's fatal box.
 int mac_locate(const char *data_option, const char *dos_option, const ProgramPlaces *places,
                SettingsFile *cfg, GameLocation *loc, char *message, size_t size);
+// Asks the player for the Windows files until a usable location is chosen
+// (stored as windows_data) or the question is cancelled: 0, or -1 with the message.
+int ask_windows(const ProgramPlaces *places, SettingsFile *cfg, GameLocation *loc, char *message,
+                size_t size);
 // Checks a folder of the Windows edition (dos 0) or the DOS edition (dos 1):
 // it exists, is not the refused original folder, holds the pinned
-// executable. 0, or -1 with a message.
+// executable, and for the DOS edition every pinned file. 0, or -1 with a message.
 int check_dir(const char *folder, int dos, char *message, size_t size);
 // Takes a path the user or the settings gave: a folder, the edition's
 // executable or a ZIP archive. 0 with the location filled, or -1 with a message.

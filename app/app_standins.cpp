@@ -8,3 +8,10 @@ const char *pdos_assets_message() {
     return "The DOS edition's files cannot be used: this build of zan64 does not include the DOS "
            "presentation yet.";
 }
+
+int32_t pmap_in_refused() {
+    return 1;
+}
+int32_t pmap_zoom_command(int32_t, int32_t) {
+    return -1;
+}

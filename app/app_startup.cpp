@@ -12,16 +12,29 @@
 #include "app/app_files.h"
 #include "app/app_hooks.h"
 #include "app/app_locate.h"
+#include "app/app_locate_dos.h"
+#include "app/app_standins.h"
 #include "platform/host/host.h"
+#include "platform/host/host_dialogs.h"
 #include "platform/host/host_files.h"
+#include "platform/host/host_gamefiles.h"
+#include "platform/host/host_menu.h"
 #include "platform/host/host_present.h"
+#include "platform/host/host_script.h"
+#include "platform/host/host_sound.h"
 #include "platform/host/host_time.h"
 #include "platform/host/host_window.h"
+#include "platform/sound/sdl_sound.h"
 #include "platform/w16/dos_services.h"
+#include "platform/w16/menu_queries.h"
 #include "platform/w16/user_wnd.h"
 #include "platform/w16/vm_mem.h"
 #include "platform/w16/w16_clock.h"
+#include "present/present_core.h"
 #include "present/present_host.h"
+#include "present/present_profile.h"
+#include "present/present_standins.h"
+#include "present/present_tick.h"
 
 namespace {
 
@@ -145,7 +158,7 @@ int32_t startup_window(const StartOptions *opts, const SettingsFile *cfg) {
                             opts->fullscreen || (full && std::strcmp(full, "1") == 0));
 }
 
-void startup_hooks(const StartOptions *opts, const SettingsFile *cfg) {
+void startup_hooks(const StartOptions *opts, const SettingsFile *cfg, const GameLocation *found) {
     hm_set_settings_hook(save_settings);
     hm_set_profile_hook(profile_chosen);
     hm_set_zoom_hook(zoom_chosen);
@@ -155,12 +168,49 @@ void startup_hooks(const StartOptions *opts, const SettingsFile *cfg) {
     hm_set_crt_hook(crt_chosen);
     hm_set_one_to_one_hook(one_chosen);
     hm_set_one_to_one(mac_cfg_flag(cfg, "one_to_one") == 1);
+    for (int32_t i = 0; i < kAltSoundSlots; ++i)
+        hm_set_alt_sound(i, found->sounds[i], found->sound_sizes[i]);
+    const char *alt = mac_cfg_get(cfg, "alt_sounds");
+    hm_set_alt_sounds(!(alt && std::strcmp(alt, "0") == 0));
+    hm_set_alt_sounds_hook(alt_chosen);
     hm_set_crt(opts->crt >= 0 ? opts->crt : mac_cfg_flag(cfg, "crt_scanlines") == 1);
     hm_set_windowless_hook(windowless_chosen);
     if (mac_cfg_flag(cfg, "wheel_zoom") == 0) hm_set_wheel_zoom(0);
     hm_set_windowless(opts->windowless >= 0 ? opts->windowless
                                             : mac_cfg_flag(cfg, "windowless") == 1);
+    hm_set_locate_hook([] { locate_dos(); });
     hm_set_dos_present_hook(dos_present);
+}
+
+void startup_host_tables() {
+    static const HostMenuPresent menu_present = {
+        present_get_options,
+        present_crt,
+        present_one_to_one,
+        present_one_to_one_active,
+        present_windowless,
+        present_profile_visible,
+        present_profile_pending,
+        present_player_profile,
+        pmap_level,
+        pmap_in_refused,
+        pmap_zoom_command,
+    };
+    host_set_menu_present(&menu_present);
+    static const HostSlotSteps slots = {present_slots_begin, present_slots_event,
+                                        present_slots_tick, present_slots_end};
+    host_set_slot_steps(&slots);
+    host_install_pump_steps();
+    w16_host_menu_install();
+    sdl_sound_install();
+}
+
+int startup_dos_source(const GameLocation *found, const char *data_dir, char *message,
+                       size_t size) {
+    if (!found->dos_found) return 0;
+    if (!found->dos_zip && mac_dos_dir_ok(found->dos_dir, data_dir, message, size) != 0) return -1;
+    hm_set_dos_source(found->dos_dir, found->dos_zip, found->dos_zip_size);
+    return 0;
 }
 
 const char *startup_window_message(int32_t result) {

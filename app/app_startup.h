@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/app_locate.h"
 #include "app/app_options.h"
 #include "app/app_settings.h"
 #include "platform/w16/ne_loader.h"
@@ -38,7 +39,14 @@ int startup_dump_folders(const StartOptions *opts, char *message, size_t size);
 int32_t startup_window(const StartOptions *opts, const SettingsFile *cfg);
 // The settings hooks and the host's options of the presentation, from the
 // options where given, else the settings.
-void startup_hooks(const StartOptions *opts, const SettingsFile *cfg);
+void startup_hooks(const StartOptions *opts, const SettingsFile *cfg, const GameLocation *found);
+// The host's menu bar and dialogs reach the presentation, the DOS slot
+// screen and the map zoom through tables that main installs, and the pump
+// plays the scripted input and mirrors the game's menus.
+void startup_host_tables();
+// The DOS source: a located DOS folder must not be the data folder (0, or -1
+// with the message); the source is registered for the DOS asset set.
+int startup_dos_source(const GameLocation *found, const char *data_dir, char *message, size_t size);
 // The fatal message for hm_create_window's result, null for 0.
 const char *startup_window_message(int32_t result);
 

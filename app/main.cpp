@@ -30,9 +30,10 @@
 #include "platform/headless/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
+#include "platform/host/host_cursor.h"
 #include "platform/host/host_gamefiles.h"
 #include "platform/host/host_input.h"
-#include "platform/host/host_standins.h"
+#include "platform/host/host_menu.h"
 #include "platform/host/host_time.h"
 #include "platform/host/host_window.h"
 #include "platform/w16/host_sync.h"
@@ -70,11 +71,10 @@ void say_what_is_missing(const char *data_dir, bool window) {
                  "zan64: this build cannot run the game yet: it stops here, where the game's own "
                  "code would take over.\n"
                  "  Still to come: the game's own code, the Windows emulation's windows, "
-                 "dialogs and menus, the native menu bar, sound, and the map's zoomed view (the "
-                 "window shows the emulated screen, empty until the game draws).\n"
-                 "  Not in this build either: the DOS edition and its graphics (--dos-data, "
-                 "--graphics dos), the replica of the birth movie, windowless mode and "
-                 "alternative sounds (--music-sfx).\n",
+                 "dialogs and menus, and the map's zoomed view (the window shows the emulated "
+                 "screen, empty until the game draws).\n"
+                 "  Not in this build either: the DOS graphics (--graphics dos), the replica of "
+                 "the birth movie and windowless mode.\n",
                  data_dir);
     if (window) std::fputs("zan64: the window stays open until you close it.\n", stderr);
 }
@@ -123,14 +123,16 @@ int main(int argc, char **argv) {
         fail(message);
 
     if (startup_dump_folders(&g_options, message, sizeof message) != 0) fail(message);
+    if (startup_dos_source(&g_found, data_dir, message, sizeof message) != 0) fail(message);
 
     pdos_assets_open();
     if (g_options.graphics == 1 && pdos_assets_status() != 0) fail(pdos_assets_message());
     int32_t policy = 0, filter = 0, aspect = 0;
     startup_options(&g_options, &g_cfg, &policy, &filter, &aspect);
     present_set_options(policy, filter, aspect);
+    startup_host_tables();
     const int32_t window = startup_window(&g_options, &g_cfg);
-    startup_hooks(&g_options, &g_cfg);
+    startup_hooks(&g_options, &g_cfg, &g_found);
     if (const char *why = startup_window_message(window)) fail(why);
     si_watch();
 

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "present/present_core.h"
+#include "present/present_filter.h"
 #include "present/present_profile.h"
 #include "present/present_tick.h"
 
@@ -20,14 +21,17 @@ void core_frame_entry(const uint8_t *pixels, int32_t width, int32_t height, cons
     present_core_frame(pixels, width, height, palette, &damage);
 }
 
-// The hub's entry points in the Windows emulation. Input filtering comes with
-// input arrival.
+// The presentation's entry points in the Windows emulation, with the game's
+// cursor.
 W16Observer make_observer() {
     W16Observer o;
     o.obs_event = obs_event;
     o.obs_probe = obs_probe;
     o.obs_tick = obs_tick;
+    o.present_input_filter = present_input_filter;
+    o.present_input_release = present_input_release;
     o.present_core_frame = core_frame_entry;
+    o.present_cursor = present_cursor;
     return o;
 }
 

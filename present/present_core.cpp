@@ -4,11 +4,12 @@
 #include <cstring>
 
 #include "platform/host/host.h"
+#include "platform/host/host_cursor.h"
 #include "platform/host/host_present.h"
-#include "platform/host/host_standins.h"
 #include "platform/host/host_time.h"
 #include "platform/w16/w16_obs.h"
 #include "present/present_core_state.h"
+#include "present/present_input.h"
 #include "present/present_standins.h"
 
 CoreState g_core;
@@ -18,7 +19,6 @@ namespace {
 
 constexpr int32_t kMenuMax = 64;
 constexpr uint64_t kMenuReadUs = 8000;
-constexpr uint16_t kIdcArrow = 32512;
 constexpr int32_t kMenuBarTarget = 35;  // the windowless menu bar's target id
 
 int32_t ceil_div(int32_t a, int32_t b) {

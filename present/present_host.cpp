@@ -2,6 +2,7 @@
 
 #include "platform/host/host_time.h"
 #include "present/present_core.h"
+#include "present/present_input.h"
 #include "present/present_profile.h"
 #include "present/present_tick.h"
 
@@ -18,6 +19,12 @@ int32_t shown_frame(const uint32_t **pixels, int32_t *width, int32_t *height) {
     *width = f->width;
     *height = f->height;
     return 1;
+}
+
+void cursor_factors(int32_t *fx, int32_t *fy) {
+    *fx = *fy = 1;
+    if (const ViewScaler *scaler = present_view_layout())
+        present_cursor_factors_of(&scaler->layout, fx, fy);
 }
 
 HostPresentHooks make_hooks() {
@@ -38,6 +45,18 @@ HostPresentHooks make_hooks() {
     h.shown_indexed = present_shown_indexed;
     h.game_screen = present_game_screen;
     h.game_screen_follow = present_game_screen_follow;
+    h.arrive_key = present_arrive_key;
+    h.arrive_char = present_arrive_char;
+    h.arrive_mouse = present_arrive_mouse;
+    h.arrive_wheel = present_arrive_wheel;
+    h.arrive_wheel_clear = pi_arrive_wheel_clear;
+    h.arrive_host_shortcut = pi_arrive_host_shortcut;
+    h.arrive_focus_lost = present_arrive_focus_lost;
+    h.arrive_capture_lost = present_arrive_capture_lost;
+    h.menu_at = present_menu_at;
+    h.menu_cursor = present_menu_cursor;
+    h.cursor_factors = cursor_factors;
+    h.pointer_factors = present_pointer_factors;
     return h;
 }
 

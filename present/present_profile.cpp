@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/host/host.h"
-#include "platform/host/host_standins.h"
+#include "platform/host/host_sound.h"
 #include "present/obs_hub.h"
 #include "present/present_core_state.h"
 #include "present/present_standins.h"

@@ -26,6 +26,18 @@ int32_t pmap_pending() {
 const char *pmap_diag() {
     return "pmap none";
 }
+int32_t g_standin_map_hit = 0;
+int32_t pmap_hit(int32_t, int32_t) {
+    return g_standin_map_hit;
+}
+// The level stays 0: back to normal changes nothing, any other step is refused.
+int32_t pmap_zoom_command(int32_t op, int32_t, int32_t, int32_t x, int32_t y, const char **reason) {
+    if (op != 3 && op != 4) return 1;
+    return pmap_request_zoom(op == 3 ? 1 : -1, 1, x, y, reason);
+}
+int32_t pmap_filter_ring(const HostEvent *, HostEvent *, int32_t) {
+    return 0;
+}
 
 // ---- Birth view: never shown, no assets. ------------------------------------------
 
@@ -99,10 +111,6 @@ void pwl_screen_for_view(int32_t width, int32_t height, int32_t *out_w, int32_t 
     *out_h = height;
 }
 
-// ---- Input arrival: nothing to clear. ------------------------------------------------------
-
-void pi_reset() {}
-
 // ---- The "dos" profile: no DOS data in this build. ------------------------------------------
 
 namespace {
@@ -158,3 +166,20 @@ int32_t pdos_slots_input(const SlotInput *, void *) {
 }
 void pdos_slots_close() {}
 void pdos_seq_set_autocontinue(int32_t) {}
+
+// No DOS adaptation: nothing is noted, held back or delivered in a DOS frame's place.
+int32_t g_standin_dos_filtered = 0;
+int32_t g_standin_seq_presses = 0;
+int32_t pdos_adapt_note(const HostEvent *) {
+    return 0;
+}
+int32_t pdos_adapt_filter(const HostEvent *, HostEvent *, int32_t) {
+    ++g_standin_dos_filtered;
+    return 0;
+}
+int32_t pdos_pend_release(HostEvent *, int32_t, uint64_t) {
+    return 0;
+}
+void pdos_seq_note_press() {
+    ++g_standin_seq_presses;
+}

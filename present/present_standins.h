@@ -1,17 +1,18 @@
 // Stand-ins for the presentation's neighbours that do not exist yet, each
 // under its own name and giving the answer that is true for a build without
 // it, so the start-up and the "windows" profile run end to end:
-//   - the map presentation (pmap_*): a map that is never zoomed, no layer;
+//   - the map presentation (pmap_*): a map that is never zoomed, no layer,
+//     nothing under the wheel, no ring records;
 //   - the Birth view and its assets (pbs_*): no Birth view, no assets;
 //   - windowless mode (pwl_*): refused, never showing; frames pass unchanged;
-//   - input arrival (pi_reset): nothing to clear;
 //   - the "dos" profile and its screens (pdos_*): not available, "no DOS
-//     data"; no counters, no slot screen, no re-skin.
+//     data"; no counters, no slot screen, no re-skin, no input adaptation.
 // Each goes when its owner lands.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/host/host_event.h"
 #include "platform/w16/w16_obs.h"
 #include "present/present_frame.h"
 #include "present/present_profile.h"
@@ -32,6 +33,18 @@ int32_t pmap_request_zoom(int32_t level, int32_t keep, int32_t x, int32_t y, con
 void pmap_tick();
 int32_t pmap_pending();
 const char *pmap_diag();
+// 1 when the view point is over the zoomed layer or the map window (the
+// stand-in answers g_standin_map_hit, 0 unless a test sets it).
+int32_t pmap_hit(int32_t x, int32_t y);
+extern int32_t g_standin_map_hit;
+// Zoom in (3) or out (4) by steps, or back to normal (5), keeping the point
+// (x, y) in place when asked: 1 when the level would not change, 0 when it
+// changed, -1 refused (with the reason).
+int32_t pmap_zoom_command(int32_t op, int32_t steps, int32_t at_point, int32_t x, int32_t y,
+                          const char **reason);
+// Turns a record of the map's ring (input frame 4) into records of the
+// game's world map: the count.
+int32_t pmap_filter_ring(const HostEvent *record, HostEvent *out, int32_t room);
 
 // ---- Birth view and assets ---------------------------------------------------------
 void pbs_view_reset();
@@ -69,9 +82,6 @@ int32_t pwl_point(int32_t x, int32_t y, int32_t target, int32_t *out_x, int32_t 
 // The emulated screen size windowless mode wants for a view, else the given size.
 void pwl_screen_for_view(int32_t width, int32_t height, int32_t *out_w, int32_t *out_h);
 
-// ---- Input arrival ---------------------------------------------------------------------
-void pi_reset();
-
 // ---- The "dos" profile --------------------------------------------------------------------
 extern const PresentProfile pdos_profile;
 // Counters of the diagnostics: name (none past the last) and value.
@@ -92,3 +102,14 @@ int32_t pdos_slots_input(const SlotInput *input, void *choice);
 void pdos_slots_close();
 // The automatic continuation of the DOS pre-game sequence past the birth movie.
 void pdos_seq_set_autocontinue(int32_t flag);
+// The DOS input adaptation: notes a record's physical key or button state
+// (non-zero: it must filter the record), filters a record into the records
+// to deliver, and hands out the synthesized records due at an emulated time.
+int32_t pdos_adapt_note(const HostEvent *record);
+int32_t pdos_adapt_filter(const HostEvent *record, HostEvent *out, int32_t room);
+int32_t pdos_pend_release(HostEvent *out, int32_t room, uint64_t now_us);
+// Counts one key or button press for the DOS pre-game sequencer.
+void pdos_seq_note_press();
+// What the input stand-ins were asked, for tests: records filtered and presses noted.
+extern int32_t g_standin_dos_filtered;
+extern int32_t g_standin_seq_presses;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/host/host_standins.h"
+#include "platform/host/host_cursor.h"
 #include "platform/host/host_time.h"
 #include "platform/w16/w16_obs.h"
 #include "present/present_core_state.h"

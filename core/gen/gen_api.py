@@ -435,21 +435,8 @@ def main():
     except TableError as e:
         print(f'gen_api.py: {e}', file=sys.stderr)
         return 1
-    stale = []
-    for rel, text in files.items():
-        path = os.path.join(ROOT, rel)
-        old = None
-        if os.path.exists(path):
-            with open(path, encoding='utf-8') as f:
-                old = f.read()
-        if old == text:
-            continue
-        if args.check:
-            stale.append(rel)
-        else:
-            with open(path, 'w', encoding='utf-8') as f:
-                f.write(text)
-    if stale:
+    stale = tsv_table.sync_outputs(ROOT, files, args.check)
+    if stale and args.check:
         print('gen_api.py: out of date (run python3 core/gen/gen_api.py): ' + ', '.join(stale),
               file=sys.stderr)
         return 1

@@ -559,21 +559,7 @@ def main(argv):
     except (TableError, OSError) as e:
         print(f'gen_game.py: {e}', file=sys.stderr)
         return 1
-    stale = []
-    for rel, text in files.items():
-        path = os.path.join(ROOT, rel)
-        old = None
-        if os.path.exists(path):
-            with open(path, encoding='utf-8') as f:
-                old = f.read()
-        if old == text:
-            continue
-        if a.check:
-            stale.append(rel)
-        else:
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, 'w', encoding='utf-8') as f:
-                f.write(text)
+    stale = tsv_table.sync_outputs(ROOT, files, a.check)
     seg_dir = os.path.join(ROOT, 'core', 'gen', 'seg')
     extra = sorted(f'core/gen/seg/{n}' for n in os.listdir(seg_dir)
                    if f'core/gen/seg/{n}' not in files) if os.path.isdir(seg_dir) else []
@@ -583,7 +569,7 @@ def main(argv):
         else:
             for rel in extra:
                 os.remove(os.path.join(ROOT, rel))
-    if stale:
+    if stale and a.check:
         print('gen_game.py: out of date (run python3 core/gen/gen_game.py): ' + ', '.join(stale),
               file=sys.stderr)
         return 1

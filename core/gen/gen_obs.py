@@ -159,21 +159,11 @@ def main():
     except TableError as e:
         print(f'gen_obs: {e}', file=sys.stderr)
         return 1
-    if args.check:
-        try:
-            with open(OUT, encoding='utf-8') as f:
-                current = f.read()
-        except OSError:
-            current = None
-        if current != text:
-            print('gen_obs: present/obs_watch.cpp is out of date; run python3 core/gen/gen_obs.py',
-                  file=sys.stderr)
-            return 1
-        return 0
-    with open(OUT, 'w', encoding='utf-8') as f:
-        f.write(text)
+    if tsv_table.sync_outputs(ROOT, {os.path.relpath(OUT, ROOT): text}, args.check) and args.check:
+        print('gen_obs: present/obs_watch.cpp is out of date; run python3 core/gen/gen_obs.py',
+              file=sys.stderr)
+        return 1
     return 0
-
 
 if __name__ == '__main__':
     sys.exit(main())

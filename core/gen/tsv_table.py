@@ -1,4 +1,7 @@
-"""Reading the tab-separated tables that the generators turn into C++."""
+"""Reading the tab-separated tables that the generators turn into C++, and
+writing or checking what they make of them."""
+
+import os
 
 
 class TableError(Exception):
@@ -23,3 +26,25 @@ def read_tsv(path, columns, where_path=None):
                 raise TableError(f'{shown}:{number}: {len(cells)} columns, want {len(columns)}')
             rows.append((f'{shown}:{number}', dict(zip(columns, cells))))
     return rows
+
+
+def sync_outputs(root, files, check):
+    """Writes each generated file (path relative to root: text) whose content
+    differs from what is on disk, creating folders as needed; with check,
+    writes nothing. Gives the relative paths that were (or would be) out of
+    date."""
+    stale = []
+    for rel, text in files.items():
+        path = os.path.join(root, rel)
+        old = None
+        if os.path.exists(path):
+            with open(path, encoding='utf-8') as f:
+                old = f.read()
+        if old == text:
+            continue
+        stale.append(rel)
+        if not check:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, 'w', encoding='utf-8') as f:
+                f.write(text)
+    return stale

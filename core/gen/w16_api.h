@@ -7,32 +7,27 @@
 
 #include <cstdint>
 
+#include "platform/w16/commdlg.h"
 #include "platform/w16/gdi_dc.h"
 #include "platform/w16/gdi_draw.h"
+#include "platform/w16/gdi_font.h"
 #include "platform/w16/gdi_obj.h"
 #include "platform/w16/gdi_pal.h"
+#include "platform/w16/gdi_text.h"
 #include "platform/w16/kernel_file.h"
 #include "platform/w16/kernel_global.h"
 #include "platform/w16/kernel_misc.h"
 #include "platform/w16/kernel_task.h"
 #include "platform/w16/queue.h"
 #include "platform/w16/user_calls.h"
+#include "platform/w16/user_cursor.h"
 #include "platform/w16/user_menu.h"
 #include "platform/w16/user_rect.h"
 #include "platform/w16/user_wnd.h"
 #include "platform/w16/w16_clock.h"
 
 // Not provided yet by the Windows emulation (stand-ins).
-int16_t w16_GetOpenFileName(uint32_t lpofn);
-int16_t w16_GetSaveFileName(uint32_t lpofn);
-int16_t w16_AddFontResource(uint32_t lpszFilename);
-int16_t w16_EnumFontFamilies(uint16_t hdc, uint32_t lpszFamily, uint32_t fntenmprc, int32_t lParam);
-int16_t w16_GetTextMetrics(uint16_t hdc, uint32_t lptm);
-int16_t w16_RemoveFontResource(uint32_t lpszFile);
-int16_t w16_TextOut(uint16_t hdc, int16_t nXStart, int16_t nYStart, uint32_t lpszString,
-                    int16_t cbString);
 int16_t w16_sndPlaySound(uint32_t lpszSoundName, uint16_t fuOptions);
-int16_t w16_DrawText(uint16_t hdc, uint32_t lpsz, int16_t cb, uint32_t lprc, uint16_t fuFormat);
 int16_t w16_GetSystemMetrics(int16_t nIndex);
 int16_t w16_IsDialogMessage(uint16_t hwndDlg, uint32_t lpmsg);
 int16_t w16_MessageBox(uint16_t hwndParent, uint32_t lpszText, uint32_t lpszTitle,
@@ -42,10 +37,7 @@ int16_t w16_WinHelp(uint16_t hwnd, uint32_t lpszHelpFile, uint16_t fuCommand, ui
 uint16_t w16_CreateDialog(uint16_t hinst, uint32_t lpszDlgTemp, uint16_t hwndOwner,
                           uint32_t dlgprc);
 uint16_t w16_LoadAccelerators(uint16_t hinst, uint32_t lpszTableName);
-uint16_t w16_LoadCursor(uint16_t hinst, uint32_t lpszCursor);
 uint16_t w16_LoadIcon(uint16_t hinst, uint32_t lpszIcon);
-uint32_t w16_CommDlgExtendedError();
-uint32_t w16_GetTextExtent(uint16_t hdc, uint32_t lpszString, int16_t cbString);
 int32_t w16_DefDlgProc(uint16_t hwndDlg, uint16_t uMsg, uint16_t wParam, int32_t lParam);
 uint32_t w16_GetDialogBaseUnits();
 int32_t w16_SendDlgItemMessage(uint16_t hwndDlg, int16_t idDlgItem, uint16_t uMsg, uint16_t wParam,

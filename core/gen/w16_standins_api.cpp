@@ -19,52 +19,9 @@ uint32_t w16_standin_call(const char *name, const uint32_t *args, int nargs) {
     disp_not_ported(0, name);
 }
 
-int16_t w16_GetOpenFileName(uint32_t lpofn) {
-    const uint32_t args[] = {lpofn};
-    return static_cast<int16_t>(w16_standin_call("w16_GetOpenFileName", args, 1));
-}
-
-int16_t w16_GetSaveFileName(uint32_t lpofn) {
-    const uint32_t args[] = {lpofn};
-    return static_cast<int16_t>(w16_standin_call("w16_GetSaveFileName", args, 1));
-}
-
-int16_t w16_AddFontResource(uint32_t lpszFilename) {
-    const uint32_t args[] = {lpszFilename};
-    return static_cast<int16_t>(w16_standin_call("w16_AddFontResource", args, 1));
-}
-
-int16_t w16_EnumFontFamilies(uint16_t hdc, uint32_t lpszFamily, uint32_t fntenmprc,
-                             int32_t lParam) {
-    const uint32_t args[] = {hdc, lpszFamily, fntenmprc, static_cast<uint32_t>(lParam)};
-    return static_cast<int16_t>(w16_standin_call("w16_EnumFontFamilies", args, 4));
-}
-
-int16_t w16_GetTextMetrics(uint16_t hdc, uint32_t lptm) {
-    const uint32_t args[] = {hdc, lptm};
-    return static_cast<int16_t>(w16_standin_call("w16_GetTextMetrics", args, 2));
-}
-
-int16_t w16_RemoveFontResource(uint32_t lpszFile) {
-    const uint32_t args[] = {lpszFile};
-    return static_cast<int16_t>(w16_standin_call("w16_RemoveFontResource", args, 1));
-}
-
-int16_t w16_TextOut(uint16_t hdc, int16_t nXStart, int16_t nYStart, uint32_t lpszString,
-                    int16_t cbString) {
-    const uint32_t args[] = {hdc, static_cast<uint16_t>(nXStart), static_cast<uint16_t>(nYStart),
-                             lpszString, static_cast<uint16_t>(cbString)};
-    return static_cast<int16_t>(w16_standin_call("w16_TextOut", args, 5));
-}
-
 int16_t w16_sndPlaySound(uint32_t lpszSoundName, uint16_t fuOptions) {
     const uint32_t args[] = {lpszSoundName, fuOptions};
     return static_cast<int16_t>(w16_standin_call("w16_sndPlaySound", args, 2));
-}
-
-int16_t w16_DrawText(uint16_t hdc, uint32_t lpsz, int16_t cb, uint32_t lprc, uint16_t fuFormat) {
-    const uint32_t args[] = {hdc, lpsz, static_cast<uint16_t>(cb), lprc, fuFormat};
-    return static_cast<int16_t>(w16_standin_call("w16_DrawText", args, 5));
 }
 
 int16_t w16_GetSystemMetrics(int16_t nIndex) {
@@ -104,23 +61,9 @@ uint16_t w16_LoadAccelerators(uint16_t hinst, uint32_t lpszTableName) {
     return static_cast<uint16_t>(w16_standin_call("w16_LoadAccelerators", args, 2));
 }
 
-uint16_t w16_LoadCursor(uint16_t hinst, uint32_t lpszCursor) {
-    const uint32_t args[] = {hinst, lpszCursor};
-    return static_cast<uint16_t>(w16_standin_call("w16_LoadCursor", args, 2));
-}
-
 uint16_t w16_LoadIcon(uint16_t hinst, uint32_t lpszIcon) {
     const uint32_t args[] = {hinst, lpszIcon};
     return static_cast<uint16_t>(w16_standin_call("w16_LoadIcon", args, 2));
-}
-
-uint32_t w16_CommDlgExtendedError() {
-    return w16_standin_call("w16_CommDlgExtendedError", nullptr, 0);
-}
-
-uint32_t w16_GetTextExtent(uint16_t hdc, uint32_t lpszString, int16_t cbString) {
-    const uint32_t args[] = {hdc, lpszString, static_cast<uint16_t>(cbString)};
-    return w16_standin_call("w16_GetTextExtent", args, 3);
 }
 
 int32_t w16_DefDlgProc(uint16_t hwndDlg, uint16_t uMsg, uint16_t wParam, int32_t lParam) {

@@ -56,6 +56,12 @@ static_assert(std::is_same_v<decltype(&w16_UpdateWindow), void (*)(uint16_t)>,
               "w16_UpdateWindow differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_ValidateRect), void (*)(uint16_t, uint32_t)>,
               "w16_ValidateRect differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetOpenFileName), int16_t (*)(uint32_t)>,
+              "w16_GetOpenFileName differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetSaveFileName), int16_t (*)(uint32_t)>,
+              "w16_GetSaveFileName differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_AddFontResource), int16_t (*)(uint32_t)>,
+              "w16_AddFontResource differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_BitBlt),
                              int16_t (*)(uint16_t, int16_t, int16_t, int16_t, int16_t, uint16_t, int16_t, int16_t, uint32_t)>,
               "w16_BitBlt differs from the Win16 prototype");
@@ -63,20 +69,30 @@ static_assert(std::is_same_v<decltype(&w16_DeleteDC), int16_t (*)(uint16_t)>,
               "w16_DeleteDC differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_DeleteObject), int16_t (*)(uint16_t)>,
               "w16_DeleteObject differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_EnumFontFamilies),
+                             int16_t (*)(uint16_t, uint32_t, uint32_t, int32_t)>,
+              "w16_EnumFontFamilies differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GetBkMode), int16_t (*)(uint16_t)>,
               "w16_GetBkMode differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GetDeviceCaps), int16_t (*)(uint16_t, int16_t)>,
               "w16_GetDeviceCaps differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetTextMetrics), int16_t (*)(uint16_t, uint32_t)>,
+              "w16_GetTextMetrics differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_LineTo), int16_t (*)(uint16_t, int16_t, int16_t)>,
               "w16_LineTo differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_Polygon), int16_t (*)(uint16_t, uint32_t, int16_t)>,
               "w16_Polygon differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_Polyline), int16_t (*)(uint16_t, uint32_t, int16_t)>,
               "w16_Polyline differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_RemoveFontResource), int16_t (*)(uint32_t)>,
+              "w16_RemoveFontResource differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_SetBkMode), int16_t (*)(uint16_t, int16_t)>,
               "w16_SetBkMode differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_SetPolyFillMode), int16_t (*)(uint16_t, int16_t)>,
               "w16_SetPolyFillMode differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_TextOut),
+                             int16_t (*)(uint16_t, int16_t, int16_t, uint32_t, int16_t)>,
+              "w16_TextOut differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16__lclose), int16_t (*)(int16_t)>,
               "w16__lclose differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16__lcreat), int16_t (*)(uint32_t, int16_t)>,
@@ -95,6 +111,9 @@ static_assert(std::is_same_v<decltype(&w16_CheckMenuItem),
               "w16_CheckMenuItem differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_DestroyWindow), int16_t (*)(uint16_t)>,
               "w16_DestroyWindow differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_DrawText),
+                             int16_t (*)(uint16_t, uint32_t, int16_t, uint32_t, uint16_t)>,
+              "w16_DrawText differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_EnableMenuItem),
                              int16_t (*)(uint16_t, uint16_t, uint16_t)>,
               "w16_EnableMenuItem differs from the Win16 prototype");
@@ -186,6 +205,8 @@ static_assert(std::is_same_v<decltype(&w16_GetParent), uint16_t (*)(uint16_t)>,
               "w16_GetParent differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GetWindowWord), uint16_t (*)(uint16_t, int16_t)>,
               "w16_GetWindowWord differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_LoadCursor), uint16_t (*)(uint16_t, uint32_t)>,
+              "w16_LoadCursor differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_RealizePalette), uint16_t (*)(uint16_t)>,
               "w16_RealizePalette differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_RegisterClass), uint16_t (*)(uint32_t)>,
@@ -205,6 +226,8 @@ static_assert(std::is_same_v<decltype(&w16_SetTimer),
 static_assert(std::is_same_v<decltype(&w16_SetWindowWord),
                              uint16_t (*)(uint16_t, int16_t, uint16_t)>,
               "w16_SetWindowWord differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_CommDlgExtendedError), uint32_t (*)()>,
+              "w16_CommDlgExtendedError differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GetBitmapBits),
                              int32_t (*)(uint16_t, int32_t, uint32_t)>,
               "w16_GetBitmapBits differs from the Win16 prototype");
@@ -216,6 +239,9 @@ static_assert(std::is_same_v<decltype(&w16_GetPixel), uint32_t (*)(uint16_t, int
               "w16_GetPixel differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GetTextColor), uint32_t (*)(uint16_t)>,
               "w16_GetTextColor differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetTextExtent),
+                             uint32_t (*)(uint16_t, uint32_t, int16_t)>,
+              "w16_GetTextExtent differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_MoveTo), uint32_t (*)(uint16_t, int16_t, int16_t)>,
               "w16_MoveTo differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_SetBitmapBits),
@@ -884,23 +910,23 @@ const ApiBridgeInfo api_bridges[] = {
     {"SetWindowText", 6, ApiResult::None, 0},
     {"UpdateWindow", 2, ApiResult::None, 0},
     {"ValidateRect", 6, ApiResult::None, 0},
-    {"GetOpenFileName", 4, ApiResult::AxSigned, 1},
-    {"GetSaveFileName", 4, ApiResult::AxSigned, 1},
-    {"AddFontResource", 4, ApiResult::AxSigned, 1},
+    {"GetOpenFileName", 4, ApiResult::AxSigned, 0},
+    {"GetSaveFileName", 4, ApiResult::AxSigned, 0},
+    {"AddFontResource", 4, ApiResult::AxSigned, 0},
     {"BitBlt", 20, ApiResult::AxSigned, 0},
     {"DeleteDC", 2, ApiResult::AxSigned, 0},
     {"DeleteObject", 2, ApiResult::AxSigned, 0},
-    {"EnumFontFamilies", 14, ApiResult::AxSigned, 1},
+    {"EnumFontFamilies", 14, ApiResult::AxSigned, 0},
     {"GetBkMode", 2, ApiResult::AxSigned, 0},
     {"GetDeviceCaps", 4, ApiResult::AxSigned, 0},
-    {"GetTextMetrics", 6, ApiResult::AxSigned, 1},
+    {"GetTextMetrics", 6, ApiResult::AxSigned, 0},
     {"LineTo", 6, ApiResult::AxSigned, 0},
     {"Polygon", 8, ApiResult::AxSigned, 0},
     {"Polyline", 8, ApiResult::AxSigned, 0},
-    {"RemoveFontResource", 4, ApiResult::AxSigned, 1},
+    {"RemoveFontResource", 4, ApiResult::AxSigned, 0},
     {"SetBkMode", 4, ApiResult::AxSigned, 0},
     {"SetPolyFillMode", 4, ApiResult::AxSigned, 0},
-    {"TextOut", 12, ApiResult::AxSigned, 1},
+    {"TextOut", 12, ApiResult::AxSigned, 0},
     {"_lclose", 2, ApiResult::AxSigned, 0},
     {"_lcreat", 6, ApiResult::AxSigned, 0},
     {"_lopen", 6, ApiResult::AxSigned, 0},
@@ -910,7 +936,7 @@ const ApiBridgeInfo api_bridges[] = {
     {"sndPlaySound", 6, ApiResult::AxSigned, 1},
     {"CheckMenuItem", 6, ApiResult::AxSigned, 0},
     {"DestroyWindow", 2, ApiResult::AxSigned, 0},
-    {"DrawText", 14, ApiResult::AxSigned, 1},
+    {"DrawText", 14, ApiResult::AxSigned, 0},
     {"EnableMenuItem", 6, ApiResult::AxSigned, 0},
     {"EnableWindow", 4, ApiResult::AxSigned, 0},
     {"FillRect", 8, ApiResult::AxSigned, 0},
@@ -959,7 +985,7 @@ const ApiBridgeInfo api_bridges[] = {
     {"GetParent", 2, ApiResult::AxUnsigned, 0},
     {"GetWindowWord", 4, ApiResult::AxUnsigned, 0},
     {"LoadAccelerators", 6, ApiResult::AxUnsigned, 1},
-    {"LoadCursor", 6, ApiResult::AxUnsigned, 1},
+    {"LoadCursor", 6, ApiResult::AxUnsigned, 0},
     {"LoadIcon", 6, ApiResult::AxUnsigned, 1},
     {"RealizePalette", 2, ApiResult::AxUnsigned, 0},
     {"RegisterClass", 4, ApiResult::AxUnsigned, 0},
@@ -969,13 +995,13 @@ const ApiBridgeInfo api_bridges[] = {
     {"SetFocus", 2, ApiResult::AxUnsigned, 0},
     {"SetTimer", 10, ApiResult::AxUnsigned, 0},
     {"SetWindowWord", 6, ApiResult::AxUnsigned, 0},
-    {"CommDlgExtendedError", 0, ApiResult::DxAx, 1},
+    {"CommDlgExtendedError", 0, ApiResult::DxAx, 0},
     {"GetBitmapBits", 10, ApiResult::DxAx, 0},
     {"GetBitmapDimension", 2, ApiResult::DxAx, 0},
     {"GetBkColor", 2, ApiResult::DxAx, 0},
     {"GetPixel", 6, ApiResult::DxAx, 0},
     {"GetTextColor", 2, ApiResult::DxAx, 0},
-    {"GetTextExtent", 8, ApiResult::DxAx, 1},
+    {"GetTextExtent", 8, ApiResult::DxAx, 0},
     {"MoveTo", 6, ApiResult::DxAx, 0},
     {"SetBitmapBits", 10, ApiResult::DxAx, 0},
     {"SetBitmapDimension", 6, ApiResult::DxAx, 0},

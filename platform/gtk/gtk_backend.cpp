@@ -15,6 +15,9 @@
 #include <gdk/gdkx.h>
 #endif
 
+#include "platform/gtk/gtk_dialogs.h"
+#include "platform/gtk/gtk_input.h"
+#include "platform/gtk/gtk_menu.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/host/host_window.h"
 
@@ -164,6 +167,18 @@ const HostBackend g_gtk_backend = {
     .key_down = gtkw::key_down,
     .watch_fd = watch_fd,
     .native_window = native_window,
+    .beep = gtkd::beep,
+    .sleep = gtkd::sleep,
+    .menu_changed = gtkm::menu_changed,
+    .system_action = gtkm::system_action,
+    .about = gtkm::about,
+    .name_dialog = gtkd::name_dialog,
+    .pick = gtkd::pick,
+    .cursor_new = gtkin::cursor_new,
+    .cursor_stock = gtkin::cursor_stock,
+    .cursor_free = gtkin::cursor_free,
+    .cursor_set = gtkin::cursor_set,
+    .pointer = gtkin::pointer,
 };
 
 void gtk_backend_register() {
@@ -195,8 +210,29 @@ unsigned long gtk_backend_xid() {
     return 0;
 }
 
+unsigned long gtk_backend_view_xid() {
+#ifdef GDK_WINDOWING_X11
+    GtkWidget *area = gtkw::view();
+    GdkWindow *gw = area ? gtk_widget_get_window(area) : nullptr;
+    if (gw && GDK_IS_X11_WINDOW(gw)) return gdk_x11_window_get_xid(gw);
+#endif
+    return 0;
+}
+
 void gtk_backend_paint_now() {
     gtkw::paint_now();
+}
+
+bool gtk_backend_menu_item_center(const char *path, int *x, int *y) {
+    return gtkm::item_center(path, x, y);
+}
+
+bool gtk_backend_menu_item_activate(const char *path) {
+    return gtkm::item_activate(path);
+}
+
+void *gtk_backend_running_dialog() {
+    return gtkd::running();
 }
 
 void gtk_backend_destroy_window() {

@@ -24,7 +24,15 @@ void *gtk_backend_menu_slot();
 // picture now instead of at the next frame of the display.
 uint64_t gtk_backend_draws();
 unsigned long gtk_backend_xid();
+// The X window of the view (below the menu bar), 0 without one or off X11.
+unsigned long gtk_backend_view_xid();
 void gtk_backend_paint_now();
+// For tests: the centre of a menu item ("Menu" or "Menu/Item", by label) in
+// root-window device pixels, false when it is not shown; the host dialog or
+// panel that runs now (a GtkWidget *, null when none).
+bool gtk_backend_menu_item_center(const char *path, int *x, int *y);
+bool gtk_backend_menu_item_activate(const char *path);  // an item of an open menu
+void *gtk_backend_running_dialog();
 // For tests: destroys the window (the program never does), so that the
 // next test makes its own.
 void gtk_backend_destroy_window();

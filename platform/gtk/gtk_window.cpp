@@ -26,6 +26,8 @@
 #include <gdk/gdkx.h>
 #endif
 
+#include "platform/gtk/gtk_input.h"
+#include "platform/gtk/gtk_menu.h"
 #include "platform/host/host_window.h"
 
 namespace gtkw {
@@ -97,18 +99,16 @@ gboolean on_delete(GtkWidget *, GdkEvent *, gpointer) {
     return TRUE;
 }
 
-gboolean on_draw(GtkWidget *area, cairo_t *cr, gpointer) {
-    // Painting the top-level window passes here too; the view paints only
-    // into its own window.
-    if (g.direct && !gtk_cairo_should_draw_window(cr, gtk_widget_get_window(area))) return FALSE;
-    if (!g.surface) {
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_paint(cr);
-        return TRUE;
-    }
-    // The buffer fills the view; it has the view's size in device pixels, so
-    // this is one device pixel per buffer pixel (stretched without smoothing
-    // only while a new buffer could not be had).
+// The view's content is one picture, the view buffer, set whole by
+// view_show: it is painted as an image, never drawn piece by piece.
+constexpr bool wantsUpdateLayer() {
+    return true;
+}
+
+// Paints the picture: the buffer fills the view; it has the view's size in
+// device pixels, so this is one device pixel per buffer pixel (stretched
+// without smoothing only while a new buffer could not be had).
+void updateLayer(GtkWidget *area, cairo_t *cr) {
     const double w = gtk_widget_get_allocated_width(area);
     const double h = gtk_widget_get_allocated_height(area);
     cairo_save(cr);
@@ -118,6 +118,19 @@ gboolean on_draw(GtkWidget *area, cairo_t *cr, gpointer) {
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_restore(cr);
+}
+
+gboolean on_draw(GtkWidget *area, cairo_t *cr, gpointer) {
+    static_assert(wantsUpdateLayer(), "the view paints its picture whole");
+    // Painting the top-level window passes here too; the view paints only
+    // into its own window.
+    if (g.direct && !gtk_cairo_should_draw_window(cr, gtk_widget_get_window(area))) return FALSE;
+    if (!g.surface) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        return TRUE;
+    }
+    updateLayer(area, cr);
     // Drawn straight into the window: nothing else flushes it.
     if (g.direct) cairo_surface_flush(cairo_get_target(cr));
     ++g.draws;
@@ -227,6 +240,10 @@ GtkWidget *menu_slot() {
     return g.menu_slot;
 }
 
+GtkWidget *view() {
+    return g.area;
+}
+
 GdkMonitor *monitor() {
     GdkDisplay *d = gdk_display_get_default();
     if (!d) return nullptr;
@@ -258,11 +275,12 @@ bool window_create(const HostWindowSpec &spec) {
                                 static_cast<int>(std::ceil(spec.min_height)));
     gtk_widget_set_hexpand(g.area, TRUE);
     gtk_widget_set_vexpand(g.area, TRUE);
-    gtk_widget_set_can_focus(g.area, TRUE);
-    gtk_widget_add_events(g.area, GDK_POINTER_MOTION_MASK);
     gtk_box_pack_start(GTK_BOX(column), g.menu_slot, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(column), g.area, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(g.win), column);
+    gtkm::attach(g.menu_slot, g.win);
+    // The size asked for is the view's: the menu bar comes on top of it.
+    gtk_window_set_default_size(GTK_WINDOW(g.win), g.req_w, g.req_h + gtkm::bar_height());
 
     g_signal_connect(g.win, "delete-event", G_CALLBACK(on_delete), nullptr);
     g_signal_connect(g.win, "configure-event", G_CALLBACK(on_configure), nullptr);
@@ -276,6 +294,7 @@ bool window_create(const HostWindowSpec &spec) {
     gtk_widget_realize(g.win);
     gtk_widget_realize(g.area);
     g.direct = paint_directly(g.area);
+    gtkin::attach(g.win, g.area);
     g.windowed = current_frame();
     return true;
 }
@@ -418,8 +437,10 @@ void paint_now() {
 }
 
 void destroy() {
+    gtkin::detach();
     if (g.settle) g_source_remove(g.settle);
     if (g.surface) cairo_surface_destroy(g.surface);
+    gtkm::detach();
     if (g.win) gtk_widget_destroy(g.win);
     g = State{};
     while (g_main_context_iteration(nullptr, FALSE)) {

@@ -13,6 +13,7 @@ namespace gtkw {
 
 GtkWidget *window();  // null before window_create
 GtkWidget *menu_slot();
+GtkWidget *view();      // the drawing area (null before window_create)
 GdkMonitor *monitor();  // the window's monitor, else the primary one (null: none)
 
 void frame_allowance(double *width, double *height);

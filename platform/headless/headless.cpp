@@ -2,9 +2,12 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,7 @@ HostScreen g_screen;
 std::deque<Native> g_native;
 int g_waits = 0;
 double g_waited_s = 0;
+HeadlessFileQuestion g_last_file_question;
 
 struct Window {
     bool exists = false;
@@ -54,6 +58,70 @@ struct Watch {
 std::vector<Watch> g_watches;
 
 int g_activations = 0;
+
+// The menu bar, the dialogs and the alert sound.
+int g_beeps = 0;
+int g_menu_builds = 0, g_menu_refreshes = 0;
+std::vector<int32_t> g_system_actions;
+struct Answer {
+    bool ok;
+    std::string text;
+};
+std::deque<Answer> g_names, g_picks;
+int g_name_dialogs = 0, g_pick_panels = 0, g_abouts = 0;
+std::string g_last_dialog_headline, g_last_dialog_body, g_last_pick_message;
+std::vector<std::string> g_last_dialog_names;
+
+struct Pointer {
+    bool placed = false;
+    double x = 0, y = 0;
+};
+Pointer g_pointer;
+HeadlessCursor g_shown;
+bool g_cursor_shown = false;
+int g_cursor_sets = 0;
+int g_cursors_alive = 0;
+
+void *cursor_new(const uint32_t *pixels, int32_t width, int32_t height, int32_t hot_x,
+                 int32_t hot_y, double scale) {
+    if (!pixels || width < 1 || height < 1) return nullptr;
+    auto *c = new HeadlessCursor;
+    c->pixels.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height));
+    c->width = width;
+    c->height = height;
+    c->hot_x = hot_x;
+    c->hot_y = hot_y;
+    c->scale = scale;
+    ++g_cursors_alive;
+    return c;
+}
+
+void *cursor_stock(HostStockCursor which) {
+    auto *c = new HeadlessCursor;
+    c->stock = true;
+    c->which = static_cast<int>(which);
+    ++g_cursors_alive;
+    return c;
+}
+
+void cursor_free(void *cursor) {
+    if (!cursor) return;
+    delete static_cast<HeadlessCursor *>(cursor);
+    --g_cursors_alive;
+}
+
+void cursor_set(void *cursor) {
+    ++g_cursor_sets;
+    g_cursor_shown = cursor != nullptr;
+    if (cursor) g_shown = *static_cast<const HeadlessCursor *>(cursor);
+}
+
+bool pointer(double *x, double *y) {
+    if (!g_win.exists || !g_pointer.placed) return false;
+    *x = g_pointer.x;
+    *y = g_pointer.y;
+    return true;
+}
 
 void init_app() {}
 void activate() {
@@ -273,6 +341,66 @@ void *native_window() {
     return g_win.exists ? &g_win : nullptr;
 }
 
+void beep() {
+    ++g_beeps;
+}
+
+// Blocking without events: only the virtual clock moves.
+void sleep_for(double seconds) {
+    if (seconds > 0) g_clock_ns += static_cast<uint64_t>(seconds * 1e9);
+}
+
+void menu_changed(bool states) {
+    ++(states ? g_menu_refreshes : g_menu_builds);
+}
+
+void system_action(int32_t action) {
+    g_system_actions.push_back(action);
+}
+
+// Scripted answers; without one the dialog is cancelled.
+bool name_dialog(const HostNameDialog &d, char *out, size_t size) {
+    ++g_name_dialogs;
+    g_last_file_question = HeadlessFileQuestion{d.save, d.title ? d.title : "", d.ext ? d.ext : ""};
+    g_last_dialog_headline = d.headline ? d.headline : "";
+    g_last_dialog_body = d.body ? d.body : "";
+    g_last_dialog_names.assign(d.names, d.names + d.name_count);
+    Answer a{false, {}};
+    if (!g_names.empty()) {
+        a = g_names.front();
+        g_names.pop_front();
+    }
+    std::fprintf(stderr, "dialog \"%s\": %s -> %s\n", g_last_dialog_headline.c_str(),
+                 g_last_dialog_body.c_str(), a.ok ? a.text.c_str() : "Cancel");
+    if (!a.ok) return false;
+    std::snprintf(out, size, "%s", a.text.c_str());
+    return true;
+}
+
+// Without a scripted answer no panel can be shown: the question is declined.
+int pick(const char *message, char *out, size_t size, bool *fits) {
+    ++g_pick_panels;
+    g_last_pick_message = message ? message : "";
+    if (g_picks.empty()) {
+        std::fprintf(stderr, "panel \"%s\" -> none (no answer scripted)\n",
+                     g_last_pick_message.c_str());
+        return -1;
+    }
+    const Answer a = g_picks.front();
+    g_picks.pop_front();
+    std::fprintf(stderr, "panel \"%s\" -> %s\n", g_last_pick_message.c_str(),
+                 a.ok ? a.text.c_str() : "Cancel");
+    if (!a.ok) return 0;
+    *fits = a.text.size() < size;
+    std::snprintf(out, size, "%s", a.text.c_str());
+    return 1;
+}
+
+void about(const char *headline, const char *, const char *) {
+    ++g_abouts;
+    std::fprintf(stderr, "about \"%s\" -> OK\n", headline);
+}
+
 }  // namespace
 
 const HostBackend g_headless_backend = {
@@ -302,6 +430,18 @@ const HostBackend g_headless_backend = {
     .key_down = key_down,
     .watch_fd = watch_fd,
     .native_window = native_window,
+    .beep = beep,
+    .sleep = sleep_for,
+    .menu_changed = menu_changed,
+    .system_action = system_action,
+    .about = about,
+    .name_dialog = name_dialog,
+    .pick = pick,
+    .cursor_new = cursor_new,
+    .cursor_stock = cursor_stock,
+    .cursor_free = cursor_free,
+    .cursor_set = cursor_set,
+    .pointer = pointer,
 };
 
 void headless_register() {
@@ -327,6 +467,23 @@ void headless_reset() {
     g_win = Window{};
     g_watches.clear();
     g_activations = 0;
+    g_pointer = Pointer{};
+    g_shown = HeadlessCursor{};
+    g_cursor_shown = false;
+    g_cursor_sets = 0;
+    // Cursors still alive belong to whoever made them; the count restarts.
+    g_cursors_alive = 0;
+    g_beeps = 0;
+    g_menu_builds = g_menu_refreshes = 0;
+    g_system_actions.clear();
+    g_names.clear();
+    g_picks.clear();
+    g_name_dialogs = g_pick_panels = g_abouts = 0;
+    g_last_dialog_headline.clear();
+    g_last_dialog_body.clear();
+    g_last_pick_message.clear();
+    g_last_dialog_names.clear();
+    g_last_file_question = HeadlessFileQuestion{};
 }
 const HostAlert &headless_last_alert() {
     return g_last;
@@ -400,4 +557,66 @@ const uint32_t *headless_view_shown_bits() {
 }
 int headless_activations() {
     return g_activations;
+}
+
+void headless_set_pointer(double x, double y) {
+    g_pointer = Pointer{true, x, y};
+}
+void headless_clear_pointer() {
+    g_pointer = Pointer{};
+}
+const HeadlessCursor *headless_cursor() {
+    return g_cursor_shown ? &g_shown : nullptr;
+}
+int headless_cursor_sets() {
+    return g_cursor_sets;
+}
+int headless_cursors_alive() {
+    return g_cursors_alive;
+}
+int headless_beeps() {
+    return g_beeps;
+}
+void headless_menu_counts(int *builds, int *refreshes) {
+    *builds = g_menu_builds;
+    *refreshes = g_menu_refreshes;
+}
+const std::vector<int32_t> &headless_system_actions() {
+    return g_system_actions;
+}
+void headless_push_name(const char *text) {
+    g_names.push_back(Answer{text != nullptr, text ? text : ""});
+}
+void headless_push_pick(const char *path) {
+    g_picks.push_back(Answer{path != nullptr, path ? path : ""});
+}
+int headless_name_dialogs() {
+    return g_name_dialogs;
+}
+int headless_pick_panels() {
+    return g_pick_panels;
+}
+int headless_abouts() {
+    return g_abouts;
+}
+const std::string &headless_last_dialog_headline() {
+    return g_last_dialog_headline;
+}
+const std::string &headless_last_dialog_body() {
+    return g_last_dialog_body;
+}
+const std::vector<std::string> &headless_last_dialog_names() {
+    return g_last_dialog_names;
+}
+const std::string &headless_last_pick_message() {
+    return g_last_pick_message;
+}
+void headless_push_file_choice(const char *name) {
+    headless_push_name(name);
+}
+int headless_file_question_count() {
+    return g_name_dialogs;
+}
+const HeadlessFileQuestion &headless_last_file_question() {
+    return g_last_file_question;
 }

@@ -28,6 +28,9 @@ void host_log(const char *text);
 // Saves the settings (once a window exists), writes the presentation
 // diagnostics, closes the data-folder files and ends the process.
 [[noreturn]] void host_exit(int status);
+// Ends the process at once with the status: no settings saved, no
+// diagnostics, files not closed (the scripted quit).
+[[noreturn]] void host_end_now(int status);
 // Shows the fault box, writes the diagnostics, closes the files, exit status 3.
 [[noreturn]] void host_fault(int32_t kind, uint32_t value, uint32_t site, const char *text);
 // A warning alert with one "OK" button; title and message are Windows-1252.

@@ -8,6 +8,7 @@
 // chooses one before the first host service that needs it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 enum class AlertStyle { Informational, Warning, Critical };
@@ -20,6 +21,18 @@ struct HostAlert {
     AlertStyle style = AlertStyle::Informational;
     const char *buttons[3] = {nullptr, nullptr, nullptr};
     int button_count = 0;
+};
+
+// The host's file-name dialog: a headline, a body, the names to choose from
+// and the "OK" and "Cancel" buttons; the typed name is the answer. Texts are UTF-8.
+struct HostNameDialog {
+    int32_t save = 0;        // 1 for saving, 0 for opening
+    const char *title = "";  // the game's title (Windows-1252), empty when none
+    const char *ext = "";    // the default extension, empty when none
+    const char *headline = "";
+    const char *body = "";
+    const char *const *names = nullptr;  // the choices, in order
+    int32_t name_count = 0;
 };
 
 // The display the window is on (else the main display).
@@ -76,6 +89,9 @@ enum class HostNotice {
     MenuTrackingBegan,  // a menu of the menu bar opened
     MenuTrackingEnded,  // ... and closed
 };
+
+// The system's own cursors the view can show.
+enum class HostStockCursor { Arrow, IBeam, Crosshair, NotAllowed, PointingHand };
 
 struct HostBackend {
     const char *name = nullptr;
@@ -138,6 +154,50 @@ struct HostBackend {
     void (*watch_fd)(int fd, void (*ready)()) = nullptr;
     // The native window (none without a window).
     void *(*native_window)() = nullptr;
+
+    // The menu bar, the host dialogs and the alert sound. Every entry may be
+    // null in a backend without them.
+    //
+    // The desktop's own alert sound.
+    void (*beep)() = nullptr;
+    // Blocks the program for the time without taking native events (the
+    // headless backend moves its clock instead).
+    void (*sleep)(double seconds) = nullptr;
+    // The menu model changed its items (host_menu.h): the native menu bar is
+    // built anew from it. `states` alone: only titles, check marks and
+    // enabled states changed.
+    void (*menu_changed)(bool states) = nullptr;
+    // A system action of the menu bar (HostSystemAction in host_menu.h).
+    void (*system_action)(int32_t action) = nullptr;
+    // The about box: a modal alert with one "OK" button, the headline, a link
+    // that opens the address in the default browser and the notice in a
+    // scrolling read-only text.
+    void (*about)(const char *headline, const char *notice, const char *link) = nullptr;
+    // Runs the file-name dialog modally: true with the typed text (UTF-8,
+    // cut to size - 1 bytes) when OK was chosen, false otherwise.
+    bool (*name_dialog)(const HostNameDialog &dialog, char *out, size_t size) = nullptr;
+    // Runs the panel that chooses one file or one folder: 1 with its path
+    // (cut to size - 1 bytes; `fits` false when it did not fit) when one was
+    // chosen, 0 when cancelled, -1 when no panel can be shown (an automated
+    // run without a scripted answer).
+    int (*pick)(const char *message, char *out, size_t size, bool *fits) = nullptr;
+
+    // The pointer and its cursor over the view (null in a backend without one).
+    //
+    // A cursor from a picture of width x height 0xAARRGGBB pixels (straight
+    // alpha, rows top first) with its hot spot, both in device pixels, shown
+    // at `scale` device pixels per point; null when it cannot be made.
+    void *(*cursor_new)(const uint32_t *pixels, int32_t width, int32_t height, int32_t hot_x,
+                        int32_t hot_y, double scale) = nullptr;
+    // A stock cursor (null when there is none).
+    void *(*cursor_stock)(HostStockCursor which) = nullptr;
+    // Gives back a cursor from cursor_new or cursor_stock (null: nothing).
+    void (*cursor_free)(void *cursor) = nullptr;
+    // The cursor the view shows from now on (null: the arrow).
+    void (*cursor_set)(void *cursor) = nullptr;
+    // The pointer's position in the view in points (origin at the top left);
+    // false without a view or when the pointer is on no screen of ours.
+    bool (*pointer)(double *x, double *y) = nullptr;
 };
 
 // Adds a backend to those that can be chosen by name; registering the same

@@ -100,6 +100,13 @@ void host_exit(int status) {
     stop(s);
 }
 
+void host_end_now(int status) {
+    HostStop s;
+    s.kind = HostStopKind::Exit;
+    s.status = status;
+    stop(s);
+}
+
 void host_fault(int32_t kind, uint32_t value, uint32_t site, const char *text) {
     char msg[512];
     std::snprintf(msg, sizeof msg,

@@ -56,3 +56,17 @@ static_assert(offsetof(HostEvent, vk) == 2 && offsetof(HostEvent, scan) == 4 &&
                   offsetof(HostEvent, y) == 10 && offsetof(HostEvent, buttons) == 12 &&
                   offsetof(HostEvent, frame) == 14 && offsetof(HostEvent, zero) == 15,
               "HostEvent's fields lie at their fixed offsets");
+
+// What the view hands to key arrival: one press or release of a key, with
+// the modifiers held and the character it types.
+inline constexpr uint8_t kArriveAlt = 1;
+inline constexpr uint8_t kArriveCtrl = 2;
+inline constexpr uint8_t kArriveShift = 4;
+struct KeyArrival {
+    uint8_t down = 0;       // 1 press, 0 release
+    uint8_t repeat = 0;     // 1 for an automatic repeat
+    uint8_t modifiers = 0;  // kArrive*
+    uint16_t vk = 0;        // Win16 virtual key
+    uint16_t scan = 0;      // PC scan code, + kHostScanExtended for an extended key
+    int16_t character = 0;  // as in HostEvent
+};

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/host/host_backend.h"
+#include "platform/host/host_cursor.h"
 #include "platform/host/host_time.h"
 
 HostEvent g_ev[kHostRingSlots];
@@ -79,7 +80,7 @@ void pump() {
         uint32_t gen = present.menu_gen();
         if (gen != g_menu_gen_seen) {
             g_menu_gen_seen = gen;
-            if (present.cursor_show) present.cursor_show(0);
+            cursor_show(0);
         }
     }
     if (g_steps->menu_mirror) g_steps->menu_mirror();

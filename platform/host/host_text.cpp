@@ -26,6 +26,13 @@ void put_utf8(std::string &out, uint32_t cp) {
 
 }  // namespace
 
+int32_t host_cp1252_byte(uint32_t cp) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int32_t>(cp);
+    for (int k = 0; k < 32; ++k)
+        if (kCp1252High[k] == cp && cp != 0) return 0x80 + k;
+    return -1;
+}
+
 bool host_utf8_valid(const char *bytes, size_t len) {
     const auto *s = reinterpret_cast<const unsigned char *>(bytes);
     size_t i = 0;
@@ -88,17 +95,22 @@ std::string from_cp1252(const char *text) {
     return out;
 }
 
-std::string host_utf8_to_cp1252_lossy(const char *bytes, size_t len) {
-    std::string out;
+namespace {
+
+// UTF-8 to Windows-1252; without `strict` a character without an equivalent,
+// and a byte that starts no well-formed sequence, become '?', with it they
+// make the conversion fail.
+bool utf8_to_cp1252(const char *bytes, size_t len, std::string &out, bool strict) {
+    out.clear();
     out.reserve(len);
     const auto *s = reinterpret_cast<const unsigned char *>(bytes);
     for (size_t i = 0; i < len;) {
-        // One code point, or '?' for a byte that starts no well-formed sequence.
         uint32_t cp = s[i];
         size_t n = 1;
         if (cp >= 0x80) {
             size_t want = (cp & 0xE0) == 0xC0 ? 2 : (cp & 0xF0) == 0xE0 ? 3 : (cp & 0xF8) == 0xF0 ? 4 : 0;
             if (want == 0 || want > len - i || !host_utf8_valid(bytes + i, want)) {
+                if (strict) return false;
                 out += '?';
                 ++i;
                 continue;
@@ -107,15 +119,33 @@ std::string host_utf8_to_cp1252_lossy(const char *bytes, size_t len) {
             for (size_t k = 1; k < want; ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
             n = want;
         }
-        char c = '?';
+        int c = -1;
         if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-            c = static_cast<char>(cp);
+            c = static_cast<int>(cp);
         } else {
             for (int k = 0; k < 32; ++k)
-                if (kCp1252High[k] == cp && cp != 0) c = static_cast<char>(0x80 + k);
+                if (kCp1252High[k] == cp && cp != 0) c = 0x80 + k;
         }
-        out += c;
+        if (c < 0) {
+            if (strict) return false;
+            c = '?';
+        }
+        out += static_cast<char>(c);
         i += n;
     }
+    return true;
+}
+
+}  // namespace
+
+std::string host_utf8_to_cp1252_lossy(const char *bytes, size_t len) {
+    std::string out;
+    utf8_to_cp1252(bytes, len, out, false);
     return out;
+}
+
+bool host_utf8_to_cp1252(const char *bytes, size_t len, std::string &out) {
+    if (utf8_to_cp1252(bytes, len, out, true)) return true;
+    out.clear();
+    return false;
 }

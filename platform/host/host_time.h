@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/host/host.h"
+#include "platform/host/host_event.h"
 
 extern int32_t g_pause_depth;  // nesting depth; paused while 1 or more
 extern uint64_t g_pause_at;    // raw time (us) at which the outermost level began
@@ -60,8 +61,6 @@ struct HostPresentHooks {
     void (*set_screen)(int32_t width_px, int32_t height_px) = nullptr;
     // The generation number of the presentation's menu areas.
     uint32_t (*menu_gen)() = nullptr;
-    // Shows the cursor anew for the current pointer position (0: not forced).
-    void (*cursor_show)(int32_t force) = nullptr;
 
     // The presentation core's side of the window: cleared for a new window,
     // told of every new view buffer (none: detached), and its options.
@@ -90,14 +89,26 @@ struct HostPresentHooks {
     int32_t (*game_screen_follow)(int32_t max_width, int32_t max_height, int32_t *width,
                                   int32_t *height) = nullptr;
 
-    // Input arrival's notices; each puts the records it makes into the ring.
+    // Input arrival: each turns what the view saw into records for the
+    // ring and carries out the host action they ask for (full screen, a
+    // profile switch, a map zoom, the exit request). The mouse and wheel
+    // points are view pixels; the mouse type and buttons are HostEvent's.
+    void (*arrive_key)(const KeyArrival &key) = nullptr;
+    void (*arrive_char)(int16_t character, uint16_t scan) = nullptr;
+    void (*arrive_mouse)(uint16_t type, int32_t x, int32_t y, uint16_t buttons) = nullptr;
+    void (*arrive_wheel)(int32_t x, int32_t y, int16_t delta) = nullptr;
+    void (*arrive_wheel_clear)() = nullptr;
+    void (*arrive_host_shortcut)() = nullptr;  // held modifiers go to a host shortcut
     void (*arrive_focus_lost)() = nullptr;
     void (*arrive_capture_lost)() = nullptr;
-    void (*arrive_key_up)(uint16_t vk, uint16_t scan) = nullptr;
-    void (*arrive_wheel_clear)() = nullptr;
-    // The key table's row of a native key code: 1 with its virtual key and
-    // scan code, 0 for a key the view ignores.
-    int32_t (*key_row)(int32_t code, uint16_t *vk, uint16_t *scan) = nullptr;
+
+    // What the cursor asks: whether a view point is over the game's menus,
+    // the menus' cursor resource (1 with it), the magnification of the
+    // game's cursors and that of a profile's pointer picture (1..16 each).
+    int32_t (*menu_at)(int32_t x, int32_t y) = nullptr;
+    int32_t (*menu_cursor)(const uint8_t **resource, int32_t *length) = nullptr;
+    void (*cursor_factors)(int32_t *fx, int32_t *fy) = nullptr;
+    void (*pointer_factors)(int32_t *fx, int32_t *fy) = nullptr;
 };
 void host_set_present_hooks(const HostPresentHooks *hooks);  // null removes them
 const HostPresentHooks &host_present_hooks();

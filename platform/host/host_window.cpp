@@ -6,10 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host/host_cursor.h"
+#include "platform/host/host_dialogs.h"
 #include "platform/host/host_input.h"
+#include "platform/host/host_keys.h"
+#include "platform/host/host_menu.h"
 #include "platform/host/host_present.h"
-#include "platform/host/host_standins.h"
 #include "platform/host/host_time.h"
+#include "platform/host/host_view.h"
 
 uint32_t *g_bits = nullptr;
 int32_t g_vw = 0;
@@ -72,11 +76,15 @@ void release_stuck_keys() {
     const HostPresentHooks &pi = host_present_hooks();
     for (int32_t code = 0; code < kHostNativeKeys; ++code) {
         if (g_key_vk[code] == 0 || (be.key_down && be.key_down(code))) continue;
-        uint16_t vk = 0, scan = 0;
-        if (!pi.key_row || !pi.key_row(code, &vk, &scan) || (vk == 0 && scan == 0)) continue;
-        const uint16_t sent = static_cast<uint16_t>(g_key_vk[code] - 1);
+        const int32_t key = g_key_code[code] ? g_key_code[code] - 1 : host_key_code(code, 0);
+        const KeyRow row = key_row(key);
+        if (row.vk == 0 && row.scan == 0) continue;
+        KeyArrival up;
+        up.vk = g_key_vk[code] > 1 ? static_cast<uint16_t>(g_key_vk[code] - 1) : row.vk;
+        up.scan = row.scan;
         g_key_vk[code] = 0;
-        if (pi.arrive_key_up) pi.arrive_key_up(sent ? sent : vk, scan);
+        g_key_code[code] = 0;
+        if (pi.arrive_key) pi.arrive_key(up);
     }
 }
 
@@ -96,6 +104,7 @@ bool read_int(const char *&p, int32_t *out) {
 
 void hm_init_app() {
     host_backend().init_app();
+    hm_build_menu();
 }
 
 int32_t hm_create_window(int32_t scale, int32_t width, int32_t height, int32_t full) {
@@ -314,7 +323,9 @@ void hm_notice(HostNotice notice) {
             if (present.arrive_focus_lost) present.arrive_focus_lost();
             if (present.arrive_capture_lost) present.arrive_capture_lost();
             g_mod_down = 0;
+            g_buttons = 0;
             std::memset(g_key_vk, 0, sizeof g_key_vk);
+            std::memset(g_key_code, 0, sizeof g_key_code);
             break;
         case HostNotice::WillEnterFullScreen:
             if (!current_text(g_windowed_frame, sizeof g_windowed_frame)) g_windowed_frame[0] = 0;
@@ -398,6 +409,7 @@ void host_window_reset() {
     g_wheel_zoom = 1;
     std::memset(g_key_vk, 0, sizeof g_key_vk);
     g_mod_down = 0;
+    host_view_reset();
     g_hooks = HmHooks{};
     g_live_resize = false;
     g_menu_tracking = false;

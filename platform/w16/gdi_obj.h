@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/gdi_calls.h"
+#include "platform/w16/gdi_font.h"
 
 enum GdiKind : uint8_t {
     kGdiNone = 0,  // an empty stock slot

@@ -57,13 +57,17 @@ inline constexpr uint16_t WM_ACTIVATEAPP = 0x001C;
 inline constexpr uint16_t WM_GETMINMAXINFO = 0x0024;
 inline constexpr uint16_t WM_SETFONT = 0x0030;
 inline constexpr uint16_t WM_GETFONT = 0x0031;
+inline constexpr uint16_t WM_DRAWITEM = 0x002B;
 inline constexpr uint16_t WM_NCCREATE = 0x0081;
 inline constexpr uint16_t WM_NCDESTROY = 0x0082;
 inline constexpr uint16_t WM_NCCALCSIZE = 0x0083;
 inline constexpr uint16_t WM_NCPAINT = 0x0085;
 inline constexpr uint16_t WM_NCACTIVATE = 0x0086;
+inline constexpr uint16_t WM_GETDLGCODE = 0x0087;
 inline constexpr uint16_t WM_NCLBUTTONDOWN = 0x00A1;
 inline constexpr uint16_t WM_NCLBUTTONDBLCLK = 0x00A3;
+inline constexpr uint16_t WM_HSCROLL = 0x0114;
+inline constexpr uint16_t WM_VSCROLL = 0x0115;
 inline constexpr uint16_t WM_PARENTNOTIFY = 0x0210;
 inline constexpr uint16_t WM_QUERYNEWPALETTE = 0x030F;
 inline constexpr uint16_t WM_PALETTECHANGED = 0x0311;
@@ -76,9 +80,7 @@ inline constexpr uint16_t kWmNonClientDelta = 0x160;
 
 inline constexpr uint16_t SC_CLOSE = 0xF060;
 
-// Menus, scroll bars and the rest of the system commands.
-inline constexpr uint16_t WM_HSCROLL = 0x0114;
-inline constexpr uint16_t WM_VSCROLL = 0x0115;
+// Menus and the rest of the system commands.
 inline constexpr uint16_t WM_INITMENU = 0x0116;
 inline constexpr uint16_t WM_INITMENUPOPUP = 0x0117;
 inline constexpr uint16_t WM_MENUSELECT = 0x011F;
@@ -89,14 +91,6 @@ inline constexpr uint16_t SC_HSCROLL = 0xF080;
 inline constexpr uint16_t SC_MOUSEMENU = 0xF090;
 inline constexpr uint16_t SC_KEYMENU = 0xF100;
 inline constexpr uint16_t SC_TASKLIST = 0xF130;
-// Scroll codes of WM_VSCROLL and WM_HSCROLL.
-inline constexpr uint16_t SB_LINEUP = 0;
-inline constexpr uint16_t SB_LINEDOWN = 1;
-inline constexpr uint16_t SB_PAGEUP = 2;
-inline constexpr uint16_t SB_PAGEDOWN = 3;
-inline constexpr uint16_t SB_THUMBPOSITION = 4;
-inline constexpr uint16_t SB_THUMBTRACK = 5;
-inline constexpr uint16_t SB_ENDSCROLL = 8;
 
 // MK_ bits of a mouse message's wParam.
 inline constexpr uint16_t MK_LBUTTON = 0x0001;
@@ -107,19 +101,37 @@ inline constexpr uint16_t MK_MBUTTON = 0x0010;
 
 inline constexpr uint16_t PM_REMOVE = 0x0001;
 
+// The window scroll bars and the codes of WM_HSCROLL and WM_VSCROLL.
+inline constexpr int16_t SB_HORZ = 0;
+inline constexpr int16_t SB_VERT = 1;
+inline constexpr uint16_t SB_LINEUP = 0;
+inline constexpr uint16_t SB_LINEDOWN = 1;
+inline constexpr uint16_t SB_PAGEUP = 2;
+inline constexpr uint16_t SB_PAGEDOWN = 3;
+inline constexpr uint16_t SB_THUMBPOSITION = 4;
+inline constexpr uint16_t SB_THUMBTRACK = 5;
+inline constexpr uint16_t SB_TOP = 6;
+inline constexpr uint16_t SB_BOTTOM = 7;
+inline constexpr uint16_t SB_ENDSCROLL = 8;
+
 inline constexpr uint8_t VK_LBUTTON = 0x01;
 inline constexpr uint8_t VK_RBUTTON = 0x02;
+inline constexpr uint8_t VK_BACK = 0x08;
 inline constexpr uint8_t VK_RETURN = 0x0D;
 inline constexpr uint8_t VK_SHIFT = 0x10;
 inline constexpr uint8_t VK_CONTROL = 0x11;
 inline constexpr uint8_t VK_MENU = 0x12;
 inline constexpr uint8_t VK_ESCAPE = 0x1B;
+inline constexpr uint8_t VK_SPACE = 0x20;
+inline constexpr uint8_t VK_PRIOR = 0x21;
+inline constexpr uint8_t VK_NEXT = 0x22;
 inline constexpr uint8_t VK_END = 0x23;
 inline constexpr uint8_t VK_HOME = 0x24;
 inline constexpr uint8_t VK_LEFT = 0x25;
 inline constexpr uint8_t VK_UP = 0x26;
 inline constexpr uint8_t VK_RIGHT = 0x27;
 inline constexpr uint8_t VK_DOWN = 0x28;
+inline constexpr uint8_t VK_DELETE = 0x2E;
 inline constexpr uint8_t VK_NUMPAD0 = 0x60;
 inline constexpr uint8_t VK_DECIMAL = 0x6E;
 inline constexpr uint8_t VK_F4 = 0x73;

@@ -264,6 +264,12 @@ struct W16Observer {
     // frame; plain: no presentation installed.
     void (*present_core_frame)(const uint8_t *pixels, int32_t width, int32_t height,
                                const uint8_t *palette, DirtyRect damage) = nullptr;
+    // Makes the game's cursor the host's pointer: a CURSOR resource of the
+    // executable (its bytes and length, id 0), a predefined cursor (no
+    // bytes, length 0 and its id, IDC_ARROW 32512 and up), or no cursor
+    // (none, 0, 0); plain: the pointer stays as it is.
+    void (*present_cursor)(const uint8_t *resource, int32_t length,
+                           uint16_t predefined_id) = nullptr;
 };
 // Installs the entry points (null: the plain behaviour for all of them).
 void w16_set_observer(const W16Observer *observer);

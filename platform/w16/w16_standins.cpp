@@ -1,61 +1,16 @@
 // Link-time stand-ins for modules of the Windows emulation that do not exist
-// yet: the raster fonts and text output, the cursors, the dialog manager, the
-// built-in controls, message boxes, icons and sounds, and the guarded
+// yet: the dialog manager, message boxes, icons and sounds, and the guarded
 // queries of windows, menus and the cursor that the presentation reads. Each
 // does the least its callers need (the plain behaviour of a system with no
-// font face, dialog or control state:
+// dialog state:
 // built-in procedures answer as the default window procedure, resets have
 // nothing to clear, queries find nothing). Each goes when its module
 // provides the function; the comment before it names that module.
-#include "platform/w16/gdi_calls.h"
+#include "platform/w16/menu_queries.h"
 #include "platform/w16/queue_calls.h"
 #include "platform/w16/user_calls.h"
 #include "platform/w16/w16_reset.h"
 #include "platform/w16/w16q_standins.h"
-
-// ---- Raster fonts (gdi_font) and text output ----------------------------------
-// No faces exist: nothing is measured as wide, the system font's nominal
-// cell is 16 pixels high with an ascent of 13, and no text is drawn.
-
-void w16_font_reset() {}
-
-int32_t w16_font_system_face() {
-    return -1;
-}
-
-void w16_font_logfont(int32_t, W16LogFont *out) {
-    *out = W16LogFont{};
-}
-
-int32_t w16_font_match(const W16LogFont &) {
-    return w16_font_system_face();
-}
-
-int32_t w16_font_width(int32_t, const char *, int32_t) {
-    return 0;
-}
-
-int32_t w16_font_height(int32_t) {
-    return 16;
-}
-
-int32_t w16_font_ascent(int32_t) {
-    return 13;
-}
-
-void w16_font_text(DrawTarget *, int32_t, int32_t, int32_t, const char *, int32_t, int, uint8_t,
-                   uint8_t, W16Rect *bounds) {
-    *bounds = W16Rect{};
-}
-
-// ---- Cursors (user_cursor) --------------------------------------------------------
-// No cursor table: setting a cursor changes nothing visible.
-
-void w16_user_cursor_reset() {}
-
-uint16_t w16_SetCursor(uint16_t) {
-    return 0;
-}
 
 // ---- Icons, sounds, help and system metrics (user_misc) ------------------------------
 
@@ -89,19 +44,6 @@ uint16_t w16_dlg_saved_focus(uint16_t) {
 uint16_t w16_dlg_focus_successor(uint16_t) {
     return 0;
 }
-
-// ---- Built-in controls (user_ctl) --------------------------------------------------------
-
-int32_t w16_control_proc(uint16_t hwnd, uint16_t message, uint16_t wparam, int32_t lparam) {
-    return w16_DefWindowProc(hwnd, message, wparam, lparam);
-}
-
-int w16_ctl_class_supported(const char *, uint32_t) {
-    return 1;
-}
-
-void w16_ctl_reset() {}
-void w16_ctl_window_gone(uint16_t) {}
 
 // ---- Message boxes (user_msgbox) -----------------------------------------------------------
 
@@ -165,4 +107,10 @@ int w16q_cursor(CursorInfo *out) {
     if (g_query_standin != nullptr && g_query_standin->cursor) return g_query_standin->cursor(out);
     *out = CursorInfo{};
     return 0;
+}
+
+// ---- The desktop query the host's menu bar reads (the window manager's).
+
+uint16_t w16_wnd_desktop() {
+    return w16_GetDesktopWindow();
 }

@@ -150,7 +150,9 @@ TEST_F(Program, FatalFailuresEndWithStatus2AndTheirMessage) {
 
 TEST_F(Program, TheSyntheticFolderPassesEveryCheck) {
     put_game(dir, "game");
-    const Outcome pinned = run(kPinned, {"--data", dir.at("game")});
+    // Without the optional sources, which would be asked for.
+    const Outcome pinned =
+        run(kPinned, {"--data", dir.at("game"), "--dos-data", "none", "--music-sfx", "none"});
     EXPECT_EQ(pinned.status, 2);
     EXPECT_EQ(pinned.err.find("box ("), std::string::npos) << pinned.err;
     EXPECT_EQ(pinned.err.find(kNotPinned), std::string::npos);
@@ -163,7 +165,8 @@ TEST_F(Program, TheSyntheticFolderPassesEveryCheck) {
         << owner;
 
     // Without a pinned digest only the size is checked, and it says so once.
-    const Outcome unpinned = run(kZan64, {"--data", dir.at("game")});
+    const Outcome unpinned =
+        run(kZan64, {"--data", dir.at("game"), "--dos-data", "none", "--music-sfx", "none"});
     EXPECT_EQ(unpinned.status, 2);
     EXPECT_EQ(unpinned.err.find(kNotPinned), 0u) << unpinned.err;
     EXPECT_EQ(unpinned.err.find(kNotPinned, 1), std::string::npos);

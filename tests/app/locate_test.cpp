@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/app_locate.h"
+#include "platform/headless/headless.h"
 #include "tests/app/app_test_util.h"
 #include "tests/support/oracle.h"
 #include "tests/support/zan_test.h"
@@ -144,12 +145,14 @@ TEST_F(Locate, TheRememberedFolderIsUsedWhenValidAndSkippedSilentlyOtherwise) {
     ASSERT_EQ(locate(), 0) << message;
     EXPECT_EQ(std::string(loc.data_dir), real("games/Zanovia"));
 
+    // A remembered folder that is gone is skipped without a word: the player
+    // is asked (here without a panel to answer with).
     ASSERT_EQ(mac_cfg_set(&cfg, "windows_data", dir.at("gone").c_str()), 0);
     EXPECT_EQ(locate(), -1);
     EXPECT_EQ(std::string(message),
-              "Zanovia for Windows was not found.\n\nzan64 looks next to the application for "
-              "ZanWin.zip, Zan-Win.zip or Zan_Win.zip, or a ZanWin folder.\n\nThis build cannot "
-              "ask for the game's folder yet: give it with --data <dir>.");
+              "Zanovia for Windows was not found, and no location was chosen.");
+    EXPECT_EQ(headless_last_pick_message(),
+              "Zanovia for Windows: choose its folder, zan.exe or a ZIP file");
 }
 
 TEST_F(Locate, UsePathTakesAFolderTheExeOrAnArchive) {

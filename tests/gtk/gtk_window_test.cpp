@@ -76,10 +76,10 @@ class GtkView : public ZanTest {
 
 TEST_F(GtkView, TheWindowHasTheRequestedClientSizeInDevicePixels) {
     ASSERT_EQ(hm_create_window(0, 800, 600, 0), 0);
-    ASSERT_NE(gtk_backend_xid(), 0u);
+    ASSERT_NE(gtk_backend_view_xid(), 0u);
     unsigned w = 0, h = 0;
     ASSERT_TRUE(pump_until([&] {
-        x_size(gtk_backend_xid(), &w, &h);
+        x_size(gtk_backend_view_xid(), &w, &h);
         return w == 800 && h == 600;
     })) << w
         << "x" << h;
@@ -108,7 +108,7 @@ TEST_F(GtkView, AShownFrameIsWhatAScreenshotOfTheWindowShows) {
     const std::string shot = dir.at("shot.rgb");
     std::string out;
     ASSERT_TRUE(zan_command_output(
-        "import -window " + std::to_string(gtk_backend_xid()) + " -depth 8 rgb:'" + shot + "'",
+        "import -window " + std::to_string(gtk_backend_view_xid()) + " -depth 8 rgb:'" + shot + "'",
         &out));
     const std::string rgb = dir.read("shot.rgb");
     ASSERT_EQ(rgb.size(), static_cast<size_t>(g_vw) * g_vh * 3);
@@ -124,7 +124,14 @@ TEST_F(GtkView, AResizeByAnotherClientReachesTheViewBuffer) {
     ASSERT_EQ(hm_create_window(0, 800, 600, 0), 0);
     OtherClient other;
     ASSERT_NE(other.x, nullptr);
-    XResizeWindow(other.x, gtk_backend_xid(), 900, 700);
+    // The window's height includes the menu bar above the view.
+    unsigned win_w = 0, win_h = 0;
+    ASSERT_TRUE(pump_until([&] {
+        x_size(gtk_backend_xid(), &win_w, &win_h);
+        return win_h > 600;
+    }));
+    const unsigned bar = win_h - 600;
+    XResizeWindow(other.x, gtk_backend_xid(), 900, 700 + bar);
     XSync(other.x, False);
     ASSERT_TRUE(pump_until([] { return g_vw == 900 && g_vh == 700; })) << g_vw << "x" << g_vh;
     EXPECT_EQ(g_views, (std::vector<std::string>{"800x600", "900x700"}));

@@ -6,6 +6,7 @@
 #include "platform/headless/headless.h"
 #include "platform/host/host_input.h"
 #include "platform/host/host_time.h"
+#include "platform/host/host_window.h"
 #include "tests/support/zan_test.h"
 
 namespace host_input_test_cpp {
@@ -226,8 +227,16 @@ TEST_F(HostInput, PumpRunsItsStepsInOrder) {
         g_trace += 'G';
         return g_gen;
     };
-    present.cursor_show = +[](int32_t force) { g_trace += force ? 'c' : 'C'; };
+    // A new cursor is chosen for the pointer over the view: the menus are asked.
+    present.menu_at = +[](int32_t, int32_t) {
+        g_trace += 'C';
+        return 0;
+    };
     host_set_present_hooks(&present);
+    ASSERT_EQ(hm_create_window(0, 640, 480, 0), 0);
+    headless_set_pointer(10, 10);
+    pump();
+    g_trace.clear();
 
     headless_push_native(native_key);
     pump();  // generation unchanged (0): no new cursor

@@ -9,6 +9,7 @@
 #include "platform/host/host_input.h"
 #include "platform/host/host_present.h"
 #include "platform/host/host_time.h"
+#include "platform/host/host_view.h"
 #include "platform/host/host_window.h"
 #include "tests/support/zan_test.h"
 
@@ -40,14 +41,9 @@ class Window : public ZanTest {
             +[](int32_t, int32_t period) { tell("tick " + std::to_string(period)); };
         hooks.arrive_focus_lost = +[] { tell("focus lost"); };
         hooks.arrive_capture_lost = +[] { tell("capture lost"); };
-        hooks.arrive_key_up = +[](uint16_t vk, uint16_t scan) {
-            tell("key up " + std::to_string(vk) + "/" + std::to_string(scan));
-        };
-        hooks.key_row = +[](int32_t code, uint16_t *vk, uint16_t *scan) -> int32_t {
-            if (code == 99) return 0;  // a key the view ignores
-            *vk = static_cast<uint16_t>(0x40 + code);
-            *scan = static_cast<uint16_t>(code);
-            return 1;
+        hooks.arrive_key = +[](const KeyArrival &k) {
+            tell(std::string(k.down ? "key down " : "key up ") + std::to_string(k.vk) + "/" +
+                 std::to_string(k.scan));
         };
         host_set_present_hooks(&hooks);
         hm_set_settings_hook(+[] { ++g_settings; });
@@ -286,19 +282,22 @@ TEST_F(Window, LosingTheKeyboardReleasesEverythingAndStuckKeysComeUpWhenItReturn
     EXPECT_EQ(g_mod_down, 0u);
 
     // Pressed keys that the keyboard reports up get their key-up; one still
-    // held, and one the view ignores, keep theirs.
+    // held, and one the view ignores, keep theirs. (XKB key codes 38, 39, 40:
+    // the keys A, S, D of a PC keyboard.)
     g_told.clear();
-    g_key_vk[3] = 0x20 + 1;  // the virtual key sent at the press
-    g_key_vk[5] = 1;         // none remembered: the table's
-    g_key_vk[7] = 0x30 + 1;
+    g_key_vk[38] = 0x51 + 1;  // the virtual key sent at the press (a French layout's A)
+    g_key_code[38] = 0x00 + 1;
+    g_key_vk[39] = 1;  // none remembered: the table's
+    g_key_vk[40] = 0x44 + 1;
     g_key_vk[99] = 0x50 + 1;
-    headless_set_key_down(7, true);
+    headless_set_key_down(40, true);
     headless_push_notice(HostNotice::DidBecomeKey);
     pump();
-    EXPECT_EQ(g_told, (std::vector<std::string>{"key up 32/3", "key up 69/5"}));
-    EXPECT_EQ(g_key_vk[3], 0);
-    EXPECT_EQ(g_key_vk[5], 0);
-    EXPECT_EQ(g_key_vk[7], 0x31);
+    EXPECT_EQ(g_told, (std::vector<std::string>{"key up 81/30", "key up 83/31"}));
+    EXPECT_EQ(g_key_vk[38], 0);
+    EXPECT_EQ(g_key_code[38], 0);
+    EXPECT_EQ(g_key_vk[39], 0);
+    EXPECT_EQ(g_key_vk[40], 0x45);
     EXPECT_EQ(g_key_vk[99], 0x51);
 }
 

@@ -2,8 +2,6 @@
 // parser must read their headers and resource tables exactly. The test checks
 // it against its own reading of the raw bytes and against the font directory
 // (FONTDIR) inside each file, which lists the ids and sizes of its fonts.
-#include <dirent.h>
-
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -14,21 +12,6 @@
 #include "tests/support/oracle.h"
 
 namespace ne_fonts_test_cpp {
-
-constexpr const char *kFontDir = "/usr/share/wine/fonts";
-
-std::vector<std::string> wine_fonts() {
-    std::vector<std::string> names;
-    if (DIR *d = opendir(kFontDir)) {
-        while (dirent *e = readdir(d)) {
-            const std::string n = e->d_name;
-            if (n.size() > 4 && n.compare(n.size() - 4, 4, ".fon") == 0) names.push_back(n);
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 std::vector<uint8_t> read_file(const std::string &path) {
     std::ifstream f(path, std::ios::binary);
@@ -66,12 +49,12 @@ std::vector<RawRes> raw_resources(const std::vector<uint8_t> &b, size_t *shift_o
 class NeFontsTest : public NeTest {};
 
 TEST_F(NeFontsTest, WineRasterFontsParseExactly) {
-    const std::vector<std::string> names = wine_fonts();
+    const std::vector<std::string> names = zan_wine_fonts();
     ZAN_REQUIRE_ORACLE(!names.empty(), "the NE fonts in /usr/share/wine/fonts", "fonts-wine");
     int fonts_seen = 0;
     for (const std::string &name : names) {
         SCOPED_TRACE(name);
-        const std::vector<uint8_t> image = read_file(std::string(kFontDir) + "/" + name);
+        const std::vector<uint8_t> image = read_file(std::string(kWineFontDir) + "/" + name);
         ASSERT_GT(image.size(), 64u);
         auto m = new_module();
         ASSERT_EQ(ne_parse(m.get(), image.data(), uint32_t(image.size())), 0);
@@ -151,7 +134,7 @@ TEST_F(NeFontsTest, WineRasterFontsParseExactly) {
 }
 
 TEST_F(NeFontsTest, SystemFontHasItsKnownShape) {
-    const std::string path = std::string(kFontDir) + "/vgasys.fon";
+    const std::string path = std::string(kWineFontDir) + "/vgasys.fon";
     const std::vector<uint8_t> image = read_file(path);
     ZAN_REQUIRE_ORACLE(!image.empty(), "the font /usr/share/wine/fonts/vgasys.fon", "fonts-wine");
     auto m = new_module();

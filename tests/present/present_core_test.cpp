@@ -7,7 +7,8 @@
 
 #include "platform/headless/headless.h"
 #include "platform/host/host_backend.h"
-#include "platform/host/host_standins.h"
+#include "platform/host/host_cursor.h"
+#include "platform/host/host_sound.h"
 #include "platform/w16/w16q_standins.h"
 #include "present/present_core.h"
 #include "present/present_profile.h"
@@ -224,7 +225,6 @@ class PresentProfiles : public PresentCore {
             return h;
         }();
         present_set_hooks(&hooks);
-        g_standin_beeps = 0;
     }
     void TearDown() override {
         present_frame_free(&g_fake.frame);
@@ -293,12 +293,12 @@ TEST_F(PresentProfiles, ARefusedSwitchShowsItsTextOnceAndThenBeeps) {
         "graphics become available the next time zan64 starts.";
     ASSERT_GE(body.size(), hint.size());
     EXPECT_EQ(body.substr(body.size() - hint.size()), hint);
-    EXPECT_EQ(g_standin_beeps, 0);
+    EXPECT_EQ(headless_beeps(), 0);
     present_set_dos_located(1);
     EXPECT_EQ(present_player_profile(-1), -1);
     EXPECT_EQ(present_player_profile(1), -1);
     EXPECT_EQ(headless_alert_count(), alerts + 1);
-    EXPECT_EQ(g_standin_beeps, 2);
+    EXPECT_EQ(headless_beeps(), 2);
     EXPECT_EQ(present_player_refusals(), 3);
     EXPECT_EQ(present_profile_visible(), 0);
     EXPECT_EQ(present_profile_pending(), -1);

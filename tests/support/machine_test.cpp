@@ -3,6 +3,7 @@
 #include "core/gen/w16_api.h"
 #include "core/gen/zan_dispatch.h"
 #include "platform/host/host_files.h"
+#include "platform/host/host_gamefiles.h"
 #include "platform/w16/dos_services.h"
 #include "platform/w16/gdi_pal.h"
 #include "platform/w16/host_sync.h"
@@ -45,6 +46,7 @@ void MachineTest::SetUp() {
     root.mkdir("data");
     data_dir = root.at("data");
     ASSERT_EQ(hm_set_datadir(data_dir.c_str()), 0);
+    host_gamefiles_reset();  // the system font is looked for in this folder
     dos_init();
     w16_clock_reset(0);
     w16_task_reset();

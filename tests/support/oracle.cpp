@@ -1,7 +1,9 @@
 #include "tests/support/oracle.h"
 
+#include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,4 +51,17 @@ bool zan_command_output(const std::string &command, std::string *out) {
     char buf[4096];
     for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out->append(buf, n);
     return pclose(p) == 0;
+}
+
+std::vector<std::string> zan_wine_fonts() {
+    std::vector<std::string> names;
+    if (DIR *d = opendir(kWineFontDir)) {
+        while (dirent *e = readdir(d)) {
+            const std::string n = e->d_name;
+            if (n.size() > 4 && n.compare(n.size() - 4, 4, ".fon") == 0) names.push_back(n);
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 // Whether an executable of the name is on PATH.
 bool zan_have_program(const char *name);
@@ -28,6 +29,11 @@ std::string zan_oracle_missing(const char *what, const char *package);
 // Runs the shell command and gives what it wrote to standard output; true
 // when it ended with status 0.
 bool zan_command_output(const std::string &command, std::string *out);
+
+// The folder of fonts-wine's NE raster fonts, and the names of its .fon
+// files, sorted (empty when the package is missing).
+inline constexpr const char *kWineFontDir = "/usr/share/wine/fonts";
+std::vector<std::string> zan_wine_fonts();
 
 #define ZAN_REQUIRE_ORACLE(present, what, package)                           \
     do {                                                                     \

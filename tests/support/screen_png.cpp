@@ -95,3 +95,22 @@ std::string dump_test_picture(const std::string &name, const IndexedPicture &pic
     const std::string path = std::string(dir) + "/" + name + ".png";
     return write_indexed_png(path, picture) ? path : "";
 }
+
+testing::AssertionResult matches_golden(const IndexedPicture &got, const std::string &path) {
+    if (const char *update = std::getenv("ZAN_UPDATE_GOLDEN");
+        update != nullptr && *update == '1') {
+        if (!write_indexed_png(path, got))
+            return testing::AssertionFailure() << "cannot write " << path;
+        std::fprintf(stderr, "wrote %s\n", path.c_str());
+        return testing::AssertionSuccess();
+    }
+    IndexedPicture want;
+    if (!read_indexed_png(path, &want))
+        return testing::AssertionFailure() << "cannot read " << path;
+    if (got.width != want.width || got.height != want.height || got.palette != want.palette ||
+        got.pixels != want.pixels) {
+        return testing::AssertionFailure()
+               << path << " differs; set ZAN_UPDATE_GOLDEN=1 to rewrite it, then look at it";
+    }
+    return testing::AssertionSuccess();
+}

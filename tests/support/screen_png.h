@@ -3,6 +3,8 @@
 // looked at and a few whole-screen pictures can serve as golden files.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,3 +29,8 @@ bool read_indexed_png(const std::string &path, IndexedPicture *out);
 // When ZAN_TEST_PICTURES names a folder, writes the picture there as
 // <name>.png and gives the path; else gives "".
 std::string dump_test_picture(const std::string &name, const IndexedPicture &picture);
+
+// Compares the picture with a golden one: success when the sizes, palettes
+// and pixels are the same. With ZAN_UPDATE_GOLDEN=1 the golden file is
+// rewritten from the picture instead (look at it before committing it).
+testing::AssertionResult matches_golden(const IndexedPicture &picture, const std::string &path);

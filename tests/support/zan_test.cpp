@@ -2,9 +2,14 @@
 
 #include "platform/headless/headless.h"
 #include "platform/host/host_backend.h"
+#include "platform/host/host_cursor.h"
+#include "platform/host/host_dialogs.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_input.h"
+#include "platform/host/host_menu.h"
 #include "platform/host/host_present.h"
+#include "platform/host/host_script.h"
+#include "platform/host/host_sound.h"
 #include "platform/host/host_time.h"
 #include "platform/host/host_window.h"
 
@@ -25,6 +30,8 @@ void throw_stop(const HostStop &s) { throw HostStopped(s); }
 void zan_install_stop_hook() { host_set_stop_hook(throw_stop); }
 
 void zan_reset_all() {
+    // Cursors go back to the backend that made them, before it is replaced.
+    host_cursor_reset();
     headless_reset();
     host_set_backend(&g_headless_backend);
     hm_set_settings_hook(nullptr);
@@ -38,6 +45,10 @@ void zan_reset_all() {
     host_files_reset();
     host_window_reset();
     host_present_reset();
+    host_menu_reset();
+    host_sound_reset();
+    host_dialogs_reset();
+    host_script_reset();
 }
 
 void ZanTest::SetUp() {

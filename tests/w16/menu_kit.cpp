@@ -4,13 +4,18 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/host/host_gamefiles.h"
 #include "platform/host/host_input.h"
 #include "platform/w16/gdi_calls.h"
+#include "platform/w16/gdi_dc.h"
+#include "platform/w16/gdi_font.h"
+#include "platform/w16/gdi_obj.h"
 #include "platform/w16/gdi_pal.h"
 #include "platform/w16/host_sync.h"
 #include "platform/w16/queue.h"
 #include "platform/w16/user_calls.h"
 #include "platform/w16/w16_clock.h"
+#include "tests/fixtures/font_writer.h"
 #include "tests/fixtures/ne_writer.h"
 #include "tests/support/screen_png.h"
 
@@ -62,6 +67,16 @@ std::function<void(const ObsEvent &)> MenuKit::on_event;
 
 void MenuKit::SetUp() {
     WndTest::SetUp();
+    // A system font of the invented design, 16 pixels high, as the host
+    // supplies "vgasys.fon"; the fonts, GDI objects, DCs and USER reset
+    // again in the platform reset's order.
+    const std::vector<uint8_t> fon = fon_file("VGASYS", {invented_face("System", 16)});
+    put_file("vgasys.fon", std::string(fon.begin(), fon.end()));
+    host_gamefiles_reset();
+    w16_font_reset();
+    w16_gdi_reset();
+    w16_dc_reset();
+    w16_user_reset();
     on_event = nullptr;
     g_menu_script.clear();
     g_menu_draws.clear();
@@ -73,6 +88,7 @@ void MenuKit::TearDown() {
     g_menu_script.clear();
     on_event = nullptr;
     WndTest::TearDown();
+    host_gamefiles_reset();
     ne_forget();
 }
 

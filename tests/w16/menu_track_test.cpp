@@ -535,6 +535,26 @@ TEST_F(TrackTest, ThePopupsPixels) {
         EXPECT_EQ(px(item_left + 4 + k, ty + tops[k] + 1), black) << k;
         EXPECT_EQ(px(item_left + 4 + k, ty + tops[k] + 2), white) << k;
     }
+    // The texts from left + 16: grey for the grayed item, black for the
+    // others, white on the selected one, whose accelerator text starts at the
+    // popup's left + the widest display text + 33.
+    const auto count = [&](int32_t x0, int32_t x1, int32_t row, uint8_t v) {
+        int n = 0;
+        for (int32_t y = item_top(p.top, h, row); y < item_top(p.top, h, row) + h[row]; ++y)
+            for (int32_t x = x0; x < x1; ++x) n += px(x, y) == v;
+        return n;
+    };
+    int32_t widest = 0;
+    for (const char *t : {"New Game", "Load...", "Save", "Sound On", "Exit"})
+        widest = std::max(widest, sys_text_width(t));
+    const int32_t accel_x = p.left + widest + 33;
+    EXPECT_GT(count(p.left + 16, accel_x, 3, grey), 0);
+    EXPECT_EQ(count(p.left + 1, p.right - 1, 3, black), 0);
+    EXPECT_GT(count(p.left + 16, accel_x, 1, black), 0);
+    EXPECT_EQ(count(p.left + 1, p.left + 16, 6, white), 0);
+    EXPECT_GT(count(p.left + 16, accel_x, 6, white), 0);
+    EXPECT_GT(count(accel_x, p.right - 1, 6, white), 0);
+    EXPECT_EQ(count(accel_x - 8, accel_x, 6, white), 0);  // "Exit" ends well before
     // The grey shadow, two pixels right and below, offset by two.
     EXPECT_EQ(px(p.right, p.top + 2), grey);
     EXPECT_EQ(px(p.right + 1, p.bottom + 1), grey);

@@ -1,7 +1,6 @@
 // The non-client area: the parts of each kind of frame, the hit test, and
 // the pixels the drawing puts at the points the layout defines; one
 // whole-screen golden picture.
-#include <cstdlib>
 
 #include "platform/w16/gdi_pal.h"
 #include "platform/w16/user_wnd_int.h"
@@ -257,18 +256,7 @@ TEST_F(NcTest, AScreenOfWindowsMatchesItsGoldenPicture) {
     pump_paints();
     const IndexedPicture got =
         indexed_picture(w16_screen(), w16_screen_w, w16_screen_h, w16_screen_w, w16_system_rgb());
-    const std::string golden = std::string(ZAN_W16_GOLDEN_DIR) + "/wnd_frames.png";
-    if (const char *update = std::getenv("ZAN_UPDATE_GOLDEN");
-        update != nullptr && *update == '1') {
-        ASSERT_TRUE(write_indexed_png(golden, got)) << golden;
-        GTEST_SKIP() << "wrote " << golden;
-    }
-    IndexedPicture want;
-    ASSERT_TRUE(read_indexed_png(golden, &want)) << golden;
-    EXPECT_EQ(got.width, want.width);
-    EXPECT_EQ(got.height, want.height);
-    EXPECT_TRUE(got.palette == want.palette);
-    EXPECT_TRUE(got.pixels == want.pixels) << "set ZAN_UPDATE_GOLDEN=1 to rewrite, then look at it";
+    EXPECT_TRUE(matches_golden(got, std::string(ZAN_W16_GOLDEN_DIR) + "/wnd_frames.png"));
     w16_desktop_rgb = 0;
 }
 

@@ -1,0 +1,339 @@
+// The menu bar of the window, shown from the host's menu model. Each GTK
+// item keeps a pointer to its model item ("zan-item"), each GTK menu to its
+// model menu ("zan-menu"); the model owns both and builds anew only what it
+// tells us to (menu_changed), so the pointers stay valid between builds.
+//
+// Key equivalents (docs/menus.md): Command is Ctrl, Option is Alt, Shift is
+// Shift, and Control together with Command is Shift (Ctrl is taken).
+//
+// Menu tracking: the first menu of the bar that opens begins it (the host
+// pauses, the frame is shown again, the states are refreshed); the bar's
+// deactivation ends it. A mirrored game menu is filled from the game just
+// before it opens.
+#include "platform/gtk/gtk_menu.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/host/host_backend.h"
+#include "platform/host/host_menu.h"
+#include "platform/host/host_window.h"
+
+namespace gtkm {
+
+namespace {
+
+GtkWidget *g_bar = nullptr;
+GtkWidget *g_window = nullptr;
+GtkAccelGroup *g_accel = nullptr;
+bool g_tracking = false;
+bool g_updating = false;  // setting check marks: not a choice of the player
+
+HostMenuItem *item_of(GtkWidget *w) {
+    return static_cast<HostMenuItem *>(g_object_get_data(G_OBJECT(w), "zan-item"));
+}
+
+guint keyval_of(char key) {
+    switch (key) {
+        case '-':
+            return GDK_KEY_minus;
+        case '=':
+            return GDK_KEY_equal;
+        case 0x7F:
+            return GDK_KEY_Delete;
+        default:
+            return gdk_unicode_to_keyval(static_cast<guint32>(static_cast<unsigned char>(key)));
+    }
+}
+
+GdkModifierType mods_of(uint32_t m) {
+    int g = 0;
+    if (m & kMenuModCommand) g |= GDK_CONTROL_MASK;
+    if (m & kMenuModShift) g |= GDK_SHIFT_MASK;
+    if (m & kMenuModOption) g |= GDK_MOD1_MASK;
+    if ((m & kMenuModControl) && (m & kMenuModCommand)) g |= GDK_SHIFT_MASK;
+    return static_cast<GdkModifierType>(g);
+}
+
+// Items whose state shows as a check mark.
+bool checkable(const HostMenuItem &it) {
+    if (it.system != kSysNone) return false;
+    if (it.game) return true;
+    switch (it.tag) {
+        case 10:
+        case 13:
+        case 14:
+        case 15:
+        case 17:
+        case 21:
+            return false;
+        default:
+            return true;
+    }
+}
+
+void show_state(GtkWidget *w, const HostMenuItem &it) {
+    g_updating = true;
+    if (std::strcmp(gtk_menu_item_get_label(GTK_MENU_ITEM(w)), it.title.c_str()) != 0)
+        gtk_menu_item_set_label(GTK_MENU_ITEM(w), it.title.c_str());
+    bool enabled = it.enabled;
+    if (it.system == kSysHideOthers) enabled = false;  // X11 has no other applications to hide
+    gtk_widget_set_sensitive(w, enabled);
+    if (GTK_IS_CHECK_MENU_ITEM(w))
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(w), it.checked);
+    g_updating = false;
+}
+
+void on_activate(GtkWidget *w, gpointer) {
+    if (g_updating) return;
+    HostMenuItem *it = item_of(w);
+    if (!it) return;
+    hm_menu_choose(*it);
+    // A check item toggled itself: show the model's state again.
+    if (HostMenuItem *again = item_of(w)) show_state(w, *again);
+}
+
+void fill_menu(GtkWidget *menu, HostMenu &model);
+
+void on_menu_show(GtkWidget *menu, gpointer) {
+    if (!g_tracking) {
+        g_tracking = true;
+        hm_notice(HostNotice::MenuTrackingBegan);
+    }
+    auto *model = static_cast<HostMenu *>(g_object_get_data(G_OBJECT(menu), "zan-menu"));
+    if (model && model->owner == HostMenuOwner::Host) hm_menu_will_open(*model);
+}
+
+// A mirrored menu is filled when its title is selected, before it pops up.
+void on_game_select(GtkWidget *item, gpointer) {
+    GtkWidget *menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(item));
+    auto *model =
+        menu ? static_cast<HostMenu *>(g_object_get_data(G_OBJECT(menu), "zan-menu")) : nullptr;
+    if (!model) return;
+    hm_menu_will_open(*model);
+    fill_menu(menu, *model);
+}
+
+void on_bar_deactivate(GtkMenuShell *, gpointer) {
+    if (g_tracking) {
+        g_tracking = false;
+        hm_notice(HostNotice::MenuTrackingEnded);
+    }
+}
+
+GtkWidget *new_menu(HostMenu &model) {
+    GtkWidget *menu = gtk_menu_new();
+    g_object_set_data(G_OBJECT(menu), "zan-menu", &model);
+    if (g_accel) gtk_menu_set_accel_group(GTK_MENU(menu), g_accel);
+    g_signal_connect(menu, "show", G_CALLBACK(on_menu_show), nullptr);
+    fill_menu(menu, model);
+    return menu;
+}
+
+GtkWidget *new_item(HostMenuItem &it) {
+    if (it.separator) return gtk_separator_menu_item_new();
+    GtkWidget *w = checkable(it) ? gtk_check_menu_item_new_with_label(it.title.c_str())
+                                 : gtk_menu_item_new_with_label(it.title.c_str());
+    g_object_set_data(G_OBJECT(w), "zan-item", &it);
+    if (it.submenu) {
+        gtk_menu_item_set_submenu(GTK_MENU_ITEM(w), new_menu(*it.submenu));
+        return w;
+    }
+    show_state(w, it);
+    if (it.key && g_accel)
+        gtk_widget_add_accelerator(w, "activate", g_accel, keyval_of(it.key), mods_of(it.modifiers),
+                                   GTK_ACCEL_VISIBLE);
+    g_signal_connect(w, "activate", G_CALLBACK(on_activate), nullptr);
+    return w;
+}
+
+void clear(GtkWidget *shell) {
+    GList *children = gtk_container_get_children(GTK_CONTAINER(shell));
+    for (GList *l = children; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
+    g_list_free(children);
+}
+
+void fill_menu(GtkWidget *menu, HostMenu &model) {
+    clear(menu);
+    for (HostMenuItem &it : model.items) {
+        // A mirrored menu's placeholder shows as an empty, disabled line.
+        GtkWidget *w = new_item(it);
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu), w);
+    }
+    gtk_widget_show_all(menu);
+}
+
+void build() {
+    if (!g_bar) return;
+    clear(g_bar);
+    HostMenu *main_menu = hm_main_menu();
+    if (!main_menu) return;
+    for (HostMenuItem &top : main_menu->items) {
+        GtkWidget *w = gtk_menu_item_new_with_label(top.title.c_str());
+        g_object_set_data(G_OBJECT(w), "zan-item", &top);
+        if (top.submenu) gtk_menu_item_set_submenu(GTK_MENU_ITEM(w), new_menu(*top.submenu));
+        if (top.submenu && top.submenu->owner == HostMenuOwner::Game)
+            g_signal_connect(w, "select", G_CALLBACK(on_game_select), nullptr);
+        gtk_menu_shell_append(GTK_MENU_SHELL(g_bar), w);
+    }
+    gtk_widget_show_all(g_bar);
+}
+
+void refresh(GtkWidget *shell) {
+    GList *children = gtk_container_get_children(GTK_CONTAINER(shell));
+    for (GList *l = children; l; l = l->next) {
+        GtkWidget *w = GTK_WIDGET(l->data);
+        if (!GTK_IS_MENU_ITEM(w) || GTK_IS_SEPARATOR_MENU_ITEM(w)) continue;
+        GtkWidget *sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(w));
+        HostMenuItem *it = item_of(w);
+        if (sub) {
+            auto *model = static_cast<HostMenu *>(g_object_get_data(G_OBJECT(sub), "zan-menu"));
+            if (model && model->owner != HostMenuOwner::Game) refresh(sub);
+        } else if (it && shell != g_bar) {
+            show_state(w, *it);
+        }
+    }
+    g_list_free(children);
+}
+
+GtkWidget *find_child(GtkWidget *shell, const std::string &label) {
+    GList *children = gtk_container_get_children(GTK_CONTAINER(shell));
+    GtkWidget *found = nullptr;
+    for (GList *l = children; l && !found; l = l->next) {
+        GtkWidget *w = GTK_WIDGET(l->data);
+        if (GTK_IS_MENU_ITEM(w) && !GTK_IS_SEPARATOR_MENU_ITEM(w)) {
+            const char *t = gtk_menu_item_get_label(GTK_MENU_ITEM(w));
+            if (t && label == t) found = w;
+        }
+    }
+    g_list_free(children);
+    return found;
+}
+
+}  // namespace
+
+void attach(GtkWidget *slot, GtkWidget *window) {
+    g_window = window;
+    g_accel = gtk_accel_group_new();
+    gtk_window_add_accel_group(GTK_WINDOW(window), g_accel);
+    g_bar = gtk_menu_bar_new();
+    g_signal_connect(g_bar, "deactivate", G_CALLBACK(on_bar_deactivate), nullptr);
+    gtk_box_pack_start(GTK_BOX(slot), g_bar, FALSE, FALSE, 0);
+    build();
+}
+
+int bar_height() {
+    if (!g_bar) return 0;
+    int natural = 0;
+    gtk_widget_get_preferred_height(g_bar, nullptr, &natural);
+    return natural;
+}
+
+void menu_changed(bool states) {
+    if (!g_bar) return;
+    if (states)
+        refresh(g_bar);
+    else
+        build();
+}
+
+void system_action(int32_t action) {
+    if (!g_window) return;
+    GtkWindow *w = GTK_WINDOW(g_window);
+    switch (action) {
+        case kSysHide:
+        case kSysMinimize:
+            gtk_window_iconify(w);
+            break;
+        case kSysShowAll:
+            gtk_window_deiconify(w);
+            gtk_window_present(w);
+            break;
+        case kSysZoom:
+            if (gtk_window_is_maximized(w))
+                gtk_window_unmaximize(w);
+            else
+                gtk_window_maximize(w);
+            break;
+        default:
+            break;
+    }
+}
+
+void about(const char *headline, const char *notice, const char *link) {
+    GtkWindow *parent = g_window ? GTK_WINDOW(g_window) : nullptr;
+    GtkWidget *d = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
+                                          GTK_BUTTONS_NONE, "%s", headline);
+    gtk_window_set_title(GTK_WINDOW(d), kWindowTitle);
+    gtk_dialog_add_button(GTK_DIALOG(d), "OK", 0);
+    gtk_dialog_set_default_response(GTK_DIALOG(d), 0);
+    GtkWidget *area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(d));
+    GtkWidget *box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+    gtk_widget_set_size_request(box, 400, 214);
+    GtkWidget *button = gtk_link_button_new_with_label(link, "The licence of zan64");
+    gtk_widget_set_halign(button, GTK_ALIGN_START);
+    GtkWidget *scroll = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_widget_set_vexpand(scroll, TRUE);
+    GtkWidget *text = gtk_text_view_new();
+    gtk_text_view_set_editable(GTK_TEXT_VIEW(text), FALSE);
+    gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(text), FALSE);
+    gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(text), GTK_WRAP_WORD);
+    gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(text)), notice, -1);
+    GtkCssProvider *css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, "textview { font-size: 11pt; }", -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(text), GTK_STYLE_PROVIDER(css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+    gtk_container_add(GTK_CONTAINER(scroll), text);
+    gtk_box_pack_start(GTK_BOX(box), button, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), scroll, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(area), box, TRUE, TRUE, 0);
+    gtk_widget_show_all(box);
+    gtk_dialog_run(GTK_DIALOG(d));
+    gtk_widget_destroy(d);
+}
+
+void detach() {
+    g_bar = nullptr;
+    g_window = nullptr;
+    if (g_accel) g_object_unref(g_accel);
+    g_accel = nullptr;
+    g_tracking = false;
+}
+
+bool item_center(const char *path, int *x, int *y) {
+    if (!g_bar) return false;
+    std::string p = path;
+    const size_t slash = p.find('/');
+    GtkWidget *w = find_child(g_bar, p.substr(0, slash));
+    if (w && slash != std::string::npos) {
+        GtkWidget *sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(w));
+        w = sub ? find_child(sub, p.substr(slash + 1)) : nullptr;
+    }
+    if (!w || !gtk_widget_get_mapped(w)) return false;
+    GdkWindow *gw = gtk_widget_get_window(w);
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(gw, &ox, &oy);
+    GtkAllocation a;
+    gtk_widget_get_allocation(w, &a);
+    if (a.width <= 1 || a.height <= 1) return false;  // not laid out yet
+    const int k = gtk_widget_get_scale_factor(w);     // root coordinates are device pixels
+    *x = (ox + a.x + a.width / 2) * k;
+    *y = (oy + a.y + a.height / 2) * k;
+    return true;
+}
+
+bool item_activate(const char *path) {
+    if (!g_bar) return false;
+    std::string p = path;
+    const size_t slash = p.find('/');
+    GtkWidget *top = find_child(g_bar, p.substr(0, slash));
+    GtkWidget *sub = top ? gtk_menu_item_get_submenu(GTK_MENU_ITEM(top)) : nullptr;
+    GtkWidget *w =
+        sub && slash != std::string::npos ? find_child(sub, p.substr(slash + 1)) : nullptr;
+    if (!w || !gtk_widget_get_mapped(w)) return false;
+    gtk_menu_shell_activate_item(GTK_MENU_SHELL(sub), w, TRUE);
+    return true;
+}
+
+}  // namespace gtkm

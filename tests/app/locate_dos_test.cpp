@@ -1,0 +1,274 @@
+// Locating the DOS edition and the alternative sounds, with a pin table of
+// the test's own files: the WAV rule, the file-set check in folders and
+// archives (every message), the questions with scripted answers.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_dos_pins.h"
+#include "app/app_locate.h"
+#include "app/app_locate_dos.h"
+#include "platform/headless/headless.h"
+#include "platform/host/host_sound.h"
+#include "platform/w16/sha256.h"
+#include "tests/app/app_test_util.h"
+#include "tests/support/oracle.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wav.h"
+#include "tests/support/zan_test.h"
+
+namespace locate_dos_test {
+
+const std::string kPic = "invented picture bytes";
+const std::string kTxt = "invented text";
+
+PinnedFile row(const char *name, const std::string &bytes, uint8_t need = 1) {
+    PinnedFile r{};
+    std::snprintf(r.name, sizeof r.name, "%s", name);
+    r.size = static_cast<uint32_t>(bytes.size());
+    r.need = need;
+    r.kind = 4;
+    sha256_hex(bytes.data(), bytes.size(), r.digest);
+    return r;
+}
+
+class LocateDos : public ZanTest {
+  protected:
+    TempDir dir;
+    ProgramPlaces places{};
+    SettingsFile cfg;
+    GameLocation loc{};
+    char message[2048] = "";
+    PinnedFile pins[4];
+    void SetUp() override {
+        ZanTest::SetUp();
+        pins[0] = row("LOGO.PIC", kPic);
+        pins[1] = row("STORY.TXT", kTxt);
+        pins[2] = row("ZAN_UNP.EXE", "never read", 2);  // an alternative: not checked
+        dos_pins_use(pins, 3);
+        std::snprintf(places.exe_dir, sizeof places.exe_dir, "%s", dir.at("app").c_str());
+        dir.mkdir("app");
+        cfg.path = dir.at("settings/zan64.cfg");
+    }
+    void TearDown() override {
+        mac_found_free(&loc);
+        dos_pins_use(nullptr, 0);
+        ZanTest::TearDown();
+    }
+    void put_dos(const std::string &rel) {
+        dir.write(rel + "/logo.pic", kPic);
+        dir.write(rel + "/Story.Txt", kTxt);
+    }
+};
+
+TEST(WavRule, Cases) {
+    const std::string fmt = wav_fmt(2, 44100, 16);
+    const std::string data = wav_chunk("data", "abcd");
+    struct Case {
+        const char *what;
+        std::string bytes;
+        int ok;
+    } cases[] = {
+        {"plain", wav_riff(fmt + data), 1},
+        {"a list chunk before", wav_riff(wav_chunk("LIST", "odd") + fmt + data), 1},
+        {"data before fmt", wav_riff(data + fmt), 0},
+        {"empty data", wav_riff(fmt + wav_chunk("data", "")), 0},
+        {"data size past the end is not compared", wav_riff(fmt + wav_chunk("data", "ab", 99999)),
+         1},
+        {"a chunk past the end", wav_riff(wav_chunk("LIST", "xx", 500) + fmt + data), 0},
+        {"fmt of 14 bytes", wav_riff(wav_chunk("fmt ", fmt.substr(8, 14)) + data), 0},
+        {"format tag 0", wav_riff(wav_fmt(2, 44100, 16, 0) + data), 0},
+        {"no channels", wav_riff(wav_fmt(0, 44100, 16) + data), 0},
+        {"rate 0", wav_riff(wav_fmt(2, 0, 16) + data), 0},
+        {"no data chunk", wav_riff(fmt), 0},
+        {"not RIFF", "RIFX" + wav_riff(fmt + data).substr(4), 0},
+        {"not WAVE", wav_riff(fmt + data).replace(8, 4, "AVI "), 0},
+        {"11 bytes", std::string("RIFF\0\0\0\0WAV", 11), 0},
+        {"header alone", wav_riff(""), 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(mac_wav_ok(reinterpret_cast<const uint8_t *>(c.bytes.data()), c.bytes.size()),
+                  c.ok)
+            << c.what;
+    // Odd chunk sizes are padded: the next chunk starts one byte later.
+    std::string padded = wav_riff(wav_chunk("junk", "abc") + fmt + data);
+    EXPECT_EQ(mac_wav_ok(reinterpret_cast<const uint8_t *>(padded.data()), padded.size()), 1);
+    std::string unpadded = padded;
+    unpadded.erase(8 + 4 + 8 + 3, 1);  // the pad byte gone
+    EXPECT_EQ(mac_wav_ok(reinterpret_cast<const uint8_t *>(unpadded.data()), unpadded.size()), 0);
+}
+
+TEST_F(LocateDos, TheFileSetInAFolder) {
+    put_dos("dos");
+    const std::string f = dir.at("dos");
+    EXPECT_EQ(dos_files_ok(f.c_str(), nullptr, nullptr, 0, "D", message, sizeof message), 0)
+        << message;
+    dir.write("dos/STORY.TXT", "invented texT");
+    EXPECT_EQ(dos_files_ok(f.c_str(), nullptr, nullptr, 0, "D", message, sizeof message), -1);
+    EXPECT_STREQ(message,
+                 "In the folder D, STORY.TXT is not the file of Zanovia for DOS zan64 knows (its "
+                 "size or SHA-256 differs). The DOS graphics need the unchanged files of version "
+                 "475.05.");
+    std::remove(dir.at("dos/logo.pic").c_str());
+    EXPECT_EQ(dos_files_ok(f.c_str(), nullptr, nullptr, 0, "D", message, sizeof message), -1);
+    EXPECT_STREQ(message,
+                 "The folder D holds no LOGO.PIC. zan64 needs every file of Zanovia for DOS "
+                 "475.05 for the DOS graphics.");
+    dir.write("dos/LOGO.PIC", std::string(4 * 1048576 + 1, 'x'));  // larger than read: differs
+    EXPECT_EQ(dos_files_ok(f.c_str(), nullptr, nullptr, 0, "D", message, sizeof message), -1);
+    EXPECT_NE(std::string(message).find("LOGO.PIC is not the file"), std::string::npos);
+    dir.mkdir("dos/LOGO.PIC.d");
+    std::remove(dir.at("dos/LOGO.PIC").c_str());
+    dir.write("dos/logo.pic", kPic);
+    chmod(dir.at("dos/logo.pic").c_str(), 0);
+    if (geteuid() != 0) {  // root reads any file
+        EXPECT_EQ(dos_files_ok(f.c_str(), nullptr, nullptr, 0, "D", message, sizeof message), -1);
+        EXPECT_STREQ(message, "In the folder D, LOGO.PIC cannot be read.");
+    }
+}
+
+TEST_F(LocateDos, TheFileSetInAnArchiveUnderThePrefix) {
+    ZAN_REQUIRE_PROGRAM("zip", "zip");
+    put_dos("z/GAMES/ZAN");
+    dir.write("z/GAMES/ZAN/extra/LOGO.PIC", "elsewhere");
+    std::string out;
+    ASSERT_TRUE(zan_command_output("cd '" + dir.at("z") + "' && zip -qr ../a.zip GAMES", &out));
+    const std::string bytes = dir.read("a.zip");
+    ZipArchive zip{};
+    ASSERT_EQ(zip_open(&zip, reinterpret_cast<const uint8_t *>(bytes.data()),
+                       static_cast<uint32_t>(bytes.size()), nullptr, 0),
+              0);
+    EXPECT_EQ(dos_files_ok(nullptr, &zip, "games/zan/", 10, "A", message, sizeof message), 0)
+        << message;
+    EXPECT_EQ(dos_files_ok(nullptr, &zip, "GAMES/", 6, "A", message, sizeof message), -1);
+    EXPECT_STREQ(message,
+                 "The ZIP file A holds no LOGO.PIC next to ZAN.EXE. zan64 needs every file of "
+                 "Zanovia for DOS 475.05 for the DOS graphics.");
+    pins[1].size += 1;
+    EXPECT_EQ(dos_files_ok(nullptr, &zip, "GAMES/ZAN/", 10, "A", message, sizeof message), -1);
+    EXPECT_NE(std::string(message).find("In the ZIP file A, STORY.TXT is not the file"),
+              std::string::npos);
+    zip_close(&zip);
+}
+
+TEST_F(LocateDos, TheDataFolderIsNoDosFolder) {
+    dir.mkdir("game");
+    dir.mkdir("other");
+    EXPECT_EQ(mac_dos_dir_ok(dir.at("game/../game").c_str(), dir.at("game").c_str(), message,
+                             sizeof message),
+              -1);
+    EXPECT_EQ(std::string(message), "The DOS folder " + dir.at("game/../game") +
+                                        " is the game's data directory; keep Zanovia for DOS in "
+                                        "its own folder.");
+    EXPECT_EQ(
+        mac_dos_dir_ok(dir.at("other").c_str(), dir.at("game").c_str(), message, sizeof message),
+        0);
+    EXPECT_EQ(
+        mac_dos_dir_ok(dir.at("gone").c_str(), dir.at("game").c_str(), message, sizeof message), 0);
+}
+
+TEST_F(LocateDos, SoundsFromAFolderAndAWavFileInIt) {
+    const std::string good = wav_file(1, 22050, 8, "abc");
+    dir.write("m/OPENING.WAV", good);
+    dir.write("m/cannon.wav", wav_riff(wav_chunk("data", "x") + wav_fmt(1, 8000, 8)));  // broken
+    dir.write("m/notes.txt", "x");
+    EXPECT_EQ(ams_path(dir.at("m/notes.txt").c_str(), &loc, message, sizeof message), -1);
+    EXPECT_EQ(std::string(message), dir.at("m/notes.txt") +
+                                        " is not a folder, a WAV file or a ZIP file of music and "
+                                        "sound effects.");
+    ASSERT_EQ(ams_path(dir.at("m/cannon.wav").c_str(), &loc, message, sizeof message), 0);
+    EXPECT_EQ(loc.sounds_found, 1);
+    const int opening = hm_alt_sound_index("opening.wav");
+    ASSERT_NE(loc.sounds[opening], nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(loc.sounds[opening]), loc.sound_sizes[opening]),
+              good);
+    std::remove(dir.at("m/OPENING.WAV").c_str());
+    EXPECT_EQ(ams_load(dir.at("m").c_str(), &loc, message, sizeof message), -1);
+    EXPECT_EQ(loc.sounds_found, 0);
+    EXPECT_EQ(std::string(message), dir.at("m") +
+                                        " has none of the game's 24 sound files (such as "
+                                        "opening.wav) as a valid WAV file.");
+}
+
+TEST_F(LocateDos, SoundsFromAnArchive) {
+    ZAN_REQUIRE_PROGRAM("zip", "zip");
+    dir.write("s/a/WE_DIE.WAV", wav_file(2, 44100, 16, wav_pattern16(10, 2)));
+    for (int i = 0; i < 24; ++i)
+        if (std::string(hm_alt_sound_name(i)) != "we_die.wav" &&
+            std::string(hm_alt_sound_name(i)) != "mao.wav")
+            dir.write(std::string("s/b/") + hm_alt_sound_name(i), "broken");
+    dir.write("s/a/MAO.WAV", wav_file(1, 8000, 8, "x"));
+    dir.write("s/b/mao.wav", wav_file(1, 8000, 8, "y"));  // twice: skipped
+    std::string out;
+    ASSERT_TRUE(
+        zan_command_output("cd '" + dir.at("s") + "' && zip -qr ../MusicSfx.ZIP a b", &out));
+    ASSERT_EQ(ams_load(dir.at("MusicSfx.ZIP").c_str(), &loc, message, sizeof message), 0)
+        << message;
+    EXPECT_EQ(loc.sounds_found, 1);
+    EXPECT_NE(loc.sounds[hm_alt_sound_index("we_die.wav")], nullptr);
+    dir.write("bad.zip", "not a zip");
+    EXPECT_EQ(ams_load(dir.at("bad.zip").c_str(), &loc, message, sizeof message), -1);
+    EXPECT_EQ(
+        std::string(message).rfind("The ZIP file " + dir.at("bad.zip") + " cannot be used. ", 0),
+        0u)
+        << message;
+}
+
+TEST_F(LocateDos, TheDosHalfInItsOrder) {
+    put_game(dir, "app/ZanDos");  // a folder beside the program, but the option says none
+    EXPECT_EQ(locate_dos_half("none", &places, &cfg, &loc, message, sizeof message), 0);
+    EXPECT_EQ(loc.dos_found, 0);
+    EXPECT_EQ(headless_alert_count(), 0);
+    // A ZanDos folder without the pinned ZAN.EXE stops the start.
+    EXPECT_EQ(locate_dos_half("", &places, &cfg, &loc, message, sizeof message), -1);
+    EXPECT_NE(std::string(message).find("is not the DOS version zan64 knows"), std::string::npos)
+        << message;
+}
+
+TEST_F(LocateDos, TheQuestionsStoreTheirAnswers) {
+    // No, then No to asking again: never asked again.
+    headless_push_answer(1);
+    headless_push_answer(1);
+    EXPECT_EQ(locate_dos_half("", &places, &cfg, &loc, message, sizeof message), 0);
+    EXPECT_STREQ(mac_cfg_get(&cfg, "dos_ask"), "never");
+    EXPECT_EQ(std::string(headless_last_alert().body), kAskAgain);
+    const int boxes = headless_alert_count();
+    EXPECT_EQ(locate_dos_half("", &places, &cfg, &loc, message, sizeof message), 0);
+    EXPECT_EQ(headless_alert_count(), boxes);
+
+    // Sounds: Yes, a refused path (its message), Yes, a WAV file: recorded,
+    // and alternative sounds switched on again.
+    mac_cfg_set(&cfg, "alt_sounds", "0");
+    dir.write("mus/Opening.wav", wav_file(1, 8000, 8, "z"));
+    headless_push_answer(0);
+    headless_push_pick(dir.at("nothing").c_str());
+    headless_push_answer(0);  // the refusal's OK
+    headless_push_answer(0);
+    headless_push_pick(dir.at("mus/Opening.wav").c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(locate_sound_half(&places, &cfg, &loc, message, sizeof message), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(dir.at("nothing") + " is not a folder, a WAV file or a ZIP file"),
+              std::string::npos);
+    EXPECT_EQ(loc.sounds_found, 1);
+    EXPECT_STREQ(mac_cfg_get(&cfg, "music_data"), dir.at("mus/Opening.wav").c_str());
+    EXPECT_EQ(mac_cfg_get(&cfg, "alt_sounds"), nullptr);
+    EXPECT_NE(dir.read("settings/zan64.cfg").find("\nmusic_data="), std::string::npos);
+}
+
+TEST_F(LocateDos, TheMenusQuestionRecordsAFolderForTheNextStart) {
+    EXPECT_EQ(mac_locate_dos_choose(&places, &cfg), 0);  // no panel: cancelled
+    headless_push_pick(nullptr);
+    EXPECT_EQ(mac_locate_dos_choose(&places, &cfg), 0);
+    mac_cfg_set(&cfg, "dos_ask", "never");
+    headless_push_pick(dir.at("nothing").c_str());  // refused: its message, the panel again
+    headless_push_pick(nullptr);
+    EXPECT_EQ(mac_locate_dos_choose(&places, &cfg), 0);
+    EXPECT_EQ(std::string(headless_last_alert().body),
+              dir.at("nothing") + " is not a folder, ZAN.EXE or a ZIP file of Zanovia for DOS.");
+    EXPECT_STREQ(mac_cfg_get(&cfg, "dos_ask"), "never");
+}
+
+}  // namespace locate_dos_test

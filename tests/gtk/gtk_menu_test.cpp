@@ -1,0 +1,156 @@
+// The menu bar and a host dialog on a real X server: a mirrored game menu is
+// opened with the pointer by another program (xdotool) and its item chosen
+// in the open menu, and the command reaches the game as one WM_COMMAND; the file-name dialog
+// answers the name typed into it.
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/gtk/gtk_backend.h"
+#include "platform/host/host_backend.h"
+#include "platform/host/host_dialogs.h"
+#include "platform/host/host_files.h"
+#include "platform/host/host_input.h"
+#include "platform/host/host_menu.h"
+#include "platform/host/host_script.h"
+#include "platform/host/host_time.h"
+#include "platform/host/host_window.h"
+#include "tests/support/oracle.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/zan_test.h"
+
+namespace gtk_menu_test {
+
+std::vector<std::string> g_posted;
+
+// One game window (handle 5) with a menu bar (handle 40) of one popup (41).
+const HostMenuSource kSource = {
+    [] { return uint16_t{1}; },
+    [](uint16_t h) { return h == 1 ? uint16_t{5} : uint16_t{0}; },
+    [](uint16_t) { return uint16_t{0}; },
+    [](uint16_t h) { return h == 5 ? 1 : 0; },
+    [](uint16_t h) { return h == 5 ? uint16_t{40} : uint16_t{0}; },
+    [](uint16_t) { return 0u; },
+    [](uint16_t m) { return m == 40   ? 1
+                            : m == 41 ? 2
+                                      : -1; },
+    [](uint16_t m, uint16_t pos, uint16_t) -> const char * {
+        if (m == 40 && pos == 0) return "&Game";
+        if (m == 41 && pos == 0) return "&Tax Rate\tF3";
+        if (m == 41 && pos == 1) return "&Quit";
+        return nullptr;
+    },
+    [](uint16_t m, uint16_t pos, uint16_t) {
+        return m == 40 && pos == 0 ? 0x10 : m == 41 && pos < 2 ? 0 : -1;
+    },
+    [](uint16_t m, uint16_t pos) {
+        return m == 40 && pos == 0 ? 41 : m == 41 && pos < 2 ? 300 + pos : -1;
+    },
+    [](const char *text, char *out, int32_t size, int32_t *mnemonic) {
+        int32_t n = 0;
+        for (const char *p = text; *p && *p != '\t' && n < size - 1; ++p)
+            if (*p != '&') out[n++] = *p;
+        out[n] = 0;
+        *mnemonic = -1;
+        return n;
+    },
+};
+const HostGameHooks kGame = {
+    [] { return 0; },
+    [](uint16_t h) { return h == 5 ? 1 : 0; },
+    [](uint16_t h) { return h == 5 ? uint16_t{40} : uint16_t{0}; },
+    [](uint16_t h) { return h == 5 ? 0x00CF0000u : 0u; },
+    [](uint16_t, uint16_t id) { return id == 300 || id == 301 ? 0 : -1; },
+    [](uint16_t h, uint16_t msg, uint16_t wp, uint32_t) {
+        g_posted.push_back(std::to_string(h) + ":" + std::to_string(msg) + ":" +
+                           std::to_string(wp));
+        return 0;
+    },
+    nullptr,
+};
+
+class GtkMenu : public ZanTest {
+  protected:
+    void SetUp() override {
+        ZanTest::SetUp();
+        setenv("GDK_BACKEND", "x11", 0);
+        ZAN_REQUIRE_ORACLE(gtk_backend_open(), "an X display (the test runs under xvfb-run)",
+                           "xvfb");
+        gtk_backend_register();
+        host_set_backend(&g_gtk_backend);
+        g_posted.clear();
+    }
+    void TearDown() override {
+        gtk_backend_destroy_window();
+        ZanTest::TearDown();
+    }
+    // Serves the window until the condition holds; false after 5 seconds of
+    // the raw clock (host time stands still while a menu is open).
+    static bool pump_until(const std::function<bool()> &done) {
+        const int64_t give_up = g_get_monotonic_time() + 5'000'000;
+        while (!done()) {
+            if (g_get_monotonic_time() > give_up) return false;
+            HostEvent e;
+            while (host_poll_event(&e)) {
+            }
+            host_backend().wait_event(0.01);
+        }
+        return true;
+    }
+    static void click(int x, int y) {
+        const std::string cmd = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                                " sleep 0.1 click 1 &";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+};
+
+TEST_F(GtkMenu, ClickingAMirroredItemHandsTheGameOneCommand) {
+    ZAN_REQUIRE_PROGRAM("xdotool", "xdotool");
+    host_set_menu_source(&kSource);
+    host_set_game_hooks(&kGame);
+    host_install_pump_steps();
+    ASSERT_EQ(hm_create_window(0, 800, 600, 0), 0);
+    int x = 0, y = 0;
+    ASSERT_TRUE(pump_until([&] { return gtk_backend_menu_item_center("Game", &x, &y); }));
+    click(x, y);
+    ASSERT_TRUE(
+        pump_until([&] { return gtk_backend_menu_item_center("Game/Tax Rate (F3)", &x, &y); }));
+    EXPECT_GT(g_pause_depth, 0);  // the menu is open: host time stands still
+    ASSERT_TRUE(gtk_backend_menu_item_activate("Game/Tax Rate (F3)"));
+    ASSERT_TRUE(pump_until([] { return !g_posted.empty(); }));
+    EXPECT_EQ(g_posted, (std::vector<std::string>{"5:273:300"}));
+    EXPECT_EQ(g_pause_depth, 0);
+}
+
+TEST_F(GtkMenu, TheFileNameDialogAnswersTheTypedName) {
+    TempDir dir;
+    dir.write("ZANOV1.SAV", "x");
+    ASSERT_EQ(hm_set_datadir(dir.path().c_str()), 0);
+    ASSERT_EQ(hm_create_window(0, 800, 600, 0), 0);
+    g_timeout_add(
+        50,
+        +[](gpointer) -> gboolean {
+            auto *d = static_cast<GtkWidget *>(gtk_backend_running_dialog());
+            if (!d) return G_SOURCE_CONTINUE;
+            GtkWidget *area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(d));
+            GList *kids = gtk_container_get_children(GTK_CONTAINER(area));
+            for (GList *k = kids; k; k = k->next)
+                if (GTK_IS_COMBO_BOX_TEXT(k->data)) {
+                    GtkWidget *entry = gtk_bin_get_child(GTK_BIN(k->data));
+                    gtk_entry_set_text(GTK_ENTRY(entry), "zanov3.sav");
+                }
+            g_list_free(kids);
+            gtk_dialog_response(GTK_DIALOG(d), 0);
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
+    char out[13] = "";
+    EXPECT_EQ(host_choose_file(1, "", "SAV", out), 1);
+    EXPECT_STREQ(out, "ZANOV3.SAV");
+    EXPECT_EQ(g_host_box, 0);
+}
+
+}  // namespace gtk_menu_test

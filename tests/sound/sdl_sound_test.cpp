@@ -1,0 +1,135 @@
+// The SDL player through SDL's "disk" audio driver: what the device was
+// given, byte for byte, is the WAV converted to the device's format exactly
+// as SDL converts it when the test asks SDL itself; one sound at a time; the
+// synchronous wait on the headless clock; a missing device.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "platform/host/host_backend.h"
+#include "platform/host/host_files.h"
+#include "platform/host/host_sound.h"
+#include "platform/sound/sdl_sound.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wav.h"
+#include "tests/support/zan_test.h"
+
+namespace sdl_sound_test {
+
+class SdlSound : public ZanTest {
+  protected:
+    TempDir dir;
+    void SetUp() override {
+        ZanTest::SetUp();
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", dir.at("played.raw").c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY", "1", 1);  // a buffer a millisecond: far faster than real time
+        ASSERT_EQ(hm_set_datadir(dir.path().c_str()), 0);
+        sdl_sound_install();
+    }
+    void TearDown() override {
+        sdl_sound_close();
+        ZanTest::TearDown();
+    }
+    // Waits (for the device's thread, not for time) until nothing plays.
+    static void drain() {
+        for (int i = 0; i < 5000 && SDL_WasInit(SDL_INIT_AUDIO) && Mix_Playing(0); ++i)
+            SDL_Delay(1);
+    }
+    std::string played() {
+        drain();
+        sdl_sound_close();  // flushes and closes the file
+        return dir.read("played.raw");
+    }
+};
+
+// The WAV converted to the device's format by SDL itself.
+std::string converted(const std::string &wav) {
+    SDL_AudioSpec spec;
+    Uint8 *buf = nullptr;
+    Uint32 len = 0;
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1, &spec,
+                        &buf, &len))
+        return {};
+    SDL_AudioCVT cvt;
+    SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2, 44100);
+    cvt.len = static_cast<int>(len);
+    cvt.buf = static_cast<Uint8 *>(SDL_malloc(static_cast<size_t>(len) * cvt.len_mult));
+    SDL_memcpy(cvt.buf, buf, len);
+    SDL_FreeWAV(buf);
+    SDL_ConvertAudio(&cvt);
+    std::string out(reinterpret_cast<char *>(cvt.buf), static_cast<size_t>(cvt.len_cvt));
+    SDL_free(cvt.buf);
+    return out;
+}
+
+bool holds(const std::string &played, const std::string &part) {
+    return std::search(played.begin(), played.end(), part.begin(), part.end()) != played.end();
+}
+
+TEST_F(SdlSound, TheDeviceGetsTheSamplesOfTheDevicesOwnFormatUnchanged) {
+    const std::string samples = wav_pattern16(4410, 2);
+    dir.write("OPENING.WAV", wav_file(2, 44100, 16, samples));
+    host_play_sound("OPENING.WAV", 1);
+    const std::string out = played();
+    const size_t at = out.find(samples);
+    ASSERT_NE(at, std::string::npos) << out.size() << " bytes played";
+    EXPECT_EQ(at % 4, 0u);
+    // Silence before and after: the sound played once.
+    EXPECT_EQ(out.find_first_not_of('\0'), at);
+    EXPECT_EQ(out.find_first_not_of('\0', at + samples.size()), std::string::npos);
+}
+
+TEST_F(SdlSound, OtherFormatsAreConvertedAsSdlConvertsThem) {
+    std::string bytes;
+    for (int i = 0; i < 3000; ++i) bytes += static_cast<char>(40 + (i * 7) % 180);
+    const std::string wav = wav_file(1, 22050, 8, bytes);
+    dir.write("CANNON.WAV", wav);
+    host_play_sound("CANNON.WAV", 1);
+    const std::string want = converted(wav);
+    ASSERT_GT(want.size(), 20000u);
+    EXPECT_TRUE(holds(played(), want));
+}
+
+TEST_F(SdlSound, ANewSoundReplacesThePlayingOne) {
+    const std::string long_one = wav_pattern16(44100 * 4, 2, 7);  // four seconds
+    const std::string short_one = wav_pattern16(2000, 2, 9);
+    dir.write("LONG.WAV", wav_file(2, 44100, 16, long_one));
+    dir.write("SHORT.WAV", wav_file(2, 44100, 16, short_one));
+    host_play_sound("LONG.WAV", 1);
+    host_play_sound("SHORT.WAV", 1);
+    const std::string out = played();
+    EXPECT_TRUE(holds(out, short_one));
+    EXPECT_FALSE(holds(out, long_one));
+    // Stopping: nothing more.
+    dir.write("played.raw", "");
+    host_play_sound("LONG.WAV", 1);
+    host_play_sound(nullptr, 1);
+    EXPECT_FALSE(holds(played(), long_one));
+}
+
+TEST_F(SdlSound, TheSynchronousWaitRunsOnTheHostClock) {
+    dir.write("S_BEEP.WAV", wav_file(2, 44100, 16, wav_pattern16(4410, 2)));  // 0.1 s
+    const uint64_t start = host_backend().raw_now_ns();
+    host_play_sound("S_BEEP.WAV", 0);
+    const double waited = (host_backend().raw_now_ns() - start) / 1e9;
+    EXPECT_LE(waited, 0.156);      // its length and 50 ms, checked every 5 ms
+    EXPECT_EQ(Mix_Playing(0), 0);  // stopped and dropped
+}
+
+TEST_F(SdlSound, WithoutAnAudioDeviceTheGameRunsSilentlyAndSaysSoOnce) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    sdl_sound_close();
+    dir.write("OPENING.WAV", wav_file(2, 44100, 16, wav_pattern16(100, 2)));
+    testing::internal::CaptureStderr();
+    host_play_sound("OPENING.WAV", 1);
+    host_play_sound("OPENING.WAV", 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("zan64: no audio device can be opened ("), 0u) << err;
+    EXPECT_EQ(err.find("zan64:", 1), std::string::npos) << err;
+}
+
+}  // namespace sdl_sound_test
