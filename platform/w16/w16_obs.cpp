@@ -46,19 +46,6 @@ void deliver(ObsEvent &e) {
 
 }  // namespace
 
-int w16_obs_begin() {
-    if (w16_obs_depth != 0) {
-        ++g_diag.skipped_calls;
-        return 0;
-    }
-    w16_obs_depth = 1;
-    return 1;
-}
-
-void w16_obs_end() {
-    w16_obs_depth = 0;
-}
-
 void w16_obs_reset() {
     w16_obs_depth = 0;
     g_cur_probe = -1;

@@ -53,8 +53,17 @@ extern ObsDiag g_diag;
 
 // 1 and the guard held when it was free; 0 and one skipped call counted when
 // it was held.
-int w16_obs_begin();
-void w16_obs_end();
+inline int w16_obs_begin() {
+    if (w16_obs_depth != 0) {
+        ++g_diag.skipped_calls;
+        return 0;
+    }
+    w16_obs_depth = 1;
+    return 1;
+}
+inline void w16_obs_end() {
+    w16_obs_depth = 0;
+}
 // Frees the guard; no probe is being delivered.
 void w16_obs_reset();
 // Counts a region replaced by its bounding box while the guard is held.
