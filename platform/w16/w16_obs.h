@@ -334,6 +334,11 @@ void w16_obs_draw_init(DrawOp *op, uint16_t op_number, uint16_t dc, const DrawTa
                        const W16Rect *bounds);
 // Kind 21: the window is the DC's (0 without a DC or for a memory DC).
 void w16_obs_draw(const DrawOp *op);
+// For a recorder whose record is costly to build: 1 when no listener takes
+// records, with the event counted as its delivery would count it (delivered,
+// or skipped while the guard is held), so the record need not be built; 0,
+// with nothing counted, when a listener waits for it.
+int w16_obs_unheard(uint16_t kind);
 // Kind 21 for control painting: the window is the control.
 void w16_obs_draw_wnd(const DrawOp *op, uint16_t window);
 // A ready record: stamps the time and delivers it.
