@@ -106,6 +106,10 @@ inline constexpr int kClassCount = 48;
 
 // 1 when hwnd names a window that is not being destroyed.
 int w16_wnd_is_window(uint16_t hwnd);
+// 1 when hwnd names a window, also one being destroyed.
+int w16_wnd_exists(uint16_t hwnd);
+// ASCII case-insensitive equality of two names.
+int name_eq(const char *a, const char *b);
 // Calls a window procedure (built in, or game code through the dispatch) and
 // gives its 32-bit result.
 uint32_t w16_call_proc(uint32_t procedure, uint32_t ret, uint16_t hwnd, uint16_t message,
