@@ -133,11 +133,12 @@ uint16_t next_tab(uint16_t dialog, uint16_t current, bool backward) {
 }
 
 // The saved focus when it still lies inside the dialog, else the first tab
-// stop, gets the focus.
+// stop, gets the focus. A saved control disabled since is passed over: the
+// focus that EnableWindow moved to the dialog must not come back to it.
 void restore_focus(uint16_t dialog) {
     const DialogState *s = state(dialog);
     const uint16_t saved = s != nullptr ? s->saved_focus : 0;
-    if (saved != 0 && inside(dialog, saved)) {
+    if (saved != 0 && inside(dialog, saved) && !has_style(saved, WS_DISABLED)) {
         w16_SetFocus(saved);
         return;
     }
