@@ -5,6 +5,7 @@
 #include "platform/host/host.h"
 #include "platform/host/host_input.h"
 #include "platform/host/host_time.h"
+#include "platform/w16/gdi_pal.h"
 #include "platform/w16/queue.h"
 #include "platform/w16/queue_calls.h"
 #include "platform/w16/user_menu.h"
@@ -52,8 +53,9 @@ int32_t command_state_hook(uint16_t menu, uint16_t command) {
 // The Windows emulation's side of the host's native menu commands: no
 // command while one of its modal loops runs; a command only for a live
 // window that still has the menu, with the item enabled.
-const HostGameHooks kGameHooks = {sys_loop_hook,      is_window_hook,  w16_GetMenu, w16_wnd_style,
-                                  command_state_hook, queue_post_hook, nullptr};
+const HostGameHooks kGameHooks = {sys_loop_hook,   is_window_hook,     w16_GetMenu,
+                                  w16_wnd_style,   command_state_hook, queue_post_hook,
+                                  w16_present_view};
 
 int32_t input_filter(const HostEvent &record, HostEvent *out) {
     const W16Observer &o = w16_observer();

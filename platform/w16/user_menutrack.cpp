@@ -100,7 +100,7 @@ void select_item(MenuLoop &ml, int level, int32_t item, bool announce = false) {
     if (sys) flags |= MF_SYSMENU;
     if (ml.mouse) flags |= MF_MOUSESELECT;
     w16_send(ml.hwnd, WM_MENUSELECT, static_cast<uint16_t>(id < 0 ? 0 : id),
-             static_cast<uint32_t>((sys ? ml.sysmenu : lv.menu) << 16 | flags));
+             static_cast<uint32_t>(sys ? ml.sysmenu : lv.menu) << 16 | flags);
     if (!loop_window_alive(ml)) ml.end = 1;
 }
 

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "platform/host/host_input.h"
+#include "platform/w16/host_sync.h"
 #include "platform/w16/vm_mem.h"
 #include "platform/w16/w16_clock.h"
 #include "tests/w16/gdi_kit.h"
@@ -447,6 +449,19 @@ TEST_F(PalTest, TheViewGetsThePendingFrameWithoutTakingIt) {
     w16_present(0);
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[2].damage.x0, 3);
+}
+
+// The host redraws the view while the game is not in a message call (a menu
+// command, a resize) through the game hooks the host synchronisation installs.
+TEST_F(PalTest, TheHostsRedrawRequestReachesTheView) {
+    w16_host_start(kTimingClassic);
+    w16_present(0);
+    w16_screen_dirty(W16Rect{5, 6, 7, 8});
+    host_game_present_view();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1].damage.x0, 5);
+    EXPECT_EQ(frames[1].damage.y1, 8);
+    EXPECT_EQ(g_dirty_set, 1);  // still pending for the next frame
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/w16/menu_kit.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 
@@ -90,8 +91,12 @@ void MenuKit::SetUp() {
 void MenuKit::TearDown() {
     g_menu_script.clear();
     on_event = nullptr;
-    WndTest::TearDown();
+    // The fonts forget the system font before the resets that follow, so
+    // that the next test starts without faces.
+    std::remove(root.at("data/vgasys.fon").c_str());
     host_gamefiles_reset();
+    w16_font_reset();
+    WndTest::TearDown();
     ne_forget();
 }
 
