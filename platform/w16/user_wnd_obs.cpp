@@ -124,6 +124,8 @@ int w16_wnd_client_vis_obs(uint16_t hwnd, int32_t *x, int32_t *y, Rgn *out) {
 }
 
 int w16_wnd_upd_pending(const W16Rect &rect) {
+    // An empty or inverted rectangle holds no point, so it meets no window.
+    if (w16_rect_empty(rect)) return 0;
     const WindowRecord *d = W(g_desktop);
     return d != nullptr && user_wnd_obs::obs_upd_walk(d->first_child, rect, 0) ? 1 : 0;
 }
