@@ -111,7 +111,8 @@ int w16_wnd_vis_skip(uint16_t hwnd, const uint16_t *skipped, int32_t count, int 
     if (y != nullptr) *y = rect.top;
     if (w->destroying) return 0;
     const bool clip_children = client && (w->style & WS_CLIPCHILDREN) != 0;
-    user_wnd_obs::obs_vis_skip(w, rect, clip_children, skipped, count > 0 ? count : 0, *out);
+    const int32_t listed = skipped != nullptr && count > 0 ? count : 0;
+    user_wnd_obs::obs_vis_skip(w, rect, clip_children, skipped, listed, *out);
     return 0;
 }
 

@@ -48,9 +48,9 @@ struct MenuTrackLevel {
     uint16_t menu = 0;
     uint8_t system = 0;  // belongs to the system menu
     uint16_t items = 0;
-    int16_t selected = -1;
-    W16Rect rect;  // the bar's rectangle for level 0, else the popup's
-    W16Rect item;  // the selected item's rectangle, zero when none
+    int16_t selected = 0;  // -1 none; a level that is not open stays all zero
+    W16Rect rect;          // the bar's rectangle for level 0, else the popup's
+    W16Rect item;          // the selected item's rectangle, zero when none
 };
 struct MenuTrackInfo {
     uint16_t window = 0;
