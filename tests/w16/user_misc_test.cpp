@@ -56,9 +56,9 @@ class MiscTest : public MenuKit {
 // ---- System metrics -----------------------------------------------------------------------
 
 TEST_F(MiscTest, SystemMetricsComeFromTheTableAndTheScreen) {
-    const int16_t table[43] = {640, 480, 17, 17, 20, 1,   1,  4,  4,  17,  17, 32, 32, 32, 32,
-                               18,  640, 460, 0, 1,  17,  17, 0,  0,  0,   0,  0,  0,  100, 28,
-                               18,  18,  3,   3,  100, 28, 4,  4,  64, 64, 0,  0,  0};
+    const int16_t table[43] = {640, 480, 17,  17, 20,  1,  1,  4, 4,  17, 17, 32, 32, 32,  32,
+                               18,  640, 460, 0,  1,   17, 17, 0, 0,  0,  0,  0,  0,  100, 28,
+                               18,  18,  3,   3,  100, 28, 4,  4, 64, 64, 0,  0,  0};
     for (int16_t i = 0; i < 43; ++i) EXPECT_EQ(w16_GetSystemMetrics(i), table[i]) << i;
     EXPECT_EQ(w16_GetSystemMetrics(43), 0);
     EXPECT_EQ(w16_GetSystemMetrics(-1), 0);
@@ -96,9 +96,8 @@ TEST_F(MiscTest, TheGroupChoosesThe32By32Icon16ColoursElseTheFirst) {
     NeBuilder b;
     for (uint16_t i = 0; i < 4; ++i) b.add_resource(NeResType::Icon, 10 + i, images[i]);
     b.add_resource(NeResType::GroupIcon, 1,
-                   group_icon_resource({{16, 16, 16, 4, 48, 10},
-                                        {32, 32, 2, 1, 48, 11},
-                                        {32, 32, 16, 4, 48, 12}}));
+                   group_icon_resource(
+                       {{16, 16, 16, 4, 48, 10}, {32, 32, 2, 1, 48, 11}, {32, 32, 16, 4, 48, 12}}));
     b.add_resource(NeResType::GroupIcon, 2,
                    group_icon_resource({{16, 16, 16, 4, 48, 13}, {32, 32, 2, 1, 48, 11}}));
     b.add_resource(NeResType::GroupIcon, 3, group_icon_resource({}));  // no entry
@@ -137,15 +136,17 @@ TEST_F(MiscTest, DecodedIconsMatchIcoutilsReadingOfImageMagicksIcons) {
         int bits;          // the depth ImageMagick chooses for it
     } cases[] = {
         // Four colours and transparency: 4 bits a pixel and a mask.
-        {"four", "-size 32x32 xc:none +antialias -fill red -draw \"rectangle 4,4 20,12\" -fill "
-                 "blue -draw \"circle 16,20 16,26\" -fill lime -draw \"rectangle 22,2 30,8\" "
-                 "-type PaletteAlpha",
+        {"four",
+         "-size 32x32 xc:none +antialias -fill red -draw \"rectangle 4,4 20,12\" -fill "
+         "blue -draw \"circle 16,20 16,26\" -fill lime -draw \"rectangle 22,2 30,8\" "
+         "-type PaletteAlpha",
          4},
         // Sixty colours of a gradient: 8 bits.
         {"many", "-size 32x32 gradient:red-blue -colors 60", 8},
         // One colour and transparency, wider and taller than 32: 1 bit, cut.
-        {"wide", "-size 48x40 xc:none +antialias -fill black -draw \"line 0,0 47,39\" -draw "
-                 "\"rectangle 30,2 44,10\" -type PaletteAlpha",
+        {"wide",
+         "-size 48x40 xc:none +antialias -fill black -draw \"line 0,0 47,39\" -draw "
+         "\"rectangle 30,2 44,10\" -type PaletteAlpha",
          1},
     };
     NeBuilder b;
@@ -222,10 +223,10 @@ TEST_F(MiscTest, IconsThatFailTheChecksAreNotDecoded) {
         size_t at;
         uint32_t value;
     };
-    const Case cases[] = {{"header too small", 0, 39},   {"header past the end", 0, 64},
-                          {"no width", 4, 0},            {"too wide", 4, 257},
-                          {"too short", 8, 1},           {"too tall", 8, 514},
-                          {"24 bits", 14, 24},           {"rows past the end", 8, 6}};
+    const Case cases[] = {{"header too small", 0, 39}, {"header past the end", 0, 64},
+                          {"no width", 4, 0},          {"too wide", 4, 257},
+                          {"too short", 8, 1},         {"too tall", 8, 514},
+                          {"24 bits", 14, 24},         {"rows past the end", 8, 6}};
     NeBuilder b;
     b.set_resource_shift(0);
     b.add_resource(NeResType::Icon, 50, good);
@@ -279,10 +280,11 @@ class AccelTest : public MiscTest {
         MiscTest::SetUp();
         NeBuilder b;
         b.set_resource_shift(0);  // resources not padded: the block holds the entries alone
-        b.add_resource(NeResType::Menu, 128,
-                       menu_resource({popup("&Game", {item("&New", 101), item("&Save", 102, MF_GRAYED),
-                                                      item("&Quit", 103, MF_DISABLED)}),
-                                      item("&Help", 104)}));
+        b.add_resource(
+            NeResType::Menu, 128,
+            menu_resource({popup("&Game", {item("&New", 101), item("&Save", 102, MF_GRAYED),
+                                           item("&Quit", 103, MF_DISABLED)}),
+                           item("&Help", 104)}));
         b.add_resource(NeResType::Accelerator, 12,
                        accelerator_resource({{FVIRTKEY, VK_F1, 104},
                                              {FVIRTKEY | FCONTROL, 'N', 101},
@@ -329,13 +331,13 @@ TEST_F(AccelTest, KeysCharactersAndModifiersMatchTheTable) {
         {WM_KEYDOWN, 'q', false, false, false, 0, -1},
         {WM_SYSCHAR, 'x', false, false, true, 1, 202},
         {WM_CHAR, 'x', false, false, false, 0, -1},
-        {WM_KEYDOWN, VK_F3, false, false, false, 1, -1},  // grayed: swallowed
-        {WM_KEYDOWN, VK_F4, false, false, false, 1, -1},  // disabled: swallowed
+        {WM_KEYDOWN, VK_F3, false, false, false, 1, -1},   // grayed: swallowed
+        {WM_KEYDOWN, VK_F4, false, false, false, 1, -1},   // disabled: swallowed
         {WM_KEYDOWN, VK_F5, false, false, false, 1, 300},  // in no menu
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << c.message << " " << c.key << " " << c.shift
-                                        << c.ctrl << c.alt);
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << c.message << " " << c.key << " " << c.shift << c.ctrl << c.alt);
         take();
         EXPECT_EQ(translate(window, table, c.message, c.key, c.shift, c.ctrl, c.alt), c.result);
         const std::vector<Seen> got = only(take(), {WM_COMMAND});
@@ -367,8 +369,9 @@ TEST_F(AccelTest, TheMenuIsToldFirstWhenItHoldsTheCommand) {
     w16_SetCapture(window);
     translate(window, table, WM_KEYDOWN, 'N', false, true);
     w16_ReleaseCapture();
-    EXPECT_TRUE(same_sequence(only(take(), {WM_INITMENU, WM_INITMENUPOPUP, WM_COMMAND}),
-                              {{window, WM_COMMAND, 300, 0x10000}, {window, WM_COMMAND, 101, 0x10000}}));
+    EXPECT_TRUE(
+        same_sequence(only(take(), {WM_INITMENU, WM_INITMENUPOPUP, WM_COMMAND}),
+                      {{window, WM_COMMAND, 300, 0x10000}, {window, WM_COMMAND, 101, 0x10000}}));
     // A disabled window swallows it; a window destroyed by WM_INITMENU gets no command.
     w16_EnableWindow(window, 0);
     EXPECT_EQ(translate(window, table, WM_KEYDOWN, VK_F1), 1);
@@ -523,7 +526,8 @@ TEST_F(MiscTest, WinHelpLogsAndShowsItsNoticeExceptForHelpQuit) {
     EXPECT_EQ(captions[0], "Zanovia Help");
     EXPECT_EQ(boxes[0].icon, MB_ICONINFORMATION);
     std::string notice;
-    for (int i = 0; i < boxes[0].line_count; ++i) notice += std::string(i ? " " : "") + boxes[0].lines[i];
+    for (int i = 0; i < boxes[0].line_count; ++i)
+        notice += std::string(i ? " " : "") + boxes[0].lines[i];
     EXPECT_EQ(notice,
               "Help is not available: this program has no viewer for Windows 3.1 help files, so "
               "ZANHELP.HLP cannot be shown.");
