@@ -283,6 +283,10 @@ int w16_wnd_is_window(uint16_t hwnd) {
     return (w != nullptr && !w->destroying) ? 1 : 0;
 }
 
+int w16_wnd_exists(uint16_t hwnd) {
+    return W(hwnd) != nullptr ? 1 : 0;
+}
+
 uint16_t w16_wnd_class_style(uint16_t hwnd) {
     const WindowRecord *w = W(hwnd);
     return w != nullptr ? g_cls[w->cls].style : 0;
