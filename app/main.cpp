@@ -69,9 +69,8 @@ void say_what_is_missing(const char *data_dir, bool window) {
                  "emulated machine.\n"
                  "zan64: this build cannot run the game yet: it stops here, where the game's own "
                  "code would take over.\n"
-                 "  Still to come: the game's own code, the Windows emulation's windows, "
-                 "dialogs and menus, and the map's zoomed view (the window shows the emulated "
-                 "screen, empty until the game draws).\n"
+                 "  Still to come: the game's own code and the map's zoomed view (the window "
+                 "shows the emulated screen, empty until the game draws).\n"
                  "  Not in this build either: the DOS graphics (--graphics dos), the replica of "
                  "the birth movie and windowless mode.\n",
                  data_dir);
