@@ -502,7 +502,8 @@ void random_list(std::mt19937 &rng, Rgn &r, Literal &lit) {
         if (rng() % 16 == 0) {
             q = random_rect(rng, -32768, 32767);
         } else {
-            const int16_t x = static_cast<int16_t>(rng() % 64), y = static_cast<int16_t>(rng() % 64);
+            const int16_t x = static_cast<int16_t>(rng() % 64),
+                          y = static_cast<int16_t>(rng() % 64);
             q = W16Rect{x, y, int16_t(x + 1 + rng() % 6), int16_t(y + 1 + rng() % 6)};
             if (rng() % 32 == 0) std::swap(q.left, q.right);
         }
@@ -522,8 +523,8 @@ TEST_F(RgnTest, OperationsGiveTheLiteralListsInOrder) {
         for (int step = 0; step < 40; ++step) {
             const uint32_t before = g_diag.rgn_overflows;
             lit.overflows = 0;
-            const W16Rect q = rng() % 8 == 0 ? random_rect(rng, -32768, 32767)
-                                             : random_rect(rng, -4, 72);
+            const W16Rect q =
+                rng() % 8 == 0 ? random_rect(rng, -32768, 32767) : random_rect(rng, -4, 72);
             switch (rng() % 10) {
                 case 0:
                 case 1:
