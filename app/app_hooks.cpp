@@ -6,10 +6,10 @@
 #include "app/app_locate.h"
 #include "app/app_locate_dos.h"
 #include "app/app_settings.h"
-#include "app/app_standins.h"
 #include "platform/host/host_window.h"
 #include "present/present_core.h"
 #include "present/present_profile.h"
+#include "present/present_standins.h"
 
 RecordedChoices g_chosen;
 

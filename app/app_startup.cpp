@@ -13,7 +13,6 @@
 #include "app/app_hooks.h"
 #include "app/app_locate.h"
 #include "app/app_locate_dos.h"
-#include "app/app_standins.h"
 #include "platform/host/host.h"
 #include "platform/host/host_dialogs.h"
 #include "platform/host/host_files.h"
@@ -194,7 +193,8 @@ void startup_host_tables() {
         present_player_profile,
         pmap_level,
         pmap_in_refused,
-        pmap_zoom_command,
+        // The menu's zoom items: one step, no point kept.
+        [](int32_t op, int32_t steps) { return pmap_zoom_command(op, steps, 0, 0, 0, nullptr); },
     };
     host_set_menu_present(&menu_present);
     static const HostSlotSteps slots = {present_slots_begin, present_slots_event,

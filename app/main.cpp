@@ -24,7 +24,6 @@
 #include "app/app_locate.h"
 #include "app/app_options.h"
 #include "app/app_settings.h"
-#include "app/app_standins.h"
 #include "app/app_startup.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/headless/headless.h"

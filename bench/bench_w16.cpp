@@ -30,10 +30,7 @@ namespace {
 // 1 ms and lets the (virtual) host clock catch up. Count the instructions of
 // one call with:
 //
-//   valgrind --tool=callgrind --callgrind-out-file=cg.out
-//       --toggle-collect='*count_peek*'
-//       build/bench/bench/bench_w16 --benchmark_filter='^BM_peek_empty_count'
-//   callgrind_annotate cg.out | grep 'PROGRAM TOTALS'   # divided by 1,000,000
+//   scripts/count-instructions bench_w16 '^BM_peek_empty_count' count_peek
 
 constexpr uint32_t kMsgAddr = vm_addr(0x1008, 0x0100);
 
@@ -65,13 +62,9 @@ BENCHMARK(BM_peek_empty)->Name("BM_peek_empty_count")->Iterations(1000000);
 // arguments pushed on the emulated stack, the procedure found in the dispatch
 // table and called, the stack checked. The procedure does no work: it pops
 // its 10 argument bytes as a Pascal procedure does and answers 1 (which lets
-// WM_NCCREATE make the window). Count the
-// instructions of one call with:
+// WM_NCCREATE make the window). Count the instructions of one call with:
 //
-//   valgrind --tool=callgrind --callgrind-out-file=cg.out
-//       --toggle-collect='*count_send*'
-//       build/bench/bench/bench_w16 --benchmark_filter='^BM_send_message_count'
-//   callgrind_annotate cg.out | grep 'PROGRAM TOTALS'   # divided by 1,000,000
+//   scripts/count-instructions bench_w16 '^BM_send_message_count' count_send
 
 constexpr uint32_t kGameProc = 0xFF200000;
 

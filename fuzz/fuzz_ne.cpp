@@ -43,8 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (int i = 0; i < module->resource_count; ++i) {
         const NeResource &r = module->resources[i];
         check(r.type_name[kNeNameChars] == '\0' && r.name[kNeNameChars] == '\0');
+        // An integer lookup finds the first resource of those ids; a named
+        // type or resource (stored with 0 for its id) is never found by one.
         const NeResource *found = ne_find_resource(module, r.type_id, r.name_id);
-        check(found != nullptr && found <= &r);
+        if (r.type_name[0] == 0 && r.name[0] == 0) {
+            check(found != nullptr && found <= &r);
+        } else {
+            check(found == nullptr || (found->type_name[0] == 0 && found->name[0] == 0));
+        }
     }
     char text[16];
     for (uint16_t off : {uint16_t(0), uint16_t(1), uint16_t(0x40), uint16_t(0xFFFF)})

@@ -35,6 +35,9 @@ int32_t pmap_zoom_command(int32_t op, int32_t, int32_t, int32_t x, int32_t y, co
     if (op != 3 && op != 4) return 1;
     return pmap_request_zoom(op == 3 ? 1 : -1, 1, x, y, reason);
 }
+int32_t pmap_in_refused() {
+    return 1;
+}
 int32_t pmap_filter_ring(const HostEvent *, HostEvent *, int32_t) {
     return 0;
 }
@@ -124,6 +127,15 @@ int32_t pdos_available(const char **reason) {
 }
 
 }  // namespace
+
+void pdos_assets_open() {}
+int32_t pdos_assets_status() {
+    return 1;
+}
+const char *pdos_assets_message() {
+    return "The DOS edition's files cannot be used: this build of zan64 does not include the DOS "
+           "presentation yet.";
+}
 
 const PresentProfile pdos_profile = {
     "dos",   pdos_available, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,

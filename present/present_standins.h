@@ -42,6 +42,8 @@ extern int32_t g_standin_map_hit;
 // changed, -1 refused (with the reason).
 int32_t pmap_zoom_command(int32_t op, int32_t steps, int32_t at_point, int32_t x, int32_t y,
                           const char **reason);
+// 1 when one more step in would be refused (always: the level stays 0).
+int32_t pmap_in_refused();
 // Turns a record of the map's ring (input frame 4) into records of the
 // game's world map: the count.
 int32_t pmap_filter_ring(const HostEvent *record, HostEvent *out, int32_t room);
@@ -84,6 +86,11 @@ void pwl_screen_for_view(int32_t width, int32_t height, int32_t *out_w, int32_t 
 
 // ---- The "dos" profile --------------------------------------------------------------------
 extern const PresentProfile pdos_profile;
+// The DOS asset set: opening finds no DOS data (status 1), with the text
+// shown when the "dos" graphics were asked for.
+void pdos_assets_open();
+int32_t pdos_assets_status();
+const char *pdos_assets_message();
 // Counters of the diagnostics: name (none past the last) and value.
 const char *pdos_diag_name(int32_t i);
 uint64_t pdos_diag_count(int32_t i);

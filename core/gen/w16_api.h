@@ -19,29 +19,16 @@
 #include "platform/w16/kernel_misc.h"
 #include "platform/w16/kernel_task.h"
 #include "platform/w16/queue.h"
-#include "platform/w16/user_calls.h"
 #include "platform/w16/user_cursor.h"
+#include "platform/w16/user_dlg.h"
 #include "platform/w16/user_menu.h"
+#include "platform/w16/user_misc.h"
+#include "platform/w16/user_msgbox.h"
 #include "platform/w16/user_rect.h"
 #include "platform/w16/user_wnd.h"
 #include "platform/w16/w16_clock.h"
 
 // Not provided yet by the Windows emulation (stand-ins).
-int16_t w16_sndPlaySound(uint32_t lpszSoundName, uint16_t fuOptions);
-int16_t w16_GetSystemMetrics(int16_t nIndex);
-int16_t w16_IsDialogMessage(uint16_t hwndDlg, uint32_t lpmsg);
-int16_t w16_MessageBox(uint16_t hwndParent, uint32_t lpszText, uint32_t lpszTitle,
-                       uint16_t fuStyle);
-int16_t w16_TranslateAccelerator(uint16_t hwnd, uint16_t haccl, uint32_t lpmsg);
-int16_t w16_WinHelp(uint16_t hwnd, uint32_t lpszHelpFile, uint16_t fuCommand, uint32_t dwData);
-uint16_t w16_CreateDialog(uint16_t hinst, uint32_t lpszDlgTemp, uint16_t hwndOwner,
-                          uint32_t dlgprc);
-uint16_t w16_LoadAccelerators(uint16_t hinst, uint32_t lpszTableName);
-uint16_t w16_LoadIcon(uint16_t hinst, uint32_t lpszIcon);
-int32_t w16_DefDlgProc(uint16_t hwndDlg, uint16_t uMsg, uint16_t wParam, int32_t lParam);
-uint32_t w16_GetDialogBaseUnits();
-int32_t w16_SendDlgItemMessage(uint16_t hwndDlg, int16_t idDlgItem, uint16_t uMsg, uint16_t wParam,
-                               int32_t lParam);
 
 // Tests may answer for a stand-in: the hook gets the function's name and
 // its arguments (each as its 16- or 32-bit value) and gives 1 with the

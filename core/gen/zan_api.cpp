@@ -106,6 +106,8 @@ static_assert(std::is_same_v<decltype(&w16_GlobalUnlock), int16_t (*)(uint16_t)>
               "w16_GlobalUnlock differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_lstrlen), int16_t (*)(uint32_t)>,
               "w16_lstrlen differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_sndPlaySound), int16_t (*)(uint32_t, uint16_t)>,
+              "w16_sndPlaySound differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_CheckMenuItem),
                              int16_t (*)(uint16_t, uint16_t, uint16_t)>,
               "w16_CheckMenuItem differs from the Win16 prototype");
@@ -125,15 +127,22 @@ static_assert(std::is_same_v<decltype(&w16_FrameRect), int16_t (*)(uint16_t, uin
               "w16_FrameRect differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GetDlgCtrlID), int16_t (*)(uint16_t)>,
               "w16_GetDlgCtrlID differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetSystemMetrics), int16_t (*)(int16_t)>,
+              "w16_GetSystemMetrics differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GetWindowText),
                              int16_t (*)(uint16_t, uint32_t, int16_t)>,
               "w16_GetWindowText differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_IsChild), int16_t (*)(uint16_t, uint16_t)>,
               "w16_IsChild differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_IsDialogMessage), int16_t (*)(uint16_t, uint32_t)>,
+              "w16_IsDialogMessage differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_IsWindowEnabled), int16_t (*)(uint16_t)>,
               "w16_IsWindowEnabled differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_KillTimer), int16_t (*)(uint16_t, uint16_t)>,
               "w16_KillTimer differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_MessageBox),
+                             int16_t (*)(uint16_t, uint32_t, uint32_t, uint16_t)>,
+              "w16_MessageBox differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_ModifyMenu),
                              int16_t (*)(uint16_t, uint16_t, uint16_t, uint16_t, uint32_t)>,
               "w16_ModifyMenu differs from the Win16 prototype");
@@ -152,8 +161,14 @@ static_assert(std::is_same_v<decltype(&w16_SetScrollPos),
               "w16_SetScrollPos differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_ShowWindow), int16_t (*)(uint16_t, int16_t)>,
               "w16_ShowWindow differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_TranslateAccelerator),
+                             int16_t (*)(uint16_t, uint16_t, uint32_t)>,
+              "w16_TranslateAccelerator differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_TranslateMessage), int16_t (*)(uint32_t)>,
               "w16_TranslateMessage differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_WinHelp),
+                             int16_t (*)(uint16_t, uint32_t, uint16_t, uint32_t)>,
+              "w16_WinHelp differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_CreateBitmap),
                              uint16_t (*)(int16_t, int16_t, uint16_t, uint16_t, uint32_t)>,
               "w16_CreateBitmap differs from the Win16 prototype");
@@ -188,6 +203,9 @@ static_assert(std::is_same_v<decltype(&w16_GlobalFree), uint16_t (*)(uint16_t)>,
               "w16_GlobalFree differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_BeginPaint), uint16_t (*)(uint16_t, uint32_t)>,
               "w16_BeginPaint differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_CreateDialog),
+                             uint16_t (*)(uint16_t, uint32_t, uint16_t, uint32_t)>,
+              "w16_CreateDialog differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_CreateWindow),
                              uint16_t (*)(uint32_t, uint32_t, uint32_t, int16_t, int16_t, int16_t, int16_t, uint16_t, uint16_t, uint16_t, uint32_t)>,
               "w16_CreateWindow differs from the Win16 prototype");
@@ -205,8 +223,12 @@ static_assert(std::is_same_v<decltype(&w16_GetParent), uint16_t (*)(uint16_t)>,
               "w16_GetParent differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GetWindowWord), uint16_t (*)(uint16_t, int16_t)>,
               "w16_GetWindowWord differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_LoadAccelerators), uint16_t (*)(uint16_t, uint32_t)>,
+              "w16_LoadAccelerators differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_LoadCursor), uint16_t (*)(uint16_t, uint32_t)>,
               "w16_LoadCursor differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_LoadIcon), uint16_t (*)(uint16_t, uint32_t)>,
+              "w16_LoadIcon differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_RealizePalette), uint16_t (*)(uint16_t)>,
               "w16_RealizePalette differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_RegisterClass), uint16_t (*)(uint32_t)>,
@@ -281,13 +303,21 @@ static_assert(std::is_same_v<decltype(&w16_lstrcpy), uint32_t (*)(uint32_t, uint
               "w16_lstrcpy differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_MakeProcInstance), uint32_t (*)(uint32_t, uint16_t)>,
               "w16_MakeProcInstance differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_DefDlgProc),
+                             int32_t (*)(uint16_t, uint16_t, uint16_t, int32_t)>,
+              "w16_DefDlgProc differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_DefWindowProc),
                              int32_t (*)(uint16_t, uint16_t, uint16_t, int32_t)>,
               "w16_DefWindowProc differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_DispatchMessage), int32_t (*)(uint32_t)>,
               "w16_DispatchMessage differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_GetDialogBaseUnits), uint32_t (*)()>,
+              "w16_GetDialogBaseUnits differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GetTickCount), uint32_t (*)()>,
               "w16_GetTickCount differs from the Win16 prototype");
+static_assert(std::is_same_v<decltype(&w16_SendDlgItemMessage),
+                             int32_t (*)(uint16_t, int16_t, uint16_t, uint16_t, int32_t)>,
+              "w16_SendDlgItemMessage differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_SendMessage),
                              int32_t (*)(uint16_t, uint16_t, uint16_t, int32_t)>,
               "w16_SendMessage differs from the Win16 prototype");
@@ -933,7 +963,7 @@ const ApiBridgeInfo api_bridges[] = {
     {"GetModuleFileName", 8, ApiResult::AxSigned, 0},
     {"GlobalUnlock", 2, ApiResult::AxSigned, 0},
     {"lstrlen", 4, ApiResult::AxSigned, 0},
-    {"sndPlaySound", 6, ApiResult::AxSigned, 1},
+    {"sndPlaySound", 6, ApiResult::AxSigned, 0},
     {"CheckMenuItem", 6, ApiResult::AxSigned, 0},
     {"DestroyWindow", 2, ApiResult::AxSigned, 0},
     {"DrawText", 14, ApiResult::AxSigned, 0},
@@ -942,13 +972,13 @@ const ApiBridgeInfo api_bridges[] = {
     {"FillRect", 8, ApiResult::AxSigned, 0},
     {"FrameRect", 8, ApiResult::AxSigned, 0},
     {"GetDlgCtrlID", 2, ApiResult::AxSigned, 0},
-    {"GetSystemMetrics", 2, ApiResult::AxSigned, 1},
+    {"GetSystemMetrics", 2, ApiResult::AxSigned, 0},
     {"GetWindowText", 8, ApiResult::AxSigned, 0},
     {"IsChild", 4, ApiResult::AxSigned, 0},
-    {"IsDialogMessage", 6, ApiResult::AxSigned, 1},
+    {"IsDialogMessage", 6, ApiResult::AxSigned, 0},
     {"IsWindowEnabled", 2, ApiResult::AxSigned, 0},
     {"KillTimer", 4, ApiResult::AxSigned, 0},
-    {"MessageBox", 12, ApiResult::AxSigned, 1},
+    {"MessageBox", 12, ApiResult::AxSigned, 0},
     {"ModifyMenu", 12, ApiResult::AxSigned, 0},
     {"MoveWindow", 12, ApiResult::AxSigned, 0},
     {"PeekMessage", 12, ApiResult::AxSigned, 0},
@@ -956,9 +986,9 @@ const ApiBridgeInfo api_bridges[] = {
     {"ReleaseDC", 4, ApiResult::AxSigned, 0},
     {"SetScrollPos", 8, ApiResult::AxSigned, 0},
     {"ShowWindow", 4, ApiResult::AxSigned, 0},
-    {"TranslateAccelerator", 8, ApiResult::AxSigned, 1},
+    {"TranslateAccelerator", 8, ApiResult::AxSigned, 0},
     {"TranslateMessage", 4, ApiResult::AxSigned, 0},
-    {"WinHelp", 12, ApiResult::AxSigned, 1},
+    {"WinHelp", 12, ApiResult::AxSigned, 0},
     {"CreateBitmap", 12, ApiResult::AxUnsigned, 0},
     {"CreateCompatibleDC", 2, ApiResult::AxUnsigned, 0},
     {"CreateDIBitmap", 20, ApiResult::AxUnsigned, 0},
@@ -975,7 +1005,7 @@ const ApiBridgeInfo api_bridges[] = {
     {"GlobalAlloc", 6, ApiResult::AxUnsigned, 0},
     {"GlobalFree", 2, ApiResult::AxUnsigned, 0},
     {"BeginPaint", 6, ApiResult::AxUnsigned, 0},
-    {"CreateDialog", 12, ApiResult::AxUnsigned, 1},
+    {"CreateDialog", 12, ApiResult::AxUnsigned, 0},
     {"CreateWindow", 30, ApiResult::AxUnsigned, 0},
     {"GetDC", 2, ApiResult::AxUnsigned, 0},
     {"GetDesktopWindow", 0, ApiResult::AxUnsigned, 0},
@@ -984,9 +1014,9 @@ const ApiBridgeInfo api_bridges[] = {
     {"GetMenu", 2, ApiResult::AxUnsigned, 0},
     {"GetParent", 2, ApiResult::AxUnsigned, 0},
     {"GetWindowWord", 4, ApiResult::AxUnsigned, 0},
-    {"LoadAccelerators", 6, ApiResult::AxUnsigned, 1},
+    {"LoadAccelerators", 6, ApiResult::AxUnsigned, 0},
     {"LoadCursor", 6, ApiResult::AxUnsigned, 0},
-    {"LoadIcon", 6, ApiResult::AxUnsigned, 1},
+    {"LoadIcon", 6, ApiResult::AxUnsigned, 0},
     {"RealizePalette", 2, ApiResult::AxUnsigned, 0},
     {"RegisterClass", 4, ApiResult::AxUnsigned, 0},
     {"SelectPalette", 6, ApiResult::AxUnsigned, 0},
@@ -1020,12 +1050,12 @@ const ApiBridgeInfo api_bridges[] = {
     {"GlobalSize", 2, ApiResult::DxAx, 0},
     {"lstrcpy", 8, ApiResult::DxAx, 0},
     {"MakeProcInstance", 6, ApiResult::DxAx, 0},
-    {"DefDlgProc", 10, ApiResult::DxAx, 1},
+    {"DefDlgProc", 10, ApiResult::DxAx, 0},
     {"DefWindowProc", 10, ApiResult::DxAx, 0},
     {"DispatchMessage", 4, ApiResult::DxAx, 0},
-    {"GetDialogBaseUnits", 0, ApiResult::DxAx, 1},
+    {"GetDialogBaseUnits", 0, ApiResult::DxAx, 0},
     {"GetTickCount", 0, ApiResult::DxAx, 0},
-    {"SendDlgItemMessage", 12, ApiResult::DxAx, 1},
+    {"SendDlgItemMessage", 12, ApiResult::DxAx, 0},
     {"SendMessage", 10, ApiResult::DxAx, 0},
     {"SetWindowLong", 8, ApiResult::DxAx, 0},
 };

@@ -149,11 +149,15 @@ void serve_watches() {
     }
 }
 
-void dispatch_waiting() {
+[[gnu::noinline]] void dispatch_queued() {
     serve_watches();
     // Only the events queued before this call: a handler that queues another
     // event leaves it for a later pump, as a native queue would.
     for (size_t n = g_native.size(); n > 0 && !g_native.empty(); --n) dispatch_one();
+}
+
+void dispatch_waiting() {
+    if (!g_watches.empty() || !g_native.empty()) dispatch_queued();  // most polls find nothing
 }
 
 // A queued native event is dispatched at once; otherwise none comes and

@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+const HostBackend *g_host_backend = nullptr;
+
 namespace {
-const HostBackend *g_backend = nullptr;
 const HostBackend *g_registered[kHostMaxBackends] = {};
 int g_registered_count = 0;
 }  // namespace
@@ -24,12 +25,11 @@ const HostBackend *host_find_backend(const char *name) {
     return nullptr;
 }
 
-const HostBackend &host_backend() {
-    if (g_backend == nullptr) {
-        std::fputs("zan64: no host backend was chosen before the host was used\n", stderr);
-        std::abort();
-    }
-    return *g_backend;
+void host_no_backend() {
+    std::fputs("zan64: no host backend was chosen before the host was used\n", stderr);
+    std::abort();
 }
 
-void host_set_backend(const HostBackend *backend) { g_backend = backend; }
+void host_set_backend(const HostBackend *backend) {
+    g_host_backend = backend;
+}

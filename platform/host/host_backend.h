@@ -210,6 +210,12 @@ const HostBackend *host_find_backend(const char *name);
 
 // The backend in use. Using the host before choosing one is a fault of the
 // program: it says so on standard error and aborts.
-const HostBackend &host_backend();
+extern const HostBackend *g_host_backend;
+[[noreturn]] void host_no_backend();
+inline const HostBackend &host_backend() {
+    if (g_host_backend == nullptr) [[unlikely]]
+        host_no_backend();
+    return *g_host_backend;
+}
 // Chooses the backend in use (null: none).
 void host_set_backend(const HostBackend *backend);

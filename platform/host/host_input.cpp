@@ -68,10 +68,6 @@ int32_t host_input_add(const HostEvent *records, int32_t count) {
     return stored;
 }
 
-bool host_input_pending() {
-    return g_ev_head != g_ev_tail;
-}
-
 void pump() {
     if (g_steps->scripted_input) g_steps->scripted_input();
     host_backend().dispatch_waiting();

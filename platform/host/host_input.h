@@ -29,7 +29,9 @@ extern uint16_t g_game_hmenu;     // game menu mirrored now
 // number of records stored.
 int32_t host_input_add(const HostEvent *records, int32_t count);
 // True when the ring holds a record.
-bool host_input_pending();
+inline bool host_input_pending() {
+    return g_ev_head != g_ev_tail;
+}
 
 // Pumps, hands over a pending mirrored-menu command, then takes the oldest
 // record: 1 with it copied to out, 0 when the ring is empty (out untouched).

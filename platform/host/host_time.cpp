@@ -30,11 +30,6 @@ constexpr uint64_t kSleepSlackUs = 500;
 
 }  // namespace
 
-uint64_t host_now_us() {
-    if (g_pause_depth > 0) return g_pause_at - g_paused_us;
-    return raw_us() - g_paused_us;
-}
-
 void hm_pause_begin() {
     if (g_pause_depth++ == 0) {
         g_pause_at = raw_us();

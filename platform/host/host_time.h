@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/host/host.h"
+#include "platform/host/host_backend.h"
 #include "platform/host/host_event.h"
 
 extern int32_t g_pause_depth;  // nesting depth; paused while 1 or more
@@ -14,7 +15,10 @@ extern uint64_t g_pause_at;    // raw time (us) at which the outermost level beg
 extern uint64_t g_paused_us;   // total of all completed pauses (us)
 
 // Host time in microseconds; stands still while paused.
-uint64_t host_now_us();
+inline uint64_t host_now_us() {
+    if (g_pause_depth > 0) return g_pause_at - g_paused_us;
+    return host_backend().raw_now_ns() / 1000 - g_paused_us;
+}
 // One more pause level; the outermost level records the raw time and pauses
 // the music player.
 void hm_pause_begin();

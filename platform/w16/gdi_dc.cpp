@@ -132,7 +132,9 @@ int w16_dc_uses(uint16_t handle) {
     return 0;
 }
 
-int w16_dc_target(uint16_t hdc, DrawTarget *t) {
+namespace {
+
+int resolve(uint16_t hdc, DrawTarget *t, bool clip) {
     DcRecord *d = w16_dc(hdc);
     if (d == nullptr) return -1;
     // Only the fields a target uses are cleared: the clip's rectangles beyond
@@ -151,7 +153,7 @@ int w16_dc_target(uint16_t hdc, DrawTarget *t) {
         t->width = t->stride = b->bitmap.width;
         t->height = b->bitmap.height;
         t->mono = b->bitmap.bits_per_pixel == 1 ? 1 : 0;
-        rgn_set(t->clip, gdi_rect(0, 0, b->bitmap.width, b->bitmap.height));
+        if (clip) rgn_set(t->clip, gdi_rect(0, 0, b->bitmap.width, b->bitmap.height));
         return 0;
     }
     t->pixels = w16_screen();
@@ -160,7 +162,11 @@ int w16_dc_target(uint16_t hdc, DrawTarget *t) {
     t->screen = 1;
     const W16Rect screen = gdi_rect(0, 0, w16_screen_w, w16_screen_h);
     if (d->kind == kDcScreen) {
-        rgn_set(t->clip, screen);
+        if (clip) rgn_set(t->clip, screen);
+        return 0;
+    }
+    if (!clip) {
+        w16_wnd_client_origin(d->window, &t->origin_x, &t->origin_y);  // 0, 0 when gone
         return 0;
     }
     if (w16_wnd_client_vis(d->window, &t->origin_x, &t->origin_y, &t->clip) != 0) {
@@ -170,8 +176,20 @@ int w16_dc_target(uint16_t hdc, DrawTarget *t) {
         return 0;
     }
     if (d->paint_clip && d->paint_rgn != nullptr) rgn_and(t->clip, *d->paint_rgn);
-    rgn_and_rect(t->clip, screen);
+    // The visible region already lies inside the screen (and so does its
+    // intersection with the paint clip): cutting it to the screen again would
+    // change nothing.
     return 0;
+}
+
+}  // namespace
+
+int w16_dc_target(uint16_t hdc, DrawTarget *t) {
+    return resolve(hdc, t, true);
+}
+
+int w16_dc_source(uint16_t hdc, DrawTarget *t) {
+    return resolve(hdc, t, false);
 }
 
 void w16_target_done(const DrawTarget *t, const W16Rect *bounds) {

@@ -102,6 +102,9 @@ int w16_dc_free(uint16_t hdc);
 int w16_dc_uses(uint16_t handle);
 // 0 with the target of the DC, -1 when it cannot be drawn to.
 int w16_dc_target(uint16_t hdc, DrawTarget *target);
+// The same for a DC that is only read from (BitBlt's source): the target
+// without its clip region (count 0), which reading never consults.
+int w16_dc_source(uint16_t hdc, DrawTarget *target);
 // Reports a drawn rectangle in target coordinates (bounds may be null).
 void w16_target_done(const DrawTarget *target, const W16Rect *bounds);
 

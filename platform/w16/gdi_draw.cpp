@@ -152,10 +152,12 @@ uint8_t draw_value(const DrawTarget &t, uint32_t colour) {
 // where clearing a fresh record is a slow string store.
 const DrawOp kDrawOpEmpty{};
 
-// Records the OBS_DRAW observation of a call: fill(op) sets the op's own fields.
+// Records the OBS_DRAW observation of a call: fill(op) sets the op's own
+// fields. Without a listener only the count is kept.
 template <typename F>
 void draw_record(uint16_t op_number, uint16_t hdc, const DrawTarget &t, const W16Rect *bounds,
                  F fill) {
+    if (w16_obs_unheard(OBS_DRAW)) return;
     DrawOp op = kDrawOpEmpty;
     w16_obs_draw_init(&op, op_number, hdc, &t, bounds);
     fill(op);
@@ -606,7 +608,7 @@ int16_t w16_BitBlt(uint16_t hdc, int16_t x, int16_t y, int16_t width, int16_t he
         return 0;
     }
     DrawTarget &dst = g_draw_target, &src = g_draw_source;
-    if (w16_dc_target(hdc, &dst) != 0 || w16_dc_target(src_hdc, &src) != 0) return 0;
+    if (w16_dc_target(hdc, &dst) != 0 || w16_dc_source(src_hdc, &src) != 0) return 0;
     DrawBounds written;
     if (width > 0 && height > 0) {
         // 4. Destination pixel (X, Y) takes the source sample at (X + shift_x,

@@ -313,10 +313,11 @@ void w16_screen_resize(int32_t width, int32_t height, uint8_t fill) {
     g_dirty_set = 1;
 }
 
-void w16_present(int force) {
-    // 1, 2. Nothing pending: nothing to do.
+namespace {
+
+// A frame of the pending damage, when one is due.
+[[gnu::noinline]] void present_pending(int force) {
     const uint64_t now_us = w16_clock_us();
-    if (!g_palette_dirty && !g_dirty_set) return;
     // 3. At most one frame per period unless forced; the damage stays pending.
     if (!force && g_presented && now_us - g_last_present_us < kFramePeriodUs) return;
     // 4 to 6.
@@ -334,6 +335,14 @@ void w16_present(int force) {
     }
     g_last_present_us = now_us;
     g_presented = 1;
+}
+
+}  // namespace
+
+void w16_present(int force) {
+    // 1, 2. Nothing pending: nothing to do (the game's every poll comes here).
+    if (!g_palette_dirty && !g_dirty_set) return;
+    present_pending(force);
 }
 
 void w16_present_view() {

@@ -66,31 +66,39 @@ int32_t input_filter(const HostEvent &record, HostEvent *out) {
     return o.present_input_filter(&record, out, kFilterRoom);
 }
 
-int32_t input_release(HostEvent *out) {
-    const W16Observer &o = w16_observer();
-    return o.present_input_release != nullptr ? o.present_input_release(out, kFilterRoom) : 0;
+// One record of the host's ring through the input filter into the queue.
+void take_record(const HostEvent &record) {
+    if (!w16_obs_begin()) {
+        post_event(record);  // inside an observation the record passes unfiltered
+        return;
+    }
+    HostEvent out[kFilterRoom];
+    const int32_t n = input_filter(record, out);
+    w16_obs_end();
+    for (int32_t i = 0; i < n && i < kFilterRoom; ++i) post_event(out[i]);
 }
 
-// Takes every record of the host's ring through the input filter into the
-// queue, then the key releases the presentation holds back.
+// The key releases the presentation holds back. The records are only made
+// when it has a release step: this runs on every poll of the game.
+void take_releases() {
+    if (!w16_obs_begin()) return;
+    const auto release = w16_observer().present_input_release;
+    if (release == nullptr) {
+        w16_obs_end();
+        return;
+    }
+    HostEvent out[kFilterRoom];
+    const int32_t n = release(out, kFilterRoom);
+    w16_obs_end();
+    for (int32_t i = 0; i < n && i < kFilterRoom; ++i) post_event(out[i]);
+}
+
+// Takes every record of the host's ring, then the held-back key releases.
 void take_input() {
     ++g_input_syncs;
     HostEvent record;
-    HostEvent out[kFilterRoom];
-    while (host_poll_event(&record)) {
-        if (w16_obs_begin()) {
-            const int32_t n = input_filter(record, out);
-            w16_obs_end();
-            for (int32_t i = 0; i < n && i < kFilterRoom; ++i) post_event(out[i]);
-        } else {
-            post_event(record);  // inside an observation the record passes unfiltered
-        }
-    }
-    if (w16_obs_begin()) {
-        const int32_t n = input_release(out);
-        w16_obs_end();
-        for (int32_t i = 0; i < n && i < kFilterRoom; ++i) post_event(out[i]);
-    }
+    while (host_poll_event(&record)) take_record(record);
+    take_releases();
 }
 
 }  // namespace

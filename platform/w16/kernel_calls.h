@@ -1,9 +1,9 @@
 // What the clock, DOS and KERNEL services call in the Windows emulation:
 // the host synchronisation (host_sync.h), the frame presentation, the
 // observer's tick (w16_obs.h) and the layout refresh before a write of the
-// preferences. Declared here with the signatures the emulation gives them;
-// until the emulation's modules exist, w16_standins.cpp links minimal
-// versions of the same names.
+// preferences. Declared here, with the signatures their owners (gdi_pal.h,
+// user_wnd.h) give them, so that the lower services need not include the
+// window manager's and GDI's headers.
 #pragma once
 
 #include <cstdint>

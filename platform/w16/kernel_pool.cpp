@@ -44,8 +44,3 @@ int hpool_free(HandlePool *pool, uint16_t handle) {
     ++pool->frees;
     return 0;
 }
-
-int hpool_live(const HandlePool *pool, uint16_t handle) {
-    int32_t i = index_of(pool, handle);
-    return i >= 0 && pool->state[i] == HandleState::Live ? 1 : 0;
-}

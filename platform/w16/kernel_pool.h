@@ -29,5 +29,10 @@ uint16_t hpool_alloc(HandlePool *pool);
 // 0, or -1 when the handle is below the base, odd relative to it, beyond the
 // capacity or not live.
 int hpool_free(HandlePool *pool, uint16_t handle);
-// 1 when the handle names a live index, else 0.
-int hpool_live(const HandlePool *pool, uint16_t handle);
+// 1 when the handle names a live index, else 0 (every window, DC and object
+// lookup asks: inline).
+inline int hpool_live(const HandlePool *pool, uint16_t handle) {
+    const uint32_t rel = static_cast<uint32_t>(handle - pool->base);
+    if (handle < pool->base || (rel & 1u) != 0 || rel / 2 >= pool->capacity) return 0;
+    return pool->state[rel / 2] == HandleState::Live ? 1 : 0;
+}

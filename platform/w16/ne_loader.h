@@ -124,7 +124,8 @@ int ne_load(NeModule *module);
 const NeModule *ne_loaded();
 // Forgets the loaded module (machine and test resets).
 void ne_forget();
-// The first resource with that integer type and id, or null.
+// The first resource with that integer type and id, or null; a named type
+// or resource is never found.
 const NeResource *ne_find_resource(const NeModule *module, uint16_t type_id, uint16_t name_id);
 // Decodes relocation record index of the segment: 0, or -1 for a segment number
 // of 0 or above the count, or an index not below the segment's relocation count.

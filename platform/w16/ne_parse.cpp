@@ -157,6 +157,9 @@ const NeResource *ne_find_resource(const NeModule *module, uint16_t type_id, uin
     if (module == nullptr) return nullptr;
     for (uint16_t i = 0; i < module->resource_count && i < kNeMaxResources; ++i) {
         const NeResource &r = module->resources[i];
+        // A named type or a named resource has no integer id: it is stored
+        // with 0 there, which an integer lookup must not take for an id.
+        if (r.type_name[0] != 0 || r.name[0] != 0) continue;
         if (r.type_id == type_id && r.name_id == name_id) return &r;
     }
     return nullptr;

@@ -276,6 +276,56 @@ void paint_throttle(uint16_t hwnd, uint64_t entry_us, bool range) {
     g_paint_us = w16_clock_us();
 }
 
+// The scan of the queue: 1 with the MSG written when an entry passes the
+// filter, 0 when none does. Routing and consumed messages call out to window
+// procedures, which may change the queue: the scan then starts again.
+int take_queued(uint32_t lpmsg, const Filter &f, bool remove) {
+scan:
+    for (int i = 0; i < g_ninput; ++i) {
+        const QueueEntry &e = g_input[i];
+        if (e.routing == kRouteBusy) continue;
+        if (e.routing == kRouteAwaiting && g_route != nullptr) {
+            // The window filter is not consulted before routing.
+            if (!range_wants_mouse(f, e.message)) continue;
+            route_entry(i);
+            goto scan;
+        }
+        uint16_t window = e.hwnd;
+        uint16_t message = e.message;
+        if (window == 0 && is_keyboard(message)) {
+            window = w16_wnd_focus();
+            if (window == 0) {
+                // Without a focus, keys go to the active window as system keys.
+                window = w16_wnd_active();
+                if (message == WM_KEYDOWN || message == WM_KEYUP)
+                    message = static_cast<uint16_t>(message + 4);
+            }
+        }
+        if (f.hwnd != 0 && !g_match(f.hwnd, window)) continue;
+        if (f.range && !f.holds(e.message)) continue;
+        const W16Msg msg{window, message, e.wparam, e.lparam, e.time, e.x, e.y};
+        if (!remove) {
+            w16_msg_write(lpmsg, msg);
+            return 1;
+        }
+        QueueEntry taken = e;
+        taken.hwnd = window;
+        taken.message = message;
+        remove_at(i);
+        if (taken.routing == kRouteDone && g_taken != nullptr && g_taken(&taken)) goto scan;
+        update_key_states(taken, message);
+        if (is_key_down(message)) {
+            g_xl_hwnd = window;
+            g_xl_message = message;
+            g_xl_wparam = taken.wparam;
+            g_xl = taken.character;
+        }
+        w16_msg_write(lpmsg, msg);
+        return 1;
+    }
+    return 0;
+}
+
 W16Msg now_msg(uint16_t hwnd, uint16_t message, uint16_t wparam, uint32_t lparam) {
     return W16Msg{hwnd, message, wparam, lparam, w16_clock_tick_count(), g_cur_x, g_cur_y};
 }
@@ -394,50 +444,7 @@ int16_t w16_PeekMessage(uint32_t lpmsg, uint16_t hwnd, uint16_t filter_min, uint
         return 1;
     }
 
-scan:
-    for (int i = 0; i < g_ninput; ++i) {
-        const QueueEntry &e = g_input[i];
-        if (e.routing == kRouteBusy) continue;
-        if (e.routing == kRouteAwaiting && g_route != nullptr) {
-            // The window filter is not consulted before routing.
-            if (!range_wants_mouse(f, e.message)) continue;
-            route_entry(i);
-            goto scan;
-        }
-        uint16_t window = e.hwnd;
-        uint16_t message = e.message;
-        if (window == 0 && is_keyboard(message)) {
-            window = w16_wnd_focus();
-            if (window == 0) {
-                // Without a focus, keys go to the active window as system keys.
-                window = w16_wnd_active();
-                if (message == WM_KEYDOWN || message == WM_KEYUP)
-                    message = static_cast<uint16_t>(message + 4);
-            }
-        }
-        if (hwnd != 0 && !g_match(hwnd, window)) continue;
-        if (f.range && !f.holds(e.message)) continue;
-        const W16Msg msg{window, message, e.wparam, e.lparam, e.time, e.x, e.y};
-        if (!remove) {
-            w16_msg_write(lpmsg, msg);
-            return 1;
-        }
-        QueueEntry taken = e;
-        taken.hwnd = window;
-        taken.message = message;
-        remove_at(i);
-        if (taken.routing == kRouteDone && g_taken != nullptr && g_taken(&taken)) goto scan;
-        update_key_states(taken, message);
-        if (is_key_down(message)) {
-            g_xl_hwnd = window;
-            g_xl_message = message;
-            g_xl_wparam = taken.wparam;
-            g_xl = taken.character;
-        }
-        w16_msg_write(lpmsg, msg);
-        return 1;
-    }
-
+    if (g_ninput > 0 && take_queued(lpmsg, f, remove)) return 1;
     if (f.holds(WM_PAINT)) {
         uint16_t window = 0;
         if (g_next_paint(hwnd == 0 ? 1 : 0, hwnd, &window)) {

@@ -117,6 +117,7 @@ inline constexpr uint16_t SB_ENDSCROLL = 8;
 inline constexpr uint8_t VK_LBUTTON = 0x01;
 inline constexpr uint8_t VK_RBUTTON = 0x02;
 inline constexpr uint8_t VK_BACK = 0x08;
+inline constexpr uint8_t VK_TAB = 0x09;
 inline constexpr uint8_t VK_RETURN = 0x0D;
 inline constexpr uint8_t VK_SHIFT = 0x10;
 inline constexpr uint8_t VK_CONTROL = 0x11;

@@ -283,6 +283,10 @@ int w16_wnd_is_window(uint16_t hwnd) {
     return (w != nullptr && !w->destroying) ? 1 : 0;
 }
 
+int w16_wnd_exists(uint16_t hwnd) {
+    return W(hwnd) != nullptr ? 1 : 0;
+}
+
 uint16_t w16_wnd_class_style(uint16_t hwnd) {
     const WindowRecord *w = W(hwnd);
     return w != nullptr ? g_cls[w->cls].style : 0;
@@ -529,8 +533,9 @@ void w16_wnd_msgbox_class() {
 // ---- The visible region -----------------------------------------------------------------------
 
 void vis_region(const WindowRecord *w, const W16Rect &rect, int clip_children, Rgn &out) {
-    rgn_set(out, rect);
-    rgn_and_rect(out, W16Rect{0, 0, w16_screen_w, w16_screen_h});
+    W16Rect on_screen;
+    w16_rect_intersect(&on_screen, rect, W16Rect{0, 0, w16_screen_w, w16_screen_h});
+    rgn_set(out, on_screen);
     for (const WindowRecord *p = w; p != nullptr; p = W(p->parent)) {
         if (!p->visible || (p != w && is_min(p))) {
             rgn_clear(out);

@@ -106,6 +106,10 @@ inline constexpr int kClassCount = 48;
 
 // 1 when hwnd names a window that is not being destroyed.
 int w16_wnd_is_window(uint16_t hwnd);
+// 1 when hwnd names a window, also one being destroyed.
+int w16_wnd_exists(uint16_t hwnd);
+// ASCII case-insensitive equality of two names.
+int name_eq(const char *a, const char *b);
 // Calls a window procedure (built in, or game code through the dispatch) and
 // gives its 32-bit result.
 uint32_t w16_call_proc(uint32_t procedure, uint32_t ret, uint16_t hwnd, uint16_t message,
@@ -262,6 +266,26 @@ void w16_wnd_client_size(uint16_t hwnd, int32_t *width, int32_t *height);
 void w16_wnd_client_origin(uint16_t hwnd, int32_t *x, int32_t *y);
 int w16_wnd_visible(uint16_t hwnd);
 int w16_wnd_class_is(uint16_t hwnd, const char *name);
+
+// ---- What the guarded queries read (w16q.h) -------------------------------------
+
+struct WndInfo;
+// 1 with the window's description, 0 with the record zeroed for a dead handle.
+int w16_wnd_info(uint16_t hwnd, WndInfo *out);
+// The visible region of the window rectangle (screen coordinates): 0, empty
+// for a window being destroyed; -1 with the region cleared for a dead handle.
+int w16_wnd_vis(uint16_t hwnd, Rgn *out);
+// The same for the client rectangle, whose origin goes to x and y.
+int w16_wnd_client_vis_obs(uint16_t hwnd, int32_t *x, int32_t *y, Rgn *out);
+// Either region (client 1: the client rectangle's) as if the listed windows
+// did not exist; x and y (may be null) receive the rectangle's left and top.
+int w16_wnd_vis_skip(uint16_t hwnd, const uint16_t *skipped, int32_t count, int client, int32_t *x,
+                     int32_t *y, Rgn *out);
+// 1 when a visible window whose rectangle meets the rectangle still has
+// something in its update region.
+int w16_wnd_upd_pending(const W16Rect &rect);
+// The emulated desktop window (0 before the emulation is set up).
+uint16_t w16_wnd_desktop();
 
 // The focus, active and capture windows and the validation count.
 extern uint16_t g_focus;

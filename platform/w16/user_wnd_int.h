@@ -118,8 +118,6 @@ inline int16_t rh(const W16Rect &r) {
 inline uint32_t make_long(int32_t low, int32_t high) {
     return (static_cast<uint32_t>(high) << 16) | (static_cast<uint32_t>(low) & 0xFFFF);
 }
-// ASCII case-insensitive equality.
-int name_eq(const char *a, const char *b);
 // The frame width of a style: 4 dialog frame, 3 thick, 1 border, 0 none.
 int32_t frame_width(uint32_t style, uint32_t ex_style);
 int has_dialog_frame(uint32_t style, uint32_t ex_style);

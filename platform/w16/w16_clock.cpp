@@ -8,6 +8,7 @@ uint64_t g_clock_us = 0;
 uint32_t g_boot_ms = 0;
 uint16_t g_next_id = 2;
 W16Timer g_timers[kW16TimerSlots];
+int g_timers_due = 0;
 
 namespace {
 
@@ -16,23 +17,44 @@ constexpr uint64_t kUsPerPitDivide = 65536000000ull;  // 65,536 x 10^6
 constexpr uint64_t kTickUs = 54925;                   // 54.925 ms per tick
 constexpr uint64_t kGetTickCountStepUs = 50;
 
+// 128-bit product: the microsecond count times 1,193,182 leaves 64 bits
+// after about 179 days of emulated time.
+[[gnu::noinline]] uint32_t ticks_of_us_wide(uint64_t us) {
+    const unsigned __int128 p = static_cast<unsigned __int128>(us) * kPitHz;
+    return static_cast<uint32_t>(p / kUsPerPitDivide);
+}
+
+// Before that the 64-bit product's division by a constant is a multiplication.
+inline uint32_t ticks_of_us(uint64_t us) {
+    if (us > UINT64_MAX / kPitHz) [[unlikely]]
+        return ticks_of_us_wide(us);
+    return static_cast<uint32_t>(us * kPitHz / kUsPerPitDivide);
+}
+
 // Marks every timer due whose due tick the clock has reached; a timer that
 // missed several periods is due once and its next due tick is the first one
 // above the new tick number.
-void mark_due(uint32_t before, uint32_t after) {
-    if (after == before) return;
+void count_due() {
+    int n = 0;
+    for (const W16Timer &t : g_timers) n += t.in_use && t.due ? 1 : 0;
+    g_timers_due = n;
+}
+
+[[gnu::noinline]] void mark_due(uint32_t after) {
     for (W16Timer &t : g_timers) {
         if (!t.in_use || t.due_tick > after) continue;
         t.due = 1;
         uint32_t periods = (after - t.due_tick) / t.period_ticks + 1;
         t.due_tick += t.period_ticks * periods;
     }
+    count_due();
 }
 
 void step(uint64_t us) {
-    uint32_t before = w16_clock_ticks();
+    const uint32_t before = w16_clock_ticks();
     g_clock_us += us;
-    mark_due(before, w16_clock_ticks());
+    const uint32_t after = w16_clock_ticks();
+    if (after != before) mark_due(after);
 }
 
 void free_slot(W16Timer &t) {
@@ -55,6 +77,7 @@ void w16_clock_reset(uint32_t boot_ms) {
     g_clock_us = 0;
     g_boot_ms = boot_ms;
     for (W16Timer &t : g_timers) free_slot(t);
+    g_timers_due = 0;
     g_next_id = 2;
 }
 
@@ -63,10 +86,7 @@ uint32_t w16_boot_ms_from_units(uint32_t units) {
 }
 
 uint32_t w16_ticks_of_us(uint64_t us) {
-    // 128-bit product: the microsecond count times 1,193,182 leaves 64 bits
-    // after about 179 days of emulated time.
-    unsigned __int128 p = static_cast<unsigned __int128>(us) * kPitHz;
-    return static_cast<uint32_t>(p / kUsPerPitDivide);
+    return ticks_of_us(us);
 }
 
 uint32_t w16_ms_of_ticks(uint32_t ticks, uint32_t boot_ms) {
@@ -80,11 +100,8 @@ uint32_t w16_timer_period_ticks(uint16_t elapse_ms) {
     return ticks == 0 ? 1 : static_cast<uint32_t>(ticks);
 }
 
-uint64_t w16_clock_us() {
-    return g_clock_us;
-}
 uint32_t w16_clock_ticks() {
-    return w16_ticks_of_us(g_clock_us);
+    return ticks_of_us(g_clock_us);
 }
 uint32_t w16_clock_boot_ms() {
     return g_boot_ms;
@@ -127,6 +144,7 @@ uint16_t w16_SetTimer(uint16_t hwnd, uint16_t id, uint16_t elapse_ms, uint32_t p
     slot->proc = proc;
     slot->period_ticks = w16_timer_period_ticks(elapse_ms);
     slot->due_tick = w16_clock_ticks() + slot->period_ticks;
+    count_due();
     return id;
 }
 
@@ -134,6 +152,7 @@ int16_t w16_KillTimer(uint16_t hwnd, uint16_t id) {
     for (W16Timer &t : g_timers) {
         if (t.in_use && t.hwnd == hwnd && t.id == id) {
             free_slot(t);
+            count_due();
             return 1;
         }
     }
@@ -145,14 +164,19 @@ void w16_timers_window_gone(uint16_t hwnd) {
     for (W16Timer &t : g_timers) {
         if (t.in_use && t.hwnd == hwnd) free_slot(t);
     }
+    count_due();
 }
 
 int w16_timer_take(int any, uint16_t filter, W16TimerMatch match, W16TimerHit *out, int remove) {
+    if (g_timers_due == 0) return 0;
     for (W16Timer &t : g_timers) {
         if (!t.in_use || !t.due) continue;
         if (!any && (match == nullptr || !match(filter, t.hwnd))) continue;
         if (out != nullptr) *out = W16TimerHit{t.hwnd, t.id, t.proc};
-        if (remove) t.due = 0;
+        if (remove) {
+            t.due = 0;
+            --g_timers_due;
+        }
         return 1;
     }
     return 0;

@@ -39,13 +39,18 @@ extern uint64_t g_clock_us;
 extern uint32_t g_boot_ms;
 extern uint16_t g_next_id;
 extern W16Timer g_timers[kW16TimerSlots];
+// The number of slots in use whose due byte is set, kept by every change of
+// a slot, so that the queue's idle poll need not look at the slots.
+extern int g_timers_due;
 
 // Time 0, the boot offset, every slot's in-use and due bytes cleared, next id 2.
 void w16_clock_reset(uint32_t boot_ms);
 // floor((units x 1000 + 59) / 60): a boot offset from 1/60-second units.
 uint32_t w16_boot_ms_from_units(uint32_t units);
 
-uint64_t w16_clock_us();
+inline uint64_t w16_clock_us() {
+    return g_clock_us;
+}
 // PC timer ticks since reset: floor(us x 1,193,182 / 65,536,000,000).
 uint32_t w16_clock_ticks();
 uint32_t w16_clock_boot_ms();

@@ -46,19 +46,6 @@ void deliver(ObsEvent &e) {
 
 }  // namespace
 
-int w16_obs_begin() {
-    if (w16_obs_depth != 0) {
-        ++g_diag.skipped_calls;
-        return 0;
-    }
-    w16_obs_depth = 1;
-    return 1;
-}
-
-void w16_obs_end() {
-    w16_obs_depth = 0;
-}
-
 void w16_obs_reset() {
     w16_obs_depth = 0;
     g_cur_probe = -1;
@@ -146,6 +133,7 @@ void w16_obs_menu(uint16_t kind, uint16_t window, uint16_t menu, uint8_t byte, i
 }
 
 void w16_obs_damage(const W16Rect &rect) {
+    if (w16_obs_unheard(OBS_DAMAGE)) return;
     ObsEvent e = obs_record(OBS_DAMAGE, 0);
     e.p.damage[0] = rect;
     e.p.damage[1] = rect;
@@ -228,6 +216,15 @@ void w16_obs_draw(const DrawOp *op) {
     w16_obs_draw_wnd(op, d != nullptr ? d->window : 0);
 }
 
+int w16_obs_unheard(uint16_t kind) {
+    if (g_observer->obs_event != nullptr) return 0;
+    if (w16_obs_begin()) {
+        ++g_obs_delivered[kind & (kObsKinds - 1)];
+        w16_obs_end();
+    }
+    return 1;
+}
+
 void w16_obs_draw_wnd(const DrawOp *op, uint16_t window) {
     ObsEvent e = obs_record(OBS_DRAW, window);
     e.p.draw = op;
@@ -242,68 +239,6 @@ void w16_obs_tick() {
     if (!w16_obs_begin()) return;
     if (g_observer->obs_tick != nullptr) g_observer->obs_tick();
     w16_obs_end();
-}
-
-namespace {
-
-// A refused read: counted under its class, with a ring entry naming the
-// address and the probe being delivered.
-void obs_read_refused(uint32_t address, bool seed) {
-    if (seed) {
-        ++g_diag.refused_seed;
-    } else {
-        ++g_diag.failed_reads;
-    }
-    g_diag.ring[g_diag.ring_count % kObsDiagRing] = ObsDiagEntry{address, g_cur_probe};
-    ++g_diag.ring_count;
-}
-
-// The host bytes of n bytes at the address when the readability rule allows
-// the read, else null (counted).
-const uint8_t *obs_readable(uint32_t address, uint32_t n) {
-    const uint16_t sel = vm_sel(address);
-    const uint32_t off = vm_off(address);
-    const SelectorEntry *e = sel != 0 ? vm_seg(sel) : nullptr;
-    const bool data = e != nullptr && (e->kind == SelKind::NeData || e->kind == SelKind::Tile ||
-                                       e->kind == SelKind::Scratch);
-    if (!data || e->host == nullptr || off + n - 1 > e->limit) {
-        obs_read_refused(address, false);
-        return nullptr;
-    }
-    if (sel == kSelDgroup && off <= 0x4EE3 && off + n - 1 >= 0x4EE0) {
-        obs_read_refused(address, true);
-        return nullptr;
-    }
-    return e->host + off;
-}
-
-template <typename T>
-T obs_read(uint32_t address, int *ok) {
-    const uint8_t *p = obs_readable(address, sizeof(T));
-    if (ok != nullptr) *ok = p != nullptr ? 1 : 0;
-    T v = 0;
-    if (p != nullptr) std::memcpy(&v, p, sizeof(T));
-    return v;
-}
-
-}  // namespace
-
-uint8_t w16q_rd8(uint32_t address, int *ok) {
-    return obs_read<uint8_t>(address, ok);
-}
-uint16_t w16q_rd16(uint32_t address, int *ok) {
-    return obs_read<uint16_t>(address, ok);
-}
-uint32_t w16q_rd32(uint32_t address, int *ok) {
-    return obs_read<uint32_t>(address, ok);
-}
-
-uint64_t w16q_now_us() {
-    return w16_clock_us();
-}
-
-const ObsDiag *w16q_diag() {
-    return &g_diag;
 }
 
 int w16q_obs_start(const uint32_t *addresses, const uint8_t *phase_flags, int count) {

@@ -22,6 +22,7 @@
 #include "platform/host/host_present.h"
 #include "platform/w16/rgn.h"
 #include "platform/w16/user_rect.h"
+#include "platform/w16/w16q.h"
 
 struct FrameRecord;
 struct DrawTarget;
@@ -53,8 +54,17 @@ extern ObsDiag g_diag;
 
 // 1 and the guard held when it was free; 0 and one skipped call counted when
 // it was held.
-int w16_obs_begin();
-void w16_obs_end();
+inline int w16_obs_begin() {
+    if (w16_obs_depth != 0) {
+        ++g_diag.skipped_calls;
+        return 0;
+    }
+    w16_obs_depth = 1;
+    return 1;
+}
+inline void w16_obs_end() {
+    w16_obs_depth = 0;
+}
 // Frees the guard; no probe is being delivered.
 void w16_obs_reset();
 // Counts a region replaced by its bounding box while the guard is held.
@@ -325,6 +335,11 @@ void w16_obs_draw_init(DrawOp *op, uint16_t op_number, uint16_t dc, const DrawTa
                        const W16Rect *bounds);
 // Kind 21: the window is the DC's (0 without a DC or for a memory DC).
 void w16_obs_draw(const DrawOp *op);
+// For a recorder whose record is costly to build: 1 when no listener takes
+// records, with the event counted as its delivery would count it (delivered,
+// or skipped while the guard is held), so the record need not be built; 0,
+// with nothing counted, when a listener waits for it.
+int w16_obs_unheard(uint16_t kind);
 // Kind 21 for control painting: the window is the control.
 void w16_obs_draw_wnd(const DrawOp *op, uint16_t window);
 // A ready record: stamps the time and delivers it.
@@ -332,80 +347,6 @@ void w16_obs_event(ObsEvent *record);
 
 // The observer's tick inside the guard (a skipped call when it is held).
 void w16_obs_tick();
-
-// ---- Guarded reads of emulated memory -----------------------------------------
-
-// The little-endian value at the address, or 0 when the machine would refuse
-// the read (a selector that is not a data segment, block tile or the scratch
-// selector, no storage, a byte beyond the limit) or when it covers the
-// game's random-number seed (1420:4EE0 to 4EE3). A refusal is counted in
-// g_diag with a ring entry; ok (may be null) receives 1 or 0. Never faults.
-uint8_t w16q_rd8(uint32_t address, int *ok);
-uint16_t w16q_rd16(uint32_t address, int *ok);
-uint32_t w16q_rd32(uint32_t address, int *ok);
-
-// Emulated microseconds.
-uint64_t w16q_now_us();
-// The boundary's counters.
-const ObsDiag *w16q_diag();
-
-// ---- Guarded queries of windows, menus and the cursor ---------------------------
-
-// A window as the presentation reads it (cleared before it is filled).
-struct WndInfo {
-    uint16_t window = 0;
-    char class_name[40] = {};
-    uint32_t style = 0;
-    uint32_t ex_style = 0;
-    uint16_t id = 0;
-    uint16_t parent = 0;
-    uint16_t owner = 0;
-    uint16_t menu = 0;  // 0 for child windows
-    W16Rect rect;       // window rectangle, screen coordinates
-    W16Rect client;     // client rectangle, screen coordinates
-    uint8_t visible = 0;
-    uint8_t shown = 0;  // it and its ancestors visible, no ancestor minimized
-    uint8_t enabled = 0;
-    char text[128] = {};
-};
-// One level of menu tracking: the menu bar (level 0) or an open popup.
-struct MenuTrackLevel {
-    uint16_t menu = 0;
-    uint8_t system = 0;  // belongs to the system menu
-    uint16_t items = 0;
-    int16_t selected = -1;
-    W16Rect rect;  // the bar's rectangle for level 0, else the popup's
-    W16Rect item;  // the selected item's rectangle, zero when none
-};
-struct MenuTrackInfo {
-    uint16_t window = 0;
-    uint16_t popups = 0;  // open popups
-    W16Rect bar;
-    MenuTrackLevel level[4];  // the menu bar, then popups 1 to 3
-    uint8_t mouse = 0;        // tracking driven by the mouse
-};
-struct CursorInfo {
-    uint16_t cursor = 0;
-    uint16_t instance = 0;  // 0 for a stock cursor
-    uint16_t resource_id = 0;
-};
-// 1 while a menu is tracked, else 0 with the record cleared.
-int w16q_menu_state(MenuTrackInfo *out);
-// The desktop window; the first child and the next sibling in z-order
-// (topmost first), 0 at the end.
-uint16_t w16q_desktop();
-uint16_t w16q_wnd_first(uint16_t hwnd);
-uint16_t w16q_wnd_next(uint16_t hwnd);
-// 1 with the window's description, 0 (record cleared, counted) for a dead one.
-int w16q_wnd(uint16_t hwnd, WndInfo *out);
-// The number of menu bar items the window shows, with its menu, the bar's
-// rectangle and up to capacity item rectangles (screen coordinates).
-int w16q_menu_bar(uint16_t hwnd, uint16_t *menu, W16Rect *bar, W16Rect *items, int capacity);
-// 0 with the visible region of the window (screen coordinates), -1 with it
-// cleared for a dead window.
-int w16q_wnd_vis(uint16_t hwnd, Rgn *out);
-// 1 with the current cursor, 0 and a cleared record when none is set.
-int w16q_cursor(CursorInfo *out);
 
 // ---- Probes -----------------------------------------------------------------
 

@@ -8,7 +8,6 @@
 
 #include "app/app_hooks.h"
 #include "app/app_settings.h"
-#include "app/app_standins.h"
 #include "present/present_core.h"
 #include "tests/app/app_test_util.h"
 #include "tests/support/temp_dir.h"

@@ -1,10 +1,12 @@
 // The API bridges: the table against the documented list, the stack and
-// register effects of every bridge, the stand-ins, and the bridges over the
-// real KERNEL and clock functions.
+// register effects of the bridges over the emulation's functions, and that
+// none of them is a stand-in any more.
+#include <array>
 #include <map>
 #include <sstream>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "core/gen/w16_api.h"
 #include "core/gen/zan_api.h"
@@ -152,58 +154,58 @@ TEST_F(ApiTest, TableHasTheDocumentedBridgesBytesAndResults) {
     EXPECT_EQ(got, want);
 }
 
-TEST_F(ApiTest, EveryStandInBridgeRestoresSpFromItsEntryAndSetsOnlyItsResultRegisters) {
-    int standins = 0;
+// Every Windows function the game calls is the emulation's own now: no
+// bridge ends in a stand-in.
+TEST_F(ApiTest, NoBridgeCallsAStandIn) {
+    std::string standins;
     for (int i = 0; i < api_bridge_count; ++i) {
-        const ApiBridgeInfo &b = api_bridges[i];
-        if (!b.standin) continue;
-        ++standins;
-        SCOPED_TRACE(b.name);
-        g_answer = Answer{};
-        g_answer.result = 0x89AB8001;
-        g_answer.unbalance_words = 3;  // the callee leaves the stack unbalanced
-        // The caller's pushed arguments.
-        cpu.sp = 0xC000;
-        for (int k = 0; k < b.arg_bytes / 2; ++k) stk_push16(0x5A5A);
-        const uint16_t sp0 = cpu.sp;
-        cpu.ax = 0x1111;
-        cpu.dx = 0x2222;
-        invoker(b.name)->call(kSite);
-
-        EXPECT_EQ(g_answer.name, std::string("w16_") + b.name);
-        EXPECT_EQ(g_answer.sp, static_cast<uint16_t>(sp0 - 4));  // the far return address
-        EXPECT_EQ(g_answer.ret_on_stack, kSite);
-        EXPECT_EQ(cpu.sp, 0xC000);  // SP0 + argument bytes
-        const bool ax = b.result != ApiResult::None;
-        EXPECT_EQ(cpu.ax, ax ? 0x8001 : 0x1111);
-        EXPECT_EQ(cpu.dx, b.result == ApiResult::DxAx ? 0x89AB : 0x2222);
+        if (api_bridges[i].standin) standins += std::string(" ") + api_bridges[i].name;
     }
-    EXPECT_GT(standins, 0);
+    EXPECT_EQ(standins, "");
 }
 
-TEST_F(ApiTest, EveryStandInStopsWithKindEightNamingItsFunction) {
+// What a stand-in would do, should a row of the table ever name one again:
+// answer through the test hook, else stop with fault 8 naming its function.
+TEST_F(ApiTest, TheStandInCallAnswersThroughTheHookOrStopsWithKindEight) {
+    const uint32_t args[] = {0x2000, 0xFFFE};
+    g_answer.result = 0x89AB8001;
+    EXPECT_EQ(w16_standin_call("w16_Invented", args, 2), 0x89AB8001u);
+    EXPECT_EQ(g_answer.name, "w16_Invented");
+    ASSERT_EQ(g_answer.nargs, 2);
+    EXPECT_EQ(g_answer.args[1], 0xFFFEu);
     g_w16_standin_hook = nullptr;
-    for (int i = 0; i < api_bridge_count; ++i) {
-        const ApiBridgeInfo &b = api_bridges[i];
-        if (!b.standin) continue;
-        SCOPED_TRACE(b.name);
-        cpu.sp = 0xC000;
-        const HostStopped s = EXPECT_FAULT(invoker(b.name)->call(kSite), 8);
-        EXPECT_EQ(s.text, std::string("call of a function that is not ported yet: w16_") + b.name);
-        // Stopped inside the callee, with the far return address pushed.
-        EXPECT_EQ(cpu.sp, 0xBFFC);
-        EXPECT_EQ(mem_rd32(vm_addr(kSelDgroup, 0xBFFC)), kSite);
-    }
+    const HostStopped s = EXPECT_FAULT(w16_standin_call("w16_Invented", args, 2), 8);
+    EXPECT_EQ(s.text, "call of a function that is not ported yet: w16_Invented");
 }
 
-TEST_F(ApiTest, StandInsHandTheArgumentsAtTheirWindowsTypes) {
-    g_answer.result = 1;
-    const int32_t r = call_pascal(kSite, API_SendDlgItemMessage, uint16_t{0x2000}, int16_t{-2},
+// The messages a recording window procedure got: message, wParam, lParam.
+std::vector<std::array<uint32_t, 3>> g_got;
+uint32_t RecordingWndProc(uint32_t, uint16_t, uint16_t message, uint16_t wparam, uint32_t lparam) {
+    g_got.push_back({message, wparam, lparam});
+    stk_drop(10);
+    return dxax(uint32_t{1});
+}
+
+TEST_F(ApiTest, BridgesHandTheArgumentsAtTheirWindowsTypes) {
+    ASSERT_EQ(disp_register_test(0xFF500000, DispClass::WNDPROC, 10, "RecordingWndProc",
+                                 DispNative{.wndproc = RecordingWndProc}),
+              0);
+    const uint32_t wc = vm_addr(kTextSel, 0x400);
+    mem_wr32(fp_add(wc, 2), 0xFF500000);
+    mem_wr32(fp_add(wc, 22), text("ApiCtl", 0x440));
+    ASSERT_NE(w16_RegisterClass(wc), 0);
+    const uint16_t parent =
+        w16_CreateWindow(text("ApiCtl", 0x440), 0, WS_POPUP, 0, 0, 10, 10, 0, 0, 0, 0);
+    // A child whose control id is -2 as a signed int.
+    const uint16_t child =
+        w16_CreateWindow(text("ApiCtl", 0x440), 0, WS_CHILD, 0, 0, 5, 5, parent, 0xFFFE, 0, 0);
+    ASSERT_NE(child, 0);
+    g_got.clear();
+    const int32_t r = call_pascal(kSite, API_SendDlgItemMessage, parent, int16_t{-2},
                                   uint16_t{0x0401}, uint16_t{0xFFFF}, int32_t{-1});
     EXPECT_EQ(r, 1);
-    ASSERT_EQ(g_answer.nargs, 5);
-    const uint32_t want[] = {0x2000, 0xFFFE, 0x0401, 0xFFFF, 0xFFFFFFFF};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(g_answer.args[i], want[i]) << i;
+    ASSERT_EQ(g_got.size(), 1u);
+    EXPECT_EQ(g_got[0], (std::array<uint32_t, 3>{0x0401, 0xFFFF, 0xFFFFFFFF}));
 }
 
 // A game window procedure without frame: pops its 10 argument bytes and

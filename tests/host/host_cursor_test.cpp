@@ -156,7 +156,7 @@ TEST_F(HostCursor, MaskAndColourRulesOfAWindowsCursor) {
     std::vector<uint8_t> cut = res;
     cut.resize(44);
     std::vector<uint8_t> short_one = res;
-    short_one.pop_back();
+    short_one.resize(res.size() - 1);
     std::vector<uint8_t> compressed = res;
     compressed[4 + 16] = 1;
     // A 4-bit cursor with colours used 0 has 16 colours: index 15 is the

@@ -49,7 +49,9 @@ TEST_F(HostDialogs, TypedNames) {
     for (const Case &c : cases) {
         char out[13] = "unchanged";
         EXPECT_EQ(host_file_name_ok(c.typed, out), c.name != nullptr) << c.typed;
-        if (c.name) EXPECT_STREQ(out, c.name);
+        if (c.name) {
+            EXPECT_STREQ(out, c.name);
+        }
     }
 }
 

@@ -75,7 +75,9 @@ class Script : public ZanTest {
         setenv("ZAN64_EVENTS", script, 1);
         pump();  // the first pump loads the script
         unsetenv("ZAN64_EVENTS");
-        if (!host_backend().has_window()) ASSERT_EQ(hm_create_window(1, 640, 480, 0), 0);
+        if (!host_backend().has_window()) {
+            ASSERT_EQ(hm_create_window(1, 640, 480, 0), 0);
+        }
         while (host_backend().raw_now_ns() / 1'000'000 < until_ms) {
             headless_advance_us(10'000);
             pump();

@@ -153,9 +153,25 @@ TEST_F(NeParseTest, FindsResourcesByIntegerTypeAndId) {
         uint16_t type, id;
         int want;  // index into the written resources, -1 for none
     };
-    const Case cases[] = {{5, 129, 0}, {4, 128, 3},  {9, 128, 4},  {3, 1, 5},        {14, 128, 6},
-                          {1, 2, 7},   {12, 129, 8}, {5, 128, -1}, {4, 129, -1},     {9, 129, -1},
-                          {7, 7, -1},  {8, 7, -1},   {10, 7, -1},  {0x8005, 129, -1}};
+    const Case cases[] = {{5, 129, 0},
+                          {4, 128, 3},
+                          {9, 128, 4},
+                          {3, 1, 5},
+                          {14, 128, 6},
+                          {1, 2, 7},
+                          {12, 129, 8},
+                          {5, 128, -1},
+                          {4, 129, -1},
+                          {9, 129, -1},
+                          {7, 7, -1},
+                          {8, 7, -1},
+                          {10, 7, -1},
+                          {0x8005, 129, -1},
+                          // Named resources and types are never found by id 0.
+                          {5, 0, -1},
+                          {7, 0, -1},
+                          {0, 7, -1},
+                          {0, 0, -1}};
     for (const Case &c : cases) {
         const NeResource *r = ne_find_resource(m.get(), c.type, c.id);
         if (c.want < 0) {

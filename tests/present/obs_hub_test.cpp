@@ -204,7 +204,9 @@ TEST_F(ObsHub, TheWatchedRoutinesAreTheObserversRowsInOrder) {
     EXPECT_EQ(OBS_PROBES[126].phases, 0);
     for (int i = 0; i < kObsProbeRows; ++i) {
         EXPECT_EQ(OBS_PROBES[i].one, 1);
-        if (i > 0) EXPECT_LT(OBS_PROBES[i - 1].address, OBS_PROBES[i].address) << i;
+        if (i > 0) {
+            EXPECT_LT(OBS_PROBES[i - 1].address, OBS_PROBES[i].address) << i;
+        }
     }
 }
 

@@ -9,12 +9,14 @@
 #include "platform/host/host_backend.h"
 #include "platform/host/host_cursor.h"
 #include "platform/host/host_sound.h"
-#include "platform/w16/w16q_standins.h"
+#include "platform/w16/gdi_pal.h"
+#include "platform/w16/user_menu.h"
 #include "present/present_core.h"
 #include "present/present_profile.h"
 #include "present/present_tick.h"
 #include "tests/present/scale_reference.h"
 #include "tests/support/zan_test.h"
+#include "tests/w16/menu_kit.h"
 
 namespace present_core_test_cpp {
 
@@ -29,7 +31,6 @@ class PresentCore : public ZanTest {
         present_set_one_to_one(0);
     }
     void TearDown() override {
-        g_query_standin = nullptr;
         present_set_crt(0);
         present_reset();
         ZanTest::TearDown();
@@ -110,61 +111,100 @@ TEST_F(PresentCore, OptionsHoldAcrossAReset) {
     EXPECT_EQ(present_profile_pending(), -1);
 }
 
-// The menu queries answer one open popup over a menu bar; the test counts
-// how often the game's menus were read.
-int g_menu_reads = 0;
-int menu_state(MenuTrackInfo *out) {
-    ++g_menu_reads;
-    *out = MenuTrackInfo{};
-    out->popups = 1;
-    out->level[0].rect = W16Rect{0, 0, 640, 20};
-    out->level[1].rect = W16Rect{10, 20, 110, 120};
-    return 1;
-}
+// The presentation reads the game's menus through the guarded queries: a
+// window with a menu bar, and a popup that the menu loop opens.
+class PresentMenus : public MenuKit {
+  protected:
+    std::vector<uint32_t> view;
+    uint16_t window = 0;
 
-TEST_F(PresentCore, MenusAreReadOnEveryFrameAndAtMostEvery8msFromTheTick) {
-    static const W16QueryStandin queries = [] {
-        W16QueryStandin q;
-        q.menu_state = menu_state;
-        return q;
-    }();
-    g_query_standin = &queries;
-    g_menu_reads = 0;
+    void SetUp() override {
+        MenuKit::SetUp();
+        present_reset();
+        present_set_options(0, 0, 0);
+        present_set_crt(0);
+        present_set_one_to_one(0);
+        view.assign(size_t(640) * 480, 0);
+        present_set_view(view.data(), 640, 480);
+        load_menus({{100, menu_resource({popup("&File", {item("&New", 101), item("E&xit", 102)}),
+                                         item("&Help", 900)})}});
+        register_menu_class("PMenu", 100);
+        window = create("PMenu", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 100, 40, 300, 120);
+        pump();
+    }
+    void TearDown() override {
+        present_reset();
+        MenuKit::TearDown();
+    }
+    static void frame() {
+        DirtyRect d{0, 0, 1, 1};
+        present_core_frame(w16_screen(), 640, 480, w16_system_rgb(), &d);
+    }
+    // A point inside the menu bar as the window shows it now.
+    W16Rect bar() const {
+        W16Rect r;
+        W16Rect items[8];
+        EXPECT_GT(w16_wnd_menu_bar(window, &r, items, 8), 0);
+        return r;
+    }
+};
+
+TEST_F(PresentMenus, MenusAreReadOnEveryFrameAndAtMostEvery8msFromTheTick) {
     headless_advance_us(1000);
-    set_view(640, 480);
-    std::vector<uint8_t> screen(640 * 480, 1), palette(768, 0);
-    DirtyRect d{0, 0, 640, 480};
-    present_core_frame(screen.data(), 640, 480, palette.data(), &d);
-    EXPECT_EQ(g_menu_reads, 0);  // nobody asked for the menus yet
+    frame();
+    const W16Rect b = bar();
     const uint32_t gen = present_menu_gen();
-    EXPECT_EQ(present_menu_at(50, 50), 0);  // asks; nothing read yet
-    for (int i = 0; i < 3; ++i) {
-        d = DirtyRect{0, 0, 1, 1};
-        present_core_frame(screen.data(), 640, 480, palette.data(), &d);
-    }
-    EXPECT_EQ(g_menu_reads, 3);
+    EXPECT_EQ(present_menu_at(b.left + 4, b.top + 2), 0);  // asks; nothing read yet
+    for (int i = 0; i < 3; ++i) frame();
     EXPECT_EQ(present_menu_gen(), gen + 1);  // changed once, then the same
-    EXPECT_EQ(present_menu_at(50, 50), 1);   // in the popup
-    EXPECT_EQ(present_menu_at(300, 10), 1);  // on the bar
-    EXPECT_EQ(present_menu_at(300, 300), 0);
-    // The tick: at most once every 8 ms of host time.
-    const uint64_t reads_per_ms[][2] = {{0, 0}, {5000, 0}, {3000, 1}, {7999, 0}, {1, 1}};
-    for (const auto &step : reads_per_ms) {
+    EXPECT_EQ(present_menu_at(b.left + 4, b.top + 2), 1);
+    EXPECT_EQ(present_menu_at(b.left + 4, b.bottom + 30), 0);
+    // The tick reads at most once every 8 ms of host time: the window moves
+    // down before each tick, and its bar is found where it went only when
+    // the tick read the menus.
+    const uint64_t steps[][2] = {{0, 0}, {5000, 0}, {3000, 1}, {7999, 0}, {1, 1}};
+    int16_t y = 40;
+    for (const auto &step : steps) {
+        y = static_cast<int16_t>(y + 40);
+        w16_MoveWindow(window, 100, y, 300, 120, 1);
+        const W16Rect now = bar();
         headless_advance_us(step[0]);
-        const int before = g_menu_reads;
         present_tick_at(0);
-        EXPECT_EQ(g_menu_reads - before, int(step[1])) << "after " << step[0] << " us";
+        EXPECT_EQ(present_menu_at(now.left + 4, now.top + 2), int(step[1]))
+            << "after " << step[0] << " us";
     }
+    // A frame reads at once.
+    w16_MoveWindow(window, 100, 40, 300, 120, 1);
+    frame();
+    EXPECT_EQ(present_menu_at(b.left + 4, b.top + 2), 1);
     // Fixed rectangles stop the reading.
     const int32_t fixed[] = {0, 0, 10, 10, 5, 5, 5, 9};
     present_menu_test(fixed, 2, nullptr, 0);
-    const int before = g_menu_reads;
     headless_advance_us(20000);
     present_tick_at(0);
-    present_core_frame(screen.data(), 640, 480, palette.data(), &d);
-    EXPECT_EQ(g_menu_reads, before);
+    frame();
     EXPECT_EQ(present_menu_at(5, 5), 1);
-    EXPECT_EQ(present_menu_at(50, 50), 0);
+    EXPECT_EQ(present_menu_at(b.left + 4, b.top + 2), 0);
+}
+
+TEST_F(PresentMenus, AnOpenPopupCountsAsMenu) {
+    headless_advance_us(1000);
+    present_menu_at(0, 0);  // the menus are wanted from now on
+    W16Rect popup_rect;
+    int in_popup = -1, below = -1;
+    on_event = [&](const ObsEvent &e) {
+        if (e.kind != OBS_POPUP_OPEN) return;
+        popup_rect = e.p.menu.rect;
+        frame();
+        in_popup = present_menu_at(popup_rect.left + 5, popup_rect.bottom - 3);
+        below = present_menu_at(popup_rect.left + 5, popup_rect.bottom + 100);
+    };
+    feed({key_down(VK_MENU), key_down('F', 'f'), key_up('F'), key_up(VK_MENU)});
+    press(VK_ESCAPE);
+    press(VK_ESCAPE);
+    pump();
+    EXPECT_EQ(in_popup, 1);
+    EXPECT_EQ(below, 0);
 }
 
 // ---- Profile switching with made-up profiles ---------------------------------------

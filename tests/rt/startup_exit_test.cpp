@@ -10,9 +10,13 @@
 #include "core/gen/w16_api.h"
 #include "core/gen/zan_dispatch.h"
 #include "core/gen/zan_gvars.h"
+#include "platform/w16/queue.h"
+#include "platform/w16/user_msgbox.h"
 #include "platform/w16/user_wnd.h"
 #include "platform/w16/vm_scratch.h"
 #include "platform/w16/vm_xlat.h"
+#include "platform/w16/w16_obs.h"
+#include "platform/w16/w16_reset.h"
 #include "rt/rt_exit.h"
 #include "rt/rt_signal.h"
 #include "rt/rt_startup.h"
@@ -22,7 +26,6 @@ namespace startup_exit_test_cpp {
 
 constexpr uint32_t kStmt = 0x1050'0200;  // the calling game statement
 constexpr uint32_t kSite = 0x1050'0205;  // its far call's return address
-constexpr uint16_t kDesktop = 0x2000;
 
 std::vector<int> g_calls;  // the test routines in the order they ran
 
@@ -34,26 +37,35 @@ uint32_t routine_at(int n) {
     return 0xFF10'0000u + static_cast<uint32_t>(n) * 0x10;
 }
 
-// The stop boxes shown: text and caption as they read when shown.
+// The stop boxes shown, as the emulation's message box shows them: the text,
+// the caption, the icon, and whether the game's window was disabled under
+// the box (the box is system modal over the desktop). Each is answered with
+// Enter.
 struct Box {
     std::string text;
     std::string caption;
-    bool has_caption;
-    uint16_t owner;
-    uint16_t style;
+    uint16_t icon;
+    bool game_disabled;
 };
 std::vector<Box> g_boxes;
+uint16_t g_game_window = 0;
 
-int answer(const char *name, const uint32_t *args, int, uint32_t *result) {
-    const std::string n = name;
-    if (n == "w16_MessageBox") {
-        g_boxes.push_back({c_string(args[1]), args[2] ? c_string(args[2]) : "", args[2] != 0,
-                           static_cast<uint16_t>(args[0]), static_cast<uint16_t>(args[3])});
-        *result = 1;
-        return 1;
-    }
-    return 0;
+void box_shown(const ObsEvent *e) {
+    MsgBoxInfo info;
+    if (e->kind != OBS_WND_SHOW || w16_msgbox_info(e->window, &info) != 1) return;
+    std::string text;
+    for (int i = 0; i < info.line_count; ++i)
+        text += (i > 0 ? "\n" : "") + std::string(info.lines[i]);
+    g_boxes.push_back(
+        {text, w16_wnd_text(e->window), info.icon, w16_IsWindowEnabled(g_game_window) == 0});
+    w16_queue_post_key(0, WM_KEYDOWN, VK_RETURN, 1, 0);
 }
+
+const W16Observer kBoxObserver = [] {
+    W16Observer o;
+    o.obs_event = box_shown;
+    return o;
+}();
 
 class ExitTest : public RtTest {
   protected:
@@ -61,9 +73,13 @@ class ExitTest : public RtTest {
         RtTest::SetUp();
         g_calls.clear();
         g_boxes.clear();
-        g_w16_standin_hook = answer;
-        w16_scratch_reset();
-        w16_user_reset();  // the desktop is kDesktop
+        // The windows side the stop box needs, and a visible game window.
+        ASSERT_EQ(vm_define_segment(0x12D0, SelKind::NeData, nullptr, 0, 0x200), 0);
+        w16_reset();
+        g_game_window = w16_create_window(0, "#32770", 0, 0, WS_POPUP | WS_VISIBLE, 10, 10, 100,
+                                          100, 0, 0, 0x1422, 0);
+        ASSERT_NE(g_game_window, 0);
+        w16_set_observer(&kBoxObserver);
         register_routine<0>();
         register_routine<1>();
         register_routine<2>();
@@ -171,8 +187,8 @@ TEST_F(ExitTest, DefaultActionsShowTheirTextCaptionedWithTheProgramNameAndEnd) {
         ASSERT_EQ(g_boxes.size(), 1u) << c.signal;
         EXPECT_EQ(g_boxes[0].text, c.text);
         EXPECT_EQ(g_boxes[0].caption, "ZAN.EXE");
-        EXPECT_EQ(g_boxes[0].owner, kDesktop);
-        EXPECT_EQ(g_boxes[0].style, 0x1010);
+        EXPECT_EQ(g_boxes[0].icon, MB_ICONHAND);
+        EXPECT_TRUE(g_boxes[0].game_disabled);
         rt_kit_startup();
     }
 }
@@ -242,7 +258,7 @@ TEST_F(ExitTest, ErrorExitWithoutProgramPathShowsTheBoxWithoutCaption) {
               3);
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0].text, "Not enough memory");
-    EXPECT_FALSE(g_boxes[0].has_caption);
+    EXPECT_EQ(g_boxes[0].caption, "Error");  // the box's caption for none
 }
 
 TEST_F(ExitTest, ProgramPathWithoutBackslashIsTheWholeCaption) {

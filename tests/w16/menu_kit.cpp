@@ -15,6 +15,7 @@
 #include "platform/w16/host_sync.h"
 #include "platform/w16/queue.h"
 #include "platform/w16/user_calls.h"
+#include "platform/w16/user_msgbox.h"
 #include "platform/w16/w16_clock.h"
 #include "tests/fixtures/font_writer.h"
 #include "tests/fixtures/ne_writer.h"
@@ -40,14 +41,16 @@ void menu_kit_event(const ObsEvent *e) {
 }
 
 // A modal loop still running after this much emulated time waits for input
-// that will never come: the capture is taken away, which ends every loop.
+// that will never come: the capture is taken away, which ends every tracking
+// loop, and a message box gets a quit message.
 constexpr uint64_t kStuckUs = 120'000'000;
 
 // Hands the scripted records whose time has come to the ring.
 void menu_kit_tick() {
-    if (w16_clock_us() > kStuckUs && w16_wnd_capture() != 0) {
+    if (w16_clock_us() > kStuckUs && (w16_wnd_capture() != 0 || g_mb != nullptr)) {
         ADD_FAILURE() << "a modal loop was still waiting for input after 120 s";
         w16_ReleaseCapture();
+        if (g_mb != nullptr && !w16_queue_quit_pending()) w16_PostQuitMessage(0);
     }
     while (!g_menu_script.empty() && w16_clock_us() >= g_menu_script.front().at_us) {
         host_input_add(&g_menu_script.front().record, 1);

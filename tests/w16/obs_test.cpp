@@ -191,6 +191,10 @@ TEST_F(ObsTest, GuardSkipsAndCountsWhatAnObserverCauses) {
     EXPECT_EQ(g_seen.depth_in_tick, 1);  // the tick runs inside the guard
     EXPECT_EQ(w16_obs_depth, 0);
 
+    // With a listener the record is built and delivered as usual.
+    EXPECT_EQ(w16_obs_unheard(OBS_DRAW), 0);
+    EXPECT_EQ(g_obs_delivered[OBS_DRAW], 0u);
+
     // Without an observer, events are only counted; ticks do nothing.
     w16_set_observer(nullptr);
     w16_obs_wnd(OBS_WND_SHOW, 0x2002, 0);
@@ -198,6 +202,21 @@ TEST_F(ObsTest, GuardSkipsAndCountsWhatAnObserverCauses) {
     EXPECT_EQ(g_obs_delivered[OBS_WND_SHOW], 1u);
     EXPECT_EQ(g_seen.events.size(), 1u);
     EXPECT_EQ(g_seen.ticks, 1);
+    // The recorders that skip building their records without a listener
+    // count the same: delivered when the guard is free, skipped when held.
+    w16_obs_damage(W16Rect{0, 0, 1, 1});
+    EXPECT_EQ(w16_obs_unheard(OBS_DRAW), 1);
+    EXPECT_EQ(g_obs_delivered[OBS_DAMAGE], 1u);
+    EXPECT_EQ(g_obs_delivered[OBS_DRAW], 1u);
+    const uint32_t skipped = g_diag.skipped_calls;
+    ASSERT_EQ(w16_obs_begin(), 1);
+    w16_obs_damage(W16Rect{0, 0, 1, 1});
+    EXPECT_EQ(w16_obs_unheard(OBS_DRAW), 1);
+    w16_obs_end();
+    EXPECT_EQ(g_obs_delivered[OBS_DAMAGE], 1u);
+    EXPECT_EQ(g_obs_delivered[OBS_DRAW], 1u);
+    EXPECT_EQ(g_diag.skipped_calls, skipped + 2);
+    EXPECT_EQ(w16_obs_depth, 0);
 }
 
 // Records of watched routines (addresses in the test selectors).
