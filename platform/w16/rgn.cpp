@@ -6,8 +6,6 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
 #endif
 
 #include "platform/host/host.h"
@@ -46,7 +44,7 @@ void copy_rects(Rgn &dst, const Rgn &src) {
 
 // 1 when the operations cannot pass p through unchanged: the cut (never
 // empty) overlaps it, or it is empty and the append would drop it.
-[[maybe_unused]] inline bool hit(const W16Rect &p, const W16Rect &cut) {
+inline bool hit(const W16Rect &p, const W16Rect &cut) {
     return w16_rect_empty(p) ||
            (p.left < cut.right && cut.left < p.right && p.top < cut.bottom && cut.top < p.bottom);
 }
@@ -65,27 +63,26 @@ struct HitMap {
             if (++w * 8 >= n) return n;
             m = bits[w];
         }
-        // The last word may hold bits of rectangles past n.
-        return std::min(n, w * 8 + static_cast<uint32_t>(std::countr_zero(m)) / 2);
+        return w * 8 + static_cast<uint32_t>(std::countr_zero(m)) / 2;
     }
 };
 
-// The vector forms test a few rectangles at once, lanes left, top, right,
+#if defined(__x86_64__)
+// The vector form tests four rectangles at once, lanes left, top, right,
 // bottom. The cut overlaps a rectangle when all four lanes pass: left <
 // cut.right, top < cut.bottom, and right > cut.left, bottom > cut.top tested
 // as ~right < ~cut.left, ~bottom < ~cut.top so that one compare serves. It
 // is not empty when left < right and top < bottom, the first two lanes
 // compared with the last two. The masks mark a rectangle that is not a hit
 // (not overlapped and not empty) in the first 32 bits of its 64.
-[[maybe_unused]] int64_t bound_lanes(const W16Rect &cut) {
+int64_t bound_lanes(const W16Rect &cut) {
     const W16Rect bound{cut.right, cut.bottom, int16_t(~cut.left), int16_t(~cut.top)};
     int64_t v;
     std::memcpy(&v, &bound, sizeof v);
     return v;
 }
-[[maybe_unused]] constexpr int64_t kInvertLanes = int64_t{-1} << 32;  // right and bottom
+constexpr int64_t kInvertLanes = int64_t{-1} << 32;  // right and bottom
 
-#if defined(__x86_64__)
 // The words of the whole groups of eight, with AVX2 (only called once the
 // processor is known to have it); gives where they end.
 [[gnu::target("avx2")]] uint32_t map_hits_avx2(const W16Rect *rects, uint32_t n, const W16Rect &cut,
@@ -113,44 +110,19 @@ struct HitMap {
 }
 #endif
 
-// The map of rects[0 .. n) for the cut (rects is a region's array, so that
-// the last group may read past n; the map's reader stops at n): AVX2 where
-// the processor has it, SSE2 four rectangles at a time for the rest, else
-// one by one.
+// The map of rects[0 .. n) for the cut: whole groups of eight with AVX2 where
+// the processor has it, the rest one by one.
 void map_hits(const W16Rect *rects, uint32_t n, const W16Rect &cut, HitMap &map) {
     uint32_t i = 0;
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2) i = map_hits_avx2(rects, n, cut, map);
 #endif
-#if defined(__SSE2__)
-    const __m128i k = _mm_set1_epi64x(bound_lanes(cut)), flip = _mm_set1_epi64x(kInvertLanes);
-    const __m128i ones = _mm_set1_epi64x(-1);
-    for (; i < n; i += 4) {
-        uint32_t clean = 0;
-        for (uint32_t h = 0; h < 2; ++h) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rects + i + 2 * h));
-            const __m128i pairs = _mm_cmpeq_epi32(_mm_cmplt_epi16(_mm_xor_si128(v, flip), k), ones);
-            const __m128i over = _mm_and_si128(pairs, _mm_shuffle_epi32(pairs, 0xB1));
-            const __m128i full = _mm_cmpeq_epi32(_mm_cmplt_epi16(v, _mm_srli_si128(v, 4)), ones);
-            clean |= static_cast<uint32_t>(
-                         _mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(over, full))))
-                     << 4 * h;
-        }
-        const auto bits = static_cast<uint16_t>(~clean & 0x55u);
-        if (i % 8 == 0) {
-            map.bits[i / 8] = bits;
-        } else {
-            map.bits[i / 8] = static_cast<uint16_t>(map.bits[i / 8] | bits << 8);
-        }
-    }
-#else
     for (; i < n; ++i) {
         if (i % 8 == 0) map.bits[i / 8] = 0;
         map.bits[i / 8] =
-            static_cast<uint16_t>(map.bits[i / 8] | hit(rects[i], cut) << 2 * (i % 8));
+            static_cast<uint16_t>(map.bits[i / 8] | uint32_t{hit(rects[i], cut)} << 2 * (i % 8));
     }
-#endif
 }
 
 }  // namespace
