@@ -429,4 +429,144 @@ TEST_F(RgnTest, IntersectionOverflowsAsAWhole) {
     EXPECT_EQ(cols.rects[1], (W16Rect{120, 170, 125, 175}));
 }
 
+// ---- The operations written out literally, against the exact lists ----
+//
+// A plain list with the append rule, intersection and subtraction as nested
+// loops over every rectangle: the order of the pieces, the bounding box that
+// replaces a full list and the overflow count must come out the same.
+
+struct Literal {
+    std::vector<W16Rect> rects;
+    uint32_t overflows = 0;
+
+    void push(const W16Rect &q) {
+        if (w16_rect_empty(q)) return;
+        if (rects.size() < kRgnMaxRects) {
+            rects.push_back(q);
+            return;
+        }
+        W16Rect box = q;
+        for (const W16Rect &p : rects) {
+            box.left = std::min(box.left, p.left);
+            box.top = std::min(box.top, p.top);
+            box.right = std::max(box.right, p.right);
+            box.bottom = std::max(box.bottom, p.bottom);
+        }
+        rects.assign(1, box);
+        ++overflows;
+    }
+    void sub(const W16Rect &q) {
+        if (w16_rect_empty(q) || rects.empty()) return;
+        Literal out;
+        out.overflows = overflows;
+        for (const W16Rect &p : rects) {
+            const int16_t x0 = std::max(p.left, q.left), x1 = std::min(p.right, q.right);
+            const int16_t y0 = std::max(p.top, q.top), y1 = std::min(p.bottom, q.bottom);
+            if (x0 >= x1 || y0 >= y1) {
+                out.push(p);
+                continue;
+            }
+            out.push(W16Rect{p.left, p.top, p.right, y0});
+            out.push(W16Rect{p.left, y1, p.right, p.bottom});
+            out.push(W16Rect{p.left, y0, x0, y1});
+            out.push(W16Rect{x1, y0, p.right, y1});
+        }
+        *this = out;
+    }
+    void add(const W16Rect &q) {
+        if (w16_rect_empty(q)) return;
+        sub(q);
+        push(q);
+    }
+    void and_with(const std::vector<W16Rect> &other) {
+        if (rects.empty()) return;
+        Literal out;
+        out.overflows = overflows;
+        for (const W16Rect &p : rects)
+            for (const W16Rect &o : other)
+                out.push(W16Rect{std::max(p.left, o.left), std::max(p.top, o.top),
+                                 std::min(p.right, o.right), std::min(p.bottom, o.bottom)});
+        *this = out;
+    }
+};
+
+// Any list, as callers may hold one: mostly disjoint pieces of a small area,
+// now and then overlapping, empty or inverted ones (an offset that wraps
+// leaves those).
+void random_list(std::mt19937 &rng, Rgn &r, Literal &lit) {
+    const uint32_t n = rng() % 4 == 0 ? 200 + rng() % 57 : rng() % 120;
+    r.count = n;
+    lit.rects.clear();
+    for (uint32_t i = 0; i < n; ++i) {
+        W16Rect q;
+        if (rng() % 16 == 0) {
+            q = random_rect(rng, -32768, 32767);
+        } else {
+            const int16_t x = static_cast<int16_t>(rng() % 64),
+                          y = static_cast<int16_t>(rng() % 64);
+            q = W16Rect{x, y, int16_t(x + 1 + rng() % 6), int16_t(y + 1 + rng() % 6)};
+            if (rng() % 32 == 0) std::swap(q.left, q.right);
+        }
+        r.rects[i] = q;
+        lit.rects.push_back(q);
+    }
+}
+
+TEST_F(RgnTest, OperationsGiveTheLiteralListsInOrder) {
+    w16_obs_depth = 1;  // overflows counted, not logged
+    int overflowed = 0;
+    for (uint32_t seed = 1; seed <= 400; ++seed) {
+        std::mt19937 rng(seed);
+        Rgn r;
+        Literal lit;
+        random_list(rng, r, lit);
+        for (int step = 0; step < 40; ++step) {
+            const uint32_t before = g_diag.rgn_overflows;
+            lit.overflows = 0;
+            const W16Rect q =
+                rng() % 8 == 0 ? random_rect(rng, -32768, 32767) : random_rect(rng, -4, 72);
+            switch (rng() % 10) {
+                case 0:
+                case 1:
+                case 2:
+                case 3:
+                    rgn_or_rect(r, q);
+                    lit.add(q);
+                    break;
+                case 4:
+                case 5:
+                case 6:
+                    rgn_sub_rect(r, q);
+                    lit.sub(q);
+                    break;
+                case 7: {
+                    Rgn o;
+                    Literal lo;
+                    random_list(rng, o, lo);
+                    if (rng() % 2 == 0) {
+                        o.count = std::min<uint32_t>(o.count, 1 + rng() % 24);
+                        lo.rects.resize(o.count);
+                    }
+                    rgn_and(r, o);
+                    lit.and_with(lo.rects);
+                    break;
+                }
+                case 8:
+                    rgn_and(r, r);
+                    lit.and_with(std::vector<W16Rect>(lit.rects));
+                    break;
+                default:
+                    random_list(rng, r, lit);  // a fresh list, often near full
+                    break;
+            }
+            overflowed += lit.overflows != 0;
+            ASSERT_EQ(rects_of(r), lit.rects) << "seed " << seed << " step " << step;
+            ASSERT_EQ(g_diag.rgn_overflows - before, lit.overflows)
+                << "seed " << seed << " step " << step;
+        }
+    }
+    w16_obs_depth = 0;
+    EXPECT_GT(overflowed, 100);  // the overflow paths were taken
+}
+
 }  // namespace rgn_test_cpp
