@@ -529,7 +529,7 @@ TEST_F(MiscTest, WinHelpLogsAndShowsItsNoticeExceptForHelpQuit) {
     for (int i = 0; i < boxes[0].line_count; ++i)
         notice += std::string(i ? " " : "") + boxes[0].lines[i];
     EXPECT_EQ(notice,
-              "Help is not available: this program has no viewer for Windows 3.1 help files, so "
+              "Help is not available: Windows 10 and 11 have no viewer for Windows 3.1 help files, so "
               "ZANHELP.HLP cannot be shown.");
 }
 
