@@ -41,7 +41,7 @@ constexpr uint16_t kRtGroupIcon = 14;
 constexpr int kIconSide = 32;
 constexpr const char *kHelpCaption = "Zanovia Help";
 constexpr const char *kHelpText =
-    "Help is not available: Windows 10 and 11 have no viewer for Windows 3.1 help files, so "
+    "Help is not available: this program has no viewer for Windows 3.1 help files, so "
     "ZANHELP.HLP cannot be shown.";
 
 uint16_t le16(const uint8_t *p) {

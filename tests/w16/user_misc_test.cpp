@@ -528,10 +528,9 @@ TEST_F(MiscTest, WinHelpLogsAndShowsItsNoticeExceptForHelpQuit) {
     std::string notice;
     for (int i = 0; i < boxes[0].line_count; ++i)
         notice += std::string(i ? " " : "") + boxes[0].lines[i];
-    EXPECT_EQ(
-        notice,
-        "Help is not available: Windows 10 and 11 have no viewer for Windows 3.1 help files, so "
-        "ZANHELP.HLP cannot be shown.");
+    EXPECT_EQ(notice,
+              "Help is not available: this program has no viewer for Windows 3.1 help files, so "
+              "ZANHELP.HLP cannot be shown.");
 }
 
 }  // namespace user_misc_test_cpp
