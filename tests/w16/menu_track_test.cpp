@@ -553,18 +553,18 @@ TEST_F(TrackTest, ASubmenuOpensAsSoonAsTheMousePointsAtItsItem) {
     at(300000, key_down(VK_ESCAPE));
     at(300000, key_up(VK_ESCAPE));
     pump();
-    EXPECT_TRUE(same_sequence(menu_messages(),
-                              {
-                                  {w, WM_SYSCOMMAND, SC_MOUSEMENU, kAny},
-                                  {w, WM_INITMENU, bar, 0},
-                                  {w, WM_MENUSELECT, view, sel(MF_POPUP | kMouse, bar)},
-                                  {w, WM_INITMENUPOPUP, view, 1},
-                                  {w, WM_MENUSELECT, size, sel(MF_POPUP | kMouse, view)},
-                                  {w, WM_INITMENUPOPUP, size, 1},
-                                  {w, WM_MENUSELECT, 201, sel(kMouse, view)},
-                                  {w, WM_MENUSELECT, view, sel(MF_POPUP | kMouse, bar)},
-                                  {w, WM_MENUSELECT, 0, kClosed},
-                              }));
+    EXPECT_TRUE(
+        same_sequence(menu_messages(), {
+                                           {w, WM_SYSCOMMAND, SC_MOUSEMENU, kAny},
+                                           {w, WM_INITMENU, bar, 0},
+                                           {w, WM_MENUSELECT, view, sel(MF_POPUP | kMouse, bar)},
+                                           {w, WM_INITMENUPOPUP, view, 1},
+                                           {w, WM_MENUSELECT, size, sel(MF_POPUP | kMouse, view)},
+                                           {w, WM_INITMENUPOPUP, size, 1},
+                                           {w, WM_MENUSELECT, 201, sel(kMouse, view)},
+                                           {w, WM_MENUSELECT, view, sel(MF_POPUP | kMouse, bar)},
+                                           {w, WM_MENUSELECT, 0, kClosed},
+                                       }));
     // The submenu opened with nothing selected and closed when Zoom In was pointed at.
     const std::vector<ObsEvent> closed = events_of(OBS_POPUP_CLOSE);
     ASSERT_EQ(closed.size(), 2u);

@@ -192,7 +192,8 @@ TEST_F(ScrollTest, TheDraggedThumbsPositionOverSignedAndEmptyRanges) {
         std::vector<Note> want;  // ticks not compared
     } cases[] = {
         // Positions below 0 travel as their 16-bit form.
-        {-10, 10,
+        {-10,
+         10,
          {{SB_THUMBTRACK, 10, 0},
           {SB_THUMBTRACK, 0xFFF6, 0},
           {SB_THUMBPOSITION, 0xFFF6, 0},
