@@ -302,6 +302,22 @@ TEST_F(MenuTest, DamagedResourcesAndTheStoresLimitsStopTheProgram) {
     EXPECT_NE(stop.text.find("menus: more than 64 menus"), std::string::npos);
 }
 
+TEST_F(MenuTest, WithoutAFreeHandleTheSystemMenuIsNoneAndAResourceCannotBeRead) {
+    std::vector<uint16_t> taken;
+    for (uint16_t h = w16_user_handle_new(); h != 0; h = w16_user_handle_new()) taken.push_back(h);
+    ASSERT_FALSE(taken.empty());
+    EXPECT_EQ(w16_menu_system(kTop, 0), 0);
+    EXPECT_EQ(g_sysmenu, 0);
+    uint16_t menu = 0;
+    const HostStopped stop = EXPECT_FAULT(w16_menu_attach(0, 128, &menu), 8);
+    EXPECT_EQ(stop.value, 128u);
+    EXPECT_NE(stop.text.find("menus: the MENU resource cannot be read"), std::string::npos);
+    // One handle back: the system menu is built with it.
+    w16_user_handle_free(taken.back());
+    EXPECT_EQ(w16_menu_system(kTop, 0), taken.back());
+    EXPECT_EQ(w16_menu_count(g_sysmenu), 9);
+}
+
 TEST_F(MenuTest, ALongItemTextIsKeptAsItsFirst63Characters) {
     const std::string seventy = "&" + std::string(69, 'w');
     load_menus({{20, menu_resource({item(seventy, 1), item("&After", 2)})}});

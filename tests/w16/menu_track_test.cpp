@@ -18,6 +18,7 @@ namespace menu_track_test_cpp {
 constexpr uint32_t kTop = WS_OVERLAPPEDWINDOW;
 constexpr uint16_t kSel = MF_HILITE;
 constexpr uint16_t kMouse = MF_MOUSESELECT;
+constexpr uint8_t kVkF5 = 0x74;
 
 // The bar: the system item, then Game (0), View (1), Options (2), Help (3).
 std::vector<uint8_t> test_menu() {
@@ -136,6 +137,10 @@ TEST_F(TrackTest, AltAloneSelectsTheFirstItemAndASecondAltEnds) {
 
 TEST_F(TrackTest, AltHeldWithAutoRepeatAndAltF4EnterNoMenu) {
     feed({key_down(VK_MENU), key_down(VK_MENU), key_up(VK_MENU)});
+    pump();
+    EXPECT_TRUE(menu_messages().empty());
+    // Another key while Alt is held disarms it too.
+    feed({key_down(VK_MENU), key_down(kVkF5), key_up(kVkF5), key_up(VK_MENU)});
     pump();
     EXPECT_TRUE(menu_messages().empty());
     feed({key_down(VK_MENU), key_down(VK_F4), key_up(VK_F4), key_up(VK_MENU)});
@@ -478,6 +483,93 @@ TEST_F(TrackTest, ASecondPressOnTheSystemBoxAfter500MillisecondsOnlyEnds) {
     EXPECT_TRUE(same_sequence(only(got, {WM_SYSCOMMAND, WM_CLOSE}),
                               {{w, WM_SYSCOMMAND, SC_MOUSEMENU + 3, make_lparam(30, 30)}}));
     EXPECT_TRUE(w16_wnd_is_window(w));
+}
+
+TEST_F(TrackTest, ASystemCommandChosenByTheMouseCarriesTheReleasePoint) {
+    W16Rect box;
+    int dialog = 0;
+    ASSERT_TRUE(w16_wnd_sys_box(w, &box, &dialog));
+    // The system menu opens below the box; Minimize is its fourth item.
+    const int32_t h = sys_font_h() + 2;
+    const int32_t x = box.left + 20;
+    const int32_t y = box.bottom + 1 + 3 * h + h / 2;
+    feed({mouse(HostEventType::LeftDown, box.left + 4, box.top + 4),
+          mouse(HostEventType::LeftUp, box.left + 4, box.top + 4),
+          mouse(HostEventType::MouseMove, x, y), mouse(HostEventType::LeftUp, x, y)});
+    pump();
+    const uint16_t sys = g_sysmenu;
+    const uint16_t sys_sel = kSel | MF_SYSMENU | kMouse;
+    EXPECT_TRUE(same_sequence(
+        menu_messages(),
+        {
+            {w, WM_SYSCOMMAND, SC_MOUSEMENU + 3, make_lparam(box.left + 4, box.top + 4)},
+            {w, WM_INITMENU, sys, 0},
+            {w, WM_MENUSELECT, sys, make_lparam(MF_POPUP | sys_sel, sys)},
+            {w, WM_INITMENUPOPUP, sys, 0x10000},
+            {w, WM_MENUSELECT, SC_MINIMIZE, make_lparam(sys_sel, sys)},
+            {w, WM_MENUSELECT, 0, kClosed},
+            {w, WM_SYSCOMMAND, SC_MINIMIZE, make_lparam(x, y)},
+        }));
+    EXPECT_NE(w16_wnd_style(w) & WS_MINIMIZE, 0u);
+}
+
+TEST_F(TrackTest, AWindowWithoutAMenuTracksItsSystemMenu) {
+    const uint16_t v = create("Plain", kTop | WS_VISIBLE, 60, 60, 200, 120);
+    pump();
+    take();
+    press(VK_MENU);    // the system item
+    press(VK_DOWN);    // its popup with Restore, grayed but selectable
+    press(VK_ESCAPE);  // back to the system item
+    press(VK_ESCAPE);
+    pump();
+    const uint16_t sys = g_sysmenu;
+    ASSERT_NE(sys, 0);
+    const int64_t sys_item = make_lparam(MF_POPUP | kSel | MF_SYSMENU, sys);
+    EXPECT_TRUE(same_sequence(
+        menu_messages(),
+        {
+            {v, WM_SYSCOMMAND, SC_KEYMENU, 0},
+            {v, WM_INITMENU, sys, 0},
+            {v, WM_MENUSELECT, sys, sys_item},
+            {v, WM_INITMENUPOPUP, sys, 0x10000},
+            {v, WM_MENUSELECT, SC_RESTORE, make_lparam(MF_GRAYED | kSel | MF_SYSMENU, sys)},
+            {v, WM_MENUSELECT, sys, sys_item},
+            {v, WM_MENUSELECT, 0, kClosed},
+        }));
+    w16_DestroyWindow(v);
+}
+
+TEST_F(TrackTest, ASubmenuOpensAsSoonAsTheMousePointsAtItsItem) {
+    const W16Rect v = bar_item(1);
+    const int32_t h = sys_font_h() + 2;
+    const int32_t first = menu_bar().bottom - 1 + 1;  // the View popup's first item
+    const int32_t x = v.left + 20;
+    feed({mouse(HostEventType::LeftDown, v.left + 2, v.top + 3),
+          mouse(HostEventType::LeftUp, v.left + 2, v.top + 3),
+          mouse(HostEventType::MouseMove, x, first + h + h / 2)});  // Size
+    at(100000, mouse(HostEventType::MouseMove, x, first + h / 2));  // Zoom In
+    at(200000, key_down(VK_ESCAPE));
+    at(200000, key_up(VK_ESCAPE));
+    at(300000, key_down(VK_ESCAPE));
+    at(300000, key_up(VK_ESCAPE));
+    pump();
+    EXPECT_TRUE(
+        same_sequence(menu_messages(), {
+                                           {w, WM_SYSCOMMAND, SC_MOUSEMENU, kAny},
+                                           {w, WM_INITMENU, bar, 0},
+                                           {w, WM_MENUSELECT, view, sel(MF_POPUP | kMouse, bar)},
+                                           {w, WM_INITMENUPOPUP, view, 1},
+                                           {w, WM_MENUSELECT, size, sel(MF_POPUP | kMouse, view)},
+                                           {w, WM_INITMENUPOPUP, size, 1},
+                                           {w, WM_MENUSELECT, 201, sel(kMouse, view)},
+                                           {w, WM_MENUSELECT, view, sel(MF_POPUP | kMouse, bar)},
+                                           {w, WM_MENUSELECT, 0, kClosed},
+                                       }));
+    // The submenu opened with nothing selected and closed when Zoom In was pointed at.
+    const std::vector<ObsEvent> closed = events_of(OBS_POPUP_CLOSE);
+    ASSERT_EQ(closed.size(), 2u);
+    EXPECT_EQ(closed[0].p.menu.menu, size);
+    EXPECT_EQ(closed[0].p.menu.byte, 2);
 }
 
 TEST_F(TrackTest, ThePopupsPixels) {

@@ -162,6 +162,68 @@ TEST_F(ScrollTest, DraggingTheThumbTracksAndEndsWithItsPosition) {
     EXPECT_EQ(notes[3].position, 0);
 }
 
+TEST_F(ScrollTest, APressOnEachPartSendsItsCode) {
+    w16_SetScrollPos(w, 1, 50, 1);
+    const ScrollBarInfo info = bar();
+    const int32_t x = mid_x(info.shaft);
+    struct Case {
+        int32_t y;
+        uint16_t code;
+    } cases[] = {
+        {mid_y(info.first_arrow), SB_LINEUP},
+        {mid_y(info.second_arrow), SB_LINEDOWN},
+        {info.thumb.top - 1, SB_PAGEUP},
+        {info.thumb.bottom, SB_PAGEDOWN},
+    };
+    for (const Case &c : cases) {
+        notes.clear();
+        feed({mouse(HostEventType::LeftDown, x, c.y), mouse(HostEventType::LeftUp, x, c.y)});
+        pump();
+        EXPECT_EQ(codes(), (std::vector<uint16_t>{c.code, SB_ENDSCROLL})) << c.y;
+        // Far enough from the last press not to make a double click.
+        at(w16_clock_ticks() * kTickUs + 20 * kTickUs, mouse(HostEventType::MouseMove, x, c.y));
+        pump();
+    }
+}
+
+TEST_F(ScrollTest, TheDraggedThumbsPositionOverSignedAndEmptyRanges) {
+    struct Case {
+        int16_t minimum, maximum;
+        std::vector<Note> want;  // ticks not compared
+    } cases[] = {
+        // Positions below 0 travel as their 16-bit form.
+        {-10,
+         10,
+         {{SB_THUMBTRACK, 10, 0},
+          {SB_THUMBTRACK, 0xFFF6, 0},
+          {SB_THUMBPOSITION, 0xFFF6, 0},
+          {SB_ENDSCROLL, 0, 0}}},
+        // A maximum below the minimum: the thumb stands for the minimum only.
+        {10, 0, {{SB_THUMBPOSITION, 10, 0}, {SB_ENDSCROLL, 0, 0}}},
+    };
+    uint64_t when = 0;
+    for (const Case &c : cases) {
+        w16_SetScrollRange(w, 1, c.minimum, c.maximum, 1);
+        w16_SetScrollPos(w, 1, c.minimum, 1);
+        pump();
+        notes.clear();
+        const ScrollBarInfo info = bar();
+        const int32_t x = mid_x(info.thumb);
+        const int32_t grab = info.thumb.top + 2;
+        when += 1000000;
+        at(when, mouse(HostEventType::LeftDown, x, grab));
+        at(when + 10000, mouse(HostEventType::MouseMove, x, info.shaft.bottom + 30));
+        at(when + 20000, mouse(HostEventType::MouseMove, x, info.shaft.top - 30));
+        at(when + 30000, mouse(HostEventType::LeftUp, x, info.shaft.top - 30));
+        pump();
+        ASSERT_EQ(notes.size(), c.want.size()) << c.minimum;
+        for (size_t i = 0; i < notes.size(); ++i) {
+            EXPECT_EQ(notes[i].code, c.want[i].code) << c.minimum << " " << i;
+            EXPECT_EQ(notes[i].position, c.want[i].position) << c.minimum << " " << i;
+        }
+    }
+}
+
 TEST_F(ScrollTest, ThePageRepeatStopsOnceTheThumbHasPassedThePointer) {
     int16_t pos = 0;
     answer = [&pos, this](const Seen &s, uint32_t *) {

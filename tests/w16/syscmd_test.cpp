@@ -56,6 +56,17 @@ TEST_F(SysCmdTest, KeyboardMoveByThreeRightArrows) {
     EXPECT_EQ(w16_wnd_capture(), 0);
 }
 
+TEST_F(SysCmdTest, KeyboardTrackingIgnoresTheMouseUntilALeftPressAccepts) {
+    press(VK_DOWN);
+    press(VK_DOWN);
+    feed({mouse(HostEventType::MouseMove, 250, 220), mouse(HostEventType::LeftDown, 250, 220),
+          mouse(HostEventType::LeftUp, 250, 220)});
+    command(SC_MOVE);
+    EXPECT_EQ(window_rect(w), rect(100, 116, 300, 266));
+    EXPECT_EQ(w16_sys_loop_active(), 0);
+    EXPECT_EQ(w16_wnd_capture(), 0);
+}
+
 TEST_F(SysCmdTest, KeyboardSizeChoosesAnEdgeFirstAndEscapeLeavesTheWindow) {
     const std::vector<uint8_t> before = screen_copy();
     press(VK_RIGHT);  // the right edge
