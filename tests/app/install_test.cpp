@@ -351,14 +351,14 @@ TEST_F(Install, NamesTooLongToExtract) {
     set_root(path_of_length(dir, 970));  // the install folder's files: 978 bytes + the name
 
     EXPECT_EQ(install(longer_zip), -1);
-    EXPECT_EQ(std::string(message), "The ZIP file " + longer_zip +
-                                        " holds a name too long to extract (" + too_long +
-                                        ".txt).");
+    EXPECT_EQ(
+        std::string(message),
+        "The ZIP file " + longer_zip + " holds a name too long to extract (" + too_long + ".txt).");
     EXPECT_EQ(install(long_zip), -1);
     EXPECT_EQ(std::string(message), "The files of " + long_zip + " cannot be written.");
     EXPECT_FALSE(installed_exists(""));
-    EXPECT_FALSE(std::filesystem::exists(
-        root() + "/ZanWin.tmp-" + std::to_string(static_cast<long>(getpid()))));
+    EXPECT_FALSE(std::filesystem::exists(root() + "/ZanWin.tmp-" +
+                                         std::to_string(static_cast<long>(getpid()))));
 
     ASSERT_EQ(install(short_zip), 0) << message;
     ASSERT_EQ(install(long_zip), 0) << message;  // the update pass writes in place

@@ -178,9 +178,8 @@ TEST_F(Locate, TheQuestionAsksUntilAUsableChoiceOrCancel) {
     ASSERT_EQ(locate(), 0) << message;
     const std::string err = testing::internal::GetCapturedStderr();
     // (The optional DOS edition and sounds are asked for after it.)
-    const std::string want = asked + panel + dir.at("notes.txt") + "\n" + refused + asked +
-                             panel + "Cancel\n" + asked + panel +
-                             dir.at("games/Zanovia/zan.exe") + "\n";
+    const std::string want = asked + panel + dir.at("notes.txt") + "\n" + refused + asked + panel +
+                             "Cancel\n" + asked + panel + dir.at("games/Zanovia/zan.exe") + "\n";
     EXPECT_EQ(err.substr(0, want.size()), want);
     EXPECT_EQ(std::string(loc.data_dir), real("games/Zanovia"));
     EXPECT_STREQ(mac_cfg_get(&cfg, "windows_data"), dir.at("games/Zanovia/zan.exe").c_str());
