@@ -174,8 +174,8 @@ int inst_fresh(const char *root, const char *tmp, const char *install, const Ins
 
 // Every file of the archive under the executable's folder, extracted and
 // digested, in archive order: 0 with the list, or -1 with a message. Each
-// name must fit below `folder`, the longer of the install folder and the
-// temporary folder a fresh install builds first.
+// name must fit below `folder`, the install folder (a fresh install that
+// cannot build it under its longer temporary name fails as a write).
 int inst_collect(const ZipArchive *zip, int32_t exe, int32_t prefix_len, const char *folder,
                  const char *archive, InstallFile **out, int32_t *count, char *message,
                  size_t size) {
@@ -453,7 +453,8 @@ int win_zip(const char *archive, const ProgramPlaces *places, GameLocation *loc,
         say_into(message, size, "The folder %s cannot be created.", root);
         rc = -1;
     }
-    if (rc == 0) rc = inst_collect(&zip, exe, prefix, tmp, archive, &files, &count, message, size);
+    if (rc == 0)
+        rc = inst_collect(&zip, exe, prefix, install, archive, &files, &count, message, size);
     if (rc == 0 && make_folder(root) != 0) {
         say_into(message, size, "The folder %s cannot be created.", root);
         rc = -1;

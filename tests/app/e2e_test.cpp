@@ -212,6 +212,27 @@ TEST_F(Program, NothingFoundSaysWhereItLooked) {
     EXPECT_NE(r.err.find("Zanovia for Windows was not found."), std::string::npos) << r.err;
 }
 
+// --multi-instance with valid options runs without the lock: no lock file,
+// no owner file, not even once zan.exe is loaded. With a bad option the lock
+// is taken all the same before the option's message ends the run.
+TEST_F(Program, MultiInstanceSkipsTheLockOnlyWithValidOptions) {
+    put_game(dir, "game");
+    Outcome r = run(kPinned, {"--multi-instance", "--data", dir.at("game"), "--dos-data", "none",
+                              "--music-sfx", "none"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(kStops), std::string::npos) << r.err;
+    EXPECT_FALSE(dir.exists("settings/zan64.lock"));
+    EXPECT_FALSE(dir.exists("settings/zan64.owner"));
+
+    r = run(kPinned, {"--multi-instance", "--crt", "2"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, fatal_box("--crt takes 0 or 1."));
+    EXPECT_TRUE(dir.exists("settings/zan64.lock"));
+    const std::string owner = dir.read("settings/zan64.owner");  // "<pid>\n<program>\n\n\n"
+    EXPECT_GT(std::atol(owner.c_str()), 0) << owner;
+    EXPECT_EQ(owner.substr(owner.find('\n')), "\n" + real(kPinned) + "\n\n\n");
+}
+
 TEST_F(Program, ASecondStartWhileTheFirstHoldsTheLock) {
     put_game(dir, "game");
     // This test process is the first copy: it holds the lock and listens.

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -318,10 +319,8 @@ TEST_F(Install, TheInstallFolderLimitIsTheStartupsLimit) {
             if (length > longest)
                 EXPECT_EQ(std::string(message),
                           "The per-user folder for the files of " + archive + " cannot be found.");
-            else
-                EXPECT_NE(std::string(message).find("holds a name too long to extract"),
-                          std::string::npos)
-                    << message;
+            else  // the temporary folder of a fresh install is longer than the install folder
+                EXPECT_EQ(std::string(message), "The files of " + archive + " cannot be written.");
             continue;
         }
         ++installed;
@@ -335,15 +334,35 @@ TEST_F(Install, TheInstallFolderLimitIsTheStartupsLimit) {
     EXPECT_GE(installed, 1);
 }
 
-TEST_F(Install, ANameTooLongToExtract) {
-    put_game(dir, "src");
-    dir.write("src/" + std::string(40, 'n') + ".txt", "long");
-    const std::string archive = zip("src", "game.zip");
-    set_root(path_of_length(dir, 970));
-    EXPECT_EQ(install(archive), -1);
-    EXPECT_EQ(std::string(message), "The ZIP file " + archive +
-                                        " holds a name too long to extract (" +
-                                        std::string(40, 'n') + ".txt).");
+// A name is measured against the install folder: one too long there is
+// refused before anything is written; one that fits there but not under the
+// longer temporary name fails a fresh install as a write, yet an existing
+// install takes it.
+TEST_F(Install, NamesTooLongToExtract) {
+    put_game(dir, "short");
+    put_game(dir, "long");
+    const std::string fits(40, 'n'), too_long(41, 'n');  // with ".txt": 44 and 45 bytes
+    dir.write("long/" + fits + ".txt", "long");
+    dir.write("longer/" + too_long + ".txt", "longer");
+    put_game(dir, "longer");
+    const std::string short_zip = zip("short", "short.zip");
+    const std::string long_zip = zip("long", "long.zip");
+    const std::string longer_zip = zip("longer", "longer.zip");
+    set_root(path_of_length(dir, 970));  // the install folder's files: 978 bytes + the name
+
+    EXPECT_EQ(install(longer_zip), -1);
+    EXPECT_EQ(
+        std::string(message),
+        "The ZIP file " + longer_zip + " holds a name too long to extract (" + too_long + ".txt).");
+    EXPECT_EQ(install(long_zip), -1);
+    EXPECT_EQ(std::string(message), "The files of " + long_zip + " cannot be written.");
+    EXPECT_FALSE(installed_exists(""));
+    EXPECT_FALSE(std::filesystem::exists(root() + "/ZanWin.tmp-" +
+                                         std::to_string(static_cast<long>(getpid()))));
+
+    ASSERT_EQ(install(short_zip), 0) << message;
+    ASSERT_EQ(install(long_zip), 0) << message;  // the update pass writes in place
+    EXPECT_EQ(installed(fits + ".txt"), "long");
 }
 
 TEST(InstallParts, ManifestReading) {

@@ -8,6 +8,7 @@
 
 #include "app/app_locate.h"
 #include "platform/headless/headless.h"
+#include "platform/host/host_backend.h"
 #include "tests/app/app_test_util.h"
 #include "tests/support/oracle.h"
 #include "tests/support/zan_test.h"
@@ -153,6 +154,44 @@ TEST_F(Locate, TheRememberedFolderIsUsedWhenValidAndSkippedSilentlyOtherwise) {
               "Zanovia for Windows was not found, and no location was chosen.");
     EXPECT_EQ(headless_last_pick_message(),
               "Zanovia for Windows: choose its folder, zan.exe or a ZIP file");
+}
+
+// The question for the Windows files: a refused choice shows its message and
+// asks again, a cancelled panel asks again, and the game's zan.exe chosen in
+// the panel locates its folder and is remembered at once; Cancel ends it.
+TEST_F(Locate, TheQuestionAsksUntilAUsableChoiceOrCancel) {
+    put_game(dir, "games/Zanovia");
+    dir.write("notes.txt", "x");
+    const std::string asked =
+        "box (informational) \"Zanovia 64bit\": Zanovia for Windows was not found.\n\nzan64 "
+        "looks next to the application for ZanWin.zip, Zan-Win.zip or Zan_Win.zip, or a ZanWin "
+        "folder.\n\nChoose the game's folder, its zan.exe, or a ZIP file of the game. -> OK\n";
+    const std::string refused = "box (warning) \"Zanovia 64bit\": " + dir.at("notes.txt") +
+                                " is not a folder, zan.exe or a ZIP file of Zanovia for "
+                                "Windows. -> OK\n";
+    const std::string panel =
+        "panel \"Zanovia for Windows: choose its folder, zan.exe or a ZIP file\" -> ";
+    headless_push_pick(dir.at("notes.txt").c_str());
+    headless_push_pick(nullptr);
+    headless_push_pick(dir.at("games/Zanovia/zan.exe").c_str());
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(locate(), 0) << message;
+    const std::string err = testing::internal::GetCapturedStderr();
+    // (The optional DOS edition and sounds are asked for after it.)
+    const std::string want = asked + panel + dir.at("notes.txt") + "\n" + refused + asked + panel +
+                             "Cancel\n" + asked + panel + dir.at("games/Zanovia/zan.exe") + "\n";
+    EXPECT_EQ(err.substr(0, want.size()), want);
+    EXPECT_EQ(std::string(loc.data_dir), real("games/Zanovia"));
+    EXPECT_STREQ(mac_cfg_get(&cfg, "windows_data"), dir.at("games/Zanovia/zan.exe").c_str());
+    EXPECT_EQ(dir.read("user/zan64.cfg"), "windows_data=" + dir.at("games/Zanovia/zan.exe") + "\n");
+
+    mac_cfg_unset(&cfg, "windows_data");
+    headless_push_answer(1);  // Cancel
+    EXPECT_EQ(locate(), -1);
+    EXPECT_EQ(std::string(message),
+              "Zanovia for Windows was not found, and no location was chosen.");
+    EXPECT_EQ(headless_last_alert().style, AlertStyle::Informational);
+    EXPECT_EQ(headless_last_alert().button_count, 2);
 }
 
 TEST_F(Locate, UsePathTakesAFolderTheExeOrAnArchive) {
