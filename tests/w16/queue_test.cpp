@@ -198,9 +198,9 @@ TEST_F(QueueTest, KeypadKeysBecomeDigitsOnlyWithNumLockAndNoModifierHeld) {
         {1, 0, 0, kVkHome, 0x47, WM_KEYDOWN, VK_NUMPAD0 + 7, 0x8000 | '7'},
         {1, 0, 0, 0x2D, 0x52, WM_KEYDOWN, VK_NUMPAD0, 0x8000 | '0'},
         {1, 0, 0, kVkDelete, 0x53, WM_KEYDOWN, VK_DECIMAL, 0x8000 | '.'},
-        {1, 0, 0, kVkAdd, 0x4E, WM_KEYDOWN, kVkAdd, 0},             // never a digit
-        {1, 0, 0, kVkHome, 0x147, WM_KEYDOWN, kVkHome, 0},          // the separate key
-        {0, 0, 0, kVkHome, 0x47, WM_KEYDOWN, kVkHome, 0},           // NumLock off
+        {1, 0, 0, kVkAdd, 0x4E, WM_KEYDOWN, kVkAdd, 0},     // never a digit
+        {1, 0, 0, kVkHome, 0x147, WM_KEYDOWN, kVkHome, 0},  // the separate key
+        {0, 0, 0, kVkHome, 0x47, WM_KEYDOWN, kVkHome, 0},   // NumLock off
         {1, VK_CONTROL, kScanCtrl, kVkHome, 0x47, WM_KEYDOWN, kVkHome, 0},
         {1, VK_MENU, kScanAlt, kVkHome, 0x47, WM_SYSKEYDOWN, kVkHome, 0},
         {1, VK_SHIFT, kScanShift, kVkDelete, 0x53, WM_KEYDOWN, kVkDelete, 0},
