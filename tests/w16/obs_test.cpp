@@ -214,7 +214,7 @@ TEST_F(ObsTest, DrawRecordsStartFromTheTargetAndItsDcState) {
     for (size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(i);
         DrawOp op;
-        std::memset(&op, 0xA5, sizeof op);  // whatever the record held before
+        std::memset(static_cast<void *>(&op), 0xA5, sizeof op);  // whatever it held before
         w16_obs_draw_init(&op, kDrawOpBitBlt, 0x3004, rows[i].target, rows[i].bounds);
         EXPECT_EQ(op.op, kDrawOpBitBlt);
         EXPECT_EQ(op.dc, 0x3004);
