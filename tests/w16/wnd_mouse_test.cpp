@@ -155,7 +155,7 @@ TEST_F(MouseTest, TheAnswerToMouseActivateDecidesActivationAndDelivery) {
         input(WM_LBUTTONDOWN, 50, 60);
         const W16Msg m = next();
         EXPECT_EQ(m.message, c.delivered ? WM_LBUTTONDOWN : 0);
-        if (c.delivered) EXPECT_EQ(m.hwnd, a);
+        EXPECT_EQ(m.hwnd, c.delivered ? a : 0);
         EXPECT_EQ(w16_wnd_active(), c.activated ? a : b);
         EXPECT_EQ(w16_wnd_first_child(w16_GetDesktopWindow()), c.activated ? a : b);
         EXPECT_TRUE(
