@@ -45,6 +45,27 @@ TEST_F(DrawTest, AnEmptyFillWritesNothingButIsObserved) {
     EXPECT_EQ(g_dirty_set, 0);
 }
 
+TEST_F(DrawTest, AFillWhileAnObserverRunsIsDrawnButNeitherRecordedNorQueued) {
+    const uint16_t dc = w16_GetDC(0);
+    events.clear();
+    draws.clear();
+    ASSERT_EQ(w16_obs_begin(), 1);  // a listener is running
+    const uint32_t skipped = g_diag.skipped_calls;
+    EXPECT_EQ(w16_FillRect(dc, put_rect(W16Rect{0, 0, 0, 10}), w16_stock(kWhiteBrush)), 1);
+    EXPECT_EQ(g_diag.skipped_calls, skipped + 1);  // its drawing record
+    // A fill that changes pixels also dirties the screen: two records lost.
+    EXPECT_EQ(w16_FillRect(dc, put_rect(W16Rect{0, 0, 2, 3}), w16_stock(kWhiteBrush)), 1);
+    EXPECT_EQ(g_diag.skipped_calls, skipped + 3);
+    w16_obs_end();
+    EXPECT_EQ(pixels_of(255).size(), 6u);
+    EXPECT_TRUE(draws.empty());
+    EXPECT_TRUE(events.empty());
+    // Nothing was kept for later delivery.
+    w16_obs_tick();
+    EXPECT_TRUE(events.empty());
+    w16_ReleaseDC(0, dc);
+}
+
 TEST_F(DrawTest, LinesPlotUpToButNotIncludingTheirEnd) {
     const struct {
         int16_t x0, y0, x1, y1;

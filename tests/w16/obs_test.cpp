@@ -1,6 +1,8 @@
 #include <cstring>
+#include <iterator>
 #include <vector>
 
+#include "platform/w16/gdi_dc.h"
 #include "platform/w16/vm_frame.h"
 #include "platform/w16/w16_clock.h"
 #include "platform/w16/w16_obs.h"
@@ -110,6 +112,18 @@ TEST_F(ObsTest, EachRecorderGivesItsKindWindowTimeAndPayload) {
          bytes({{0x10080100, 4}, {3, 2}})},
         {[] { w16_obs_sound(OBS_BEEP, 0, 0x30); }, OBS_BEEP, 0, bytes({{0, 4}, {0x30, 2}})},
         {[] { w16_obs_screen(1024, 768); }, OBS_SCREEN, 0, bytes({{1024, 4}, {768, 4}})},
+        // A handle that names no bitmap: no size, depth or rectangle.
+        {[] { w16_obs_bitmap(3, 0x4FFE, 0x3002, nullptr); }, OBS_BITMAP, 0,
+         bytes({{0x4FFE, 2},
+                {3, 2},
+                {0, 2},
+                {0, 2},
+                {0, 1},
+                {0, 2},
+                {0, 2},
+                {0, 2},
+                {0, 2},
+                {0x3002, 2}})},
     };
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(i);
@@ -163,6 +177,64 @@ TEST_F(ObsTest, DrawEventCarriesThePointerAndRect32Saturates) {
     W16Rect out;
     w16_obs_rect32(&out, -40000, 5, 32767, 1 << 20);
     EXPECT_EQ(out, (W16Rect{-32768, 5, 32767, 32767}));
+}
+
+TEST_F(ObsTest, DrawRecordsStartFromTheTargetAndItsDcState) {
+    DcRecord mem;
+    mem.kind = kDcMemory;
+    mem.bitmap = 0x4010;
+    mem.text_colour = 0x00112233;
+    mem.bk_colour = 0x00445566;
+    mem.bk_mode = 2;
+    mem.text_align = 24;
+    mem.font = 0x4002;
+    mem.brush = 0x4004;
+    mem.pen = 0x4006;
+    DcRecord window_dc = mem;
+    window_dc.kind = kDcWindow;
+    window_dc.window = 0x2004;
+    DrawTarget on_bitmap;
+    on_bitmap.dc = &mem;
+    DrawTarget on_screen;
+    on_screen.screen = 1;
+    on_screen.dc = &window_dc;
+    const W16Rect bounds{1, 2, 3, 4};
+    const struct {
+        const DrawTarget *target;
+        const W16Rect *bounds;
+        uint8_t screen;
+        uint16_t bitmap;
+        bool dc_state;
+    } rows[] = {
+        {nullptr, &bounds, 1, 0, false},
+        {nullptr, nullptr, 1, 0, false},
+        {&on_bitmap, &bounds, 0, 0x4010, true},
+        {&on_screen, nullptr, 1, 0, true},  // the bitmap only for a memory DC
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        DrawOp op;
+        std::memset(static_cast<void *>(&op), 0xA5, sizeof op);  // whatever it held before
+        w16_obs_draw_init(&op, kDrawOpBitBlt, 0x3004, rows[i].target, rows[i].bounds);
+        EXPECT_EQ(op.op, kDrawOpBitBlt);
+        EXPECT_EQ(op.dc, 0x3004);
+        EXPECT_EQ(op.screen, rows[i].screen);
+        EXPECT_EQ(op.bitmap, rows[i].bitmap);
+        EXPECT_EQ(op.bounds, rows[i].bounds != nullptr ? bounds : W16Rect{});
+        EXPECT_EQ(op.draw_mode, 13);
+        EXPECT_EQ(op.text_color, rows[i].dc_state ? 0x00112233u : 0u);
+        EXPECT_EQ(op.bk_color, rows[i].dc_state ? 0x00445566u : 0u);
+        EXPECT_EQ(op.bk_mode, rows[i].dc_state ? 2 : 0);
+        EXPECT_EQ(op.text_align, rows[i].dc_state ? 24 : 0);
+        EXPECT_EQ(op.font, rows[i].dc_state ? 0x4002 : 0);
+        EXPECT_EQ(op.brush, rows[i].dc_state ? 0x4004 : 0);
+        EXPECT_EQ(op.pen, rows[i].dc_state ? 0x4006 : 0);
+        // The rest is the operation's to fill.
+        EXPECT_EQ(op.rect, W16Rect{});
+        EXPECT_EQ(op.point_x | op.point_y | op.src_dc | op.src_bitmap | op.src_screen, 0);
+        EXPECT_EQ(op.value | op.text | op.text_len | op.dt_format | op.point_count, 0u);
+        EXPECT_EQ(op.points, nullptr);
+    }
 }
 
 TEST_F(ObsTest, GuardSkipsAndCountsWhatAnObserverCauses) {

@@ -2,6 +2,7 @@
 // records go through the headless backend's input ring, PeekMessage loops
 // run on the virtual clock, and what they retrieve is compared with tables.
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ constexpr uint16_t kOther = 0x2004;  // an active top-level window
 constexpr uint32_t kMsg = vm_addr(0x1008, 0x300);
 constexpr uint8_t kVkA = 'A', kVkX = 'X', kVkUp = 0x26;
 constexpr uint16_t kScanA = 0x1E, kScanX = 0x2D, kScanAlt = 0x38, kScanF10 = 0x44;
+constexpr uint8_t kVkMButton = 0x04;
+constexpr uint16_t kNcLButtonUp = 0x00A2;
 constexpr uint16_t kScanCtrl = 0x1D, kScanShift = 0x2A, kScanNumLock = 0x45;
 
 HostEvent key_down(uint16_t vk, uint16_t scan, char character = 0) {
@@ -179,6 +182,51 @@ TEST_F(QueueTest, KeypadDigitsWithNumLockAndTheKeyUpUnderItsOwnKey) {
     const std::vector<Got> shifted = drain();
     ASSERT_EQ(shifted.size(), 4u);
     EXPECT_EQ(shifted[3], (Got{kMain, WM_KEYDOWN, kVkUp, key_lparam(0x48)}));
+}
+
+TEST_F(QueueTest, KeypadKeysBecomeDigitsOnlyWithNumLockAndNoModifierHeld) {
+    // Each row: NumLock's toggle, a modifier held (0 none), the record's key
+    // and scan code; the entry made for it.
+    constexpr uint8_t kVkAdd = 0x6B, kVkHome = 0x24, kVkDelete = 0x2E;
+    const struct {
+        uint8_t numlock;
+        uint8_t modifier;
+        uint16_t modifier_scan;
+        uint16_t vk, scan;
+        uint16_t want_message, want_key, want_character;
+    } rows[] = {
+        {1, 0, 0, kVkHome, 0x47, WM_KEYDOWN, VK_NUMPAD0 + 7, 0x8000 | '7'},
+        {1, 0, 0, 0x2D, 0x52, WM_KEYDOWN, VK_NUMPAD0, 0x8000 | '0'},
+        {1, 0, 0, kVkDelete, 0x53, WM_KEYDOWN, VK_DECIMAL, 0x8000 | '.'},
+        {1, 0, 0, kVkAdd, 0x4E, WM_KEYDOWN, kVkAdd, 0},     // never a digit
+        {1, 0, 0, kVkHome, 0x147, WM_KEYDOWN, kVkHome, 0},  // the separate key
+        {0, 0, 0, kVkHome, 0x47, WM_KEYDOWN, kVkHome, 0},   // NumLock off
+        {1, VK_CONTROL, kScanCtrl, kVkHome, 0x47, WM_KEYDOWN, kVkHome, 0},
+        {1, VK_MENU, kScanAlt, kVkHome, 0x47, WM_SYSKEYDOWN, kVkHome, 0},
+        {1, VK_SHIFT, kScanShift, kVkDelete, 0x53, WM_KEYDOWN, kVkDelete, 0},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        w16_queue_reset();
+        w16_host_start(kTimingClassic);
+        g_keys[VK_NUMLOCK] = rows[i].numlock;
+        if (rows[i].modifier != 0) post_event(key_down(rows[i].modifier, rows[i].modifier_scan));
+        post_event(key_down(rows[i].vk, rows[i].scan));
+        ASSERT_GE(w16_queue_input_count(), 1);
+        const QueueEntry &e = g_input[w16_queue_input_count() - 1];
+        EXPECT_EQ(e.message, rows[i].want_message);
+        EXPECT_EQ(e.wparam, rows[i].want_key);
+        EXPECT_EQ(e.character, rows[i].want_character);
+        EXPECT_EQ(e.lparam & 0x01FFFFFF, key_lparam(rows[i].scan) & 0x01FFFFFF);
+    }
+}
+
+TEST_F(QueueTest, CharacterRecordsCarryTheScanCodeWithoutTheExtendedBit) {
+    HostEvent c = of_type(HostEventType::Char);
+    c.scan = 0x11E;
+    c.character = static_cast<int16_t>(kHostCharFlag | 0xE9);
+    feed({c});
+    EXPECT_EQ(drain(), (std::vector<Got>{{kMain, WM_CHAR, 0xE9, 1u | 0x1Eu << 16}}));
 }
 
 TEST_F(QueueTest, HeldKeyRepeatsWithBit30) {
@@ -433,6 +481,131 @@ TEST_F(QueueTest, RawMouseInputIsRoutedDuringTheScan) {
     EXPECT_EQ(s.text, "a mouse message left the input queue while it was routed");
     EXPECT_EQ(s.value, kRouted);
     g_route_loses = false;
+}
+
+TEST_F(QueueTest, RawMouseInputIsRoutedWhenTheRangeHoldsAnyFormRoutingCanGiveIt) {
+    w16_queue_set_mouse_hooks(route_hook, nullptr);
+    // Each raw message alone in the queue, then PeekMessage (not removing)
+    // with a one-message range: routed or left awaiting routing.
+    const struct {
+        uint16_t raw, range;
+        bool routed;
+    } rows[] = {
+        {WM_MOUSEMOVE, WM_MOUSEMOVE, true},
+        {WM_MOUSEMOVE, WM_NCMOUSEMOVE, true},
+        {WM_MOUSEMOVE, WM_LBUTTONDOWN, false},
+        {WM_LBUTTONDOWN, WM_NCLBUTTONDOWN, true},
+        {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, true},    // its double-click form
+        {WM_LBUTTONDOWN, WM_NCLBUTTONDBLCLK, true},  // its non-client double-click form
+        {WM_LBUTTONDOWN, WM_LBUTTONUP, false},
+        {WM_LBUTTONUP, WM_LBUTTONUP, true},
+        {WM_LBUTTONUP, WM_RBUTTONDOWN, false},  // an up has no double-click form
+        {WM_LBUTTONUP, 0x00A4, false},
+        {WM_RBUTTONDOWN, WM_RBUTTONDBLCLK, true},
+        {WM_RBUTTONDOWN, 0x00A6, true},  // WM_NCRBUTTONDBLCLK
+        {WM_RBUTTONUP, 0x0207, false},
+        {WM_MBUTTONDOWN, 0x0209, true},  // WM_MBUTTONDBLCLK
+        {WM_MBUTTONDOWN, 0x00A9, true},  // WM_NCMBUTTONDBLCLK
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << row.raw << " in " << row.range);
+        w16_queue_reset();
+        ASSERT_EQ(w16_queue_post_input(0, row.raw, 0, 0, 5, 6), 0);
+        W16Msg m;
+        const bool got = peek(&m, 0, row.range, row.range, 0);
+        EXPECT_EQ(got, row.routed && row.raw == row.range);
+        ASSERT_EQ(w16_queue_input_count(), 1);
+        EXPECT_EQ(g_input[0].routing, row.routed ? kRouteDone : kRouteAwaiting);
+        EXPECT_EQ(g_input[0].hwnd, row.routed ? kRouted : 0);
+    }
+}
+
+// Routes every raw event to kRouted as the non-client form with hit code 2.
+int route_nonclient(QueueEntry *e) {
+    e->hwnd = kRouted;
+    e->message = static_cast<uint16_t>(e->message - kWmNonClientDelta);
+    e->wparam = 2;
+    e->hit = 2;
+    return 1;
+}
+
+TEST_F(QueueTest, KeyStatesFollowTheMessagesAsTheyAreRemoved) {
+    // Each row: the messages entered for kMain (wParam), all removed, then
+    // the key-state bytes of the keys looked at.
+    struct Step {
+        uint16_t message, wparam;
+    };
+    const struct {
+        std::vector<Step> steps;
+        std::vector<std::pair<uint8_t, uint8_t>> want;  // key, state byte
+    } rows[] = {
+        {{{WM_KEYDOWN, kVkA}}, {{kVkA, 0x81}}},
+        {{{WM_KEYDOWN, kVkA}, {WM_KEYDOWN, kVkA}}, {{kVkA, 0x81}}},  // held: no second toggle
+        {{{WM_KEYDOWN, kVkA}, {WM_KEYUP, kVkA}}, {{kVkA, 0x01}}},
+        {{{WM_KEYDOWN, kVkA}, {WM_KEYUP, kVkA}, {WM_KEYDOWN, kVkA}}, {{kVkA, 0x80}}},
+        {{{WM_SYSKEYDOWN, 0x0100 | kVkX}}, {{kVkX, 0x81}}},  // the low byte of wParam
+        {{{WM_SYSKEYDOWN, kVkX}, {WM_SYSKEYUP, kVkX}}, {{kVkX, 0x01}}},
+        {{{WM_LBUTTONDBLCLK, 0}}, {{VK_LBUTTON, 0x81}, {VK_RBUTTON, 0}}},
+        {{{WM_RBUTTONDOWN, 0}, {WM_RBUTTONUP, 0}}, {{VK_RBUTTON, 0x01}, {VK_LBUTTON, 0}}},
+        {{{WM_RBUTTONDBLCLK, 0}}, {{VK_RBUTTON, 0x81}}},
+        {{{WM_MBUTTONDOWN, 0}}, {{kVkMButton, 0}, {VK_LBUTTON, 0}}},  // the middle button has none
+        {{{WM_CHAR, kVkA}}, {{kVkA, 0}}},
+        // A non-client press that was never routed is no button press.
+        {{{WM_NCLBUTTONDOWN, 2}}, {{VK_LBUTTON, 0}}},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        w16_queue_reset();
+        for (const Step &s : rows[i].steps) {
+            ASSERT_EQ(w16_queue_post_input(kMain, s.message, s.wparam, 0, 0, 0), 0);
+            W16Msg m;
+            ASSERT_TRUE(peek(&m));
+        }
+        for (auto [key, state] : rows[i].want) EXPECT_EQ(w16_queue_key(key), state) << int(key);
+    }
+
+    // A routed non-client press and release count as the client button.
+    w16_queue_reset();
+    w16_queue_set_mouse_hooks(route_nonclient, nullptr);
+    W16Msg m;
+    ASSERT_EQ(w16_queue_post_input(0, WM_LBUTTONDOWN, 0, 0, 5, 6), 0);
+    ASSERT_TRUE(peek(&m));
+    EXPECT_EQ(m.message, WM_NCLBUTTONDOWN);
+    EXPECT_EQ(w16_queue_key(VK_LBUTTON), 0x81);
+    ASSERT_EQ(w16_queue_post_input(0, WM_RBUTTONDOWN, 0, 0, 5, 6), 0);
+    ASSERT_TRUE(peek(&m, 0, 0, 0, 0));  // looking without removing changes nothing
+    EXPECT_EQ(w16_queue_key(VK_RBUTTON), 0);
+    ASSERT_TRUE(peek(&m));
+    EXPECT_EQ(w16_queue_key(VK_RBUTTON), 0x81);
+    ASSERT_EQ(w16_queue_post_input(0, WM_LBUTTONUP, 0, 0, 5, 6), 0);
+    ASSERT_TRUE(peek(&m));
+    EXPECT_EQ(m.message, kNcLButtonUp);
+    EXPECT_EQ(w16_queue_key(VK_LBUTTON), 0x01);
+}
+
+TEST_F(QueueTest, TranslateMessageLosesItsCharacterToAFullQueue) {
+    feed({key_down(kVkA, kScanA, 'a')});
+    W16Msg m;
+    ASSERT_TRUE(peek(&m, 0, WM_KEYFIRST, WM_KEYLAST));
+    // Another key-down than the one recorded posts nothing and keeps it.
+    w16_msg_write(kMsg, W16Msg{kMain, WM_KEYDOWN, kVkX, m.lparam, 0, 0, 0});
+    EXPECT_EQ(w16_TranslateMessage(kMsg), 1);
+    EXPECT_EQ(w16_queue_input_count(), 0);
+    EXPECT_EQ(g_xl, 0x8000 | 'a');
+    w16_msg_write(kMsg, W16Msg{kOther, WM_KEYDOWN, kVkA, m.lparam, 0, 0, 0});
+    EXPECT_EQ(w16_TranslateMessage(kMsg), 1);
+    EXPECT_EQ(w16_queue_input_count(), 0);
+    // The queue full: the character is lost, not kept for later.
+    for (int i = 0; i < 120; ++i) ASSERT_EQ(w16_queue_post(kOther, WM_COMMAND, 1, 0), 0);
+    w16_msg_write(kMsg, m);
+    EXPECT_EQ(w16_TranslateMessage(kMsg), 1);
+    EXPECT_EQ(g_xl, 0);
+    EXPECT_EQ(w16_queue_input_count(), 120);
+    W16Msg posted;
+    ASSERT_TRUE(peek(&posted));  // room again, but nothing is pending any more
+    w16_msg_write(kMsg, m);
+    EXPECT_EQ(w16_TranslateMessage(kMsg), 1);
+    EXPECT_EQ(w16_queue_input_count(), 119);
 }
 
 TEST_F(QueueTest, TranslateMessagePostsOneCharacterAheadOfInput) {

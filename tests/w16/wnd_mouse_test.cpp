@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr uint16_t kNcLButtonUp = 0x00A2;
+
 class MouseTest : public WndTest {
   protected:
     void SetUp() override {
@@ -124,6 +126,72 @@ TEST_F(MouseTest, AProcedureMayActivateAndEatTheClick) {
                                {a, WM_MOUSEACTIVATE, a, make_lparam(HTCLIENT, WM_LBUTTONDOWN)},
                                {a, WM_SETCURSOR, a, make_lparam(HTCLIENT, WM_LBUTTONDOWN)},
                            }));
+}
+
+TEST_F(MouseTest, TheAnswerToMouseActivateDecidesActivationAndDelivery) {
+    const struct {
+        uint32_t answer;
+        bool activated, delivered;
+    } cases[] = {
+        {1, true, true},    // MA_ACTIVATE
+        {2, true, false},   // MA_ACTIVATEANDEAT
+        {3, false, true},   // MA_NOACTIVATE
+        {4, false, false},  // MA_NOACTIVATEANDEAT
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        w16_user_reset();
+        register_class("Single");
+        const uint16_t a = create("Single", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+        const uint16_t b = create("Single", WS_POPUP | WS_VISIBLE, 200, 0, 100, 100);
+        ASSERT_EQ(w16_wnd_active(), b);
+        static uint32_t reply;
+        reply = c.answer;
+        answer = [](const Seen &s, uint32_t *r) {
+            *r = reply;
+            return s.message == WM_MOUSEACTIVATE;
+        };
+        take();
+        input(WM_LBUTTONDOWN, 50, 60);
+        const W16Msg m = next();
+        EXPECT_EQ(m.message, c.delivered ? WM_LBUTTONDOWN : 0);
+        EXPECT_EQ(m.hwnd, c.delivered ? a : 0);
+        EXPECT_EQ(w16_wnd_active(), c.activated ? a : b);
+        EXPECT_EQ(w16_wnd_first_child(w16_GetDesktopWindow()), c.activated ? a : b);
+        EXPECT_TRUE(
+            same_sequence(only(take(), {WM_MOUSEACTIVATE, WM_SETCURSOR}),
+                          {
+                              {a, WM_MOUSEACTIVATE, a, make_lparam(HTCLIENT, WM_LBUTTONDOWN)},
+                              {a, WM_SETCURSOR, a, make_lparam(HTCLIENT, WM_LBUTTONDOWN)},
+                          }));
+        answer = nullptr;
+    }
+}
+
+TEST_F(MouseTest, AClickOnAControlOfADisabledDialogGoesToTheDialogAsRefused) {
+    // A dialog with a control, disabled while a box it owns is open.
+    const uint16_t dlg = create("Single", WS_POPUP | WS_VISIBLE, 100, 100, 200, 200);
+    create("Single", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, dlg, 1);
+    w16_EnableWindow(dlg, 0);
+    take();
+    input(WM_LBUTTONDOWN, 120, 120);  // on the control
+    EXPECT_EQ(g_input[0].routing, kRouteAwaiting);
+    EXPECT_EQ(next().message, 0);  // consumed
+    EXPECT_EQ(w16_queue_input_count(), 0);
+    EXPECT_TRUE(same_sequence(only(take(), {WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEACTIVATE}),
+                              {
+                                  {dlg, WM_SETCURSOR, dlg, make_lparam(HTERROR, WM_LBUTTONDOWN)},
+                              }));
+    // Routed, the entry names the dialog with the refused hit code.
+    input(WM_LBUTTONUP, 120, 120);
+    W16Msg m;
+    ASSERT_TRUE(w16_PeekMessage(scratch(0x2800), 0, WM_NCMOUSEMOVE, WM_MOUSELAST, 0));
+    w16_msg_read(scratch(0x2800), &m);
+    EXPECT_EQ(m.hwnd, dlg);
+    EXPECT_EQ(m.message, kNcLButtonUp);
+    EXPECT_EQ(m.wparam, static_cast<uint16_t>(HTERROR));
+    EXPECT_EQ(m.lparam, make_lparam(120, 120));
+    EXPECT_EQ(g_input[0].hit, HTERROR);
 }
 
 TEST_F(MouseTest, DisabledWindowsPassOrRefuseTheClick) {
