@@ -92,24 +92,30 @@ uint32_t minmax_scratch() {
     return at;
 }
 
-}  // namespace
-
-// Exported for geometry: builds the defaults, sends WM_GETMINMAXINFO and
-// reads back the eight words (the defaults without scratch memory); 1 when
-// the window still exists.
-int minmax_exchange(uint16_t hwnd, int16_t out[8]) {
+// Builds the defaults, sends WM_GETMINMAXINFO and reads back the eight words
+// (the defaults without scratch memory); 1 when the window still exists. The
+// MINMAXINFO stays taken until the caller gives the scratch back.
+int minmax_send(uint16_t hwnd, int16_t out[8]) {
     const int16_t mw = static_cast<int16_t>(w16_screen_w + 6);
     const int16_t mh = static_cast<int16_t>(w16_screen_h + 6);
     const int16_t defaults[8] = {mw, mh, -3, -3, 100, 28, mw, mh};
     std::memcpy(out, defaults, sizeof defaults);
-    const uint32_t mark = w16_scratch_mark();
     const uint32_t at = minmax_scratch();
     if (at != 0) {
         w16_send(hwnd, WM_GETMINMAXINFO, 0, at);
         for (int i = 0; i < 8; ++i) out[i] = static_cast<int16_t>(mem_rd16(fp_add(at, 4 + 2 * i)));
     }
-    w16_scratch_release(mark);
     return W(hwnd) != nullptr ? 1 : 0;
+}
+
+}  // namespace
+
+// The same in a scratch bracket of its own, for geometry.
+int minmax_exchange(uint16_t hwnd, int16_t out[8]) {
+    const uint32_t mark = w16_scratch_mark();
+    const int alive = minmax_send(hwnd, out);
+    w16_scratch_release(mark);
+    return alive;
 }
 
 uint16_t w16_wnd_top_level(uint16_t hwnd) {
@@ -220,11 +226,12 @@ uint16_t w16_create_window(uint32_t ex_style, const char *class_name, uint32_t c
     if ((cls.style & CS_OWNDC) != 0) w->own_dc = w16_dc_new_window(hwnd, 1);
     w16_obs_create(OBS_WND_CREATE, hwnd, style, ex_style, w->parent, w->id, 0, 0);
     link_window(w);
-    // 17. WM_GETMINMAXINFO.
+    // 17. WM_GETMINMAXINFO; its structure and the CREATESTRUCT after it
+    // share one scratch bracket.
     const uint32_t mark = w16_scratch_mark();
     if ((style & (WS_CHILD | WS_POPUP)) == 0 || (style & WS_THICKFRAME) != 0) {
         int16_t mm[8];
-        if (!minmax_exchange(hwnd, mm)) {
+        if (!minmax_send(hwnd, mm)) {
             w16_scratch_release(mark);
             return 0;
         }

@@ -294,6 +294,9 @@ uint16_t w16_SetFocus(uint16_t hwnd) {
         if (w == nullptr || w->destroying) return 0;
         const uint16_t top = w16_wnd_top_level(hwnd);
         if (top != g_active) activate(top);
+        // The activation ran window procedures: a window destroyed by them
+        // must not become the focus, whose handle would then name nothing.
+        if ((w = W(hwnd)) == nullptr || w->destroying) return old;
     }
     set_focus_raw(hwnd);
     return old;

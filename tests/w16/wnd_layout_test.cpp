@@ -160,6 +160,38 @@ TEST_F(LayoutTest, TheScreenFollowsTheHostAndTheWindowsAtItsEdgesMoveAlong) {
     EXPECT_EQ(w16_screen_h, 480);
 }
 
+TEST_F(LayoutTest, FollowingTheScreenRefitsMaximizedIconicAndLostWindows) {
+    register_class("Plain");
+    const uint16_t big = create("Plain", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+    const uint16_t row = create("Plain", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+    const uint16_t placed = create("Plain", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+    const uint16_t lost = create("Plain", WS_POPUP | WS_VISIBLE, 10, 10, 50, 50);
+    const uint16_t hidden = create("Plain", WS_POPUP, 600, 10, 40, 40);
+    w16_ShowWindow(big, SW_SHOWMAXIMIZED);
+    w16_ShowWindow(row, SW_SHOWMINIMIZED);  // icon slot 0 in the row at 480 - 60
+    w16_ShowWindow(placed, SW_SHOWMINIMIZED);
+    w16_MoveWindow(placed, 620, 300, 32, 32, 0);  // its own icon place, off the row
+    ASSERT_EQ(window_rect(row), (W16Rect{16, 420, 48, 452}));
+    // A pop-up wholly left of the screen (MoveWindow would not leave it there).
+    set_rect(lost, W16Rect{-60, 5, -10, 55}, 0, 0, 0, 0);
+    follow_screen(800, 600);
+    EXPECT_EQ(window_rect(big), (W16Rect{-3, -3, 803, 603}));
+    EXPECT_EQ(window_rect(row), (W16Rect{16, 540, 48, 572}));       // the row moved down
+    EXPECT_EQ(window_rect(placed), (W16Rect{620, 300, 652, 332}));  // already inside
+    EXPECT_EQ(window_rect(lost), (W16Rect{0, 5, 50, 55}));          // pulled back
+    EXPECT_EQ(window_rect(hidden), (W16Rect{600, 10, 640, 50}));    // hidden: left alone
+    // Shrinking back: the icon row follows, a placed icon is kept inside.
+    w16_MoveWindow(placed, 780, 300, 32, 32, 0);
+    follow_screen(640, 480);
+    EXPECT_EQ(window_rect(big), (W16Rect{-3, -3, 643, 483}));
+    EXPECT_EQ(window_rect(row), (W16Rect{16, 420, 48, 452}));
+    EXPECT_EQ(window_rect(placed), (W16Rect{608, 300, 640, 332}));
+    // A moved icon keeps its new place as its icon rectangle.
+    w16_ShowWindow(placed, SW_RESTORE);
+    w16_ShowWindow(placed, SW_SHOWMINIMIZED);
+    EXPECT_EQ(window_rect(placed), (W16Rect{608, 300, 640, 332}));
+}
+
 // The presentation's answers: the size that fills the view, counted.
 int g_asked = 0, g_followed = 0;
 int32_t g_follow_w = 0, g_follow_h = 0;

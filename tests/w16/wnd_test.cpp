@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "platform/w16/gdi_dc.h"
+#include "platform/w16/gdi_obj.h"
 #include "platform/w16/gdi_pal.h"
 #include "platform/w16/queue.h"
+#include "platform/w16/user_wnd_int.h"
 #include "platform/w16/vm_mem.h"
 #include "platform/w16/vm_scratch.h"
 #include "tests/w16/wnd_kit.h"
@@ -528,6 +530,250 @@ TEST_F(WindowTest, EraseUsesTheClassBrushWithSystemColoursAsStockBrushes) {
     EXPECT_EQ(pixel(15, 15), slot(0xC0C0C0));
     EXPECT_EQ(w16_SendMessage(b, WM_ERASEBKGND, dc, 0), 0);
     w16_ReleaseDC(g, dc);
+    // A real brush handle is used as it is.
+    register_class("Black", 0, 0, w16_GetStockObject(4));  // BLACK_BRUSH
+    const uint16_t k = create("Black", kPlainPopup | WS_VISIBLE, 70, 10, 20, 20);
+    const uint16_t kdc = w16_GetDC(k);
+    EXPECT_EQ(w16_SendMessage(k, WM_ERASEBKGND, kdc, 0), 1);
+    EXPECT_EQ(pixel(75, 15), slot(0x000000));
+    w16_ReleaseDC(k, kdc);
+}
+
+TEST_F(WindowTest, TheCreationStructuresHoldTheDefaultsAndTheArguments) {
+    std::vector<uint16_t> minmax, create_words;
+    uint32_t minmax_at = 0, create_at = 0, nc_create_at = 1;
+    answer = [&](const Seen &s, uint32_t *) {
+        if (s.message == WM_GETMINMAXINFO) {
+            minmax_at = s.lparam;
+            for (int i = 0; i < 10; ++i) minmax.push_back(mem_rd16(s.lparam + 2 * i));
+        } else if (s.message == WM_NCCREATE) {
+            nc_create_at = s.lparam;
+        } else if (s.message == WM_CREATE) {
+            create_at = s.lparam;
+            for (int i = 0; i < 17; ++i) create_words.push_back(mem_rd16(s.lparam + 2 * i));
+        }
+        return false;
+    };
+    const uint16_t owner = create("Test", kPlainPopup, 0, 0, 10, 10);
+    minmax.clear();
+    create_words.clear();
+    const uint16_t w = create("Test", kTop, CW_USEDEFAULT, 7, 300, 200, owner, 0, "T");
+    ASSERT_NE(w, 0);
+    // ptReserved, ptMaxSize (screen + 6), ptMaxPosition (-3, -3), ptMinTrackSize
+    // (100, 28), ptMaxTrackSize (screen + 6).
+    EXPECT_EQ(minmax, (std::vector<uint16_t>{0, 0, 646, 486, 0xFFFD, 0xFFFD, 100, 28, 646, 486}));
+    // Both lie in one scratch bracket: the CREATESTRUCT follows the MINMAXINFO.
+    EXPECT_NE(minmax_at, 0u);
+    EXPECT_EQ(create_at, minmax_at + 20);
+    EXPECT_EQ(nc_create_at, create_at);
+    const uint32_t cls_at = scratch(0x3100), title_at = scratch(0x3180);
+    // lpCreateParams, hInstance, hMenu, hwndParent (as given), cy, cx, y, x
+    // (after CW_USEDEFAULT), style, lpszName, lpszClass, dwExStyle.
+    EXPECT_EQ(create_words,
+              (std::vector<uint16_t>{
+                  0, 0, kApp, 0, owner, 200, 300, 0, 0, static_cast<uint16_t>(kTop & 0xFFFF),
+                  static_cast<uint16_t>(kTop >> 16), static_cast<uint16_t>(title_at & 0xFFFF),
+                  static_cast<uint16_t>(title_at >> 16), static_cast<uint16_t>(cls_at & 0xFFFF),
+                  static_cast<uint16_t>(cls_at >> 16), 0, 0}));
+}
+
+TEST_F(WindowTest, WithoutScratchMemoryNoMinMaxIsAskedAndTheCreateStructIsNull) {
+    const uint32_t mark = w16_scratch_mark();
+    while (w16_scratch_alloc(1024) != 0) {
+    }
+    while (w16_scratch_alloc(2) != 0) {
+    }
+    const uint16_t w = create("Test", kTop, 0, 0, 300, 200);
+    w16_scratch_release(mark);
+    ASSERT_NE(w, 0);
+    EXPECT_TRUE(same_sequence(only(take(), {WM_GETMINMAXINFO, WM_NCCREATE, WM_CREATE}),
+                              {{w, WM_NCCREATE, 0, 0}, {w, WM_CREATE, 0, 0}}));
+}
+
+TEST_F(WindowTest, AnExhaustedHandlePoolMakesNoWindow) {
+    while (w16_user_handle_new() != 0) {
+    }
+    EXPECT_EQ(create("Test", kPlainPopup, 0, 0, 1, 1), 0);
+    EXPECT_TRUE(take().empty());
+}
+
+TEST_F(WindowTest, DestroyingAWindowDestroysTheOverlappedWindowsItOwnsBeforeHidingItself) {
+    const uint16_t p = create("Test", kTop | WS_VISIBLE, 0, 0, 300, 200);
+    const uint16_t o = create("Test", kTop | WS_VISIBLE, 0, 0, 100, 100, p);
+    const uint16_t other = create("Test", kTop | WS_VISIBLE, 0, 0, 100, 100);
+    take();
+    w16_DestroyWindow(p);
+    EXPECT_TRUE(
+        same_sequence(only(take(), {WM_DESTROY, WM_SHOWWINDOW}), {
+                                                                     {o, WM_SHOWWINDOW, 0, 0},
+                                                                     {o, WM_DESTROY, 0, 0},
+                                                                     {p, WM_SHOWWINDOW, 0, 0},
+                                                                     {p, WM_DESTROY, 0, 0},
+                                                                 }));
+    EXPECT_EQ(w16_wnd_is_window(other), 1);
+}
+
+TEST_F(WindowTest, MinimizingTheActiveWindowWithoutOwnerActivatesTheTopmostVisibleOne) {
+    const uint16_t a = create("Test", kTop | WS_VISIBLE, 0, 0, 300, 200);
+    const uint16_t b = create("Test", kTop | WS_VISIBLE, 0, 0, 300, 200);
+    create("Test", kTop, 0, 0, 300, 200);  // hidden, above both
+    const uint16_t c = create("Test", kTop | WS_VISIBLE, 0, 0, 300, 200);
+    ASSERT_EQ(w16_wnd_active(), c);
+    w16_ShowWindow(c, SW_MINIMIZE);
+    EXPECT_EQ(w16_wnd_active(), b);
+    (void)a;
+}
+
+TEST_F(WindowTest, TheFirstActivationTellsEveryTopLevelWindowThatTheApplicationIsActive) {
+    const uint16_t a = create("Test", kTop, 0, 0, 300, 200);
+    const uint16_t b = create("Test", kTop, 0, 0, 300, 200);
+    take();
+    w16_ShowWindow(a, SW_SHOWNORMAL);
+    EXPECT_TRUE(same_sequence(
+        only(take(), {WM_ACTIVATEAPP, WM_QUERYNEWPALETTE, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS}),
+        {
+            {b, WM_ACTIVATEAPP, 1, kApp},
+            {a, WM_ACTIVATEAPP, 1, kApp},
+            {a, WM_QUERYNEWPALETTE, 0, 0},
+            {a, WM_NCACTIVATE, 1, 0},
+            {a, WM_ACTIVATE, 1, 0},
+            {a, WM_SETFOCUS, 0, 0},
+        }));
+}
+
+TEST_F(WindowTest, EachActivationIsLoggedOnOneLineOfAtMost95Characters) {
+    const std::string long_title(150, 't');
+    const uint16_t a = create("Test", kTop, -5, 6, 300, 200, 0, 0, "Title here");
+    const uint16_t b = create("Test", kPlainPopup, 0, 0, 10, 10, 0, 0, long_title.c_str());
+    testing::internal::CaptureStderr();
+    w16_ShowWindow(a, SW_SHOWNORMAL);
+    w16_ShowWindow(b, SW_SHOWNORMAL);
+    w16_DestroyWindow(b);
+    w16_DestroyWindow(a);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string long_line = "w16: activate 2004 (was 2002) 0,0,10,10  " + long_title;
+    EXPECT_EQ(err, "w16: activate 2002 (was 0000) -5,6,295,206  Title here\n" +
+                       long_line.substr(0, 95) + "\n" +
+                       "w16: activate 2002 (was 2004) -5,6,295,206  Title here\n"
+                       "w16: activate 0000 (was 2002)\n");
+}
+
+TEST_F(WindowTest, ShowCommandsOnAVisibleWindowActivateItUnlessTheyAskNotTo) {
+    struct Case {
+        int16_t command;
+        bool activates;
+    } cases[] = {
+        {SW_SHOWNA, false}, {SW_SHOWNOACTIVATE, false}, {SW_SHOWMINNOACTIVE, false},
+        {SW_SHOW, true},    {SW_RESTORE, true},         {SW_SHOWMAXIMIZED, true},
+    };
+    for (const Case &k : cases) {
+        w16_user_reset();
+        register_class("Test");
+        const uint16_t a = create("Test", kTop | WS_VISIBLE, 0, 0, 300, 200);
+        const uint16_t b = create("Test", kTop | WS_VISIBLE, 0, 0, 300, 200);
+        EXPECT_EQ(w16_ShowWindow(a, k.command), 1);
+        EXPECT_EQ(w16_wnd_active(), k.activates ? a : b) << k.command;
+    }
+}
+
+TEST_F(WindowTest, DestroyingTheActiveHiddenWindowHandsTheActivationOn) {
+    const uint16_t a = create("Test", kTop | WS_VISIBLE, 0, 0, 300, 200);
+    const uint16_t b = create("Test", kTop, 0, 0, 300, 200);
+    w16_SetFocus(b);
+    ASSERT_EQ(w16_wnd_active(), b);
+    events.clear();
+    EXPECT_EQ(w16_DestroyWindow(b), 1);
+    EXPECT_EQ(w16_wnd_active(), a);
+    EXPECT_EQ(w16_wnd_focus(), a);
+    const std::vector<ObsEvent> act = events_of(OBS_ACTIVE);
+    ASSERT_EQ(act.size(), 2u);
+    EXPECT_EQ(act[0].window, 0);
+    EXPECT_EQ(act[0].p.u16[0], b);
+    EXPECT_EQ(act[1].window, a);
+    EXPECT_EQ(act[1].p.u16[0], 0);
+}
+
+TEST_F(WindowTest, AWindowDestroyedWhileSetFocusActivatesItsParentDoesNotTakeTheFocus) {
+    const uint16_t a = create("Test", kTop | WS_VISIBLE, 0, 0, 300, 200);
+    const uint16_t c = create("Test", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, a, 1);
+    const uint16_t b = create("Test", kTop | WS_VISIBLE, 0, 0, 300, 200);
+    ASSERT_EQ(w16_wnd_focus(), b);
+    answer = [c](const Seen &s, uint32_t *) {
+        if (s.message == WM_ACTIVATE && s.wparam == 1) w16_DestroyWindow(c);
+        return false;
+    };
+    EXPECT_EQ(w16_SetFocus(c), b);
+    EXPECT_EQ(w16_wnd_active(), a);
+    EXPECT_EQ(w16_wnd_focus(), a);
+}
+
+TEST_F(WindowTest, TheVisibleRegionLosesSiblingsAboveChildrenOverlaysAndHiddenAncestors) {
+    const uint16_t p = create("Test", kPlainPopup | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 200, 200);
+    const uint16_t a = create("Test", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, p, 1);
+    const uint16_t b =
+        create("Test", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 40, 40, 60, 60, p, 2);
+    const uint16_t c = create("Test", WS_CHILD | WS_VISIBLE, 180, 180, 60, 60, p, 3);
+    create("Test", kPlainPopup | WS_VISIBLE, 150, 0, 100, 100);  // above p
+    auto area = [](uint16_t hwnd) {
+        Rgn *r = new Rgn;
+        int32_t x = 0, y = 0;
+        int64_t sum = w16_wnd_client_vis(hwnd, &x, &y, r) == 0 ? 0 : -1;
+        for (uint32_t i = 0; i < r->count; ++i) sum += int64_t{rw(r->rects[i])} * rh(r->rects[i]);
+        delete r;
+        return sum;
+    };
+    EXPECT_EQ(area(b), 60 * 60 - 20 * 20);  // a lies above it
+    EXPECT_EQ(area(a), 50 * 50);            // b lies below it
+    EXPECT_EQ(area(c), 20 * 20);            // cut to its parent's client
+    // The parent: its client minus the pop-up above and its three children.
+    EXPECT_EQ(area(p), 200 * 200 - 50 * 100 - (50 * 50 + 60 * 60 - 20 * 20) - 20 * 20);
+    const W16Rect overlay{100, 150, 110, 160};
+    w16_wnd_set_overlays(&overlay, 1);
+    EXPECT_EQ(area(a), 50 * 50);
+    EXPECT_EQ(area(p), 200 * 200 - 50 * 100 - (50 * 50 + 60 * 60 - 20 * 20) - 20 * 20 - 100);
+    w16_wnd_set_overlays(nullptr, 0);
+    w16_ShowWindow(p, SW_MINIMIZE);
+    EXPECT_EQ(area(a), 0);
+    EXPECT_EQ(area(0x2FFE), -1);
+}
+
+TEST_F(WindowTest, TheDefaultProcedureHidesAndShowsOwnedPopupsWithTheirOwner) {
+    const uint16_t owner = create("Test", kTop | WS_VISIBLE, 0, 0, 100, 100);
+    const uint16_t pop = create("Test", kPlainPopup | WS_VISIBLE, 0, 0, 100, 100, owner);
+    const uint16_t lone = create("Test", kPlainPopup | WS_VISIBLE, 0, 0, 100, 100);
+    const uint16_t top = create("Test", kTop | WS_VISIBLE, 0, 0, 100, 100, owner);
+    for (uint16_t h : {pop, lone, top}) w16_SendMessage(h, WM_SHOWWINDOW, 0, 1);
+    EXPECT_EQ(w16_wnd_visible(pop), 0);
+    EXPECT_EQ(w16_wnd_visible(lone), 1);  // no owner
+    EXPECT_EQ(w16_wnd_visible(top), 1);   // not a pop-up
+    const uint16_t active = w16_wnd_active();
+    w16_SendMessage(pop, WM_SHOWWINDOW, 0, 3);  // opening needs wParam
+    EXPECT_EQ(w16_wnd_visible(pop), 0);
+    w16_SendMessage(pop, WM_SHOWWINDOW, 1, 3);
+    EXPECT_EQ(w16_wnd_visible(pop), 1);
+    EXPECT_EQ(w16_wnd_active(), active);  // shown without activation
+}
+
+TEST_F(WindowTest, SetCursorAsksTheParentFirstThenUsesTheClassCursor) {
+    register_class("Cur", 0, 0, 0, 0, kProc, 0x4321);
+    const uint16_t p = create("Test", kPlainPopup, 0, 0, 100, 100);
+    const uint16_t c = create("Cur", WS_CHILD, 0, 0, 10, 10, p);
+    const uint16_t bare = create("Test", WS_CHILD, 0, 0, 10, 10, p);
+    const uint32_t client = make_lparam(HTCLIENT, WM_MOUSEMOVE);
+    bool parent_says = false;
+    answer = [&](const Seen &s, uint32_t *r) {
+        if (s.message != WM_SETCURSOR || s.hwnd != p) return false;
+        *r = parent_says ? 1 : 0;
+        return true;
+    };
+    take();
+    EXPECT_EQ(w16_SendMessage(c, WM_SETCURSOR, c, static_cast<int32_t>(client)), 1);
+    EXPECT_TRUE(
+        same_sequence(take(), {{c, WM_SETCURSOR, c, client}, {p, WM_SETCURSOR, c, client}}));
+    EXPECT_EQ(w16_SendMessage(bare, WM_SETCURSOR, bare, static_cast<int32_t>(client)), 0);
+    parent_says = true;
+    take();
+    EXPECT_EQ(w16_SendMessage(bare, WM_SETCURSOR, bare, static_cast<int32_t>(client)), 1);
 }
 
 }  // namespace
