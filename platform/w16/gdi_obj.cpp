@@ -350,6 +350,14 @@ int16_t w16_DeleteObject(uint16_t handle) {
             return 0;
         }
         w16_obs_bitmap(3, handle, 0, nullptr);
+        // A memory DC whose default bitmap was deleted here must not delete
+        // the handle again when it is freed: by then the pool may have given
+        // it to another object. Default bitmaps are always 1 x 1 monochrome.
+        if (o->bitmap.width == 1 && o->bitmap.height == 1 && o->bitmap.bits_per_pixel == 1) {
+            for (DcRecord &d : g_dcs) {
+                if (d.used && d.default_bitmap == handle) d.default_bitmap = 0;
+            }
+        }
     }
     obj_free_storage(*o);
     host_free(o);

@@ -311,7 +311,7 @@ uint16_t create_dialog(const NeModule *m, const NeResource *r, uint16_t res_id, 
         const uint16_t points = t16(c);
         char face[32];
         tstr(c, face, sizeof face, nullptr);
-        if (!c.error) font = template_font(points, face);
+        font = template_font(points, face);
     }
     // 7. A truncated header.
     if (c.error) {

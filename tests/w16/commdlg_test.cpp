@@ -244,6 +244,11 @@ TEST_F(FileDialogs, HookAndTemplateDialogsStopTheProgram) {
         EXPECT_EQ(s.text, "COMMDLG: hook or template dialogs are not supported");
         EXPECT_EQ(s.value, flag | 0x1000);
     }
+    // The structure's size is checked first: a wrong one is refused, not stopped.
+    ofn(0x20);
+    mem_wr32(kOfn, 76);
+    EXPECT_EQ(w16_GetSaveFileName(kOfn), 0);
+    EXPECT_EQ(w16_CommDlgExtendedError(), 1u);
     EXPECT_EQ(headless_file_question_count(), 0);
 }
 

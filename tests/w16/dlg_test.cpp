@@ -314,6 +314,25 @@ TEST_F(DlgTest, DamagedTemplatesMakeNothingOrDestroyTheDialog) {
     EXPECT_EQ(g_scratch_top, scratch_top);
 }
 
+TEST_F(DlgTest, ADialogItsProcedureDestroysWhileBeingMadeGivesZero) {
+    load({{1, dialog_resource(nav_dialog())}});
+    const uint32_t scratch_top = g_scratch_top;
+    // While the items are made, in WM_INITDIALOG, while it is shown.
+    for (const uint16_t message : {WM_PARENTNOTIFY, WM_INITDIALOG, WM_SHOWWINDOW}) {
+        SCOPED_TRACE(message);
+        events.clear();
+        answer = [message](const Seen &s, uint32_t *r) {
+            if (s.proc != kDlgProc || s.message != message) return dialog_default(s, r);
+            w16_DestroyWindow(s.hwnd);
+            *r = 1;
+            return true;
+        };
+        EXPECT_EQ(dialog(1), 0);
+        EXPECT_EQ(events_of(OBS_WND_DESTROY).size(), events_of(OBS_WND_CREATE).size());
+        EXPECT_EQ(g_scratch_top, scratch_top);
+    }
+}
+
 TEST_F(DlgTest, TemplatesWithMenusStopTheProgram) {
     DialogSpec d;
     d.style = kModal;

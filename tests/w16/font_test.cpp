@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -518,6 +519,12 @@ TEST_F(FontFaces, LogFontsMatchByNameAndHeight) {
     const uint16_t font = select_face(hdc, "beta", 20);
     EXPECT_EQ(w16_font_face_of(font), 4);
     EXPECT_EQ(w16_font_face_of(hdc), 0);  // not a font: the system face
+    // Without the unnamed face an empty name finds no face, not the nearest
+    // height of any name.
+    EXPECT_EQ(remove_font("TWO.FON"), 1);
+    W16LogFont unnamed;
+    unnamed.height = 10;
+    EXPECT_EQ(w16_font_match(unnamed), 0);
 }
 
 // ---- Adding and removing font files ----------------------------------------------------
@@ -592,6 +599,10 @@ TEST_F(FontFaces, WithoutASystemFontTheFirstAddedFaceServesTheSystemFont) {
     const uint16_t hdc = memory_dc(4, 4);  // the stock system font: face -1
     EXPECT_EQ(w16_font_face_of(w16_stock(kSystemFont)), -1);
     EXPECT_EQ(w16_GetTextExtent(hdc, text("A"), 1), 10u << 16 | (2 + 65 % 5));
+    // A name no face has gets the system face's index, which is none.
+    W16LogFont lf;
+    std::strcpy(lf.face_name, "Nope");
+    EXPECT_EQ(w16_font_match(lf), -1);
 }
 
 // ---- EnumFontFamilies ----------------------------------------------------------------

@@ -76,6 +76,27 @@ TEST_F(DcTest, DeleteDcFreesMemoryDcsWithTheirDefaultBitmapOnly) {
     EXPECT_EQ(w16_dc_free(mem2), 0);
 }
 
+// The game may delete the default bitmap it got back from SelectObject; once
+// the pool has handed that handle to another object, freeing the DC must not
+// delete the newcomer.
+TEST_F(DcTest, ADefaultBitmapTheGameDeletedIsNotDeletedAgainWithItsDc) {
+    const uint16_t mem = w16_CreateCompatibleDC(0);
+    const uint16_t bm = w16_CreateBitmap(4, 4, 1, 8, 0);
+    const uint16_t def = w16_SelectObject(mem, bm);
+    ASSERT_NE(def, 0);
+    EXPECT_EQ(w16_DeleteObject(def), 1);
+    // Every fresh handle taken: the next object gets the freed one.
+    for (uint32_t i = 2; i < kGdiPoolSize; ++i) ASSERT_NE(w16_CreateSolidBrush(i), 0);
+    const uint16_t brush = w16_CreateSolidBrush(0x123456);
+    ASSERT_EQ(brush, def);
+    EXPECT_EQ(w16_DeleteDC(mem), 1);
+    const GdiObject *o = w16_obj_kind(brush, kGdiBrush);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->brush.colour, 0x123456u);
+    ASSERT_NE(w16_obj(bm), nullptr);
+    EXPECT_EQ(w16_obj(bm)->bitmap.owner, 0);
+}
+
 TEST_F(DcTest, WindowDcsComeFromLiveWindowsAndOwnDcsAreKept) {
     ASSERT_EQ(add_window(W16Rect{10, 20, 110, 80}), 0x2002);
     ASSERT_EQ(add_window(W16Rect{0, 0, 50, 50}, true), 0x2004);

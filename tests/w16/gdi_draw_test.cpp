@@ -257,6 +257,34 @@ TEST_F(DrawTest, MonochromePatternsTakeTheDcsColours) {
     EXPECT_EQ(screen_at(3, 0), 250);
 }
 
+TEST_F(DrawTest, AMemoryDcWithoutItsBitmapFailsEveryDrawingCall) {
+    const uint16_t mem = w16_CreateCompatibleDC(0);
+    const uint16_t screen = w16_GetDC(0);
+    w16_SelectObject(mem, w16_stock(kWhitePen));
+    w16_dc(mem)->bitmap = 0;  // nothing to draw into
+    const uint32_t rect = put_rect(W16Rect{0, 0, 4, 4});
+    const uint32_t points = put_points({{0, 0}, {3, 0}, {3, 3}});
+    const std::vector<uint8_t> before = screen_copy();
+    const struct {
+        const char *call;
+        uint32_t result;
+        uint32_t want;
+    } rows[] = {
+        {"FillRect", uint32_t(w16_FillRect(mem, rect, w16_stock(kBlackBrush))), 0},
+        {"FrameRect", uint32_t(w16_FrameRect(mem, rect, w16_stock(kBlackBrush))), 0},
+        {"LineTo", uint32_t(w16_LineTo(mem, 3, 3)), 0},
+        {"Polyline", uint32_t(w16_Polyline(mem, points, 3)), 0},
+        {"Polygon", uint32_t(w16_Polygon(mem, points, 3)), 0},
+        {"SetPixel", w16_SetPixel(mem, 0, 0, 0xFFFFFF), 0xFFFFFFFFu},
+        {"GetPixel", w16_GetPixel(mem, 0, 0), 0xFFFFFFFFu},
+        {"BitBlt into it", uint32_t(w16_BitBlt(mem, 0, 0, 4, 4, screen, 0, 0, kSrcCopy)), 0},
+        {"BitBlt from it", uint32_t(w16_BitBlt(screen, 0, 0, 4, 4, mem, 0, 0, kSrcCopy)), 0},
+    };
+    for (const auto &r : rows) EXPECT_EQ(r.result, r.want) << r.call;
+    EXPECT_TRUE(draws.empty());
+    EXPECT_EQ(screen_copy(), before);
+}
+
 // ---- BitBlt figures --------------------------------------------------------------------
 
 // A monochrome bitmap of the rows ('#' is 1) selected into a new memory DC.

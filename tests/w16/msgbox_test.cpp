@@ -15,6 +15,7 @@
 #include "platform/w16/user_ctl.h"
 #include "platform/w16/user_dlg.h"
 #include "platform/w16/user_msgbox.h"
+#include "platform/w16/vm_scratch.h"
 #include "tests/w16/menu_kit.h"
 
 namespace msgbox_test_cpp {
@@ -293,6 +294,25 @@ TEST_F(MsgBoxTest, ABoxDestroyedBySomeoneElseEndsWithCancel) {
     on_shown = [owner](const Shown &s) { w16_queue_post(owner, 0x0500, s.box, 0); };
     EXPECT_EQ(box("Going", "Box", MB_YESNO, owner), IDCANCEL);
     EXPECT_TRUE(w16_IsWindowEnabled(owner));
+}
+
+// Without room in the scratch memory for its MSG the box runs no loop: it
+// ends with IDCANCEL at once, and what it disabled is enabled again.
+TEST_F(MsgBoxTest, WithoutScratchRoomTheBoxEndsWithCancelAndFreesItsOwner) {
+    register_class("Owner");
+    const uint16_t owner = create("Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200);
+    const uint16_t other = create("Owner", WS_POPUP | WS_VISIBLE, 400, 10, 100, 100);
+    const uint32_t t = text("No room", 0x600);
+    const uint32_t c = text("Box", 0x500);
+    const uint32_t mark = w16_scratch_mark();
+    ASSERT_NE(w16_scratch_alloc(0x10000 - g_scratch_top), 0u);
+    const int16_t result = w16_MessageBox(owner, t, c, MB_YESNO | MB_SYSTEMMODAL);
+    w16_scratch_release(mark);
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_TRUE(w16_IsWindowEnabled(owner));
+    EXPECT_TRUE(w16_IsWindowEnabled(other));
+    EXPECT_EQ(g_mb, nullptr);
+    for (const Shown &s : shown) EXPECT_FALSE(w16_wnd_exists(s.box));
 }
 
 // ---- Layout ----------------------------------------------------------------------------------

@@ -264,6 +264,20 @@ TEST_F(TextOutput, GlyphBytesBeyondTheResourceCountAsClear) {
               picture(kWidth, kRows, {{0, 0, w('}'), kAscent}, {w('}'), 0, w('~'), 5}}, kAll));
 }
 
+TEST_F(TextOutput, TextRunningOverTheSegmentsEndWrapsToItsStart) {
+    // "AB" in the segment's last two bytes, "C" and a NUL at its start.
+    const uint32_t at = vm_addr(kTextSel, 0xFFFE);
+    mem_write_bytes(at, "AB", 2);
+    mem_write_bytes(vm_addr(kTextSel, 0), "C", 2);
+    ASSERT_EQ(w16_TextOut(hdc, 10, 5, at, 3), 1);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].op.bounds, (W16Rect{10, 5, int16_t(10 + w("ABC")), int16_t(5 + kHeight)}));
+    const uint32_t rect = put_rect(W16Rect{0, 30, 100, 60});
+    EXPECT_EQ(w16_DrawText(hdc, at, -1, rect, kDtCalcRect), kHeight);
+    EXPECT_EQ(rect_at(rect), (W16Rect{0, 30, int16_t(w("ABC")), int16_t(30 + kHeight)}));
+    EXPECT_EQ(w16_GetTextExtent(hdc, at, 3), uint32_t{kHeight} << 16 | uint32_t(w("ABC")));
+}
+
 // ---- DrawText -------------------------------------------------------------------------------
 
 struct BoxCase {
@@ -307,6 +321,7 @@ TEST_F(TextOutput, DrawTextLaysOutLinesAsTheTableSays) {
          {{10, 35, 5, a}}},
         {"vcentre without single line", "AB", -2, kDtVCenter | kDtBottom, r, 10, {{10, 20, 5, a}}},
         {"CR LF and a final LF", "A\r\nB\n", -2, 0, r, 20, {{10, 20, 2, a}, {10, 30, 3, a}}},
+        {"CR LF at the very end", "A\r\n", -2, 0, r, 10, {{10, 20, 2, a}}},
         {"two CRs", "A\r\rB", -2, 0, r, 30, {{10, 20, 2, a}, {10, 40, 3, a}}},
         {"LF CR is two breaks", "A\n\rB", -2, 0, r, 30, {{10, 20, 2, a}, {10, 40, 3, a}}},
         {"single line draws CR and LF",
