@@ -274,8 +274,9 @@ void draw_icon(const WindowRecord *w, const Rgn &region) {
             if (!rgn_has_point(region, static_cast<int16_t>(sx), static_cast<int16_t>(sy)))
                 continue;
             const size_t at = static_cast<size_t>(sy) * w16_screen_w + sx;
-            const uint32_t colour = colours[y * width + x];
-            if (mask[y * width + x] == 0) {
+            // The decoder lays its rows 32 entries apart whatever the width.
+            const uint32_t colour = colours[y * 32 + x];
+            if (mask[y * 32 + x] == 0) {
                 screen[at] = idx(colour);
             } else if (colour != 0) {
                 screen[at] = inverse;

@@ -1,5 +1,9 @@
 // Window attributes: words and longs with subclassing, parents, enabling,
 // window scroll bars and the native accessors.
+#include <functional>
+#include <iterator>
+#include <string>
+
 #include "platform/w16/vm_mem.h"
 #include "tests/w16/wnd_kit.h"
 
@@ -129,6 +133,139 @@ TEST_F(AttrTest, FamilyQueriesAndAccessors) {
     w16_wnd_client_size(c, &x, &y);
     EXPECT_EQ(x, 50);
     EXPECT_EQ(y, 50);
+}
+
+TEST_F(AttrTest, IndexesThatNameNothingReadZeroAndWriteNothing) {
+    const uint16_t w = create("Test", WS_POPUP, 0, 0, 10, 10);
+    const uint16_t c = create("Test", WS_CHILD, 0, 0, 5, 5, w, 0xFFFF);
+    EXPECT_EQ(w16_SetWindowWord(c, 0, 0x1234), 0);
+    EXPECT_EQ(w16_SetWindowWord(c, 2, 0x5678), 0);
+    for (const int16_t index : {-2, -4, -10, -14, -16, -20, 3, 4, 100, 32767}) {
+        EXPECT_EQ(w16_GetWindowWord(c, index), 0) << index;
+        EXPECT_EQ(w16_SetWindowWord(c, index, 0x7777), 0) << index;
+    }
+    for (const int16_t index : {-2, -6, -8, -12, -24, 1, 2, 4, 32767}) {
+        EXPECT_EQ(w16_wnd_get_long(c, index), 0) << index;
+        EXPECT_EQ(w16_SetWindowLong(c, index, 0x77777777), 0) << index;
+    }
+    EXPECT_EQ(w16_wnd_get_long(c, 0), 0x56781234);  // untouched by all of the above
+    EXPECT_EQ(w16_GetWindowWord(c, -12), 0xFFFF);
+    EXPECT_EQ(w16_GetWindowWord(c, -6), kGameInstance);
+    // The extended style is stored like the style.
+    EXPECT_EQ(w16_SetWindowLong(c, -20, 4), 0);
+    EXPECT_EQ(w16_wnd_get_long(c, -20), 4);
+    // The control id is compared as 16 bits.
+    EXPECT_EQ(w16_GetDlgItem(w, -1), c);
+    EXPECT_EQ(w16_GetDlgCtrlID(c), -1);
+}
+
+TEST_F(AttrTest, AHandleThatNamesNoWindowGivesZeroEverywhere) {
+    const uint16_t bad = 0x2FFE;
+    EXPECT_EQ(w16_GetWindowWord(bad, -6), 0);
+    EXPECT_EQ(w16_SetWindowWord(bad, -12, 5), 0);
+    EXPECT_EQ(w16_SetWindowLong(bad, -16, 5), 0);
+    EXPECT_EQ(w16_GetParent(bad), 0);
+    EXPECT_EQ(w16_IsChild(bad, bad), 0);
+    EXPECT_EQ(w16_EnableWindow(bad, 0), 0);
+    EXPECT_EQ(w16_GetDlgCtrlID(bad), 0);
+    EXPECT_EQ(w16_GetDlgItem(bad, 0), 0);
+    EXPECT_EQ(w16_GetMenu(bad), 0);
+    EXPECT_EQ(w16_SetScrollPos(bad, 1, 5, 1), 0);
+    w16_SetScrollRange(bad, 0, 1, 2, 1);
+    const uint32_t mn = scratch(0x2900), mx = scratch(0x2902);
+    mem_wr16(mn, 7);
+    mem_wr16(mx, 7);
+    w16_GetScrollRange(bad, 0, mn, mx);
+    EXPECT_EQ(mem_rd16(mn), 0);
+    EXPECT_EQ(mem_rd16(mx), 0);
+    EXPECT_EQ(w16_GetWindowText(bad, scratch(0x2A00), 10), 0);
+    EXPECT_EQ(w16_wnd_first_child(bad), 0);
+    EXPECT_EQ(w16_wnd_next(bad), 0);
+    EXPECT_EQ(w16_wnd_style(bad), 0u);
+    EXPECT_EQ(w16_wnd_font(bad), 0);
+    EXPECT_EQ(w16_wnd_visible(bad), 0);
+    EXPECT_EQ(w16_wnd_class_is(bad, "Test"), 0);
+    int32_t x = 9, y = 9;
+    w16_wnd_client_size(bad, &x, &y);
+    EXPECT_EQ(x + y, 0);
+    x = y = 9;
+    w16_wnd_client_origin(bad, &x, &y);
+    EXPECT_EQ(x + y, 0);
+    EXPECT_TRUE(take().empty());
+}
+
+TEST_F(AttrTest, EveryScrollBarCallForSbCtlStopsTheProgram) {
+    const uint16_t w = create("Test", WS_POPUP | WS_VSCROLL, 0, 0, 100, 100);
+    const uint32_t mn = scratch(0x2900), mx = scratch(0x2902);
+    const std::function<void()> calls[] = {
+        [&] { w16_SetScrollRange(w, 2, 0, 10, 1); },    [&] { w16_SetScrollPos(w, 2, 3, 1); },
+        [&] { w16_GetScrollRange(w, 2, mn, mx); },      [&] { w16_SetScrollRange(0, 3, 0, 10, 0); },
+        [&] { w16_GetScrollRange(0x2FFE, 2, mn, mx); },
+    };
+    const uint32_t bars[] = {2, 2, 2, 3, 2};
+    for (size_t i = 0; i < std::size(calls); ++i) {
+        const HostStopped s = EXPECT_FAULT(calls[i](), 8);
+        EXPECT_EQ(s.text, "scroll bars: SB_CTL is not implemented") << i;
+        EXPECT_EQ(s.value, bars[i]) << i;
+    }
+}
+
+TEST_F(AttrTest, ARangeThatShowsTheBarAgainShrinksTheClientAndARedrawMovesTheThumb) {
+    const uint16_t w = create("Test", WS_POPUP | WS_VSCROLL | WS_VISIBLE, 0, 0, 100, 148);
+    w16_SetScrollRange(w, 1, 0, 0, 1);
+    take();
+    w16_SetScrollRange(w, 1, 0, 100, 1);
+    EXPECT_NE(w16_wnd_style(w) & WS_VSCROLL, 0u);
+    EXPECT_TRUE(same_sequence(only(take(), {WM_SIZE}), {{w, WM_SIZE, 0, make_lparam(84, 148)}}));
+    // The shaft runs from 16 to 132: a thumb at 50 of 0..100 starts at row 66.
+    const uint8_t black = slot(0x000000), grey = slot(0xC0C0C0);
+    EXPECT_EQ(w16_SetScrollPos(w, 1, 50, 1), 0);
+    EXPECT_EQ(pixel(90, 66), black);
+    EXPECT_EQ(pixel(90, 116), grey);
+    // A new range without redraw leaves the screen; with redraw the thumb is
+    // drawn where 50 of 0..200 puts it: 25 rows down.
+    w16_SetScrollRange(w, 1, 0, 200, 0);
+    EXPECT_EQ(pixel(90, 66), black);
+    w16_SetScrollRange(w, 1, 0, 200, 1);
+    EXPECT_EQ(pixel(90, 41), black);
+    EXPECT_EQ(pixel(90, 66), grey);
+    EXPECT_TRUE(only(take(), {WM_SIZE, WM_NCPAINT}).empty());
+}
+
+TEST_F(AttrTest, WindowTextsGoThroughTheWindowsMessages) {
+    const uint16_t w = create("Test", WS_POPUP, 0, 0, 10, 10, 0, 0, "Hello");
+    take();
+    const uint32_t buffer = scratch(0x2A00);
+    mem_wr8(buffer, 'x');
+    mem_wr8(buffer + 1, 'y');
+    EXPECT_EQ(w16_GetWindowText(w, buffer, 0), 0);
+    EXPECT_EQ(w16_GetWindowText(w, buffer, -5), 0);
+    EXPECT_TRUE(take().empty());
+    EXPECT_EQ(mem_rd8(buffer), 'x');
+    EXPECT_EQ(w16_GetWindowText(w, buffer, 1), 0);  // the terminating zero only
+    EXPECT_EQ(mem_rd8(buffer), 0);
+    EXPECT_EQ(mem_rd8(buffer + 1), 'y');
+    EXPECT_EQ(w16_GetWindowText(w, buffer, 4), 3);
+    std::string got;
+    for (uint32_t i = 0; mem_rd8(buffer + i) != 0 && i < 64; ++i)
+        got += static_cast<char>(mem_rd8(buffer + i));
+    EXPECT_EQ(got, "Hel");
+    EXPECT_EQ(w16_GetWindowText(w, buffer, 64), 5);
+    EXPECT_TRUE(same_sequence(
+        take(),
+        {{w, WM_GETTEXT, 1, buffer}, {w, WM_GETTEXT, 4, buffer}, {w, WM_GETTEXT, 64, buffer}}));
+    // A procedure's answer is the count, taken as 16 signed bits.
+    answer = [](const Seen &s, uint32_t *r) {
+        *r = 0x1234FFFE;
+        return s.message == WM_GETTEXT;
+    };
+    EXPECT_EQ(w16_GetWindowText(w, buffer, 10), -2);
+    answer = nullptr;
+    const uint32_t text = scratch(0x2B00);
+    mem_write_bytes(text, "New", 4);
+    w16_SetWindowText(w, text);
+    EXPECT_TRUE(same_sequence(take(), {{w, WM_GETTEXT, 10, buffer}, {w, WM_SETTEXT, 0, text}}));
+    EXPECT_STREQ(w16_wnd_text(w), "New");
 }
 
 }  // namespace

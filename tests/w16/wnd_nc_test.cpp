@@ -2,10 +2,16 @@
 // the pixels the drawing puts at the points the layout defines; one
 // whole-screen golden picture.
 
+#include <map>
+
+#include "platform/w16/gdi_font.h"
 #include "platform/w16/gdi_pal.h"
+#include "platform/w16/user_menu.h"
+#include "platform/w16/user_misc.h"
 #include "platform/w16/user_wnd_int.h"
+#include "tests/fixtures/icon_writer.h"
 #include "tests/support/screen_png.h"
-#include "tests/w16/wnd_kit.h"
+#include "tests/w16/menu_kit.h"
 
 namespace {
 
@@ -85,6 +91,9 @@ TEST_F(NcTest, HitTestsOverEachKindOfFrame) {
     const uint16_t menu = create("Test", WS_POPUP | WS_CAPTION, 0, 200, 100, 80, 0, kSomeMenu);
     const uint16_t bars =
         create("Test", WS_POPUP | WS_BORDER | WS_VSCROLL | WS_HSCROLL, 300, 200, 100, 80);
+    const uint16_t modal =
+        w16_create_window(WS_EX_DLGMODALFRAME, "Test", 0, 0, WS_POPUP | WS_THICKFRAME, 300, 100,
+                          100, 50, 0, 0, kGameInstance, 0);
     const uint16_t small = create("Test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 300, 100, 100);
     w16_ShowWindow(small, SW_MINIMIZE);
     const W16Rect icon = window_rect(small);
@@ -102,6 +111,8 @@ TEST_F(NcTest, HitTestsOverEachKindOfFrame) {
         {top, 100, 10, HTCAPTION},   {top, 100, 50, HTCLIENT},
         {top, 200, 50, HTNOWHERE},   {top, 100, 21, HTCAPTION},
         {dlg, 301, 25, HTBORDER},    {dlg, 300, 0, HTBORDER},
+        {modal, 300, 100, HTBORDER}, {modal, 302, 125, HTBORDER},
+        {modal, 398, 148, HTBORDER}, {modal, 350, 125, HTCLIENT},
         {menu, 50, 210, HTCAPTION},  {menu, 50, 225, HTMENU},
         {menu, 0, 250, HTBORDER},    {bars, 390, 210, HTVSCROLL},
         {bars, 310, 270, HTHSCROLL}, {bars, 390, 270, HTGROWBOX},
@@ -257,6 +268,137 @@ TEST_F(NcTest, AScreenOfWindowsMatchesItsGoldenPicture) {
     const IndexedPicture got =
         indexed_picture(w16_screen(), w16_screen_w, w16_screen_h, w16_screen_w, w16_system_rgb());
     EXPECT_TRUE(matches_golden(got, std::string(ZAN_W16_GOLDEN_DIR) + "/wnd_frames.png"));
+    w16_desktop_rgb = 0;
+}
+
+// The non-client parts drawn with the system font or the executable's
+// resources: titles, menu bars and the icons of minimized windows.
+class NcResourceTest : public MenuKit {};
+
+TEST_F(NcResourceTest, TheTitleIsWhiteOnAnActiveCaptionAndBlackOnAnInactiveOne) {
+    register_class("Titled");
+    const uint16_t w =
+        create("Titled", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, 0, 0, "Title");
+    ASSERT_EQ(w16_wnd_active(), w);
+    NcParts p;
+    nc_parts(W(w), p);
+    // The title area: from the system box to the minimize box, above the caption's line.
+    const auto count = [&](uint32_t colour) {
+        int n = 0;
+        for (int y = p.caption.top; y < p.caption.bottom - 1; ++y) {
+            for (int x = p.sysbox.right; x < p.minbox.left; ++x) n += pixel(x, y) == slot(colour);
+        }
+        return n;
+    };
+    EXPECT_GT(count(kWhite), 0);
+    EXPECT_EQ(count(kBlack), 0);
+    w16_SendMessage(w, WM_NCACTIVATE, 0, 0);
+    EXPECT_GT(count(kBlack), 0);
+    EXPECT_EQ(count(kBlue), 0);
+    EXPECT_EQ(count(kWhite) + count(kBlack),
+              (p.minbox.left - p.sysbox.right) * (p.caption.bottom - 1 - p.caption.top));
+}
+
+TEST_F(NcResourceTest, MenuBarTextsShowTheirMnemonicUnderlinedAndGrayedItemsInDarkGrey) {
+    load_menus({{128, menu_resource(
+                          {item("&File", 10), item("A&&B", 11), item("&Grey", 12, MF_GRAYED)})}});
+    register_menu_class("Bar", 128);
+    const uint16_t w = create("Bar", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+    W16Rect bar;
+    W16Rect items[4];
+    ASSERT_EQ(w16_wnd_menu_bar(w, &bar, items, 4), 3);
+    EXPECT_EQ(rw(items[0]), sys_text_width("File") + 16);
+    EXPECT_EQ(rw(items[1]), sys_text_width("A&B") + 16);
+    const int32_t face = w16_font_system_face();
+    const auto text_y = [&](const W16Rect &r) { return r.top + (rh(r) - sys_font_h()) / 2; };
+    // Under the F of File, one row at the ascent + 1, as wide as the F.
+    const int32_t uy = text_y(items[0]) + w16_font_ascent(face) + 1;
+    const int32_t fx = items[0].left + 8;
+    const int32_t fw = sys_text_width("F");
+    for (int32_t x = items[0].left; x < items[0].right; ++x) {
+        EXPECT_EQ(pixel(x, uy), slot(x >= fx && x < fx + fw ? kBlack : kWhite)) << x;
+    }
+    // A doubled ampersand is no mnemonic: nothing under A&B.
+    for (int32_t x = items[1].left; x < items[1].right; ++x) {
+        EXPECT_EQ(pixel(x, text_y(items[1]) + w16_font_ascent(face) + 1), slot(kWhite)) << x;
+    }
+    // The grayed item is dark grey, on white and on the highlight's blue alike.
+    const auto inks = [&](const W16Rect &r) {
+        std::map<uint8_t, int> n;
+        for (int y = r.top; y < r.bottom; ++y) {
+            for (int x = r.left; x < r.right; ++x) ++n[pixel(x, y)];
+        }
+        return n;
+    };
+    std::map<uint8_t, int> n = inks(items[2]);
+    EXPECT_GT(n[slot(kDkGray)], 0);
+    EXPECT_EQ(n[slot(kDkGray)] + n[slot(kWhite)], rw(items[2]) * rh(items[2]));
+    w16_wnd_menu_hilite(w, 2);
+    n = inks(items[2]);
+    EXPECT_GT(n[slot(kDkGray)], 0);
+    EXPECT_EQ(n[slot(kDkGray)] + n[slot(kBlue)], rw(items[2]) * rh(items[2]));
+    // An item that is not grayed turns white on the highlight.
+    w16_wnd_menu_hilite(w, 0);
+    n = inks(items[0]);
+    EXPECT_GT(n[slot(kWhite)], 0);
+    EXPECT_EQ(n[slot(kWhite)] + n[slot(kBlue)], rw(items[0]) * rh(items[0]));
+    EXPECT_EQ(inks(items[2])[slot(kBlue)], 0);
+    w16_wnd_menu_hilite(0, -1);
+    EXPECT_EQ(inks(items[0])[slot(kBlue)], 0);
+}
+
+TEST_F(NcResourceTest, AMinimizedWindowShowsItsClassIconOnTheDesktopColour) {
+    // A 16 x 16 icon of 4 bits: columns 0 to 7 opaque, red in the upper
+    // half and blue in the lower; columns 8 to 11 masked with a colour
+    // (inverted desktop), 12 to 15 masked black (left alone).
+    const int32_t side = 16;
+    std::vector<uint8_t> dib(40 + 16 * 4 + 8 * side + 4 * side, 0);
+    const auto put32 = [&dib](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k) dib[at + k] = static_cast<uint8_t>(v >> (8 * k));
+    };
+    put32(0, 40);
+    put32(4, side);
+    put32(8, 2 * side);
+    dib[12] = 1;
+    dib[14] = 4;
+    put32(40 + 4 * 1, 0x00FF0000);  // colour 1: red (blue, green, red, 0)
+    put32(40 + 4 * 2, 0x000000FF);  // colour 2: blue
+    const size_t xor_at = 40 + 16 * 4;
+    const size_t and_at = xor_at + 8 * side;
+    for (int32_t y = 0; y < side; ++y) {
+        const int32_t row = side - 1 - y;  // bottom row first
+        const uint8_t c = y < side / 2 ? 1 : 2;
+        for (int32_t x = 0; x < 12; x += 2) {
+            dib[xor_at + 8 * row + x / 2] =
+                static_cast<uint8_t>((x < 8 ? c : 1) << 4 | (x < 8 ? c : 1));
+        }
+        dib[and_at + 4 * row + 1] = 0xFF;  // columns 8 to 15 masked
+    }
+    NeBuilder b;
+    b.set_resource_shift(0);
+    b.add_resource(NeResType::Icon, 50, dib);
+    b.add_resource(NeResType::GroupIcon, 1,
+                   group_icon_resource({{16, 16, 16, 4, static_cast<uint32_t>(dib.size()), 50}}));
+    load_executable(b);
+    w16_desktop_rgb = 0x808000;
+    const uint16_t icon = w16_LoadIcon(kGameInstance, 1);
+    ASSERT_NE(icon, 0);
+    register_class("Iconic", 0, 0, 0, icon);
+    const uint16_t w = create("Iconic", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 150);
+    w16_ShowWindow(w, SW_MINIMIZE);
+    const W16Rect r = window_rect(w);
+    ASSERT_GE(rw(r), 24);
+    ASSERT_GE(rh(r), 24);
+    const uint8_t desk = slot(0x808000);
+    for (int32_t y = 0; y < side; ++y) {
+        for (int32_t x = 0; x < side; ++x) {
+            const uint8_t want = x < 8    ? slot(y < side / 2 ? 0x0000FF : 0xFF0000)
+                                 : x < 12 ? static_cast<uint8_t>(~desk)
+                                          : desk;
+            EXPECT_EQ(pixel(r.left + x, r.top + y), want) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(pixel(r.left + 20, r.top + 20), desk);  // the rest of the rectangle
     w16_desktop_rgb = 0;
 }
 

@@ -272,4 +272,148 @@ TEST_F(PaintTest, TheWindowToPaintIsTakenTopDownParentsBeforeChildren) {
     EXPECT_EQ(w16_PeekMessage(msg, 0, WM_PAINT, WM_PAINT, 0), 0);
 }
 
+TEST_F(PaintTest, InvalidateRectTakesClientCoordinatesAndReachesEveryDescendant) {
+    // p at (10, 10) without a frame; c at (20, 20) in it with a border and
+    // WS_CLIPCHILDREN, its client at screen (31, 31); g at (5, 5) in c.
+    const uint16_t p = create("Plain", WS_POPUP | WS_VISIBLE, 10, 10, 200, 200);
+    const uint16_t c =
+        create("Plain", WS_CHILD | WS_BORDER | WS_CLIPCHILDREN | WS_VISIBLE, 20, 20, 50, 50, p);
+    const uint16_t g = create("Plain", WS_CHILD | WS_VISIBLE, 5, 5, 20, 20, c);
+    const uint16_t q = create("Plain", WS_POPUP | WS_CLIPCHILDREN | WS_VISIBLE, 300, 10, 100, 100);
+    const uint16_t qc = create("Plain", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, q);
+    note_paints();
+    settle();
+    const uint32_t rect = scratch(0x2500);
+    const struct {
+        uint16_t hwnd;
+        W16Rect rect;  // client coordinates
+        int16_t erase;
+        std::vector<Painted> want;  // in the order the queue hands them out
+    } cases[] = {
+        // Screen (35, 35, 50, 50): c's client part, then g's, whatever c's style.
+        {p,
+         {25, 25, 40, 40},
+         1,
+         {{p, 1, {25, 25, 40, 40}}, {c, 1, {4, 4, 19, 19}}, {g, 1, {0, 0, 14, 14}}}},
+        // Without erase nobody is told to erase.
+        {p,
+         {25, 25, 40, 40},
+         0,
+         {{p, 0, {25, 25, 40, 40}}, {c, 0, {4, 4, 19, 19}}, {g, 0, {0, 0, 14, 14}}}},
+        // Clipped to each client rectangle.
+        {p,
+         {-10, -10, 300, 300},
+         0,
+         {{p, 0, {0, 0, 200, 200}}, {c, 0, {0, 0, 48, 48}}, {g, 0, {0, 0, 20, 20}}}},
+        // Outside every child: the window alone.
+        {p, {100, 100, 120, 120}, 0, {{p, 0, {100, 100, 120, 120}}}},
+        // A parent with WS_CLIPCHILDREN keeps it to itself.
+        {q, {0, 0, 30, 30}, 0, {{q, 0, {0, 0, 30, 30}}}},
+        // Nothing inside the client rectangle: nothing at all.
+        {p, {200, 0, 250, 50}, 1, {}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << k.rect.left << "," << k.rect.top << " erase " << k.erase);
+        w16_rect_write(rect, k.rect);
+        w16_InvalidateRect(k.hwnd, rect, k.erase);
+        pump_paints();
+        ASSERT_EQ(painted.size(), k.want.size());
+        for (size_t i = 0; i < painted.size(); ++i) {
+            EXPECT_EQ(painted[i].hwnd, k.want[i].hwnd) << i;
+            EXPECT_EQ(painted[i].erase, k.want[i].erase) << i;
+            EXPECT_EQ(painted[i].rect, k.want[i].rect) << i;
+        }
+        settle();
+    }
+    (void)qc;
+}
+
+TEST_F(PaintTest, ValidatingTheWholeWindowForgetsThatTheApplicationMustErase) {
+    const uint16_t a = create("Plain", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+    const uint16_t b = create("Plain", WS_POPUP | WS_VISIBLE, 50, 50, 50, 50);
+    note_paints();
+    settle();
+    // Uncovered, a's WM_ERASEBKGND is answered 0 at once: the paint must erase.
+    w16_ShowWindow(b, SW_HIDE);
+    pump_paints();
+    ASSERT_EQ(painted.size(), 1u);
+    EXPECT_EQ(painted[0].erase, 1);
+    // The same again, but validated before a new invalidation without erase.
+    w16_ShowWindow(b, SW_SHOWNA);
+    settle();
+    w16_ShowWindow(b, SW_HIDE);
+    w16_ValidateRect(a, 0);
+    w16_InvalidateRect(a, 0, 0);
+    pump_paints();
+    ASSERT_EQ(painted.size(), 1u);
+    EXPECT_EQ(painted[0].hwnd, a);
+    EXPECT_EQ(painted[0].erase, 0);
+}
+
+TEST_F(PaintTest, UpdateWindowSendsNothingToAWindowThatIsNotShown) {
+    const uint16_t hidden = create("Plain", WS_POPUP, 0, 0, 100, 100);
+    const uint16_t child = create("Plain", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, hidden);
+    settle();
+    for (const uint16_t w : {hidden, child}) {
+        w16_InvalidateRect(w, 0, 1);
+        w16_UpdateWindow(w);
+        EXPECT_TRUE(take().empty()) << w;
+    }
+    w16_UpdateWindow(0x2FFE);
+    EXPECT_TRUE(take().empty());
+}
+
+TEST_F(PaintTest, BeginPaintFailsWithoutAWindowAndZeroesThePaintStructWhenTheWindowDies) {
+    const uint32_t ps = scratch(0x2400);
+    for (int i = 0; i < 32; ++i) mem_wr8(ps + i, 0xA5);
+    EXPECT_EQ(w16_BeginPaint(0x2FFE, ps), 0);
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(mem_rd8(ps + i), 0xA5) << i;  // left alone
+    mem_wr16(ps, 0x5000);
+    w16_EndPaint(0, ps);  // a DC handle that names no DC: nothing happens
+    // A child whose frame was painted over, destroyed by its own WM_NCPAINT.
+    const uint16_t p = create("Plain", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+    const uint16_t c = create("Plain", WS_CHILD | WS_BORDER | WS_VISIBLE, 10, 10, 50, 50, p);
+    settle();
+    w16_InvalidateRect(p, 0, 0);
+    w16_ValidateRect(c, 0);
+    w16_UpdateWindow(p);
+    take();
+    answer = [c](const Seen &s, uint32_t *r) {
+        if (s.hwnd != c || s.message != WM_NCPAINT) return false;
+        w16_DestroyWindow(c);
+        *r = 0;
+        return true;
+    };
+    for (int i = 0; i < 32; ++i) mem_wr8(ps + i, 0xA5);
+    EXPECT_EQ(w16_BeginPaint(c, ps), 0);
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(mem_rd8(ps + i), 0) << i;
+    EXPECT_EQ(w16_wnd_exists(c), 0);
+}
+
+TEST_F(PaintTest, WithoutDeviceContextsNothingIsErasedAndBeginPaintGivesNone) {
+    const uint16_t a = create("Plain", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+    const uint16_t b = create("Plain", WS_POPUP | WS_VISIBLE, 50, 50, 50, 50);
+    settle();
+    std::vector<uint16_t> held;
+    testing::internal::CaptureStderr();
+    for (uint16_t h; (h = w16_GetDC(0)) != 0;) held.push_back(h);
+    w16_ShowWindow(b, SW_HIDE);  // a is exposed: no immediate erase
+    EXPECT_TRUE(only(take(), {WM_ERASEBKGND}).empty());
+    const uint32_t ps = scratch(0x2400);
+    EXPECT_EQ(w16_BeginPaint(a, ps), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(only(take(), {WM_ERASEBKGND}).empty());
+    for (const uint16_t h : held) w16_ReleaseDC(0, h);
+    // With a DC again the erase that was skipped comes with BeginPaint.
+    const uint16_t hdc = w16_BeginPaint(a, ps);
+    ASSERT_NE(hdc, 0);
+    EXPECT_TRUE(same_sequence(take(), {{a, WM_ERASEBKGND, hdc, 0}}));
+    EXPECT_EQ(mem_rd16(ps + 2), 1);
+    W16Rect rc;
+    w16_rect_read(ps + 4, &rc);
+    EXPECT_EQ(rc, (W16Rect{50, 50, 100, 100}));
+    w16_EndPaint(a, ps);
+}
+
 }  // namespace
