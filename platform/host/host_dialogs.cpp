@@ -25,18 +25,23 @@ constexpr double kSlotWaitS = 0.016;
 const HostSlotSteps kNoSlots{};
 const HostSlotSteps *g_slots = &kNoSlots;
 
-// A modal dialog of the host: counted, under a host pause, the application in front.
+// A modal dialog of the host: counted, the application in front, and under
+// a host pause unless it is the file dialog (the game's time and sound go on
+// under that one).
 struct HostDialogScope {
-    HostDialogScope() {
+    explicit HostDialogScope(bool pause) : paused(pause) {
         hm_init_app();
         ++g_host_box;
-        hm_pause_begin();
+        if (paused) hm_pause_begin();
         host_backend().activate();
     }
     ~HostDialogScope() {
-        hm_pause_end();
+        if (paused) hm_pause_end();
         --g_host_box;
     }
+    HostDialogScope(const HostDialogScope &) = delete;
+    HostDialogScope &operator=(const HostDialogScope &) = delete;
+    bool paused;
 };
 
 // The slot screen: 1 chosen, 0 cancelled, -1 finished by itself (the native
@@ -141,7 +146,7 @@ int32_t host_choose_file(int32_t save, const char *title, const char *ext, char 
         char typed[1024] = "";
         bool ok = false;
         {
-            HostDialogScope scope;
+            HostDialogScope scope(false);
             ok = be.name_dialog && be.name_dialog(d, typed, sizeof typed);
         }
         if (!ok) return 0;
@@ -187,7 +192,7 @@ void exit_request() {
         a.button_count = 2;
         int chosen;
         {
-            HostDialogScope scope;
+            HostDialogScope scope(true);
             chosen = host_backend().alert(a);
         }
         if (chosen != 1) return;

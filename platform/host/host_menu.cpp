@@ -145,6 +145,11 @@ int32_t item_flags(uint16_t hmenu, int32_t pos) {
                              : -1;
 }
 
+// A top-level item of the game's menu bar that gets a native menu.
+bool mirrored_popup(int32_t flags) {
+    return flags >= 0 && (flags & kMfPopup) && !(flags & kMfSeparator);
+}
+
 const char *item_text(uint16_t hmenu, int32_t pos) {
     return g_src->item_text ? g_src->item_text(hmenu, static_cast<uint16_t>(pos), kMfByPosition)
                             : nullptr;
@@ -320,7 +325,8 @@ void hm_update_menu() {
     const int32_t level = ask(g_pres->map_level, 0);
     set_item(16, level == 0);
     set_item(18, g_wheel_zoom != 0);
-    set_item(15, false, level > -2 || (level > 0 && ask(g_pres->one_to_one_active, 0)));
+    // 1:1 pixels allow no level below normal.
+    set_item(15, false, ask(g_pres->one_to_one_active, 0) ? level > 0 : level > -2);
     set_item(17, false, ask(g_pres->map_in_refused, 0) == 0);
     const HmHooks &h = hm_hooks();
     if (HostMenuItem *locate = hm_item(14)) {
@@ -446,8 +452,18 @@ void ZanGameMenuTarget::menu_needs_update(HostMenu &menu) {
         ++mirrored;
     }
     if (index < 0) return;
+    // The mirrored menus are the game's popups only: the i-th of them lies
+    // past any plain item or separator of the game's menu bar before it.
+    int32_t pos = -1;
+    for (int32_t p = 0, seen = 0; owner != 0 && p < count; ++p) {
+        if (!mirrored_popup(item_flags(hmenu, p))) continue;
+        if (seen++ == index) {
+            pos = p;
+            break;
+        }
+    }
     const int32_t id =
-        owner != 0 && g_src->item_id ? g_src->item_id(hmenu, static_cast<uint16_t>(index)) : -1;
+        pos >= 0 && g_src->item_id ? g_src->item_id(hmenu, static_cast<uint16_t>(pos)) : -1;
     if (owner != 0 && owner == g_game_owner && id > 0) {
         const bool enabled = !g_src->style || !(g_src->style(owner) & kWsDisabled);
         fill(menu, static_cast<uint16_t>(id), enabled, 1);
@@ -497,7 +513,6 @@ std::string game_item_title(const char *text) {
         title += tab + 1;
         title += ")";
     }
-    if (title.size() > 255) title.resize(255);
     return from_cp1252(title.c_str());
 }
 
@@ -529,8 +544,7 @@ void hm_menu_mirror() {
     g_game_hmenu = hmenu;
     g_game_n = 0;
     for (int32_t pos = 0; pos < count && g_game_n < kMirrorMax; ++pos) {
-        const int32_t flags = item_flags(hmenu, pos);
-        if (flags < 0 || !(flags & kMfPopup) || (flags & kMfSeparator)) continue;
+        if (!mirrored_popup(item_flags(hmenu, pos))) continue;
         HostMenuItem it;
         it.title = game_item_title(item_text(hmenu, pos));
         it.submenu = std::make_unique<HostMenu>();

@@ -82,6 +82,27 @@ TEST_F(HostDialogs, SavingWithTheNativeDialog) {
     EXPECT_EQ(headless_last_dialog_names().size(), 4u);  // every 8.3 file
 }
 
+// The file dialog holds no host pause: host time and the sound go on under
+// it, while the exit question holds them still.
+int g_music_pauses = 0;
+
+TEST_F(HostDialogs, TheFileDialogHoldsNoPauseAndTheExitQuestionDoes) {
+    g_music_pauses = 0;
+    host_set_music_hooks([] { ++g_music_pauses; }, [] {});
+    headless_push_name("zanov1.sav");
+    char out[13] = "";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host_choose_file(0, "", "SAV", out), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_music_pauses, 0);
+    g_in_game = 1;
+    headless_push_answer(0);  // Cancel
+    exit_request();
+    EXPECT_EQ(g_music_pauses, 1);
+    EXPECT_EQ(g_pause_depth, 0);
+    EXPECT_EQ(g_host_box, 0);
+}
+
 TEST_F(HostDialogs, Patterns) {
     char p[16];
     host_file_pattern("SAV", p, sizeof p);

@@ -196,6 +196,24 @@ TEST_F(HostMenuTest, StatesOfTheOtherItems) {
     EXPECT_EQ(g_wheel_zoom, 0);
 }
 
+TEST_F(HostMenuTest, ZoomOutStopsAtNormalWhileOneToOnePixelsAreInForce) {
+    static int32_t one_active;
+    menu_present.one_to_one_active = [] { return one_active; };
+    struct Case {
+        int32_t level, one_active;
+        bool out_enabled;
+    } cases[] = {
+        {-2, 0, false}, {-1, 0, true}, {0, 0, true}, {2, 0, true},
+        {-2, 1, false}, {0, 1, false}, {1, 1, true}, {2, 1, true},
+    };
+    for (const Case &c : cases) {
+        g_level = c.level;
+        one_active = c.one_active;
+        hm_update_menu();
+        EXPECT_EQ(hm_item(15)->enabled, c.out_enabled) << c.level << " " << c.one_active;
+    }
+}
+
 TEST_F(HostMenuTest, SwitchGraphicsAsksForTheOtherProfile) {
     g_profile = 1;  // the DOS profile is visible
     int32_t told = -9;
@@ -290,6 +308,33 @@ TEST_F(HostMenuTest, AnOpeningMenuIsFilledWithTitlesStatesAndChecks) {
     EXPECT_FALSE(menu.items[0].enabled);
 }
 
+TEST_F(HostMenuTest, AMirroredMenuOpensWithItsOwnPopupPastPlainItemsOfTheBar) {
+    g_menus[100] = {{"&Game", 0x10, 101},
+                    {"&Go", 0, 60},  // a plain command of the bar: no native menu
+                    {"", 0x800, 0},
+                    {"&View", 0x10, 102}};
+    g_menus[101] = {{"&New", 0, 11}};
+    g_menus[102] = {{"&Zoom", 0, 21}, {"&Grid", 8, 22}};
+    g_menus[60] = {{"not a menu", 0, 99}};  // a handle equal to the plain item's id
+    g_wnds = {{8, 100, true, 0}};
+    hm_menu_mirror();
+    ASSERT_EQ(top_titles(), (std::vector<std::string>{"zan64", "Game", "View", "Window"}));
+    HostMenu &view = *hm_main_menu()->items[2].submenu;
+    hm_menu_will_open(view);
+    ASSERT_EQ(view.items.size(), 2u);
+    EXPECT_EQ(view.items[0].title, "Zoom");
+    EXPECT_EQ(view.items[0].tag, 21);
+    EXPECT_TRUE(view.items[1].checked);
+    HostMenu &game = *hm_main_menu()->items[1].submenu;
+    hm_menu_will_open(game);
+    ASSERT_EQ(game.items.size(), 1u);
+    EXPECT_EQ(game.items[0].title, "New");
+    // Another window owns the menu bar now: the menu opens empty.
+    g_wnds = {{9, 100, true, 0}};
+    hm_menu_will_open(view);
+    EXPECT_TRUE(view.items.empty());
+}
+
 TEST_F(HostMenuTest, ChoosingAMirroredItemHandsTheGameExactlyOneCommand) {
     host_set_game_hooks(&kGame);
     game_with_popups(3);
@@ -318,6 +363,9 @@ TEST_F(HostMenuTest, TitlesOfGameItems) {
     };
     for (const Case &c : cases) EXPECT_EQ(game_item_title(c.text), c.title) << c.text;
     EXPECT_EQ(game_item_title(std::string(400, 'x').c_str()).size(), 255u);
+    // The name is limited, the shortcut text after it is not.
+    EXPECT_EQ(game_item_title((std::string(300, 'n') + "\tCtrl+F1").c_str()),
+              std::string(255, 'n') + " (Ctrl+F1)");
 }
 
 TEST_F(HostMenuTest, TheAboutBoxIsAModalAlertUnderAPause) {
