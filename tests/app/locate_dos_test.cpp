@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "app/app_locate.h"
 #include "app/app_locate_dos.h"
 #include "platform/headless/headless.h"
+#include "platform/host/host_backend.h"
 #include "platform/host/host_sound.h"
 #include "platform/w16/sha256.h"
 #include "tests/app/app_test_util.h"
@@ -60,6 +64,18 @@ class LocateDos : public ZanTest {
     void put_dos(const std::string &rel) {
         dir.write(rel + "/logo.pic", kPic);
         dir.write(rel + "/Story.Txt", kTxt);
+    }
+    // A whole DOS edition: ZAN.EXE of the pinned size (test builds pin no
+    // digest) and the pinned files.
+    void put_dos_edition(const std::string &rel) {
+        dir.write(rel + "/ZAN.EXE", std::string(kDosExeBytes, 'e'));
+        put_dos(rel);
+    }
+    void zip_folder(const std::string &folder, const std::string &archive) {
+        std::string out;
+        ASSERT_TRUE(zan_command_output(
+            "cd '" + dir.path() + "' && zip -qr '" + archive + "' '" + folder + "'", &out))
+            << out;
     }
 };
 
@@ -227,6 +243,70 @@ TEST_F(LocateDos, TheDosHalfInItsOrder) {
         << message;
 }
 
+TEST_F(LocateDos, AZanDosFolderLackingAPinnedFileStopsTheStart) {
+    put_dos_edition("app/zandos");
+    std::remove(dir.at("app/zandos/logo.pic").c_str());
+    EXPECT_EQ(locate_dos_half("", &places, &cfg, &loc, message, sizeof message), -1);
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(dir.at("app/zandos").c_str(), real), nullptr);
+    EXPECT_EQ(std::string(message),
+              "The folder " + std::string(real) +
+                  " holds no LOGO.PIC. zan64 needs every file of Zanovia for DOS 475.05 for the "
+                  "DOS graphics.");
+    EXPECT_EQ(headless_alert_count(), 0);
+    // Complete, it is the DOS folder; the settings are not asked.
+    dir.write("app/zandos/logo.pic", kPic);
+    mac_cfg_set(&cfg, "dos_data", dir.at("elsewhere").c_str());
+    ASSERT_EQ(locate_dos_half("", &places, &cfg, &loc, message, sizeof message), 0) << message;
+    EXPECT_EQ(loc.dos_found, 1);
+    EXPECT_STREQ(loc.dos_dir, real);
+    EXPECT_EQ(loc.dos_zip, nullptr);
+}
+
+TEST_F(LocateDos, ADosArchiveBesideTheProgramComesFirstInItsOrder) {
+    ZAN_REQUIRE_PROGRAM("zip", "zip");
+    put_dos_edition("ZanDos");
+    zip_folder("ZanDos", "app/Zan-Dos.ZIP");
+    put_dos("app/ZanDos");  // a broken folder: the archive comes before it
+    ASSERT_EQ(locate_dos_half("", &places, &cfg, &loc, message, sizeof message), 0) << message;
+    EXPECT_EQ(loc.dos_found, 1);
+    EXPECT_EQ(std::string(loc.dos_dir), dir.at("app/Zan-Dos.ZIP"));
+    const std::string bytes = dir.read("app/Zan-Dos.ZIP");
+    ASSERT_EQ(loc.dos_zip_size, bytes.size());
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(loc.dos_zip), loc.dos_zip_size), bytes);
+    // ZanDos.zip comes before Zan-Dos.zip, and a broken one stops the start.
+    dir.write("app/zandos.zip", "not a zip");
+    mac_found_free(&loc);
+    loc = GameLocation{};
+    EXPECT_EQ(locate_dos_half("", &places, &cfg, &loc, message, sizeof message), -1);
+    EXPECT_EQ(std::string(message).rfind("The ZIP file " + dir.at("app/zandos.zip") +
+                                             " cannot be used. ",
+                                         0),
+              0u)
+        << message;
+}
+
+TEST_F(LocateDos, SoundsBesideTheProgramAreSkippedSilentlyWhenBroken) {
+    dir.write("app/musicsfx.zip", "not a zip");
+    dir.write("app/MusicSfx/We_Die.WAV", wav_file(1, 8000, 8, "w"));
+    mac_cfg_set(&cfg, "music_ask", "never");
+    ASSERT_EQ(locate_sound_half(&places, &cfg, &loc, message, sizeof message), 0);
+    EXPECT_EQ(loc.sounds_found, 1);
+    EXPECT_NE(loc.sounds[hm_alt_sound_index("we_die.wav")], nullptr);
+    EXPECT_EQ(headless_alert_count(), 0);
+    // Named on the command line, a source that cannot be used stops the start.
+    places.music_sfx = "/nowhere/sounds";
+    EXPECT_EQ(locate_sound_half(&places, &cfg, &loc, message, sizeof message), -1);
+    EXPECT_STREQ(message,
+                 "/nowhere/sounds is not a folder, a WAV file or a ZIP file of music and sound "
+                 "effects.");
+    EXPECT_EQ(loc.sounds_found, 0);
+    // "none": no sounds, no search.
+    places.music_sfx = "none";
+    EXPECT_EQ(locate_sound_half(&places, &cfg, &loc, message, sizeof message), 0);
+    EXPECT_EQ(loc.sounds_found, 0);
+}
+
 TEST_F(LocateDos, TheQuestionsStoreTheirAnswers) {
     // No, then No to asking again: never asked again.
     headless_push_answer(1);
@@ -269,6 +349,19 @@ TEST_F(LocateDos, TheMenusQuestionRecordsAFolderForTheNextStart) {
     EXPECT_EQ(std::string(headless_last_alert().body),
               dir.at("nothing") + " is not a folder, ZAN.EXE or a ZIP file of Zanovia for DOS.");
     EXPECT_STREQ(mac_cfg_get(&cfg, "dos_ask"), "never");
+    // An edition chosen: recorded for the next start, asked again from now on.
+    put_dos_edition("dos");
+    headless_push_pick(dir.at("dos/ZAN.EXE").c_str());
+    EXPECT_EQ(mac_locate_dos_choose(&places, &cfg), 1);
+    EXPECT_STREQ(mac_cfg_get(&cfg, "dos_data"), dir.at("dos/ZAN.EXE").c_str());
+    EXPECT_EQ(mac_cfg_get(&cfg, "dos_ask"), nullptr);
+    EXPECT_EQ(std::string(headless_last_alert().body),
+              "The DOS files are recorded. The DOS graphics become available the next time "
+              "zan64 starts.");
+    EXPECT_EQ(headless_last_alert().style, AlertStyle::Informational);
+    const std::string saved = dir.read("settings/zan64.cfg");
+    EXPECT_NE(saved.find("dos_data=" + dir.at("dos/ZAN.EXE")), std::string::npos);
+    EXPECT_EQ(saved.find("dos_ask"), std::string::npos);
 }
 
 }  // namespace locate_dos_test

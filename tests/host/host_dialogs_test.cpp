@@ -146,6 +146,13 @@ TEST_F(HostDialogs, TheSlotScreenKeepsEarlierInputAndSkipsTheQuestionForItsSlot)
     g_cancel = false;
     g_seen.clear();
     host_set_slot_steps(&kSlots);
+    // The focus-lost notice arrives after what was waiting, and is set aside with it.
+    static HostPresentHooks present;
+    present.arrive_focus_lost = [] {
+        HostEvent e = key(99);
+        host_input_add(&e, 1);
+    };
+    host_set_present_hooks(&present);
     HostEvent before[2] = {key(1), key(2)};
     host_input_add(before, 2);
     static uint16_t next_vk;
@@ -162,7 +169,7 @@ TEST_F(HostDialogs, TheSlotScreenKeepsEarlierInputAndSkipsTheQuestionForItsSlot)
     HostEvent e;
     std::vector<uint16_t> back;
     while (host_poll_event(&e)) back.push_back(e.vk);
-    EXPECT_EQ(back, (std::vector<uint16_t>{1, 2}));  // set aside and put back
+    EXPECT_EQ(back, (std::vector<uint16_t>{1, 2, 99}));  // set aside and put back
     EXPECT_EQ(headless_name_dialogs(), 0);
     // The same name is replaced without asking, once; another name asks.
     EXPECT_EQ(host_confirm_overwrite("slot2.sav"), 1);
@@ -178,6 +185,8 @@ TEST_F(HostDialogs, ACloseRequestCancelsTheSlotScreenAndIsHandedBack) {
     g_events = g_ticks = 0;
     g_seen.clear();
     host_set_slot_steps(&kSlots);
+    // The close button and Quit while the screen runs are ignored: a host dialog is open.
+    headless_push_native([] { exit_request(); });
     headless_push_native([] {
         HostEvent e;
         e.type = static_cast<uint16_t>(HostEventType::Close);

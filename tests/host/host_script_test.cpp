@@ -144,6 +144,17 @@ TEST_F(Script, MenuEntriesActOnTheMenuModel) {
     EXPECT_TRUE(hm_item(2)->checked);
 }
 
+TEST_F(Script, ASnapEntryWritesThePictureAtItsTime) {
+    TempDir dir;
+    const std::string at = dir.at("a.png");
+    const std::string script = "300:snap:" + at;
+    run(script.c_str(), 250);
+    EXPECT_FALSE(dir.exists("a.png"));
+    run("", 310);
+    ASSERT_TRUE(dir.exists("a.png"));
+    EXPECT_EQ(dir.read("a.png").substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
 TEST_F(Script, QuitEndsAtOnceWithStatusZero) {
     static int saves = 0;
     hm_set_settings_hook([] { ++saves; });
