@@ -279,9 +279,8 @@ TEST_F(LocateDos, ADosArchiveBesideTheProgramComesFirstInItsOrder) {
     mac_found_free(&loc);
     loc = GameLocation{};
     EXPECT_EQ(locate_dos_half("", &places, &cfg, &loc, message, sizeof message), -1);
-    EXPECT_EQ(std::string(message).rfind("The ZIP file " + dir.at("app/zandos.zip") +
-                                             " cannot be used. ",
-                                         0),
+    EXPECT_EQ(std::string(message).rfind(
+                  "The ZIP file " + dir.at("app/zandos.zip") + " cannot be used. ", 0),
               0u)
         << message;
 }
