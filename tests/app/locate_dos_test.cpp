@@ -13,6 +13,7 @@
 #include "app/app_dos_pins.h"
 #include "app/app_locate.h"
 #include "app/app_locate_dos.h"
+#include "app/app_startup.h"
 #include "platform/headless/headless.h"
 #include "platform/host/host_backend.h"
 #include "platform/host/host_sound.h"
@@ -183,6 +184,21 @@ TEST_F(LocateDos, TheDataFolderIsNoDosFolder) {
         0);
     EXPECT_EQ(
         mac_dos_dir_ok(dir.at("gone").c_str(), dir.at("game").c_str(), message, sizeof message), 0);
+}
+
+TEST_F(LocateDos, TheDataFolderAsDosFolderIsRefusedAtStartNotWhileLocating) {
+    put_dos_edition("game");
+    const std::string game = dir.at("game");
+    ASSERT_EQ(locate_dos_half(game.c_str(), &places, &cfg, &loc, message, sizeof message), 0)
+        << message;
+    ASSERT_EQ(loc.dos_found, 1);
+    const std::string data = dir.at("game/.");
+    EXPECT_EQ(startup_dos_source(&loc, data.c_str(), message, sizeof message), -1);
+    EXPECT_EQ(std::string(message), "The DOS folder " + std::string(loc.dos_dir) +
+                                        " is the game's data directory; keep Zanovia for DOS in "
+                                        "its own folder.");
+    dir.mkdir("other");
+    EXPECT_EQ(startup_dos_source(&loc, dir.at("other").c_str(), message, sizeof message), 0);
 }
 
 TEST_F(LocateDos, SoundsFromAFolderAndAWavFileInIt) {
