@@ -192,14 +192,12 @@ TEST_F(HostCursor, MaskAndColourRulesOfAWindowsCursor) {
         return out;
     };
     // A picture 1 wide and 256 high whose height field reads 513: 256 rows.
-    const std::vector<uint8_t> tall =
-        make_res(1, 256, 1, 2, {0, 0xFFFFFF}, std::vector<uint32_t>(256, 1), std::vector<int>(256, 0),
-                 0, 0);
+    const std::vector<uint8_t> tall = make_res(
+        1, 256, 1, 2, {0, 0xFFFFFF}, std::vector<uint32_t>(256, 1), std::vector<int>(256, 0), 0, 0);
     std::vector<uint8_t> odd = tall;
     odd[4 + 8] = 0x01, odd[4 + 9] = 0x02;  // 513
-    const std::vector<uint8_t> wide =
-        make_res(256, 1, 1, 2, {0, 0}, std::vector<uint32_t>(256, 0), std::vector<int>(256, 0), 0,
-                 0);
+    const std::vector<uint8_t> wide = make_res(256, 1, 1, 2, {0, 0}, std::vector<uint32_t>(256, 0),
+                                               std::vector<int>(256, 0), 0, 0);
     const Case cases[] = {
         {"whole", res, true},
         {"header size 41", patched(4, 41, 4), false},
