@@ -177,7 +177,7 @@ void key_up(const KeyArrival &k, uint16_t vk, InputArrival *out) {
         std::copy(g_held + i + 1, g_held + g_nheld, g_held);
         g_nheld -= i + 1;
     }
-    add_key(out, HostEventType::KeyUp, k.vk, k.scan, 0);
+    add_key(out, HostEventType::KeyUp, vk, k.scan, 0);
     g_down[vk] = 0;
 }
 
@@ -366,7 +366,7 @@ void pi_arrive_key(const KeyArrival &k, InputArrival *out) {
         return;
     }
     send_held(out);
-    send_down(out, k.vk, k.scan, k.character);
+    send_down(out, vk, k.scan, k.character);
 }
 
 void pi_arrive_char(int16_t character, uint16_t scan, InputArrival *out) {

@@ -398,6 +398,21 @@ TEST_F(ObsHub, SlotInputsFromHostRecords) {
         {8, 0, 0, 0, 1, 1, 10, 0, 0, 0, 5 | 7 << 16},
         {9, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1},  // close
         {2, 0x41, 0, 0, 0, 0, 0, 0, 0, 0, -1},
+        {1, 0x13, 0, 0, 0, 0, 0, 0, 0, 0, -1},  // Pause, Caps Lock and Ctrl give nothing
+        {1, 0x14, 0, 0, 0, 0, 0, 0, 0, 0, -1},
+        {1, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, -1},
+        {1, 0x21, 0, 0, 0, 1, 7, 0, 0, 0, -1},  // Page Up ... Right, Insert, Delete, F12
+        {1, 0x27, 0, 0, 0, 1, 7, 0, 0, 0, -1},
+        {1, 0x2D, 0, 0, 0, 1, 7, 0, 0, 0, -1},
+        {1, 0x2E, 0, 0, 0, 1, 7, 0, 0, 0, -1},
+        {1, 0x7B, 0, 0, 0, 1, 7, 0, 0, 0, -1},
+        {1, 0x7C, 0, 0, 0, 0, 0, 0, 0, 0, -1},  // F13
+        {1, 0x20, 0, 0, 0, 1, 3, 0, 0, 0, -1},  // space without its character
+        {1, 0x1B, static_cast<int16_t>(0x8000 | 27), 0, 0, 1, 4, 0, 0, 0, -1},
+        {1, 0x41, 'a', 0, 0, 0, 0, 0, 0, 0, -1},  // a character without the flag counts not
+        {8, 0, 0, 1, 0, 1, 10, 0, 0, 1, -1},      // right up with the left button down
+        {4, 0, 0, 0, 2, 1, 9, 0, 0, 0, -1},       // a point of the play screen's frame
+        {5, 0, 0, 1, 1, 1, 8, 0, 0, 0, 5 | 7 << 16},
     };
     for (const Case &c : cases) {
         HostEvent e;
@@ -441,6 +456,34 @@ TEST_F(ObsHub, SlotInputsFromHostRecords) {
     EXPECT_EQ(in.character, 'v');
     // Without the "dos" profile the slot screen never opens.
     EXPECT_EQ(present_slots_begin(1), 0);
+}
+
+// The four steps each run inside an observation bracket and do nothing when
+// it cannot be entered; a close request ends the slot input at once, and
+// input for a slot screen that is not live ends it too.
+TEST_F(ObsHub, SlotStepsAnswerThroughTheBracket) {
+    HostEvent close;
+    close.type = 9;
+    HostEvent down;
+    down.type = 1;
+    down.vk = 0x28;
+    HostEvent shift;
+    shift.type = 1;
+    shift.vk = 0x10;
+    char choice[16] = {};
+    EXPECT_EQ(present_slots_event(nullptr, choice), 0);
+    EXPECT_EQ(present_slots_event(&close, nullptr), 0);
+    EXPECT_EQ(present_slots_event(&close, choice), -1);
+    EXPECT_EQ(present_slots_event(&down, choice), -1);  // no live slot screen
+    EXPECT_EQ(present_slots_event(&shift, choice), 0);
+    // The "windows" profile shows: a forced tick ends the slot screen.
+    EXPECT_EQ(present_slots_tick(), 2);
+    ASSERT_EQ(w16_obs_begin(), 1);
+    EXPECT_EQ(present_slots_event(&close, choice), 0);
+    EXPECT_EQ(present_slots_tick(), 0);
+    EXPECT_EQ(present_slots_begin(0), 0);
+    present_slots_end();
+    w16_obs_end();
 }
 
 }  // namespace obs_hub_test_cpp

@@ -322,6 +322,93 @@ TEST_F(PresentProfiles, ASwitchHappensAtTheNextTickAndShowsTheProfilesFrame) {
     EXPECT_EQ(present_profile_visible(), 0);
 }
 
+// The tick's pacing: one show a period at most, by the host's clock (the
+// display's rate) or the emulated one, none at all in mode 2; a flushed tick
+// that showed nothing leaves the pacing as it was.
+TEST_F(PresentProfiles, TheTickShowsTheProfilesDamageAtTheDisplaysPace) {
+    set_view(640, 400);
+    present_profile_register(1, &kFakeDos);
+    ASSERT_EQ(present_player_profile(1), 0);
+    uint32_t colour = 0x010101;
+    // Paints the frame's first pixel anew and ticks: 1 when the view shows it.
+    auto paint_and_tick = [&](uint64_t now, int32_t flush = 0) {
+        colour += 0x010101;
+        g_fake.frame.pixels[0] = colour;
+        present_frame_damage(&g_fake.frame, DirtyRect{0, 0, 1, 1});
+        if (flush)
+            present_tick_flush(now);
+        else
+            present_tick_at(now);
+        return view[0] == colour ? 1 : 0;
+    };
+    auto tick_shows = [&](uint64_t now) {
+        const uint32_t before = view[0];
+        present_tick_at(now);
+        return view[0] != before ? 1 : 0;
+    };
+
+    // By host time at 60 Hz: the emulated time given to the tick does not count.
+    present_set_tick_clock(1, 16667);
+    int32_t mode = -1, period = -1;
+    present_get_tick_clock(&mode, &period);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(period, 16667);
+    present_tick_at(0);  // the switch shows everything at host time t0
+    ASSERT_EQ(present_profile_visible(), 1);
+    headless_advance_us(16667);
+    EXPECT_EQ(paint_and_tick(0), 1);
+    headless_advance_us(10000);
+    EXPECT_EQ(paint_and_tick(999999), 0);  // 10 ms after the last show
+    headless_advance_us(6000);
+    EXPECT_EQ(tick_shows(0), 0);
+    headless_advance_us(667);
+    EXPECT_EQ(tick_shows(0), 1);  // the damage kept waits for the next period
+
+    // No pacing: every tick with damage shows, however close together.
+    present_set_tick_clock(2, 0);
+    present_get_tick_clock(&mode, &period);
+    EXPECT_EQ(mode, 2);
+    EXPECT_EQ(period, 16667);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(paint_and_tick(100), 1) << i;
+    EXPECT_EQ(tick_shows(100), 0);  // nothing new: nothing shown
+
+    // By emulated time.
+    present_set_tick_clock(7, 1000);
+    present_get_tick_clock(&mode, &period);
+    EXPECT_EQ(mode, 0);
+    EXPECT_EQ(period, 1000);
+    EXPECT_EQ(paint_and_tick(5000), 1);
+    EXPECT_EQ(paint_and_tick(5999), 0);
+    EXPECT_EQ(tick_shows(6000), 1);
+    // A flush shows what is due inside the period; one with nothing to show
+    // leaves the last show's time, so the period still holds after it.
+    EXPECT_EQ(paint_and_tick(6100, 1), 1);
+    EXPECT_EQ(view[0], colour);
+    present_tick_flush(6200);
+    EXPECT_EQ(paint_and_tick(6300), 0);
+    EXPECT_EQ(tick_shows(7100), 1);
+}
+
+// The sample hook: called at the first tick at or past each multiple of its
+// period, with the sample number, the time and the time past the multiple.
+TEST_F(PresentCore, TheSampleHookFollowsEmulatedTime) {
+    static std::vector<std::vector<uint64_t>> samples;
+    samples.clear();
+    PresentHooks hooks;
+    hooks.on_sample = [](uint64_t k, uint64_t now, uint64_t rest) {
+        samples.push_back({k, now, rest});
+    };
+    hooks.sample_period_us = 1000;
+    present_set_hooks(&hooks);
+    for (uint64_t now : {500, 2500, 2900, 3000, 3999, 9001}) present_tick_at(now);
+    const std::vector<std::vector<uint64_t>> want = {{2, 2500, 500}, {3, 3000, 0}, {9, 9001, 1}};
+    EXPECT_EQ(samples, want);
+    // None clears both hooks.
+    present_set_hooks(nullptr);
+    present_tick_at(20000);
+    EXPECT_EQ(samples.size(), 3u);
+}
+
 TEST_F(PresentProfiles, ARefusedSwitchShowsItsTextOnceAndThenBeeps) {
     const int alerts = headless_alert_count();
     EXPECT_EQ(present_player_profile(1), -1);

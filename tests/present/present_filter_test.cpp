@@ -90,6 +90,8 @@ TEST_F(PresentFilter, TheDispatchTableAndItsLimits) {
     EXPECT_EQ(present_input_filter(&ring, out, 16), 2);
     EXPECT_EQ(g_ring_calls, 1);
     EXPECT_EQ(out[1].type, 5);
+    // The sequencer hears of the presses delivered, not of the record given.
+    EXPECT_EQ(g_standin_seq_presses, 1);
     // The note is asked only while the "dos" profile is registered.
     const HostEvent right = record(7, 0);
     EXPECT_EQ(present_input_filter(&right, out, 16), 1);
@@ -103,6 +105,11 @@ TEST_F(PresentFilter, TheDispatchTableAndItsLimits) {
     EXPECT_EQ(present_input_filter(&right, out, 16), 16);  // noted: filtered as DOS input
     EXPECT_EQ(g_noted, 1);
     EXPECT_EQ(present_input_release(out, 16), 0);  // -4 counts as none
+    InputDispatch more;
+    more.release = +[](HostEvent *, int32_t, uint64_t) { return 99; };
+    present_input_set_dispatch(&more);
+    EXPECT_EQ(present_input_release(out, 5), 5);
+    EXPECT_EQ(present_input_release(out, 0), 0);
 }
 
 TEST_F(PresentFilter, KeyAndLeftPressesAreToldToTheSequencer) {

@@ -246,6 +246,38 @@ TEST_F(PresentInput, ChordsAndReleasesAsArrivalSeesThem) {
         {k(0, 0x41, 0x1E), {key(kUp, 0x41, 0x1E)}, 0, 0},
         // A release is sent even when the game never saw the press.
         {k(0, 0x42, 0x30), {key(kUp, 0x42, 0x30)}, 0, 0},
+        // Alt+Return spends only the held Alt: the Shift held beside it still
+        // reaches the game at its release.
+        {k(1, 0x10, 0x2A, 4), {}, 0, 0},
+        {k(1, 0x12, 0x38, 5), {}, 0, 0},
+        {k(1, 0x0D, 0x1C, 5), {}, kArriveFullScreen, 0},
+        {k(0, 0x0D, 0x1C), {}, 0, 0},
+        {k(0, 0x12, 0x38), {}, 0, 0},
+        {k(0, 0x10, 0x2A), {key(kDown, 0x10, 0x2A), key(kUp, 0x10, 0x2A)}, 0, 0},
+        // Home, the 0 key and keypad 0 give the normal zoom.
+        {k(1, 0x11, 0x1D, 2), {}, 0, 0},
+        {k(1, 0x10, 0x2A, 6), {}, 0, 0},
+        {k(1, 0x24, 0x147, 6), {}, kArriveZoomNormal, 1},
+        {k(0, 0x24, 0x147), {}, 0, 0},
+        {k(1, 0x30, 0x0B, 6), {}, kArriveZoomNormal, 1},
+        {k(0, 0x30, 0x0B), {}, 0, 0},
+        {k(1, 0x60, 0x52, 6), {}, kArriveZoomNormal, 1},
+        {k(0, 0x60, 0x52), {}, 0, 0},
+        {k(0, 0x10, 0x2A), {}, 0, 0},
+        {k(0, 0x11, 0x1D), {}, 0, 0},
+        // With Alt down no Ctrl+Shift chord: Shift and Ctrl are not held
+        // back, and Backspace is the game's.
+        {k(1, 0x12, 0x38, 1), {}, 0, 0},
+        {k(1, 0x10, 0x2A, 5), {key(kDown, 0x12, 0x38), key(kDown, 0x10, 0x2A)}, 0, 0},
+        {k(1, 0x11, 0x1D, 7), {key(kDown, 0x11, 0x1D)}, 0, 0},
+        {k(1, 0x08, 0x0E, 7), {key(kDown, 0x08, 0x0E)}, 0, 0},
+        {k(0, 0x08, 0x0E), {key(kUp, 0x08, 0x0E)}, 0, 0},
+        {k(0, 0x11, 0x1D), {key(kUp, 0x11, 0x1D)}, 0, 0},
+        {k(0, 0x10, 0x2A), {key(kUp, 0x10, 0x2A)}, 0, 0},
+        {k(0, 0x12, 0x38), {key(kUp, 0x12, 0x38)}, 0, 0},
+        // Only the virtual key's low byte is the game's.
+        {k(1, 0x141, 0x1E), {key(kDown, 0x41, 0x1E)}, 0, 0},
+        {k(0, 0x141, 0x1E), {key(kUp, 0x41, 0x1E)}, 0, 0},
     };
     for (size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(i);
@@ -467,6 +499,79 @@ TEST_F(PresentInput, AButtonsEventsStayInTheFrameWhereItsPressBegan) {
     pi_arrive_capture_lost(&a);
     EXPECT_EQ(records(a), (std::vector<Rec>{mouse(kLeftUp, 115, 30, 2, 4, 1),
                                             mouse(kRightUp, 200, 150, 0, 0, 1)}));
+}
+
+// A layer whose answer the test chooses; its points are the view point / 4
+// inside the game's view and / 8 in the ring, whatever the kind.
+int32_t g_layer_kind = 0;
+void chosen_layer(int32_t x, int32_t y, LayerPoint *out) {
+    out->kind = g_layer_kind;
+    out->in_x = x / 4;
+    out->in_y = y / 4;
+    out->ring_x = static_cast<int16_t>(x / 8);
+    out->ring_y = static_cast<int16_t>(y / 8);
+}
+
+TEST_F(PresentInput, TheLayersAnswersAndTheHeldModifiersShapeMouseRecords) {
+    pi_set_layer(chosen_layer);
+    struct Step {
+        int32_t layer_kind;
+        uint16_t type;  // a mouse type, or 0x100 + a key arrival's virtual key (down), 0x200 (up)
+        int32_t x, y;
+        uint16_t buttons;
+        std::vector<Rec> want;
+    };
+    const Step steps[] = {
+        // A press where the layer takes none is swallowed, and so is its release.
+        {2, kLeftDown, 400, 300, 1, {}},
+        {2, kLeftUp, 400, 300, 0, {}},
+        // Pressed inside the game's view; the map presentation then stops:
+        // the moves fall back to the screen; a layer answer other than -1 is
+        // taken inside the view again.
+        {1, kLeftDown, 400, 300, 1, {mouse(kLeftDown, 100, 75, 1, 3)}},
+        {-1, kMove, 400, 300, 1, {mouse(kMove, 200, 150, 1, 0)}},
+        {0, kMove, 404, 300, 1, {mouse(kMove, 101, 75, 1, 3)}},
+        {0, kLeftUp, 404, 300, 0, {mouse(kLeftUp, 101, 75, 0, 3)}},
+        // No button held: over the ring a move is taken inside the view, a
+        // release is dropped; with the map presentation stopped, the screen.
+        {3, kMove, 400, 300, 0, {mouse(kMove, 100, 75, 0, 3)}},
+        {3, kLeftUp, 400, 300, 0, {}},
+        {4, kRightUp, 400, 300, 0, {}},
+        {-1, kMove, 400, 300, 0, {mouse(kMove, 200, 150, 0, 0)}},
+        // Shift and Ctrl pressed during a drag are held back: their bits stay
+        // out of the moves and the release, and they reach the game after.
+        {0, kLeftDown, 400, 300, 1, {mouse(kLeftDown, 200, 150, 1, 0)}},
+        {0, 0x110, 0, 0, 4, {}},
+        {0, 0x111, 0, 0, 6, {}},
+        {0, kMove, 402, 302, 1 | 4 | 8, {mouse(kMove, 201, 151, 1, 0)}},
+        {0, kLeftUp, 402, 302, 4 | 8, {mouse(kLeftUp, 201, 151, 0, 0)}},
+        {0, 0x211, 0, 0, 0, {key(kDown, 0x10, 0x2A), key(kDown, 0x11, 0x1D), key(kUp, 0x11, 0x1D)}},
+        {0, 0x210, 0, 0, 0, {key(kUp, 0x10, 0x2A)}},
+        // A button the game saw down in a move without a press of its own.
+        {0, kMove, 600, 400, 1, {mouse(kMove, 300, 200, 1, 0)}},
+    };
+    const uint16_t scans[] = {0x2A, 0x1D};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        const Step &s = steps[i];
+        g_layer_kind = s.layer_kind;
+        InputArrival a;
+        if (s.type >= 0x100) {
+            KeyArrival k;
+            k.down = s.type < 0x200 ? 1 : 0;
+            k.vk = s.type & 0xFF;
+            k.scan = scans[k.vk - 0x10];
+            k.modifiers = static_cast<uint8_t>(s.buttons);
+            pi_arrive_key(k, &a);
+        } else {
+            pi_arrive_mouse(s.type, s.x, s.y, s.buttons, &a);
+        }
+        EXPECT_EQ(records(a), s.want);
+    }
+    // Its capture lost: released at the last mouse point, in its frame.
+    InputArrival a;
+    pi_arrive_capture_lost(&a);
+    EXPECT_EQ(records(a), (std::vector<Rec>{mouse(kLeftUp, 300, 200, 0, 0, 1)}));
 }
 
 std::vector<std::string> g_wheel_calls;
