@@ -90,6 +90,22 @@ TEST_F(PresentCore, FollowingTheViewKeepsOrShrinksThePicture) {
     EXPECT_EQ(h, 700);
 }
 
+// One-to-one is asked for before the game sized its screen: following the
+// view sizes the screen the one-to-one way (pixel for pixel) and remembers no
+// scaled picture.
+TEST_F(PresentCore, FollowingBeforeTheScreenWasSizedUnderOneToOne) {
+    present_set_one_to_one(1);
+    set_view(1920, 1080);
+    int32_t w = 0, h = 0;
+    ASSERT_EQ(present_game_screen_follow(2726, 1600, &w, &h), 1);
+    EXPECT_EQ(w, 1920);
+    EXPECT_EQ(h, 1080);
+    EXPECT_EQ(present_one_to_one_active(), 1);
+    ASSERT_EQ(present_game_screen_follow(2726, 1600, &w, &h), 1);
+    EXPECT_EQ(w, 1920);
+    EXPECT_EQ(h, 1080);
+}
+
 // Creating the window clears the presentation; the player's options, set
 // before the window exists, must hold.
 TEST_F(PresentCore, OptionsHoldAcrossAReset) {
