@@ -127,6 +127,155 @@ TEST_F(PresentCore, OptionsHoldAcrossAReset) {
     EXPECT_EQ(present_profile_pending(), -1);
 }
 
+TEST_F(PresentCore, OptionsAreReadAsTheirKnownValues) {
+    struct Case {
+        int32_t policy, filter, aspect, want_policy, want_filter, want_aspect;
+    };
+    const Case cases[] = {
+        {1, 1, 3, 1, 1, 3}, {2, 5, 7, 0, 0, 3}, {-1, 0, 4, 0, 0, 0}, {1, 0, 2, 1, 0, 2},
+        {0, 1, 1, 0, 1, 1},
+    };
+    for (const Case &c : cases) {
+        present_set_options(c.policy, c.filter, c.aspect);
+        int32_t policy = -1, filter = -1, aspect = -1;
+        present_get_options(&policy, &filter, &aspect);
+        EXPECT_EQ(policy, c.want_policy) << c.policy;
+        EXPECT_EQ(filter, c.want_filter) << c.filter;
+        EXPECT_EQ(aspect, c.want_aspect) << c.aspect;
+    }
+    EXPECT_EQ(present_set_crt(5), 1);
+    EXPECT_EQ(present_crt(), 1);
+    EXPECT_EQ(present_crt_rows(), 0);  // no view, no pattern
+    EXPECT_EQ(present_set_crt(0), 0);
+    EXPECT_EQ(present_set_one_to_one(-2), 1);
+    EXPECT_EQ(present_one_to_one(), 1);
+    EXPECT_EQ(present_one_to_one_active(), 0);  // the game has not sized its screen
+    EXPECT_EQ(present_set_one_to_one(0), 0);
+}
+
+// Without a view there is no layout: a view point is clamped to the shown
+// frame (the 640 x 480 windows frame) and is inside only when it lay in it.
+TEST_F(PresentCore, WithoutALayoutAPointIsClampedToTheFrame) {
+    struct Case {
+        int32_t vx, vy, inside, x, y;
+    };
+    const Case cases[] = {
+        {10, 20, 1, 10, 20},   {-5, 700, 0, 0, 479}, {639, 0, 1, 639, 0},
+        {640, 10, 0, 639, 10}, {0, 479, 1, 0, 479},  {3, -1, 0, 3, 0},
+    };
+    for (const Case &c : cases) {
+        int32_t x = -7, y = -7;
+        EXPECT_EQ(present_view_point(c.vx, c.vy, &x, &y), c.inside) << c.vx << "," << c.vy;
+        EXPECT_EQ(x, c.x) << c.vx << "," << c.vy;
+        EXPECT_EQ(y, c.y) << c.vx << "," << c.vy;
+    }
+    EXPECT_EQ(present_view_layout(), nullptr);
+    int32_t fx = 0, fy = 0;
+    present_pointer_factors(&fx, &fy);
+    EXPECT_EQ(fx, 1);
+    EXPECT_EQ(fy, 1);
+}
+
+// The 8-bit screen through a palette, as the windows frame holds it.
+std::vector<uint32_t> to_xrgb(const std::vector<uint8_t> &screen, const std::vector<uint8_t> &pal) {
+    std::vector<uint32_t> out(screen.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+        const uint8_t v = screen[i];
+        out[i] = uint32_t(pal[3 * v]) << 16 | uint32_t(pal[3 * v + 1]) << 8 | pal[3 * v + 2];
+    }
+    return out;
+}
+
+std::vector<uint8_t> test_screen(int32_t w, int32_t h, int32_t seed) {
+    std::vector<uint8_t> s(size_t(w) * h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) s[size_t(y) * w + x] = uint8_t((x + 3 * y + seed) % 251);
+    return s;
+}
+
+std::vector<uint8_t> test_palette(int32_t seed) {
+    std::vector<uint8_t> p(768);
+    for (int32_t i = 0; i < 256; ++i) {
+        p[3 * i] = uint8_t(i + seed), p[3 * i + 1] = uint8_t(255 - i), p[3 * i + 2] = uint8_t(i / 2);
+    }
+    return p;
+}
+
+// The windows frame takes the screen's size; a screen of 0 x 0 keeps the
+// frame and is read with the frame's width as its pitch.
+TEST_F(PresentCore, TheWindowsFrameFollowsTheScreenSize) {
+    std::vector<uint8_t> pal = test_palette(0);
+    pal[21] = 18, pal[22] = 52, pal[23] = 86;  // entry 7
+    std::vector<uint8_t> screen = test_screen(800, 600, 0);
+    screen[size_t(2) * 640 + 3] = 7;
+    DirtyRect d{3, 2, 4, 3};
+    EXPECT_EQ(pwin_core(screen.data(), 640, 480, pal.data(), &d), 0);
+    EXPECT_EQ(d.x0, 3);
+    EXPECT_EQ(d.x1, 4);
+    const XrgbFrame *f = pwin_frame();
+    EXPECT_EQ(f->width, 640);
+    EXPECT_EQ(f->height, 480);
+    EXPECT_EQ(f->pixels[2 * 640 + 3], 18u * 65536 + 52 * 256 + 86);
+    EXPECT_EQ(f->pixels[2 * 640 + 4], 0u);  // outside the rectangle
+
+    d = DirtyRect{5, 5, 6, 6};
+    EXPECT_EQ(pwin_core(screen.data(), 800, 600, pal.data(), &d), 1);
+    EXPECT_EQ(d.x0, 0);
+    EXPECT_EQ(d.y0, 0);
+    EXPECT_EQ(d.x1, 800);
+    EXPECT_EQ(d.y1, 600);
+    f = pwin_frame();
+    ASSERT_EQ(f->width, 800);
+    ASSERT_EQ(f->height, 600);
+    EXPECT_EQ(std::vector<uint32_t>(f->pixels, f->pixels + 800 * 600), to_xrgb(screen, pal));
+
+    const std::vector<uint8_t> other = test_screen(800, 600, 17);
+    d = DirtyRect{100, 200, 103, 202};
+    EXPECT_EQ(pwin_core(other.data(), 0, 0, pal.data(), &d), 0);
+    EXPECT_EQ(d.x0, 100);
+    EXPECT_EQ(d.x1, 103);
+    f = pwin_frame();
+    EXPECT_EQ(f->width, 800);
+    EXPECT_EQ(f->height, 600);
+    const std::vector<uint32_t> want = to_xrgb(other, pal), old = to_xrgb(screen, pal);
+    for (int32_t y = 199; y <= 202; ++y) {
+        for (int32_t x = 99; x <= 103; ++x) {
+            const size_t i = size_t(y) * 800 + x;
+            const bool in = x >= 100 && x < 103 && y >= 200 && y < 202;
+            EXPECT_EQ(f->pixels[i], in ? want[i] : old[i]) << x << "," << y;
+        }
+    }
+}
+
+// A new screen size rebuilds the frame and lays it out anew before scaling;
+// a palette change arrives as the whole screen and is shown in full.
+TEST_F(PresentCore, ASizeOrPaletteChangeRedrawsTheWholeView) {
+    set_view(1600, 1200);
+    const std::vector<uint8_t> s640 = test_screen(640, 480, 1), s800 = test_screen(800, 600, 2);
+    const std::vector<uint8_t> p1 = test_palette(0), p2 = test_palette(90);
+    DirtyRect d{0, 0, 640, 480};
+    present_core_frame(s640.data(), 640, 480, p1.data(), &d);
+    ViewLayout l;
+    present_layout_compute(&l, 1600, 1200, 640, 480, 0, 0, 0);
+    EXPECT_EQ(view, reference_view(l, to_xrgb(s640, p1)));
+
+    d = DirtyRect{5, 5, 6, 6};
+    present_core_frame(s800.data(), 800, 600, p1.data(), &d);
+    EXPECT_EQ(d.x1, 800);
+    EXPECT_EQ(d.y1, 600);
+    present_layout_compute(&l, 1600, 1200, 800, 600, 0, 0, 0);
+    EXPECT_EQ(view, reference_view(l, to_xrgb(s800, p1)));
+
+    d = DirtyRect{0, 0, 800, 600};
+    present_core_frame(s800.data(), 800, 600, p2.data(), &d);
+    EXPECT_EQ(view, reference_view(l, to_xrgb(s800, p2)));
+    // A small rectangle changes only its own pixels.
+    d = DirtyRect{0, 0, 1, 1};
+    present_core_frame(s800.data(), 800, 600, p1.data(), &d);
+    EXPECT_EQ(view[0], to_xrgb(s800, p1)[0]);
+    EXPECT_EQ(view[2], to_xrgb(s800, p2)[1]);
+}
+
 // The presentation reads the game's menus through the guarded queries: a
 // window with a menu bar, and a popup that the menu loop opens.
 class PresentMenus : public MenuKit {
@@ -366,6 +515,88 @@ TEST_F(PresentProfiles, ARefusedSwitchShowsItsTextOnceAndThenBeeps) {
     EXPECT_STREQ(text,
                  "The DOS graphics are not available in this run: the Windows Birth plays "
                  "natively.");
+}
+
+// The player's choices in a row, each with its result and the state after it:
+// a choice that brings back the visible profile drops the pending switch.
+TEST_F(PresentProfiles, ThePlayersChoicesAskOrDropASwitch) {
+    present_profile_register(1, &kFakeDos);
+    struct Step {
+        int32_t wanted, result, pending, visible;
+    };
+    const Step steps[] = {
+        {-1, 0, 1, 0},  // the other one: "dos"
+        {-1, 0, -1, 0}, // the other one of the pending "dos": "windows", nothing pending
+        {0, 1, -1, 0},  // "windows" is shown: nothing to do
+        {1, 0, 1, 0},   {1, 1, 1, 0}, {0, 0, -1, 0},
+    };
+    for (const Step &st : steps) {
+        EXPECT_EQ(present_player_profile(st.wanted), st.result) << st.wanted;
+        EXPECT_EQ(present_profile_pending(), st.pending) << st.wanted;
+        EXPECT_EQ(present_profile_visible(), st.visible) << st.wanted;
+    }
+    EXPECT_EQ(present_player_refusals(), 0);
+}
+
+TEST_F(PresentProfiles, TheRegistryKeepsWindowsInSlotZero) {
+    EXPECT_STREQ(present_profile_name(0), "windows");
+    EXPECT_STREQ(present_profile_name(1), "dos");
+    EXPECT_STREQ(present_profile_name(2), "?");
+    EXPECT_STREQ(present_profile_name(-1), "?");
+    present_profile_register(0, nullptr);
+    EXPECT_EQ(present_profile(0), &present_profile_windows);
+    present_profile_register(2, &kFakeDos);
+    present_profile_register(-1, &kFakeDos);
+    EXPECT_EQ(present_profile(1), nullptr);
+    EXPECT_EQ(present_profile(2), nullptr);
+    EXPECT_EQ(present_profile(-1), nullptr);
+    EXPECT_EQ(g_fake.resets, 0);
+    present_profile_register(1, &kFakeDos);
+    EXPECT_EQ(g_fake.resets, 1);
+    EXPECT_EQ(present_profile(1), &kFakeDos);
+    // A pending switch to slot 1 goes with its profile.
+    EXPECT_EQ(present_request_profile(1, nullptr), 0);
+    EXPECT_EQ(present_profile_pending(), 1);
+    present_profile_register(1, nullptr);
+    EXPECT_EQ(present_profile_pending(), -1);
+    EXPECT_EQ(present_profile_visible(), 0);
+    // Starting a profile shows it at once and drops what was pending.
+    present_profile_register(1, &kFakeDos);
+    EXPECT_EQ(present_request_profile(0, nullptr), 0);
+    EXPECT_EQ(present_profile_pending(), 0);
+    EXPECT_EQ(present_start_profile(1, nullptr), 0);
+    EXPECT_EQ(present_profile_visible(), 1);
+    EXPECT_EQ(present_profile_pending(), -1);
+    EXPECT_EQ(present_visible_shows_core(), 0);
+    EXPECT_EQ(present_input_frame(), 0);  // the slot is missing
+    EXPECT_EQ(present_start_profile(0, nullptr), 0);
+    EXPECT_EQ(present_visible_shows_core(), 1);
+    EXPECT_EQ(present_birth_sync(0, nullptr), 0);
+    EXPECT_EQ(present_birth_sync_active(), 0);
+}
+
+// The menus are the game's only while "windows" shows its frame.
+TEST_F(PresentProfiles, TheMenusAreNotHitWhileDosIsVisible) {
+    set_view(640, 480);
+    const int32_t whole[] = {0, 0, 640, 480};
+    present_menu_test(whole, 1, nullptr, 0);
+    EXPECT_EQ(present_menu_at(10, 10), 1);
+    present_profile_register(1, &kFakeDos);
+    ASSERT_EQ(present_start_profile(1, nullptr), 0);
+    for (const auto &pt : {std::pair{10, 10}, std::pair{0, 0}, std::pair{300, 150}})
+        EXPECT_EQ(present_menu_at(pt.first, pt.second), 0);
+    ASSERT_EQ(present_start_profile(0, nullptr), 0);
+    EXPECT_EQ(present_menu_at(10, 10), 1);
+    EXPECT_EQ(present_menu_at(-1, 10), 0);  // outside the picture
+}
+
+// The box holds the refusal text and the hint, nothing else.
+TEST_F(PresentProfiles, ARefusalNamesWhatIsMissing) {
+    const std::string hint =
+        " To use them, choose Graphics > \"Locate DOS files\u2026\" in the window menu; the DOS "
+        "graphics become available the next time zan64 starts.";
+    EXPECT_EQ(present_player_profile(2), -1);
+    EXPECT_EQ(headless_last_alert().body, "There is no such graphics profile." + hint);
 }
 
 // The first refusal after the player located DOS files names the restart;
