@@ -9,12 +9,18 @@
 #include "platform/host/host_backend.h"
 #include "platform/host/host_cursor.h"
 #include "platform/host/host_sound.h"
+#include "platform/host/host_window.h"
 #include "platform/w16/gdi_pal.h"
 #include "platform/w16/user_menu.h"
 #include "present/present_core.h"
 #include "present/present_profile.h"
 #include "present/present_tick.h"
+#include "platform/w16/ne_loader.h"
+#include "platform/w16/user_cursor.h"
+#include "tests/fixtures/game_folder.h"
+#include "tests/fixtures/ne_writer.h"
 #include "tests/present/scale_reference.h"
+#include "tests/support/machine_test.h"
 #include "tests/support/zan_test.h"
 #include "tests/w16/menu_kit.h"
 
@@ -372,6 +378,76 @@ TEST_F(PresentMenus, AnOpenPopupCountsAsMenu) {
     EXPECT_EQ(below, 0);
 }
 
+// The game's cursors reach the core through SetCursor: the one loaded from
+// the game's module as cursor 129 is the menus' cursor, unless fixed
+// rectangles took over.
+class PresentCursors : public MachineTest {
+  protected:
+    std::vector<uint8_t> exe;
+    NeModule module;
+    W16Observer observer;
+    void SetUp() override {
+        MachineTest::SetUp();
+        w16_user_cursor_reset();
+        present_reset();
+        NeBuilder b;
+        add_game_resources(b);
+        exe = b.build();
+        ASSERT_EQ(ne_parse(&module, exe.data(), uint32_t(exe.size())), 0);
+        ASSERT_EQ(ne_load(&module), 0);
+        observer.present_cursor = present_cursor;
+        w16_set_observer(&observer);
+    }
+    void TearDown() override {
+        w16_set_observer(nullptr);
+        w16_user_cursor_reset();
+        present_reset();
+        ne_forget();
+        MachineTest::TearDown();
+    }
+    std::vector<uint8_t> resource_of(uint16_t group) {
+        const NeResource *g = ne_find_resource(&module, 12, group);
+        EXPECT_NE(g, nullptr);
+        if (g == nullptr) return {};
+        // The group's one entry names its image last (a word after 12 bytes).
+        const uint8_t *e = exe.data() + g->file_offset + 6;
+        const NeResource *r = ne_find_resource(&module, 1, uint16_t(e[12] | e[13] << 8));
+        EXPECT_NE(r, nullptr);
+        if (r == nullptr) return {};
+        return std::vector<uint8_t>(exe.begin() + r->file_offset,
+                                    exe.begin() + r->file_offset + r->length);
+    }
+    static std::vector<uint8_t> menu_cursor() {
+        const uint8_t *res = nullptr;
+        int32_t len = 0;
+        if (!present_menu_cursor(&res, &len)) return {};
+        return std::vector<uint8_t>(res, res + len);
+    }
+};
+
+TEST_F(PresentCursors, TheGamesCursor129IsTheMenuCursor) {
+    const uint16_t other = w16_LoadCursor(0x1234, 130);
+    const uint16_t torch = w16_LoadCursor(0x1234, 129);
+    const uint16_t arrow = w16_LoadCursor(0, 32512);
+    ASSERT_NE(other, 0);
+    ASSERT_NE(torch, 0);
+    w16_SetCursor(other);
+    EXPECT_TRUE(menu_cursor().empty());
+    w16_SetCursor(torch);
+    const std::vector<uint8_t> want = resource_of(129);
+    ASSERT_GT(want.size(), 4u);
+    EXPECT_EQ(menu_cursor(), want);
+    // Another cursor leaves the menu cursor as it was.
+    w16_SetCursor(arrow);
+    w16_SetCursor(other);
+    EXPECT_EQ(menu_cursor(), want);
+    // Fixed rectangles fix the menu cursor too.
+    present_menu_test(nullptr, 0, nullptr, 0);
+    EXPECT_TRUE(menu_cursor().empty());
+    w16_SetCursor(torch);
+    EXPECT_TRUE(menu_cursor().empty());
+}
+
 // ---- Profile switching with made-up profiles ---------------------------------------
 
 struct Fake {
@@ -597,6 +673,49 @@ TEST_F(PresentProfiles, ARefusalNamesWhatIsMissing) {
         "graphics become available the next time zan64 starts.";
     EXPECT_EQ(present_player_profile(2), -1);
     EXPECT_EQ(headless_last_alert().body, "There is no such graphics profile." + hint);
+}
+
+// The host cursor follows the visible profile: its own picture while it
+// draws one, the game's cursor otherwise, the arrow when the game has set none.
+TEST_F(PresentProfiles, TheHostCursorFollowsTheVisibleProfile) {
+    static const uint32_t kPicture[4] = {0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000};
+    static const PresentProfile kDrawing = [] {
+        PresentProfile p = kFakeDos;
+        p.cursor = [](PresentCursor *c, int32_t *changed) -> int32_t {
+            *c = PresentCursor{kPicture, 2, 2, 1, 0};
+            *changed = 0;
+            return 1;
+        };
+        return p;
+    }();
+    headless_set_screen(1920, 1200, 1, 60);
+    ASSERT_EQ(hm_create_window(0, 640, 480, 0), 0);
+    headless_set_pointer(100, 100);
+    present_profile_register(1, &kDrawing);
+    ASSERT_EQ(present_start_profile(1, nullptr), 0);
+    ASSERT_NE(headless_cursor(), nullptr);
+    EXPECT_FALSE(headless_cursor()->stock);
+    EXPECT_EQ(headless_cursor()->width, 2);
+    // Back to "windows" before the game set a cursor: the standard arrow.
+    int sets = headless_cursor_sets();
+    ASSERT_EQ(present_start_profile(0, nullptr), 0);
+    EXPECT_EQ(headless_cursor_sets(), sets + 1);
+    ASSERT_NE(headless_cursor(), nullptr);
+    EXPECT_TRUE(headless_cursor()->stock);
+    EXPECT_EQ(headless_cursor()->which, int(HostStockCursor::Arrow));
+    // Nothing drawn before and no game cursor: nothing is set.
+    sets = headless_cursor_sets();
+    ASSERT_EQ(present_start_profile(0, nullptr), 0);
+    EXPECT_EQ(headless_cursor_sets(), sets);
+    // The game's cursor (the I-beam) is set at once and again after the
+    // profile's picture.
+    present_cursor(nullptr, 0, 32513);
+    EXPECT_EQ(headless_cursor()->which, int(HostStockCursor::IBeam));
+    ASSERT_EQ(present_start_profile(1, nullptr), 0);
+    EXPECT_FALSE(headless_cursor()->stock);
+    ASSERT_EQ(present_start_profile(0, nullptr), 0);
+    EXPECT_TRUE(headless_cursor()->stock);
+    EXPECT_EQ(headless_cursor()->which, int(HostStockCursor::IBeam));
 }
 
 // The first refusal after the player located DOS files names the restart;
