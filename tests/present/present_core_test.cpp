@@ -11,12 +11,12 @@
 #include "platform/host/host_sound.h"
 #include "platform/host/host_window.h"
 #include "platform/w16/gdi_pal.h"
+#include "platform/w16/ne_loader.h"
+#include "platform/w16/user_cursor.h"
 #include "platform/w16/user_menu.h"
 #include "present/present_core.h"
 #include "present/present_profile.h"
 #include "present/present_tick.h"
-#include "platform/w16/ne_loader.h"
-#include "platform/w16/user_cursor.h"
 #include "tests/fixtures/game_folder.h"
 #include "tests/fixtures/ne_writer.h"
 #include "tests/present/scale_reference.h"
@@ -138,8 +138,8 @@ TEST_F(PresentCore, OptionsAreReadAsTheirKnownValues) {
         int32_t policy, filter, aspect, want_policy, want_filter, want_aspect;
     };
     const Case cases[] = {
-        {1, 1, 3, 1, 1, 3}, {2, 5, 7, 0, 0, 3}, {-1, 0, 4, 0, 0, 0}, {1, 0, 2, 1, 0, 2},
-        {0, 1, 1, 0, 1, 1},
+        {1, 1, 3, 1, 1, 3}, {2, 5, 7, 0, 0, 3}, {-1, 0, 4, 0, 0, 0},
+        {1, 0, 2, 1, 0, 2}, {0, 1, 1, 0, 1, 1},
     };
     for (const Case &c : cases) {
         present_set_options(c.policy, c.filter, c.aspect);
@@ -202,7 +202,8 @@ std::vector<uint8_t> test_screen(int32_t w, int32_t h, int32_t seed) {
 std::vector<uint8_t> test_palette(int32_t seed) {
     std::vector<uint8_t> p(768);
     for (int32_t i = 0; i < 256; ++i) {
-        p[3 * i] = uint8_t(i + seed), p[3 * i + 1] = uint8_t(255 - i), p[3 * i + 2] = uint8_t(i / 2);
+        p[3 * i] = uint8_t(i + seed), p[3 * i + 1] = uint8_t(255 - i),
+              p[3 * i + 2] = uint8_t(i / 2);
     }
     return p;
 }
@@ -280,6 +281,39 @@ TEST_F(PresentCore, ASizeOrPaletteChangeRedrawsTheWholeView) {
     present_core_frame(s800.data(), 800, 600, p1.data(), &d);
     EXPECT_EQ(view[0], to_xrgb(s800, p1)[0]);
     EXPECT_EQ(view[2], to_xrgb(s800, p2)[1]);
+}
+
+// The scan lines keep the density the picture would have full screen: the
+// rows they are spread over are the picture's rows on the window's screen,
+// and a screen larger than 640 x 480 is spread like the classic screen.
+TEST_F(PresentCore, ScanLinesAreSpreadAsOnTheWholeScreen) {
+    struct Case {
+        int32_t screen_w, screen_h, vw, vh, mon_w, mon_h, lines, rows;
+    };
+    const Case cases[] = {
+        {640, 480, 1000, 750, 0, 0, 960, 480},          // the picture at 1x
+        {640, 480, 1000, 750, 1920, 1200, 960, 960},    // 2x on the screen
+        {640, 480, 1000, 750, 0, 1200, 960, 480},       // a screen of unknown size
+        {800, 600, 1600, 1200, 0, 0, 960, 960},         // as 640 x 480 at 2x
+        {800, 600, 1600, 1200, 2560, 1600, 960, 1440},  // as 640 x 480 at 3x
+        {640, 400, 1300, 820, 0, 0, 800, 800},          // 2x, 400 rows
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen_w << "x" << c.screen_h << " in " << c.vw << "x"
+                                        << c.vh << " screen " << c.mon_w << "x" << c.mon_h);
+        present_reset();
+        present_set_crt(1);
+        present_set_screen(c.mon_w, c.mon_h);
+        set_view(c.vw, c.vh);
+        const std::vector<uint8_t> screen = test_screen(c.screen_w, c.screen_h, 0);
+        const std::vector<uint8_t> pal = test_palette(0);
+        DirtyRect d{0, 0, c.screen_w, c.screen_h};
+        present_core_frame(screen.data(), c.screen_w, c.screen_h, pal.data(), &d);
+        EXPECT_EQ(present_crt_rows(), c.lines);
+        EXPECT_EQ(present_crt_period_rows(), c.rows);
+    }
+    present_set_crt(0);
+    EXPECT_EQ(present_crt_rows(), 0);
 }
 
 // The presentation reads the game's menus through the guarded queries: a
@@ -601,9 +635,9 @@ TEST_F(PresentProfiles, ThePlayersChoicesAskOrDropASwitch) {
         int32_t wanted, result, pending, visible;
     };
     const Step steps[] = {
-        {-1, 0, 1, 0},  // the other one: "dos"
-        {-1, 0, -1, 0}, // the other one of the pending "dos": "windows", nothing pending
-        {0, 1, -1, 0},  // "windows" is shown: nothing to do
+        {-1, 0, 1, 0},   // the other one: "dos"
+        {-1, 0, -1, 0},  // the other one of the pending "dos": "windows", nothing pending
+        {0, 1, -1, 0},   // "windows" is shown: nothing to do
         {1, 0, 1, 0},   {1, 1, 1, 0}, {0, 0, -1, 0},
     };
     for (const Step &st : steps) {
@@ -716,6 +750,40 @@ TEST_F(PresentProfiles, TheHostCursorFollowsTheVisibleProfile) {
     ASSERT_EQ(present_start_profile(0, nullptr), 0);
     EXPECT_TRUE(headless_cursor()->stock);
     EXPECT_EQ(headless_cursor()->which, int(HostStockCursor::IBeam));
+}
+
+// A profile's play screen spreads its scan lines as a 320 x 200 picture (the
+// classic aspect option only); its own input frame 2 halves the rows counted.
+TEST_F(PresentProfiles, APlayScreenSpreadsScanLinesAsTheClassicPicture) {
+    static int32_t in_play = 0, input_frame = 0;
+    static const PresentProfile kPlay = [] {
+        PresentProfile p = kFakeDos;
+        p.in_play = [] { return in_play; };
+        p.input_frame = [] { return input_frame; };
+        return p;
+    }();
+    ViewLayout l43;
+    present_layout_compute(&l43, 1280, 800, 320, 200, 0, 0, kAspect320x200);
+    struct Case {
+        int32_t play, frame, aspect, lines, rows;
+    };
+    const Case cases[] = {
+        {1, 2, 0, 400, 800}, {1, 2, 2, 400, 800}, {1, 0, 1, 400, l43.pic_h},
+        {0, 2, 0, 200, 800}, {0, 0, 0, 400, 800},
+    };
+    present_profile_register(1, &kPlay);
+    present_set_crt(1);
+    set_view(1280, 800);
+    ASSERT_EQ(present_start_profile(1, nullptr), 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "in play " << c.play << " input frame " << c.frame
+                                        << " aspect " << c.aspect);
+        in_play = c.play, input_frame = c.frame;
+        present_set_options(0, 0, c.aspect);
+        EXPECT_EQ(present_crt_rows(), c.lines);
+        EXPECT_EQ(present_crt_period_rows(), c.rows);
+    }
+    in_play = input_frame = 0;
 }
 
 // The first refusal after the player located DOS files names the restart;
