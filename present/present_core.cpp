@@ -225,7 +225,8 @@ void show(int32_t reason, DirtyRect view_rect, const XrgbFrame *frame) {
 void show_all() {
     DirtyRect d;
     XrgbFrame *frame = shown_frame_take(&d);
-    if (frame == nullptr || !relayout()) return;
+    // Laid out first: without a frame the layout of an old view is dropped.
+    if (!relayout() || frame == nullptr) return;
     DirtyRect v;
     present_scale(&g_core.scaler, frame->pixels, core_target(), nullptr, &v);
     layer(frame, &v);

@@ -489,6 +489,7 @@ struct Fake {
     int advances = 0;
     int resets = 0;
     int core_frames = 0;
+    bool none = false;  // no frame to show yet
 };
 Fake g_fake;
 
@@ -505,12 +506,16 @@ int32_t fake_shows_core() {
     return 0;
 }
 XrgbFrame *fake_frame(DirtyRect *d) {
+    if (g_fake.none) {
+        *d = DirtyRect{};
+        return nullptr;
+    }
     *d = g_fake.frame.damage;
     g_fake.frame.damage = DirtyRect{};
     return &g_fake.frame;
 }
 XrgbFrame *fake_peek() {
-    return &g_fake.frame;
+    return g_fake.none ? nullptr : &g_fake.frame;
 }
 
 const PresentProfile kFakeDos = {
@@ -784,6 +789,28 @@ TEST_F(PresentProfiles, APlayScreenSpreadsScanLinesAsTheClassicPicture) {
         EXPECT_EQ(present_crt_period_rows(), c.rows);
     }
     in_play = input_frame = 0;
+}
+
+// A new view while the profile has no frame leaves no layout behind: the
+// old one would scale the next frame into the new view at the old size.
+TEST_F(PresentProfiles, ANewViewWithoutAFrameDropsTheLayout) {
+    present_profile_register(1, &kFakeDos);
+    set_view(640, 400);
+    ASSERT_EQ(present_start_profile(1, nullptr), 0);
+    ASSERT_NE(present_view_layout(), nullptr);
+    EXPECT_EQ(present_view_layout()->layout.pic_w, 640);
+    g_fake.none = true;
+    set_view(320, 200);
+    EXPECT_EQ(present_view_layout(), nullptr);
+    int32_t x = -1, y = -1;
+    EXPECT_EQ(present_view_point(5, 5, &x, &y), 0);
+    g_fake.none = false;
+    present_frame_damage(&g_fake.frame, DirtyRect{0, 0, 320, 200});
+    present_tick_at(1000000);
+    ASSERT_NE(present_view_layout(), nullptr);
+    EXPECT_EQ(present_view_layout()->layout.view_w, 320);
+    EXPECT_EQ(present_view_layout()->layout.pic_w, 320);
+    EXPECT_EQ(view[319 + 199 * 320], g_fake.frame.pixels[319 + 199 * 320]);
 }
 
 // The first refusal after the player located DOS files names the restart;
