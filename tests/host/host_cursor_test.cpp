@@ -10,6 +10,7 @@
 #include "platform/headless/headless.h"
 #include "platform/host/host_backend.h"
 #include "platform/host/host_cursor.h"
+#include "platform/host/host_input.h"
 #include "platform/host/host_keys.h"
 #include "platform/host/host_time.h"
 #include "platform/host/host_window.h"
@@ -21,6 +22,7 @@ namespace host_cursor_test_cpp {
 
 int32_t g_fx = 1, g_fy = 1, g_pfx = 1, g_pfy = 1;
 int32_t g_menu_here = 0;
+int32_t g_asked_x = -1, g_asked_y = -1;  // where the menus were last asked about
 std::vector<uint8_t> g_menu_res;
 
 class HostCursor : public ZanTest {
@@ -33,7 +35,11 @@ class HostCursor : public ZanTest {
         g_menu_res.clear();
         hooks.cursor_factors = +[](int32_t *fx, int32_t *fy) { *fx = g_fx, *fy = g_fy; };
         hooks.pointer_factors = +[](int32_t *fx, int32_t *fy) { *fx = g_pfx, *fy = g_pfy; };
-        hooks.menu_at = +[](int32_t, int32_t) { return g_menu_here; };
+        g_asked_x = g_asked_y = -1;
+        hooks.menu_at = +[](int32_t x, int32_t y) {
+            g_asked_x = x, g_asked_y = y;
+            return g_menu_here;
+        };
         hooks.menu_cursor = +[](const uint8_t **res, int32_t *len) -> int32_t {
             if (g_menu_res.empty()) return 0;
             *res = g_menu_res.data();
@@ -179,8 +185,30 @@ TEST_F(HostCursor, MaskAndColourRulesOfAWindowsCursor) {
     EXPECT_EQ(q.pixels[0], 0xFFA0B0C0u);
     std::free(q.pixels);
 
+    // The same resource with one field of the bitmap header changed.
+    auto patched = [&](size_t at, uint32_t value, int bytes) {
+        std::vector<uint8_t> out = res;
+        for (int i = 0; i < bytes; ++i) out[at + i] = static_cast<uint8_t>(value >> (8 * i));
+        return out;
+    };
+    // A picture 1 wide and 256 high whose height field reads 513: 256 rows.
+    const std::vector<uint8_t> tall = make_res(
+        1, 256, 1, 2, {0, 0xFFFFFF}, std::vector<uint32_t>(256, 1), std::vector<int>(256, 0), 0, 0);
+    std::vector<uint8_t> odd = tall;
+    odd[4 + 8] = 0x01, odd[4 + 9] = 0x02;  // 513
+    const std::vector<uint8_t> wide = make_res(256, 1, 1, 2, {0, 0}, std::vector<uint32_t>(256, 0),
+                                               std::vector<int>(256, 0), 0, 0);
     const Case cases[] = {
         {"whole", res, true},
+        {"header size 41", patched(4, 41, 4), false},
+        {"width 0", patched(8, 0, 4), false},
+        {"height 1", patched(12, 1, 4), false},
+        {"height 514", patched(12, 514, 4), false},
+        {"height -4", patched(12, 0xFFFFFFFC, 4), false},
+        {"16 bits a pixel", patched(18, 16, 2), false},
+        {"height 513", odd, true},
+        {"256 wide", wide, true},
+        {"32 bits a pixel", make_res(1, 1, 32, 0, {}, {0x0A0B0C}, {0}, 0, 0), true},
         {"cut to 44 bytes", cut, false},
         {"one byte short", short_one, false},
         {"compressed", compressed, false},
@@ -270,6 +298,53 @@ TEST_F(HostCursor, AChangedMagnificationRebuildsResourceCursorsOnly) {
     // arrow and the hidden one at most.
     host_cursor_reset();
     EXPECT_EQ(headless_cursors_alive(), 0);
+}
+
+TEST_F(HostCursor, TheWindowsChangesRebuildTheCursorForTheDisplaysDensity) {
+    const std::vector<uint8_t> res = game_cursor(2);
+    g_fx = g_fy = 2;
+    host_set_cursor(res.data(), int32_t(res.size()), 0);
+    EXPECT_EQ(headless_cursor()->width, 64);
+    EXPECT_EQ(headless_cursor()->scale, 1);
+    // A resize whose layout magnifies by 3 rebuilds the cursor at 3.
+    g_fx = g_fy = 3;
+    headless_window_resize(1000, 800);
+    pump();
+    EXPECT_EQ(headless_cursor()->width, 96);
+    EXPECT_EQ(headless_cursor()->hot_x, 48);
+    // Two device pixels a point: the buffer takes the new size and the
+    // cursor, one picture pixel a device pixel, is made for that density.
+    headless_set_screen(1920, 1200, 2, 60);
+    g_fx = g_fy = 4;
+    headless_push_notice(HostNotice::DidChangeBackingProperties);
+    pump();
+    EXPECT_EQ(g_vw, 2000);
+    EXPECT_EQ(g_vh, 1600);
+    EXPECT_EQ(headless_cursor()->width, 128);
+    EXPECT_EQ(headless_cursor()->scale, 2);
+    // The pointer's place in points becomes view pixels, the fraction dropped;
+    // a place outside the view asks nothing.
+    struct Place {
+        double x, y;
+        int32_t want_x, want_y;
+    } places[] = {{10.7, 20.2, 21, 40}, {999.9, 799.6, 1999, 1599}, {0, 0, 0, 0},
+                  {1000, 5, -1, -1},    {5, 800, -1, -1},           {-0.5, 5, -1, -1}};
+    for (const Place &p : places) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        g_asked_x = g_asked_y = -1;
+        headless_set_pointer(p.x, p.y);
+        cursor_show(1);
+        EXPECT_EQ(g_asked_x, p.want_x);
+        EXPECT_EQ(g_asked_y, p.want_y);
+    }
+    // The one-to-one and windowless modes refresh it too.
+    headless_set_pointer(100, 100);
+    g_fx = g_fy = 5;
+    hm_set_one_to_one(1);
+    EXPECT_EQ(headless_cursor()->width, 160);
+    g_fx = g_fy = 6;
+    hm_set_windowless(1);
+    EXPECT_EQ(headless_cursor()->width, 192);
 }
 
 TEST_F(HostCursor, TheGameMenusHaveTheirOwnCursor) {

@@ -3,6 +3,7 @@
 // widths included), tick dumps, and the PNG snapshot read back by libpng.
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -235,6 +236,87 @@ TEST_F(Present, TwentyFourBitDumpsReadBackWithPaddedRows) {
                           std::to_string(x) + "," + std::to_string(y) + " " +
                               hex(px[static_cast<size_t>(y) * width + x]));
     }
+}
+
+uint32_t le16(const std::string &s, size_t at) {
+    return static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8;
+}
+
+TEST_F(Present, EveryHeaderFieldOfBothDumpKinds) {
+    // 5 x 3 pictures: 8 bytes a row at 8 bits, 16 (15 used) at 24 bits.
+    const std::vector<uint8_t> px8(15, 9);
+    const std::vector<uint32_t> px24(15, 0x010203);
+    write_bmp8(dir.at("h8.bmp").c_str(), px8.data(), 5, 3, palette);
+    ASSERT_EQ(write_bmp24(dir.at("h24.bmp").c_str(), px24.data(), 5, 3), 0);
+    const std::string b8 = dir.read("h8.bmp"), b24 = dir.read("h24.bmp");
+    ASSERT_EQ(b8.size(), 1078u + 8 * 3);
+    ASSERT_EQ(b24.size(), 54u + 16 * 3);
+    EXPECT_EQ(b8.substr(0, 2), "BM");
+    EXPECT_EQ(b24.substr(0, 2), "BM");
+    struct Field {
+        size_t at, size;
+        uint32_t want8, want24;
+    } fields[] = {
+        {2, 4, 1078 + 24, 54 + 48},  // file size
+        {6, 4, 0, 0},
+        {10, 4, 1078, 54},  // offset of the pixels
+        {14, 4, 40, 40},
+        {18, 4, 5, 5},
+        {22, 4, 3, 3},  // positive: bottom row first
+        {26, 2, 1, 1},
+        {28, 2, 8, 24},
+        {30, 4, 0, 0},
+        {34, 4, 24, 48},  // image bytes
+        {38, 4, 2835, 2835},
+        {42, 4, 2835, 2835},
+        {46, 4, 256, 0},  // colours used
+        {50, 4, 0, 0},
+    };
+    for (const Field &f : fields) {
+        SCOPED_TRACE(f.at);
+        EXPECT_EQ(f.size == 2 ? le16(b8, f.at) : le32(b8, f.at), f.want8);
+        EXPECT_EQ(f.size == 2 ? le16(b24, f.at) : le32(b24, f.at), f.want24);
+    }
+    // The colour table: blue, green, red, 0 from the red, green, blue triples.
+    for (int i : {0, 1, 128, 255}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(static_cast<uint8_t>(b8[54 + 4 * i]), palette[3 * i + 2]);
+        EXPECT_EQ(static_cast<uint8_t>(b8[54 + 4 * i + 1]), palette[3 * i + 1]);
+        EXPECT_EQ(static_cast<uint8_t>(b8[54 + 4 * i + 2]), palette[3 * i]);
+        EXPECT_EQ(b8[54 + 4 * i + 3], 0);
+    }
+    // Pixel bytes blue, green, red.
+    EXPECT_EQ(b24.substr(54, 3), std::string("\x03\x02\x01", 3));
+}
+
+TEST_F(Present, ADumpThatCannotBeWrittenStillTakesItsNumber) {
+    dir.mkdir("frames");
+    dir.mkdir("shown");
+    ASSERT_EQ(hm_set_dump_dir(dir.at("frames").c_str()), 0);
+    ASSERT_EQ(hm_set_presented_dir(dir.at("shown").c_str()), 0);
+    ASSERT_EQ(rmdir(dir.at("frames").c_str()), 0);
+    ASSERT_EQ(rmdir(dir.at("shown").c_str()), 0);
+    present();
+    present();
+    EXPECT_EQ(g_frames, 2u);
+    dir.mkdir("frames");
+    dir.mkdir("shown");
+    present();
+    EXPECT_TRUE(dir.exists("frames/frame-00003.bmp"));
+    EXPECT_TRUE(dir.exists("shown/presented-00003.bmp"));
+    EXPECT_FALSE(dir.exists("frames/frame-00001.bmp"));
+    // A tick dump too: its number is used up by the failed file.
+    g_fake.shows_core = 0;
+    g_fake.reason = 2;
+    const uint32_t frame[1] = {0x445566};
+    ASSERT_EQ(unlink(dir.at("shown/presented-00003.bmp").c_str()), 0);
+    ASSERT_EQ(rmdir(dir.at("shown").c_str()), 0);
+    host_show(0, 0, 1, 1, frame, 1, 1);
+    dir.mkdir("shown");
+    host_show(0, 0, 1, 1, frame, 1, 1);
+    EXPECT_EQ(g_ticks_dumped, 2u);
+    EXPECT_FALSE(dir.exists("shown/tick-00001.bmp"));
+    EXPECT_TRUE(dir.exists("shown/tick-00002.bmp"));
 }
 
 TEST_F(Present, ATwentyFourBitDumpNeedsAPictureAndAFile) {
