@@ -225,7 +225,8 @@ void show(int32_t reason, DirtyRect view_rect, const XrgbFrame *frame) {
 void show_all() {
     DirtyRect d;
     XrgbFrame *frame = shown_frame_take(&d);
-    if (frame == nullptr || !relayout()) return;
+    // Laid out first: without a frame the layout of an old view is dropped.
+    if (!relayout() || frame == nullptr) return;
     DirtyRect v;
     present_scale(&g_core.scaler, frame->pixels, core_target(), nullptr, &v);
     layer(frame, &v);
@@ -448,8 +449,10 @@ int32_t present_crt_period_rows() {
 }
 
 int32_t present_set_one_to_one(int32_t on) {
+    const int32_t was_active = present_one_to_one_active();
     g_opt.one = on != 0 ? 1 : 0;
-    if (present_one_to_one_active() && pmap_level() < 0) pmap_request_zoom(0, 0, 0, 0, nullptr);
+    if (!was_active && present_one_to_one_active() && pmap_level() < 0)
+        pmap_request_zoom(0, 0, 0, 0, nullptr);
     if (g_core.view != nullptr) show_all();
     return g_opt.one;
 }
@@ -594,8 +597,15 @@ int32_t present_game_screen_follow(int32_t max_w, int32_t max_h, int32_t *w, int
         hh = g_core.ch * 480 / l.pic_h;
     } else if (g_core.game_sw < 1 || g_core.game_sh < 1) {
         if (!present_game_screen(max_w, max_h, w, h)) return 0;
-        ww = g_core.cw * 640 / g_core.game_sw;
-        hh = g_core.ch * 480 / g_core.game_sh;
+        if (g_core.game_sw < 1 || g_core.game_sh < 1) {
+            // Sizing the screen made one-to-one active: no scaled picture
+            // is remembered, the screen is the one just worked out.
+            ww = *w;
+            hh = *h;
+        } else {
+            ww = g_core.cw * 640 / g_core.game_sw;
+            hh = g_core.ch * 480 / g_core.game_sh;
+        }
     } else {
         if (g_core.view == nullptr) return 0;
         ViewLayout l;

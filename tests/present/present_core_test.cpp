@@ -9,12 +9,18 @@
 #include "platform/host/host_backend.h"
 #include "platform/host/host_cursor.h"
 #include "platform/host/host_sound.h"
+#include "platform/host/host_window.h"
 #include "platform/w16/gdi_pal.h"
+#include "platform/w16/ne_loader.h"
+#include "platform/w16/user_cursor.h"
 #include "platform/w16/user_menu.h"
 #include "present/present_core.h"
 #include "present/present_profile.h"
 #include "present/present_tick.h"
+#include "tests/fixtures/game_folder.h"
+#include "tests/fixtures/ne_writer.h"
 #include "tests/present/scale_reference.h"
+#include "tests/support/machine_test.h"
 #include "tests/support/zan_test.h"
 #include "tests/w16/menu_kit.h"
 
@@ -90,6 +96,22 @@ TEST_F(PresentCore, FollowingTheViewKeepsOrShrinksThePicture) {
     EXPECT_EQ(h, 700);
 }
 
+// One-to-one is asked for before the game sized its screen: following the
+// view sizes the screen the one-to-one way (pixel for pixel) and remembers no
+// scaled picture.
+TEST_F(PresentCore, FollowingBeforeTheScreenWasSizedUnderOneToOne) {
+    present_set_one_to_one(1);
+    set_view(1920, 1080);
+    int32_t w = 0, h = 0;
+    ASSERT_EQ(present_game_screen_follow(2726, 1600, &w, &h), 1);
+    EXPECT_EQ(w, 1920);
+    EXPECT_EQ(h, 1080);
+    EXPECT_EQ(present_one_to_one_active(), 1);
+    ASSERT_EQ(present_game_screen_follow(2726, 1600, &w, &h), 1);
+    EXPECT_EQ(w, 1920);
+    EXPECT_EQ(h, 1080);
+}
+
 // Creating the window clears the presentation; the player's options, set
 // before the window exists, must hold.
 TEST_F(PresentCore, OptionsHoldAcrossAReset) {
@@ -109,6 +131,189 @@ TEST_F(PresentCore, OptionsHoldAcrossAReset) {
     EXPECT_GT(present_crt_rows(), 0);
     EXPECT_EQ(present_profile_visible(), 0);
     EXPECT_EQ(present_profile_pending(), -1);
+}
+
+TEST_F(PresentCore, OptionsAreReadAsTheirKnownValues) {
+    struct Case {
+        int32_t policy, filter, aspect, want_policy, want_filter, want_aspect;
+    };
+    const Case cases[] = {
+        {1, 1, 3, 1, 1, 3}, {2, 5, 7, 0, 0, 3}, {-1, 0, 4, 0, 0, 0},
+        {1, 0, 2, 1, 0, 2}, {0, 1, 1, 0, 1, 1},
+    };
+    for (const Case &c : cases) {
+        present_set_options(c.policy, c.filter, c.aspect);
+        int32_t policy = -1, filter = -1, aspect = -1;
+        present_get_options(&policy, &filter, &aspect);
+        EXPECT_EQ(policy, c.want_policy) << c.policy;
+        EXPECT_EQ(filter, c.want_filter) << c.filter;
+        EXPECT_EQ(aspect, c.want_aspect) << c.aspect;
+    }
+    EXPECT_EQ(present_set_crt(5), 1);
+    EXPECT_EQ(present_crt(), 1);
+    EXPECT_EQ(present_crt_rows(), 0);  // no view, no pattern
+    EXPECT_EQ(present_set_crt(0), 0);
+    EXPECT_EQ(present_set_one_to_one(-2), 1);
+    EXPECT_EQ(present_one_to_one(), 1);
+    EXPECT_EQ(present_one_to_one_active(), 0);  // the game has not sized its screen
+    EXPECT_EQ(present_set_one_to_one(0), 0);
+}
+
+// Without a view there is no layout: a view point is clamped to the shown
+// frame (the 640 x 480 windows frame) and is inside only when it lay in it.
+TEST_F(PresentCore, WithoutALayoutAPointIsClampedToTheFrame) {
+    struct Case {
+        int32_t vx, vy, inside, x, y;
+    };
+    const Case cases[] = {
+        {10, 20, 1, 10, 20},   {-5, 700, 0, 0, 479}, {639, 0, 1, 639, 0},
+        {640, 10, 0, 639, 10}, {0, 479, 1, 0, 479},  {3, -1, 0, 3, 0},
+    };
+    for (const Case &c : cases) {
+        int32_t x = -7, y = -7;
+        EXPECT_EQ(present_view_point(c.vx, c.vy, &x, &y), c.inside) << c.vx << "," << c.vy;
+        EXPECT_EQ(x, c.x) << c.vx << "," << c.vy;
+        EXPECT_EQ(y, c.y) << c.vx << "," << c.vy;
+    }
+    EXPECT_EQ(present_view_layout(), nullptr);
+    int32_t fx = 0, fy = 0;
+    present_pointer_factors(&fx, &fy);
+    EXPECT_EQ(fx, 1);
+    EXPECT_EQ(fy, 1);
+}
+
+// The 8-bit screen through a palette, as the windows frame holds it.
+std::vector<uint32_t> to_xrgb(const std::vector<uint8_t> &screen, const std::vector<uint8_t> &pal) {
+    std::vector<uint32_t> out(screen.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+        const uint8_t v = screen[i];
+        out[i] = uint32_t(pal[3 * v]) << 16 | uint32_t(pal[3 * v + 1]) << 8 | pal[3 * v + 2];
+    }
+    return out;
+}
+
+std::vector<uint8_t> test_screen(int32_t w, int32_t h, int32_t seed) {
+    std::vector<uint8_t> s(size_t(w) * h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) s[size_t(y) * w + x] = uint8_t((x + 3 * y + seed) % 251);
+    return s;
+}
+
+std::vector<uint8_t> test_palette(int32_t seed) {
+    std::vector<uint8_t> p(768);
+    for (int32_t i = 0; i < 256; ++i) {
+        p[3 * i] = uint8_t(i + seed), p[3 * i + 1] = uint8_t(255 - i),
+              p[3 * i + 2] = uint8_t(i / 2);
+    }
+    return p;
+}
+
+// The windows frame takes the screen's size; a screen of 0 x 0 keeps the
+// frame and is read with the frame's width as its pitch.
+TEST_F(PresentCore, TheWindowsFrameFollowsTheScreenSize) {
+    std::vector<uint8_t> pal = test_palette(0);
+    pal[21] = 18, pal[22] = 52, pal[23] = 86;  // entry 7
+    std::vector<uint8_t> screen = test_screen(800, 600, 0);
+    screen[size_t(2) * 640 + 3] = 7;
+    DirtyRect d{3, 2, 4, 3};
+    EXPECT_EQ(pwin_core(screen.data(), 640, 480, pal.data(), &d), 0);
+    EXPECT_EQ(d.x0, 3);
+    EXPECT_EQ(d.x1, 4);
+    const XrgbFrame *f = pwin_frame();
+    EXPECT_EQ(f->width, 640);
+    EXPECT_EQ(f->height, 480);
+    EXPECT_EQ(f->pixels[2 * 640 + 3], 18u * 65536 + 52 * 256 + 86);
+    EXPECT_EQ(f->pixels[2 * 640 + 4], 0u);  // outside the rectangle
+
+    d = DirtyRect{5, 5, 6, 6};
+    EXPECT_EQ(pwin_core(screen.data(), 800, 600, pal.data(), &d), 1);
+    EXPECT_EQ(d.x0, 0);
+    EXPECT_EQ(d.y0, 0);
+    EXPECT_EQ(d.x1, 800);
+    EXPECT_EQ(d.y1, 600);
+    f = pwin_frame();
+    ASSERT_EQ(f->width, 800);
+    ASSERT_EQ(f->height, 600);
+    EXPECT_EQ(std::vector<uint32_t>(f->pixels, f->pixels + 800 * 600), to_xrgb(screen, pal));
+
+    const std::vector<uint8_t> other = test_screen(800, 600, 17);
+    d = DirtyRect{100, 200, 103, 202};
+    EXPECT_EQ(pwin_core(other.data(), 0, 0, pal.data(), &d), 0);
+    EXPECT_EQ(d.x0, 100);
+    EXPECT_EQ(d.x1, 103);
+    f = pwin_frame();
+    EXPECT_EQ(f->width, 800);
+    EXPECT_EQ(f->height, 600);
+    const std::vector<uint32_t> want = to_xrgb(other, pal), old = to_xrgb(screen, pal);
+    for (int32_t y = 199; y <= 202; ++y) {
+        for (int32_t x = 99; x <= 103; ++x) {
+            const size_t i = size_t(y) * 800 + x;
+            const bool in = x >= 100 && x < 103 && y >= 200 && y < 202;
+            EXPECT_EQ(f->pixels[i], in ? want[i] : old[i]) << x << "," << y;
+        }
+    }
+}
+
+// A new screen size rebuilds the frame and lays it out anew before scaling;
+// a palette change arrives as the whole screen and is shown in full.
+TEST_F(PresentCore, ASizeOrPaletteChangeRedrawsTheWholeView) {
+    set_view(1600, 1200);
+    const std::vector<uint8_t> s640 = test_screen(640, 480, 1), s800 = test_screen(800, 600, 2);
+    const std::vector<uint8_t> p1 = test_palette(0), p2 = test_palette(90);
+    DirtyRect d{0, 0, 640, 480};
+    present_core_frame(s640.data(), 640, 480, p1.data(), &d);
+    ViewLayout l;
+    present_layout_compute(&l, 1600, 1200, 640, 480, 0, 0, 0);
+    EXPECT_EQ(view, reference_view(l, to_xrgb(s640, p1)));
+
+    d = DirtyRect{5, 5, 6, 6};
+    present_core_frame(s800.data(), 800, 600, p1.data(), &d);
+    EXPECT_EQ(d.x1, 800);
+    EXPECT_EQ(d.y1, 600);
+    present_layout_compute(&l, 1600, 1200, 800, 600, 0, 0, 0);
+    EXPECT_EQ(view, reference_view(l, to_xrgb(s800, p1)));
+
+    d = DirtyRect{0, 0, 800, 600};
+    present_core_frame(s800.data(), 800, 600, p2.data(), &d);
+    EXPECT_EQ(view, reference_view(l, to_xrgb(s800, p2)));
+    // A small rectangle changes only its own pixels.
+    d = DirtyRect{0, 0, 1, 1};
+    present_core_frame(s800.data(), 800, 600, p1.data(), &d);
+    EXPECT_EQ(view[0], to_xrgb(s800, p1)[0]);
+    EXPECT_EQ(view[2], to_xrgb(s800, p2)[1]);
+}
+
+// The scan lines keep the density the picture would have full screen: the
+// rows they are spread over are the picture's rows on the window's screen,
+// and a screen larger than 640 x 480 is spread like the classic screen.
+TEST_F(PresentCore, ScanLinesAreSpreadAsOnTheWholeScreen) {
+    struct Case {
+        int32_t screen_w, screen_h, vw, vh, mon_w, mon_h, lines, rows;
+    };
+    const Case cases[] = {
+        {640, 480, 1000, 750, 0, 0, 960, 480},          // the picture at 1x
+        {640, 480, 1000, 750, 1920, 1200, 960, 960},    // 2x on the screen
+        {640, 480, 1000, 750, 0, 1200, 960, 480},       // a screen of unknown size
+        {800, 600, 1600, 1200, 0, 0, 960, 960},         // as 640 x 480 at 2x
+        {800, 600, 1600, 1200, 2560, 1600, 960, 1440},  // as 640 x 480 at 3x
+        {640, 400, 1300, 820, 0, 0, 800, 800},          // 2x, 400 rows
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen_w << "x" << c.screen_h << " in " << c.vw << "x"
+                                        << c.vh << " screen " << c.mon_w << "x" << c.mon_h);
+        present_reset();
+        present_set_crt(1);
+        present_set_screen(c.mon_w, c.mon_h);
+        set_view(c.vw, c.vh);
+        const std::vector<uint8_t> screen = test_screen(c.screen_w, c.screen_h, 0);
+        const std::vector<uint8_t> pal = test_palette(0);
+        DirtyRect d{0, 0, c.screen_w, c.screen_h};
+        present_core_frame(screen.data(), c.screen_w, c.screen_h, pal.data(), &d);
+        EXPECT_EQ(present_crt_rows(), c.lines);
+        EXPECT_EQ(present_crt_period_rows(), c.rows);
+    }
+    present_set_crt(0);
+    EXPECT_EQ(present_crt_rows(), 0);
 }
 
 // The presentation reads the game's menus through the guarded queries: a
@@ -207,6 +412,76 @@ TEST_F(PresentMenus, AnOpenPopupCountsAsMenu) {
     EXPECT_EQ(below, 0);
 }
 
+// The game's cursors reach the core through SetCursor: the one loaded from
+// the game's module as cursor 129 is the menus' cursor, unless fixed
+// rectangles took over.
+class PresentCursors : public MachineTest {
+  protected:
+    std::vector<uint8_t> exe;
+    NeModule module;
+    W16Observer observer;
+    void SetUp() override {
+        MachineTest::SetUp();
+        w16_user_cursor_reset();
+        present_reset();
+        NeBuilder b;
+        add_game_resources(b);
+        exe = b.build();
+        ASSERT_EQ(ne_parse(&module, exe.data(), uint32_t(exe.size())), 0);
+        ASSERT_EQ(ne_load(&module), 0);
+        observer.present_cursor = present_cursor;
+        w16_set_observer(&observer);
+    }
+    void TearDown() override {
+        w16_set_observer(nullptr);
+        w16_user_cursor_reset();
+        present_reset();
+        ne_forget();
+        MachineTest::TearDown();
+    }
+    std::vector<uint8_t> resource_of(uint16_t group) {
+        const NeResource *g = ne_find_resource(&module, 12, group);
+        EXPECT_NE(g, nullptr);
+        if (g == nullptr) return {};
+        // The group's one entry names its image last (a word after 12 bytes).
+        const uint8_t *e = exe.data() + g->file_offset + 6;
+        const NeResource *r = ne_find_resource(&module, 1, uint16_t(e[12] | e[13] << 8));
+        EXPECT_NE(r, nullptr);
+        if (r == nullptr) return {};
+        return std::vector<uint8_t>(exe.begin() + r->file_offset,
+                                    exe.begin() + r->file_offset + r->length);
+    }
+    static std::vector<uint8_t> menu_cursor() {
+        const uint8_t *res = nullptr;
+        int32_t len = 0;
+        if (!present_menu_cursor(&res, &len)) return {};
+        return std::vector<uint8_t>(res, res + len);
+    }
+};
+
+TEST_F(PresentCursors, TheGamesCursor129IsTheMenuCursor) {
+    const uint16_t other = w16_LoadCursor(0x1234, 130);
+    const uint16_t torch = w16_LoadCursor(0x1234, 129);
+    const uint16_t arrow = w16_LoadCursor(0, 32512);
+    ASSERT_NE(other, 0);
+    ASSERT_NE(torch, 0);
+    w16_SetCursor(other);
+    EXPECT_TRUE(menu_cursor().empty());
+    w16_SetCursor(torch);
+    const std::vector<uint8_t> want = resource_of(129);
+    ASSERT_GT(want.size(), 4u);
+    EXPECT_EQ(menu_cursor(), want);
+    // Another cursor leaves the menu cursor as it was.
+    w16_SetCursor(arrow);
+    w16_SetCursor(other);
+    EXPECT_EQ(menu_cursor(), want);
+    // Fixed rectangles fix the menu cursor too.
+    present_menu_test(nullptr, 0, nullptr, 0);
+    EXPECT_TRUE(menu_cursor().empty());
+    w16_SetCursor(torch);
+    EXPECT_TRUE(menu_cursor().empty());
+}
+
 // ---- Profile switching with made-up profiles ---------------------------------------
 
 struct Fake {
@@ -214,6 +489,7 @@ struct Fake {
     int advances = 0;
     int resets = 0;
     int core_frames = 0;
+    bool none = false;  // no frame to show yet
 };
 Fake g_fake;
 
@@ -230,12 +506,16 @@ int32_t fake_shows_core() {
     return 0;
 }
 XrgbFrame *fake_frame(DirtyRect *d) {
+    if (g_fake.none) {
+        *d = DirtyRect{};
+        return nullptr;
+    }
     *d = g_fake.frame.damage;
     g_fake.frame.damage = DirtyRect{};
     return &g_fake.frame;
 }
 XrgbFrame *fake_peek() {
-    return &g_fake.frame;
+    return g_fake.none ? nullptr : &g_fake.frame;
 }
 
 const PresentProfile kFakeDos = {
@@ -437,6 +717,187 @@ TEST_F(PresentProfiles, ARefusedSwitchShowsItsTextOnceAndThenBeeps) {
     EXPECT_STREQ(text,
                  "The DOS graphics are not available in this run: the Windows Birth plays "
                  "natively.");
+}
+
+// The player's choices in a row, each with its result and the state after it:
+// a choice that brings back the visible profile drops the pending switch.
+TEST_F(PresentProfiles, ThePlayersChoicesAskOrDropASwitch) {
+    present_profile_register(1, &kFakeDos);
+    struct Step {
+        int32_t wanted, result, pending, visible;
+    };
+    const Step steps[] = {
+        {-1, 0, 1, 0},   // the other one: "dos"
+        {-1, 0, -1, 0},  // the other one of the pending "dos": "windows", nothing pending
+        {0, 1, -1, 0},   // "windows" is shown: nothing to do
+        {1, 0, 1, 0},   {1, 1, 1, 0}, {0, 0, -1, 0},
+    };
+    for (const Step &st : steps) {
+        EXPECT_EQ(present_player_profile(st.wanted), st.result) << st.wanted;
+        EXPECT_EQ(present_profile_pending(), st.pending) << st.wanted;
+        EXPECT_EQ(present_profile_visible(), st.visible) << st.wanted;
+    }
+    EXPECT_EQ(present_player_refusals(), 0);
+}
+
+TEST_F(PresentProfiles, TheRegistryKeepsWindowsInSlotZero) {
+    EXPECT_STREQ(present_profile_name(0), "windows");
+    EXPECT_STREQ(present_profile_name(1), "dos");
+    EXPECT_STREQ(present_profile_name(2), "?");
+    EXPECT_STREQ(present_profile_name(-1), "?");
+    present_profile_register(0, nullptr);
+    EXPECT_EQ(present_profile(0), &present_profile_windows);
+    present_profile_register(2, &kFakeDos);
+    present_profile_register(-1, &kFakeDos);
+    EXPECT_EQ(present_profile(1), nullptr);
+    EXPECT_EQ(present_profile(2), nullptr);
+    EXPECT_EQ(present_profile(-1), nullptr);
+    EXPECT_EQ(g_fake.resets, 0);
+    present_profile_register(1, &kFakeDos);
+    EXPECT_EQ(g_fake.resets, 1);
+    EXPECT_EQ(present_profile(1), &kFakeDos);
+    // A pending switch to slot 1 goes with its profile.
+    EXPECT_EQ(present_request_profile(1, nullptr), 0);
+    EXPECT_EQ(present_profile_pending(), 1);
+    present_profile_register(1, nullptr);
+    EXPECT_EQ(present_profile_pending(), -1);
+    EXPECT_EQ(present_profile_visible(), 0);
+    // Starting a profile shows it at once and drops what was pending.
+    present_profile_register(1, &kFakeDos);
+    EXPECT_EQ(present_request_profile(0, nullptr), 0);
+    EXPECT_EQ(present_profile_pending(), 0);
+    EXPECT_EQ(present_start_profile(1, nullptr), 0);
+    EXPECT_EQ(present_profile_visible(), 1);
+    EXPECT_EQ(present_profile_pending(), -1);
+    EXPECT_EQ(present_visible_shows_core(), 0);
+    EXPECT_EQ(present_input_frame(), 0);  // the slot is missing
+    EXPECT_EQ(present_start_profile(0, nullptr), 0);
+    EXPECT_EQ(present_visible_shows_core(), 1);
+    EXPECT_EQ(present_birth_sync(0, nullptr), 0);
+    EXPECT_EQ(present_birth_sync_active(), 0);
+}
+
+// The menus are the game's only while "windows" shows its frame.
+TEST_F(PresentProfiles, TheMenusAreNotHitWhileDosIsVisible) {
+    set_view(640, 480);
+    const int32_t whole[] = {0, 0, 640, 480};
+    present_menu_test(whole, 1, nullptr, 0);
+    EXPECT_EQ(present_menu_at(10, 10), 1);
+    present_profile_register(1, &kFakeDos);
+    ASSERT_EQ(present_start_profile(1, nullptr), 0);
+    for (const auto &pt : {std::pair{10, 10}, std::pair{0, 0}, std::pair{300, 150}})
+        EXPECT_EQ(present_menu_at(pt.first, pt.second), 0);
+    ASSERT_EQ(present_start_profile(0, nullptr), 0);
+    EXPECT_EQ(present_menu_at(10, 10), 1);
+    EXPECT_EQ(present_menu_at(-1, 10), 0);  // outside the picture
+}
+
+// The box holds the refusal text and the hint, nothing else.
+TEST_F(PresentProfiles, ARefusalNamesWhatIsMissing) {
+    const std::string hint =
+        " To use them, choose Graphics > \"Locate DOS files\u2026\" in the window menu; the DOS "
+        "graphics become available the next time zan64 starts.";
+    EXPECT_EQ(present_player_profile(2), -1);
+    EXPECT_EQ(headless_last_alert().body, "There is no such graphics profile." + hint);
+}
+
+// The host cursor follows the visible profile: its own picture while it
+// draws one, the game's cursor otherwise, the arrow when the game has set none.
+TEST_F(PresentProfiles, TheHostCursorFollowsTheVisibleProfile) {
+    static const uint32_t kPicture[4] = {0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000};
+    static const PresentProfile kDrawing = [] {
+        PresentProfile p = kFakeDos;
+        p.cursor = [](PresentCursor *c, int32_t *changed) -> int32_t {
+            *c = PresentCursor{kPicture, 2, 2, 1, 0};
+            *changed = 0;
+            return 1;
+        };
+        return p;
+    }();
+    headless_set_screen(1920, 1200, 1, 60);
+    ASSERT_EQ(hm_create_window(0, 640, 480, 0), 0);
+    headless_set_pointer(100, 100);
+    present_profile_register(1, &kDrawing);
+    ASSERT_EQ(present_start_profile(1, nullptr), 0);
+    ASSERT_NE(headless_cursor(), nullptr);
+    EXPECT_FALSE(headless_cursor()->stock);
+    EXPECT_EQ(headless_cursor()->width, 2);
+    // Back to "windows" before the game set a cursor: the standard arrow.
+    int sets = headless_cursor_sets();
+    ASSERT_EQ(present_start_profile(0, nullptr), 0);
+    EXPECT_EQ(headless_cursor_sets(), sets + 1);
+    ASSERT_NE(headless_cursor(), nullptr);
+    EXPECT_TRUE(headless_cursor()->stock);
+    EXPECT_EQ(headless_cursor()->which, int(HostStockCursor::Arrow));
+    // Nothing drawn before and no game cursor: nothing is set.
+    sets = headless_cursor_sets();
+    ASSERT_EQ(present_start_profile(0, nullptr), 0);
+    EXPECT_EQ(headless_cursor_sets(), sets);
+    // The game's cursor (the I-beam) is set at once and again after the
+    // profile's picture.
+    present_cursor(nullptr, 0, 32513);
+    EXPECT_EQ(headless_cursor()->which, int(HostStockCursor::IBeam));
+    ASSERT_EQ(present_start_profile(1, nullptr), 0);
+    EXPECT_FALSE(headless_cursor()->stock);
+    ASSERT_EQ(present_start_profile(0, nullptr), 0);
+    EXPECT_TRUE(headless_cursor()->stock);
+    EXPECT_EQ(headless_cursor()->which, int(HostStockCursor::IBeam));
+}
+
+// A profile's play screen spreads its scan lines as a 320 x 200 picture (the
+// classic aspect option only); its own input frame 2 halves the rows counted.
+TEST_F(PresentProfiles, APlayScreenSpreadsScanLinesAsTheClassicPicture) {
+    static int32_t in_play = 0, input_frame = 0;
+    static const PresentProfile kPlay = [] {
+        PresentProfile p = kFakeDos;
+        p.in_play = [] { return in_play; };
+        p.input_frame = [] { return input_frame; };
+        return p;
+    }();
+    ViewLayout l43;
+    present_layout_compute(&l43, 1280, 800, 320, 200, 0, 0, kAspect320x200);
+    struct Case {
+        int32_t play, frame, aspect, lines, rows;
+    };
+    const Case cases[] = {
+        {1, 2, 0, 400, 800}, {1, 2, 2, 400, 800}, {1, 0, 1, 400, l43.pic_h},
+        {0, 2, 0, 200, 800}, {0, 0, 0, 400, 800},
+    };
+    present_profile_register(1, &kPlay);
+    present_set_crt(1);
+    set_view(1280, 800);
+    ASSERT_EQ(present_start_profile(1, nullptr), 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "in play " << c.play << " input frame " << c.frame
+                                        << " aspect " << c.aspect);
+        in_play = c.play, input_frame = c.frame;
+        present_set_options(0, 0, c.aspect);
+        EXPECT_EQ(present_crt_rows(), c.lines);
+        EXPECT_EQ(present_crt_period_rows(), c.rows);
+    }
+    in_play = input_frame = 0;
+}
+
+// A new view while the profile has no frame leaves no layout behind: the
+// old one would scale the next frame into the new view at the old size.
+TEST_F(PresentProfiles, ANewViewWithoutAFrameDropsTheLayout) {
+    present_profile_register(1, &kFakeDos);
+    set_view(640, 400);
+    ASSERT_EQ(present_start_profile(1, nullptr), 0);
+    ASSERT_NE(present_view_layout(), nullptr);
+    EXPECT_EQ(present_view_layout()->layout.pic_w, 640);
+    g_fake.none = true;
+    set_view(320, 200);
+    EXPECT_EQ(present_view_layout(), nullptr);
+    int32_t x = -1, y = -1;
+    EXPECT_EQ(present_view_point(5, 5, &x, &y), 0);
+    g_fake.none = false;
+    present_frame_damage(&g_fake.frame, DirtyRect{0, 0, 320, 200});
+    present_tick_at(1000000);
+    ASSERT_NE(present_view_layout(), nullptr);
+    EXPECT_EQ(present_view_layout()->layout.view_w, 320);
+    EXPECT_EQ(present_view_layout()->layout.pic_w, 320);
+    EXPECT_EQ(view[319 + 199 * 320], g_fake.frame.pixels[319 + 199 * 320]);
 }
 
 // The first refusal after the player located DOS files names the restart;
