@@ -258,6 +258,92 @@ TEST_F(Edits, TheMouseSetsTheCaretToTheNearestPositionAndSelects) {
     }
 }
 
+TEST_F(Edits, EachMessageAnswersItsResult) {
+    make();
+    struct Case {
+        uint16_t message;
+        uint16_t wparam;
+        int32_t lparam;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {WM_SETTEXT, 0, int32_t(far_text("abcdef")), 1},
+        {EM_SETSEL, 0, int32_t(make_lparam(4, 1)), 1},
+        {EM_GETSEL, 0, 0, int32_t(make_lparam(1, 4))},
+        {EM_SETSEL, 0, int32_t(make_lparam(0xFFFF, 0)), 1},
+        {EM_GETSEL, 0, 0, int32_t(make_lparam(1, 1))},
+        {WM_KEYDOWN, VK_HOME, 0, 0},
+        {WM_CHAR, 'b', 0, 0},
+        {EM_GETSEL, 0, 0, int32_t(make_lparam(1, 1))},
+        {EM_SETMODIFY, 0, 0, 0},
+        {EM_GETMODIFY, 0, 0, 0},
+        {EM_REPLACESEL, 0, int32_t(far_text("dd", 0x4800)), 0},
+        {EM_GETMODIFY, 0, 0, 1},
+        {EM_LIMITTEXT, 40, 0, 0},
+        {WM_SETFOCUS, 0, 0, 0},
+        {WM_KILLFOCUS, 0, 0, 0},
+        {WM_ENABLE, 1, 0, 0},
+        {WM_ERASEBKGND, 0, 0, 1},
+        {WM_LBUTTONDOWN, 1, int32_t(make_lparam(3, 5)), 0},
+        {WM_MOUSEMOVE, 1, int32_t(make_lparam(9, 5)), 0},
+        {WM_LBUTTONUP, 0, int32_t(make_lparam(9, 5)), 0},
+        {WM_LBUTTONDBLCLK, 1, int32_t(make_lparam(9, 5)), 0},
+        {EM_GETSEL, 0, 0, int32_t(make_lparam(0, 9))},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(send(edit, c.message, c.wparam, c.lparam), c.result) << c.message;
+    }
+    EXPECT_EQ(text_of(), "bddabcdef");
+    EXPECT_EQ(info().limit, 40);
+}
+
+TEST_F(Edits, WithoutAFrameTheTextStartsOnePixelIn) {
+    // "ab" from x = 1: positions 0, 1, 2 at x = 1, 5, 10.
+    make(100, 0);
+    send(edit, WM_SETTEXT, 0, int32_t(far_text("ab")));
+    struct Click {
+        int16_t x;
+        int caret;
+    };
+    const Click clicks[] = {{0, 0}, {3, 0}, {4, 1}, {7, 1}, {8, 2}, {50, 2}};
+    for (const Click &c : clicks) {
+        send(edit, WM_LBUTTONDOWN, 1, int32_t(make_lparam(c.x, 5)));
+        send(edit, WM_LBUTTONUP, 0, int32_t(make_lparam(c.x, 5)));
+        EXPECT_EQ(info().caret, c.caret) << c.x;
+    }
+    // The text and the caret (at the end, x = 10) one pixel in; the text is
+    // centred in the 24 rows of the control (ink rows 4 to 16).
+    const uint8_t black = slot(0), white = slot(0xFFFFFF);
+    EXPECT_EQ(at(10 + 0, 10 + 4), white);
+    EXPECT_EQ(at(10 + 1, 10 + 4), black);
+    EXPECT_EQ(at(10 + 10, 10 + 4), white ^ 0xFF);
+    EXPECT_EQ(at(10 + 10, 10 + 19), white ^ 0xFF);
+    EXPECT_EQ(at(10 + 10, 10 + 20), white);
+    // A width of 9 leaves 7 pixels: "a" (4) fits, "ab" (9) does not.
+    make(9, 0);
+    take();
+    send(edit, WM_CHAR, 'a');
+    send(edit, WM_CHAR, 'b');
+    EXPECT_EQ(text_of(), "a");
+    EXPECT_EQ(codes(), (std::vector<uint16_t>{U, C, MAX}));
+}
+
+TEST_F(Edits, TheParentsBrushFillsTheControl) {
+    std::vector<Seen> asked;
+    answer = [&](const Seen &s, uint32_t *result) {
+        if (s.message != WM_CTLCOLOR) return false;
+        asked.push_back(s);
+        *result = w16_GetStockObject(kLtGrayBrush);
+        return true;
+    };
+    make(100, WS_BORDER);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().lparam, make_lparam(edit, CTLCOLOR_EDIT));
+    EXPECT_NE(asked.back().wparam, 0);
+    EXPECT_EQ(at(10 + 50, 10 + 2), slot(0xC0C0C0));
+    EXPECT_EQ(at(10 + 0, 10 + 0), slot(0));
+}
+
 TEST_F(Edits, AFrameTheControlDrawsItself) {
     make(100, WS_BORDER);
     EXPECT_EQ(w16_wnd_style(edit) & WS_BORDER, 0u);

@@ -77,6 +77,12 @@ TEST_F(Buttons, PressesGiveTheirNotificationsInOrder) {
          {{D, 1, 5, 5}, {KD, VK_SPACE, 0, 0}, {U, 0, 5, 5}, {KU, VK_SPACE, 0, 0}},
          {BN_CLICKED},
          {1, 0}},
+        {"mouse held while the focus goes", {{D, 1, 5, 5}, {kLoseFocus, 0, 0, 0}, {U, 0, 5, 5}},
+         {BN_CLICKED},
+         {1, 0}},
+        {"space twice, then up", {{KD, VK_SPACE, 0, 0}, {KD, VK_SPACE, 0, 0}, {KU, VK_SPACE, 0, 0}},
+         {BN_CLICKED},
+         {1, 0}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,6 +127,41 @@ TEST_F(Buttons, StatesAndChecks) {
         EXPECT_EQ(send(b, BM_GETCHECK), 0);
     }
     EXPECT_TRUE(codes().empty());
+}
+
+TEST_F(Buttons, EachMessageAnswersItsResult) {
+    const uint16_t b = control("BUTTON", BS_PUSHBUTTON, 10, 10, 60, 24, "OK");
+    const uint16_t st = control("STATIC", SS_LEFT, 10, 40, 60, 20, "Name");
+    struct Case {
+        uint16_t hwnd;
+        uint16_t message;
+        uint16_t wparam;
+        int32_t lparam;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {b, WM_SETFOCUS, 0, 0, 0},
+        {b, WM_KILLFOCUS, 0, 0, 0},
+        {b, WM_ENABLE, 1, 0, 0},
+        {b, WM_SETTEXT, 0, int32_t(far_text("Go")), 1},
+        {b, WM_ERASEBKGND, 0, 0, 1},
+        {b, WM_KEYDOWN, VK_SPACE, 0, 0},
+        {b, WM_KEYUP, VK_SPACE, 0, 0},
+        {b, WM_LBUTTONDOWN, 1, int32_t(make_lparam(3, 3)), 0},
+        {b, WM_MOUSEMOVE, 1, int32_t(make_lparam(3, 3)), 0},
+        {b, WM_LBUTTONUP, 0, int32_t(make_lparam(3, 3)), 0},
+        {b, BM_SETCHECK, 1, 0, 0},
+        {b, BM_SETSTATE, 1, 0, 0},
+        {b, BM_SETSTYLE, BS_PUSHBUTTON, 1, 0},
+        {st, WM_ERASEBKGND, 0, 0, 1},
+        {st, WM_SETTEXT, 0, int32_t(far_text("Rank", 0x4800)), 1},
+        {st, WM_ENABLE, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(send(c.hwnd, c.message, c.wparam, c.lparam), c.result) << c.message;
+    }
+    EXPECT_EQ(std::string(w16_wnd_text(b)), "Go");
+    EXPECT_EQ(std::string(w16_wnd_text(st)), "Rank");
 }
 
 TEST_F(Buttons, DialogCodesOfEachControl) {
@@ -324,6 +365,28 @@ TEST_F(Buttons, TheTextIsCentredMovedWhenPressedGreyWhenDisabledAndDottedWhenFoc
     w16_EnableWindow(b, 0);
     EXPECT_EQ(px(x, y), dark);
     EXPECT_EQ(px(x - 1, y - 1), light);
+}
+
+TEST_F(Buttons, TheParentsBrushFillsWhatTheFrameLeavesOpen) {
+    // The corners of the frame are open: the brush the parent gives for the
+    // button (asked with the DC and the button's handle) shows there.
+    std::vector<Seen> asked;
+    answer = [&](const Seen &s, uint32_t *result) {
+        if (s.message != WM_CTLCOLOR) return false;
+        asked.push_back(s);
+        *result = w16_GetStockObject(kBlackBrush);
+        return true;
+    };
+    const uint16_t b = control("BUTTON", BS_PUSHBUTTON, 30, 30, 12, 8, "");
+    EXPECT_EQ(button_picture(b)[0], "KKKKKKKKKKKK");
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().lparam, make_lparam(b, CTLCOLOR_BTN));
+    EXPECT_NE(asked.back().wparam, 0);
+    // A button without a parent draws all the same.
+    answer = nullptr;
+    const uint16_t lone = create("BUTTON", WS_POPUP | WS_VISIBLE, 200, 200, 12, 8);
+    w16_UpdateWindow(lone);
+    EXPECT_EQ(button_picture(lone)[1], "KWWWWWWWWDDK");
 }
 
 TEST_F(Buttons, PaintingIsRecordedAsAControlDrawingWithTheClientRectangle) {

@@ -631,6 +631,130 @@ TEST_F(ListBoxes, ItemsAreDrawnThroughDrawTextWithTheSelectionAndFocusMarked) {
     EXPECT_EQ(at(10 + 2, 10), slot(0x808080));
 }
 
+TEST_F(ListBoxes, SeveralColumnsDrawOnePartlyShownColumnMore) {
+    // 100 pixels wide, 3 rows. 30-pixel columns: 3 whole columns and a
+    // fourth from x = 90, so items 0 to 11 are drawn. 50-pixel columns: the
+    // third column would start at x = 100, so the drawing ends at item 6.
+    struct Case {
+        int16_t column_width;
+        int top;
+        std::vector<std::string> drawn;
+    };
+    const std::vector<Case> cases = {
+        {30, 0, {"i0 2,0", "i1 2,16", "i2 2,32", "i3 32,0", "i4 32,16", "i5 32,32", "i6 62,0",
+                 "i7 62,16", "i8 62,32", "i9 92,0", "i10 92,16", "i11 92,32"}},
+        {50, 0, {"i0 2,0", "i1 2,16", "i2 2,32", "i3 52,0", "i4 52,16", "i5 52,32"}},
+        {50, 12, {"i12 2,0", "i13 2,16", "i14 2,32", "i15 52,0", "i16 52,16", "i17 52,32"}},
+        {30, 12, {"i12 2,0", "i13 2,16", "i14 2,32", "i15 32,0", "i16 32,16", "i17 32,32",
+                  "i18 62,0", "i19 62,16"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.column_width) + " from " + std::to_string(c.top));
+        make(LBS_MULTICOLUMN);
+        send(lb, LB_SETCOLUMNWIDTH, uint16_t(c.column_width));
+        for (int i = 0; i < 20; ++i) add("i" + std::to_string(i));
+        send(lb, LB_SETTOPINDEX, uint16_t(c.top));
+        ASSERT_EQ(top(), c.top);
+        texts.clear();
+        w16_InvalidateRect(lb, 0, 1);
+        w16_UpdateWindow(lb);
+        std::vector<std::string> got;
+        for (const SeenText &t : texts) {
+            got.push_back(t.text + " " + std::to_string(t.rect.left) + "," +
+                          std::to_string(t.rect.top));
+        }
+        EXPECT_EQ(got, c.drawn);
+        w16_DestroyWindow(lb);
+    }
+}
+
+TEST_F(ListBoxes, AColumnWidthOfZeroOrLessIsFifteenTimesTheWidthOfX) {
+    make(LBS_MULTICOLUMN, 200);
+    fill(10);
+    for (int16_t width : {0, -7, 45, 1}) {
+        EXPECT_EQ(send(lb, LB_SETCOLUMNWIDTH, uint16_t(width)), 0);
+        const int want = width > 0 ? width : 30;
+        EXPECT_EQ(item_rect(3), (W16Rect{int16_t(want), 0, int16_t(2 * want), 16})) << width;
+    }
+}
+
+TEST_F(ListBoxes, ResizingLaysTheListOutAgain) {
+    // 10 items in 3 rows need the bar; 10 rows show them all and it goes.
+    make(WS_VSCROLL);
+    fill(10);
+    send(lb, LB_SETCURSEL, 9);
+    ASSERT_EQ(top(), 7);
+    ASSERT_EQ(bar(SB_VERT), (std::vector<int>{0, 7, 7}));
+    w16_MoveWindow(lb, 10, 10, 100, 16 * 10, 1);
+    EXPECT_EQ(bar(SB_VERT), (std::vector<int>{-1, -1, -1}));
+    EXPECT_EQ(top(), 0);
+    // 5 rows: the bar comes back with the range 0 to 5.
+    w16_MoveWindow(lb, 10, 10, 100, 16 * 5, 1);
+    EXPECT_EQ(bar(SB_VERT), (std::vector<int>{0, 5, 0}));
+    send(lb, WM_VSCROLL, SB_BOTTOM);
+    EXPECT_EQ(top(), 5);
+}
+
+TEST_F(ListBoxes, EachMessageAnswersItsResult) {
+    make(LBS_NOTIFY | WS_VSCROLL);
+    struct Case {
+        uint16_t message;
+        uint16_t wparam;
+        int32_t lparam;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {LB_GETCURSEL, 0, 0, -1},
+        {LB_GETCOUNT, 0, 0, 0},
+        {LB_SETCURSEL, 0, 0, LB_ERR},
+        {LB_SETTOPINDEX, 0, 0, LB_ERR},
+        {LB_ADDSTRING, 0, int32_t(far_text("one")), 0},
+        {LB_INSERTSTRING, 0, int32_t(far_text("two", 0x4800)), 0},
+        {LB_GETTEXTLEN, 1, 0, 3},
+        {LB_SETCURSEL, 1, 0, 1},
+        {LB_GETCURSEL, 0, 0, 1},
+        {LB_SETTOPINDEX, 1, 0, 0},
+        {LB_GETTOPINDEX, 0, 0, 0},
+        {LB_SETCOLUMNWIDTH, 20, 0, 0},
+        {WM_KEYDOWN, VK_UP, 0, 0},
+        {LB_GETCURSEL, 0, 0, 0},
+        {WM_CHAR, 'o', 0, 0},
+        {LB_GETCURSEL, 0, 0, 1},
+        {WM_VSCROLL, SB_LINEDOWN, 0, 0},
+        {WM_ERASEBKGND, 0, 0, 1},
+        {WM_SETFOCUS, 0, 0, 0},
+        {WM_KILLFOCUS, 0, 0, 0},
+        {WM_ENABLE, 1, 0, 0},
+        {WM_LBUTTONDOWN, 1, int32_t(make_lparam(5, 5)), 0},
+        {WM_MOUSEMOVE, 1, int32_t(make_lparam(5, 20)), 0},
+        {WM_LBUTTONUP, 0, int32_t(make_lparam(5, 20)), 0},
+        {LB_DELETESTRING, 0, 0, 1},
+        {LB_RESETCONTENT, 0, 0, 0},
+        {LB_GETCOUNT, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(send(lb, c.message, c.wparam, c.lparam), c.result) << c.message;
+    }
+}
+
+TEST_F(ListBoxes, NotificationsNameTheListBoxAndItsId) {
+    make(LBS_NOTIFY);
+    fill(3);
+    take();
+    w16_SetFocus(lb);
+    send(lb, WM_KEYDOWN, VK_DOWN);
+    click(WM_LBUTTONDBLCLK, 5, 20);
+    w16_SetFocus(parent);
+    const uint32_t lb32 = lb;
+    EXPECT_TRUE(same_sequence(only(take(), {WM_COMMAND}),
+                              {{parent, WM_COMMAND, kId, int64_t(make_lparam(lb32, LBN_SETFOCUS))},
+                               {parent, WM_COMMAND, kId, int64_t(make_lparam(lb32, LBN_SELCHANGE))},
+                               {parent, WM_COMMAND, kId, int64_t(make_lparam(lb32, LBN_SELCHANGE))},
+                               {parent, WM_COMMAND, kId, int64_t(make_lparam(lb32, LBN_DBLCLK))},
+                               {parent, WM_COMMAND, kId,
+                                int64_t(make_lparam(lb32, LBN_KILLFOCUS))}}));
+}
+
 TEST_F(ListBoxes, TheParentsBrushFillsTheBackground) {
     const uint16_t grey = w16_GetStockObject(kLtGrayBrush);
     answer = [&](const Seen &s, uint32_t *result) {
