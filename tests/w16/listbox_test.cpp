@@ -641,12 +641,16 @@ TEST_F(ListBoxes, SeveralColumnsDrawOnePartlyShownColumnMore) {
         std::vector<std::string> drawn;
     };
     const std::vector<Case> cases = {
-        {30, 0, {"i0 2,0", "i1 2,16", "i2 2,32", "i3 32,0", "i4 32,16", "i5 32,32", "i6 62,0",
-                 "i7 62,16", "i8 62,32", "i9 92,0", "i10 92,16", "i11 92,32"}},
+        {30,
+         0,
+         {"i0 2,0", "i1 2,16", "i2 2,32", "i3 32,0", "i4 32,16", "i5 32,32", "i6 62,0", "i7 62,16",
+          "i8 62,32", "i9 92,0", "i10 92,16", "i11 92,32"}},
         {50, 0, {"i0 2,0", "i1 2,16", "i2 2,32", "i3 52,0", "i4 52,16", "i5 52,32"}},
         {50, 12, {"i12 2,0", "i13 2,16", "i14 2,32", "i15 52,0", "i16 52,16", "i17 52,32"}},
-        {30, 12, {"i12 2,0", "i13 2,16", "i14 2,32", "i15 32,0", "i16 32,16", "i17 32,32",
-                  "i18 62,0", "i19 62,16"}},
+        {30,
+         12,
+         {"i12 2,0", "i13 2,16", "i14 2,32", "i15 32,0", "i16 32,16", "i17 32,32", "i18 62,0",
+          "i19 62,16"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.column_width) + " from " + std::to_string(c.top));
@@ -746,13 +750,13 @@ TEST_F(ListBoxes, NotificationsNameTheListBoxAndItsId) {
     click(WM_LBUTTONDBLCLK, 5, 20);
     w16_SetFocus(parent);
     const uint32_t lb32 = lb;
-    EXPECT_TRUE(same_sequence(only(take(), {WM_COMMAND}),
-                              {{parent, WM_COMMAND, kId, int64_t(make_lparam(lb32, LBN_SETFOCUS))},
-                               {parent, WM_COMMAND, kId, int64_t(make_lparam(lb32, LBN_SELCHANGE))},
-                               {parent, WM_COMMAND, kId, int64_t(make_lparam(lb32, LBN_SELCHANGE))},
-                               {parent, WM_COMMAND, kId, int64_t(make_lparam(lb32, LBN_DBLCLK))},
-                               {parent, WM_COMMAND, kId,
-                                int64_t(make_lparam(lb32, LBN_KILLFOCUS))}}));
+    EXPECT_TRUE(
+        same_sequence(only(take(), {WM_COMMAND}),
+                      {{parent, WM_COMMAND, kId, int64_t(make_lparam(lb32, LBN_SETFOCUS))},
+                       {parent, WM_COMMAND, kId, int64_t(make_lparam(lb32, LBN_SELCHANGE))},
+                       {parent, WM_COMMAND, kId, int64_t(make_lparam(lb32, LBN_SELCHANGE))},
+                       {parent, WM_COMMAND, kId, int64_t(make_lparam(lb32, LBN_DBLCLK))},
+                       {parent, WM_COMMAND, kId, int64_t(make_lparam(lb32, LBN_KILLFOCUS))}}));
 }
 
 TEST_F(ListBoxes, TheParentsBrushFillsTheBackground) {
