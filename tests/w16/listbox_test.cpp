@@ -699,6 +699,34 @@ TEST_F(ListBoxes, ResizingLaysTheListOutAgain) {
     EXPECT_EQ(top(), 5);
 }
 
+TEST_F(ListBoxes, ANewFontChangesTheItemHeightAndTheLayout) {
+    // A 24-pixel face: the 48-pixel list box shows 2 rows instead of 3.
+    ASSERT_EQ(add_font("TALL.FON", fon_file("TALL", {block_face("Tall", 24, 20)})), 1);
+    W16LogFont lf;
+    lf.height = 24;
+    std::string("Tall").copy(lf.face_name, 4);
+    const uint32_t at = scratch(0x3000);
+    mem_write_bytes(at, &lf, sizeof lf);
+    const uint16_t font = w16_CreateFontIndirect(at);
+    ASSERT_NE(font, 0);
+    make(WS_VSCROLL);
+    fill(10);
+    send(lb, LB_SETCURSEL, 9);
+    ASSERT_EQ(bar(SB_VERT), (std::vector<int>{0, 7, 7}));
+    texts.clear();
+    EXPECT_EQ(send(lb, WM_SETFONT, font, 0), 0);
+    EXPECT_TRUE(texts.empty());  // laid out, not drawn
+    EXPECT_EQ(bar(SB_VERT), (std::vector<int>{0, 8, 7}));
+    EXPECT_EQ(item_rect(8), (W16Rect{0, 24, 84, 48}));
+    send(lb, WM_KEYDOWN, VK_PRIOR);
+    EXPECT_EQ(sel(), 8);
+    send(lb, WM_VSCROLL, SB_BOTTOM);
+    EXPECT_EQ(top(), 8);
+    texts.clear();
+    send(lb, WM_SETFONT, font, 1);
+    EXPECT_EQ(texts.size(), 2u);
+}
+
 TEST_F(ListBoxes, EachMessageAnswersItsResult) {
     make(LBS_NOTIFY | WS_VSCROLL);
     struct Case {
