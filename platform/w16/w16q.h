@@ -237,7 +237,8 @@ int w16q_menu_state(MenuTrackInfo *out);
 // 1 with an item of a menu, where it is on the screen when it is shown.
 int w16q_menu_item(uint16_t menu, int32_t index, MenuItemInfo *out);
 // The number of menu bar items the window shows, with its menu, the bar's
-// rectangle and up to capacity item rectangles (screen coordinates).
+// rectangle and up to capacity item rectangles (screen coordinates). The
+// outputs start as 0, all capacity item rectangles included.
 int w16q_menu_bar(uint16_t hwnd, uint16_t *menu, W16Rect *bar, W16Rect *items, int capacity);
 // 1 with the rectangle and pixels (rectangle width bytes a row) the open
 // popup of level 1 to 3 covers; else 0.

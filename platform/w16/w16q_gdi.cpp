@@ -36,21 +36,12 @@ bool point_fits(int32_t x, int32_t y, int32_t ox, int32_t oy) {
     return fits16(int64_t{x} + ox) && fits16(int64_t{y} + oy);
 }
 
-// The coordinates the request's op uses, moved by the origin, stay in 16 bits.
+// The request's rectangle and points, moved by the origin, stay in 16 bits,
+// whichever of them the op uses.
 bool coordinates_fit(const DrawReplay &q) {
-    switch (q.op) {
-        case kReplayFill:
-        case kReplayFrame:
-        case kReplayDrawText:
-            return rect_fits(q.rect, q.origin_x, q.origin_y);
-        case kReplayLine:
-            return point_fits(q.x1, q.y1, q.origin_x, q.origin_y) &&
-                   point_fits(q.x2, q.y2, q.origin_x, q.origin_y);
-        case kReplayTextOut:
-            return point_fits(q.x1, q.y1, q.origin_x, q.origin_y);
-        default:
-            return true;
-    }
+    return rect_fits(q.rect, q.origin_x, q.origin_y) &&
+           point_fits(q.x1, q.y1, q.origin_x, q.origin_y) &&
+           point_fits(q.x2, q.y2, q.origin_x, q.origin_y);
 }
 
 bool surface_usable(const DrawSurface *s) {

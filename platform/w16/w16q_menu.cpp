@@ -1,4 +1,5 @@
 // The guarded queries of menus and menu tracking.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/w16/user_menu.h"
@@ -66,6 +67,7 @@ int w16q_menu_item(uint16_t menu, int32_t index, MenuItemInfo *out) {
 int w16q_menu_bar(uint16_t hwnd, uint16_t *menu, W16Rect *bar, W16Rect *items, int capacity) {
     if (menu != nullptr) *menu = 0;
     if (bar != nullptr) *bar = W16Rect{};
+    if (items != nullptr && capacity > 0) std::fill(items, items + capacity, W16Rect{});
     if (!w16_wnd_exists(hwnd)) {
         w16q_fail_handle(hwnd);
         return 0;

@@ -727,6 +727,29 @@ TEST_F(W16qWnd, PendingUpdatesAreFoundUnderTheRectangleOfVisibleWindowsOnly) {
     EXPECT_EQ(w16q_upd_pending(&in_b), 0);
 }
 
+TEST_F(W16qWnd, PendingUpdatesAreSearchedThirtyThreeLevelsDeep) {
+    // A top-level window with a chain of 34 children, each inside the last:
+    // levels 1 to 35 from the top.
+    std::vector<uint16_t> chain{create("CtlParent", kPop, 300, 200, 120, 120)};
+    while (chain.size() < 35) {
+        chain.push_back(create("CtlParent", kChild, 1, 1, 100, 100, chain.back()));
+        ASSERT_NE(chain.back(), 0);
+    }
+    pump_paints();
+    const W16Rect inside_all = rect(340, 240, 350, 250);
+    ASSERT_EQ(w16q_upd_pending(&inside_all), 0);
+    struct Case {
+        size_t level;  // from 1, the top-level window
+        int want;
+    };
+    for (const Case c : {Case{35, 0}, Case{34, 0}, Case{33, 1}, Case{32, 1}, Case{1, 1}}) {
+        SCOPED_TRACE(c.level);
+        w16_InvalidateRect(chain[c.level - 1], 0, 0);  // also invalidates the levels below
+        EXPECT_EQ(w16q_upd_pending(&inside_all), c.want);
+        for (uint16_t h : chain) w16_ValidateRect(h, 0);
+    }
+}
+
 TEST_F(W16qWnd, AWindowIsDescribedAsItStands) {
     make_scene();
     WndInfo info;
@@ -993,10 +1016,12 @@ TEST_F(W16qWnd, HandlesThatNameNoLiveWindowGiveTheFailureValues) {
          [](uint16_t h) {
              uint16_t m = 0x1234;
              W16Rect bar = rect(1, 2, 3, 4);
-             W16Rect items[4];
+             W16Rect items[4] = {rect(1, 2, 3, 4), rect(1, 2, 3, 4), rect(1, 2, 3, 4),
+                                 rect(1, 2, 3, 4)};
              const int v = w16q_menu_bar(h, &m, &bar, items, 4);
              EXPECT_EQ(m, 0);
              EXPECT_EQ(bar, W16Rect{});
+             EXPECT_EQ(items[3], W16Rect{});
              return v;
          },
          0},
@@ -1296,6 +1321,22 @@ TEST_F(W16qGdi, DrawingRequestsOutsideSixteenBitsOrOnABadSurfaceAreRefused) {
              q.text = "x";
              q.length = 1;
              q.x1 = -40000;
+         }},
+        {"a point the fill does not use, beyond 16 bits", good, false,
+         [](DrawReplay &q) { q.x2 = 40000; }},
+        {"a rectangle the line does not use, moved beyond 16 bits", good, false,
+         [](DrawReplay &q) {
+             q.op = kReplayLine;
+             q.origin_y = 200;
+             q.rect.bottom = 32600;
+         }},
+        {"a point DrawText does not use, moved below 16 bits", good, false,
+         [](DrawReplay &q) {
+             q.op = kReplayDrawText;
+             q.text = "x";
+             q.length = 1;
+             q.origin_x = -10;
+             q.x1 = -32760;
          }},
         {"no such op", good, false, [](DrawReplay &q) { q.op = 9; }},
         {"op 0", good, false, [](DrawReplay &q) { q.op = 0; }},
@@ -1642,12 +1683,14 @@ TEST_F(W16qMenu, TheMenuBarAndItsItemsAreFoundWhereTheWindowShowsThem) {
     uint16_t menu = 0;
     W16Rect got_bar;
     W16Rect items[8];
+    std::fill(std::begin(items), std::end(items), rect(1, 2, 3, 4));
     EXPECT_EQ(w16q_menu_bar(w, &menu, &got_bar, items, 8), 2);
     EXPECT_EQ(menu, bar);
     EXPECT_EQ(got_bar, bar_rect);
     EXPECT_EQ(got_bar.left, client_rect_screen(w).left);
     EXPECT_EQ(items[0], laid_out[0]);
     EXPECT_EQ(items[1], laid_out[1]);
+    for (int i = 2; i < 8; ++i) EXPECT_EQ(items[i], W16Rect{}) << i;  // the rest start as 0
     EXPECT_EQ(items[0].left, got_bar.left);
     EXPECT_EQ(items[1].left, items[0].right);
     W16Rect one[1];
@@ -1673,9 +1716,13 @@ TEST_F(W16qMenu, TheMenuBarAndItsItemsAreFoundWhereTheWindowShowsThem) {
         SCOPED_TRACE(c.what);
         menu = 0x1234;
         got_bar = rect(1, 2, 3, 4);
+        std::fill(std::begin(items), std::end(items), rect(1, 2, 3, 4));
         EXPECT_EQ(w16q_menu_bar(c.hwnd, &menu, &got_bar, c.items ? items : nullptr, c.capacity), 0);
         EXPECT_EQ(menu, 0);
         EXPECT_EQ(got_bar, W16Rect{});
+        const bool cleared = c.items && c.capacity > 0;  // the given room starts as 0
+        EXPECT_EQ(items[0], cleared ? W16Rect{} : rect(1, 2, 3, 4));
+        EXPECT_EQ(items[7], cleared ? W16Rect{} : rect(1, 2, 3, 4));
     }
     EXPECT_EQ(g_diag.ring_count, before.ring_count);
 
