@@ -188,8 +188,8 @@ TEST_F(DlgTest, TheDialogsPlaceFollowsItsStyleAndItsOwner) {
         {WS_CHILD | DS_MODALFRAME, 10, 20, true, {120, 90, 320, 210}, {116, 86, 324, 214}},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << c.style << std::dec << " at " << c.x
-                                        << "," << c.y << (c.owned ? " owned" : ""));
+        SCOPED_TRACE(testing::Message() << std::hex << c.style << std::dec << " at " << c.x << ","
+                                        << c.y << (c.owned ? " owned" : ""));
         DialogSpec d;
         d.style = c.style;
         d.x = c.x, d.y = c.y, d.cx = 100, d.cy = 60;
@@ -200,7 +200,8 @@ TEST_F(DlgTest, TheDialogsPlaceFollowsItsStyleAndItsOwner) {
         EXPECT_EQ(client_rect_screen(dlg), c.client);
         EXPECT_EQ(window_rect(dlg), c.window);
         const ObsEvent made = events_of(OBS_DLG_CREATE).at(0);
-        EXPECT_EQ(made.p.create.ex_style, (c.style & DS_MODALFRAME) != 0 ? WS_EX_DLGMODALFRAME : 0u);
+        EXPECT_EQ(made.p.create.ex_style,
+                  (c.style & DS_MODALFRAME) != 0 ? WS_EX_DLGMODALFRAME : 0u);
         w16_DestroyWindow(dlg);
     }
 }
@@ -314,8 +315,7 @@ TEST_F(DlgTest, ItemsGetTheirCreationDataAndOrdinalTexts) {
     gadget.data = {0xA5, 0x5A, 0x3C};
     DialogItemSpec plain = control(0, "Plain", 31, 0, 12, 20, 10, WS_VISIBLE);
     plain.class_name = "Gadget";
-    d.items = {gadget, plain,
-               control(kStatic, "centred", 32, 22, 0, 30, 8, WS_CHILD | SS_CENTER),
+    d.items = {gadget, plain, control(kStatic, "centred", 32, 22, 0, 30, 8, WS_CHILD | SS_CENTER),
                control(kButton, "Go", 33, 54, 0, 30, 12, WS_CHILD | BS_DEFPUSHBUTTON)};
     load({{1, dialog_resource(d)}});
     struct Made {
@@ -365,9 +365,9 @@ TEST_F(DlgTest, NextDlgCtlMovesTheFocusByTabStopOrToTheControlNamed) {
         uint32_t lparam;
         uint16_t want;
     } cases[] = {
-        {edit, 0, 0, one},        {edit, 1, 0, cancel},  // wrapping backward
-        {cancel, 0, 0, edit},     {three, 0, 0, ok},     // from a control that is no tab stop
-        {three, 1, 0, one},       {edit, three, 1, three},
+        {edit, 0, 0, one},           {edit, 1, 0, cancel},  // wrapping backward
+        {cancel, 0, 0, edit},        {three, 0, 0, ok},     // from a control that is no tab stop
+        {three, 1, 0, one},          {edit, three, 1, three},
         {edit, ok, 0x10001, ok},  // only the low word of lParam counts
         {edit, ok, 0x10000, cancel},
     };
