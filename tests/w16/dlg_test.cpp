@@ -436,6 +436,19 @@ TEST_F(DlgTest, DamagedTemplatesMakeNothingOrDestroyTheDialog) {
     EXPECT_EQ(g_scratch_top, scratch_top);
 }
 
+TEST_F(DlgTest, WithoutScratchRoomForTheTemplateNothingIsMade) {
+    load({{1, dialog_resource(nav_dialog())}});
+    const uint32_t mark = w16_scratch_mark();
+    ASSERT_NE(w16_scratch_alloc(0x10000 - g_scratch_top - 16), 0u);
+    const uint32_t top = g_scratch_top;
+    events.clear();
+    EXPECT_EQ(dialog(1), 0);
+    EXPECT_TRUE(events_of(OBS_WND_CREATE).empty());
+    EXPECT_EQ(g_scratch_top, top);
+    w16_scratch_release(mark);
+    EXPECT_NE(dialog(1), 0);
+}
+
 TEST_F(DlgTest, ADialogItsProcedureDestroysWhileBeingMadeGivesZero) {
     load({{1, dialog_resource(nav_dialog())}});
     const uint32_t scratch_top = g_scratch_top;

@@ -272,6 +272,38 @@ TEST_F(MsgBoxTest, TabAndArrowsWrapRoundTheButtons) {
     EXPECT_EQ(focus, (std::vector<uint16_t>{yes, no, cancel, yes, cancel, no, cancel, no}));
 }
 
+// The box's procedure takes the first command of one of its buttons: a
+// notification (high word of lParam set) or another id is ignored, and so is
+// anything after the first choice.
+TEST_F(MsgBoxTest, OnlyTheFirstPlainCommandOfABoxButtonChooses) {
+    const struct {
+        std::vector<std::pair<uint16_t, uint32_t>> sent;  // WM_COMMAND, or WM_CLOSE as 0
+        int16_t want;
+    } cases[] = {
+        {{{IDNO, 0x00010000}}, IDCANCEL},  // a notification: then Escape
+        {{{IDOK, 0}}, IDCANCEL},           // no OK button in the box
+        {{{IDNO, 0}, {IDYES, 0}}, IDNO},
+        {{{IDYES, 0}, {0, 0}}, IDYES},  // closing after the choice changes nothing
+        {{{0, 0}, {IDNO, 0}}, IDCANCEL},
+    };
+    for (const auto &c : cases) {
+        on_shown = [&c](const Shown &s) {
+            for (const auto &[id, lparam] : c.sent) {
+                if (id == 0) {
+                    EXPECT_EQ(w16_SendMessage(s.box, WM_CLOSE, 0, 0), 0);
+                } else {
+                    EXPECT_EQ(w16_SendMessage(s.box, WM_COMMAND, id, static_cast<int32_t>(lparam)),
+                              0);
+                }
+            }
+            press(VK_ESCAPE);
+        };
+        shown.clear();
+        EXPECT_EQ(box("Which?", "Commands", MB_YESNOCANCEL), c.want);
+        w16_queue_reset();
+    }
+}
+
 TEST_F(MsgBoxTest, AQuitMessageEndsTheBoxAndStaysPending) {
     on_shown = [](const Shown &) { w16_PostQuitMessage(7); };
     EXPECT_EQ(box("Bye", "Box", MB_YESNO), IDCANCEL);
