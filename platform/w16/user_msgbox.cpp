@@ -198,12 +198,14 @@ bool box_key(MsgBoxRecord *r, uint16_t vk) {
 }
 
 // A character typed in the box: a button whose mnemonic it is (A to Z folded
-// from a to z) is chosen, the last one that matches.
+// from a to z) is chosen, the last one that matches. The whole character
+// counts: one with a high byte matches no letter.
 void box_char(MsgBoxRecord *r, uint16_t character) {
-    char c = static_cast<char>(character);
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    uint16_t c = character;
+    if (c >= 'a' && c <= 'z') c = static_cast<uint16_t>(c - 32);
     for (int i = 0; i < r->button_count; ++i) {
-        if (c != 0 && g_mnemonic[r->ids[i]] == c) r->result = r->ids[i];
+        const char m = g_mnemonic[r->ids[i]];
+        if (m != 0 && c == static_cast<uint16_t>(m)) r->result = r->ids[i];
     }
 }
 

@@ -164,6 +164,48 @@ TEST_F(DlgTest, ControlsAreMadeInTemplateOrderAtDoubledCoordinates) {
     EXPECT_TRUE(w16_wnd_visible(dlg));
 }
 
+// Where the dialog lands: a popup from its owner's client origin unless
+// DS_ABSALIGN, a child in its parent's client coordinates, the frame from
+// DS_MODALFRAME; the template's units doubled in 16-bit arithmetic.
+TEST_F(DlgTest, TheDialogsPlaceFollowsItsStyleAndItsOwner) {
+    register_class("Owner");
+    const uint16_t owner = create("Owner", WS_POPUP | WS_VISIBLE, 100, 50, 400, 300);
+    const struct {
+        uint32_t style;
+        int16_t x, y;
+        bool owned;
+        W16Rect client;  // screen
+        W16Rect window;  // screen
+    } cases[] = {
+        // Caption and modal frame: 4 pixels of frame, 19 of caption.
+        {kModal, 10, 20, true, {120, 90, 320, 210}, {116, 67, 324, 214}},
+        // Caption without the modal frame: a 1-pixel border.
+        {WS_POPUP | WS_CAPTION, 10, 20, true, {120, 90, 320, 210}, {119, 70, 321, 211}},
+        {kModal | DS_ABSALIGN, 10, 20, true, {20, 40, 220, 160}, {16, 17, 224, 164}},
+        {kModal, 10, 20, false, {20, 40, 220, 160}, {16, 17, 224, 164}},
+        {kModal, -5, -8, true, {90, 34, 290, 154}, {86, 11, 294, 158}},
+        // A child dialog lies in its parent's client area, not moved again.
+        {WS_CHILD | DS_MODALFRAME, 10, 20, true, {120, 90, 320, 210}, {116, 86, 324, 214}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.style << std::dec << " at " << c.x << ","
+                                        << c.y << (c.owned ? " owned" : ""));
+        DialogSpec d;
+        d.style = c.style;
+        d.x = c.x, d.y = c.y, d.cx = 100, d.cy = 60;
+        load({{1, dialog_resource(d)}});
+        events.clear();
+        const uint16_t dlg = dialog(1, c.owned ? owner : 0);
+        ASSERT_NE(dlg, 0);
+        EXPECT_EQ(client_rect_screen(dlg), c.client);
+        EXPECT_EQ(window_rect(dlg), c.window);
+        const ObsEvent made = events_of(OBS_DLG_CREATE).at(0);
+        EXPECT_EQ(made.p.create.ex_style,
+                  (c.style & DS_MODALFRAME) != 0 ? WS_EX_DLGMODALFRAME : 0u);
+        w16_DestroyWindow(dlg);
+    }
+}
+
 TEST_F(DlgTest, TemplatesAreFoundByIdByHashNameAndByNameInAnyCase) {
     DialogSpec d;
     d.style = kModal;
@@ -258,6 +300,86 @@ TEST_F(DlgTest, TheFirstDefPushButtonIsTheDefaultAndDmSetDefIdChangesIt) {
     EXPECT_EQ(w16_SendMessage(dlg, DM_GETDEFID, 0, 0), 0);
 }
 
+// An item of a registered class gets its creation data and its text (an
+// ordinal text by the address of its 0xFF byte) through its CREATESTRUCT;
+// only a BUTTON of style BS_DEFPUSHBUTTON becomes the default, a static of
+// the same low nibble does not.
+TEST_F(DlgTest, ItemsGetTheirCreationDataAndOrdinalTexts) {
+    register_class("Gadget");
+    DialogSpec d;
+    d.style = kModal;
+    d.cx = 100, d.cy = 40;
+    DialogItemSpec gadget = control(0, "", 30, 0, 0, 20, 10, WS_VISIBLE);
+    gadget.class_name = "Gadget";
+    gadget.text_ordinal = 0x1234;
+    gadget.data = {0xA5, 0x5A, 0x3C};
+    DialogItemSpec plain = control(0, "Plain", 31, 0, 12, 20, 10, WS_VISIBLE);
+    plain.class_name = "Gadget";
+    d.items = {gadget, plain, control(kStatic, "centred", 32, 22, 0, 30, 8, WS_CHILD | SS_CENTER),
+               control(kButton, "Go", 33, 54, 0, 30, 12, WS_CHILD | BS_DEFPUSHBUTTON)};
+    load({{1, dialog_resource(d)}});
+    struct Made {
+        uint16_t hwnd;
+        std::vector<uint8_t> data;  // at lpCreateParams, 0 bytes when null
+        uint32_t name;
+        uint8_t name_bytes[3];
+        uint32_t style;
+    };
+    std::vector<Made> made;
+    answer = [&](const Seen &s, uint32_t *r) {
+        if (s.proc == kProc && s.message == WM_CREATE) {
+            Made m{};
+            m.hwnd = s.hwnd;
+            const uint32_t params = mem_rd32(s.lparam);
+            for (int i = 0; params != 0 && i < 3; ++i) m.data.push_back(mem_rd8(params + i));
+            m.name = mem_rd32(s.lparam + 22);
+            for (int i = 0; i < 3; ++i) m.name_bytes[i] = mem_rd8(m.name + i);
+            m.style = mem_rd32(s.lparam + 18);
+            made.push_back(m);
+        }
+        return dialog_default(s, r);
+    };
+    const uint16_t dlg = dialog(1);
+    ASSERT_NE(dlg, 0);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0].data, (std::vector<uint8_t>{0xA5, 0x5A, 0x3C}));
+    EXPECT_EQ(made[0].name_bytes[0], 0xFF);
+    EXPECT_EQ(made[0].name_bytes[1], 0x34);
+    EXPECT_EQ(made[0].name_bytes[2], 0x12);
+    EXPECT_EQ(made[0].style, WS_CHILD | WS_VISIBLE);  // WS_CHILD added
+    EXPECT_TRUE(made[1].data.empty());
+    EXPECT_EQ(made[1].name_bytes[0], 'P');
+    EXPECT_EQ(w16_SendMessage(dlg, DM_GETDEFID, 0, 0), int32_t{0x534B0021});
+}
+
+// WM_NEXTDLGCTL: a control named by wParam (lParam's low word set), else the
+// tab stop after or before the dialog's child that holds the focus.
+TEST_F(DlgTest, NextDlgCtlMovesTheFocusByTabStopOrToTheControlNamed) {
+    load({{1, dialog_resource(nav_dialog())}});
+    const uint16_t dlg = dialog(1);
+    const uint16_t edit = item(dlg, 11), one = item(dlg, 21), three = item(dlg, 23),
+                   ok = item(dlg, IDOK), cancel = item(dlg, IDCANCEL);
+    const struct {
+        uint16_t from;
+        uint16_t wparam;
+        uint32_t lparam;
+        uint16_t want;
+    } cases[] = {
+        {edit, 0, 0, one},           {edit, 1, 0, cancel},  // wrapping backward
+        {cancel, 0, 0, edit},        {three, 0, 0, ok},     // from a control that is no tab stop
+        {three, 1, 0, one},          {edit, three, 1, three},
+        {edit, ok, 0x10001, ok},  // only the low word of lParam counts
+        {edit, ok, 0x10000, cancel},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " " << c.wparam << " " << c.lparam);
+        w16_SetFocus(c.from);
+        ASSERT_EQ(w16_wnd_focus(), c.from);
+        EXPECT_EQ(w16_SendMessage(dlg, WM_NEXTDLGCTL, c.wparam, static_cast<int32_t>(c.lparam)), 0);
+        EXPECT_EQ(w16_wnd_focus(), c.want);
+    }
+}
+
 TEST_F(DlgTest, TheGamesMainDialogShrinksToTheLayoutItWasDrawnFor) {
     DialogSpec d;
     d.style = WS_POPUP;
@@ -312,6 +434,19 @@ TEST_F(DlgTest, DamagedTemplatesMakeNothingOrDestroyTheDialog) {
     }
     EXPECT_NE(dialog(7), 0);
     EXPECT_EQ(g_scratch_top, scratch_top);
+}
+
+TEST_F(DlgTest, WithoutScratchRoomForTheTemplateNothingIsMade) {
+    load({{1, dialog_resource(nav_dialog())}});
+    const uint32_t mark = w16_scratch_mark();
+    ASSERT_NE(w16_scratch_alloc(0x10000 - g_scratch_top - 16), 0u);
+    const uint32_t top = g_scratch_top;
+    events.clear();
+    EXPECT_EQ(dialog(1), 0);
+    EXPECT_TRUE(events_of(OBS_WND_CREATE).empty());
+    EXPECT_EQ(g_scratch_top, top);
+    w16_scratch_release(mark);
+    EXPECT_NE(dialog(1), 0);
 }
 
 TEST_F(DlgTest, ADialogItsProcedureDestroysWhileBeingMadeGivesZero) {
@@ -379,6 +514,32 @@ TEST_F(DlgTest, TheDialogProceduresAnswersDecideTheResult) {
     EXPECT_EQ(w16_DefDlgProc(dlg, WM_CTLCOLOR, 0x3000, 0), 0x4002);
     EXPECT_EQ(w16_DefDlgProc(dlg, WM_COMMAND, 5, 0), 0x12345678);
     EXPECT_EQ(w16_DefDlgProc(dlg, DM_GETDEFID, 0, 0), int32_t{0x534B0001});
+    // The messages whose answer is the result itself give its low word; the
+    // others DWL_MSGRESULT; a low word 0 leaves the message to the default.
+    const struct {
+        uint16_t message;
+        uint32_t answer;
+        int32_t want;
+    } answers[] = {
+        {WM_CTLCOLOR, 0xABCD4002, 0x4002},
+        {WM_VKEYTOITEM, 0xFFFF8001, 0x8001},  // not sign-extended
+        {WM_CHARTOITEM, 0x00010002, 2},
+        {WM_QUERYDRAGICON, 0x4006, 0x4006},
+        {WM_COMPAREITEM, 0xFFFF, 0xFFFF},
+        {WM_INITDIALOG, 0x00020001, 1},
+        {WM_COMMAND, 0x00000002, 0x12345678},
+        {0x0500, 0xFFFF0001, 0x12345678},
+        {DM_GETDEFID, 0x00010000, int32_t{0x534B0001}},  // low word 0: the default
+    };
+    for (const auto &a : answers) {
+        SCOPED_TRACE(a.message);
+        answer = [&a](const Seen &s, uint32_t *r) {
+            if (s.proc != kDlgProc || s.message != a.message) return dialog_default(s, r);
+            *r = a.answer;
+            return true;
+        };
+        EXPECT_EQ(w16_DefDlgProc(dlg, a.message, 0, 0), a.want);
+    }
     EXPECT_EQ(w16_DefDlgProc(0x2FFE, WM_COMMAND, 5, 0), 0);  // no window
     // A procedure that destroys the dialog: 0.
     answer = [dlg](const Seen &s, uint32_t *r) {

@@ -272,6 +272,38 @@ TEST_F(MsgBoxTest, TabAndArrowsWrapRoundTheButtons) {
     EXPECT_EQ(focus, (std::vector<uint16_t>{yes, no, cancel, yes, cancel, no, cancel, no}));
 }
 
+// The box's procedure takes the first command of one of its buttons: a
+// notification (high word of lParam set) or another id is ignored, and so is
+// anything after the first choice.
+TEST_F(MsgBoxTest, OnlyTheFirstPlainCommandOfABoxButtonChooses) {
+    const struct {
+        std::vector<std::pair<uint16_t, uint32_t>> sent;  // WM_COMMAND, or WM_CLOSE as 0
+        int16_t want;
+    } cases[] = {
+        {{{IDNO, 0x00010000}}, IDCANCEL},  // a notification: then Escape
+        {{{IDOK, 0}}, IDCANCEL},           // no OK button in the box
+        {{{IDNO, 0}, {IDYES, 0}}, IDNO},
+        {{{IDYES, 0}, {0, 0}}, IDYES},  // closing after the choice changes nothing
+        {{{0, 0}, {IDNO, 0}}, IDCANCEL},
+    };
+    for (const auto &c : cases) {
+        on_shown = [&c](const Shown &s) {
+            for (const auto &[id, lparam] : c.sent) {
+                if (id == 0) {
+                    EXPECT_EQ(w16_SendMessage(s.box, WM_CLOSE, 0, 0), 0);
+                } else {
+                    EXPECT_EQ(w16_SendMessage(s.box, WM_COMMAND, id, static_cast<int32_t>(lparam)),
+                              0);
+                }
+            }
+            press(VK_ESCAPE);
+        };
+        shown.clear();
+        EXPECT_EQ(box("Which?", "Commands", MB_YESNOCANCEL), c.want);
+        w16_queue_reset();
+    }
+}
+
 TEST_F(MsgBoxTest, AQuitMessageEndsTheBoxAndStaysPending) {
     on_shown = [](const Shown &) { w16_PostQuitMessage(7); };
     EXPECT_EQ(box("Bye", "Box", MB_YESNO), IDCANCEL);
@@ -335,6 +367,68 @@ TEST_F(MsgBoxTest, TheWorkedExampleAnOkBoxWithOneLine100PixelsWide) {
     EXPECT_EQ(s.window.top, (480 - wh) / 2);
 }
 
+// The box's numbers by button count, text width, icon and line count: the
+// client size, where the text starts, the buttons' left edges and top, and
+// the window (4 pixels of modal frame, 19 of caption) centred on the
+// 640 x 480 screen.
+TEST_F(MsgBoxTest, LayoutNumbersForEachButtonCountIconAndTextSize) {
+    ASSERT_EQ(sys_font_h(), 16);
+    const struct {
+        uint16_t style;
+        int32_t text_w;  // one line this wide; 0: `lines` short lines
+        int lines;
+        int32_t client_w, client_h, text_x, text_y;
+        std::vector<int16_t> lefts;
+        int16_t top;
+        W16Rect window;
+    } cases[] = {
+        {MB_OK, 100, 1, 132, 92, 16, 16, {26}, 48, {250, 180, 390, 299}},
+        {MB_OKCANCEL, 100, 1, 200, 92, 16, 16, {16, 104}, 48, {216, 180, 424, 299}},
+        {MB_ABORTRETRYIGNORE, 100, 1, 288, 92, 16, 16, {16, 104, 192}, 48, {172, 180, 468, 299}},
+        {MB_YESNO, 300, 1, 332, 92, 16, 16, {82, 170}, 48, {150, 180, 490, 299}},
+        {MB_OK, 302, 1, 334, 92, 16, 16, {127}, 48, {149, 180, 491, 299}},
+        {MB_YESNOCANCEL | MB_ICONASTERISK,
+         302,
+         1,
+         382,
+         108,
+         64,
+         24,
+         {63, 151, 239},
+         64,
+         {125, 172, 515, 307}},
+        // Two lines are 32 pixels, more than the icon's 31: the text at 16.
+        {MB_OK | MB_ICONQUESTION, 0, 2, 112, 108, 64, 16, {16}, 64, {260, 172, 380, 307}},
+        {MB_RETRYCANCEL, 0, 3, 200, 124, 16, 16, {16, 104}, 80, {216, 164, 424, 315}},
+        // 24 lines make a window taller than the screen: it starts above it.
+        {MB_OK, 0, 24, 112, 460, 16, 16, {16}, 416, {260, -3, 380, 484}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "style " << c.style << " width " << c.text_w << " lines " << c.lines);
+        std::string message = c.text_w > 0 ? text_of_width(c.text_w) : "";
+        for (int i = 0; c.text_w == 0 && i < c.lines; ++i) message += i == 0 ? "l" : "\nl";
+        on_shown = [](const Shown &) { press(VK_ESCAPE), press(VK_RETURN); };
+        shown.clear();
+        box(message.c_str(), "Layout", c.style);
+        ASSERT_EQ(shown.size(), 1u);
+        const Shown &s = shown[0];
+        EXPECT_EQ(s.info.line_count, c.lines);
+        EXPECT_EQ(s.client.right - s.client.left, c.client_w);
+        EXPECT_EQ(s.client.bottom - s.client.top, c.client_h);
+        EXPECT_EQ(s.info.text_x, c.text_x);
+        EXPECT_EQ(s.info.text_y, c.text_y);
+        ASSERT_EQ(s.buttons.size(), c.lefts.size());
+        for (size_t i = 0; i < c.lefts.size(); ++i) {
+            EXPECT_EQ(s.buttons[i],
+                      (W16Rect{c.lefts[i], c.top, static_cast<int16_t>(c.lefts[i] + 80),
+                               static_cast<int16_t>(c.top + 28)}));
+        }
+        EXPECT_EQ(s.window, c.window);
+        w16_queue_reset();
+    }
+}
+
 TEST_F(MsgBoxTest, AnIconBoxWithOneLineCentresTheTextBesideTheIcon) {
     on_shown = [](const Shown &) { press(VK_RETURN); };
     box(text_of_width(100).c_str(), "Icon", MB_ICONEXCLAMATION | MB_OKCANCEL);
@@ -392,6 +486,82 @@ TEST_F(MsgBoxTest, LongLinesBreakAtTheLastBlankThatFitsElseMidWord) {
     ASSERT_EQ(b.line_count, 2);
     EXPECT_EQ(std::string(b.lines[0]), word + " " + word);
     EXPECT_EQ(std::string(b.lines[1]), word);
+}
+
+// Line breaking: 400 pixels still fit; a break at a run of blanks falls at
+// its last blank (the blanks before it stay on the line, those after are
+// skipped); line feeds end pieces (an empty piece is an empty line); only a
+// carriage return that ends a piece is dropped; a piece's own leading
+// blanks stay.
+TEST_F(MsgBoxTest, LinesBreakAtPiecesAndAtTheLastBlankThatFits) {
+    const std::string w400 = text_of_width(400);
+    const std::string w150 = text_of_width(150);
+    ASSERT_EQ(sys_text_width(" "), 6);
+    const struct {
+        std::string text;
+        std::vector<std::string> lines;
+        int32_t client_w;
+    } cases[] = {
+        {w400, {w400}, 432},
+        {w150 + " " + w150 + "    " + w150, {w150 + " " + w150 + "   ", w150}, 16 + 324 + 16},
+        {"ab\n", {"ab", ""}, 112},
+        {"\n", {"", ""}, 112},
+        {"ab\r\ncd\r", {"ab", "cd"}, 112},
+        {"a\rb", {"a\rb"}, 112},
+        {"  ab", {"  ab"}, 112},
+    };
+    on_shown = [](const Shown &) { press(VK_RETURN); };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        shown.clear();
+        box(c.text.c_str(), "Lines", MB_OK);
+        ASSERT_EQ(shown.size(), 1u);
+        const MsgBoxInfo &info = shown[0].info;
+        std::vector<std::string> lines;
+        for (int i = 0; i < info.line_count; ++i) lines.emplace_back(info.lines[i]);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(shown[0].client.right - shown[0].client.left, c.client_w);
+    }
+}
+
+// Keys when no button has the focus start from the default button; a
+// character is a mnemonic only as a whole: one with a high byte is none.
+TEST_F(MsgBoxTest, KeysWithoutAFocusedButtonStartFromTheDefault) {
+    enum Step { kEnter, kTab, kLeft, kWide };
+    const struct {
+        std::vector<Step> steps;
+        int16_t want;
+    } cases[] = {
+        {{kEnter}, IDNO},
+        {{kTab, kEnter}, IDCANCEL},
+        {{kLeft, kEnter}, IDYES},
+        {{kWide, kEnter}, IDNO},  // 0x159 is no 'Y'
+    };
+    for (const auto &c : cases) {
+        on_shown = [&c](const Shown &s) {
+            w16_SetFocus(s.box);
+            ASSERT_EQ(w16_wnd_focus(), s.box);
+            for (const Step step : c.steps) {
+                switch (step) {
+                    case kEnter:
+                        press(VK_RETURN);
+                        break;
+                    case kTab:
+                        press(VK_TAB);
+                        break;
+                    case kLeft:
+                        press(VK_LEFT);
+                        break;
+                    case kWide:
+                        w16_queue_post(s.box, WM_CHAR, 0x159, 0);
+                        break;
+                }
+            }
+        };
+        shown.clear();
+        EXPECT_EQ(box("Sure?", "Keys", MB_YESNOCANCEL | MB_DEFBUTTON2), c.want);
+        w16_queue_reset();
+    }
 }
 
 TEST_F(MsgBoxTest, ANullCaptionShowsErrorAndANullTextNoLine) {
