@@ -221,6 +221,9 @@ int32_t button_proc(uint16_t hwnd, uint16_t message, uint16_t wparam, int32_t lp
             w16_SetCapture(hwnd);
             s.tracking = 1;
             if (w16_wnd_focus() != hwnd) w16_SetFocus(hwnd);
+            // The focus change may have let some procedure destroy the button:
+            // its state slot is already clean for the next control.
+            if (!w16_wnd_is_window(hwnd)) return 0;
             set_pressed(hwnd, s, 1);
             return 0;
         case WM_LBUTTONUP:

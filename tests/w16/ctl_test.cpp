@@ -10,6 +10,7 @@
 
 #include "platform/w16/gdi_draw.h"
 #include "platform/w16/user_calls.h"
+#include "platform/w16/user_ctl_int.h"
 #include "platform/w16/vm_mem.h"
 #include "tests/w16/ctl_kit.h"
 
@@ -110,6 +111,28 @@ TEST_F(Buttons, TheClickNamesTheButtonAndItsId) {
     send(b, WM_LBUTTONUP, 0, int32_t(make_lparam(3, 3)));
     EXPECT_TRUE(same_sequence(only(take(), {WM_COMMAND}),
                               {{parent, WM_COMMAND, 7, int64_t(make_lparam(b, BN_CLICKED))}}));
+}
+
+// A parent that destroys the button while the press moves the focus to it:
+// the press leaves nothing behind in the state the next control given that
+// handle starts from.
+TEST_F(Buttons, AButtonDestroyedWhileAPressTakesTheFocusLeavesNoPressBehind) {
+    const uint16_t b = control("BUTTON", BS_PUSHBUTTON, 10, 10, 60, 24, "OK");
+    w16_SetFocus(parent);
+    answer = [this, b](const Seen &s, uint32_t *) {
+        if (s.hwnd == parent && s.message == WM_KILLFOCUS && s.wparam == b) w16_DestroyWindow(b);
+        return false;
+    };
+    events.clear();
+    send(b, WM_LBUTTONDOWN, 1, int32_t(make_lparam(3, 3)));
+    answer = nullptr;
+    EXPECT_FALSE(w16_wnd_is_window(b));
+    EXPECT_TRUE(events_of(OBS_BUTTON).empty());
+    // The slot the next control with this handle starts from is clean.
+    const w16ctl::ControlState &left = w16ctl::state_of(b);
+    EXPECT_EQ(left.pressed, 0);
+    EXPECT_EQ(left.tracking, 0);
+    EXPECT_EQ(left.focus, 0);
 }
 
 TEST_F(Buttons, StatesAndChecks) {
