@@ -85,6 +85,77 @@ TEST_F(NcTest, ThePartsOfEachKindOfFrame) {
     EXPECT_EQ(r, (W16Rect{-4, -4, 14, 14}));
 }
 
+TEST_F(NcTest, ThePartsAndClientRectangleOfMoreStyleCombinations) {
+    constexpr W16Rect kNone{};
+    const struct {
+        const char *what;
+        uint32_t ex_style, style;
+        int x, y, cx, cy;
+        bool child;
+        uint16_t menu;
+        W16Rect interior, caption, sysbox, maxbox, minbox, menubar, vscroll, hscroll, sizebox,
+            client;
+    } cases[] = {
+        {"modal frame with a caption: 4 pixels under it",
+         WS_EX_DLGMODALFRAME,
+         WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MAXIMIZEBOX,
+         10, 20, 120, 90, false, 0,
+         {14, 24, 126, 106}, {14, 24, 126, 43}, {14, 24, 32, 42}, {108, 24, 126, 42}, kNone,
+         kNone, kNone, kNone, kNone, {14, 43, 126, 106}},
+        {"a thick frame without a caption, a menu bar at the frame",
+         0,
+         WS_POPUP | WS_THICKFRAME,
+         0, 0, 150, 120, false, kSomeMenu,
+         {3, 3, 147, 117}, kNone, kNone, kNone, kNone, {3, 3, 147, 21}, kNone, kNone, kNone,
+         {3, 21, 147, 117}},
+        {"a child's menu is its id: no bar; boxes without WS_CAPTION are not drawn",
+         0,
+         WS_CHILD | WS_BORDER | WS_SYSMENU | WS_MINIMIZEBOX,
+         5, 5, 60, 40, true, 7,
+         {6, 6, 64, 44}, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, {6, 6, 64, 44}},
+        {"a captioned child with bars: no menu row, bars inside the frame",
+         0,
+         WS_CHILD | WS_CAPTION | WS_VSCROLL | WS_HSCROLL,
+         0, 0, 100, 100, true, 7,
+         {1, 1, 99, 99}, {1, 1, 99, 20}, kNone, kNone, kNone, kNone, {83, 20, 99, 83},
+         {1, 83, 83, 99}, {83, 83, 99, 99}, {1, 20, 83, 83}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint16_t parent =
+            c.child ? create("Test", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300) : uint16_t{0};
+        const uint16_t w = w16_create_window(c.ex_style, "Test", 0, 0, c.style, c.x, c.y, c.cx,
+                                             c.cy, parent, c.menu, kGameInstance, 0);
+        ASSERT_NE(w, 0);
+        const NcParts p = parts(w);
+        EXPECT_EQ(p.interior, c.interior);
+        EXPECT_EQ(p.caption, c.caption);
+        EXPECT_EQ(p.sysbox, c.sysbox);
+        EXPECT_EQ(p.maxbox, c.maxbox);
+        EXPECT_EQ(p.minbox, c.minbox);
+        EXPECT_EQ(p.menubar, c.menubar);
+        EXPECT_EQ(p.vscroll, c.vscroll);
+        EXPECT_EQ(p.hscroll, c.hscroll);
+        EXPECT_EQ(p.sizebox, c.sizebox);
+        EXPECT_EQ(client_rect_screen(w), c.client);
+        w16_DestroyWindow(parent != 0 ? parent : w);
+    }
+    // Smaller than its margins: the client rectangle collapses at its top left.
+    const uint16_t tiny = create("Test", WS_POPUP | WS_CAPTION | WS_VSCROLL, 30, 40, 10, 12);
+    EXPECT_EQ(client_rect_screen(tiny), (W16Rect{31, 60, 31, 60}));
+    // Minimized: the whole window rectangle is the interior, nothing else.
+    const uint16_t m = create("Test", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 0, 0, 200,
+                              100, 0, kSomeMenu);
+    w16_ShowWindow(m, SW_MINIMIZE);
+    const NcParts p = parts(m);
+    EXPECT_EQ(p.interior, window_rect(m));
+    for (const W16Rect &r :
+         {p.caption, p.sysbox, p.maxbox, p.minbox, p.menubar, p.vscroll, p.hscroll, p.sizebox}) {
+        EXPECT_EQ(r, kNone);
+    }
+    EXPECT_EQ(client_rect_screen(m), window_rect(m));
+}
+
 TEST_F(NcTest, HitTestsOverEachKindOfFrame) {
     const uint16_t top = create("Test", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100);
     const uint16_t dlg = create("Test", WS_POPUP | WS_DLGFRAME | WS_THICKFRAME, 300, 0, 100, 50);
@@ -117,6 +188,17 @@ TEST_F(NcTest, HitTestsOverEachKindOfFrame) {
         {menu, 0, 250, HTBORDER},    {bars, 390, 210, HTVSCROLL},
         {bars, 310, 270, HTHSCROLL}, {bars, 390, 270, HTGROWBOX},
         {bars, 310, 210, HTCLIENT},  {small, icon.left + 5, icon.top + 5, HTCAPTION},
+        // The sizing corners are 18 pixels long on every edge.
+        {top, 17, 0, HTTOPLEFT},     {top, 18, 0, HTTOP},
+        {top, 181, 2, HTTOP},        {top, 182, 2, HTTOPRIGHT},
+        {top, 199, 17, HTTOPRIGHT},  {top, 199, 18, HTRIGHT},
+        {top, 199, 82, HTBOTTOMRIGHT}, {top, 181, 97, HTBOTTOM},
+        {top, 2, 81, HTLEFT},        {top, 17, 98, HTBOTTOMLEFT},
+        // Box edges: the system box and the caption boxes end at row 21.
+        {top, 20, 20, HTSYSMENU},    {top, 21, 10, HTCAPTION},
+        {top, 10, 21, HTCAPTION},    {top, 178, 10, HTREDUCE},
+        {top, 179, 10, HTZOOM},      {top, 196, 20, HTZOOM},
+        {top, 100, 22, HTCLIENT},    {bars, 300, 200, HTBORDER},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(hit(c.hwnd, c.x, c.y), c.want)
@@ -150,6 +232,26 @@ TEST_F(NcTest, ScrollBarArrowsShaftAndThumb) {
     EXPECT_EQ(info.second_arrow, (W16Rect{285, 25, 300, 40}));
     EXPECT_EQ(info.shaft, (W16Rect{}));
     EXPECT_EQ(info.thumb, (W16Rect{}));
+    // Horizontal, 148 long under a border: the bar loses its top row, the
+    // thumb moves along x; a range of 10 to 30 at 15 puts it a quarter along.
+    const uint16_t h =
+        create("Test", WS_POPUP | WS_BORDER | WS_HSCROLL | WS_VISIBLE, 0, 200, 150, 60);
+    w16_SetScrollRange(h, 0, 10, 30, 0);
+    w16_SetScrollPos(h, 0, 15, 0);
+    ASSERT_EQ(w16_wnd_scroll_bar(h, 0, &info), 1);
+    EXPECT_EQ(info.first_arrow, (W16Rect{1, 244, 16, 259}));
+    EXPECT_EQ(info.second_arrow, (W16Rect{134, 244, 149, 259}));
+    EXPECT_EQ(info.shaft, (W16Rect{17, 244, 133, 259}));
+    EXPECT_EQ(info.thumb, (W16Rect{42, 244, 58, 259}));
+    EXPECT_EQ(info.vertical, 0u);
+    EXPECT_EQ(info.minimum, 10);
+    EXPECT_EQ(info.maximum, 30);
+    EXPECT_EQ(info.position, 15);
+    // A dragged offset beyond the shaft stops at its end.
+    w16_wnd_scroll_show(h, 0, 0, 500);
+    ASSERT_EQ(w16_wnd_scroll_bar(h, 0, &info), 1);
+    EXPECT_EQ(info.thumb, (W16Rect{117, 244, 133, 259}));
+    w16_wnd_scroll_show(h, 0, 0, -1);
 }
 
 TEST_F(NcTest, FramesCaptionsAndBoxesArePaintedAtTheirPixels) {

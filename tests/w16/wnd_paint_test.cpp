@@ -234,6 +234,68 @@ TEST_F(PaintTest, AParentPaintingOverItsChildrenMakesThemRedrawTheirFrames) {
     EXPECT_TRUE(take().empty());
 }
 
+TEST_F(PaintTest, OnlyPaintsThatReachAChildsFrameMakeItRedrawIt) {
+    // c at (10, 10, 60, 60) in a frameless p at the origin; its client is
+    // (11, 11, 59, 59). g is c's child at (5, 5, 25, 25) of c's client:
+    // screen (16, 16, 36, 36) with a border, client (17, 17, 35, 35).
+    const uint16_t p = create("Plain", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+    const uint16_t c = create("Plain", WS_CHILD | WS_BORDER | WS_VISIBLE, 10, 10, 50, 50, p);
+    const uint16_t g = create("Plain", WS_CHILD | WS_BORDER | WS_VISIBLE, 5, 5, 20, 20, c);
+    settle();
+    const uint32_t rect = scratch(0x2500);
+    const uint32_t ps = scratch(0x2400);
+    const struct {
+        W16Rect rect;  // painted by p, in its client coordinates
+        bool c_frame, g_frame;
+    } cases[] = {
+        {{40, 40, 50, 50}, false, false},     // inside c's client, beside g
+        {{11, 11, 59, 59}, false, true},      // c's whole client, g's frame within it
+        {{5, 5, 12, 12}, true, false},        // c's top left corner
+        {{58, 30, 70, 40}, true, false},      // c's right column
+        {{20, 20, 30, 30}, false, false},     // inside g's client
+        {{34, 20, 36, 30}, false, true},      // g's right column
+        {{100, 100, 120, 120}, false, false}, // no child at all
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.rect.left << "," << k.rect.top);
+        w16_rect_write(rect, k.rect);
+        w16_InvalidateRect(p, rect, 0);
+        w16_ValidateRect(c, 0);
+        w16_ValidateRect(g, 0);
+        w16_UpdateWindow(p);  // the default procedure paints the rectangle over c and g
+        take();
+        for (const auto &[w, want] : {std::pair{c, k.c_frame}, std::pair{g, k.g_frame}}) {
+            w16_BeginPaint(w, ps);
+            w16_EndPaint(w, ps);
+            const std::vector<Seen> got = only(take(), {WM_NCPAINT});
+            if (want) {
+                EXPECT_TRUE(same_sequence(got, {{w, WM_NCPAINT, 1, 0}})) << w;
+            } else {
+                EXPECT_TRUE(got.empty()) << w;
+            }
+        }
+    }
+}
+
+TEST_F(PaintTest, AnExposureRedrawsTheFrameOnlyWhereItTouchesOne) {
+    // Under a cover at (0, 0, 300, 300): a frameless window wholly under it,
+    // a bordered one wholly under it and a frameless one only partly.
+    const uint16_t inside = create("Plain", WS_POPUP | WS_VISIBLE, 20, 20, 50, 50);
+    const uint16_t bordered = create("Plain", WS_POPUP | WS_BORDER | WS_VISIBLE, 100, 20, 50, 50);
+    const uint16_t partly = create("Plain", WS_POPUP | WS_VISIBLE, 250, 250, 100, 100);
+    const uint16_t cover = create("Plain", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300);
+    settle();
+    w16_ShowWindow(cover, SW_HIDE);
+    EXPECT_TRUE(same_sequence(only(take(), {WM_NCPAINT, WM_ERASEBKGND}),
+                              {
+                                  {partly, WM_NCPAINT, 1, 0},
+                                  {partly, WM_ERASEBKGND, kAny, 0},
+                                  {bordered, WM_NCPAINT, 1, 0},
+                                  {bordered, WM_ERASEBKGND, kAny, 0},
+                                  {inside, WM_ERASEBKGND, kAny, 0},
+                              }));
+}
+
 TEST_F(PaintTest, ADispatchedWmPaintThatIsNotAnsweredIsValidatedWithANote) {
     const uint16_t w = create("Plain", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
     settle();
