@@ -329,6 +329,36 @@ TEST_F(NcTest, ScrollBarsArePaintedWithArrowsAndThumb) {
     EXPECT_EQ(pixel(93, 7), slot(kBlack));
 }
 
+TEST_F(NcTest, AMinimizedWindowShowsNoFaceWithoutAnIconAndTheDesktopWhenTheIconFails) {
+    w16_desktop_rgb = 0x808000;
+    register_class("Bare");
+    register_class("BadIcon", 0, 0, 0, 0x1234);  // names no icon: decoding fails
+    const uint16_t bare = create("Bare", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100);
+    const uint16_t bad = create("BadIcon", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 0, 200, 100);
+    w16_ShowWindow(bare, SW_MINIMIZE);
+    w16_ShowWindow(bad, SW_MINIMIZE);
+    Rgn *screen = static_cast<Rgn *>(host_alloc(sizeof(Rgn)));
+    rgn_set(*screen, W16Rect{0, 0, w16_screen_w, w16_screen_h});
+    for (const uint16_t w : {bare, bad}) {
+        const W16Rect r = window_rect(w);
+        w16_nc_fill_rgb(*screen, r.left, r.top, r.right, r.bottom, 0x0000FF);
+    }
+    events.clear();
+    w16_SendMessage(bare, WM_NCPAINT, 1, 0);
+    EXPECT_TRUE(events_of(OBS_DRAW).empty());
+    const W16Rect b = window_rect(bare);
+    EXPECT_EQ(pixel(b.left + 1, b.top + 1), slot(0x0000FF));
+    w16_SendMessage(bad, WM_NCPAINT, 1, 0);
+    const W16Rect r = window_rect(bad);
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+        for (int32_t x = r.left; x < r.right; ++x) {
+            ASSERT_EQ(pixel(x, y), slot(0x808000)) << x << "," << y;
+        }
+    }
+    host_free(screen);
+    w16_desktop_rgb = 0;
+}
+
 TEST_F(NcTest, MenuTextsLoseTheirAmpersandsAndKeepTheFirstMnemonic) {
     const struct {
         const char *text;
