@@ -8,6 +8,7 @@
 #include "platform/w16/gdi_pal.h"
 #include "platform/w16/queue.h"
 #include "platform/w16/vm_mem.h"
+#include "platform/w16/w16_clock.h"
 #include "tests/w16/wnd_kit.h"
 
 namespace {
@@ -312,6 +313,28 @@ TEST_F(PaintTest, ADispatchedWmPaintThatIsNotAnsweredIsValidatedWithANote) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "w16: WM_PAINT left its update region; validated (choice)\n");
     EXPECT_EQ(w16_PeekMessage(msg, 0, WM_PAINT, WM_PAINT, PM_REMOVE), 0);
+}
+
+TEST_F(PaintTest, AWmPaintTakenAgainWithoutValidationMovesTheClock) {
+    const uint16_t w = create("Plain", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    settle();
+    w16_InvalidateRect(w, 0, 0);
+    const uint32_t msg = scratch(0x2600);
+    // Taken and dropped without painting: the region stays, the same WM_PAINT
+    // comes again in the same microsecond and the clock moves on by 1 ms.
+    ASSERT_EQ(w16_PeekMessage(msg, 0, WM_PAINT, WM_PAINT, PM_REMOVE), 1);
+    const uint64_t t0 = w16_clock_us();
+    ASSERT_EQ(w16_PeekMessage(msg, 0, WM_PAINT, WM_PAINT, PM_REMOVE), 1);
+    EXPECT_EQ(mem_rd16(msg), w);
+    EXPECT_EQ(w16_clock_us(), t0 + 1000);
+    // Painted in between (BeginPaint validates): no throttle.
+    const uint32_t ps = scratch(0x2400);
+    w16_BeginPaint(w, ps);
+    w16_EndPaint(w, ps);
+    w16_InvalidateRect(w, 0, 0);
+    const uint64_t t1 = w16_clock_us();
+    ASSERT_EQ(w16_PeekMessage(msg, 0, 0, 0, PM_REMOVE), 1);
+    EXPECT_EQ(w16_clock_us(), t1);
 }
 
 TEST_F(PaintTest, TheWindowToPaintIsTakenTopDownParentsBeforeChildren) {
