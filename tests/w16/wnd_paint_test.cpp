@@ -249,13 +249,13 @@ TEST_F(PaintTest, OnlyPaintsThatReachAChildsFrameMakeItRedrawIt) {
         W16Rect rect;  // painted by p, in its client coordinates
         bool c_frame, g_frame;
     } cases[] = {
-        {{40, 40, 50, 50}, false, false},     // inside c's client, beside g
-        {{11, 11, 59, 59}, false, true},      // c's whole client, g's frame within it
-        {{5, 5, 12, 12}, true, false},        // c's top left corner
-        {{58, 30, 70, 40}, true, false},      // c's right column
-        {{20, 20, 30, 30}, false, false},     // inside g's client
-        {{34, 20, 36, 30}, false, true},      // g's right column
-        {{100, 100, 120, 120}, false, false}, // no child at all
+        {{40, 40, 50, 50}, false, false},      // inside c's client, beside g
+        {{11, 11, 59, 59}, false, true},       // c's whole client, g's frame within it
+        {{5, 5, 12, 12}, true, false},         // c's top left corner
+        {{58, 30, 70, 40}, true, false},       // c's right column
+        {{20, 20, 30, 30}, false, false},      // inside g's client
+        {{34, 20, 36, 30}, false, true},       // g's right column
+        {{100, 100, 120, 120}, false, false},  // no child at all
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(testing::Message() << k.rect.left << "," << k.rect.top);
