@@ -913,4 +913,80 @@ TEST_F(PresentProfiles, TheRefusalTextIsCutToFitItsHint) {
     EXPECT_LE(body.size(), 639u);
 }
 
+// The layout of the shown frame follows the visible profile: its play screen
+// takes only the "any source" aspect bit, a 320 x 200 frame the classic bit
+// unless the profile wants square pixels, and one-to-one (while the profile
+// plays) drops both and takes the factor rule.
+TEST_F(PresentProfiles, TheLayoutFollowsThePlayAndSquareAnswersOfTheProfile) {
+    static int32_t in_play = 0, square = 0;
+    static const PresentProfile kPlay = [] {
+        PresentProfile p = kFakeDos;
+        p.in_play = [] { return in_play; };
+        p.square_only = [] { return square; };
+        return p;
+    }();
+    struct Case {
+        int32_t aspect, one, play, square, src_w, src_h;
+        int32_t bits, policy, active, pic_w, pic_h, pic_x, pic_y;
+    };
+    const Case cases[] = {
+        {3, 0, 0, 0, 320, 200, 1, 0, 0, 2240, 1600, 160, 0},  // pair (7, 8)
+        {3, 0, 0, 1, 320, 200, 0, 0, 0, 2560, 1600, 0, 0},    // square only
+        {2, 0, 0, 0, 320, 200, 0, 0, 0, 2560, 1600, 0, 0},    // not in play
+        {3, 0, 1, 0, 320, 200, 2, 0, 0, 2240, 1600, 160, 0},
+        {1, 0, 1, 0, 320, 200, 0, 0, 0, 2560, 1600, 0, 0},    // in play: bit 1 counts not
+        {3, 0, 0, 0, 640, 400, 0, 0, 0, 2560, 1600, 0, 0},
+        {2, 0, 1, 1, 640, 400, 2, 0, 0, 2133, 1600, 213, 0},  // no pair: fitted at 4:3
+        {3, 1, 1, 0, 320, 200, 0, 2, 1, 320, 200, 1120, 700},
+        {3, 1, 0, 0, 320, 200, 1, 0, 0, 2240, 1600, 160, 0},  // one-to-one waits for play
+    };
+    present_profile_register(1, &kPlay);
+    set_view(2560, 1600);
+    ASSERT_EQ(present_start_profile(1, nullptr), 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "aspect " << c.aspect << " one " << c.one << " play "
+                                        << c.play << " square " << c.square << " source "
+                                        << c.src_w << "x" << c.src_h);
+        in_play = c.play, square = c.square;
+        present_frame_init(&g_fake.frame, c.src_w, c.src_h);
+        present_set_one_to_one(c.one);
+        present_set_options(0, 0, c.aspect);
+        EXPECT_EQ(present_layout_aspect(c.src_w, c.src_h), c.bits);
+        EXPECT_EQ(present_layout_policy(), c.policy);
+        EXPECT_EQ(present_one_to_one_active(), c.active);
+        ASSERT_NE(present_view_layout(), nullptr);
+        const ViewLayout &l = present_view_layout()->layout;
+        EXPECT_EQ(l.pic_w, c.pic_w);
+        EXPECT_EQ(l.pic_h, c.pic_h);
+        EXPECT_EQ(l.pic_x, c.pic_x);
+        EXPECT_EQ(l.pic_y, c.pic_y);
+        ViewLayout framed;
+        present_layout_frame(&framed, 2560, 1600, c.src_w, c.src_h);
+        EXPECT_EQ(present_layout_equal(&framed, &l), 1);
+    }
+    in_play = square = 0;
+}
+
+// A profile-drawn pointer is magnified from the Windows screen's factors in
+// the same view and from the picture actually shown.
+TEST_F(PresentProfiles, PointerFactorsComeFromTheScreenAndTheShownPicture) {
+    struct Case {
+        int32_t dos, aspect, fx, fy;
+    };
+    // 1920 x 1080: the 640 x 480 screen at 2 (factors 2, 2); the 320 x 200
+    // frame at 5 (1600 x 1000), or at the pair (4, 5) as 1280 x 1000 at 4:3.
+    const Case cases[] = {{0, 0, 3, 3}, {0, 1, 3, 3}, {1, 0, 4, 4}, {1, 1, 3, 4}};
+    present_profile_register(1, &kFakeDos);
+    set_view(1920, 1080);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "dos " << c.dos << " aspect " << c.aspect);
+        ASSERT_EQ(present_start_profile(c.dos, nullptr), 0);
+        present_set_options(0, 0, c.aspect);
+        int32_t fx = -1, fy = -1;
+        present_pointer_factors(&fx, &fy);
+        EXPECT_EQ(fx, c.fx);
+        EXPECT_EQ(fy, c.fy);
+    }
+}
+
 }  // namespace present_core_test_cpp
