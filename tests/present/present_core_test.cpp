@@ -989,4 +989,44 @@ TEST_F(PresentProfiles, PointerFactorsComeFromTheScreenAndTheShownPicture) {
     }
 }
 
+// Aspect bits that change without moving the picture (the classic bit with no
+// fitting pair keeps square pixels at the common factor) take the new layout
+// but redraw only the damage; a change that moves it redraws everything.
+TEST_F(PresentProfiles, AnAspectChangeThatKeepsThePictureRedrawsOnlyTheDamage) {
+    static int32_t square = 0;
+    static const PresentProfile kSquare = [] {
+        PresentProfile p = kFakeDos;
+        p.square_only = [] { return square; };
+        return p;
+    }();
+    struct Case {
+        int32_t view_w, view_h, pic_y;
+        bool whole;
+    };
+    const Case cases[] = {{1280, 960, 80, false}, {2560, 1600, 0, true}};
+    present_profile_register(1, &kSquare);
+    present_set_options(0, 0, kAspect320x200);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "view " << c.view_w << "x" << c.view_h);
+        square = 0;
+        set_view(c.view_w, c.view_h);
+        ASSERT_EQ(present_start_profile(1, nullptr), 0);
+        ASSERT_EQ(present_view_layout()->layout.aspect_y, 6);
+        const size_t poison = size_t(c.view_h / 2) * c.view_w + c.view_w / 2;
+        view[poison] = 0x00DEAD;
+        g_fake.frame.pixels[0] = 0x00ABCD;
+        present_frame_damage(&g_fake.frame, DirtyRect{0, 0, 1, 1});
+        square = 1;
+        present_tick_at(1000000);
+        const ViewLayout &l = present_view_layout()->layout;
+        EXPECT_EQ(l.aspect_y, 1);
+        EXPECT_EQ(l.aspect_x, 1);
+        EXPECT_EQ(l.pic_y, c.pic_y);
+        EXPECT_EQ(view[size_t(l.pic_y) * c.view_w + l.pic_x], 0x00ABCDu);
+        EXPECT_EQ(view[poison] != 0x00DEAD, c.whole);
+        ASSERT_EQ(present_start_profile(0, nullptr), 0);
+    }
+    square = 0;
+}
+
 }  // namespace present_core_test_cpp
