@@ -392,6 +392,30 @@ TEST_F(PresentMenus, MenusAreReadOnEveryFrameAndAtMostEvery8msFromTheTick) {
     EXPECT_EQ(present_menu_at(b.left + 4, b.top + 2), 0);
 }
 
+// A menu bar counts only where its window shows: a window over part of it
+// cuts it in two, a hidden window's bar is no menu.
+TEST_F(PresentMenus, OnlyTheShownPartsOfAMenuBarCount) {
+    register_class("PCover");
+    headless_advance_us(1000);
+    present_menu_at(0, 0);  // the menus are wanted from now on
+    const W16Rect b = bar();
+    const int32_t mid = (b.left + b.right) / 2, y = b.top + 2;
+    const uint16_t cover = create("PCover", WS_POPUP | WS_VISIBLE, mid - 20, b.top - 5, 40, 30);
+    ASSERT_NE(cover, 0);
+    pump();
+    frame();
+    struct Case {
+        int32_t x, inside;
+    };
+    const Case cases[] = {{b.left, 1},  {mid - 21, 1}, {mid - 20, 0},
+                          {mid + 19, 0}, {mid + 20, 1}, {b.right - 1, 1}};
+    for (const Case &c : cases) EXPECT_EQ(present_menu_at(c.x, y), c.inside) << c.x;
+    w16_ShowWindow(window, SW_HIDE);
+    pump();
+    frame();
+    EXPECT_EQ(present_menu_at(b.left, y), 0);
+}
+
 TEST_F(PresentMenus, AnOpenPopupCountsAsMenu) {
     headless_advance_us(1000);
     present_menu_at(0, 0);  // the menus are wanted from now on
