@@ -868,6 +868,48 @@ TEST_F(PresentProfiles, TheHostCursorFollowsTheVisibleProfile) {
     EXPECT_EQ(headless_cursor()->which, int(HostStockCursor::IBeam));
 }
 
+// The tick follows a profile-drawn cursor: its picture is set again only when
+// it changed or was not shown; when the profile stops drawing one, the
+// game's cursor (here the arrow, the game having set none) comes back once.
+TEST_F(PresentProfiles, TheTickSetsAProfileCursorOnlyWhenItChanges) {
+    static const uint32_t kPicture[4] = {0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000};
+    static int32_t drawn = 1, changed = 0;
+    static const PresentProfile kDrawing = [] {
+        PresentProfile p = kFakeDos;
+        p.cursor = [](PresentCursor *c, int32_t *ch) -> int32_t {
+            *c = PresentCursor{kPicture, 2, 2, 1, 0};
+            *ch = changed;
+            return drawn;
+        };
+        return p;
+    }();
+    headless_set_screen(1920, 1200, 1, 60);
+    ASSERT_EQ(hm_create_window(0, 640, 480, 0), 0);
+    headless_set_pointer(100, 100);
+    drawn = 1, changed = 0;
+    present_profile_register(1, &kDrawing);
+    ASSERT_EQ(present_start_profile(1, nullptr), 0);
+    struct Step {
+        int32_t drawn, changed, sets;
+        bool stock;
+    };
+    const Step steps[] = {
+        {1, 0, 0, false}, {1, 1, 1, false}, {0, 0, 1, true},
+        {0, 1, 0, true},  {1, 0, 1, false}, {1, 0, 0, false},
+    };
+    uint64_t now = 1000;
+    for (const Step &s : steps) {
+        SCOPED_TRACE(testing::Message() << "drawn " << s.drawn << " changed " << s.changed);
+        drawn = s.drawn, changed = s.changed;
+        const int before = headless_cursor_sets();
+        present_tick_at(now += 1000);
+        EXPECT_EQ(headless_cursor_sets(), before + s.sets);
+        ASSERT_NE(headless_cursor(), nullptr);
+        EXPECT_EQ(headless_cursor()->stock, s.stock);
+    }
+    drawn = 1, changed = 0;
+}
+
 // A profile's play screen spreads its scan lines as a 320 x 200 picture (the
 // classic aspect option only); its own input frame 2 halves the rows counted.
 TEST_F(PresentProfiles, APlayScreenSpreadsScanLinesAsTheClassicPicture) {
