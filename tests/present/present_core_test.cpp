@@ -407,7 +407,7 @@ TEST_F(PresentMenus, OnlyTheShownPartsOfAMenuBarCount) {
     struct Case {
         int32_t x, inside;
     };
-    const Case cases[] = {{b.left, 1},  {mid - 21, 1}, {mid - 20, 0},
+    const Case cases[] = {{b.left, 1},   {mid - 21, 1}, {mid - 20, 0},
                           {mid + 19, 0}, {mid + 20, 1}, {b.right - 1, 1}};
     for (const Case &c : cases) EXPECT_EQ(present_menu_at(c.x, y), c.inside) << c.x;
     w16_ShowWindow(window, SW_HIDE);
@@ -1000,7 +1000,7 @@ TEST_F(PresentProfiles, TheLayoutFollowsThePlayAndSquareAnswersOfTheProfile) {
         {3, 0, 0, 1, 320, 200, 0, 0, 0, 2560, 1600, 0, 0},    // square only
         {2, 0, 0, 0, 320, 200, 0, 0, 0, 2560, 1600, 0, 0},    // not in play
         {3, 0, 1, 0, 320, 200, 2, 0, 0, 2240, 1600, 160, 0},
-        {1, 0, 1, 0, 320, 200, 0, 0, 0, 2560, 1600, 0, 0},    // in play: bit 1 counts not
+        {1, 0, 1, 0, 320, 200, 0, 0, 0, 2560, 1600, 0, 0},  // in play: bit 1 counts not
         {3, 0, 0, 0, 640, 400, 0, 0, 0, 2560, 1600, 0, 0},
         {2, 0, 1, 1, 640, 400, 2, 0, 0, 2133, 1600, 213, 0},  // no pair: fitted at 4:3
         {3, 1, 1, 0, 320, 200, 0, 2, 1, 320, 200, 1120, 700},
@@ -1010,9 +1010,9 @@ TEST_F(PresentProfiles, TheLayoutFollowsThePlayAndSquareAnswersOfTheProfile) {
     set_view(2560, 1600);
     ASSERT_EQ(present_start_profile(1, nullptr), 0);
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "aspect " << c.aspect << " one " << c.one << " play "
-                                        << c.play << " square " << c.square << " source "
-                                        << c.src_w << "x" << c.src_h);
+        SCOPED_TRACE(testing::Message()
+                     << "aspect " << c.aspect << " one " << c.one << " play " << c.play
+                     << " square " << c.square << " source " << c.src_w << "x" << c.src_h);
         in_play = c.play, square = c.square;
         present_frame_init(&g_fake.frame, c.src_w, c.src_h);
         present_set_one_to_one(c.one);
