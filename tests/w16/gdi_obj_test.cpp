@@ -481,7 +481,8 @@ TEST_F(ObjTest, ThePoolHands8192HandlesAndSaysWhenItIsEmpty) {
         {"pen", [](uint32_t, uint16_t) { return w16_CreatePen(0, 1, 0); }},
         {"pattern brush", [](uint32_t, uint16_t bm) { return w16_CreatePatternBrush(bm); }},
         {"bitmap", [](uint32_t, uint16_t) { return w16_CreateBitmap(2, 2, 1, 8, 0); }},
-        {"DIB", [](uint32_t, uint16_t) { return w16_CreateDIBitmap(0, kInfo, 4, kBits, kInfo, 0); }},
+        {"DIB",
+         [](uint32_t, uint16_t) { return w16_CreateDIBitmap(0, kInfo, 4, kBits, kInfo, 0); }},
         {"font", [](uint32_t, uint16_t) { return w16_CreateFontIndirect(vm_addr(0x1008, 0x400)); }},
         {"palette", [](uint32_t at, uint16_t) { return w16_CreatePalette(at); }},
     };
