@@ -392,6 +392,30 @@ TEST_F(PresentMenus, MenusAreReadOnEveryFrameAndAtMostEvery8msFromTheTick) {
     EXPECT_EQ(present_menu_at(b.left + 4, b.top + 2), 0);
 }
 
+// A menu bar counts only where its window shows: a window over part of it
+// cuts it in two, a hidden window's bar is no menu.
+TEST_F(PresentMenus, OnlyTheShownPartsOfAMenuBarCount) {
+    register_class("PCover");
+    headless_advance_us(1000);
+    present_menu_at(0, 0);  // the menus are wanted from now on
+    const W16Rect b = bar();
+    const int32_t mid = (b.left + b.right) / 2, y = b.top + 2;
+    const uint16_t cover = create("PCover", WS_POPUP | WS_VISIBLE, mid - 20, b.top - 5, 40, 30);
+    ASSERT_NE(cover, 0);
+    pump();
+    frame();
+    struct Case {
+        int32_t x, inside;
+    };
+    const Case cases[] = {{b.left, 1},   {mid - 21, 1}, {mid - 20, 0},
+                          {mid + 19, 0}, {mid + 20, 1}, {b.right - 1, 1}};
+    for (const Case &c : cases) EXPECT_EQ(present_menu_at(c.x, y), c.inside) << c.x;
+    w16_ShowWindow(window, SW_HIDE);
+    pump();
+    frame();
+    EXPECT_EQ(present_menu_at(b.left, y), 0);
+}
+
 TEST_F(PresentMenus, AnOpenPopupCountsAsMenu) {
     headless_advance_us(1000);
     present_menu_at(0, 0);  // the menus are wanted from now on
@@ -844,6 +868,48 @@ TEST_F(PresentProfiles, TheHostCursorFollowsTheVisibleProfile) {
     EXPECT_EQ(headless_cursor()->which, int(HostStockCursor::IBeam));
 }
 
+// The tick follows a profile-drawn cursor: its picture is set again only when
+// it changed or was not shown; when the profile stops drawing one, the
+// game's cursor (here the arrow, the game having set none) comes back once.
+TEST_F(PresentProfiles, TheTickSetsAProfileCursorOnlyWhenItChanges) {
+    static const uint32_t kPicture[4] = {0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000};
+    static int32_t drawn = 1, changed = 0;
+    static const PresentProfile kDrawing = [] {
+        PresentProfile p = kFakeDos;
+        p.cursor = [](PresentCursor *c, int32_t *ch) -> int32_t {
+            *c = PresentCursor{kPicture, 2, 2, 1, 0};
+            *ch = changed;
+            return drawn;
+        };
+        return p;
+    }();
+    headless_set_screen(1920, 1200, 1, 60);
+    ASSERT_EQ(hm_create_window(0, 640, 480, 0), 0);
+    headless_set_pointer(100, 100);
+    drawn = 1, changed = 0;
+    present_profile_register(1, &kDrawing);
+    ASSERT_EQ(present_start_profile(1, nullptr), 0);
+    struct Step {
+        int32_t drawn, changed, sets;
+        bool stock;
+    };
+    const Step steps[] = {
+        {1, 0, 0, false}, {1, 1, 1, false}, {0, 0, 1, true},
+        {0, 1, 0, true},  {1, 0, 1, false}, {1, 0, 0, false},
+    };
+    uint64_t now = 1000;
+    for (const Step &s : steps) {
+        SCOPED_TRACE(testing::Message() << "drawn " << s.drawn << " changed " << s.changed);
+        drawn = s.drawn, changed = s.changed;
+        const int before = headless_cursor_sets();
+        present_tick_at(now += 1000);
+        EXPECT_EQ(headless_cursor_sets(), before + s.sets);
+        ASSERT_NE(headless_cursor(), nullptr);
+        EXPECT_EQ(headless_cursor()->stock, s.stock);
+    }
+    drawn = 1, changed = 0;
+}
+
 // A profile's play screen spreads its scan lines as a 320 x 200 picture (the
 // classic aspect option only); its own input frame 2 halves the rows counted.
 TEST_F(PresentProfiles, APlayScreenSpreadsScanLinesAsTheClassicPicture) {
@@ -911,6 +977,122 @@ TEST_F(PresentProfiles, TheRefusalTextIsCutToFitItsHint) {
         "graphics.";
     EXPECT_EQ(body.substr(body.size() - hint.size()), hint);
     EXPECT_LE(body.size(), 639u);
+}
+
+// The layout of the shown frame follows the visible profile: its play screen
+// takes only the "any source" aspect bit, a 320 x 200 frame the classic bit
+// unless the profile wants square pixels, and one-to-one (while the profile
+// plays) drops both and takes the factor rule.
+TEST_F(PresentProfiles, TheLayoutFollowsThePlayAndSquareAnswersOfTheProfile) {
+    static int32_t in_play = 0, square = 0;
+    static const PresentProfile kPlay = [] {
+        PresentProfile p = kFakeDos;
+        p.in_play = [] { return in_play; };
+        p.square_only = [] { return square; };
+        return p;
+    }();
+    struct Case {
+        int32_t aspect, one, play, square, src_w, src_h;
+        int32_t bits, policy, active, pic_w, pic_h, pic_x, pic_y;
+    };
+    const Case cases[] = {
+        {3, 0, 0, 0, 320, 200, 1, 0, 0, 2240, 1600, 160, 0},  // pair (7, 8)
+        {3, 0, 0, 1, 320, 200, 0, 0, 0, 2560, 1600, 0, 0},    // square only
+        {2, 0, 0, 0, 320, 200, 0, 0, 0, 2560, 1600, 0, 0},    // not in play
+        {3, 0, 1, 0, 320, 200, 2, 0, 0, 2240, 1600, 160, 0},
+        {1, 0, 1, 0, 320, 200, 0, 0, 0, 2560, 1600, 0, 0},  // in play: bit 1 counts not
+        {3, 0, 0, 0, 640, 400, 0, 0, 0, 2560, 1600, 0, 0},
+        {2, 0, 1, 1, 640, 400, 2, 0, 0, 2133, 1600, 213, 0},  // no pair: fitted at 4:3
+        {3, 1, 1, 0, 320, 200, 0, 2, 1, 320, 200, 1120, 700},
+        {3, 1, 0, 0, 320, 200, 1, 0, 0, 2240, 1600, 160, 0},  // one-to-one waits for play
+    };
+    present_profile_register(1, &kPlay);
+    set_view(2560, 1600);
+    ASSERT_EQ(present_start_profile(1, nullptr), 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "aspect " << c.aspect << " one " << c.one << " play " << c.play
+                     << " square " << c.square << " source " << c.src_w << "x" << c.src_h);
+        in_play = c.play, square = c.square;
+        present_frame_init(&g_fake.frame, c.src_w, c.src_h);
+        present_set_one_to_one(c.one);
+        present_set_options(0, 0, c.aspect);
+        EXPECT_EQ(present_layout_aspect(c.src_w, c.src_h), c.bits);
+        EXPECT_EQ(present_layout_policy(), c.policy);
+        EXPECT_EQ(present_one_to_one_active(), c.active);
+        ASSERT_NE(present_view_layout(), nullptr);
+        const ViewLayout &l = present_view_layout()->layout;
+        EXPECT_EQ(l.pic_w, c.pic_w);
+        EXPECT_EQ(l.pic_h, c.pic_h);
+        EXPECT_EQ(l.pic_x, c.pic_x);
+        EXPECT_EQ(l.pic_y, c.pic_y);
+        ViewLayout framed;
+        present_layout_frame(&framed, 2560, 1600, c.src_w, c.src_h);
+        EXPECT_EQ(present_layout_equal(&framed, &l), 1);
+    }
+    in_play = square = 0;
+}
+
+// A profile-drawn pointer is magnified from the Windows screen's factors in
+// the same view and from the picture actually shown.
+TEST_F(PresentProfiles, PointerFactorsComeFromTheScreenAndTheShownPicture) {
+    struct Case {
+        int32_t dos, aspect, fx, fy;
+    };
+    // 1920 x 1080: the 640 x 480 screen at 2 (factors 2, 2); the 320 x 200
+    // frame at 5 (1600 x 1000), or at the pair (4, 5) as 1280 x 1000 at 4:3.
+    const Case cases[] = {{0, 0, 3, 3}, {0, 1, 3, 3}, {1, 0, 4, 4}, {1, 1, 3, 4}};
+    present_profile_register(1, &kFakeDos);
+    set_view(1920, 1080);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "dos " << c.dos << " aspect " << c.aspect);
+        ASSERT_EQ(present_start_profile(c.dos, nullptr), 0);
+        present_set_options(0, 0, c.aspect);
+        int32_t fx = -1, fy = -1;
+        present_pointer_factors(&fx, &fy);
+        EXPECT_EQ(fx, c.fx);
+        EXPECT_EQ(fy, c.fy);
+    }
+}
+
+// Aspect bits that change without moving the picture (the classic bit with no
+// fitting pair keeps square pixels at the common factor) take the new layout
+// but redraw only the damage; a change that moves it redraws everything.
+TEST_F(PresentProfiles, AnAspectChangeThatKeepsThePictureRedrawsOnlyTheDamage) {
+    static int32_t square = 0;
+    static const PresentProfile kSquare = [] {
+        PresentProfile p = kFakeDos;
+        p.square_only = [] { return square; };
+        return p;
+    }();
+    struct Case {
+        int32_t view_w, view_h, pic_y;
+        bool whole;
+    };
+    const Case cases[] = {{1280, 960, 80, false}, {2560, 1600, 0, true}};
+    present_profile_register(1, &kSquare);
+    present_set_options(0, 0, kAspect320x200);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "view " << c.view_w << "x" << c.view_h);
+        square = 0;
+        set_view(c.view_w, c.view_h);
+        ASSERT_EQ(present_start_profile(1, nullptr), 0);
+        ASSERT_EQ(present_view_layout()->layout.aspect_y, 6);
+        const size_t poison = size_t(c.view_h / 2) * c.view_w + c.view_w / 2;
+        view[poison] = 0x00DEAD;
+        g_fake.frame.pixels[0] = 0x00ABCD;
+        present_frame_damage(&g_fake.frame, DirtyRect{0, 0, 1, 1});
+        square = 1;
+        present_tick_at(1000000);
+        const ViewLayout &l = present_view_layout()->layout;
+        EXPECT_EQ(l.aspect_y, 1);
+        EXPECT_EQ(l.aspect_x, 1);
+        EXPECT_EQ(l.pic_y, c.pic_y);
+        EXPECT_EQ(view[size_t(l.pic_y) * c.view_w + l.pic_x], 0x00ABCDu);
+        EXPECT_EQ(view[poison] != 0x00DEAD, c.whole);
+        ASSERT_EQ(present_start_profile(0, nullptr), 0);
+    }
+    square = 0;
 }
 
 }  // namespace present_core_test_cpp
