@@ -397,7 +397,7 @@ int32_t w16_DefWindowProc(uint16_t hwnd, uint16_t message, uint16_t wparam, int3
             read_text(static_cast<uint32_t>(lparam), text);
             set_text(w, text);
             w16_obs_wnd(OBS_WND_TEXT, hwnd, 0);
-            if (w->visible && (w->style & WS_CAPTION) != 0) nc_paint(hwnd);
+            if (w->visible && (w->style & WS_CAPTION) == WS_CAPTION) nc_paint(hwnd);
             return 1;
         }
         case WM_GETTEXT: {

@@ -482,6 +482,28 @@ TEST_F(WindowTest, TheDefaultProcedureKeepsTextsAndFonts) {
     EXPECT_EQ(w16_SendMessage(w, 0x0011, 0, 0), 1);  // WM_QUERYENDSESSION
 }
 
+// A new text redraws the frame only where a caption shows it: both bits of
+// WS_CAPTION, and the window visible.
+TEST_F(WindowTest, ANewTextRedrawsTheFrameOnlyOfAVisibleCaptionedWindow) {
+    struct Case {
+        uint32_t style;
+        bool redrawn;
+    };
+    const Case cases[] = {
+        {WS_POPUP | WS_VISIBLE | WS_CAPTION, true},
+        {WS_POPUP | WS_VISIBLE | WS_BORDER, false},
+        {WS_POPUP | WS_VISIBLE | WS_DLGFRAME, false},
+        {WS_POPUP | WS_CAPTION, false},
+    };
+    for (const Case &c : cases) {
+        const uint16_t w = create("Test", c.style, 10, 10, 120, 80);
+        events.clear();
+        w16_SetWindowText(w, text("New title"));
+        EXPECT_EQ(!events_of(OBS_DRAW).empty(), c.redrawn) << std::hex << c.style;
+        w16_DestroyWindow(w);
+    }
+}
+
 TEST_F(WindowTest, NonClientClicksBecomeSystemCommands) {
     const uint16_t w = create("Test", kTop | WS_VISIBLE, 0, 0, 200, 100);
     // The commands are only recorded: the tracking they start is tested with
