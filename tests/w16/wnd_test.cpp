@@ -135,23 +135,71 @@ TEST_F(WindowTest, CreationSizeAndMoveReportTheClientAreaAfterTheMinMaxClamp) {
         bool clamped;   // an OBS_WND_RECT from the old to the new rectangle
     } cases[] = {
         // A bordered child: its client origin minus the parent's.
-        {WS_CHILD | WS_BORDER, true, 10, 20, 50, 30, {110, 70, 160, 100}, make_lparam(48, 28),
-         make_lparam(11, 21), false},
+        {WS_CHILD | WS_BORDER,
+         true,
+         10,
+         20,
+         50,
+         30,
+         {110, 70, 160, 100},
+         make_lparam(48, 28),
+         make_lparam(11, 21),
+         false},
         // A frameless pop-up left of and above the screen: negative halves.
-        {kPlainPopup, false, -50, -20, 40, 30, {-50, -20, -10, 10}, make_lparam(40, 30),
-         make_lparam(-50, -20), false},
+        {kPlainPopup,
+         false,
+         -50,
+         -20,
+         40,
+         30,
+         {-50, -20, -10, 10},
+         make_lparam(40, 30),
+         make_lparam(-50, -20),
+         false},
         // A thick frame smaller than the minimum tracking size: 100 x 28.
-        {kPlainPopup | WS_THICKFRAME, false, 5, 5, 50, 10, {5, 5, 105, 33}, make_lparam(94, 22),
-         make_lparam(8, 8), true},
+        {kPlainPopup | WS_THICKFRAME,
+         false,
+         5,
+         5,
+         50,
+         10,
+         {5, 5, 105, 33},
+         make_lparam(94, 22),
+         make_lparam(8, 8),
+         true},
         // ... or larger than the maximum tracking size: the screen + 6.
-        {kPlainPopup | WS_THICKFRAME, false, 0, 0, 1000, 900, {0, 0, 646, 486},
-         make_lparam(640, 480), make_lparam(3, 3), true},
+        {kPlainPopup | WS_THICKFRAME,
+         false,
+         0,
+         0,
+         1000,
+         900,
+         {0, 0, 646, 486},
+         make_lparam(640, 480),
+         make_lparam(3, 3),
+         true},
         // A child with a thick frame is clamped too.
-        {WS_CHILD | WS_THICKFRAME, true, 10, 20, 30, 10, {110, 70, 210, 98}, make_lparam(94, 22),
-         make_lparam(13, 23), true},
+        {WS_CHILD | WS_THICKFRAME,
+         true,
+         10,
+         20,
+         30,
+         10,
+         {110, 70, 210, 98},
+         make_lparam(94, 22),
+         make_lparam(13, 23),
+         true},
         // An overlapped window within the limits is asked but left alone.
-        {kTop, false, 0, 0, 200, 100, {0, 0, 200, 100},
-         make_lparam(194, 75), make_lparam(3, 22), false},
+        {kTop,
+         false,
+         0,
+         0,
+         200,
+         100,
+         {0, 0, 200, 100},
+         make_lparam(194, 75),
+         make_lparam(3, 22),
+         false},
     };
     for (const Case &k : cases) {
         take();
@@ -203,8 +251,8 @@ TEST_F(WindowTest, CreationRecordsTheWindowAndTheSiblingAboveIt) {
 
 TEST_F(WindowTest, AChildWithoutParentNotificationTellsItsParentNothing) {
     const uint16_t p = create("Test", kPlainPopup, 0, 0, 100, 100);
-    const uint16_t c = w16_create_window(WS_EX_NOPARENTNOTIFY, "Test", 0, 0, WS_CHILD, 0, 0, 10,
-                                         10, p, 3, kApp, 0);
+    const uint16_t c = w16_create_window(WS_EX_NOPARENTNOTIFY, "Test", 0, 0, WS_CHILD, 0, 0, 10, 10,
+                                         p, 3, kApp, 0);
     ASSERT_NE(c, 0);
     w16_DestroyWindow(c);
     EXPECT_TRUE(only(take(), {WM_PARENTNOTIFY}).empty());
