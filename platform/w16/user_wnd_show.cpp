@@ -155,7 +155,10 @@ int16_t w16_ShowWindow(uint16_t hwnd, int16_t command) {
             }
             if (go) {
                 set_rect(hwnd, rect, type, 1, 1, was_min);
-                if (target != kMinimized && W(hwnd) != nullptr) {
+                // Only a window leaving the minimized state gets its pop-ups
+                // and the focus back; maximizing or restoring a normal or
+                // maximized window leaves both as they are.
+                if (was_min && W(hwnd) != nullptr) {
                     owned_popups(hwnd, 1);
                     if (g_active == hwnd && g_focus == 0 && W(hwnd) != nullptr) set_focus_raw(hwnd);
                 }

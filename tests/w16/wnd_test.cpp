@@ -453,6 +453,23 @@ TEST_F(WindowTest, FreeingAHiddenFamilyDropsFocusAndCaptureWithoutMessages) {
     EXPECT_EQ(w16_wnd_active(), other);
 }
 
+TEST_F(WindowTest, OnlyLeavingTheMinimizedStateGivesTheActiveWindowTheFocusBack) {
+    const uint16_t a = create("Test", kTop | WS_VISIBLE, 0, 0, 200, 100);
+    w16_SetFocus(0);
+    // Normal to maximized and back: the active window stays without focus.
+    w16_ShowWindow(a, SW_SHOWMAXIMIZED);
+    EXPECT_EQ(w16_wnd_focus(), 0);
+    w16_ShowWindow(a, SW_SHOWNORMAL);
+    EXPECT_EQ(w16_wnd_focus(), 0);
+    // Minimized (still active) and restored: it gets the focus.
+    w16_ShowWindow(a, SW_SHOWMINIMIZED);
+    ASSERT_EQ(w16_wnd_active(), a);
+    take();
+    w16_ShowWindow(a, SW_RESTORE);
+    EXPECT_EQ(w16_wnd_focus(), a);
+    EXPECT_TRUE(same_sequence(only(take(), {WM_SETFOCUS}), {{a, WM_SETFOCUS, 0, 0}}));
+}
+
 TEST_F(WindowTest, MinimizingHidesOwnedPopupsAndRestoringShowsThemAgain) {
     const uint16_t owner = create("Test", kTop | WS_VISIBLE, 0, 0, 300, 200);
     const uint16_t pop = create("Test", kPlainPopup | WS_VISIBLE, 10, 10, 50, 50, owner);
