@@ -258,6 +258,36 @@ TEST_F(WindowTest, AChildWithoutParentNotificationTellsItsParentNothing) {
     EXPECT_TRUE(only(take(), {WM_PARENTNOTIFY}).empty());
 }
 
+TEST_F(WindowTest, TheUserResetLeavesOnlyTheDesktopAndTheBuiltInClasses) {
+    const uint16_t a = create("Test", kTop | WS_VISIBLE, 0, 0, 200, 100);
+    create("Test", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, a, 1);
+    w16_SetCapture(a);
+    ASSERT_EQ(w16_wnd_active(), a);
+    w16_user_reset();
+    EXPECT_EQ(w16_wnd_active(), 0);
+    EXPECT_EQ(w16_wnd_focus(), 0);
+    EXPECT_EQ(w16_wnd_capture(), 0);
+    EXPECT_EQ(w16_wnd_is_window(a), 0);
+    const uint16_t desk = w16_GetDesktopWindow();
+    EXPECT_EQ(desk, 0x2000);
+    EXPECT_EQ(w16_wnd_style(desk), WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+    EXPECT_EQ(window_rect(desk), (W16Rect{0, 0, 640, 480}));
+    EXPECT_EQ(w16_wnd_first_child(desk), 0);
+    EXPECT_EQ(w16_GetParent(desk), 0);
+    EXPECT_STREQ(w16_wnd_text(desk), "");
+    EXPECT_EQ(w16_wnd_class_is(desk, "#32769"), 1);
+    // The game's classes are gone, the built-in ones kept in their places.
+    EXPECT_EQ(create("Test", kPlainPopup, 0, 0, 10, 10), 0);
+    EXPECT_EQ(register_class("button"), 0);
+    EXPECT_EQ(register_class("Test"), 0xC008);
+    // The handles start again after the desktop's, and the application is
+    // inactive again: the first activation tells it once more.
+    take();
+    const uint16_t b = create("Test", kTop | WS_VISIBLE, 0, 0, 200, 100);
+    EXPECT_EQ(b, 0x2002);
+    EXPECT_TRUE(same_sequence(only(take(), {WM_ACTIVATEAPP}), {{b, WM_ACTIVATEAPP, 1, kApp}}));
+}
+
 TEST_F(WindowTest, DestroyingAFamilyNotifiesParentsFirstAndFinishesChildrenFirst) {
     const uint16_t p = create("Test", kTop | WS_VISIBLE, 0, 0, 300, 200);
     const uint16_t c = create("Test", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, p, 1);
