@@ -321,6 +321,45 @@ TEST_F(WindowTest, DestroyingAFamilyNotifiesParentsFirstAndFinishesChildrenFirst
     EXPECT_EQ(w16_DestroyWindow(p), 0);
 }
 
+TEST_F(WindowTest, OwnedWindowsGoTopmostFirstEachWithTheWindowsItOwns) {
+    const uint16_t p = create("Test", kTop | WS_VISIBLE, 0, 0, 300, 200);
+    const uint16_t o1 = create("Test", kPlainPopup | WS_VISIBLE, 0, 0, 50, 50, p);
+    const uint16_t o2 = create("Test", kTop, 0, 0, 50, 50, p);
+    const uint16_t q = create("Test", kPlainPopup | WS_VISIBLE, 0, 0, 20, 20, o1);
+    take();
+    events.clear();
+    EXPECT_EQ(w16_DestroyWindow(p), 1);
+    std::vector<uint16_t> order;
+    for (const Seen &s : only(take(), {WM_DESTROY})) order.push_back(s.hwnd);
+    EXPECT_EQ(order, (std::vector<uint16_t>{o2, q, o1, p}));
+    for (uint16_t h : {p, o1, o2, q}) EXPECT_EQ(w16_wnd_is_window(h), 0);
+}
+
+TEST_F(WindowTest, AChildMadeDuringItsParentsDestructionGoesWithIt) {
+    const uint16_t p = create("Test", kPlainPopup, 0, 0, 300, 200);
+    const uint16_t c = create("Test", WS_CHILD, 0, 0, 50, 50, p, 1);
+    uint16_t late = 0;
+    answer = [&](const Seen &s, uint32_t *) {
+        if (s.hwnd == p && s.message == WM_DESTROY) {
+            late = create("Test", WS_CHILD, 0, 0, 10, 10, p, 2);
+        }
+        return false;
+    };
+    take();
+    EXPECT_EQ(w16_DestroyWindow(p), 1);
+    ASSERT_NE(late, 0);
+    EXPECT_TRUE(
+        same_sequence(only(take(), {WM_DESTROY, WM_NCDESTROY}), {
+                                                                    {p, WM_DESTROY, 0, 0},
+                                                                    {c, WM_DESTROY, 0, 0},
+                                                                    {c, WM_NCDESTROY, 0, 0},
+                                                                    {late, WM_DESTROY, 0, 0},
+                                                                    {late, WM_NCDESTROY, 0, 0},
+                                                                    {p, WM_NCDESTROY, 0, 0},
+                                                                }));
+    EXPECT_EQ(w16_wnd_is_window(late), 0);
+}
+
 TEST_F(WindowTest, ADestroyedChildTellsItsParent) {
     const uint16_t p = create("Test", kPlainPopup, 0, 0, 100, 100);
     const uint16_t c = create("Test", WS_CHILD, 0, 0, 5, 5, p, 9);
