@@ -227,6 +227,13 @@ void activate(uint16_t hwnd) {
         w16_send(old, WM_NCACTIVATE, 0, 0);
         if (W(old) != nullptr) w16_send(old, WM_ACTIVATE, 0, hwnd);
     }
+    if (hwnd != 0 && W(hwnd) == nullptr) {
+        // The old window's procedure destroyed the one to activate: none is
+        // active then, rather than a handle that names no window (whose
+        // reuse by a new window would make its own activation a no-op).
+        hwnd = 0;
+        if (old == 0) return;
+    }
     g_active = hwnd;
     w16_obs_wnd(OBS_ACTIVE, hwnd, old);
     if (hwnd != 0) {

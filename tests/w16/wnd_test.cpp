@@ -954,6 +954,31 @@ TEST_F(WindowTest, DestroyingTheActiveHiddenWindowHandsTheActivationOn) {
     EXPECT_EQ(act[1].p.u16[0], 0);
 }
 
+TEST_F(WindowTest, AWindowDestroyedWhileTheOldOneIsDeactivatedIsNotLeftActive) {
+    const uint16_t a = create("Test", kTop | WS_VISIBLE, 0, 0, 300, 200);
+    const uint16_t b = create("Test", kTop, 0, 0, 300, 200);
+    answer = [&](const Seen &s, uint32_t *) {
+        if (s.hwnd == a && s.message == WM_NCACTIVATE && s.wparam == 0) w16_DestroyWindow(b);
+        return false;
+    };
+    take();
+    w16_ShowWindow(b, SW_SHOWNORMAL);
+    EXPECT_EQ(w16_wnd_is_window(b), 0);
+    EXPECT_EQ(w16_wnd_active(), 0);
+    EXPECT_EQ(w16_wnd_focus(), 0);
+    EXPECT_TRUE(same_sequence(only(take(), {WM_ACTIVATE, WM_ACTIVATEAPP, WM_KILLFOCUS}),
+                              {
+                                  {a, WM_ACTIVATE, 0, b},
+                                  {a, WM_ACTIVATEAPP, 0, kApp},
+                                  {a, WM_KILLFOCUS, 0, 0},
+                              }));
+    // A window made afterwards, whatever its handle, is activated when shown.
+    answer = nullptr;
+    const uint16_t c = create("Test", kTop | WS_VISIBLE, 0, 0, 300, 200);
+    EXPECT_EQ(w16_wnd_active(), c);
+    EXPECT_EQ(w16_wnd_focus(), c);
+}
+
 TEST_F(WindowTest, AWindowDestroyedWhileSetFocusActivatesItsParentDoesNotTakeTheFocus) {
     const uint16_t a = create("Test", kTop | WS_VISIBLE, 0, 0, 300, 200);
     const uint16_t c = create("Test", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, a, 1);
