@@ -539,6 +539,44 @@ TEST_F(WindowTest, OnlyLeavingTheMinimizedStateGivesTheActiveWindowTheFocusBack)
     EXPECT_TRUE(same_sequence(only(take(), {WM_SETFOCUS}), {{a, WM_SETFOCUS, 0, 0}}));
 }
 
+TEST_F(WindowTest, AWindowDestroyedByItsOwnShowMessagesStopsTheShowing) {
+    struct Case {
+        bool visible;
+        int16_t command;
+        uint16_t message;  // the procedure destroys its window on it
+        int16_t result;
+    } cases[] = {
+        {false, SW_SHOWNORMAL, WM_SHOWWINDOW, 0},
+        {true, SW_HIDE, WM_SHOWWINDOW, 1},
+        {true, SW_SHOWMAXIMIZED, WM_GETMINMAXINFO, 1},
+        {false, SW_SHOWMINIMIZED, WM_SIZE, 0},
+    };
+    for (const Case &k : cases) {
+        answer = nullptr;
+        const uint16_t other = create("Test", kTop | WS_VISIBLE, 0, 0, 100, 100);
+        const uint16_t w =
+            create("Test", kTop | (k.visible ? WS_VISIBLE : 0u), 10, 10, 200, 100, 0, 0);
+        bool once = false;  // its own destruction sends WM_SHOWWINDOW again
+        answer = [&](const Seen &s, uint32_t *) {
+            if (s.hwnd == w && s.message == k.message && !once) {
+                once = true;
+                w16_DestroyWindow(w);
+            }
+            return false;
+        };
+        take();
+        events.clear();
+        EXPECT_EQ(w16_ShowWindow(w, k.command), k.result) << k.command;
+        EXPECT_EQ(w16_wnd_is_window(w), 0);
+        EXPECT_EQ(w16_wnd_active(), other) << k.command;
+        EXPECT_TRUE(events_of(OBS_WND_SHOW).empty()) << k.command;
+        const std::vector<Seen> after = to(take(), w);
+        ASSERT_FALSE(after.empty());
+        EXPECT_EQ(after.back().message, WM_NCDESTROY) << k.command;
+        w16_DestroyWindow(other);
+    }
+}
+
 TEST_F(WindowTest, MinimizingHidesOwnedPopupsAndRestoringShowsThemAgain) {
     const uint16_t owner = create("Test", kTop | WS_VISIBLE, 0, 0, 300, 200);
     const uint16_t pop = create("Test", kPlainPopup | WS_VISIBLE, 10, 10, 50, 50, owner);
