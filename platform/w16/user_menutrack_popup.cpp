@@ -223,14 +223,19 @@ void popup_hide(MenuLoop &ml) {
         const int32_t row = s.right - s.left;
         uint8_t *screen = w16_screen();
         for (const W16Rect &p : piece) {
+            // A piece wholly off the screen is still recorded, with no bounds.
             W16Rect part;
-            if (!w16_rect_intersect(&part, p, s)) continue;
-            for (int32_t yy = part.top; yy < part.bottom; ++yy) {
-                std::memcpy(screen + static_cast<size_t>(yy) * w16_screen_w + part.left,
-                            lv.saved + static_cast<size_t>(yy - s.top) * row + (part.left - s.left),
-                            part.right - part.left);
+            if (w16_rect_intersect(&part, p, s)) {
+                for (int32_t yy = part.top; yy < part.bottom; ++yy) {
+                    std::memcpy(
+                        screen + static_cast<size_t>(yy) * w16_screen_w + part.left,
+                        lv.saved + static_cast<size_t>(yy - s.top) * row + (part.left - s.left),
+                        part.right - part.left);
+                }
+                w16_screen_dirty(part);
+            } else {
+                part = W16Rect{};
             }
-            w16_screen_dirty(part);
             DrawOp d;
             w16_obs_draw_init(&d, kDrawOpPopupClose, 0, nullptr, &part);
             d.rect = p;

@@ -32,14 +32,9 @@ void invert_span(uint8_t *row, int32_t y, int32_t x0, int32_t x1) {
     for (int32_t x = x0 + ((x0 + y) & 1); x < x1; x += 2) row[x] = static_cast<uint8_t>(~row[x]);
 }
 
-// Draws or erases the outline: every pixel of the 3-pixel frame just inside
-// the rectangle, on the screen, whose x + y is even has its index inverted,
-// so drawing it twice restores the screen.
-void outline(const W16Rect &rect) {
-    g_outline = rect;
-    g_outline_on ^= 1;
-    W16Rect on;
-    if (!w16_rect_intersect(&on, rect, W16Rect{0, 0, w16_screen_w, w16_screen_h})) return;
+// Inverts every pixel of the 3-pixel frame just inside the rectangle, within
+// its part on the screen, whose x + y is even.
+void invert_frame(const W16Rect &rect, const W16Rect &on) {
     uint8_t *screen = w16_screen();
     // The columns of the left and right bands (which meet in a narrow rectangle).
     const int32_t left_end =
@@ -56,7 +51,21 @@ void outline(const W16Rect &rect) {
             invert_span(row, y, right_start, on.right);
         }
     }
-    w16_screen_dirty(on);
+}
+
+// Draws or erases the outline: the frame's pixels are inverted, so drawing it
+// twice restores the screen. An outline wholly off the screen is still
+// recorded, with no bounds.
+void outline(const W16Rect &rect) {
+    g_outline = rect;
+    g_outline_on ^= 1;
+    W16Rect on;
+    if (w16_rect_intersect(&on, rect, W16Rect{0, 0, w16_screen_w, w16_screen_h})) {
+        invert_frame(rect, on);
+        w16_screen_dirty(on);
+    } else {
+        on = W16Rect{};  // wholly off the screen: recorded with no bounds
+    }
     DrawOp d;
     w16_obs_draw_init(&d, kDrawOpUserFrame, 0, nullptr, &on);
     d.rect = rect;

@@ -1,6 +1,8 @@
 // GDI objects: the stock objects, the pool, pens, brushes, fonts, bitmaps
 // and their bits, palettes, and the rules of SelectObject, SelectPalette and
 // DeleteObject.
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -403,6 +405,20 @@ TEST_F(ObjTest, DibTablesHoldClrUsedEntriesOr256) {
     EXPECT_EQ(bitmap_copy(bm), (std::vector<uint8_t>{0, 255, 0, 249}));
 }
 
+// The colour table follows the header by the size the header gives itself.
+TEST_F(ObjTest, DibTablesStartWhereTheInfoHeaderSaysItEnds) {
+    Dib d;
+    d.width = 2;
+    d.height = -1;
+    d.rows = {0, 1, 0, 0};
+    d.clr_used = 2;
+    d.table = {0xABCDEF, 0x123456, 0xFFFFFF, 0x000000};  // two words of header extension first
+    put_dib(d);
+    mem_wr32(kInfo, 48);
+    const uint16_t bm = w16_CreateDIBitmap(0, kInfo, 4, kBits, kInfo, 0);
+    EXPECT_EQ(bitmap_copy(bm), (std::vector<uint8_t>{255, 0}));
+}
+
 TEST_F(ObjTest, DibsWithoutInitialBitsAreZeroed) {
     Dib d;
     put_dib(d);
@@ -451,6 +467,42 @@ TEST_F(ObjTest, ThePoolHands8192HandlesAndSaysWhenItIsEmpty) {
     EXPECT_EQ(h, 0);
     EXPECT_EQ(log_of([&] { h = w16_bitmap_new(1, 1, 1); }), "w16: GDI object pool exhausted\n");
     EXPECT_EQ(h, 0);
+    // Every kind of creation says so once, returns 0 and records no birth.
+    ASSERT_EQ(w16_DeleteObject(0x4020), 1);
+    const uint16_t pattern = w16_CreateBitmap(2, 2, 1, 1, 0);  // takes the freed handle
+    ASSERT_EQ(pattern, 0x4020);
+    const uint32_t lp = vm_addr(0x1008, 0x600);
+    mem_wr16(lp + 2, 1);
+    put_dib(Dib{});
+    const struct {
+        const char *what;
+        uint16_t (*create)(uint32_t, uint16_t);
+    } creations[] = {
+        {"pen", [](uint32_t, uint16_t) { return w16_CreatePen(0, 1, 0); }},
+        {"pattern brush", [](uint32_t, uint16_t bm) { return w16_CreatePatternBrush(bm); }},
+        {"bitmap", [](uint32_t, uint16_t) { return w16_CreateBitmap(2, 2, 1, 8, 0); }},
+        {"DIB",
+         [](uint32_t, uint16_t) { return w16_CreateDIBitmap(0, kInfo, 4, kBits, kInfo, 0); }},
+        {"font", [](uint32_t, uint16_t) { return w16_CreateFontIndirect(vm_addr(0x1008, 0x400)); }},
+        {"palette", [](uint32_t at, uint16_t) { return w16_CreatePalette(at); }},
+    };
+    for (const auto &c : creations) {
+        events.clear();
+        h = 1;
+        EXPECT_EQ(log_of([&] { h = c.create(lp, pattern); }), "w16: GDI object pool exhausted\n")
+            << c.what;
+        EXPECT_EQ(h, 0) << c.what;
+        EXPECT_TRUE(events.empty()) << c.what;
+    }
+    // A memory DC whose default bitmap cannot be made is given back at once.
+    const auto live_dcs = [] {
+        return std::count_if(std::begin(g_dcs), std::end(g_dcs),
+                             [](const DcRecord &r) { return r.used != 0; });
+    };
+    const auto before = live_dcs();
+    EXPECT_EQ(log_of([&] { h = w16_CreateCompatibleDC(0); }), "w16: GDI object pool exhausted\n");
+    EXPECT_EQ(h, 0);
+    EXPECT_EQ(live_dcs(), before);
     EXPECT_EQ(w16_DeleteObject(0x4010), 1);
     EXPECT_EQ(w16_CreatePen(0, 1, 0), 0x4010);  // the freed one comes back
     // The reset frees them all and starts again at the first handle.

@@ -729,6 +729,70 @@ TEST_F(TrackTest, PopupsStayInsideTheScreen) {
     }
 }
 
+TEST_F(TrackTest, TheTwoPixelRoomAtTheScreensEdgesIsExact) {
+    // Windows placed so that the Game popup (or the system menu) would end
+    // exactly 2 pixels inside the screen, or 1: only the latter moves (or
+    // opens above the box).
+    const int32_t sw = w16_screen_w, sh = w16_screen_h;
+    const int32_t game_w = game_width();
+    const uint16_t probe = create("Game", kTop | WS_VISIBLE, 100, 100, 200, 60);
+    pump();
+    W16Rect bar_rect, items[8], box;
+    int dialog = 0;
+    w16_wnd_menu_bar(probe, &bar_rect, items, 8);
+    ASSERT_TRUE(w16_wnd_sys_box(probe, &box, &dialog));
+    const int32_t item_dx = items[0].left - 100;
+    const int32_t box_dx = box.left - 100, box_dy = box.bottom - 100, box_h = box.bottom - box.top;
+    w16_DestroyWindow(probe);
+    pump();
+    int32_t sys_h = 2;  // the system menu's height: its items and separators
+    {
+        const uint16_t sys = w16_menu_system(kTop, 0);
+        for (int32_t i = 0; i < w16_menu_count(sys); ++i) {
+            const int32_t f = w16_menu_item_flags(sys, static_cast<uint16_t>(i), MF_BYPOSITION);
+            sys_h += (f & MF_SEPARATOR) != 0 ? 8 : sys_font_h() + 2;
+        }
+    }
+    struct Case {
+        bool system;
+        int32_t over;  // how far past sw - 2 (sh - 2) the popup would end
+        const char *why;
+    } cases[] = {
+        {false, 0, "ends 2 pixels inside: stays"},
+        {false, 1, "ends 1 pixel inside: moved left by 1"},
+        {true, 0, "system menu ends 2 pixels above the bottom: below the box"},
+        {true, 1, "system menu would end 1 pixel above the bottom: above the box"},
+    };
+    for (const Case &c : cases) {
+        const int32_t x = c.system ? 100 : sw - 2 - game_w - item_dx + c.over;
+        const int32_t y = c.system ? sh - 2 - sys_h - box_dy + c.over : 100;
+        const uint16_t v = create("Game", kTop | WS_VISIBLE, x, y, 200, 60);
+        pump();
+        events.clear();
+        if (c.system) {
+            alt_char(' ');
+        } else {
+            press(VK_MENU);
+            press(VK_DOWN);
+        }
+        press(VK_MENU);
+        pump();
+        const std::vector<W16Rect> got = opened();
+        ASSERT_EQ(got.size(), 1u) << c.why;
+        if (c.system) {
+            const int32_t box_top = y + box_dy - box_h;
+            EXPECT_EQ(got[0].left, x + box_dx) << c.why;
+            EXPECT_EQ(got[0].top, c.over == 0 ? y + box_dy : box_top - sys_h) << c.why;
+            EXPECT_EQ(got[0].bottom - got[0].top, sys_h) << c.why;
+        } else {
+            EXPECT_EQ(got[0].left, sw - 2 - game_w) << c.why;
+            EXPECT_EQ(got[0].right, sw - 2) << c.why;
+        }
+        w16_DestroyWindow(v);
+        pump();
+    }
+}
+
 TEST_F(TrackTest, ASubmenuAtTheRightEdgeOpensOnTheLeftOfItsParent) {
     const uint16_t v = create("Game", kTop | WS_VISIBLE, w16_screen_w - 60, 100, 60, 100);
     pump();

@@ -179,6 +179,25 @@ TEST_F(SysCmdTest, TheOutlineInvertsEverySecondPixelOfAThreePixelFrame) {
     EXPECT_EQ(w16_sys_track_info(&shown, &width), 0);
 }
 
+TEST_F(SysCmdTest, AnOutlineWhollyOffTheScreenIsStillRecordedWithoutBounds) {
+    // 38 steps of 8 to the left take the 200-wide window to -204 .. -4.
+    const std::vector<uint8_t> before = screen_copy();
+    for (int k = 0; k < 38; ++k) press(VK_LEFT);
+    press(VK_ESCAPE);
+    command(SC_MOVE);
+    const W16Rect off = rect(-204, 100, -4, 250);
+    int drawn_off = 0;
+    for (const ObsEvent &e : events_of(OBS_DRAW)) {
+        if (e.p.draw->op != kDrawOpUserFrame || !(e.p.draw->rect == off)) continue;
+        ++drawn_off;
+        EXPECT_EQ(e.p.draw->bounds, W16Rect{});
+    }
+    EXPECT_EQ(drawn_off, 2);  // drawn there and erased there
+    EXPECT_EQ(window_rect(w), rect(100, 100, 300, 250));
+    EXPECT_TRUE(screen_is(before));
+    EXPECT_EQ(g_outline_on, 0);
+}
+
 TEST_F(SysCmdTest, DraggingTheCaptionMovesTheWindowAndACancelledMovePutsTheScreenBack) {
     feed({mouse(HostEventType::LeftDown, 200, 110), mouse(HostEventType::MouseMove, 230, 140),
           mouse(HostEventType::MouseMove, 235, 90), mouse(HostEventType::LeftUp, 235, 90)});
