@@ -155,7 +155,10 @@ int16_t w16_ShowWindow(uint16_t hwnd, int16_t command) {
             }
             if (go) {
                 set_rect(hwnd, rect, type, 1, 1, was_min);
-                if (target != kMinimized && W(hwnd) != nullptr) {
+                // Only a window leaving the minimized state gets its pop-ups
+                // and the focus back; maximizing or restoring a normal or
+                // maximized window leaves both as they are.
+                if (was_min && W(hwnd) != nullptr) {
                     owned_popups(hwnd, 1);
                     if (g_active == hwnd && g_focus == 0 && W(hwnd) != nullptr) set_focus_raw(hwnd);
                 }
@@ -223,6 +226,13 @@ void activate(uint16_t hwnd) {
     if (const WindowRecord *o = W(old); o != nullptr && !o->destroying) {
         w16_send(old, WM_NCACTIVATE, 0, 0);
         if (W(old) != nullptr) w16_send(old, WM_ACTIVATE, 0, hwnd);
+    }
+    if (hwnd != 0 && W(hwnd) == nullptr) {
+        // The old window's procedure destroyed the one to activate: none is
+        // active then, rather than a handle that names no window (whose
+        // reuse by a new window would make its own activation a no-op).
+        hwnd = 0;
+        if (old == 0) return;
     }
     g_active = hwnd;
     w16_obs_wnd(OBS_ACTIVE, hwnd, old);

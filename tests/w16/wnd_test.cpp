@@ -122,6 +122,172 @@ TEST_F(WindowTest, UseDefaultPlacesTopLevelWindowsAtTheOrigin) {
     EXPECT_EQ(window_rect(c).left, static_cast<int16_t>(-32768));
 }
 
+TEST_F(WindowTest, CreationSizeAndMoveReportTheClientAreaAfterTheMinMaxClamp) {
+    // The parent has no frame: its client origin is (100, 50).
+    const uint16_t p = create("Test", kPlainPopup, 100, 50, 400, 300);
+    struct Case {
+        uint32_t style;
+        bool in_parent;
+        int x, y, cx, cy;
+        W16Rect window;
+        uint32_t size;  // WM_SIZE lParam
+        uint32_t move;  // WM_MOVE lParam
+        bool clamped;   // an OBS_WND_RECT from the old to the new rectangle
+    } cases[] = {
+        // A bordered child: its client origin minus the parent's.
+        {WS_CHILD | WS_BORDER,
+         true,
+         10,
+         20,
+         50,
+         30,
+         {110, 70, 160, 100},
+         make_lparam(48, 28),
+         make_lparam(11, 21),
+         false},
+        // A frameless pop-up left of and above the screen: negative halves.
+        {kPlainPopup,
+         false,
+         -50,
+         -20,
+         40,
+         30,
+         {-50, -20, -10, 10},
+         make_lparam(40, 30),
+         make_lparam(-50, -20),
+         false},
+        // A thick frame smaller than the minimum tracking size: 100 x 28.
+        {kPlainPopup | WS_THICKFRAME,
+         false,
+         5,
+         5,
+         50,
+         10,
+         {5, 5, 105, 33},
+         make_lparam(94, 22),
+         make_lparam(8, 8),
+         true},
+        // ... or larger than the maximum tracking size: the screen + 6.
+        {kPlainPopup | WS_THICKFRAME,
+         false,
+         0,
+         0,
+         1000,
+         900,
+         {0, 0, 646, 486},
+         make_lparam(640, 480),
+         make_lparam(3, 3),
+         true},
+        // A child with a thick frame is clamped too.
+        {WS_CHILD | WS_THICKFRAME,
+         true,
+         10,
+         20,
+         30,
+         10,
+         {110, 70, 210, 98},
+         make_lparam(94, 22),
+         make_lparam(13, 23),
+         true},
+        // An overlapped window within the limits is asked but left alone.
+        {kTop,
+         false,
+         0,
+         0,
+         200,
+         100,
+         {0, 0, 200, 100},
+         make_lparam(194, 75),
+         make_lparam(3, 22),
+         false},
+    };
+    for (const Case &k : cases) {
+        take();
+        events.clear();
+        const uint16_t w = create("Test", k.style, k.x, k.y, k.cx, k.cy, k.in_parent ? p : 0);
+        ASSERT_NE(w, 0);
+        EXPECT_EQ(window_rect(w), k.window) << std::hex << k.style;
+        EXPECT_TRUE(same_sequence(only(take(), {WM_SIZE, WM_MOVE}),
+                                  {{w, WM_SIZE, 0, k.size}, {w, WM_MOVE, 0, k.move}}))
+            << std::hex << k.style;
+        const std::vector<ObsEvent> rects = events_of(OBS_WND_RECT);
+        ASSERT_EQ(rects.size(), k.clamped ? 1u : 0u) << std::hex << k.style;
+        if (k.clamped) {
+            const int16_t left = static_cast<int16_t>((k.in_parent ? 100 : 0) + k.x);
+            const int16_t top = static_cast<int16_t>((k.in_parent ? 50 : 0) + k.y);
+            EXPECT_EQ(rects[0].p.rect.old_rect,
+                      (W16Rect{left, top, static_cast<int16_t>(left + k.cx),
+                               static_cast<int16_t>(top + k.cy)}));
+            EXPECT_EQ(rects[0].p.rect.new_rect, k.window);
+        }
+    }
+}
+
+TEST_F(WindowTest, CreationRecordsTheWindowAndTheSiblingAboveIt) {
+    const uint16_t p = create("Test", kPlainPopup, 0, 0, 100, 100);
+    events.clear();
+    const uint16_t c1 = create("Test", WS_CHILD | WS_BORDER, 0, 0, 10, 10, p, 21);
+    const uint16_t c2 = create("Test", WS_CHILD, 0, 0, 10, 10, p, 22);
+    const uint16_t top = create("Test", kPlainPopup, 0, 0, 10, 10, p, 0);
+    const std::vector<ObsEvent> made = events_of(OBS_WND_CREATE);
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(made[0].window, c1);
+    EXPECT_EQ(made[0].p.create.style, WS_CHILD | WS_BORDER);
+    EXPECT_EQ(made[0].p.create.parent_or_owner, p);
+    EXPECT_EQ(made[0].p.create.id, 21);
+    EXPECT_EQ(made[1].p.create.id, 22);
+    // An owned top-level window's parent is the desktop.
+    EXPECT_EQ(made[2].window, top);
+    EXPECT_EQ(made[2].p.create.parent_or_owner, w16_GetDesktopWindow());
+    const std::vector<ObsEvent> z = events_of(OBS_WND_ZORDER);
+    ASSERT_EQ(z.size(), 3u);
+    EXPECT_EQ(z[0].window, c1);
+    EXPECT_EQ(z[0].p.u16[0], 0);  // the only child: at the top
+    EXPECT_EQ(z[1].window, c2);
+    EXPECT_EQ(z[1].p.u16[0], c1);  // below the first child
+    EXPECT_EQ(z[2].window, top);
+    EXPECT_EQ(z[2].p.u16[0], 0);
+}
+
+TEST_F(WindowTest, AChildWithoutParentNotificationTellsItsParentNothing) {
+    const uint16_t p = create("Test", kPlainPopup, 0, 0, 100, 100);
+    const uint16_t c = w16_create_window(WS_EX_NOPARENTNOTIFY, "Test", 0, 0, WS_CHILD, 0, 0, 10, 10,
+                                         p, 3, kApp, 0);
+    ASSERT_NE(c, 0);
+    w16_DestroyWindow(c);
+    EXPECT_TRUE(only(take(), {WM_PARENTNOTIFY}).empty());
+}
+
+TEST_F(WindowTest, TheUserResetLeavesOnlyTheDesktopAndTheBuiltInClasses) {
+    const uint16_t a = create("Test", kTop | WS_VISIBLE, 0, 0, 200, 100);
+    create("Test", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, a, 1);
+    w16_SetCapture(a);
+    ASSERT_EQ(w16_wnd_active(), a);
+    w16_user_reset();
+    EXPECT_EQ(w16_wnd_active(), 0);
+    EXPECT_EQ(w16_wnd_focus(), 0);
+    EXPECT_EQ(w16_wnd_capture(), 0);
+    EXPECT_EQ(w16_wnd_is_window(a), 0);
+    const uint16_t desk = w16_GetDesktopWindow();
+    EXPECT_EQ(desk, 0x2000);
+    EXPECT_EQ(w16_wnd_style(desk), WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+    EXPECT_EQ(window_rect(desk), (W16Rect{0, 0, 640, 480}));
+    EXPECT_EQ(w16_wnd_first_child(desk), 0);
+    EXPECT_EQ(w16_GetParent(desk), 0);
+    EXPECT_STREQ(w16_wnd_text(desk), "");
+    EXPECT_EQ(w16_wnd_class_is(desk, "#32769"), 1);
+    // The game's classes are gone, the built-in ones kept in their places.
+    EXPECT_EQ(create("Test", kPlainPopup, 0, 0, 10, 10), 0);
+    EXPECT_EQ(register_class("button"), 0);
+    EXPECT_EQ(register_class("Test"), 0xC008);
+    // The handles start again after the desktop's, and the application is
+    // inactive again: the first activation tells it once more.
+    take();
+    const uint16_t b = create("Test", kTop | WS_VISIBLE, 0, 0, 200, 100);
+    EXPECT_EQ(b, 0x2002);
+    EXPECT_TRUE(same_sequence(only(take(), {WM_ACTIVATEAPP}), {{b, WM_ACTIVATEAPP, 1, kApp}}));
+}
+
 TEST_F(WindowTest, DestroyingAFamilyNotifiesParentsFirstAndFinishesChildrenFirst) {
     const uint16_t p = create("Test", kTop | WS_VISIBLE, 0, 0, 300, 200);
     const uint16_t c = create("Test", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, p, 1);
@@ -153,6 +319,45 @@ TEST_F(WindowTest, DestroyingAFamilyNotifiesParentsFirstAndFinishesChildrenFirst
     // The desktop and a window already gone are refused.
     EXPECT_EQ(w16_DestroyWindow(w16_GetDesktopWindow()), 0);
     EXPECT_EQ(w16_DestroyWindow(p), 0);
+}
+
+TEST_F(WindowTest, OwnedWindowsGoTopmostFirstEachWithTheWindowsItOwns) {
+    const uint16_t p = create("Test", kTop | WS_VISIBLE, 0, 0, 300, 200);
+    const uint16_t o1 = create("Test", kPlainPopup | WS_VISIBLE, 0, 0, 50, 50, p);
+    const uint16_t o2 = create("Test", kTop, 0, 0, 50, 50, p);
+    const uint16_t q = create("Test", kPlainPopup | WS_VISIBLE, 0, 0, 20, 20, o1);
+    take();
+    events.clear();
+    EXPECT_EQ(w16_DestroyWindow(p), 1);
+    std::vector<uint16_t> order;
+    for (const Seen &s : only(take(), {WM_DESTROY})) order.push_back(s.hwnd);
+    EXPECT_EQ(order, (std::vector<uint16_t>{o2, q, o1, p}));
+    for (uint16_t h : {p, o1, o2, q}) EXPECT_EQ(w16_wnd_is_window(h), 0);
+}
+
+TEST_F(WindowTest, AChildMadeDuringItsParentsDestructionGoesWithIt) {
+    const uint16_t p = create("Test", kPlainPopup, 0, 0, 300, 200);
+    const uint16_t c = create("Test", WS_CHILD, 0, 0, 50, 50, p, 1);
+    uint16_t late = 0;
+    answer = [&](const Seen &s, uint32_t *) {
+        if (s.hwnd == p && s.message == WM_DESTROY) {
+            late = create("Test", WS_CHILD, 0, 0, 10, 10, p, 2);
+        }
+        return false;
+    };
+    take();
+    EXPECT_EQ(w16_DestroyWindow(p), 1);
+    ASSERT_NE(late, 0);
+    EXPECT_TRUE(
+        same_sequence(only(take(), {WM_DESTROY, WM_NCDESTROY}), {
+                                                                    {p, WM_DESTROY, 0, 0},
+                                                                    {c, WM_DESTROY, 0, 0},
+                                                                    {c, WM_NCDESTROY, 0, 0},
+                                                                    {late, WM_DESTROY, 0, 0},
+                                                                    {late, WM_NCDESTROY, 0, 0},
+                                                                    {p, WM_NCDESTROY, 0, 0},
+                                                                }));
+    EXPECT_EQ(w16_wnd_is_window(late), 0);
 }
 
 TEST_F(WindowTest, ADestroyedChildTellsItsParent) {
@@ -276,6 +481,100 @@ TEST_F(WindowTest, MinimizingMaximizingAndRestoring) {
     take();
     EXPECT_EQ(w16_ShowWindow(h, SW_HIDE), 0);
     EXPECT_TRUE(take().empty());
+}
+
+TEST_F(WindowTest, AWindowMinimizedAgainReturnsToItsOwnIconPlace) {
+    const uint16_t a = create("Test", kTop | WS_VISIBLE, 0, 0, 200, 100);
+    const uint16_t b = create("Test", kTop | WS_VISIBLE, 0, 0, 200, 100);
+    w16_ShowWindow(a, SW_MINIMIZE);
+    w16_ShowWindow(b, SW_MINIMIZE);
+    EXPECT_EQ(window_rect(a), (W16Rect{16, 420, 48, 452}));
+    EXPECT_EQ(window_rect(b), (W16Rect{80, 420, 112, 452}));
+    w16_ShowWindow(a, SW_RESTORE);
+    w16_ShowWindow(b, SW_RESTORE);
+    // Slot 0 is free again, but b keeps its own place; a new one takes slot 0.
+    w16_ShowWindow(b, SW_MINIMIZE);
+    EXPECT_EQ(window_rect(b), (W16Rect{80, 420, 112, 452}));
+    const uint16_t c = create("Test", kTop | WS_VISIBLE, 0, 0, 200, 100);
+    w16_ShowWindow(c, SW_SHOWMINNOACTIVE);
+    EXPECT_EQ(window_rect(c), (W16Rect{16, 420, 48, 452}));
+}
+
+TEST_F(WindowTest, FreeingAHiddenFamilyDropsFocusAndCaptureWithoutMessages) {
+    const uint16_t other = create("Test", kTop | WS_VISIBLE, 0, 0, 200, 100);
+    const uint16_t a = create("Test", kTop, 0, 0, 200, 100);
+    const uint16_t c = create("Test", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, a, 1);
+    w16_SetFocus(c);
+    w16_SetCapture(c);
+    ASSERT_EQ(w16_wnd_active(), a);
+    ASSERT_EQ(w16_wnd_focus(), c);
+    take();
+    events.clear();
+    EXPECT_EQ(w16_DestroyWindow(a), 1);
+    EXPECT_EQ(w16_wnd_capture(), 0);
+    EXPECT_TRUE(only(take(), {WM_KILLFOCUS, WM_SHOWWINDOW}).empty());
+    // The child's focus goes with its record, then the activation moves on.
+    const std::vector<ObsEvent> focus = events_of(OBS_FOCUS);
+    ASSERT_EQ(focus.size(), 2u);
+    EXPECT_EQ(focus[0].window, 0);
+    EXPECT_EQ(focus[0].p.u16[0], c);
+    EXPECT_EQ(focus[1].window, other);
+    EXPECT_EQ(w16_wnd_active(), other);
+}
+
+TEST_F(WindowTest, OnlyLeavingTheMinimizedStateGivesTheActiveWindowTheFocusBack) {
+    const uint16_t a = create("Test", kTop | WS_VISIBLE, 0, 0, 200, 100);
+    w16_SetFocus(0);
+    // Normal to maximized and back: the active window stays without focus.
+    w16_ShowWindow(a, SW_SHOWMAXIMIZED);
+    EXPECT_EQ(w16_wnd_focus(), 0);
+    w16_ShowWindow(a, SW_SHOWNORMAL);
+    EXPECT_EQ(w16_wnd_focus(), 0);
+    // Minimized (still active) and restored: it gets the focus.
+    w16_ShowWindow(a, SW_SHOWMINIMIZED);
+    ASSERT_EQ(w16_wnd_active(), a);
+    take();
+    w16_ShowWindow(a, SW_RESTORE);
+    EXPECT_EQ(w16_wnd_focus(), a);
+    EXPECT_TRUE(same_sequence(only(take(), {WM_SETFOCUS}), {{a, WM_SETFOCUS, 0, 0}}));
+}
+
+TEST_F(WindowTest, AWindowDestroyedByItsOwnShowMessagesStopsTheShowing) {
+    struct Case {
+        bool visible;
+        int16_t command;
+        uint16_t message;  // the procedure destroys its window on it
+        int16_t result;
+    } cases[] = {
+        {false, SW_SHOWNORMAL, WM_SHOWWINDOW, 0},
+        {true, SW_HIDE, WM_SHOWWINDOW, 1},
+        {true, SW_SHOWMAXIMIZED, WM_GETMINMAXINFO, 1},
+        {false, SW_SHOWMINIMIZED, WM_SIZE, 0},
+    };
+    for (const Case &k : cases) {
+        answer = nullptr;
+        const uint16_t other = create("Test", kTop | WS_VISIBLE, 0, 0, 100, 100);
+        const uint16_t w =
+            create("Test", kTop | (k.visible ? WS_VISIBLE : 0u), 10, 10, 200, 100, 0, 0);
+        bool once = false;  // its own destruction sends WM_SHOWWINDOW again
+        answer = [&](const Seen &s, uint32_t *) {
+            if (s.hwnd == w && s.message == k.message && !once) {
+                once = true;
+                w16_DestroyWindow(w);
+            }
+            return false;
+        };
+        take();
+        events.clear();
+        EXPECT_EQ(w16_ShowWindow(w, k.command), k.result) << k.command;
+        EXPECT_EQ(w16_wnd_is_window(w), 0);
+        EXPECT_EQ(w16_wnd_active(), other) << k.command;
+        EXPECT_TRUE(events_of(OBS_WND_SHOW).empty()) << k.command;
+        const std::vector<Seen> after = to(take(), w);
+        ASSERT_FALSE(after.empty());
+        EXPECT_EQ(after.back().message, WM_NCDESTROY) << k.command;
+        w16_DestroyWindow(other);
+    }
 }
 
 TEST_F(WindowTest, MinimizingHidesOwnedPopupsAndRestoringShowsThemAgain) {
@@ -713,6 +1012,31 @@ TEST_F(WindowTest, DestroyingTheActiveHiddenWindowHandsTheActivationOn) {
     EXPECT_EQ(act[0].p.u16[0], b);
     EXPECT_EQ(act[1].window, a);
     EXPECT_EQ(act[1].p.u16[0], 0);
+}
+
+TEST_F(WindowTest, AWindowDestroyedWhileTheOldOneIsDeactivatedIsNotLeftActive) {
+    const uint16_t a = create("Test", kTop | WS_VISIBLE, 0, 0, 300, 200);
+    const uint16_t b = create("Test", kTop, 0, 0, 300, 200);
+    answer = [&](const Seen &s, uint32_t *) {
+        if (s.hwnd == a && s.message == WM_NCACTIVATE && s.wparam == 0) w16_DestroyWindow(b);
+        return false;
+    };
+    take();
+    w16_ShowWindow(b, SW_SHOWNORMAL);
+    EXPECT_EQ(w16_wnd_is_window(b), 0);
+    EXPECT_EQ(w16_wnd_active(), 0);
+    EXPECT_EQ(w16_wnd_focus(), 0);
+    EXPECT_TRUE(same_sequence(only(take(), {WM_ACTIVATE, WM_ACTIVATEAPP, WM_KILLFOCUS}),
+                              {
+                                  {a, WM_ACTIVATE, 0, b},
+                                  {a, WM_ACTIVATEAPP, 0, kApp},
+                                  {a, WM_KILLFOCUS, 0, 0},
+                              }));
+    // A window made afterwards, whatever its handle, is activated when shown.
+    answer = nullptr;
+    const uint16_t c = create("Test", kTop | WS_VISIBLE, 0, 0, 300, 200);
+    EXPECT_EQ(w16_wnd_active(), c);
+    EXPECT_EQ(w16_wnd_focus(), c);
 }
 
 TEST_F(WindowTest, AWindowDestroyedWhileSetFocusActivatesItsParentDoesNotTakeTheFocus) {
