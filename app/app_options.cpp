@@ -23,14 +23,16 @@ bool opt_text(char (&field)[kOptTextMax + 1], const char *value) {
     return true;
 }
 
-// "%dx%d" with nothing after the height, each number as sscanf reads it.
+// "<W>x<H>" with nothing after the height, each number as sscanf reads it.
+// The numbers are read wide, so one beyond the range of an int is refused
+// rather than read as whatever its low bits make.
 bool opt_window(const char *value, int32_t *w, int32_t *h) {
-    int a = 0, b = 0;
+    long long a = 0, b = 0;
     char extra = 0;
-    if (std::sscanf(value, "%dx%d%c", &a, &b, &extra) != 2) return false;
+    if (std::sscanf(value, "%lldx%lld%c", &a, &b, &extra) != 2) return false;
     if (a < 640 || a > 16384 || b < 480 || b > 16384) return false;
-    *w = a;
-    *h = b;
+    *w = static_cast<int32_t>(a);
+    *h = static_cast<int32_t>(b);
     return true;
 }
 

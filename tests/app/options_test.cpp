@@ -166,6 +166,9 @@ TEST(CommandLine, Refusals) {
         {{"--window", "800X600"}, window},
         {{"--window", "800*600"}, window},
         {{"--window", "800x"}, window},
+        {{"--window", "4294968000x600"}, window},  // not 704 by wrapping
+        {{"--window", "800x4294967896"}, window},
+        {{"--window", "99999999999999999999x600"}, window},
         {{"--window", "800x600", "--scale", "2"},
          "--window and --scale cannot be combined: both set the first size."},
         {{"--scale", "3", "--window", "800x600"},
