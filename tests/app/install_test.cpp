@@ -222,6 +222,23 @@ TEST_F(Install, AFailedUpdateReportsTheFile) {
     EXPECT_EQ(std::string(message), root() + "/ZanWin/ZanData4.rsc cannot be written.");
 }
 
+// A file the last install wrote that cannot be replaced: its message, the
+// file and the old manifest stay as they were.
+TEST_F(Install, AFileThatCannotBeReplacedIsReported) {
+    put_game(dir, "v1");
+    dir.write("v1/ZanData1.rsc", "first edition 1");
+    ASSERT_EQ(install(zip("v1", "v1.zip")), 0) << message;
+    const std::string manifest = dir.read("user/ZanWin.manifest");
+    // A folder where the replacement would be written first.
+    dir.write("user/ZanWin/ZanData1.rsc.zan64-new/in the way", "x");
+    put_game(dir, "v2");
+    dir.write("v2/ZanData1.rsc", "second edition 1");
+    ASSERT_EQ(install(zip("v2", "v2.zip")), -1);
+    EXPECT_EQ(std::string(message), root() + "/ZanWin/ZanData1.rsc cannot be replaced.");
+    EXPECT_EQ(installed("ZanData1.rsc"), "first edition 1");
+    EXPECT_EQ(dir.read("user/ZanWin.manifest"), manifest);
+}
+
 // Archives that are refused, with their messages.
 TEST_F(Install, Refusals) {
     put_game(dir, "good");
@@ -259,8 +276,13 @@ TEST_F(Install, Refusals) {
         std::string archive;
         std::string message;
     };
+    // One byte over the largest archive read (sparse: nothing is written).
+    dir.write("huge.zip", "");
+    ASSERT_EQ(truncate(dir.at("huge.zip").c_str(), 805306369), 0);
+
     const Case cases[] = {
         {dir.at("missing.zip"), "The ZIP file " + dir.at("missing.zip") + " cannot be read."},
+        {dir.at("huge.zip"), "The ZIP file " + dir.at("huge.zip") + " is too large."},
         {dir.at("nozip/fake.zip"), "The ZIP file " + dir.at("nozip/fake.zip") +
                                        " cannot be used. The file is not a ZIP archive (no end "
                                        "of central directory)."},
