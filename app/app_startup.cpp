@@ -236,13 +236,15 @@ void startup_saved_layout(const SettingsFile *cfg) {
     w16_layout_screen_w = 0;
     w16_layout_screen_h = 0;
     const char *text = mac_cfg_get(cfg, "layout_screen");
-    int width = 0;
-    int height = 0;
+    // Read wide so that a number too large for an int is refused, not cut
+    // down into range.
+    long long width = 0;
+    long long height = 0;
     char tail = 0;
-    if (text == nullptr || std::sscanf(text, "%dx%d%c", &width, &height, &tail) != 2) return;
+    if (text == nullptr || std::sscanf(text, "%lldx%lld%c", &width, &height, &tail) != 2) return;
     if (width < 640 || width > 2726 || height < 480 || height > 1600) return;
-    w16_layout_screen_w = width;
-    w16_layout_screen_h = height;
+    w16_layout_screen_w = static_cast<int32_t>(width);
+    w16_layout_screen_h = static_cast<int32_t>(height);
 }
 
 void startup_dos_and_clock() {

@@ -98,6 +98,7 @@ TEST_F(Startup, TheSavedLayoutSizeComesFromTheSettingsWithinTheScreenLimits) {
         {"layout_screen=800x1601\n", 0, 0},
         {"layout_screen=800x600x\n", 0, 0},
         {"layout_screen=800\n", 0, 0},
+        {"layout_screen=4294968320x768\n", 0, 0},  // 1024 once cut to 32 bits
     };
     TempDir cfg_dir;
     for (const auto &c : cases) {
