@@ -2,6 +2,7 @@
 // parts of a bar, repeated arrow and page clicks at their tick-count times,
 // the thumb dragged, the pressed arrow shown, the end of the loop.
 #include "platform/w16/gdi_pal.h"
+#include "platform/w16/queue.h"
 #include "platform/w16/user_menutrack.h"
 #include "platform/w16/user_scrolltrack.h"
 #include "platform/w16/w16_clock.h"
@@ -11,6 +12,7 @@ namespace scroll_track_test_cpp {
 
 constexpr uint32_t kScrolled = WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE;
 constexpr uint64_t kTickUs = 54925;  // one PC timer tick
+constexpr uint16_t WM_USER = 0x0400;
 
 struct Note {
     uint16_t code;
@@ -280,6 +282,29 @@ TEST_F(ScrollTest, APressOutsideTheShaftOrInsideAnotherLoopStartsNothing) {
     const uint16_t plain = create("Scroll", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 50, 50);
     w16_scroll_track(plain, 1, make_lparam(40, 20));
     EXPECT_TRUE(notes.empty());
+    EXPECT_EQ(w16_wnd_capture(), 0);
+}
+
+TEST_F(ScrollTest, OtherMessagesAreDispatchedAndAQuitEndsTheLoopAndIsPostedAgain) {
+    bool user_seen = false;
+    answer = [&, this](const Seen &s, uint32_t *) {
+        if (s.message == WM_VSCROLL) {
+            notes.push_back({s.wparam, static_cast<uint16_t>(s.lparam), w16_clock_ticks()});
+            if (s.wparam == SB_LINEDOWN) w16_queue_post(w, WM_USER, 0, 0);
+        }
+        if (s.message == WM_USER) {
+            user_seen = true;
+            w16_PostQuitMessage(5);
+        }
+        return false;
+    };
+    const ScrollBarInfo info = bar();
+    w16_scroll_track(w, 1, make_lparam(mid_x(info.second_arrow), mid_y(info.second_arrow)));
+    EXPECT_TRUE(user_seen);
+    EXPECT_EQ(codes(), (std::vector<uint16_t>{SB_LINEDOWN, SB_ENDSCROLL}));
+    EXPECT_EQ(w16_queue_quit_pending(), 1);
+    EXPECT_EQ(g_quit_code, 5);
+    EXPECT_EQ(w16_sys_loop_active(), 0);
     EXPECT_EQ(w16_wnd_capture(), 0);
 }
 

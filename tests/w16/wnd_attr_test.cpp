@@ -111,6 +111,22 @@ TEST_F(AttrTest, ScrollRangesShowAndHideTheBarsAndClampPositions) {
     EXPECT_EQ(s.value, 2u);
 }
 
+TEST_F(AttrTest, AMaximizedWindowsBarChangeSendsTheMaximizedSize) {
+    const uint16_t w =
+        create("Test", WS_POPUP | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE, 0, 0, 120, 90);
+    // The style alone marks it maximized: SetWindowLong moves nothing.
+    w16_SetWindowLong(w, -16, static_cast<int32_t>(w16_wnd_style(w) | WS_MAXIMIZE));
+    take();
+    w16_SetScrollRange(w, 0, 5, 5, 0);  // hides the horizontal bar, even without redraw
+    EXPECT_EQ(w16_wnd_style(w) & WS_HSCROLL, 0u);
+    w16_SetScrollRange(w, 1, 0, 0, 1);
+    EXPECT_TRUE(same_sequence(only(take(), {WM_SIZE}), {
+                                                           {w, WM_SIZE, 2, make_lparam(104, 90)},
+                                                           {w, WM_SIZE, 2, make_lparam(120, 90)},
+                                                       }));
+    EXPECT_EQ(client_rect_screen(w), (W16Rect{0, 0, 120, 90}));
+}
+
 TEST_F(AttrTest, FamilyQueriesAndAccessors) {
     const uint16_t p = create("Test", WS_POPUP, 10, 20, 100, 100, 0, 0, "Parent");
     const uint16_t c = create("Test", WS_CHILD, 5, 5, 50, 50, p, 1);
