@@ -265,18 +265,29 @@ def gen_api_cpp(bridges):
     for b in bridges:
         if b['home'] == 'standin':
             continue
-        head = f'static_assert(std::is_same_v<decltype(&w16_{b["name"]}), {fn_type(b)}>,'
-        if len(head) > WIDTH:
-            head = (f'static_assert(std::is_same_v<decltype(&w16_{b["name"]}),\n'
-                    f'                             {fn_type(b)}>,')
+        if b['result'] == 'void':
+            # A function without a result: the parameters are checked, and a
+            # result the emulation's function gives is the bridge's to drop.
+            types = ''.join(f', {t}' for _, t, _ in b['params'])
+            head = f'static_assert(ApiParamsAre<decltype(&w16_{b["name"]}){types}>::value,'
+            if len(head) > WIDTH:
+                head = (f'static_assert(ApiParamsAre<decltype(&w16_{b["name"]}),\n'
+                        f'                           {types[2:]}>::value,')
+        else:
+            head = f'static_assert(std::is_same_v<decltype(&w16_{b["name"]}), {fn_type(b)}>,'
+            if len(head) > WIDTH:
+                head = (f'static_assert(std::is_same_v<decltype(&w16_{b["name"]}),\n'
+                        f'                             {fn_type(b)}>,')
         out += [head,
                 f'              "w16_{b["name"]} differs from the Win16 prototype");']
     for b in bridges:
         out.append('')
         out += call_text(f'{b["result"]} API_{b["name"]}', bridge_params(b), ' {')
         args = ['site', f'w16_{b["name"]}'] + [n for n, _, _ in b['params']]
-        ret = '' if b['result'] == 'void' else 'return '
-        out += call_text(f'{ret}api_bridge<{b["bytes"]}>', args, ';', '    ')
+        if b['result'] == 'void':
+            out += call_text(f'api_bridge_none<{b["bytes"]}>', args, ';', '    ')
+        else:
+            out += call_text(f'return api_bridge<{b["bytes"]}>', args, ';', '    ')
         out.append('}')
     out += ['', 'const ApiBridgeInfo api_bridges[] = {']
     for b in bridges:

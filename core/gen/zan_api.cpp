@@ -6,55 +6,55 @@
 #include "core/gen/w16_api.h"
 
 // The real functions of the emulation have the documented Win16 signatures.
-static_assert(std::is_same_v<decltype(&w16_AnimatePalette),
-                             void (*)(uint16_t, uint16_t, uint16_t, uint32_t)>,
+static_assert(ApiParamsAre<decltype(&w16_AnimatePalette),
+                           uint16_t, uint16_t, uint16_t, uint32_t>::value,
               "w16_AnimatePalette differs from the Win16 prototype");
-static_assert(std::is_same_v<decltype(&w16_FreeProcInstance), void (*)(uint32_t)>,
+static_assert(ApiParamsAre<decltype(&w16_FreeProcInstance), uint32_t>::value,
               "w16_FreeProcInstance differs from the Win16 prototype");
-static_assert(std::is_same_v<decltype(&w16_hmemcpy), void (*)(uint32_t, uint32_t, int32_t)>,
+static_assert(ApiParamsAre<decltype(&w16_hmemcpy), uint32_t, uint32_t, int32_t>::value,
               "w16_hmemcpy differs from the Win16 prototype");
-static_assert(std::is_same_v<decltype(&w16_DrawMenuBar), void (*)(uint16_t)>,
+static_assert(ApiParamsAre<decltype(&w16_DrawMenuBar), uint16_t>::value,
               "w16_DrawMenuBar differs from the Win16 prototype");
-static_assert(std::is_same_v<decltype(&w16_EndPaint), void (*)(uint16_t, uint32_t)>,
+static_assert(ApiParamsAre<decltype(&w16_EndPaint), uint16_t, uint32_t>::value,
               "w16_EndPaint differs from the Win16 prototype");
-static_assert(std::is_same_v<decltype(&w16_GetClientRect), void (*)(uint16_t, uint32_t)>,
+static_assert(ApiParamsAre<decltype(&w16_GetClientRect), uint16_t, uint32_t>::value,
               "w16_GetClientRect differs from the Win16 prototype");
-static_assert(std::is_same_v<decltype(&w16_GetCursorPos), void (*)(uint32_t)>,
+static_assert(ApiParamsAre<decltype(&w16_GetCursorPos), uint32_t>::value,
               "w16_GetCursorPos differs from the Win16 prototype");
-static_assert(std::is_same_v<decltype(&w16_GetKeyboardState), void (*)(uint32_t)>,
+static_assert(ApiParamsAre<decltype(&w16_GetKeyboardState), uint32_t>::value,
               "w16_GetKeyboardState differs from the Win16 prototype");
-static_assert(std::is_same_v<decltype(&w16_GetScrollRange),
-                             void (*)(uint16_t, int16_t, uint32_t, uint32_t)>,
+static_assert(ApiParamsAre<decltype(&w16_GetScrollRange),
+                           uint16_t, int16_t, uint32_t, uint32_t>::value,
               "w16_GetScrollRange differs from the Win16 prototype");
-static_assert(std::is_same_v<decltype(&w16_GetWindowRect), void (*)(uint16_t, uint32_t)>,
+static_assert(ApiParamsAre<decltype(&w16_GetWindowRect), uint16_t, uint32_t>::value,
               "w16_GetWindowRect differs from the Win16 prototype");
-static_assert(std::is_same_v<decltype(&w16_InflateRect), void (*)(uint32_t, int16_t, int16_t)>,
+static_assert(ApiParamsAre<decltype(&w16_InflateRect), uint32_t, int16_t, int16_t>::value,
               "w16_InflateRect differs from the Win16 prototype");
-static_assert(std::is_same_v<decltype(&w16_InvalidateRect), void (*)(uint16_t, uint32_t, int16_t)>,
+static_assert(ApiParamsAre<decltype(&w16_InvalidateRect), uint16_t, uint32_t, int16_t>::value,
               "w16_InvalidateRect differs from the Win16 prototype");
-static_assert(std::is_same_v<decltype(&w16_MessageBeep), void (*)(uint16_t)>,
+static_assert(ApiParamsAre<decltype(&w16_MessageBeep), uint16_t>::value,
               "w16_MessageBeep differs from the Win16 prototype");
-static_assert(std::is_same_v<decltype(&w16_OffsetRect), void (*)(uint32_t, int16_t, int16_t)>,
+static_assert(ApiParamsAre<decltype(&w16_OffsetRect), uint32_t, int16_t, int16_t>::value,
               "w16_OffsetRect differs from the Win16 prototype");
-static_assert(std::is_same_v<decltype(&w16_PostQuitMessage), void (*)(int16_t)>,
+static_assert(ApiParamsAre<decltype(&w16_PostQuitMessage), int16_t>::value,
               "w16_PostQuitMessage differs from the Win16 prototype");
-static_assert(std::is_same_v<decltype(&w16_ReleaseCapture), void (*)()>,
+static_assert(ApiParamsAre<decltype(&w16_ReleaseCapture)>::value,
               "w16_ReleaseCapture differs from the Win16 prototype");
-static_assert(std::is_same_v<decltype(&w16_ScreenToClient), void (*)(uint16_t, uint32_t)>,
+static_assert(ApiParamsAre<decltype(&w16_ScreenToClient), uint16_t, uint32_t>::value,
               "w16_ScreenToClient differs from the Win16 prototype");
-static_assert(std::is_same_v<decltype(&w16_SetKeyboardState), void (*)(uint32_t)>,
+static_assert(ApiParamsAre<decltype(&w16_SetKeyboardState), uint32_t>::value,
               "w16_SetKeyboardState differs from the Win16 prototype");
-static_assert(std::is_same_v<decltype(&w16_SetRect),
-                             void (*)(uint32_t, int16_t, int16_t, int16_t, int16_t)>,
+static_assert(ApiParamsAre<decltype(&w16_SetRect),
+                           uint32_t, int16_t, int16_t, int16_t, int16_t>::value,
               "w16_SetRect differs from the Win16 prototype");
-static_assert(std::is_same_v<decltype(&w16_SetScrollRange),
-                             void (*)(uint16_t, int16_t, int16_t, int16_t, int16_t)>,
+static_assert(ApiParamsAre<decltype(&w16_SetScrollRange),
+                           uint16_t, int16_t, int16_t, int16_t, int16_t>::value,
               "w16_SetScrollRange differs from the Win16 prototype");
-static_assert(std::is_same_v<decltype(&w16_SetWindowText), void (*)(uint16_t, uint32_t)>,
+static_assert(ApiParamsAre<decltype(&w16_SetWindowText), uint16_t, uint32_t>::value,
               "w16_SetWindowText differs from the Win16 prototype");
-static_assert(std::is_same_v<decltype(&w16_UpdateWindow), void (*)(uint16_t)>,
+static_assert(ApiParamsAre<decltype(&w16_UpdateWindow), uint16_t>::value,
               "w16_UpdateWindow differs from the Win16 prototype");
-static_assert(std::is_same_v<decltype(&w16_ValidateRect), void (*)(uint16_t, uint32_t)>,
+static_assert(ApiParamsAre<decltype(&w16_ValidateRect), uint16_t, uint32_t>::value,
               "w16_ValidateRect differs from the Win16 prototype");
 static_assert(std::is_same_v<decltype(&w16_GetOpenFileName), int16_t (*)(uint32_t)>,
               "w16_GetOpenFileName differs from the Win16 prototype");
@@ -326,98 +326,98 @@ static_assert(std::is_same_v<decltype(&w16_SetWindowLong), int32_t (*)(uint16_t,
 
 void API_AnimatePalette(uint32_t site, uint16_t hpal, uint16_t iStart, uint16_t cEntries,
                         uint32_t lppe) {
-    api_bridge<10>(site, w16_AnimatePalette, hpal, iStart, cEntries, lppe);
+    api_bridge_none<10>(site, w16_AnimatePalette, hpal, iStart, cEntries, lppe);
 }
 
 void API_FreeProcInstance(uint32_t site, uint32_t lpProc) {
-    api_bridge<4>(site, w16_FreeProcInstance, lpProc);
+    api_bridge_none<4>(site, w16_FreeProcInstance, lpProc);
 }
 
 void API_hmemcpy(uint32_t site, uint32_t hpvDest, uint32_t hpvSource, int32_t cbCopy) {
-    api_bridge<12>(site, w16_hmemcpy, hpvDest, hpvSource, cbCopy);
+    api_bridge_none<12>(site, w16_hmemcpy, hpvDest, hpvSource, cbCopy);
 }
 
 void API_DrawMenuBar(uint32_t site, uint16_t hwnd) {
-    api_bridge<2>(site, w16_DrawMenuBar, hwnd);
+    api_bridge_none<2>(site, w16_DrawMenuBar, hwnd);
 }
 
 void API_EndPaint(uint32_t site, uint16_t hwnd, uint32_t lpps) {
-    api_bridge<6>(site, w16_EndPaint, hwnd, lpps);
+    api_bridge_none<6>(site, w16_EndPaint, hwnd, lpps);
 }
 
 void API_GetClientRect(uint32_t site, uint16_t hwnd, uint32_t lprc) {
-    api_bridge<6>(site, w16_GetClientRect, hwnd, lprc);
+    api_bridge_none<6>(site, w16_GetClientRect, hwnd, lprc);
 }
 
 void API_GetCursorPos(uint32_t site, uint32_t lppt) {
-    api_bridge<4>(site, w16_GetCursorPos, lppt);
+    api_bridge_none<4>(site, w16_GetCursorPos, lppt);
 }
 
 void API_GetKeyboardState(uint32_t site, uint32_t lpbKeyState) {
-    api_bridge<4>(site, w16_GetKeyboardState, lpbKeyState);
+    api_bridge_none<4>(site, w16_GetKeyboardState, lpbKeyState);
 }
 
 void API_GetScrollRange(uint32_t site, uint16_t hwnd, int16_t fnBar, uint32_t lpnMinPos,
                         uint32_t lpnMaxPos) {
-    api_bridge<12>(site, w16_GetScrollRange, hwnd, fnBar, lpnMinPos, lpnMaxPos);
+    api_bridge_none<12>(site, w16_GetScrollRange, hwnd, fnBar, lpnMinPos, lpnMaxPos);
 }
 
 void API_GetWindowRect(uint32_t site, uint16_t hwnd, uint32_t lprc) {
-    api_bridge<6>(site, w16_GetWindowRect, hwnd, lprc);
+    api_bridge_none<6>(site, w16_GetWindowRect, hwnd, lprc);
 }
 
 void API_InflateRect(uint32_t site, uint32_t lprc, int16_t xAmt, int16_t yAmt) {
-    api_bridge<8>(site, w16_InflateRect, lprc, xAmt, yAmt);
+    api_bridge_none<8>(site, w16_InflateRect, lprc, xAmt, yAmt);
 }
 
 void API_InvalidateRect(uint32_t site, uint16_t hwnd, uint32_t lprc, int16_t fErase) {
-    api_bridge<8>(site, w16_InvalidateRect, hwnd, lprc, fErase);
+    api_bridge_none<8>(site, w16_InvalidateRect, hwnd, lprc, fErase);
 }
 
 void API_MessageBeep(uint32_t site, uint16_t uAlert) {
-    api_bridge<2>(site, w16_MessageBeep, uAlert);
+    api_bridge_none<2>(site, w16_MessageBeep, uAlert);
 }
 
 void API_OffsetRect(uint32_t site, uint32_t lprc, int16_t x, int16_t y) {
-    api_bridge<8>(site, w16_OffsetRect, lprc, x, y);
+    api_bridge_none<8>(site, w16_OffsetRect, lprc, x, y);
 }
 
 void API_PostQuitMessage(uint32_t site, int16_t nExitCode) {
-    api_bridge<2>(site, w16_PostQuitMessage, nExitCode);
+    api_bridge_none<2>(site, w16_PostQuitMessage, nExitCode);
 }
 
 void API_ReleaseCapture(uint32_t site) {
-    api_bridge<0>(site, w16_ReleaseCapture);
+    api_bridge_none<0>(site, w16_ReleaseCapture);
 }
 
 void API_ScreenToClient(uint32_t site, uint16_t hwnd, uint32_t lppt) {
-    api_bridge<6>(site, w16_ScreenToClient, hwnd, lppt);
+    api_bridge_none<6>(site, w16_ScreenToClient, hwnd, lppt);
 }
 
 void API_SetKeyboardState(uint32_t site, uint32_t lpbKeyState) {
-    api_bridge<4>(site, w16_SetKeyboardState, lpbKeyState);
+    api_bridge_none<4>(site, w16_SetKeyboardState, lpbKeyState);
 }
 
 void API_SetRect(uint32_t site, uint32_t lprc, int16_t nLeft, int16_t nTop, int16_t nRight,
                  int16_t nBottom) {
-    api_bridge<12>(site, w16_SetRect, lprc, nLeft, nTop, nRight, nBottom);
+    api_bridge_none<12>(site, w16_SetRect, lprc, nLeft, nTop, nRight, nBottom);
 }
 
 void API_SetScrollRange(uint32_t site, uint16_t hwnd, int16_t fnBar, int16_t nMin, int16_t nMax,
                         int16_t fRedraw) {
-    api_bridge<10>(site, w16_SetScrollRange, hwnd, fnBar, nMin, nMax, fRedraw);
+    api_bridge_none<10>(site, w16_SetScrollRange, hwnd, fnBar, nMin, nMax, fRedraw);
 }
 
 void API_SetWindowText(uint32_t site, uint16_t hwnd, uint32_t lpsz) {
-    api_bridge<6>(site, w16_SetWindowText, hwnd, lpsz);
+    api_bridge_none<6>(site, w16_SetWindowText, hwnd, lpsz);
 }
 
 void API_UpdateWindow(uint32_t site, uint16_t hwnd) {
-    api_bridge<2>(site, w16_UpdateWindow, hwnd);
+    api_bridge_none<2>(site, w16_UpdateWindow, hwnd);
 }
 
 void API_ValidateRect(uint32_t site, uint16_t hwnd, uint32_t lprc) {
-    api_bridge<6>(site, w16_ValidateRect, hwnd, lprc);
+    api_bridge_none<6>(site, w16_ValidateRect, hwnd, lprc);
 }
 
 int16_t API_GetOpenFileName(uint32_t site, uint32_t lpofn) {

@@ -44,6 +44,29 @@ struct ApiBridgeInfo {
     uint8_t standin;  // 1 while w16_<name> is a stand-in that stops the program
 };
 
+// The native function of a Windows function without a result has exactly its
+// parameters; its own result, if it has one, is the bridge's to drop.
+template <typename F, typename... P>
+struct ApiParamsAre : std::false_type {};
+template <typename R, typename... P>
+struct ApiParamsAre<R (*)(P...), P...> : std::true_type {};
+
+// The bridge of a Windows function without a result, for a call from site,
+// popping Bytes argument bytes: fn's own result, if any, is dropped and AX and
+// DX keep their values.
+template <uint16_t Bytes, typename R, typename... P>
+inline void api_bridge_none(uint32_t site, R (*fn)(P...), std::type_identity_t<P>... args) {
+    static_assert(Bytes == arg_bytes<P...>, "argument bytes differ from the function's parameters");
+    // 1. SP with the caller's arguments pushed.
+    const uint16_t sp0 = cpu.sp;
+    // 2. The far return address, selector first, as the far call left it.
+    stk_push32(site);
+    // 3. The emulation's function; game procedures it calls lie below the return address.
+    static_cast<void>(fn(args...));
+    // 4. Arguments and return address gone, whatever the callee did with the stack.
+    cpu.sp = static_cast<uint16_t>(sp0 + Bytes);
+}
+
 // The bridge of fn for a call from site, popping Bytes argument bytes. The
 // argument types are fn's own (only fn decides them); Bytes must be what
 // they take on the 16-bit stack.
@@ -51,17 +74,12 @@ template <uint16_t Bytes, typename R, typename... P>
 inline R api_bridge(uint32_t site, R (*fn)(P...), std::type_identity_t<P>... args) {
     static_assert(Bytes == arg_bytes<P...>, "argument bytes differ from the function's parameters");
     constexpr ApiResult kResult = api_result_of<R>();
-    // 1. SP with the caller's arguments pushed.
-    const uint16_t sp0 = cpu.sp;
-    // 2. The far return address, selector first, as the far call left it.
-    stk_push32(site);
     if constexpr (kResult == ApiResult::None) {
-        // 3. The emulation's function; game procedures it calls lie below the return address.
-        fn(args...);
-        // 4. Arguments and return address gone, whatever the callee did with the stack.
-        cpu.sp = static_cast<uint16_t>(sp0 + Bytes);
-        // 5. AX and DX keep their values.
+        api_bridge_none<Bytes>(site, fn, args...);
     } else {
+        // The same steps, then the result in AX (and DX).
+        const uint16_t sp0 = cpu.sp;
+        stk_push32(site);
         const R r = fn(args...);
         cpu.sp = static_cast<uint16_t>(sp0 + Bytes);
         cpu.ax = static_cast<uint16_t>(r);

@@ -250,7 +250,7 @@ void w16_SetScrollRange(uint16_t hwnd, int16_t bar, int16_t minimum, int16_t max
                         int16_t redraw);
 int16_t w16_SetScrollPos(uint16_t hwnd, int16_t bar, int16_t position, int16_t redraw);
 void w16_GetScrollRange(uint16_t hwnd, int16_t bar, uint32_t minimum, uint32_t maximum);
-void w16_SetWindowText(uint16_t hwnd, uint32_t text);
+int32_t w16_SetWindowText(uint16_t hwnd, uint32_t text);
 int16_t w16_GetWindowText(uint16_t hwnd, uint32_t text, int16_t maximum);
 
 // Native accessors (0, empty or zeros for a handle that names no window).

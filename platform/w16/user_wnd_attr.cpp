@@ -206,8 +206,8 @@ void w16_GetScrollRange(uint16_t hwnd, int16_t bar, uint32_t minimum, uint32_t m
     if (maximum != 0) mem_wr16(maximum, static_cast<uint16_t>(mx));
 }
 
-void w16_SetWindowText(uint16_t hwnd, uint32_t text) {
-    w16_send(hwnd, WM_SETTEXT, 0, text);
+int32_t w16_SetWindowText(uint16_t hwnd, uint32_t text) {
+    return w16_send(hwnd, WM_SETTEXT, 0, text);
 }
 
 int16_t w16_GetWindowText(uint16_t hwnd, uint32_t text, int16_t maximum) {

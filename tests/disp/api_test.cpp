@@ -246,6 +246,16 @@ TEST_F(ApiTest, InvalidateRectLeavesAxAndDx) {
     EXPECT_EQ(cpu.dx, 0x8765);
 }
 
+TEST_F(ApiTest, SetWindowTextDropsTheMessagesResultLeavingAxAndDx) {
+    cpu.ax = 0x4321;
+    cpu.dx = 0x8765;
+    cpu.sp = 0xC400;
+    call_pascal(kSite, API_SetWindowText, uint16_t{0x2000}, vm_addr(kTextSel, 0x480));
+    EXPECT_EQ(cpu.sp, 0xC400);
+    EXPECT_EQ(cpu.ax, 0x4321);
+    EXPECT_EQ(cpu.dx, 0x8765);
+}
+
 TEST_F(ApiTest, BridgesWithoutArgumentsPopNothing) {
     cpu.sp = 0xC400;
     EXPECT_EQ(API_GetDesktopWindow(kSite), 0x2000);

@@ -279,9 +279,16 @@ TEST_F(AttrTest, WindowTextsGoThroughTheWindowsMessages) {
     answer = nullptr;
     const uint32_t text = scratch(0x2B00);
     mem_write_bytes(text, "New", 4);
-    w16_SetWindowText(w, text);
+    EXPECT_EQ(w16_SetWindowText(w, text), 1);  // the default procedure's answer
     EXPECT_TRUE(same_sequence(take(), {{w, WM_GETTEXT, 10, buffer}, {w, WM_SETTEXT, 0, text}}));
     EXPECT_STREQ(w16_wnd_text(w), "New");
+    // The procedure's own answer comes back as it gave it.
+    answer = [](const Seen &s, uint32_t *r) {
+        *r = 0x89ABCDEF;
+        return s.message == WM_SETTEXT;
+    };
+    EXPECT_EQ(w16_SetWindowText(w, text), int32_t(0x89ABCDEF));
+    answer = nullptr;
 }
 
 }  // namespace
