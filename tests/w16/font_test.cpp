@@ -454,6 +454,17 @@ TEST_F(FontFaces, ExtentsSumTheWidthsOfTheMappedCharacters) {
     EXPECT_EQ(w16_font_width(0, chars, -1), 0);
 }
 
+TEST_F(FontFaces, ExtentsKeepTheLowSixteenBitsOfTheirWidth) {
+    // 512 characters of 200 pixels: 102400 does not fit the low word.
+    ASSERT_EQ(add_font("W.FON", fon_file("W", {block_face("W", 3, 2, 200)})), 1);
+    const uint16_t hdc = memory_dc(8, 8);
+    select_face(hdc, "W", 3);
+    const std::string many(600, 'W');
+    EXPECT_EQ(w16_GetTextExtent(hdc, text(many), 600), 3u << 16 | (102400u & 0xFFFF));
+    EXPECT_EQ(w16_GetTextExtent(hdc, text(many), 327), 3u << 16 | (65400u & 0xFFFF));
+    EXPECT_EQ(w16_GetTextExtent(hdc, text(many), 328), 3u << 16 | (65600u & 0xFFFF));
+}
+
 TEST_F(FontFaces, ADefaultCharacterOutsideTheRangeFallsBackToTheFirst) {
     FontSpec f = block_face("D", 10, 8);
     f.default_char = 200;  // 32 + 200 lies beyond the last character

@@ -320,6 +320,20 @@ TEST_F(TextOutput, DrawTextLaysOutLinesAsTheTableSays) {
          10,
          {{10, 35, 5, a}}},
         {"vcentre without single line", "AB", -2, kDtVCenter | kDtBottom, r, 10, {{10, 20, 5, a}}},
+        {"vcentre rounds toward zero",
+         "AB",
+         -2,
+         kDtSingleLine | kDtVCenter | kDtNoClip,
+         W16Rect{10, 20, 110, 25},
+         10,
+         {{10, 20 + (5 - h) / 2, 5, a}}},  // 18, not 17
+        {"bottom above the top",
+         "AB",
+         -2,
+         kDtSingleLine | kDtBottom | kDtNoClip,
+         W16Rect{10, 20, 110, 25},
+         10,
+         {{10, 25 - h, 5, a}}},
         {"CR LF and a final LF", "A\r\nB\n", -2, 0, r, 20, {{10, 20, 2, a}, {10, 30, 3, a}}},
         {"CR LF at the very end", "A\r\n", -2, 0, r, 10, {{10, 20, 2, a}}},
         {"two CRs", "A\r\rB", -2, 0, r, 30, {{10, 20, 2, a}, {10, 40, 3, a}}},
@@ -345,6 +359,20 @@ TEST_F(TextOutput, DrawTextLaysOutLinesAsTheTableSays) {
         {"ampersand at the end", "ab&", -2, 0, r, 10, {{10, 20, 9, a}}},
         {"no prefix", "E&xit", -2, kDtNoPrefix, r, 10, {{10, 20, 18, a}}},
         {"last mnemonic counts", "&x&i", -2, 0, r, 10, {{10, 20, 4, a}, {12, 28, 2, 1}}},
+        {"mnemonic on a right-aligned line",
+         "A&B",
+         -2,
+         kDtRight,
+         r,
+         10,
+         {{105, 20, 5, a}, {107, 28, 3, 1}}},
+        {"mnemonic on a centred single line",
+         "&AB",
+         -2,
+         kDtSingleLine | kDtVCenter,
+         r,
+         10,
+         {{10, 35, 5, a}, {10, 43, 2, 1}}},
         {"mnemonic on the second line",
          "A\nx&i",
          -2,
@@ -411,6 +439,8 @@ TEST_F(TextOutput, DrawTextLaysOutLinesAsTheTableSays) {
     }
 }
 
+constexpr W16Rect kCalcStart{-5, 7, 40, 9};
+
 TEST_F(TextOutput, DrawTextMeasuresWithCalcRect) {
     const uint32_t rect = put_rect(W16Rect{10, 20, 15, 22});
     EXPECT_EQ(w16_DrawText(hdc, text("A\nDD\r\nB"), 7, rect, kDtCalcRect | kDtCenter), 30);
@@ -423,7 +453,47 @@ TEST_F(TextOutput, DrawTextMeasuresWithCalcRect) {
     const std::string many(600, 'A');
     EXPECT_EQ(w16_DrawText(hdc, text(many), -1, rect, kDtCalcRect | kDtSingleLine), kHeight);
     EXPECT_EQ(rect_at(rect), (W16Rect{10, 20, 10 + 1024, 20 + kHeight}));
+    // A positive count above 512 is cut to 512.
+    EXPECT_EQ(w16_DrawText(hdc, text(many), 600, rect, kDtCalcRect), kHeight);
+    EXPECT_EQ(rect_at(rect), (W16Rect{10, 20, 10 + 1024, 20 + kHeight}));
+    // The vertical placement of a single line does not move the rectangle;
+    // an empty text is one empty line.
+    mem_write_bytes(rect, &kCalcStart, sizeof kCalcStart);
+    EXPECT_EQ(
+        w16_DrawText(hdc, text("AB"), 2, rect, kDtCalcRect | kDtSingleLine | kDtVCenter | kDtRight),
+        kHeight);
+    EXPECT_EQ(rect_at(rect), (W16Rect{-5, 7, -5 + 5, 7 + kHeight}));
+    mem_write_bytes(rect, &kCalcStart, sizeof kCalcStart);
+    EXPECT_EQ(w16_DrawText(hdc, text(""), 0, rect, kDtCalcRect | kDtSingleLine | kDtBottom),
+              kHeight);
+    EXPECT_EQ(rect_at(rect), (W16Rect{-5, 7, -5, 7 + kHeight}));
+    EXPECT_TRUE(draws.empty());
     EXPECT_EQ(w16_DrawText(0x3FFE, text("A"), 1, rect, kDtCalcRect), 0);  // no DC
+    EXPECT_EQ(rect_at(rect), (W16Rect{-5, 7, -5, 7 + kHeight}));          // left alone
+}
+
+TEST_F(TextOutput, DrawTextFillsTheCellsBackgroundOnlyInsideItsRectangle) {
+    // "AB": cells 10..12 and 12..15, rows 20..30; the rectangle ends at 14.
+    w16_SetBkMode(hdc, kOpaque);
+    const W16Rect r{10, 20, 14, 60};
+    const uint32_t rect = put_rect(r);
+    ASSERT_EQ(w16_DrawText(hdc, text("AB"), 2, rect, 0), kHeight);
+    EXPECT_EQ(dc_rows(hdc, kInk), picture(kWidth, kRows, {{10, 20, 5, kAscent}}, r));
+    EXPECT_EQ(dc_rows(hdc, kPaper),
+              picture(kWidth, kRows, {{10, 20 + kAscent, 5, kHeight - kAscent}}, r));
+    clear();
+    ASSERT_EQ(w16_DrawText(hdc, text("AB"), 2, rect, kDtNoClip), kHeight);
+    EXPECT_EQ(dc_rows(hdc, kInk), picture(kWidth, kRows, {{10, 20, 5, kAscent}}, kAll));
+    EXPECT_EQ(dc_rows(hdc, kPaper),
+              picture(kWidth, kRows, {{10, 20 + kAscent, 5, kHeight - kAscent}}, kAll));
+    // The underline is drawn in the text colour over the background.
+    clear();
+    ASSERT_EQ(w16_DrawText(hdc, text("A&B"), 3, rect, 0), kHeight);
+    EXPECT_EQ(dc_rows(hdc, kInk),
+              picture(kWidth, kRows, {{10, 20, 5, kAscent}, {12, 20 + kAscent, 3, 1}}, r));
+    EXPECT_EQ(dc_rows(hdc, kPaper),
+              picture(kWidth, kRows,
+                      {{10, 20 + kAscent, 2, 1}, {10, 21 + kAscent, 5, kHeight - kAscent - 1}}, r));
 }
 
 TEST_F(TextOutput, DrawTextReportsTheCellsAsDamageOnTheScreen) {
