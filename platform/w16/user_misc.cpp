@@ -228,8 +228,12 @@ int w16_icon_decode(uint16_t icon, uint32_t *colours, uint8_t *mask, int32_t *wi
     const uint16_t sel = vm_handle_to_sel(icon);
     const SelectorEntry *s = sel != 0 ? vm_seg(sel) : nullptr;
     if (s == nullptr || s->kind != SelKind::Tile || s->size < length) return 0;
+    // Read tile by tile: an icon may be larger than one selector's 64 KiB.
     uint8_t *data = static_cast<uint8_t *>(host_alloc(length));
-    mem_read_bytes(vm_addr(sel, 0), data, length);
+    for (uint32_t at = 0; at < length; at += 0x10000) {
+        mem_read_bytes(hp_add(vm_addr(sel, 0), static_cast<int32_t>(at)), data + at,
+                       std::min<uint32_t>(length - at, 0x10000));
+    }
     int32_t w = 0;
     int32_t h = 0;
     const bool ok = user_misc::decode_dib(data, length, colours, mask, &w, &h);

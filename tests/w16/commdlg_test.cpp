@@ -136,6 +136,13 @@ TEST_F(FileDialogs, OpeningAFileThatMustExistAsksUntilOneDoes) {
     EXPECT_EQ(w16_GetOpenFileName(kOfn), 1);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(c_text(kFile), "C:\\ZAN\\ZANOV1.SAV");
+    // Saving does not look at OFN_FILEMUSTEXIST.
+    ofn(0x1000);
+    headless_push_file_choice("zanov4");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(w16_GetSaveFileName(kOfn), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(c_text(kFile), "C:\\ZAN\\ZANOV4.SAV");
 }
 
 TEST_F(FileDialogs, SavingOverAnExistingFileAsksFirst) {
@@ -163,6 +170,10 @@ TEST_F(FileDialogs, SavingOverAnExistingFileAsksFirst) {
     ofn(0);
     headless_push_file_choice("zanov2");
     EXPECT_EQ(w16_GetSaveFileName(kOfn), 1);
+    // Opening does not look at OFN_OVERWRITEPROMPT.
+    ofn(0x0002);
+    headless_push_file_choice("zanov2");
+    EXPECT_EQ(w16_GetOpenFileName(kOfn), 1);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(headless_alert_count(), 2);
 }

@@ -25,7 +25,7 @@
 namespace user_misc_test_cpp {
 
 constexpr uint16_t kInst = 0x1422;
-constexpr uint8_t VK_F1 = 0x70, VK_F2 = 0x71, VK_F3 = 0x72, VK_F5 = 0x74;
+constexpr uint8_t VK_F1 = 0x70, VK_F2 = 0x71, VK_F3 = 0x72, VK_F5 = 0x74, VK_F6 = 0x75;
 
 class MiscTest : public MenuKit {
   protected:
@@ -82,6 +82,14 @@ TEST_F(MiscTest, StockIconsAreCachedAndNamesMustBeginWithHash) {
     EXPECT_EQ(w16_LoadIcon(0, text("HAND", 0x500)), 0);
     EXPECT_EQ(w16_LoadIcon(0, text("", 0x500)), 0);
     EXPECT_EQ(w16_LoadIcon(0, text("#32513", 0x500)), hand);  // "#" and the id
+    EXPECT_EQ(vm_seg(vm_handle_to_sel(hand))->flags, 0x42);
+    // The digits stop at the first other character, only 7 characters are
+    // read, and the id keeps 16 bits.
+    EXPECT_EQ(w16_LoadIcon(0, text("#32513z", 0x500)), hand);
+    EXPECT_EQ(w16_LoadIcon(0, text("#032513", 0x500)), hand);
+    EXPECT_EQ(w16_LoadIcon(0, text("#0032513", 0x500)), 0);   // "#003251"
+    EXPECT_EQ(w16_LoadIcon(0, text("#98049", 0x500)), hand);  // 98049 - 65536
+    EXPECT_EQ(w16_LoadIcon(0, text("#", 0x500)), 0);          // id 0: no stock icon
     // A stock icon has no picture to draw.
     uint32_t colours[32 * 32];
     uint8_t mask[32 * 32];
@@ -269,6 +277,109 @@ TEST_F(MiscTest, IconsThatFailTheChecksAreNotDecoded) {
     EXPECT_EQ(w16_icon_decode(0x1432, colours, mask, &w, &h), 0);
 }
 
+// The colour table holds biClrUsed entries when that lies from 1 to 2^bits,
+// else 2^bits; an index past the table takes entry 0.
+TEST_F(MiscTest, TheColourCountFollowsBiClrUsedAndIndicesPastItTakeEntryZero) {
+    // Entry i: red 0x20 + i, green 0x10 + i, blue i.
+    const auto colour = [](uint32_t i) { return (0x20 + i) | (0x10 + i) << 8 | i << 16; };
+    const struct {
+        uint32_t used;
+        uint32_t table;  // the entries present
+        uint32_t top[2], bottom[2];
+    } cases[] = {
+        {3, 3, {colour(1), colour(0)}, {colour(2), colour(0)}},
+        {0, 16, {colour(1), colour(15)}, {colour(2), colour(3)}},
+        {16, 16, {colour(1), colour(15)}, {colour(2), colour(3)}},
+        {17, 16, {colour(1), colour(15)}, {colour(2), colour(3)}},
+    };
+    NeBuilder b;
+    b.set_resource_shift(0);
+    for (uint16_t i = 0; i < 4; ++i) {
+        // A 2 x 2 icon of 4 bits a pixel: rows of 4 bytes, bottom row first.
+        std::vector<uint8_t> icon(40 + 4 * cases[i].table + 8 + 8, 0);
+        icon[0] = 40;
+        icon[4] = 2;
+        icon[8] = 4;
+        icon[12] = 1;
+        icon[14] = 4;
+        icon[32] = static_cast<uint8_t>(cases[i].used);
+        for (uint32_t k = 0; k < cases[i].table; ++k) {
+            icon[40 + 4 * k] = static_cast<uint8_t>(k);
+            icon[40 + 4 * k + 1] = static_cast<uint8_t>(0x10 + k);
+            icon[40 + 4 * k + 2] = static_cast<uint8_t>(0x20 + k);
+        }
+        const size_t rows = 40 + 4 * cases[i].table;
+        icon[rows] = 0x23;          // bottom row: indices 2 and 3
+        icon[rows + 4] = 0x1F;      // top row: indices 1 and 15
+        icon[rows + 8 + 4] = 0x40;  // top row's mask: pixel 1
+        b.add_resource(NeResType::Icon, 70 + i, icon);
+        b.add_resource(NeResType::GroupIcon, 20 + i,
+                       group_icon_resource(
+                           {{2, 2, 16, 4, uint32_t(icon.size()), static_cast<uint16_t>(70 + i)}}));
+    }
+    load_executable(b);
+    for (uint16_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(cases[i].used);
+        uint32_t colours[32 * 32];
+        uint8_t mask[32 * 32];
+        int32_t w = 0, h = 0;
+        ASSERT_EQ(w16_icon_decode(w16_LoadIcon(kInst, 20 + i), colours, mask, &w, &h), 1);
+        EXPECT_EQ(w, 2);
+        EXPECT_EQ(h, 2);
+        EXPECT_EQ(colours[0], cases[i].top[0]);
+        EXPECT_EQ(colours[1], cases[i].top[1]);
+        EXPECT_EQ(colours[32], cases[i].bottom[0]);
+        EXPECT_EQ(colours[33], cases[i].bottom[1]);
+        EXPECT_EQ(mask[0] * 8 + mask[1] * 4 + mask[32] * 2 + mask[33], 4);
+    }
+}
+
+// A 256 x 256 icon of 8 bits a pixel is larger than 64 KiB: its top rows lie
+// past the block's first 64 KiB and are read from there.
+TEST_F(MiscTest, AnIconLargerThan64KiBIsDecodedFromItsTopRows) {
+    constexpr uint32_t kSide = 256, kTable = 40, kXor = kTable + 256 * 4;
+    constexpr uint32_t kAnd = kXor + kSide * kSide, kAndStride = kSide / 8;
+    std::vector<uint8_t> icon(kAnd + kAndStride * kSide, 0);
+    icon[0] = 40;
+    icon[5] = 1;  // width 256
+    icon[9] = 2;  // height 512: XOR and AND
+    icon[12] = 1;
+    icon[14] = 8;
+    for (uint32_t k = 0; k < 256; ++k) {
+        icon[kTable + 4 * k] = static_cast<uint8_t>(k);             // blue
+        icon[kTable + 4 * k + 1] = static_cast<uint8_t>(255 - k);   // green
+        icon[kTable + 4 * k + 2] = static_cast<uint8_t>(k ^ 0x55);  // red
+    }
+    // Row r (bottom first): pixel x has index x + 3r; odd rows are masked.
+    for (uint32_t r = 0; r < kSide; ++r) {
+        for (uint32_t x = 0; x < kSide; ++x) icon[kXor + r * kSide + x] = uint8_t(x + 3 * r);
+        if (r % 2 == 1) std::memset(&icon[kAnd + r * kAndStride], 0xFF, kAndStride);
+    }
+    ASSERT_GT(icon.size(), 0x10000u);
+    NeBuilder b;
+    b.set_resource_shift(4);  // lengths beyond 64 KiB need a unit
+    b.add_resource(NeResType::Icon, 80, icon);
+    b.add_resource(NeResType::GroupIcon, 30,
+                   group_icon_resource({{0, 0, 0, 8, uint32_t(icon.size()), 80}}));
+    load_executable(b);
+    std::vector<uint32_t> colours(32 * 32);
+    std::vector<uint8_t> mask(32 * 32);
+    int32_t w = 0, h = 0;
+    ASSERT_EQ(w16_icon_decode(w16_LoadIcon(kInst, 30), colours.data(), mask.data(), &w, &h), 1);
+    EXPECT_EQ(w, 32);
+    EXPECT_EQ(h, 32);
+    int differ = 0;
+    for (uint32_t y = 0; y < 32; ++y) {
+        const uint32_t r = kSide - 1 - y;
+        for (uint32_t x = 0; x < 32; ++x) {
+            const uint32_t k = (x + 3 * r) & 0xFF;
+            differ += colours[y * 32 + x] != ((k ^ 0x55) | (255 - k) << 8 | k << 16);
+            differ += mask[y * 32 + x] != (r % 2);
+        }
+    }
+    EXPECT_EQ(differ, 0);
+}
+
 // ---- Accelerators ---------------------------------------------------------------------------
 
 class AccelTest : public MiscTest {
@@ -284,7 +395,7 @@ class AccelTest : public MiscTest {
             NeResType::Menu, 128,
             menu_resource({popup("&Game", {item("&New", 101), item("&Save", 102, MF_GRAYED),
                                            item("&Quit", 103, MF_DISABLED)}),
-                           item("&Help", 104)}));
+                           item("&Help", 104), popup("&View", {item("&Zoom", 105)})}));
         b.add_resource(NeResType::Accelerator, 12,
                        accelerator_resource({{FVIRTKEY, VK_F1, 104},
                                              {FVIRTKEY | FCONTROL, 'N', 101},
@@ -294,6 +405,7 @@ class AccelTest : public MiscTest {
                                              {FVIRTKEY, VK_F3, 102},
                                              {FVIRTKEY, VK_F4, 103},
                                              {FVIRTKEY, VK_F5, 300},
+                                             {FVIRTKEY, VK_F6, 105},
                                              {FVIRTKEY, VK_F1, 999}}));  // shadowed by the first
         load_executable(b);
         register_menu_class("Game", 128);
@@ -360,6 +472,13 @@ TEST_F(AccelTest, TheMenuIsToldFirstWhenItHoldsTheCommand) {
                               {{window, WM_INITMENU, bar, 0},
                                {window, WM_INITMENUPOPUP, game, 0},
                                {window, WM_COMMAND, 101, 0x10000}}));
+    // In the popup at position 2: its position is told.
+    const uint16_t view = static_cast<uint16_t>(w16_menu_item_id(bar, 2));
+    translate(window, table, WM_KEYDOWN, VK_F6);
+    EXPECT_TRUE(same_sequence(only(take(), {WM_INITMENU, WM_INITMENUPOPUP, WM_COMMAND}),
+                              {{window, WM_INITMENU, bar, 0},
+                               {window, WM_INITMENUPOPUP, view, 2},
+                               {window, WM_COMMAND, 105, 0x10000}}));
     // On the bar itself: no popup to tell.
     translate(window, table, WM_KEYDOWN, VK_F1);
     EXPECT_TRUE(same_sequence(only(take(), {WM_INITMENU, WM_INITMENUPOPUP, WM_COMMAND}),
@@ -390,8 +509,9 @@ TEST_F(AccelTest, TheMenuIsToldFirstWhenItHoldsTheCommand) {
 }
 
 TEST_F(AccelTest, TablesAreCopiedIntoBlocksAndAtMostFourAreLoaded) {
-    EXPECT_EQ(g_acc[0].count, 9u);
-    EXPECT_EQ(block_bytes(table).size(), 9u * 5);
+    EXPECT_EQ(g_acc[0].count, 10u);
+    EXPECT_EQ(block_bytes(table).size(), 10u * 5);
+    EXPECT_EQ(vm_seg(vm_handle_to_sel(table))->flags, 0x42);
     EXPECT_EQ(w16_TranslateAccelerator(window, 0x1234, scratch(0x2E00)), 0);  // no such table
     EXPECT_EQ(w16_LoadAccelerators(kInst, text("ACC", 0x500)), 0);
     EXPECT_EQ(w16_LoadAccelerators(kInst, 13), 0);
