@@ -149,8 +149,8 @@ TEST_F(GtkMenu, AKeyEquivalentFollowsTheCurrentState) {
     hm_update_menu();
     ASSERT_FALSE(hm_item(15)->enabled);
     g_level = 0;
-    const std::string cmd = "xdotool windowfocus --sync " + std::to_string(gtk_backend_xid()) +
-                            " key ctrl+minus";
+    const std::string cmd =
+        "xdotool windowfocus --sync " + std::to_string(gtk_backend_xid()) + " key ctrl+minus";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     ASSERT_TRUE(pump_until([] { return !g_zooms.empty(); }));
     EXPECT_EQ(g_zooms, (std::vector<int32_t>{4}));

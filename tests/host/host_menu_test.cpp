@@ -399,10 +399,18 @@ TEST_F(HostMenuTest, CommandsTellTheirHookTheNewStateAndSaveAsTheyShould) {
         int saves;
         int32_t checked;  // the item's mark afterwards, -1 not looked at
     } cases[] = {
-        {7, "crt 1", 1, 1},       {7, "crt 0", 1, 0},         {20, "one 1", 1, 1},
-        {20, "one 0", 1, 0},      {8, "windowless 1", 1, 1},  {5, "aspect 1", 1, 1},
-        {6, "aspect play 1", 1, 1}, {5, "aspect 0", 1, 0},    {18, "wheel 0", 0, 0},
-        {18, "wheel 1", 0, 1},    {15, "zoom -1", 0, -1},     {15, "zoom -2", 0, -1},
+        {7, "crt 1", 1, 1},
+        {7, "crt 0", 1, 0},
+        {20, "one 1", 1, 1},
+        {20, "one 0", 1, 0},
+        {8, "windowless 1", 1, 1},
+        {5, "aspect 1", 1, 1},
+        {6, "aspect play 1", 1, 1},
+        {5, "aspect 0", 1, 0},
+        {18, "wheel 0", 0, 0},
+        {18, "wheel 1", 0, 1},
+        {15, "zoom -1", 0, -1},
+        {15, "zoom -2", 0, -1},
         {15, "", 0, -1},  // at the lowest level: refused, nothing told
         {16, "", 0, -1},  // the fake refuses the normal zoom: nothing told
     };
@@ -411,7 +419,8 @@ TEST_F(HostMenuTest, CommandsTellTheirHookTheNewStateAndSaveAsTheyShould) {
         g_told.clear();
         g_saves = 0;
         ZanMenuTarget::command(c.tag);
-        EXPECT_EQ(g_told, c.told[0] ? std::vector<std::string>{c.told} : std::vector<std::string>{});
+        EXPECT_EQ(g_told,
+                  c.told[0] ? std::vector<std::string>{c.told} : std::vector<std::string>{});
         EXPECT_EQ(g_saves, c.saves);
         if (c.checked >= 0) {
             EXPECT_EQ(hm_item(c.tag)->checked, c.checked != 0);
