@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/host/host_keys.h"
+#include "platform/host/host_menu.h"
 #include "platform/host/host_view.h"
 
 namespace gtkin {
@@ -93,6 +94,9 @@ gboolean on_key_press(GtkWidget *win, GdkEventKey *e, gpointer) {
     g.down[code] = true;
     if (e->is_modifier) return view_event(v);
     const bool ctrl = e->state & GDK_CONTROL_MASK;
+    // The menus' states follow the moment, as when a menu opens: an item
+    // enabled since the last refresh takes its key.
+    if (ctrl) hm_update_menu();
     if (ctrl && gtk_window_activate_key(GTK_WINDOW(win), e)) {
         g.menu[code] = true;
         v.flags |= kViewCommand;

@@ -125,6 +125,38 @@ TEST_F(GtkMenu, ClickingAMirroredItemHandsTheGameOneCommand) {
     EXPECT_EQ(g_pause_depth, 0);
 }
 
+// A key equivalent follows the state of the moment, as the menu shows it when
+// it opens: Zoom Out was disabled at the lowest level, the map has since
+// zoomed in without the menu being told, and Ctrl+- zooms out.
+int32_t g_level = 0;
+std::vector<int32_t> g_zooms;
+const HostMenuPresent kZoomPresent = [] {
+    HostMenuPresent p;
+    p.map_level = [] { return g_level; };
+    p.map_zoom_command = [](int32_t op, int32_t) {
+        g_zooms.push_back(op);
+        return 1;  // the level stays: the test watches the command only
+    };
+    return p;
+}();
+
+TEST_F(GtkMenu, AKeyEquivalentFollowsTheCurrentState) {
+    ZAN_REQUIRE_PROGRAM("xdotool", "xdotool");
+    host_set_menu_present(&kZoomPresent);
+    g_zooms.clear();
+    g_level = -2;
+    ASSERT_EQ(hm_create_window(0, 800, 600, 0), 0);
+    hm_update_menu();
+    ASSERT_FALSE(hm_item(15)->enabled);
+    g_level = 0;
+    const std::string cmd =
+        "xdotool windowfocus --sync " + std::to_string(gtk_backend_xid()) + " key ctrl+minus";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(pump_until([] { return !g_zooms.empty(); }));
+    EXPECT_EQ(g_zooms, (std::vector<int32_t>{4}));
+    host_set_menu_present(nullptr);
+}
+
 TEST_F(GtkMenu, TheFileNameDialogAnswersTheTypedName) {
     TempDir dir;
     dir.write("ZANOV1.SAV", "x");

@@ -368,6 +368,67 @@ TEST_F(HostMenuTest, TitlesOfGameItems) {
               std::string(255, 'n') + " (Ctrl+F1)");
 }
 
+// Each toggle and zoom command tells main's hook the new state; the display
+// toggles save the settings, the zoom and wheel commands do not.
+std::vector<std::string> g_told;
+int32_t g_one = 0, g_windowless = 0, g_wheel_cleared = 0;
+
+TEST_F(HostMenuTest, CommandsTellTheirHookTheNewStateAndSaveAsTheyShould) {
+    present.set_one_to_one = [](int32_t on) { return g_one = on; };
+    present.set_windowless = [](int32_t on) { return g_windowless = on, 1; };
+    present.arrive_wheel_clear = [] { ++g_wheel_cleared; };
+    menu_present.one_to_one = [] { return g_one; };
+    menu_present.windowless = [] { return g_windowless; };
+    g_told.clear();
+    g_one = g_windowless = g_wheel_cleared = 0;
+    g_wheel_zoom = 1;
+    hm_set_crt_hook([](int32_t on) { return g_told.push_back("crt " + std::to_string(on)), 0; });
+    hm_set_one_to_one_hook(
+        [](int32_t on) { return g_told.push_back("one " + std::to_string(on)), 0; });
+    hm_set_windowless_hook(
+        [](int32_t on) { return g_told.push_back("windowless " + std::to_string(on)), 0; });
+    hm_set_aspect_hook(
+        [](int32_t on) { return g_told.push_back("aspect " + std::to_string(on)), 0; });
+    hm_set_aspect_play_hook(
+        [](int32_t on) { return g_told.push_back("aspect play " + std::to_string(on)), 0; });
+    hm_set_wheel_hook([](int32_t on) { g_told.push_back("wheel " + std::to_string(on)); });
+    hm_set_zoom_hook([](int32_t level) { g_told.push_back("zoom " + std::to_string(level)); });
+    struct Case {
+        int32_t tag;
+        const char *told;  // empty: no hook
+        int saves;
+        int32_t checked;  // the item's mark afterwards, -1 not looked at
+    } cases[] = {
+        {7, "crt 1", 1, 1},
+        {7, "crt 0", 1, 0},
+        {20, "one 1", 1, 1},
+        {20, "one 0", 1, 0},
+        {8, "windowless 1", 1, 1},
+        {5, "aspect 1", 1, 1},
+        {6, "aspect play 1", 1, 1},
+        {5, "aspect 0", 1, 0},
+        {18, "wheel 0", 0, 0},
+        {18, "wheel 1", 0, 1},
+        {15, "zoom -1", 0, -1},
+        {15, "zoom -2", 0, -1},
+        {15, "", 0, -1},  // at the lowest level: refused, nothing told
+        {16, "", 0, -1},  // the fake refuses the normal zoom: nothing told
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tag);
+        g_told.clear();
+        g_saves = 0;
+        ZanMenuTarget::command(c.tag);
+        EXPECT_EQ(g_told,
+                  c.told[0] ? std::vector<std::string>{c.told} : std::vector<std::string>{});
+        EXPECT_EQ(g_saves, c.saves);
+        if (c.checked >= 0) {
+            EXPECT_EQ(hm_item(c.tag)->checked, c.checked != 0);
+        }
+    }
+    EXPECT_EQ(g_wheel_cleared, 2);
+}
+
 TEST_F(HostMenuTest, TheAboutBoxIsAModalAlertUnderAPause) {
     hm_menu_perform("zan64", "About");
     EXPECT_EQ(headless_abouts(), 1);
