@@ -57,8 +57,20 @@ TEST_F(ClockTest, TickArithmetic) {
         EXPECT_EQ(w16_ticks_of_us(r.us), r.ticks) << r.us;
         EXPECT_EQ(w16_ms_of_ticks(r.ticks, r.boot_ms), r.ms) << r.us;
     }
-    // No overflow of the 64-bit product far beyond 179 days of emulated time.
+    // No overflow of the 64-bit product far beyond 179 days of emulated time,
+    // and the same tick number on both sides of the product's 64-bit limit.
     EXPECT_EQ(w16_ticks_of_us(400ull * 86400 * 1000000), 629217070u);
+    EXPECT_EQ(w16_ticks_of_us(15460126010708ull), 281474976u);
+    EXPECT_EQ(w16_ticks_of_us(15460126010709ull), 281474976u);
+}
+
+TEST_F(ClockTest, TickCountTakesTheFullTickNumberBeyondItsThirtyTwoBits) {
+    // At 2^48 us the tick number is 5,124,677,668: 829,710,372 in 32 bits,
+    // but the milliseconds come from the whole of it.
+    w16_clock_advance(1ull << 48);
+    EXPECT_EQ(w16_clock_ticks(), 829710372u);
+    EXPECT_EQ(w16_clock_tick_count(), 2300046674u);
+    EXPECT_EQ(w16_GetTickCount(), 2300046674u);
 }
 
 TEST_F(ClockTest, BootOffsetFromUnits) {
