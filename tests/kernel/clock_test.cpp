@@ -155,6 +155,34 @@ TEST_F(ClockTest, SetTimerTakesOverAWindowTimerAndNumbersWindowlessOnes) {
     EXPECT_EQ(w16_SetTimer(0, 0, 16, 0), 2);
 }
 
+TEST_F(ClockTest, DueTimersStayDeliverableThroughEveryChangeOfTheSlots) {
+    // Four timers due at tick 2; then slots change under them, and the ones
+    // left due are delivered, each once.
+    ASSERT_EQ(w16_SetTimer(0x2000, 1, 100, 0), 1);  // slot 0
+    ASSERT_EQ(w16_SetTimer(0x2002, 1, 100, 0), 1);  // slot 1
+    ASSERT_EQ(w16_SetTimer(0, 0, 100, 0), 2);       // slot 2
+    ASSERT_EQ(w16_SetTimer(0x2004, 3, 100, 0), 3);  // slot 3
+    advance_to_tick(2);
+    EXPECT_EQ(w16_KillTimer(0x2000, 1), 1);         // a due one killed
+    w16_timers_window_gone(0x2002);                 // a due one's window gone
+    ASSERT_EQ(w16_SetTimer(0x2004, 3, 200, 0), 3);  // a due one taken over: still due
+    ASSERT_EQ(w16_SetTimer(0x2006, 4, 100, 0), 4);  // a fresh one in slot 0: not due
+    W16TimerHit hit;
+    ASSERT_EQ(w16_timer_take(1, 0, nullptr, &hit, 1), 1);
+    EXPECT_EQ(hit.hwnd, 0);
+    EXPECT_EQ(hit.id, 2);
+    ASSERT_EQ(w16_timer_take(1, 0, nullptr, &hit, 1), 1);
+    EXPECT_EQ(hit.hwnd, 0x2004);
+    EXPECT_EQ(hit.id, 3);
+    EXPECT_EQ(w16_timer_take(1, 0, nullptr, &hit, 1), 0);
+    advance_to_tick(4);  // slots 0 and 2 due; slot 3's new period ends at 6
+    ASSERT_EQ(w16_timer_take(1, 0, nullptr, &hit, 1), 1);
+    EXPECT_EQ(hit.hwnd, 0x2006);
+    ASSERT_EQ(w16_timer_take(1, 0, nullptr, &hit, 1), 1);
+    EXPECT_EQ(hit.id, 2);
+    EXPECT_EQ(w16_timer_take(1, 0, nullptr, &hit, 1), 0);
+}
+
 TEST_F(ClockTest, SixteenSlotsAtMost) {
     for (int i = 0; i < kW16TimerSlots; ++i) ASSERT_NE(w16_SetTimer(0, 0, 100, 0), 0);
     uint16_t next = g_next_id;
