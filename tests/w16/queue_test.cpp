@@ -287,6 +287,19 @@ TEST_F(QueueTest, AFullQueueDropsAndLogsOnce) {
     EXPECT_EQ(w16_queue_post(kMain, WM_COMMAND, 1, 0), -1);
     EXPECT_EQ(g_input[0].wparam, 0);
     EXPECT_EQ(g_input[119].wparam, 119);
+
+    // A raw move still replaces the raw move at the end of a full queue; a
+    // press is refused, its button state kept.
+    w16_queue_reset();
+    for (int i = 0; i < 119; ++i)
+        ASSERT_EQ(w16_queue_post_input(kMain, WM_CHAR, uint16_t(i), 0, 0, 0), 0);
+    ASSERT_EQ(w16_queue_post_input(0, WM_MOUSEMOVE, 0, 0, 1, 2), 0);
+    EXPECT_EQ(w16_queue_post_input(0, WM_MOUSEMOVE, 0, 0, 3, 4), 0);
+    EXPECT_EQ(g_input[119].lparam, 4u << 16 | 3);
+    EXPECT_EQ(w16_queue_post_input(0, WM_LBUTTONDOWN, 0, 0, 5, 6), -1);
+    EXPECT_EQ(w16_queue_input_count(), 120);
+    EXPECT_EQ(g_input[119].message, WM_MOUSEMOVE);
+    EXPECT_EQ(w16_queue_buttons(), MK_LBUTTON);
 }
 
 TEST_F(QueueTest, CloseRequestStandsAheadOfInput) {
