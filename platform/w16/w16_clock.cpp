@@ -19,16 +19,22 @@ constexpr uint64_t kGetTickCountStepUs = 50;
 
 // 128-bit product: the microsecond count times 1,193,182 leaves 64 bits
 // after about 179 days of emulated time.
-[[gnu::noinline]] uint32_t ticks_of_us_wide(uint64_t us) {
+[[gnu::noinline]] uint64_t ticks_of_us_wide(uint64_t us) {
     const unsigned __int128 p = static_cast<unsigned __int128>(us) * kPitHz;
-    return static_cast<uint32_t>(p / kUsPerPitDivide);
+    return static_cast<uint64_t>(p / kUsPerPitDivide);
 }
 
 // Before that the 64-bit product's division by a constant is a multiplication.
-inline uint32_t ticks_of_us(uint64_t us) {
+// The full tick number: the millisecond count is taken from it before the
+// 32-bit wrap (after some 7.5 years of emulated time the two differ).
+inline uint64_t ticks_of_us(uint64_t us) {
     if (us > UINT64_MAX / kPitHz) [[unlikely]]
         return ticks_of_us_wide(us);
-    return static_cast<uint32_t>(us * kPitHz / kUsPerPitDivide);
+    return us * kPitHz / kUsPerPitDivide;
+}
+
+uint32_t ms_of_ticks(uint64_t ticks, uint32_t boot_ms) {
+    return static_cast<uint32_t>(ticks * kTickUs / 1000 + boot_ms);
 }
 
 // Marks every timer due whose due tick the clock has reached; a timer that
@@ -86,12 +92,11 @@ uint32_t w16_boot_ms_from_units(uint32_t units) {
 }
 
 uint32_t w16_ticks_of_us(uint64_t us) {
-    return ticks_of_us(us);
+    return static_cast<uint32_t>(ticks_of_us(us));
 }
 
 uint32_t w16_ms_of_ticks(uint32_t ticks, uint32_t boot_ms) {
-    uint64_t ms = static_cast<uint64_t>(ticks) * kTickUs / 1000;
-    return static_cast<uint32_t>(ms + boot_ms);
+    return ms_of_ticks(ticks, boot_ms);
 }
 
 uint32_t w16_timer_period_ticks(uint16_t elapse_ms) {
@@ -101,13 +106,13 @@ uint32_t w16_timer_period_ticks(uint16_t elapse_ms) {
 }
 
 uint32_t w16_clock_ticks() {
-    return ticks_of_us(g_clock_us);
+    return static_cast<uint32_t>(ticks_of_us(g_clock_us));
 }
 uint32_t w16_clock_boot_ms() {
     return g_boot_ms;
 }
 uint32_t w16_clock_tick_count() {
-    return w16_ms_of_ticks(w16_clock_ticks(), g_boot_ms);
+    return ms_of_ticks(ticks_of_us(g_clock_us), g_boot_ms);
 }
 
 void w16_clock_advance(uint64_t us) {
@@ -192,9 +197,9 @@ uint32_t w16_GetTickCount() {
     w16_host_sync(2);
     w16_present(0);
     w16_obs_tick();
-    uint32_t ticks = w16_clock_ticks();
+    const uint64_t ticks = ticks_of_us(g_clock_us);
     step(kGetTickCountStepUs);
-    return w16_ms_of_ticks(ticks, g_boot_ms);
+    return ms_of_ticks(ticks, g_boot_ms);
 }
 
 size_t w16_clock_serialize(uint8_t *buffer, size_t capacity) {

@@ -57,8 +57,20 @@ TEST_F(ClockTest, TickArithmetic) {
         EXPECT_EQ(w16_ticks_of_us(r.us), r.ticks) << r.us;
         EXPECT_EQ(w16_ms_of_ticks(r.ticks, r.boot_ms), r.ms) << r.us;
     }
-    // No overflow of the 64-bit product far beyond 179 days of emulated time.
+    // No overflow of the 64-bit product far beyond 179 days of emulated time,
+    // and the same tick number on both sides of the product's 64-bit limit.
     EXPECT_EQ(w16_ticks_of_us(400ull * 86400 * 1000000), 629217070u);
+    EXPECT_EQ(w16_ticks_of_us(15460126010708ull), 281474976u);
+    EXPECT_EQ(w16_ticks_of_us(15460126010709ull), 281474976u);
+}
+
+TEST_F(ClockTest, TickCountTakesTheFullTickNumberBeyondItsThirtyTwoBits) {
+    // At 2^48 us the tick number is 5,124,677,668: 829,710,372 in 32 bits,
+    // but the milliseconds come from the whole of it.
+    w16_clock_advance(1ull << 48);
+    EXPECT_EQ(w16_clock_ticks(), 829710372u);
+    EXPECT_EQ(w16_clock_tick_count(), 2300046674u);
+    EXPECT_EQ(w16_GetTickCount(), 2300046674u);
 }
 
 TEST_F(ClockTest, BootOffsetFromUnits) {
@@ -141,6 +153,34 @@ TEST_F(ClockTest, SetTimerTakesOverAWindowTimerAndNumbersWindowlessOnes) {
     g_next_id = 0xFFFE;
     EXPECT_EQ(w16_SetTimer(0, 0, 16, 0), 0xFFFE);
     EXPECT_EQ(w16_SetTimer(0, 0, 16, 0), 2);
+}
+
+TEST_F(ClockTest, DueTimersStayDeliverableThroughEveryChangeOfTheSlots) {
+    // Four timers due at tick 2; then slots change under them, and the ones
+    // left due are delivered, each once.
+    ASSERT_EQ(w16_SetTimer(0x2000, 1, 100, 0), 1);  // slot 0
+    ASSERT_EQ(w16_SetTimer(0x2002, 1, 100, 0), 1);  // slot 1
+    ASSERT_EQ(w16_SetTimer(0, 0, 100, 0), 2);       // slot 2
+    ASSERT_EQ(w16_SetTimer(0x2004, 3, 100, 0), 3);  // slot 3
+    advance_to_tick(2);
+    EXPECT_EQ(w16_KillTimer(0x2000, 1), 1);         // a due one killed
+    w16_timers_window_gone(0x2002);                 // a due one's window gone
+    ASSERT_EQ(w16_SetTimer(0x2004, 3, 200, 0), 3);  // a due one taken over: still due
+    ASSERT_EQ(w16_SetTimer(0x2006, 4, 100, 0), 4);  // a fresh one in slot 0: not due
+    W16TimerHit hit;
+    ASSERT_EQ(w16_timer_take(1, 0, nullptr, &hit, 1), 1);
+    EXPECT_EQ(hit.hwnd, 0);
+    EXPECT_EQ(hit.id, 2);
+    ASSERT_EQ(w16_timer_take(1, 0, nullptr, &hit, 1), 1);
+    EXPECT_EQ(hit.hwnd, 0x2004);
+    EXPECT_EQ(hit.id, 3);
+    EXPECT_EQ(w16_timer_take(1, 0, nullptr, &hit, 1), 0);
+    advance_to_tick(4);  // slots 0 and 2 due; slot 3's new period ends at 6
+    ASSERT_EQ(w16_timer_take(1, 0, nullptr, &hit, 1), 1);
+    EXPECT_EQ(hit.hwnd, 0x2006);
+    ASSERT_EQ(w16_timer_take(1, 0, nullptr, &hit, 1), 1);
+    EXPECT_EQ(hit.id, 2);
+    EXPECT_EQ(w16_timer_take(1, 0, nullptr, &hit, 1), 0);
 }
 
 TEST_F(ClockTest, SixteenSlotsAtMost) {

@@ -198,6 +198,17 @@ TEST_F(QueueTest, KeypadKeysBecomeDigitsOnlyWithNumLockAndNoModifierHeld) {
         {1, 0, 0, kVkHome, 0x47, WM_KEYDOWN, VK_NUMPAD0 + 7, 0x8000 | '7'},
         {1, 0, 0, 0x2D, 0x52, WM_KEYDOWN, VK_NUMPAD0, 0x8000 | '0'},
         {1, 0, 0, kVkDelete, 0x53, WM_KEYDOWN, VK_DECIMAL, 0x8000 | '.'},
+        {1, 0, 0, 0x26, 0x48, WM_KEYDOWN, VK_NUMPAD0 + 8, 0x8000 | '8'},
+        {1, 0, 0, 0x21, 0x49, WM_KEYDOWN, VK_NUMPAD0 + 9, 0x8000 | '9'},
+        {1, 0, 0, 0x25, 0x4B, WM_KEYDOWN, VK_NUMPAD0 + 4, 0x8000 | '4'},
+        {1, 0, 0, 0x0C, 0x4C, WM_KEYDOWN, VK_NUMPAD0 + 5, 0x8000 | '5'},
+        {1, 0, 0, 0x27, 0x4D, WM_KEYDOWN, VK_NUMPAD0 + 6, 0x8000 | '6'},
+        {1, 0, 0, 0x23, 0x4F, WM_KEYDOWN, VK_NUMPAD0 + 1, 0x8000 | '1'},
+        {1, 0, 0, 0x28, 0x50, WM_KEYDOWN, VK_NUMPAD0 + 2, 0x8000 | '2'},
+        {1, 0, 0, 0x22, 0x51, WM_KEYDOWN, VK_NUMPAD0 + 3, 0x8000 | '3'},
+        {1, 0, 0, 0x6D, 0x4A, WM_KEYDOWN, 0x6D, 0},  // the minus key: never a digit
+        {1, 0, 0, 0x91, 0x46, WM_KEYDOWN, 0x91, 0},  // just outside the keypad
+        {1, 0, 0, 0x2C, 0x54, WM_KEYDOWN, 0x2C, 0},
         {1, 0, 0, kVkAdd, 0x4E, WM_KEYDOWN, kVkAdd, 0},     // never a digit
         {1, 0, 0, kVkHome, 0x147, WM_KEYDOWN, kVkHome, 0},  // the separate key
         {0, 0, 0, kVkHome, 0x47, WM_KEYDOWN, kVkHome, 0},   // NumLock off
@@ -276,6 +287,19 @@ TEST_F(QueueTest, AFullQueueDropsAndLogsOnce) {
     EXPECT_EQ(w16_queue_post(kMain, WM_COMMAND, 1, 0), -1);
     EXPECT_EQ(g_input[0].wparam, 0);
     EXPECT_EQ(g_input[119].wparam, 119);
+
+    // A raw move still replaces the raw move at the end of a full queue; a
+    // press is refused, its button state kept.
+    w16_queue_reset();
+    for (int i = 0; i < 119; ++i)
+        ASSERT_EQ(w16_queue_post_input(kMain, WM_CHAR, uint16_t(i), 0, 0, 0), 0);
+    ASSERT_EQ(w16_queue_post_input(0, WM_MOUSEMOVE, 0, 0, 1, 2), 0);
+    EXPECT_EQ(w16_queue_post_input(0, WM_MOUSEMOVE, 0, 0, 3, 4), 0);
+    EXPECT_EQ(g_input[119].lparam, 4u << 16 | 3);
+    EXPECT_EQ(w16_queue_post_input(0, WM_LBUTTONDOWN, 0, 0, 5, 6), -1);
+    EXPECT_EQ(w16_queue_input_count(), 120);
+    EXPECT_EQ(g_input[119].message, WM_MOUSEMOVE);
+    EXPECT_EQ(w16_queue_buttons(), MK_LBUTTON);
 }
 
 TEST_F(QueueTest, CloseRequestStandsAheadOfInput) {
@@ -398,6 +422,40 @@ TEST_F(QueueTest, FiltersAndNoRemoveLeaveTheQueue) {
     // The posted message stands ahead of the input.
     EXPECT_EQ(drain(), (std::vector<Got>{{kOther, WM_COMMAND, 101, 0},
                                          {kMain, WM_KEYDOWN, kVkA, key_lparam(kScanA)}}));
+}
+
+TEST_F(QueueTest, RawMouseInputCarriesButtonsAndModifiersAndThePoint) {
+    // wParam is the button and modifier state as the input arrived (the
+    // record's own button field is not used); lParam holds y:x, each as 16 bits.
+    feed({key_down(VK_SHIFT, kScanShift), key_down(VK_CONTROL, kScanCtrl),
+          mouse(HostEventType::LeftDown, -3, -2), mouse(HostEventType::RightDown, 5, 6),
+          key_up(VK_SHIFT, kScanShift), mouse(HostEventType::LeftUp, 7, 8, kHostButtonLeft),
+          mouse(HostEventType::MouseMove, 9, 10)});
+    EXPECT_EQ(drain(), (std::vector<Got>{
+                           {kMain, WM_KEYDOWN, VK_SHIFT, key_lparam(kScanShift)},
+                           {kMain, WM_KEYDOWN, VK_CONTROL, key_lparam(kScanCtrl)},
+                           {0, WM_LBUTTONDOWN, 0x0D, 0xFFFEFFFDu},
+                           {0, WM_RBUTTONDOWN, 0x0F, 6u << 16 | 5},
+                           {kMain, WM_KEYUP, VK_SHIFT, key_lparam(kScanShift, false, false, true)},
+                           {0, WM_LBUTTONUP, 0x0A, 8u << 16 | 7},
+                           {0, WM_MOUSEMOVE, 0x0A, 10u << 16 | 9},
+                       }));
+}
+
+TEST_F(QueueTest, OnlyTheRemoveBitOfTheFlagsIsLookedAt) {
+    const struct {
+        uint16_t flags;
+        int left;
+    } rows[] = {{0, 1}, {2, 1}, {0xFFFE, 1}, {1, 0}, {3, 0}, {0xFFFF, 0}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.flags);
+        w16_queue_reset();
+        ASSERT_EQ(w16_queue_post(kMain, WM_COMMAND, 7, 0), 0);
+        W16Msg m;
+        ASSERT_TRUE(peek(&m, 0, 0, 0, r.flags));
+        EXPECT_EQ(m.message, WM_COMMAND);
+        EXPECT_EQ(w16_queue_input_count(), r.left);
+    }
 }
 
 TEST_F(QueueTest, RawMouseMovesCoalesce) {
