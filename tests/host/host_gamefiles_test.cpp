@@ -103,6 +103,30 @@ TEST_F(GameFiles, TheArchiveMustHoldExactlyOneExecutable) {
     EXPECT_EQ(dos_read("ZAN.EXE", out, 1), 1);
     dir.write("none/README.TXT", "x");
     EXPECT_EQ(set_zip_source("none"), -1);
+    // Two ZAN.EXE are refused even beside one ZAN_UNP.EXE: the unpacked name
+    // is looked for only when there is no ZAN.EXE at all.
+    dir.write("both/a/ZAN.EXE", "1");
+    dir.write("both/b/zan.exe", "2");
+    dir.write("both/c/ZAN_UNP.EXE", "3");
+    EXPECT_EQ(set_zip_source("both"), -1);
+}
+
+// A file that cannot be opened: 4 for a DOS file, 3 with the size 0 for a
+// data-folder file.
+TEST_F(GameFiles, UnopenableFiles) {
+    if (geteuid() == 0) return;  // root opens any file
+    dir.write("dos/FONTS.ZN", "fonts!");
+    dir.write("data/ZANOV1.SAV", "saved");
+    ASSERT_EQ(chmod(dir.at("dos/FONTS.ZN").c_str(), 0), 0);
+    ASSERT_EQ(chmod(dir.at("data/ZANOV1.SAV").c_str(), 0), 0);
+    ASSERT_EQ(hm_set_dos_source(dir.at("dos").c_str(), nullptr, 0), 0);
+    std::string out;
+    EXPECT_EQ(dos_read("FONTS.ZN", out, 6), 4);
+    ASSERT_EQ(hm_set_datadir(dir.at("data").c_str()), 0);
+    char buffer[16];
+    uint32_t size = 99;
+    EXPECT_EQ(host_data_read("zanov1.sav", buffer, sizeof buffer, &size), 3);
+    EXPECT_EQ(size, 0u);
 }
 
 TEST_F(GameFiles, SourcePathsAndTheirDisplayText) {

@@ -817,12 +817,27 @@ TEST_F(PresentProfiles, TheMenusAreNotHitWhileDosIsVisible) {
 }
 
 // The box holds the refusal text and the hint, nothing else.
+// The hint depends on whether the player located DOS files during this run.
 TEST_F(PresentProfiles, ARefusalNamesWhatIsMissing) {
-    const std::string hint =
+    const std::string locate =
         " To use them, choose Graphics > \"Locate DOS files\u2026\" in the window menu; the DOS "
         "graphics become available the next time zan64 starts.";
-    EXPECT_EQ(present_player_profile(2), -1);
-    EXPECT_EQ(headless_last_alert().body, "There is no such graphics profile." + hint);
+    const std::string restart =
+        " The DOS files you located are used from the next start: restart zan64 to use the DOS "
+        "graphics.";
+    const struct {
+        int32_t located;
+        std::string hint;
+    } cases[] = {{0, locate}, {1, restart}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.located);
+        present_profiles_reset();
+        present_set_dos_located(c.located);
+        const int alerts = headless_alert_count();
+        EXPECT_EQ(present_player_profile(2), -1);
+        EXPECT_EQ(headless_alert_count(), alerts + 1);
+        EXPECT_EQ(headless_last_alert().body, "There is no such graphics profile." + c.hint);
+    }
 }
 
 // The host cursor follows the visible profile: its own picture while it
