@@ -102,7 +102,8 @@ TEST_F(ObsTest, EachRecorderGivesItsKindWindowTimeAndPayload) {
              const W16Rect r{0, 0, 640, 20};
              w16_obs_menu(OBS_MENU_LOOP, 0x2014, 0x2030, 0, 1, &r);
          },
-         OBS_MENU_LOOP, 0x2014, bytes({{0x2030, 2}, {0, 1}, {1, 2}, {0, 2}, {0, 2}, {640, 2}, {20, 2}})},
+         OBS_MENU_LOOP, 0x2014,
+         bytes({{0x2030, 2}, {0, 1}, {1, 2}, {0, 2}, {0, 2}, {640, 2}, {20, 2}})},
         {[] {
              const W16Rect r{-3, 20, 97, 120};
              w16_obs_menu(OBS_POPUP_OPEN, 0x2014, 0x2032, 2, -1, &r);
