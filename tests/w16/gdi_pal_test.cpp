@@ -222,6 +222,50 @@ TEST_F(PalTest, StaticColoursExplicitEntriesAndClaimedSlots) {
     EXPECT_EQ(w16_phys_rgb(12), 0u);  // an explicit slot is not coloured
 }
 
+// The exact-colour search takes the lowest slot number among the static
+// slots and those claimed so far, not the static slots first.
+TEST_F(PalTest, ExactColoursTakeTheLowestMatchingStaticOrClaimedSlot) {
+    const uint8_t *high = kStaticRgb[14];  // slot 250
+    const uint8_t *low = kStaticRgb[4];    // slot 4
+    for (int i = 0; i < 20; ++i) {
+        if (i != 14) {
+            ASSERT_NE(0, std::memcmp(kStaticRgb[i], high, 3)) << i;
+        }
+        if (i != 4) {
+            ASSERT_NE(0, std::memcmp(kStaticRgb[i], low, 3)) << i;
+        }
+    }
+    const uint16_t pal = make_palette({
+        {high[0], high[1], high[2], kPcNoCollapse},  // its own slot: 10
+        {high[0], high[1], high[2], 0},              // 10 is claimed and comes before 250
+        {low[0], low[1], low[2], kPcNoCollapse},     // 11
+        {low[0], low[1], low[2], 0},                 // 4 comes before 11
+    });
+    EXPECT_EQ(w16_RealizePalette(dc_with(pal)), 2);
+    const uint8_t want[] = {10, 10, 11, 4};
+    const GdiObject *p = w16_obj_kind(pal, kGdiPalette);
+    for (int e = 0; e < 4; ++e) EXPECT_EQ(p->palette.slot_map[e], want[e]) << e;
+}
+
+// A realized reserved entry counts as a change even when the new colour is
+// the one its slot already shows: the frame is presented at once.
+TEST_F(PalTest, AnimatingARealizedEntryToItsOwnColourStillPresents) {
+    const uint16_t pal = make_palette({{40, 50, 60, kPcReserved}});
+    ASSERT_EQ(w16_RealizePalette(dc_with(pal)), 1);
+    frames.clear();
+    events.clear();
+    const uint32_t src = vm_addr(0x1008, 0x3000);
+    mem_wr32(src, rgb(40, 50, 60));
+    w16_clock_advance(1);  // well inside the frame period: only a forced frame leaves
+    w16_AnimatePalette(pal, 0, 1, src);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].damage.x1, 640);
+    EXPECT_EQ(frames[0].damage.y1, 480);
+    ASSERT_EQ(events_of(OBS_PAL_ANIMATE).size(), 1u);
+    EXPECT_EQ(events_of(OBS_PAL_ANIMATE)[0].p.pal.changed, 1);
+    EXPECT_EQ(w16_phys_rgb(10), rgb(40, 50, 60));
+}
+
 TEST_F(PalTest, ALaterPaletteReusesSlotsAndEarlierPixelsKeepTheirColours) {
     const uint16_t a = make_palette(distinct_entries(4));
     const uint16_t b = make_palette({{9, 9, 9, 0}, {8, 8, 8, 0}}, 0x2000);
@@ -263,6 +307,8 @@ TEST_F(PalTest, AnimatingChangesOnlyReservedEntriesAndPresentsWhenSlotsChange) {
     EXPECT_EQ(p->palette.entries[0].flags, kPcReserved);  // the source's flags are not taken
     EXPECT_EQ(w16_phys_rgb(10), 0u);
     EXPECT_TRUE(frames.empty());
+    ASSERT_EQ(events_of(OBS_PAL_ANIMATE).size(), 1u);
+    EXPECT_EQ(events_of(OBS_PAL_ANIMATE)[0].p.pal.changed, 0);  // no system slot changed
     // Realized: entry 1 has no PC_RESERVED and is skipped; 2 and 3 change
     // their slots; the range stops at the entry count.
     const uint16_t dc = dc_with(pal);
@@ -362,6 +408,32 @@ TEST_F(PalTest, ResizingKeepsThePictureAtItsPlaceAndFillsTheRest) {
     w16_screen_resize(2726, 1600, 9);
     EXPECT_EQ(screen_at(2725, 1599), 9);
     EXPECT_EQ(screen_at(639, 0), old_pixel(639, 0));
+}
+
+// Every mix of growing and shrinking in the two directions keeps the common
+// part at its place and fills what is new.
+TEST_F(PalTest, ResizingInEveryDirectionKeepsTheCommonPart) {
+    const struct {
+        int32_t w, h;
+    } sizes[] = {{600, 500}, {640, 520}, {700, 400}, {640, 480}, {1, 1}, {643, 481}};
+    for (const auto &sz : sizes) {
+        SCOPED_TRACE(testing::Message() << sz.w << "x" << sz.h);
+        w16_screen_resize(640, 480, 0);
+        uint8_t *s = w16_screen();
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) s[y * 640 + x] = static_cast<uint8_t>(x * 3 + y * 11 + 1);
+        w16_screen_resize(sz.w, sz.h, 200);
+        ASSERT_EQ(w16_screen_w, sz.w);
+        ASSERT_EQ(w16_screen_h, sz.h);
+        for (int y = 0; y < sz.h; ++y)
+            for (int x = 0; x < sz.w; ++x) {
+                const uint8_t want =
+                    x < 640 && y < 480 ? static_cast<uint8_t>(x * 3 + y * 11 + 1) : 200;
+                ASSERT_EQ(screen_at(x, y), want) << x << "," << y;
+            }
+        EXPECT_EQ(g_dirty, (W16Rect{0, 0, static_cast<int16_t>(sz.w), static_cast<int16_t>(sz.h)}));
+        EXPECT_EQ(g_dirty_set, 1);
+    }
 }
 
 TEST_F(PalTest, FramesLeaveAtMostEveryPeriodOfEmulatedTimeWithTheirDamage) {

@@ -99,6 +99,24 @@ TEST_F(ObsTest, EachRecorderGivesItsKindWindowTimeAndPayload) {
         {[] { w16_obs_menu(OBS_SYS_TRACK, 0x2014, 0, 0, 0, nullptr); }, OBS_SYS_TRACK, 0x2014,
          bytes({})},
         {[] {
+             const W16Rect r{0, 0, 640, 20};
+             w16_obs_menu(OBS_MENU_LOOP, 0x2014, 0x2030, 0, 1, &r);
+         },
+         OBS_MENU_LOOP, 0x2014,
+         bytes({{0x2030, 2}, {0, 1}, {1, 2}, {0, 2}, {0, 2}, {640, 2}, {20, 2}})},
+        {[] {
+             const W16Rect r{-3, 20, 97, 120};
+             w16_obs_menu(OBS_POPUP_OPEN, 0x2014, 0x2032, 2, -1, &r);
+         },
+         OBS_POPUP_OPEN, 0x2014,
+         bytes({{0x2032, 2}, {2, 1}, {-1, 2}, {-3, 2}, {20, 2}, {97, 2}, {120, 2}})},
+        {[] { w16_obs_wnd(OBS_WND_TEXT, 0x2008, 0x1234); }, OBS_WND_TEXT, 0x2008, bytes({})},
+        {[] { w16_obs_wnd(OBS_WND_HIDE, 0x2008, 0x1234); }, OBS_WND_HIDE, 0x2008, bytes({})},
+        {[] { w16_obs_pal(OBS_PAL_SELECT, 0x4012, 0, 0, 0x3004, 0, 0x2018); }, OBS_PAL_SELECT,
+         0x2018, bytes({{0x4012, 2}, {0, 2}, {0, 2}, {0x3004, 2}, {0, 1}})},
+        {[] { w16_obs_pal(OBS_PAL_CREATE, 0x4014, 0, 236, 0, 0, 0); }, OBS_PAL_CREATE, 0,
+         bytes({{0x4014, 2}, {0, 2}, {236, 2}, {0, 2}, {0, 1}})},
+        {[] {
              w16_obs_damage(W16Rect{0, 1, 640, 480});
          },
          OBS_DAMAGE, 0,
