@@ -222,11 +222,14 @@ void make_cursor() {
 }
 
 void cursor_show(int32_t force) {
-    if (!be().has_window() || !g_bits || !be().pointer) return;
+    if (!be().has_window() || !be().pointer || !be().view_pixels) return;
+    // The view's own bounds: the buffer keeps its old size when a larger
+    // one could not be had.
+    int32_t vw = 0, vh = 0;
     double x = 0, y = 0;
-    if (!be().pointer(&x, &y)) return;
+    if (!be().view_pixels(&vw, &vh) || !be().pointer(&x, &y)) return;
     const double scale = host_backing_scale();
-    if (x < 0 || y < 0 || x >= g_vw / scale || y >= g_vh / scale) return;
+    if (x < 0 || y < 0 || x >= vw / scale || y >= vh / scale) return;
     cursor_show_at(static_cast<int32_t>(std::floor(x * scale)),
                    static_cast<int32_t>(std::floor(y * scale)), force);
 }

@@ -88,9 +88,15 @@ void release_stuck_keys() {
     }
 }
 
-// Reads a decimal integer within int32_t; advances past it.
-bool read_int(const char *&p, int32_t *out) {
+// Reads a decimal integer within int32_t, digits with an optional minus
+// after spaces; advances past it. Numbers run into one another ("1-2") or
+// other blanks and signs are not the placement's text.
+bool read_int(const char *&p, int32_t *out, bool first) {
+    const char *start = p;
     while (*p == ' ') ++p;
+    if (!first && p == start) return false;
+    const char *digits = *p == '-' ? p + 1 : p;
+    if (*digits < '0' || *digits > '9') return false;
     char *end = nullptr;
     errno = 0;
     const long v = std::strtol(p, &end, 10);
@@ -375,7 +381,7 @@ bool placement_parse(const char *text, HostWindowFrame *out) {
     int32_t v[8] = {};
     const char *p = text;
     int count = 0;
-    while (count < 8 && read_int(p, &v[count])) ++count;
+    while (count < 8 && read_int(p, &v[count], count == 0)) ++count;
     while (*p == ' ') ++p;
     if (*p != 0 || (count != 4 && count != 8) || v[2] < 1 || v[3] < 1) return false;
     *out = HostWindowFrame{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]};

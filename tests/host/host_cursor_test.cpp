@@ -337,6 +337,14 @@ TEST_F(HostCursor, TheWindowsChangesRebuildTheCursorForTheDisplaysDensity) {
         EXPECT_EQ(g_asked_x, p.want_x);
         EXPECT_EQ(g_asked_y, p.want_y);
     }
+    // The view's bounds decide, not the buffer's: a buffer that could not
+    // grow keeps its old size while the view is larger.
+    g_vw = 1000, g_vh = 800;
+    headless_set_pointer(900.5, 700.5);
+    cursor_show(1);
+    EXPECT_EQ(g_asked_x, 1801);
+    EXPECT_EQ(g_asked_y, 1401);
+    g_vw = 2000, g_vh = 1600;
     // The one-to-one and windowless modes refresh it too.
     headless_set_pointer(100, 100);
     g_fx = g_fy = 5;

@@ -177,9 +177,13 @@ TEST_F(Window, ThePlacementTextComesBackAsItWent) {
     HostWindowFrame out;
     for (const char *bad : std::initializer_list<const char *>{
              "", "1 2 3", "1 2 3 4 5", "1 2 3 4 5 6 7 8 9", "1 2 0 4", "1 2 3 -4", "a b c d",
-             "1 2 3 4x", "1 2 3 99999999999", nullptr})
+             "1 2 3 4x", "1 2 3 99999999999", "1-2 3 4", "1 2 3 4-5 6 7 8", "+1 2 3 4", "1\t2 3 4",
+             "1 2 3 4\n", "1 - 2 3 4", "1 2 3 4 5 6 7 8 9 10", nullptr})
         EXPECT_FALSE(placement_parse(bad, &out)) << (bad ? bad : "null");
     EXPECT_TRUE(placement_parse(" 1  2 3 4 ", &out));
+    ASSERT_TRUE(placement_parse("-10 -20 800 600", &out));
+    EXPECT_EQ(out.x, -10);
+    EXPECT_EQ(out.y, -20);
 }
 
 TEST_F(Window, FullScreenKeepsTheWindowedPlacementUntilItIsLeft) {
