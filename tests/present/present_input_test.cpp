@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "platform/host/host_cursor.h"
 #include "platform/host/host_input.h"
 #include "platform/host/host_keys.h"
 #include "platform/host/host_script.h"
@@ -574,6 +575,32 @@ TEST_F(PresentInput, ThePointerMapsIntoThePictureAndPressesOnTheBarsAreSwallowed
         point(cases[i].kind, cases[i].x, cases[i].y);
         EXPECT_EQ(drain(), cases[i].want);
     }
+}
+
+TEST_F(PresentInput, ThePointerInsideTheViewShowsTheGamesCursorAndOutsideTheArrow) {
+    host_set_cursor(nullptr, 0, kIdcIbeam);
+    struct Case {
+        ViewEventKind kind;
+        double x, y;  // points: the view is 1280 x 960
+        int which;    // HostStockCursor shown after the event
+    };
+    const Case cases[] = {
+        {ViewEventKind::MouseMove, 1279.5, 959.5, static_cast<int>(HostStockCursor::IBeam)},
+        {ViewEventKind::MouseMove, 1280, 100, static_cast<int>(HostStockCursor::Arrow)},
+        {ViewEventKind::MouseMove, 100, -0.5, static_cast<int>(HostStockCursor::Arrow)},
+        {ViewEventKind::MouseMove, 0, 0, static_cast<int>(HostStockCursor::IBeam)},
+        {ViewEventKind::Exited, 0, 0, static_cast<int>(HostStockCursor::Arrow)},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        g_menu_shown = 1;
+        point(cases[i].kind, cases[i].x, cases[i].y);
+        ASSERT_NE(headless_cursor(), nullptr);
+        EXPECT_TRUE(headless_cursor()->stock);
+        EXPECT_EQ(headless_cursor()->which, cases[i].which);
+        EXPECT_EQ(g_menu_shown, 0);
+    }
+    host_set_cursor(nullptr, 0, 0);
 }
 
 // The map presentation's layer: the square x in 1000..1099 of the view is the
