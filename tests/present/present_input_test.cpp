@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "platform/host/host_cursor.h"
 #include "platform/host/host_input.h"
 #include "platform/host/host_keys.h"
 #include "platform/host/host_script.h"
@@ -203,6 +204,68 @@ TEST_F(PresentInput, HostChordsNeverReachTheGame) {
     EXPECT_EQ(drain(), std::vector<Rec>{});
 }
 
+TEST_F(PresentInput, AMenuKeyEquivalentSpendsTheModifiersHeldForIt) {
+    // Ctrl and Shift held, then a key the menus take: neither the key nor the
+    // modifiers reach the game, at their presses or their releases.
+    press(kCodeCtrlL, kSymCtrlL, 0);
+    press(kCodeShiftL, kSymShiftL, 0, kViewControl);
+    press(kCodeQ, 'Q', 0x11, kViewControl | kViewShift | kViewCommand, 'Q');
+    release(kCodeQ, 'Q', kViewControl | kViewShift | kViewCommand);
+    release(kCodeShiftL, kSymShiftL, kViewControl | kViewShift);
+    release(kCodeCtrlL, kSymCtrlL, kViewControl);
+    EXPECT_EQ(drain(), std::vector<Rec>{});
+    // The next Ctrl is the game's again.
+    press(kCodeCtrlL, kSymCtrlL, 0);
+    release(kCodeCtrlL, kSymCtrlL, kViewControl);
+    EXPECT_EQ(drain(), (std::vector<Rec>{key(kDown, 0x11, 0x1D), key(kUp, 0x11, 0x1D)}));
+}
+
+TEST_F(PresentInput, AChangeOfSeveralModifierKeysGoesInTheTablesOrder) {
+    auto modifiers = [](uint32_t device, uint8_t flags, int32_t code = -1) {
+        ViewEvent v;
+        v.kind = ViewEventKind::Modifiers;
+        v.device = device;
+        v.flags = flags;
+        v.code = code;
+        view_event(v);
+    };
+    // Right Control and left Shift at once: Shift comes before Control (the
+    // table's order), both held back until the A key.
+    modifiers(kDevRightControl | kDevLeftShift, kViewShift | kViewControl);
+    EXPECT_EQ(drain(), std::vector<Rec>{});
+    press(kCodeA, 'A', 0x01, kViewShift | kViewControl, 'A');
+    modifiers(0, 0);
+    release(kCodeA, 'A');
+    EXPECT_EQ(drain(), (std::vector<Rec>{key(kDown, 0x10, 0x2A), key(kDown, 0x11, 0x11D),
+                                         key(kDown, 0x41, 0x1E, 0x01), key(kUp, 0x10, 0x2A),
+                                         key(kUp, 0x11, 0x11D), key(kUp, 0x41, 0x1E)}));
+    // The same bits again change nothing; Caps Lock's change is a press and a release.
+    modifiers(0, 0, kCodeCaps);
+    EXPECT_EQ(drain(), (std::vector<Rec>{key(kDown, 0x14, 0x3A), key(kUp, 0x14, 0x3A)}));
+}
+
+TEST_F(PresentInput, LosingTheFocusForgetsHeldModifiersAndTheChord) {
+    auto k = [](uint8_t down, uint16_t vk, uint16_t scan, uint8_t mods = 0) {
+        KeyArrival a;
+        a.down = down, a.vk = vk, a.scan = scan, a.modifiers = mods;
+        return a;
+    };
+    InputArrival a;
+    pi_arrive_key(k(1, 0x11, 0x1D, 2), &a);
+    pi_arrive_key(k(1, 0x10, 0x2A, 6), &a);
+    pi_arrive_key(k(1, 0xBB, 0x0D, 6), &a);
+    EXPECT_EQ(a.action, kArriveZoomIn);
+    // Nothing was down for the game: the focus loss sends nothing.
+    pi_arrive_focus_lost(&a);
+    EXPECT_EQ(records(a), std::vector<Rec>{});
+    // The "=" key is no longer a chord in progress, and the modifiers are
+    // no longer held: a press is the game's, a Shift release is sent alone.
+    pi_arrive_key(k(1, 0xBB, 0x0D), &a);
+    EXPECT_EQ(records(a), (std::vector<Rec>{key(kDown, 0xBB, 0x0D)}));
+    pi_arrive_key(k(0, 0x10, 0x2A), &a);
+    EXPECT_EQ(records(a), (std::vector<Rec>{key(kUp, 0x10, 0x2A)}));
+}
+
 TEST_F(PresentInput, ChordsAndReleasesAsArrivalSeesThem) {
     struct Step {
         KeyArrival k;
@@ -334,6 +397,78 @@ TEST_F(PresentInput, LayoutsDecideLettersAndCharacters) {
          0,
          {key(kDown, 0x45, 0x12, 0x80), key(kUp, 0x45, 0x12)}},
         {"Ł", kCodeA, 0x1A3, 0x141, 'a', 0, {key(kDown, 0x41, 0x1E), key(kUp, 0x41, 0x1E)}},
+        // The keys whose character is their own: Tab, BackSpace (DEL with
+        // Ctrl), Escape, keypad Enter (a line feed with Ctrl).
+        {"Tab",
+         kCodeTab,
+         kSymTab,
+         0x09,
+         0x09,
+         0,
+         {key(kDown, 0x09, 0x0F, 0x09), key(kUp, 0x09, 0x0F)}},
+        {"BackSpace",
+         kCodeBackSpace,
+         kSymBackSpace,
+         0x08,
+         0x08,
+         0,
+         {key(kDown, 0x08, 0x0E, 0x08), key(kUp, 0x08, 0x0E)}},
+        {"Ctrl+BackSpace",
+         kCodeBackSpace,
+         kSymBackSpace,
+         0x08,
+         0x08,
+         kViewControl,
+         {key(kDown, 0x11, 0x1D), key(kDown, 0x08, 0x0E, 0x7F), key(kUp, 0x08, 0x0E)}},
+        {"Escape", 9, 0xFF1B, 0x1B, 0x1B, 0, {key(kDown, 0x1B, 0x01, 0x1B), key(kUp, 0x1B, 0x01)}},
+        {"keypad Enter",
+         104,
+         0xFF8D,
+         0x0D,
+         0x0D,
+         0,
+         {key(kDown, 0x0D, 0x11C, 0x0D), key(kUp, 0x0D, 0x11C)}},
+        {"Ctrl+keypad Enter",
+         104,
+         0xFF8D,
+         0x0D,
+         0x0D,
+         kViewControl,
+         {key(kDown, 0x11, 0x1D), key(kDown, 0x0D, 0x11C, 0x0A), key(kUp, 0x0D, 0x11C)}},
+        // A function key types nothing, nor does a character of the private
+        // range that function keys use.
+        {"F1", 67, 0xFFBE, 0, 0, 0, {key(kDown, 0x70, 0x3B), key(kUp, 0x70, 0x3B)}},
+        {"F2 private",
+         68,
+         0xFFBF,
+         0xF705,
+         0xF705,
+         0,
+         {key(kDown, 0x71, 0x3C), key(kUp, 0x71, 0x3C)}},
+        // Ctrl+A types the control character 1; Ctrl+Space a NUL, which is none.
+        {"Ctrl+A",
+         kCodeA,
+         'a',
+         0x01,
+         'a',
+         kViewControl,
+         {key(kDown, 0x11, 0x1D), key(kDown, 0x41, 0x1E, 0x01), key(kUp, 0x41, 0x1E)}},
+        {"Ctrl+Space",
+         65,
+         ' ',
+         0,
+         ' ',
+         kViewControl,
+         {key(kDown, 0x11, 0x1D), key(kDown, 0x20, 0x39), key(kUp, 0x20, 0x39)}},
+        // With Alt and Ctrl the character is the one typed, not the key's own.
+        {"Ctrl+Alt+E",
+         kCodeE,
+         'e',
+         0x05,
+         'e',
+         kViewAlt | kViewControl,
+         {key(kDown, 0x12, 0x38), key(kDown, 0x11, 0x1D), key(kDown, 0x45, 0x12, 0x05),
+          key(kUp, 0x45, 0x12)}},
         // Shift+Tab comes as ISO_Left_Tab.
         {"Shift+Tab",
          kCodeTab,
@@ -349,8 +484,8 @@ TEST_F(PresentInput, LayoutsDecideLettersAndCharacters) {
         const uint32_t ctrl = (c.flags & kViewControl) ? kSymCtrlL : 0;
         const uint32_t alt = (c.flags & kViewAlt) ? kSymAltL : 0;
         if (shift) press(kCodeShiftL, shift, 0);
-        if (ctrl) press(kCodeCtrlL, ctrl, 0);
         if (alt) press(kCodeAltL, alt, 0);
+        if (ctrl) press(kCodeCtrlL, ctrl, 0, alt ? kViewAlt : 0);
         EXPECT_TRUE(press(c.code, c.keysym, c.text, c.flags, c.plain));
         release(c.code, c.keysym, c.flags);
         std::vector<Rec> got = drain();
@@ -440,6 +575,32 @@ TEST_F(PresentInput, ThePointerMapsIntoThePictureAndPressesOnTheBarsAreSwallowed
         point(cases[i].kind, cases[i].x, cases[i].y);
         EXPECT_EQ(drain(), cases[i].want);
     }
+}
+
+TEST_F(PresentInput, ThePointerInsideTheViewShowsTheGamesCursorAndOutsideTheArrow) {
+    host_set_cursor(nullptr, 0, kIdcIbeam);
+    struct Case {
+        ViewEventKind kind;
+        double x, y;  // points: the view is 1280 x 960
+        int which;    // HostStockCursor shown after the event
+    };
+    const Case cases[] = {
+        {ViewEventKind::MouseMove, 1279.5, 959.5, static_cast<int>(HostStockCursor::IBeam)},
+        {ViewEventKind::MouseMove, 1280, 100, static_cast<int>(HostStockCursor::Arrow)},
+        {ViewEventKind::MouseMove, 100, -0.5, static_cast<int>(HostStockCursor::Arrow)},
+        {ViewEventKind::MouseMove, 0, 0, static_cast<int>(HostStockCursor::IBeam)},
+        {ViewEventKind::Exited, 0, 0, static_cast<int>(HostStockCursor::Arrow)},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        g_menu_shown = 1;
+        point(cases[i].kind, cases[i].x, cases[i].y);
+        ASSERT_NE(headless_cursor(), nullptr);
+        EXPECT_TRUE(headless_cursor()->stock);
+        EXPECT_EQ(headless_cursor()->which, cases[i].which);
+        EXPECT_EQ(g_menu_shown, 0);
+    }
+    host_set_cursor(nullptr, 0, 0);
 }
 
 // The map presentation's layer: the square x in 1000..1099 of the view is the
