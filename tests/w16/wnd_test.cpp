@@ -675,6 +675,55 @@ TEST_F(WindowTest, MoveWindowSendsMinMaxSizeAndMoveAndPullsTopLevelWindowsBack) 
     EXPECT_EQ(w16_wnd_is_window(w), 0);
 }
 
+// WM_GETMINMAXINFO is asked of overlapped and thick-framed windows, and only
+// a thick frame has the size brought within the tracking limits.
+TEST_F(WindowTest, MoveWindowClampsTheSizeOnlyOfThickFramedWindows) {
+    struct Case {
+        uint32_t style;
+        int16_t cx;
+        int16_t cy;
+        bool asked;
+        int16_t width;
+        int16_t height;
+    };
+    const Case cases[] = {
+        {WS_POPUP, 50, 10, false, 50, 10},
+        {WS_OVERLAPPED | WS_CAPTION, 50, 10, true, 50, 10},
+        {WS_POPUP | WS_THICKFRAME, 50, 10, true, 100, 28},
+        {WS_POPUP | WS_THICKFRAME, 5000, 3000, true, 646, 486},
+        {WS_CHILD | WS_THICKFRAME, 50, 10, true, 100, 28},
+    };
+    const uint16_t parent = create("Test", kPlainPopup, 0, 0, 300, 300);
+    for (const Case &k : cases) {
+        const uint16_t w =
+            create("Test", k.style, 0, 0, 200, 100, (k.style & WS_CHILD) != 0 ? parent : 0);
+        take();
+        EXPECT_EQ(w16_MoveWindow(w, 10, 20, k.cx, k.cy, 0), 1);
+        EXPECT_EQ(only(take(), {WM_GETMINMAXINFO}).size(), k.asked ? 1u : 0u)
+            << std::hex << k.style;
+        EXPECT_EQ(window_rect(w), (W16Rect{10, 20, static_cast<int16_t>(10 + k.width),
+                                           static_cast<int16_t>(20 + k.height)}))
+            << std::hex << k.style;
+    }
+}
+
+// Moving a window carries its descendants along without telling them; the
+// window itself hears the size type of its state.
+TEST_F(WindowTest, MovingAWindowCarriesItsChildrenAndReportsItsState) {
+    const uint16_t p = create("Test", kPlainPopup | WS_BORDER, 10, 10, 100, 100);
+    const uint16_t c = create("Test", WS_CHILD, 5, 5, 20, 20, p);
+    const uint16_t g = create("Test", WS_CHILD, 1, 2, 5, 5, c);
+    take();
+    w16_MoveWindow(p, 30, 50, 100, 100, 0);
+    EXPECT_EQ(window_rect(c), (W16Rect{36, 56, 56, 76}));
+    EXPECT_EQ(window_rect(g), (W16Rect{37, 58, 42, 63}));
+    EXPECT_EQ(client_rect_screen(g), (W16Rect{37, 58, 42, 63}));
+    EXPECT_TRUE(same_sequence(take(), {{p, WM_MOVE, 0, make_lparam(31, 51)}}));
+    w16_SetWindowLong(p, -16, static_cast<int32_t>(kPlainPopup | WS_BORDER | WS_MAXIMIZE));
+    w16_MoveWindow(p, 30, 50, 120, 100, 0);
+    EXPECT_TRUE(same_sequence(take(), {{p, WM_SIZE, 2, make_lparam(118, 98)}}));
+}
+
 TEST_F(WindowTest, QueriesOfRectanglesAndPoints) {
     const uint16_t w = create("Test", kPlainPopup, 0, 0, 100, 100);
     const uint16_t c = create("Test", WS_CHILD | WS_BORDER, 9, 19, 50, 40, w);
