@@ -675,6 +675,55 @@ TEST_F(WindowTest, MoveWindowSendsMinMaxSizeAndMoveAndPullsTopLevelWindowsBack) 
     EXPECT_EQ(w16_wnd_is_window(w), 0);
 }
 
+// WM_GETMINMAXINFO is asked of overlapped and thick-framed windows, and only
+// a thick frame has the size brought within the tracking limits.
+TEST_F(WindowTest, MoveWindowClampsTheSizeOnlyOfThickFramedWindows) {
+    struct Case {
+        uint32_t style;
+        int16_t cx;
+        int16_t cy;
+        bool asked;
+        int16_t width;
+        int16_t height;
+    };
+    const Case cases[] = {
+        {WS_POPUP, 50, 10, false, 50, 10},
+        {WS_OVERLAPPED | WS_CAPTION, 50, 10, true, 50, 10},
+        {WS_POPUP | WS_THICKFRAME, 50, 10, true, 100, 28},
+        {WS_POPUP | WS_THICKFRAME, 5000, 3000, true, 646, 486},
+        {WS_CHILD | WS_THICKFRAME, 50, 10, true, 100, 28},
+    };
+    const uint16_t parent = create("Test", kPlainPopup, 0, 0, 300, 300);
+    for (const Case &k : cases) {
+        const uint16_t w =
+            create("Test", k.style, 0, 0, 200, 100, (k.style & WS_CHILD) != 0 ? parent : 0);
+        take();
+        EXPECT_EQ(w16_MoveWindow(w, 10, 20, k.cx, k.cy, 0), 1);
+        EXPECT_EQ(only(take(), {WM_GETMINMAXINFO}).size(), k.asked ? 1u : 0u)
+            << std::hex << k.style;
+        EXPECT_EQ(window_rect(w), (W16Rect{10, 20, static_cast<int16_t>(10 + k.width),
+                                           static_cast<int16_t>(20 + k.height)}))
+            << std::hex << k.style;
+    }
+}
+
+// Moving a window carries its descendants along without telling them; the
+// window itself hears the size type of its state.
+TEST_F(WindowTest, MovingAWindowCarriesItsChildrenAndReportsItsState) {
+    const uint16_t p = create("Test", kPlainPopup | WS_BORDER, 10, 10, 100, 100);
+    const uint16_t c = create("Test", WS_CHILD, 5, 5, 20, 20, p);
+    const uint16_t g = create("Test", WS_CHILD, 1, 2, 5, 5, c);
+    take();
+    w16_MoveWindow(p, 30, 50, 100, 100, 0);
+    EXPECT_EQ(window_rect(c), (W16Rect{36, 56, 56, 76}));
+    EXPECT_EQ(window_rect(g), (W16Rect{37, 58, 42, 63}));
+    EXPECT_EQ(client_rect_screen(g), (W16Rect{37, 58, 42, 63}));
+    EXPECT_TRUE(same_sequence(take(), {{p, WM_MOVE, 0, make_lparam(31, 51)}}));
+    w16_SetWindowLong(p, -16, static_cast<int32_t>(kPlainPopup | WS_BORDER | WS_MAXIMIZE));
+    w16_MoveWindow(p, 30, 50, 120, 100, 0);
+    EXPECT_TRUE(same_sequence(take(), {{p, WM_SIZE, 2, make_lparam(118, 98)}}));
+}
+
 TEST_F(WindowTest, QueriesOfRectanglesAndPoints) {
     const uint16_t w = create("Test", kPlainPopup, 0, 0, 100, 100);
     const uint16_t c = create("Test", WS_CHILD | WS_BORDER, 9, 19, 50, 40, w);
@@ -858,6 +907,118 @@ TEST_F(WindowTest, EraseUsesTheClassBrushWithSystemColoursAsStockBrushes) {
     EXPECT_EQ(w16_SendMessage(k, WM_ERASEBKGND, kdc, 0), 1);
     EXPECT_EQ(pixel(75, 15), slot(0x000000));
     w16_ReleaseDC(k, kdc);
+}
+
+// Every system colour (1 to 21) stands for a stock brush: light grey for the
+// button face and the scroll bar, white for the rest.
+TEST_F(WindowTest, EachSystemColourBrushErasesWithItsStockBrush) {
+    struct Case {
+        uint16_t brush;
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {1, 0xFFFFFF}, {2, 0xC0C0C0}, {6, 0xFFFFFF}, {16, 0xC0C0C0}, {21, 0xFFFFFF}};
+    int x = 0;
+    for (const Case &k : cases) {
+        const std::string name = "Brush" + std::to_string(k.brush);
+        register_class(name.c_str(), 0, 0, k.brush);
+        const uint16_t w = create(name.c_str(), kPlainPopup | WS_VISIBLE, x, 200, 20, 20);
+        const uint16_t dc = w16_GetDC(w);
+        EXPECT_EQ(w16_SendMessage(w, WM_ERASEBKGND, dc, 0), 1) << k.brush;
+        EXPECT_EQ(pixel(x + 5, 205), slot(k.colour)) << k.brush;
+        w16_ReleaseDC(w, dc);
+        x += 30;
+    }
+}
+
+// The plain answers of the default procedure, and what the asking ones ask.
+TEST_F(WindowTest, TheDefaultProcedureAnswersByMessage) {
+    const uint16_t p = create("Test", kPlainPopup, 0, 0, 100, 100);
+    const uint16_t c = create("Test", WS_CHILD, 0, 0, 10, 10, p);
+    struct Case {
+        uint16_t hwnd;
+        uint16_t message;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {p, 0x0013, 1},             // WM_QUERYOPEN
+        {p, 0x0011, 1},             // WM_QUERYENDSESSION
+        {p, WM_NCCALCSIZE, 0},      //
+        {p, WM_MOUSEACTIVATE, 1},   // MA_ACTIVATE
+        {c, WM_MOUSEACTIVATE, 1},   // the parent answers 1 itself
+        {p, WM_NCACTIVATE, 1},      //
+        {p, 0x0400, 0},             // not handled
+        {0x2FFE, WM_QUERYOPEN, 0},  // no window
+    };
+    for (const Case &k : cases) {
+        EXPECT_EQ(w16_DefWindowProc(k.hwnd, k.message, 0, 0), k.result) << k.message;
+    }
+    // A child gives its parent's non-zero mouse-activation answer.
+    answer = [p](const Seen &s, uint32_t *r) {
+        if (s.message != WM_MOUSEACTIVATE || s.hwnd != p) return false;
+        *r = 3;  // MA_NOACTIVATE
+        return true;
+    };
+    take();
+    EXPECT_EQ(w16_DefWindowProc(c, WM_MOUSEACTIVATE, p, 0x00010201), 3);
+    EXPECT_TRUE(same_sequence(take(), {{p, WM_MOUSEACTIVATE, p, 0x00010201}}));
+    // WM_CTLCOLOR: black on white with the white stock brush.
+    const uint16_t dc = w16_GetDC(p);
+    w16_SetBkColor(dc, 0x123456);
+    w16_SetTextColor(dc, 0x654321);
+    EXPECT_EQ(w16_DefWindowProc(p, WM_CTLCOLOR, dc, 0), w16_GetStockObject(kWhiteBrush));
+    EXPECT_EQ(w16_GetBkColor(dc), 0xFFFFFFu);
+    EXPECT_EQ(w16_GetTextColor(dc), 0u);
+    w16_ReleaseDC(p, dc);
+    // WM_CLOSE destroys the window.
+    EXPECT_EQ(w16_DefWindowProc(p, WM_CLOSE, 0, 0), 0);
+    EXPECT_EQ(w16_wnd_is_window(p), 0);
+    EXPECT_EQ(w16_wnd_is_window(c), 0);
+}
+
+// A new text from a null pointer is empty; a long one keeps 255 characters.
+TEST_F(WindowTest, SetTextTakesAtMost255Characters) {
+    const uint16_t w = create("Test", kPlainPopup, 0, 0, 10, 10, 0, 0, "Old");
+    EXPECT_EQ(w16_SendMessage(w, WM_SETTEXT, 0, 0), 1);
+    EXPECT_STREQ(w16_wnd_text(w), "");
+    const std::string long_text(300, 'T');
+    const uint32_t at = scratch(0x2400);
+    mem_write_bytes(at, long_text.c_str(), static_cast<uint32_t>(long_text.size() + 1));
+    EXPECT_EQ(w16_SendMessage(w, WM_SETTEXT, 0, static_cast<int32_t>(at)), 1);
+    EXPECT_EQ(std::string(w16_wnd_text(w)), std::string(255, 'T'));
+    EXPECT_EQ(w16_SendMessage(w, WM_GETTEXTLENGTH, 0, 0), 255);
+}
+
+// A double click on the caption restores a minimized or maximized window,
+// maximizes one with a maximize box and does nothing for the rest.
+TEST_F(WindowTest, ACaptionDoubleClickRestoresOrMaximizesByTheWindowsState) {
+    answer = [](const Seen &s, uint32_t *result) {
+        *result = 0;
+        return s.message == WM_SYSCOMMAND;
+    };
+    struct Case {
+        uint32_t style;
+        int64_t command;  // -1: none
+    };
+    const Case cases[] = {
+        {kTop | WS_MINIMIZE, SC_RESTORE},
+        {kTop | WS_MAXIMIZE, SC_RESTORE},
+        {kTop, SC_MAXIMIZE},
+        {kTop & ~WS_MAXIMIZEBOX, -1},
+    };
+    for (const Case &k : cases) {
+        const uint16_t w = create("Test", kTop, 0, 0, 200, 100);
+        w16_SetWindowLong(w, -16, static_cast<int32_t>(k.style));  // GWL_STYLE
+        take();
+        w16_SendMessage(w, WM_NCLBUTTONDBLCLK, HTCAPTION, 0x00070008);
+        const std::vector<Seen> got = only(take(), {WM_SYSCOMMAND});
+        if (k.command < 0) {
+            EXPECT_TRUE(got.empty()) << std::hex << k.style;
+        } else {
+            EXPECT_TRUE(same_sequence(got, {{w, WM_SYSCOMMAND, k.command, 0x00070008}}))
+                << std::hex << k.style;
+        }
+    }
 }
 
 TEST_F(WindowTest, TheCreationStructuresHoldTheDefaultsAndTheArguments) {
