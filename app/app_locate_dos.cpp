@@ -15,6 +15,7 @@
 #include "platform/host/host_paths.h"
 #include "platform/host/host_sound.h"
 #include "platform/w16/sha256.h"
+#include "res/load_le.h"
 
 const char kDosQuestion[] =
     "Zanovia for DOS was not found.\n\nIt is optional: zan64 uses its files only for the DOS "
@@ -38,13 +39,6 @@ constexpr uint64_t kSoundZipMax = 805306368;  // a ZIP archive of sounds
 constexpr size_t kComposedMax = 270;          // prefix and name in an archive
 constexpr int kStyleQuestion = 0x24, kStyleWarning = 0x30, kStyleInfo = 0x40;
 constexpr const char *kDosZipNames[] = {"zandos.zip", "zan-dos.zip", "zan_dos.zip"};
-
-uint32_t le32(const uint8_t *p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint16_t le16(const uint8_t *p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
 
 bool ends_with(const char *path, const char *tail) {
     const size_t n = std::strlen(path), k = std::strlen(tail);
@@ -138,14 +132,14 @@ int mac_wav_ok(const uint8_t *bytes, size_t size) {
     for (;;) {
         if (size - at < 8) return 0;
         const uint8_t *id = bytes + at;
-        const uint64_t len = le32(bytes + at + 4);
+        const uint64_t len = load32le(bytes + at + 4);
         const uint64_t body = at + 8;
         if (std::memcmp(id, "data", 4) == 0) return fmt_ok && len != 0 ? 1 : 0;
         if (body + len > size) return 0;
         if (std::memcmp(id, "fmt ", 4) == 0) {
             if (len < 16) return 0;
             const uint8_t *f = bytes + body;
-            if (le16(f) == 0 || le16(f + 2) == 0 || le32(f + 4) == 0) return 0;
+            if (load16le(f) == 0 || load16le(f + 2) == 0 || load32le(f + 4) == 0) return 0;
             fmt_ok = true;
         }
         const uint64_t next = body + len + (len & 1);

@@ -1,4 +1,5 @@
-// Little-endian loads from byte buffers, for the readers' inner loops.
+// Little-endian loads from and stores into byte buffers: the file formats'
+// fields (NE, ZIP, FNT, BMP, icons, cursors) and the readers' inner loops.
 #pragma once
 
 #include <cstdint>
@@ -9,4 +10,19 @@ inline uint64_t load64le(const uint8_t *p) {
     return uint64_t(p[0]) | uint64_t(p[1]) << 8 | uint64_t(p[2]) << 16 | uint64_t(p[3]) << 24 |
            uint64_t(p[4]) << 32 | uint64_t(p[5]) << 40 | uint64_t(p[6]) << 48 |
            uint64_t(p[7]) << 56;
+}
+
+inline uint16_t load16le(const uint8_t *p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+inline uint32_t load32le(const uint8_t *p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline void store16le(uint8_t *p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void store32le(uint8_t *p, uint32_t v) {
+    store16le(p, static_cast<uint16_t>(v));
+    store16le(p + 2, static_cast<uint16_t>(v >> 16));
 }

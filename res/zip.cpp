@@ -10,6 +10,7 @@
 #include "platform/host/host.h"
 #include "res/crc32.h"
 #include "res/inflate.h"
+#include "res/load_le.h"
 
 namespace {
 
@@ -21,13 +22,6 @@ constexpr uint32_t kEndBytes = 22;
 constexpr uint32_t kCentralBytes = 46;
 constexpr uint32_t kLocalBytes = 30;
 constexpr uint32_t kMaxCommentBytes = 65535;
-
-uint16_t rd16(const uint8_t *p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-uint32_t rd32(const uint8_t *p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 // Writes the reason "a" + name + "b", cut to the buffer.
 void say(char *reason, size_t reason_size, const char *a, const char *name = "",
@@ -115,7 +109,7 @@ int zip_open(ZipArchive *archive, const uint8_t *bytes, uint32_t size, char *rea
     int64_t end_at = -1;
     for (uint32_t steps = 0; steps <= kMaxCommentBytes && steps <= size - kEndBytes; ++steps) {
         const uint8_t *p = bytes + (size - kEndBytes - steps);
-        if (rd32(p) == kEndSignature && rd16(p + 20) == steps) {
+        if (load32le(p) == kEndSignature && load16le(p + 20) == steps) {
             end_at = size - kEndBytes - steps;
             break;
         }
@@ -126,13 +120,13 @@ int zip_open(ZipArchive *archive, const uint8_t *bytes, uint32_t size, char *rea
     }
     const uint32_t end_pos = uint32_t(end_at);
     const uint8_t *end = bytes + end_pos;
-    if (end_pos >= 20 && rd32(end - 20) == kZip64LocatorSignature) {
+    if (end_pos >= 20 && load32le(end - 20) == kZip64LocatorSignature) {
         say(reason, reason_size, "The ZIP archive uses ZIP64 records, which zan64 does not read.");
         return -1;
     }
-    uint16_t disk = rd16(end + 4), cd_disk = rd16(end + 6);
-    uint16_t disk_count = rd16(end + 8), total = rd16(end + 10);
-    uint32_t cd_size = rd32(end + 12), cd_offset = rd32(end + 16);
+    uint16_t disk = load16le(end + 4), cd_disk = load16le(end + 6);
+    uint16_t disk_count = load16le(end + 8), total = load16le(end + 10);
+    uint32_t cd_size = load32le(end + 12), cd_offset = load32le(end + 16);
     if (disk != 0 || cd_disk != 0 || disk_count != total) {
         say(reason, reason_size, "The ZIP archive spans several disks, which zan64 does not read.");
         return -1;
@@ -163,17 +157,19 @@ int zip_open(ZipArchive *archive, const uint8_t *bytes, uint32_t size, char *rea
     for (uint32_t i = 0; i < total; ++i) {
         ZipEntry &e = table[i];
         const uint8_t *c = bytes + pos;
-        if (cd_end - pos < kCentralBytes || rd32(c) != kCentralSignature ||
-            cd_end - pos - kCentralBytes < uint64_t(rd16(c + 28)) + rd16(c + 30) + rd16(c + 32)) {
+        if (cd_end - pos < kCentralBytes || load32le(c) != kCentralSignature ||
+            cd_end - pos - kCentralBytes <
+                uint64_t(load16le(c + 28)) + load16le(c + 30) + load16le(c + 32)) {
             say(reason, reason_size, "The ZIP archive's central directory is damaged.");
             return fail(archive, table, order);
         }
-        const uint16_t made_by = rd16(c + 4), flags = rd16(c + 8), method = rd16(c + 10);
-        const uint32_t crc = rd32(c + 16), comp = rd32(c + 20), usize = rd32(c + 24);
-        const uint16_t name_len = rd16(c + 28), extra_len = rd16(c + 30),
-                       comment_len = rd16(c + 32);
-        const uint16_t start_disk = rd16(c + 34);
-        const uint32_t external = rd32(c + 38), local = rd32(c + 42);
+        const uint16_t made_by = load16le(c + 4), flags = load16le(c + 8),
+                       method = load16le(c + 10);
+        const uint32_t crc = load32le(c + 16), comp = load32le(c + 20), usize = load32le(c + 24);
+        const uint16_t name_len = load16le(c + 28), extra_len = load16le(c + 30),
+                       comment_len = load16le(c + 32);
+        const uint16_t start_disk = load16le(c + 34);
+        const uint32_t external = load32le(c + 38), local = load32le(c + 42);
         const uint8_t *raw_name = c + kCentralBytes;
 
         if (name_len < 1 || name_len > 255) {
@@ -238,15 +234,15 @@ int zip_open(ZipArchive *archive, const uint8_t *bytes, uint32_t size, char *rea
         total_bytes += usize;
 
         const uint8_t *l = bytes + local;
-        if (uint64_t(local) + kLocalBytes > cd_offset || rd32(l) != kLocalSignature) {
+        if (uint64_t(local) + kLocalBytes > cd_offset || load32le(l) != kLocalSignature) {
             say(reason, reason_size, "The ZIP archive's local header of ", name, " is damaged.");
             return fail(archive, table, order);
         }
-        const uint16_t local_name_len = rd16(l + 26), local_extra_len = rd16(l + 28);
+        const uint16_t local_name_len = load16le(l + 26), local_extra_len = load16le(l + 28);
         const uint64_t data_offset =
             uint64_t(local) + kLocalBytes + local_name_len + local_extra_len;
         if (local_name_len != name_len || data_offset > cd_offset ||
-            std::memcmp(l + kLocalBytes, raw_name, name_len) != 0 || rd16(l + 8) != method) {
+            std::memcmp(l + kLocalBytes, raw_name, name_len) != 0 || load16le(l + 8) != method) {
             say(reason, reason_size, "The ZIP archive's local header of ", name,
                 " disagrees with its central directory.");
             return fail(archive, table, order);

@@ -8,6 +8,7 @@
 #include "platform/host/host_backend.h"
 #include "platform/host/host_time.h"
 #include "platform/host/host_window.h"
+#include "res/load_le.h"
 
 uint8_t *g_cursor_res = nullptr;
 int32_t g_cursor_len = 0;
@@ -96,13 +97,6 @@ void set(void *cursor, int32_t forced) {
     g_kept.set = cursor;
     g_kept.any_set = true;
     if (be().cursor_set) be().cursor_set(cursor);
-}
-
-uint32_t rd16(const uint8_t *p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
-}
-uint32_t rd32(const uint8_t *p) {
-    return rd16(p) | rd16(p + 2) << 16;
 }
 
 // The game menus' cursor at the current layout's magnification, made anew
@@ -269,12 +263,12 @@ bool cursor_picture_of_res(const uint8_t *data, int32_t length, int32_t fx, int3
     *out = CursorPicture{};
     if (!data || length <= kResHeader - 1 || fx < 1 || fy < 1) return false;
     const uint8_t *bih = data + 4;
-    const uint32_t header = rd32(bih);
-    const auto width = static_cast<int32_t>(rd32(bih + 4));
-    const auto height = static_cast<int32_t>(rd32(bih + 8));
-    const uint32_t bits = rd16(bih + 14);
-    const uint32_t compression = rd32(bih + 16);
-    uint32_t colours = rd32(bih + 32);
+    const uint32_t header = load32le(bih);
+    const auto width = static_cast<int32_t>(load32le(bih + 4));
+    const auto height = static_cast<int32_t>(load32le(bih + 8));
+    const uint32_t bits = load16le(bih + 14);
+    const uint32_t compression = load32le(bih + 16);
+    uint32_t colours = load32le(bih + 32);
     if (header != 40 || compression != 0 || width < 1 || width > 256 || height < 2 || height > 513)
         return false;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;
@@ -324,8 +318,8 @@ bool cursor_picture_of_res(const uint8_t *data, int32_t length, int32_t fx, int3
     out->pixels = pixels;
     out->width = ow;
     out->height = oh;
-    out->hot_x = fx * static_cast<int32_t>(rd16(data));
-    out->hot_y = fy * static_cast<int32_t>(rd16(data + 2));
+    out->hot_x = fx * static_cast<int32_t>(load16le(data));
+    out->hot_y = fy * static_cast<int32_t>(load16le(data + 2));
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/host/host_input.h"
 #include "platform/host/host_time.h"
 #include "platform/host/host_window.h"
+#include "res/load_le.h"
 
 char g_dumpdir[kDumpDirMax + 1] = "";
 char g_presdir[kPresentedDirMax + 1] = "";
@@ -52,15 +53,6 @@ int32_t set_dump_folder(char *slot, size_t room, const char *path) {
     return 0;
 }
 
-void put16(uint8_t *p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t *p, uint32_t v) {
-    put16(p, v);
-    put16(p + 2, v >> 16);
-}
-
 // The 14-byte file header and the 40-byte information header of a bottom-up
 // BMP without compression.
 void bmp_headers(uint8_t *h, uint32_t pixel_offset, uint32_t image_bytes, int32_t width,
@@ -68,17 +60,17 @@ void bmp_headers(uint8_t *h, uint32_t pixel_offset, uint32_t image_bytes, int32_
     std::memset(h, 0, pixel_offset < 54 ? pixel_offset : 54);
     h[0] = 'B';
     h[1] = 'M';
-    put32(h + 2, pixel_offset + image_bytes);
-    put32(h + 10, pixel_offset);
-    put32(h + 14, kBmpInfoBytes);
-    put32(h + 18, static_cast<uint32_t>(width));
-    put32(h + 22, static_cast<uint32_t>(height));
-    put16(h + 26, 1);
-    put16(h + 28, bits);
-    put32(h + 34, image_bytes);
-    put32(h + 38, kBmpPixelsPerMetre);
-    put32(h + 42, kBmpPixelsPerMetre);
-    put32(h + 46, colours);
+    store32le(h + 2, pixel_offset + image_bytes);
+    store32le(h + 10, pixel_offset);
+    store32le(h + 14, kBmpInfoBytes);
+    store32le(h + 18, static_cast<uint32_t>(width));
+    store32le(h + 22, static_cast<uint32_t>(height));
+    store16le(h + 26, 1);
+    store16le(h + 28, bits);
+    store32le(h + 34, image_bytes);
+    store32le(h + 38, kBmpPixelsPerMetre);
+    store32le(h + 42, kBmpPixelsPerMetre);
+    store32le(h + 46, colours);
 }
 
 // Row bytes rounded up to a multiple of 4, and whether the file's sizes fit

@@ -14,6 +14,7 @@
 #include "platform/w16/vm_fault.h"
 #include "platform/w16/vm_mem.h"
 #include "platform/w16/vm_scratch.h"
+#include "res/load_le.h"
 
 FontFace g_faces[kFontFaceMax];
 int32_t g_face_count = 0;
@@ -28,13 +29,6 @@ constexpr int16_t kRasterFontType = 1;
 constexpr uint32_t kFntMinBytes = 118;  // a version 2.0 header
 constexpr uint16_t kRtFont = 0x8008;
 constexpr int32_t kTextMax = 512;
-
-uint32_t rd16(const uint8_t *p) {
-    return static_cast<uint32_t>(p[0] | p[1] << 8);
-}
-uint32_t rd32(const uint8_t *p) {
-    return rd16(p) | rd16(p + 2) << 16;
-}
 
 // ASCII letters compared without case; 1 when the two texts are equal.
 int font_name_equal(const char *a, const char *b) {
@@ -51,9 +45,9 @@ int font_name_equal(const char *a, const char *b) {
 // row for it when it is a raster face of version 2.0 or 3.0 whose character
 // table fits; 1 when a row was added.
 int font_add_face(const uint8_t *res, uint32_t length, int32_t slot, uint16_t res_id) {
-    const uint16_t version = static_cast<uint16_t>(rd16(res));
+    const uint16_t version = load16le(res);
     if (version != kFntVersion2 && version != kFntVersion3) return 0;
-    if ((rd16(res + 66) & 1) != 0) return 0;  // dfType: a vector font
+    if ((load16le(res + 66) & 1) != 0) return 0;  // dfType: a vector font
     const uint8_t first = res[95], last = res[96];
     if (last < first) return 0;
     const uint32_t table = version == kFntVersion2 ? 118 : 148;
@@ -66,22 +60,22 @@ int font_add_face(const uint8_t *res, uint32_t length, int32_t slot, uint16_t re
     f.length = length;
     f.slot = slot;
     f.version = version;
-    f.points = static_cast<uint16_t>(rd16(res + 68));
-    f.vert_res = static_cast<uint16_t>(rd16(res + 70));
-    f.horiz_res = static_cast<uint16_t>(rd16(res + 72));
-    f.ascent = static_cast<uint16_t>(rd16(res + 74));
-    f.internal_leading = static_cast<uint16_t>(rd16(res + 76));
-    f.external_leading = static_cast<uint16_t>(rd16(res + 78));
+    f.points = load16le(res + 68);
+    f.vert_res = load16le(res + 70);
+    f.horiz_res = load16le(res + 72);
+    f.ascent = load16le(res + 74);
+    f.internal_leading = load16le(res + 76);
+    f.external_leading = load16le(res + 78);
     f.italic = res[80];
     f.underline = res[81];
     f.strike_out = res[82];
-    f.weight = static_cast<uint16_t>(rd16(res + 83));
+    f.weight = load16le(res + 83);
     f.char_set = res[85];
-    f.pix_width = static_cast<uint16_t>(rd16(res + 86));
-    f.pix_height = static_cast<uint16_t>(rd16(res + 88));
+    f.pix_width = load16le(res + 86);
+    f.pix_height = load16le(res + 88);
     f.pitch_and_family = res[90];
-    f.avg_width = static_cast<uint16_t>(rd16(res + 91));
-    f.max_width = static_cast<uint16_t>(rd16(res + 93));
+    f.avg_width = load16le(res + 91);
+    f.max_width = load16le(res + 93);
     f.first_char = first;
     f.last_char = last;
     f.default_char = res[97];
@@ -90,7 +84,7 @@ int font_add_face(const uint8_t *res, uint32_t length, int32_t slot, uint16_t re
     f.entry_size = entry;
     f.res_id = static_cast<uint16_t>(res_id & 0x7FFF);
     // The face name: at most 31 characters, up to a NUL or the resource's end.
-    const uint32_t at = rd32(res + 105);
+    const uint32_t at = load32le(res + 105);
     for (uint32_t i = 0; i < 31 && uint64_t{at} + i < length && res[at + i] != 0; ++i) {
         f.name[i] = static_cast<char>(res[at + i]);
     }
@@ -173,20 +167,20 @@ void w16_font_reset() {
 int32_t add_ne_fonts(const uint8_t *bytes, uint32_t length, int32_t slot) {
     // 1. The NE header.
     if (bytes == nullptr || length <= 63) return 0;
-    const uint64_t ne = rd32(bytes + 0x3C);
+    const uint64_t ne = load32le(bytes + 0x3C);
     if (ne + 64 > length || bytes[ne] != 'N' || bytes[ne + 1] != 'E') return 0;
     // 2. The resource table: the alignment shift, then type records.
-    const uint64_t table = ne + rd16(bytes + ne + 0x24);
+    const uint64_t table = ne + load16le(bytes + ne + 0x24);
     if (table + 2 > length) return 0;
-    const uint32_t shift = rd16(bytes + table);
+    const uint32_t shift = load16le(bytes + table);
     int32_t added = 0;
     uint64_t at = table + 2;
     for (;;) {
         if (at + 2 > length) break;
-        const uint32_t type = rd16(bytes + at);
+        const uint32_t type = load16le(bytes + at);
         if (type == 0) break;
         if (at + 8 > length) break;
-        const uint32_t count = rd16(bytes + at + 2);
+        const uint32_t count = load16le(bytes + at + 2);
         at += 8;
         for (uint32_t i = 0; i < count; ++i, at += 12) {
             if (at + 12 > length) return added;
@@ -194,13 +188,13 @@ int32_t add_ne_fonts(const uint8_t *bytes, uint32_t length, int32_t slot) {
             // 3. A font resource inside the file, long enough for a header,
             // with a row free.
             if (shift >= 32) continue;
-            const uint64_t offset = uint64_t{rd16(bytes + at)} << shift;
-            const uint64_t size = uint64_t{rd16(bytes + at + 2)} << shift;
+            const uint64_t offset = uint64_t{load16le(bytes + at)} << shift;
+            const uint64_t size = uint64_t{load16le(bytes + at + 2)} << shift;
             if (offset + size > length || size < kFntMinBytes) continue;
             if (g_face_count >= kFontFaceMax) continue;
             // 4. The row.
             added += font_add_face(bytes + offset, static_cast<uint32_t>(size), slot,
-                                   static_cast<uint16_t>(rd16(bytes + at + 6)));
+                                   load16le(bytes + at + 6));
         }
     }
     return added;

@@ -258,10 +258,7 @@ int32_t button_proc(uint16_t hwnd, uint16_t message, uint16_t wparam, int32_t lp
 
 int w16_btn_info(uint16_t hwnd, ButtonInfo *out) {
     *out = ButtonInfo{};
-    if (!w16ctl::is_window_handle(hwnd) || !w16_wnd_is_window(hwnd) ||
-        !w16_wnd_class_is(hwnd, "BUTTON")) {
-        return 0;
-    }
+    if (!w16ctl::is_live_control(hwnd, "BUTTON")) return 0;
     const w16ctl::ControlState &s = w16ctl::state_of(hwnd);
     out->style = w16_wnd_style(hwnd);
     out->pressed = s.pressed;

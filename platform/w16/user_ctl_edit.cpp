@@ -396,10 +396,7 @@ int32_t edit_proc(uint16_t hwnd, uint16_t message, uint16_t wparam, int32_t lpar
 
 int w16_edit_info(uint16_t hwnd, EditInfo *out) {
     *out = EditInfo{};
-    if (!w16ctl::is_window_handle(hwnd) || !w16_wnd_is_window(hwnd) ||
-        !w16_wnd_class_is(hwnd, "EDIT")) {
-        return 0;
-    }
+    if (!w16ctl::is_live_control(hwnd, "EDIT")) return 0;
     const w16ctl::ControlState &s = w16ctl::state_of(hwnd);
     out->anchor = s.edit_anchor;
     out->caret = s.edit_caret;

@@ -7,6 +7,7 @@
 #include "platform/w16/gdi_dc.h"
 #include "platform/w16/user_ctl.h"
 #include "platform/w16/user_rect.h"
+#include "platform/w16/user_wnd.h"
 
 namespace w16ctl {
 
@@ -37,6 +38,11 @@ inline ControlState &state_of(uint16_t hwnd) {
 // 1 for the handles windows can have (0x2000 to 0x2FFF).
 inline int is_window_handle(uint16_t hwnd) {
     return hwnd >= 0x2000 && hwnd <= 0x2FFF ? 1 : 0;
+}
+// 1 when hwnd is a live window of the control class cls (for the guarded
+// queries, which must not fault on any handle).
+inline int is_live_control(uint16_t hwnd, const char *cls) {
+    return is_window_handle(hwnd) && w16_wnd_is_window(hwnd) && w16_wnd_class_is(hwnd, cls) ? 1 : 0;
 }
 
 // The colours of the flat button look.

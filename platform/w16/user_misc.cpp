@@ -20,6 +20,7 @@
 #include "platform/w16/vm_mem.h"
 #include "platform/w16/vm_scratch.h"
 #include "platform/w16/w16_obs.h"
+#include "res/load_le.h"
 
 // By GetSystemMetrics index; the screen's own sizes are answered from the
 // screen (0, 1, 16, 17).
@@ -43,13 +44,6 @@ constexpr const char *kHelpCaption = "Zanovia Help";
 constexpr const char *kHelpText =
     "Help is not available: this program has no viewer for Windows 3.1 help files, so "
     "ZANHELP.HLP cannot be shown.";
-
-uint16_t le16(const uint8_t *p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-uint32_t le32(const uint8_t *p) {
-    return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<uint32_t>(p[3]) << 24;
-}
 
 // A resource's bytes when it lies within the executable, else null.
 const uint8_t *resource_bytes(const NeModule *m, const NeResource *r) {
@@ -87,7 +81,7 @@ const uint8_t *group_icon(uint16_t id, uint32_t *length) {
     const NeResource *group = ne_find_resource(m, kRtGroupIcon, id);
     const uint8_t *dir = resource_bytes(m, group);
     if (dir == nullptr || group->length < 20) return nullptr;
-    const uint16_t count = le16(dir + 4);
+    const uint16_t count = load16le(dir + 4);
     if (count == 0 || 6u + 14u * count > group->length) return nullptr;
     const uint8_t *chosen = dir + 6;
     for (uint16_t i = 0; i < count; ++i) {
@@ -97,7 +91,7 @@ const uint8_t *group_icon(uint16_t id, uint32_t *length) {
             break;
         }
     }
-    const NeResource *icon = ne_find_resource(m, kRtIcon, le16(chosen + 12));
+    const NeResource *icon = ne_find_resource(m, kRtIcon, load16le(chosen + 12));
     const uint8_t *bytes = resource_bytes(m, icon);
     if (bytes == nullptr || icon->length == 0) return nullptr;
     *length = icon->length;
@@ -117,11 +111,11 @@ uint32_t row_index(const uint8_t *row, int32_t x, int32_t bitcount) {
 // first) of length bytes; false when a header check fails.
 bool decode_dib(const uint8_t *d, uint32_t length, uint32_t *colours, uint8_t *mask, int32_t *width,
                 int32_t *height) {
-    const uint32_t size = le32(d);
-    const int32_t w = static_cast<int32_t>(le32(d + 4));
-    const int32_t h2 = static_cast<int32_t>(le32(d + 8));
-    const int32_t bitcount = le16(d + 14);
-    const uint32_t used = le32(d + 32);
+    const uint32_t size = load32le(d);
+    const int32_t w = static_cast<int32_t>(load32le(d + 4));
+    const int32_t h2 = static_cast<int32_t>(load32le(d + 8));
+    const int32_t bitcount = load16le(d + 14);
+    const uint32_t used = load32le(d + 32);
     if (size < 40 || size >= length || w < 1 || w > 256 || h2 < 2 || h2 > 513) return false;
     if (bitcount != 1 && bitcount != 4 && bitcount != 8) return false;
     const uint32_t max_colours = 1u << bitcount;
@@ -260,8 +254,8 @@ uint16_t w16_LoadAccelerators(uint16_t, uint32_t name) {
     for (uint32_t at = 0; at + 5 <= r->length && t.count < kAccelEntries; at += 5) {
         AccelEntry &e = t.entries[t.count++];
         e.flags = bytes[at];
-        e.key = user_misc::le16(bytes + at + 1);
-        e.command = user_misc::le16(bytes + at + 3);
+        e.key = load16le(bytes + at + 1);
+        e.command = load16le(bytes + at + 3);
         if ((e.flags & kAccelLast) != 0) break;
     }
     return handle;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/w16/kernel_calls.h"
+#include "res/load_le.h"
 
 uint64_t g_clock_us = 0;
 uint32_t g_boot_ms = 0;
@@ -37,15 +38,17 @@ uint32_t ms_of_ticks(uint64_t ticks, uint32_t boot_ms) {
     return static_cast<uint32_t>(ticks * kTickUs / 1000 + boot_ms);
 }
 
-// Marks every timer due whose due tick the clock has reached; a timer that
-// missed several periods is due once and its next due tick is the first one
-// above the new tick number.
+// Keeps g_timers_due, the number of due timers, which lets a timer scan on
+// an idle poll end at once; recounted after every change to a slot.
 void count_due() {
     int n = 0;
     for (const W16Timer &t : g_timers) n += t.in_use && t.due ? 1 : 0;
     g_timers_due = n;
 }
 
+// Marks every timer due whose due tick the clock has reached; a timer that
+// missed several periods is due once and its next due tick is the first one
+// above the new tick number.
 [[gnu::noinline]] void mark_due(uint32_t after) {
     for (W16Timer &t : g_timers) {
         if (!t.in_use || t.due_tick > after) continue;
@@ -66,15 +69,6 @@ void step(uint64_t us) {
 void free_slot(W16Timer &t) {
     t.in_use = 0;
     t.due = 0;
-}
-
-void put16(uint8_t *p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t *p, uint32_t v) {
-    put16(p, static_cast<uint16_t>(v));
-    put16(p + 2, static_cast<uint16_t>(v >> 16));
 }
 
 }  // namespace
@@ -205,20 +199,20 @@ uint32_t w16_GetTickCount() {
 size_t w16_clock_serialize(uint8_t *buffer, size_t capacity) {
     uint8_t state[kW16ClockStateBytes] = {};
     uint8_t *p = state;
-    put32(p, static_cast<uint32_t>(g_clock_us));
-    put32(p + 4, static_cast<uint32_t>(g_clock_us >> 32));
-    put32(p + 8, g_boot_ms);
-    put16(p + 12, g_next_id);
+    store32le(p, static_cast<uint32_t>(g_clock_us));
+    store32le(p + 4, static_cast<uint32_t>(g_clock_us >> 32));
+    store32le(p + 8, g_boot_ms);
+    store16le(p + 12, g_next_id);
     p += 14;
     for (const W16Timer &t : g_timers) {
         p[0] = t.in_use;
         p[1] = t.due;
-        put16(p + 2, t.hwnd);
+        store16le(p + 2, t.hwnd);
         if (t.in_use) {
-            put16(p + 4, t.id);
-            put32(p + 6, t.proc);
-            put32(p + 10, t.period_ticks);
-            put32(p + 14, t.due_tick);
+            store16le(p + 4, t.id);
+            store32le(p + 6, t.proc);
+            store32le(p + 10, t.period_ticks);
+            store32le(p + 14, t.due_tick);
         }
         p += 18;
     }
