@@ -221,8 +221,7 @@ const char *startup_window_message(int32_t result) {
 }
 
 bool startup_module_supported(const NeModule *module) {
-    if (module->segment_count != kModuleSegments ||
-        module->auto_data_segment != kModuleSegments)
+    if (module->segment_count != kModuleSegments || module->auto_data_segment != kModuleSegments)
         return false;
     for (uint16_t n = 1; n <= kModuleSegments; ++n) {
         const bool data = (module->segments[n].flags & kNeSegFlagData) != 0;

@@ -141,8 +141,7 @@ int32_t hm_create_window(int32_t scale, int32_t width, int32_t height, int32_t f
     if (use_saved && placement_parse(g_want_frame, &saved) && be.window_place) {
         placement_clamp(&saved, screen);
         be.window_place(saved);
-    }
-    else if (be.window_center)
+    } else if (be.window_center)
         be.window_center();
 
     g_in_game = 0;

@@ -299,7 +299,9 @@ TEST_F(Startup, AModuleOfAnotherLayoutIsRefusedBeforeItIsRead) {
         std::function<void(std::string &)> damage;
     } cases[] = {
         {"a data segment marked as code",
-         [&](std::string &b) { put_word(b, seg_entry(70) + 4, word_at(b, seg_entry(70) + 4) & ~1); }},
+         [&](std::string &b) {
+             put_word(b, seg_entry(70) + 4, word_at(b, seg_entry(70) + 4) & ~1);
+         }},
         {"a code segment marked as data",
          [&](std::string &b) { put_word(b, seg_entry(3) + 4, word_at(b, seg_entry(3) + 4) | 1); }},
         {"five segments", [&](std::string &b) { put_word(b, ne + 0x1C, 5); }},
