@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "bench/support/bench_ratio.h"
-#include "platform/w16/vm_block.h"
-#include "platform/w16/vm_cpu.h"
-#include "platform/w16/vm_frame.h"
-#include "platform/w16/vm_mem.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_block.h"
+#include "platform/vm/vm_cpu.h"
+#include "platform/vm/vm_frame.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/vm/vm_xlat.h"
 
 namespace {
 

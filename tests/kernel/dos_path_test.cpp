@@ -1,7 +1,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/w16/dos_path.h"
+#include "platform/w16/kernel/dos_path.h"
 #include "tests/support/machine_test.h"
 
 namespace dos_path_test_cpp {

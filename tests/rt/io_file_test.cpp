@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/gen/zan_gvars.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 #include "rt/rt_io.h"
 #include "tests/rt/rt_fixture.h"
 

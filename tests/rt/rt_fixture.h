@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/gen/zan_dispatch_table.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 #include "tests/fixtures/rt_kit.h"
 #include "tests/support/machine_test.h"
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/w16/vm_cpu.h"
-#include "platform/w16/vm_fault.h"
-#include "platform/w16/vm_frame.h"
-#include "platform/w16/vm_mem.h"
+#include "platform/vm/vm_cpu.h"
+#include "platform/vm/vm_fault.h"
+#include "platform/vm/vm_frame.h"
+#include "platform/vm/vm_mem.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zan_test.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/w16/vm_mem.h"
-#include "platform/w16/w16_clock.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/w16/kernel/w16_clock.h"
 #include "tests/w16/gdi_kit.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include "platform/headless/headless.h"
 #include "platform/host/host_input.h"
+#include "platform/vm/vm_mem.h"
 #include "platform/w16/host_sync.h"
-#include "platform/w16/vm_mem.h"
-#include "platform/w16/w16_clock.h"
+#include "platform/w16/kernel/w16_clock.h"
 #include "tests/w16/gdi_kit.h"
 
 namespace {
