@@ -23,7 +23,7 @@ struct Mem {
     uint32_t addr;
 
     constexpr Mem(uint32_t address) : addr(address) {}  // NOLINT: a reference from its address
-    constexpr Mem(const Mem &) = default;  // copies the reference, not the value
+    constexpr Mem(const Mem &) = default;               // copies the reference, not the value
 
     T get() const {
         if constexpr (sizeof(T) == 1)

@@ -422,9 +422,9 @@ struct Arg {
     P v;
 
     template <typename A>
-    requires(vm_detail::keeps_value<A, P>()) constexpr Arg(A a)
-        : v(static_cast<P>(a)) {}  // NOLINT: converts like a parameter
-    consteval Arg(int a)           // NOLINT: a literal
+        requires(vm_detail::keeps_value<A, P>())
+    constexpr Arg(A a) : v(static_cast<P>(a)) {}  // NOLINT: converts like a parameter
+    consteval Arg(int a)                          // NOLINT: a literal
         requires(std::is_integral_v<P> && !vm_detail::keeps_value<int, P>())
         : v(vm_detail::fitting_literal<P>(a)) {}
     consteval Arg(unsigned a)  // NOLINT: a literal

@@ -27,7 +27,9 @@ namespace {
 
 // The digit of each keypad scan code 0x47 to 0x53 with NumLock on (0x4A and
 // 0x4E, the minus and plus keys, have none; 0x53 is the decimal point).
-constexpr struct { int8_t digit[13]; } keypad = {{7, 8, 9, -1, 4, 5, 6, -1, 1, 2, 3, 0, 10}};
+constexpr struct {
+    int8_t digit[13];
+} keypad = {{7, 8, 9, -1, 4, 5, 6, -1, 1, 2, 3, 0, 10}};
 
 constexpr int kFilterRoom = 16;
 constexpr uint16_t kScanExtended = 0x100;

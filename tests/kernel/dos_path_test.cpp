@@ -49,7 +49,7 @@ TEST_F(DosPathTest, AcceptedFormsAndTheirCanonicalNames) {
         {"\\ZAN\\SUB\\..\\X", G, "X"},
         {"ZAN\\A\\B\\..\\..\\X", R, "X"},
         {"\\ZAN\\A\\B\\C\\..\\..\\..\\X", G, "X"},  // four components at most
-        {"A\\B\\C\\..\\..\\..\\X", G, "X"},            // ZAN, A, B, C
+        {"A\\B\\C\\..\\..\\..\\X", G, "X"},         // ZAN, A, B, C
         // directories
         {"", G, "<game>"},
         {"", R, "<root>"},

@@ -12,7 +12,7 @@
 #include "tests/support/machine_test.h"
 
 class RtTest : public MachineTest {
-protected:
+  protected:
     void SetUp() override {
         MachineTest::SetUp();
         rt_kit_install();

@@ -21,7 +21,7 @@
 #include "tests/support/zan_test.h"
 
 class VmTest : public ZanTest {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     // Back to a reset machine without any segment.
@@ -31,7 +31,7 @@ protected:
 };
 
 class MachineTest : public VmTest {
-protected:
+  protected:
     static constexpr uint16_t kTextSel = 0x1008;  // a data segment for paths and buffers
 
     TempDir root;
