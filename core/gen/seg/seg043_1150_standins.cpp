@@ -7,19 +7,3 @@
 #include "core/gen/seg/seg043_1150.h"
 
 #include "core/gen/zan_dispatch.h"
-
-void PlaySoundEffect(uint32_t, int16_t) {
-    disp_not_ported(0x115000C9, "PlaySoundEffect");
-}
-
-void DebugTraceFunction(uint32_t, uint32_t) {
-    disp_not_ported(0x1150F000, "DebugTraceFunction");
-}
-
-void GetSoundEffectFileName(uint32_t, uint32_t, int16_t) {
-    disp_not_ported(0x1150F040, "GetSoundEffectFileName");
-}
-
-void PlayWaveFileAsync(uint32_t, uint32_t) {
-    disp_not_ported(0x1150F080, "PlayWaveFileAsync");
-}

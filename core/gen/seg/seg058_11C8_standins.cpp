@@ -8,36 +8,8 @@
 
 #include "core/gen/zan_dispatch.h"
 
-int16_t RandomBelow(uint32_t, int16_t) {
-    disp_not_ported(0x11C8003D, "RandomBelow");
-}
-
-int16_t ClampInt(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11C80063, "ClampInt");
-}
-
 void DrawMapSprite(uint32_t, int16_t, int16_t, int16_t) {
     disp_not_ported(0x11C8008A, "DrawMapSprite");
-}
-
-int16_t FindCityAt(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11C800C4, "FindCityAt");
-}
-
-int16_t FindNearestCity(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11C80124, "FindNearestCity");
-}
-
-int16_t FindNearestUnitOfZan(uint32_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11C801AB, "FindNearestUnitOfZan");
-}
-
-int16_t ApproxDistance(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11C8025D, "ApproxDistance");
-}
-
-int16_t MapDistance(uint32_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11C802EC, "MapDistance");
 }
 
 int16_t ComputeZanPopulation(uint32_t, int16_t) {
@@ -46,12 +18,4 @@ int16_t ComputeZanPopulation(uint32_t, int16_t) {
 
 void AppendPopulationText(uint32_t, int16_t) {
     disp_not_ported(0x11C803AC, "AppendPopulationText");
-}
-
-int16_t DoubledWrappedDistance(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11C8F000, "DoubledWrappedDistance");
-}
-
-void SeedRandomFromClock(uint32_t) {
-    disp_not_ported(0x11C8F040, "SeedRandomFromClock");
 }
