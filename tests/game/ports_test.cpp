@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,14 @@
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/xlat.h"
+#include "platform/host/host_present.h"
 #include "platform/w16/gdi_dc.h"
 #include "platform/w16/gdi_obj.h"
+#include "platform/w16/gdi_pal.h"
 #include "platform/w16/kernel_global.h"
 #include "platform/w16/user_wnd.h"
 #include "tests/game/shell_kit.h"
+#include "tests/support/temp_dir.h"
 
 namespace ports_test_cpp {
 
@@ -24,9 +28,12 @@ using namespace gv;
 
 constexpr uint16_t kGmemMoveableZeroed = 0x42;
 
-// The value of pixel (x, y) of the test pictures: never 0.
+// The value of pixel (x, y) of the test pictures: one of the 19 static
+// colours other than black (slots 1 to 9 and 246 to 255), so that a frame
+// dump shows it and a zero-filled block never matches it.
 uint8_t pattern(int x, int y) {
-    return static_cast<uint8_t>(1 + (x * 7 + y * 13) % 200);
+    const int i = (x * 7 + y * 13) % 19;
+    return static_cast<uint8_t>(i < 9 ? 1 + i : 246 + (i - 9));
 }
 
 class PortsTest : public ShellTest {
@@ -237,6 +244,34 @@ TEST_F(PortsTest, CopyPortToWindowShowsThePictureAndValidatesTheRectangle) {
     }
     EXPECT_EQ(w16_wnd_upd_pending(W16Rect{200, 100, 300, 180}), 0)
         << "the copied area is validated";
+
+    // What the host is handed: the frame dump of the next presented frame.
+    TempDir dumps;
+    ASSERT_EQ(hm_set_dump_dir(dumps.path().c_str()), 0);
+    const uint32_t frame = g_frames + 1;
+    w16_present(1);
+    hm_set_dump_dir("");
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05u.bmp", frame);
+    const std::string bmp = dumps.read(name);
+    ASSERT_GT(bmp.size(), 54u) << name;
+    const auto le32 = [&](size_t at) {
+        return static_cast<int32_t>(static_cast<uint8_t>(bmp[at]) |
+                                    static_cast<uint8_t>(bmp[at + 1]) << 8 |
+                                    static_cast<uint8_t>(bmp[at + 2]) << 16 |
+                                    static_cast<uint32_t>(static_cast<uint8_t>(bmp[at + 3])) << 24);
+    };
+    const int32_t width = le32(18);
+    const int32_t height = le32(22);
+    const size_t stride = (static_cast<size_t>(width) + 3) & ~size_t{3};
+    const auto dumped = [&](int x, int y) {
+        return static_cast<uint8_t>(
+            bmp.at(static_cast<size_t>(le32(10)) + (height - 1 - y) * stride + x));
+    };
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            ASSERT_EQ(dumped(210 + x, 110 + y), pattern(x + 2, y + 3)) << x << "," << y;
+    EXPECT_EQ(dumped(240, 110), ground);
 }
 
 TEST_F(PortsTest, RawFillsAndCopiesWorkOnPixelBlocksOnly) {
