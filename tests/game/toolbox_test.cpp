@@ -414,4 +414,33 @@ TEST_F(ToolboxTest, StringWidthsMeasureInTheCurrentAndTheGameFont) {
         << "StringWidth measures in the DC's own font";
 }
 
+TEST_F(ToolboxTest, ThinRoutinesCallWhatTheyStandFor) {
+    add_double("SetZanFont");
+    add_double("DebugBreakHook");
+    call_c(kSite, TextFont, int16_t{6});
+    call_c(kSite, TextSize, int16_t{12});
+    call_c(kSite, ClipRect, put_rect({1, 2, 3, 4}));
+    call_c(kSite, SelectWindow, 0x2002u);
+    call_c(kSite, SetItem, 1u, 2u);
+    const std::vector<GameCall> want = {{"SetZanFont", {6}},
+                                        {"DebugBreakHook", {}},
+                                        {"DebugBreakHook", {}},
+                                        {"DebugBreakHook", {}}};
+    EXPECT_EQ(calls(), want);
+
+    // Random is one draw of the run-time generator, unscaled.
+    g_randSeed = 1;
+    EXPECT_EQ(call_c(kSite, Random), static_cast<int16_t>(((1u * 22695477u + 1u) >> 16) & 0x7FFF));
+    EXPECT_EQ(g_randSeed.get(), 22695478u);
+
+    // ValidRect validates in the current window.
+    const uint16_t w = add_window({300, 200, 400, 260});
+    call_c(kSite, SetPort, window_port(w));
+    w16_ValidateRect(w, 0);
+    w16_InvalidateRect(w, put_rect({5, 5, 20, 20}), 0);
+    ASSERT_EQ(w16_wnd_upd_pending(W16Rect{300, 200, 400, 260}), 1);
+    call_c(kSite, ValidRect, put_rect({0, 0, 30, 30}));
+    EXPECT_EQ(w16_wnd_upd_pending(W16Rect{300, 200, 400, 260}), 0);
+}
+
 }  // namespace toolbox_test_cpp
