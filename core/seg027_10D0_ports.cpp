@@ -19,6 +19,7 @@
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "core/win16_values.h"
 #include "core/xlat.h"
 #include "rt/rt_mem.h"
 #include "rt/rt_startup.h"
@@ -27,15 +28,11 @@ using namespace gv;
 
 namespace {
 
-// GlobalAlloc flags of the port's blocks: moveable, zero-filled.
-constexpr uint16_t kGmemMoveableZeroed = 0x42;
 // A colour table: 256 entries of 4 bytes.
 constexpr uint32_t kColorTableBytes = 1024;
 // GetDeviceCaps indexes: bits per pixel, planes.
 constexpr int16_t kCapsBitsPixel = 12;
 constexpr int16_t kCapsPlanes = 14;
-// BitBlt's plain copy.
-constexpr uint32_t kSrcCopy = 0xCC0020;
 // The trace names and the notes of failures in the data segment.
 constexpr uint32_t kTracePortOpen = ds(0x2872);
 constexpr uint32_t kNoteNoColorTable = ds(0x288E);
@@ -232,7 +229,7 @@ void CopyPortBits(uint32_t site, uint32_t srcPort, uint32_t dstPort, uint32_t sr
     if (i16(dst.height() - dr.top()) < h) h = i16(dst.height() - dr.top());
     stmt(st(FR_CopyPortBits, 4));
     call_pascal(after(st(FR_CopyPortBits, 4)), API_BitBlt, dst.dc().get(), dr.left().get(),
-                dr.top().get(), w, h, src.dc().get(), sr.left().get(), sr.top().get(), kSrcCopy);
+                dr.top().get(), w, h, src.dc().get(), sr.left().get(), sr.top().get(), kRopSrcCopy);
     stmt(st(FR_CopyPortBits, 5));
     if (src.pixels() != 0) {
         stmt(st(FR_CopyPortBits, 6));
@@ -285,7 +282,7 @@ void CopyPortToWindow(uint32_t site, uint32_t port, uint32_t windowPort, uint32_
     stmt(st(FR_CopyPortToWindow, 2));
     call_pascal(after(st(FR_CopyPortToWindow, 2)), API_BitBlt, wp.dc().get(), dr.left().get(),
                 dr.top().get(), i16(dr.right() - dr.left()), i16(dr.bottom() - dr.top()),
-                GrPort{port}.dc().get(), sr.left().get(), sr.top().get(), kSrcCopy);
+                GrPort{port}.dc().get(), sr.left().get(), sr.top().get(), kRopSrcCopy);
     stmt(st(FR_CopyPortToWindow, 3));
     call_pascal(after(st(FR_CopyPortToWindow, 3)), API_ValidateRect, wp.window().get(), dstRect);
     stmt(st(FR_CopyPortToWindow, 4));
@@ -395,7 +392,7 @@ int16_t BlitDCRect(uint32_t site, uint16_t srcDC, uint16_t dstDC, uint32_t srcPo
     stmt(st(FR_BlitDCRect, 1));
     return ax(call_pascal(after(st(FR_BlitDCRect, 1)), API_BitBlt, dstDC, dr.left().get(),
                           dr.top().get(), i16(dr.right() - dr.left()), i16(dr.bottom() - dr.top()),
-                          srcDC, x.get(), y.get(), kSrcCopy));
+                          srcDC, x.get(), y.get(), kRopSrcCopy));
 }
 
 // 10D0:F000 TileShapeInPort: repeats the tile over the rectangle, clipped in

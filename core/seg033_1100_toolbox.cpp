@@ -17,6 +17,7 @@
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "core/win16_values.h"
 #include "core/xlat.h"
 #include "rt/rt_int_conv.h"
 #include "rt/rt_mem.h"
@@ -27,8 +28,6 @@ using namespace gv;
 
 namespace {
 
-// GlobalAlloc flags of every block these routines make: moveable, zero-filled.
-constexpr uint16_t kGmemMoveableZeroed = 0x42;
 // The game's codes of HandToHand: an empty source block, no memory.
 constexpr int16_t kHandEmptySource = -109;
 constexpr int16_t kHandNoMemory = -108;

@@ -12,6 +12,7 @@
 #include "core/gen/seg/seg033_1100.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "core/win16_values.h"
 #include "core/xlat.h"
 #include "platform/host/host_present.h"
 #include "platform/w16/gdi_dc.h"
@@ -25,8 +26,6 @@
 namespace ports_test_cpp {
 
 using namespace gv;
-
-constexpr uint16_t kGmemMoveableZeroed = 0x42;
 
 // The value of pixel (x, y) of the test pictures: one of the 19 static
 // colours other than black (slots 1 to 9 and 246 to 255), so that a frame
@@ -369,6 +368,26 @@ TEST_F(PortsTest, TileShapeInPortCountsTilesFromTheRightAndBottom) {
     mem_wr16(w16_GlobalLock(tile), 0);
     w16_GlobalUnlock(tile);
     EXPECT_FAULT(call_c(kSite, TileShapeInPort, port, put_rect({0, 0, 10, 10}), tile), 5);
+}
+
+TEST_F(PortsTest, TheLongLivedPortsOfTheDataSegmentsOpenAndCloseInPlace) {
+    const std::vector<GrPort> ports = {
+        g_reportPort,     g_cityOverlayPort, g_cityScreenPort,     g_spaceshipPort,
+        g_picturePort,    g_offscreenPort,   g_smMapOffscreenPort, g_mapOffscreenPort,
+        g_statusBackPort, g_palacePort,      g_leaderPort,         g_conquestBackgroundPort,
+        g_replayPort,     g_cityViewPort,    g_pediaPort,          g_reportPicturesPort,
+    };
+    for (const GrPort &p : ports) {
+        SCOPED_TRACE(testing::Message() << std::hex << p.addr);
+        EXPECT_EQ(call_c(kSite, GR_PortOpen, p.addr, put_rect({0, 0, 320, 200}), uint16_t{0}, 0u),
+                  0);
+        EXPECT_EQ(p.width().get(), 320);
+        EXPECT_NE(p.dc().get(), 0);
+        call_c(kSite, SetGrPort, p.addr);
+        call_c(kSite, GR_PortClose, p.addr);
+        EXPECT_EQ(p.dc().get(), 0);
+        EXPECT_EQ(g_currentGrPort.get(), 0u);
+    }
 }
 
 }  // namespace ports_test_cpp

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "core/gen/zan_dispatch.h"
+#include "core/win16_values.h"
 #include "platform/w16/gdi_dc.h"
 #include "platform/w16/gdi_obj.h"
 #include "platform/w16/gdi_pal.h"
@@ -19,8 +20,6 @@ constexpr uint32_t kKitProc = 0xFF20'0000;
 constexpr const char *kKitClass = "ShellKitWnd";
 constexpr uint16_t kKitInstance = 0x1422;
 constexpr uint32_t kScratchBytes = 0x10000;
-constexpr uint16_t kGmemMoveableZeroed = 0x42;
-
 // A Pascal window procedure: DefWindowProc's answer; pops its 10 argument bytes.
 uint32_t kit_proc(uint32_t, uint16_t hwnd, uint16_t message, uint16_t wparam, uint32_t lparam) {
     const int32_t r = w16_DefWindowProc(hwnd, message, wparam, static_cast<int32_t>(lparam));

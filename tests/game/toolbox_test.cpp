@@ -11,6 +11,7 @@
 #include "core/gen/seg/seg033_1100.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "core/win16_values.h"
 #include "core/xlat.h"
 #include "platform/w16/gdi_dc.h"
 #include "platform/w16/gdi_font.h"
@@ -26,8 +27,6 @@
 namespace toolbox_test_cpp {
 
 using namespace gv;
-
-constexpr uint16_t kGmemMoveableZeroed = 0x42;
 
 class ToolboxTest : public ShellTest {
   protected:
