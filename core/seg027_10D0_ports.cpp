@@ -29,10 +29,7 @@ using namespace gv;
 namespace {
 
 // A colour table: 256 entries of 4 bytes.
-constexpr uint32_t kColorTableBytes = 1024;
-// GetDeviceCaps indexes: bits per pixel, planes.
-constexpr int16_t kCapsBitsPixel = 12;
-constexpr int16_t kCapsPlanes = 14;
+constexpr uint32_t kPortColorTableBytes = 1024;
 // The trace names and the notes of failures in the data segment.
 constexpr uint32_t kTracePortOpen = ds(0x2872);
 constexpr uint32_t kNoteNoColorTable = ds(0x288E);
@@ -96,7 +93,7 @@ int16_t GR_PortOpen(uint32_t site, uint32_t port, uint32_t rect, uint16_t palett
     p.pixels() = 0;
     stmt(st(FR_GR_PortOpen, 11));
     p.colorTable() = call_pascal(after(st(FR_GR_PortOpen, 11)), API_GlobalAlloc,
-                                 kGmemMoveableZeroed, kColorTableBytes);
+                                 kGmemMoveableZeroInit, kPortColorTableBytes);
     stmt(st(FR_GR_PortOpen, 12));
     if (p.colorTable() == 0) {
         stmt(st(FR_GR_PortOpen, 13));
@@ -236,7 +233,7 @@ void CopyPortBits(uint32_t site, uint32_t srcPort, uint32_t dstPort, uint32_t sr
         if (dst.pixels() == 0) {
             stmt(st(FR_CopyPortBits, 7));
             dst.pixels() =
-                call_pascal(after(st(FR_CopyPortBits, 7)), API_GlobalAlloc, kGmemMoveableZeroed,
+                call_pascal(after(st(FR_CopyPortBits, 7)), API_GlobalAlloc, kGmemMoveableZeroInit,
                             static_cast<uint32_t>(int32_t{dst.width()} * dst.height()));
         }
         stmt(st(FR_CopyPortBits, 8));

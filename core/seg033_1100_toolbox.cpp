@@ -36,9 +36,7 @@ constexpr uint32_t kTraceHandToHand = ds(0x2D4E);
 constexpr uint32_t kTraceNewPtr = ds(0x2D65);
 constexpr uint32_t kTraceDisposPtr = ds(0x2D78);
 constexpr uint32_t kStringListType = ds(0x2DA8);
-// GDI values: the transparent background mode; the alignment that draws at
-// and moves the current position (TA_UPDATECP).
-constexpr int16_t kBkTransparent = 1;
+// The text alignment that draws at and moves the current position (TA_UPDATECP).
 constexpr uint16_t kAlignUpdateCp = 1;
 // The edit control's select message (EM_SETSEL).
 constexpr uint16_t kEditSetSel = 0x401;
@@ -70,7 +68,7 @@ uint32_t NewPtr(uint32_t site, uint32_t size) {
     call_c(after(st(FR_NewPtr, 1), FR_DebugTraceFunction), DebugTraceFunction, kTraceNewPtr);
     stmt(st(FR_NewPtr, 2));
     const uint16_t h =
-        call_pascal(after(st(FR_NewPtr, 2)), API_GlobalAlloc, kGmemMoveableZeroed, size);
+        call_pascal(after(st(FR_NewPtr, 2)), API_GlobalAlloc, kGmemMoveableZeroInit, size);
     stmt(st(FR_NewPtr, 3));
     return dxax(call_pascal(after(st(FR_NewPtr, 3)), API_GlobalLock, h));
 }
@@ -117,7 +115,7 @@ int16_t HandToHand(uint32_t site, uint32_t handle) {
     if (size == 0) return ax(kHandEmptySource);
     stmt(st(FR_HandToHand, 4));
     const uint16_t copy =
-        call_pascal(after(st(FR_HandToHand, 4)), API_GlobalAlloc, kGmemMoveableZeroed, size);
+        call_pascal(after(st(FR_HandToHand, 4)), API_GlobalAlloc, kGmemMoveableZeroInit, size);
     stmt(st(FR_HandToHand, 5));
     if (copy == 0) return ax(kHandNoMemory);
     stmt(st(FR_HandToHand, 6));
@@ -206,7 +204,7 @@ int16_t GetCStringWidth(uint32_t site, uint32_t text) {
 void DrawString(uint32_t site, uint32_t text) {
     FrameGuard f(FR_DrawString, site);
     stmt(st(FR_DrawString, 1));
-    call_pascal(after(st(FR_DrawString, 1)), API_SetBkMode, current_dc(), kBkTransparent);
+    call_pascal(after(st(FR_DrawString, 1)), API_SetBkMode, current_dc(), kBkModeTransparent);
     stmt(st(FR_DrawString, 2));
     const uint16_t align =
         call_pascal(after(st(FR_DrawString, 2)), API_SetTextAlign, current_dc(), kAlignUpdateCp);

@@ -49,7 +49,7 @@ class PortsTest : public ShellTest {
         const GrPort p{port};
         const int w = p.width();
         const int h = p.height();
-        const uint16_t block = w16_GlobalAlloc(kGmemMoveableZeroed, static_cast<uint32_t>(w * h));
+        const uint16_t block = w16_GlobalAlloc(kGmemMoveableZeroInit, static_cast<uint32_t>(w * h));
         const uint32_t at = w16_GlobalLock(block);
         GdiObject *bm = w16_obj_kind(p.bitmap(), kGdiBitmap);
         ASSERT_NE(bm, nullptr);
@@ -66,7 +66,7 @@ class PortsTest : public ShellTest {
     static void add_pixels(uint32_t port) {
         const GrPort p{port};
         p.pixels() =
-            w16_GlobalAlloc(kGmemMoveableZeroed, static_cast<uint32_t>(p.width() * p.height()));
+            w16_GlobalAlloc(kGmemMoveableZeroInit, static_cast<uint32_t>(p.width() * p.height()));
     }
     static uint8_t block_at(uint32_t port, int x, int y) {
         const GrPort p{port};
@@ -335,7 +335,7 @@ TEST_F(PortsTest, BlitDCRectCopiesFromAPointAndGivesBitBltsResult) {
 
 TEST_F(PortsTest, TileShapeInPortCountsTilesFromTheRightAndBottom) {
     const uint32_t port = open_port(100, 60);
-    const uint16_t tile = w16_GlobalAlloc(kGmemMoveableZeroed, 4 + 32 * 32);
+    const uint16_t tile = w16_GlobalAlloc(kGmemMoveableZeroInit, 4 + 32 * 32);
     const uint32_t t = w16_GlobalLock(tile);
     mem_wr16(t, 32);
     mem_wr16(fp_add(t, 2), 32);

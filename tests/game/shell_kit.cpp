@@ -35,7 +35,7 @@ void PrintTo(const KitRect &r, std::ostream *os) {
 
 void ShellTest::SetUp() {
     GameTest::SetUp();
-    const uint16_t h = w16_GlobalAlloc(kGmemMoveableZeroed, kScratchBytes);
+    const uint16_t h = w16_GlobalAlloc(kGmemMoveableZeroInit, kScratchBytes);
     ASSERT_NE(h, 0);
     scratch_ = w16_GlobalLock(h);
     used_ = 0;

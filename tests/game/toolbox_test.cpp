@@ -44,7 +44,7 @@ class ToolboxTest : public ShellTest {
         std::string bytes{static_cast<char>(count_high), static_cast<char>(count_low)};
         for (const std::string &s : strings) bytes += static_cast<char>(s.size()) + s;
         const uint16_t h =
-            w16_GlobalAlloc(kGmemMoveableZeroed, static_cast<uint32_t>(bytes.size()));
+            w16_GlobalAlloc(kGmemMoveableZeroInit, static_cast<uint32_t>(bytes.size()));
         const uint32_t p = w16_GlobalLock(h);
         mem_write_bytes(p, bytes.data(), static_cast<uint32_t>(bytes.size()));
         w16_GlobalUnlock(h);
@@ -162,7 +162,7 @@ TEST_F(ToolboxTest, HandToHandCopiesOnlyTheSizeModulo65536) {
 
     // A block above 64 KiB: a new block of the full size, of which only the
     // first (size mod 65536) bytes are copied; the rest stays zero.
-    const uint16_t old = w16_GlobalAlloc(kGmemMoveableZeroed, 70000);
+    const uint16_t old = w16_GlobalAlloc(kGmemMoveableZeroInit, 70000);
     const uint32_t size = w16_GlobalSize(old);
     const int32_t copied = static_cast<int32_t>(size & 0xFFFF);
     ASSERT_GT(size, 0x10000u);
@@ -183,7 +183,7 @@ TEST_F(ToolboxTest, HandToHandCopiesOnlyTheSizeModulo65536) {
     EXPECT_EQ(hp_rd8(w16_GlobalLock(old), 69999), 0xAF);
 
     // A block below 64 KiB is copied whole.
-    const uint16_t small = w16_GlobalAlloc(kGmemMoveableZeroed, 944);
+    const uint16_t small = w16_GlobalAlloc(kGmemMoveableZeroInit, 944);
     const uint32_t sp = w16_GlobalLock(small);
     for (int32_t i = 0; i < 944; ++i) hp_wr8(sp, i, static_cast<uint32_t>(i * 3));
     w16_GlobalUnlock(small);
