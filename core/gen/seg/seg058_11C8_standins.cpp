@@ -2,20 +2,26 @@
 //
 // Stand-ins for the functions of segment 58 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg058_11C8.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void DrawMapSprite(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11C8008A, "DrawMapSprite");
+void DrawMapSprite(uint32_t site, int16_t n, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(n), static_cast<uint16_t>(x),
+                             static_cast<uint16_t>(y)};
+    game_standin(FR_DrawMapSprite, site, args, 3);
 }
 
-int16_t ComputeZanPopulation(uint32_t, int16_t) {
-    disp_not_ported(0x11C80334, "ComputeZanPopulation");
+int16_t ComputeZanPopulation(uint32_t site, int16_t nation) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation)};
+    const uint32_t answer = game_standin(FR_ComputeZanPopulation, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void AppendPopulationText(uint32_t, int16_t) {
-    disp_not_ported(0x11C803AC, "AppendPopulationText");
+void AppendPopulationText(uint32_t site, int16_t figure) {
+    const uint32_t args[] = {static_cast<uint16_t>(figure)};
+    game_standin(FR_AppendPopulationText, site, args, 1);
 }
