@@ -281,7 +281,7 @@ TEST_F(PortsTest, RawFillsAndCopiesWorkOnPixelBlocksOnly) {
     call_c(kSite, RawPortFillColor, port, r0, int16_t{9});
     ASSERT_EQ(calls().size(), 1u);
     EXPECT_EQ(calls()[0].args.at(0), ds(0x28DC));
-    EXPECT_EQ(note_of(calls()[0]), facts().str("shell.note.fill_without_pixels"));
+    EXPECT_EQ(note_of(calls()[0]), facts().str("ports.note.fill_without_pixels"));
 
     add_pixels(port);
     const uint32_t r = put_rect({25, 15, 40, 90});
@@ -308,9 +308,9 @@ TEST_F(PortsTest, RawFillsAndCopiesWorkOnPixelBlocksOnly) {
     call_c(kSite, RawPortToPort, src, bare, put_rect({0, 0, 2, 2}), put_rect({0, 0, 0, 0}), 0u);
     ASSERT_EQ(calls().size(), 3u);
     EXPECT_EQ(calls()[1].args.at(0), ds(0x28FD));
-    EXPECT_EQ(note_of(calls()[1]), facts().str("shell.note.copy_without_source_pixels"));
+    EXPECT_EQ(note_of(calls()[1]), facts().str("ports.note.copy_without_source_pixels"));
     EXPECT_EQ(calls()[2].args.at(0), ds(0x291B));
-    EXPECT_EQ(note_of(calls()[2]), facts().str("shell.note.copy_without_destination_pixels"));
+    EXPECT_EQ(note_of(calls()[2]), facts().str("ports.note.copy_without_destination_pixels"));
     EXPECT_EQ(block_at(port, 0, 0), 0);
 }
 
