@@ -390,4 +390,41 @@ TEST_F(PortsTest, TheLongLivedPortsOfTheDataSegmentsOpenAndCloseInPlace) {
     }
 }
 
+TEST_F(PortsTest, CreatePortBitmapGoesThroughADeviceIndependentBitmapOnlyWhenAskedAndNeeded) {
+    add_double("BuildPackedDib8", [](const uint32_t *, int) { return 0x0F06u; });
+    add_double("CreateBitmapFromPackedDib", [](const uint32_t *, int) { return 0x4242u; });
+    const uint32_t bits = take(6 * 4);
+    struct Case {
+        int16_t no_palette;
+        int16_t use_dib;
+        uint32_t bits;
+        bool via_dib;
+    };
+    const std::vector<Case> cases = {
+        {0, 1, bits, false},     {1, 1, 0, false},       {1, 0, bits, false},
+        {1, 0x100, bits, false}, {1, 0x201, bits, true}, {-1, 1, bits, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.no_palette << " " << c.use_dib << " " << c.bits);
+        g_noPaletteDevice = c.no_palette;
+        const size_t before = calls().size();
+        const uint16_t bitmap = call_c(kSite, CreatePortBitmap, uint16_t{0x2D0}, c.use_dib,
+                                       int16_t{6}, int16_t{4}, int16_t{1}, int16_t{8}, c.bits);
+        const std::vector<GameCall> made(calls().begin() + static_cast<long>(before),
+                                         calls().end());
+        if (c.via_dib) {
+            EXPECT_EQ(bitmap, 0x4242);
+            const std::vector<GameCall> want = {{"BuildPackedDib8", {6, 4, c.bits, 0x2D0}},
+                                                {"CreateBitmapFromPackedDib", {0x0F06}}};
+            EXPECT_EQ(made, want);
+        } else {
+            EXPECT_TRUE(made.empty());
+            int32_t w = 0;
+            int32_t h = 0;
+            EXPECT_EQ(bitmap_pixels(bitmap, &w, &h).size(), 24u) << "a device bitmap";
+            EXPECT_EQ(w, 6);
+        }
+    }
+}
+
 }  // namespace ports_test_cpp
