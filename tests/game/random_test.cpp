@@ -10,7 +10,7 @@
 #include "core/gen/seg/seg058_11C8.h"
 #include "core/gen/zan_gvars.h"
 #include "core/xlat.h"
-#include "platform/w16/w16_clock.h"
+#include "platform/w16/kernel/w16_clock.h"
 #include "rt/rt_rand.h"
 #include "tests/game/shell_kit.h"
 

@@ -5,13 +5,13 @@
 
 #include "core/gen/zan_dispatch.h"
 #include "core/win16_values.h"
-#include "platform/w16/gdi_dc.h"
-#include "platform/w16/gdi_obj.h"
-#include "platform/w16/gdi_pal.h"
-#include "platform/w16/kernel_global.h"
-#include "platform/w16/user_wnd.h"
-#include "platform/w16/vm_cpu.h"
-#include "platform/w16/vm_mem.h"
+#include "platform/vm/vm_cpu.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/w16/gdi/gdi_dc.h"
+#include "platform/w16/gdi/gdi_obj.h"
+#include "platform/w16/gdi/gdi_pal.h"
+#include "platform/w16/kernel/kernel_global.h"
+#include "platform/w16/user/user_wnd.h"
 
 namespace {
 
