@@ -7,11 +7,3 @@
 #include "core/gen/seg/seg003_1010.h"
 
 #include "core/gen/zan_dispatch.h"
-
-void ShowAboutBox(uint32_t) {
-    disp_not_ported(0x10100000, "ShowAboutBox");
-}
-
-void AboutMovieCallback(uint32_t, uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x101000D6, "AboutMovieCallback");
-}

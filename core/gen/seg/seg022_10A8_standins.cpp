@@ -7,32 +7,3 @@
 #include "core/gen/seg/seg022_10A8.h"
 
 #include "core/gen/zan_dispatch.h"
-
-int16_t CreatePaletteFade(uint32_t, uint32_t, int32_t, int16_t, int16_t, uint16_t, int16_t, int16_t,
-                          uint32_t) {
-    disp_not_ported(0x10A80000, "CreatePaletteFade");
-}
-
-void DestroyPaletteFade(uint32_t, uint32_t) {
-    disp_not_ported(0x10A800B4, "DestroyPaletteFade");
-}
-
-int16_t StepPaletteFadeIn(uint32_t, uint32_t, int32_t) {
-    disp_not_ported(0x10A800FC, "StepPaletteFadeIn");
-}
-
-int16_t StepPaletteFadeOut(uint32_t, uint32_t, int32_t) {
-    disp_not_ported(0x10A8018E, "StepPaletteFadeOut");
-}
-
-void ApplyPaletteFadeLevel(uint32_t, uint32_t, int16_t) {
-    disp_not_ported(0x10A80228, "ApplyPaletteFadeLevel");
-}
-
-uint16_t BuildPackedDib8(uint32_t, int16_t, int16_t, uint32_t, uint16_t) {
-    disp_not_ported(0x10A8F000, "BuildPackedDib8");
-}
-
-uint16_t CreateBitmapFromPackedDib(uint32_t, uint16_t) {
-    disp_not_ported(0x10A8F040, "CreateBitmapFromPackedDib");
-}
