@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/gen/zan_dispatch.h"
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"
+#include "core/gen/zan_records.h"
 #include "platform/w16/kernel_global.h"
 #include "platform/w16/vm_mem.h"
 #include "rt/rt_rand.h"
@@ -53,7 +56,11 @@ void MovieKit::SetUp() {
         mem_wr16(args[0], copy);
         return 0u;
     });
-    add_double("TickCount", [this](const uint32_t *, int) { return now_ticks; });
+    add_double("TickCount", [this](const uint32_t *, int) {
+        const uint32_t now = now_ticks;
+        now_ticks += tick_step;
+        return now;
+    });
     add_double("Random", [](const uint32_t *, int) {
         return static_cast<uint32_t>(static_cast<uint16_t>(rt_rand(kSite)));
     });
@@ -65,6 +72,54 @@ void MovieKit::SetUp() {
 void MovieKit::TearDown() {
     current = nullptr;
     GameTest::TearDown();
+}
+
+void MovieKit::port_doubles() {
+    static const char *const kPortRoutines[] = {
+        "GetWindowPortColorTable",
+        "EraseRect",
+        "ForgetGrPort",
+        "GR_PortClose",
+        "SetGodPaletteEntries",
+        "SetGodPaletteFromHandle",
+        "CopyPaletteEntries",
+        "CopyPortToWindow",
+        "TextFont",
+        "TextSize",
+        "GR_PicRead",
+        "GR_PortDataToBitmap",
+        "DrawTextInRect",
+        "AnimatePortPalette",
+        "CreateBrushForColorIndex",
+        "SetBackColorIndex",
+        "GetIndString",
+        "BlackOutPortPaletteRange",
+        "CopyPortBits",
+    };
+    for (const char *name : kPortRoutines) add_double(name);
+    // The current port as the ports' routines leave it: a window port, or
+    // the draw port inside a GrPort.
+    add_double("SetCurrentPort", [](const uint32_t *args, int) {
+        gv::g_graf = args[0];
+        return 0u;
+    });
+    add_double("SetGrPort", [](const uint32_t *args, int) {
+        gv::g_graf = GrPort{args[0]}.drawPort().addr;
+        return 0u;
+    });
+    add_double("GR_PortOpen", [](const uint32_t *args, int) {
+        const GrPort port{args[0]};
+        const RectRecord r{args[1]};
+        // The tests' window ports have no window, so no client area: their
+        // ports take at least the screen's size.
+        const int16_t w = std::max<int16_t>(static_cast<int16_t>(r.right() - r.left()), 640);
+        const int16_t h = std::max<int16_t>(static_cast<int16_t>(r.bottom() - r.top()), 480);
+        port.width() = w;
+        port.height() = h;
+        port.rowBytes() = w;
+        port.pixels() = w16_GlobalAlloc(kMoveableZeroed, static_cast<uint32_t>(w) * h + 1);
+        return 0u;
+    });
 }
 
 uint32_t MovieKit::new_block(uint32_t bytes) {

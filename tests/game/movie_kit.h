@@ -44,11 +44,16 @@ class MovieKit : public GameTest {
     // entry k = master_entry(k)) as g_hGodLogPalette.
     static void make_master_palette();
     static uint32_t master_entry(int k);
+    // Recording doubles of the routines the player draws and manages ports
+    // with; GR_PortOpen gives its port a pixel block of the rectangle's size,
+    // at least 640 x 480.
+    void port_doubles();
     // A script of the entries (the end entry added) in a block of its own.
     static uint32_t script_block(const std::vector<MovieEntry> &entries);
 
-    // TickCount's answer.
+    // TickCount's answer, which moves on by tick_step at every call.
     uint32_t now_ticks = 0;
+    uint32_t tick_step = 0;
     // NewPtr fails from this many more calls on (-1: never).
     int new_ptr_failing_after = -1;
     // HandToHand fails (148, nothing copied).

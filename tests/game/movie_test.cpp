@@ -34,48 +34,11 @@ MovieEntry at_ticks(Op op, int32_t first, int32_t last, int16_t p1 = 0, int16_t 
     return e;
 }
 
-// The routines the player draws and manages ports with, as recording doubles;
-// GR_PortOpen gives its port a pixel block of the rectangle's size.
-const char *const kPortRoutines[] = {
-    "GetWindowPortColorTable",
-    "SetGrPort",
-    "EraseRect",
-    "SetCurrentPort",
-    "ForgetGrPort",
-    "GR_PortClose",
-    "SetGodPaletteEntries",
-    "SetGodPaletteFromHandle",
-    "CopyPaletteEntries",
-    "CopyPortToWindow",
-    "TextFont",
-    "TextSize",
-    "GR_PicRead",
-    "GR_PortDataToBitmap",
-    "DrawTextInRect",
-    "AnimatePortPalette",
-    "CreateBrushForColorIndex",
-    "SetBackColorIndex",
-    "GetIndString",
-    "BlackOutPortPaletteRange",
-    "CopyPortBits",
-};
-
 class MovieTest : public MovieKit {
   protected:
     void SetUp() override {
         MovieKit::SetUp();
-        for (const char *name : kPortRoutines) add_double(name);
-        add_double("GR_PortOpen", [](const uint32_t *args, int) {
-            const GrPort port{args[0]};
-            const RectRecord r{args[1]};
-            const int16_t w = static_cast<int16_t>(r.right() - r.left());
-            const int16_t h = static_cast<int16_t>(r.bottom() - r.top());
-            port.width() = w;
-            port.height() = h;
-            port.rowBytes() = w;
-            port.pixels() = w16_GlobalAlloc(0x42, static_cast<uint32_t>(w) * h + 1);
-            return 0u;
-        });
+        port_doubles();
         make_master_palette();
         window_port = new_block(WindowPort::kSize);
         out = new_block(4);
