@@ -61,10 +61,10 @@ void ShowAboutBox(uint32_t site) {
 }
 
 // 1010:00D6 AboutMovieCallback
-void AboutMovieCallback(uint32_t site, uint32_t /*player*/, uint32_t tick, uint32_t /*entry*/) {
+void AboutMovieCallback(uint32_t site, uint32_t /*player*/, int32_t tick, uint32_t /*entry*/) {
     FrameGuard f(FR_AboutMovieCallback, site);
     stmt(st(FR_AboutMovieCallback, 1));
-    if (mod32(static_cast<int32_t>(tick), kSkipCheckTicks) != 0) return;
+    if (mod32(tick, kSkipCheckTicks) != 0) return;
     stmt(st(FR_AboutMovieCallback, 2));
     if (call_c(after(st(FR_AboutMovieCallback, 2), FR_PumpMessagesCheckSkipInput),
                PumpMessagesCheckSkipInput) == 0)
