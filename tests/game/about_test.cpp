@@ -17,17 +17,6 @@ namespace about_test_cpp {
 
 using movie_kit::kSite;
 
-// The end tick of one of the generator's scripts: its largest last tick + 1.
-int32_t end_tick(const std::string &name) {
-    for (const MovieScript &s : game_movie_scripts()) {
-        if (s.name != name) continue;
-        int32_t last = 0;
-        for (const MovieEntry &e : s.entries) last = std::max(last, e.last);
-        return last + 1;
-    }
-    return -1;
-}
-
 class AboutTest : public MovieKit {
   protected:
     void SetUp() override {
@@ -38,6 +27,10 @@ class AboutTest : public MovieKit {
             add_double(name);
         make_master_palette();
         tick_step = 1;  // every clock query finds the next tick due
+    }
+    // The end tick of one of the generator's scripts: its largest last tick + 1.
+    static int32_t end_tick(const std::string &name) {
+        return static_cast<int32_t>(facts().num("movie." + name + ".end_tick"));
     }
     int count(const std::string &name) const {
         const std::vector<std::string> names = call_names();

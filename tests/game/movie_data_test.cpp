@@ -61,6 +61,8 @@ TEST_F(MovieDataTest, TheScriptsInTheImageKeepThePlayersRulesWithinTheirRoom) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const MovieScript s{c.name, 0, 0, c.room, read_script(c.at, c.room)};
+        EXPECT_EQ(static_cast<int64_t>(s.entries.size()),
+                  facts().num(std::string("movie.") + c.name + ".entries"));
         EXPECT_GE(s.entries.size(), c.at_least);
         EXPECT_LT(s.entries.size(), c.room);  // the end entry is inside the room
         EXPECT_EQ(movie_rule_problems(s), std::vector<std::string>{});
@@ -73,19 +75,23 @@ TEST_F(MovieDataTest, TheScriptsInTheImageKeepThePlayersRulesWithinTheirRoom) {
 }
 
 TEST_F(MovieDataTest, TheColourTablesAndTheVersionTextAreWhereThePlayerReadsThem) {
-    const std::vector<uint32_t> places = {gv::g_clut129Colors.addr, gv::g_clut133Colors.addr,
-                                          gv::g_clut130Colors.addr};
-    for (size_t t = 0; t < 3; ++t) {
-        SCOPED_TRACE(kMovieClutTables[t].id);
-        EXPECT_EQ(vm_off(places[t]), kMovieClutTables[t].offset);
-        for (int k = 0; k < 5; ++k)
-            for (int b = 0; b < 4; ++b)
-                EXPECT_EQ(mem_rd8(fp_add(places[t], 4 * k + b)), kMovieClutTables[t].cells[k][b]);
+    struct Table {
+        const char *fact;
+        uint32_t at;
+    };
+    const std::vector<Table> tables = {{"movie.clut.129", gv::g_clut129Colors.addr},
+                                       {"movie.clut.133", gv::g_clut133Colors.addr},
+                                       {"movie.clut.130", gv::g_clut130Colors.addr}};
+    for (const Table &t : tables) {
+        SCOPED_TRACE(t.fact);
+        std::vector<int64_t> bytes;
+        for (uint16_t i = 0; i < 20; ++i) bytes.push_back(mem_rd8(fp_add(t.at, i)));
+        EXPECT_EQ(bytes, facts().nums(t.fact));
     }
     std::string version;
     for (uint32_t p = gv::g_versionString; mem_rd8(p) != 0; p = fp_add(p, 1))
         version += static_cast<char>(mem_rd8(p));
-    EXPECT_EQ(version, kGameVersionText);
+    EXPECT_EQ(version, facts().str("movie.version_text"));
 }
 
 TEST_F(MovieDataTest, TheRuleChecksRefuseWhatWouldStopOrDerailThePlayer) {
