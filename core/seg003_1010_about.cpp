@@ -17,20 +17,20 @@ constexpr int16_t kAboutPortFlags = 65;
 constexpr int16_t kCursorAbout = 131;
 constexpr int16_t kCursorSkipped = 132;
 // Input is looked at every 30 ticks (half a second).
-constexpr int32_t kSkipCheckTicks = 30;
+constexpr int32_t kAboutSkipCheckTicks = 30;
 
 // ShowAboutBox's locals: the player's far pointer and the dialog's window
 // port, whose addresses are handed on.
-constexpr int16_t kPlayerAt = -6;
-constexpr int16_t kPortAt = -30;
+constexpr int16_t kAboutPlayerAt = -6;
+constexpr int16_t kAboutPortAt = -30;
 
 }  // namespace
 
 // 1010:0000 ShowAboutBox
 void ShowAboutBox(uint32_t site) {
     FrameGuard f(FR_ShowAboutBox, site);
-    const Mem<uint32_t> player = f.local<uint32_t>(kPlayerAt);
-    const uint32_t port = f.local_block(kPortAt, 24).addr;
+    const Mem<uint32_t> player = f.local<uint32_t>(kAboutPlayerAt);
+    const uint32_t port = f.local_block(kAboutPortAt, 24).addr;
 
     stmt(st(FR_ShowAboutBox, 1));
     call_c(at(0x1010'0029, FR_GR_DialogOpen), GR_DialogOpen, kAboutTemplate, kAboutPortFlags, port);
@@ -64,7 +64,7 @@ void ShowAboutBox(uint32_t site) {
 void AboutMovieCallback(uint32_t site, uint32_t /*player*/, int32_t tick, uint32_t /*entry*/) {
     FrameGuard f(FR_AboutMovieCallback, site);
     stmt(st(FR_AboutMovieCallback, 1));
-    if (mod32(tick, kSkipCheckTicks) != 0) return;
+    if (mod32(tick, kAboutSkipCheckTicks) != 0) return;
     stmt(st(FR_AboutMovieCallback, 2));
     if (call_c(after(st(FR_AboutMovieCallback, 2), FR_PumpMessagesCheckSkipInput),
                PumpMessagesCheckSkipInput) == 0)

@@ -16,26 +16,24 @@ using namespace gv;
 namespace {
 
 // GMEM_MOVEABLE | GMEM_ZEROINIT.
-constexpr uint16_t kMoveableZeroed = 0x42;
+constexpr uint16_t kDibBlockFlags = 0x42;
 // CreateDIBitmap's CBM_INIT and DIB_RGB_COLORS.
-constexpr uint32_t kCbmInit = 4;
-constexpr uint16_t kDibRgbColors = 0;
+constexpr uint32_t kDibCbmInit = 4;
+constexpr uint16_t kDibRgbColorsUse = 0;
 
 // The packed DIB: a 40-byte header, 256 colours, then the rows.
 constexpr uint32_t kDibHeaderBytes = 40;
 constexpr uint16_t kDibColours = 256;
 constexpr uint16_t kDibBitCount = 8;
-constexpr int16_t kFirstMasterIndex = 10;  // DIB colour of master entry 0
 // Colours a table gives: 246 cells of a palette table, or the master
 // palette's 236 entries after its LOGPALETTE header.
-constexpr int16_t kTableColours = 246;
-constexpr int16_t kMasterColours = 236;
-constexpr uint16_t kLogPaletteHeaderBytes = 4;
-constexpr uint16_t kCellBytes = 4;
+constexpr int16_t kDibTableColours = 246;
+constexpr int16_t kDibMasterColours = 236;
+constexpr uint16_t kDibLogPaletteHeader = 4;
 
 // ApplyPaletteFadeLevel's local: the handle of the temporary palette copy,
 // whose address HandToHand takes.
-constexpr int16_t kTemporaryAt = -4;
+constexpr int16_t kFadeTemporaryAt = -4;
 
 }  // namespace
 
@@ -46,17 +44,17 @@ uint16_t BuildPackedDib8(uint32_t site, int16_t width, int16_t height, uint32_t 
     stmt(st(FR_BuildPackedDib8, 1));
     const uint16_t source_handle = table != 0 ? table : g_hGodLogPalette.get();
     uint32_t source = call_pascal(after(st(FR_BuildPackedDib8, 1)), API_GlobalLock, source_handle);
-    int16_t colours = kTableColours;
+    int16_t colours = kDibTableColours;
     if (table == 0) {
-        source = fp_add(source, kLogPaletteHeaderBytes);
-        colours = kMasterColours;
+        source = fp_add(source, kDibLogPaletteHeader);
+        colours = kDibMasterColours;
     }
 
     stmt(st(FR_BuildPackedDib8, 2));
     const int16_t row_bytes = i16((width + 3) & ~3);
     const uint32_t image_bytes = static_cast<uint32_t>(int32_t{row_bytes} * height);
     const uint16_t h = call_pascal(after(st(FR_BuildPackedDib8, 2)), API_GlobalAlloc,
-                                   kMoveableZeroed, image_bytes + PackedDib::kSize);
+                                   kDibBlockFlags, image_bytes + PackedDib::kSize);
     // Without the block there is nothing to build: the colour source is
     // given back and no handle comes out.
     if (h == 0) {
@@ -83,8 +81,8 @@ uint16_t BuildPackedDib8(uint32_t site, int16_t width, int16_t height, uint32_t 
     for (int16_t i = 0; i < colours; ++i) {
         stmt(st(FR_BuildPackedDib8, 6));
         const uint32_t from =
-            sixteen ? g_dib16ColorPalette[i].addr : fp_add(source, i * kCellBytes);
-        const uint32_t to = fp_add(dib.colors().addr, (i + kFirstMasterIndex) * kCellBytes);
+            sixteen ? g_dib16ColorPalette[i].addr : fp_add(source, i * kPaletteCellBytes);
+        const uint32_t to = fp_add(dib.colors().addr, (i + kFirstMasterIndex) * kPaletteCellBytes);
         // A cell is red, green, blue, flags; an RGBQUAD blue, green, red,
         // reserved.
         mem_wr8(to, mem_rd8(fp_add(from, 2)));
@@ -128,10 +126,10 @@ uint16_t CreateBitmapFromPackedDib(uint32_t site, uint16_t handle) {
         call_pascal(after(st(FR_CreateBitmapFromPackedDib, 3)), API_GetDC, uint16_t{0});
     stmt(st(FR_CreateBitmapFromPackedDib, 4));
     const uint32_t bits =
-        fp_add(dib.addr, static_cast<int32_t>(dib.biSize() + dib.biClrUsed() * kCellBytes));
+        fp_add(dib.addr, static_cast<int32_t>(dib.biSize() + dib.biClrUsed() * kPaletteCellBytes));
     const uint16_t bitmap =
         call_pascal(after(st(FR_CreateBitmapFromPackedDib, 4)), API_CreateDIBitmap, hdc, dib.addr,
-                    kCbmInit, bits, dib.addr, kDibRgbColors);
+                    kDibCbmInit, bits, dib.addr, kDibRgbColorsUse);
     stmt(st(FR_CreateBitmapFromPackedDib, 5));
     call_pascal(after(st(FR_CreateBitmapFromPackedDib, 5)), API_ReleaseDC, uint16_t{0}, hdc);
     stmt(st(FR_CreateBitmapFromPackedDib, 6));
@@ -199,7 +197,7 @@ namespace {
 // the fade has passed its last level. A fade in applies the level, a fade
 // out its distance from the last.
 template <const FrameRecord &R>
-int16_t step_fade(uint32_t p, int32_t tick, bool in) {
+int16_t step_palette_fade(uint32_t p, int32_t tick, bool in) {
     stmt(st(R, 1));
     if (g_noPaletteDevice != 0) return 0;
     const PaletteFade fade{p};
@@ -223,19 +221,19 @@ int16_t step_fade(uint32_t p, int32_t tick, bool in) {
 // 10A8:00FC StepPaletteFadeIn
 int16_t StepPaletteFadeIn(uint32_t site, uint32_t fade, int32_t tick) {
     FrameGuard f(FR_StepPaletteFadeIn, site);
-    return ax(step_fade<FR_StepPaletteFadeIn>(fade, tick, true));
+    return ax(step_palette_fade<FR_StepPaletteFadeIn>(fade, tick, true));
 }
 
 // 10A8:018E StepPaletteFadeOut
 int16_t StepPaletteFadeOut(uint32_t site, uint32_t fade, int32_t tick) {
     FrameGuard f(FR_StepPaletteFadeOut, site);
-    return ax(step_fade<FR_StepPaletteFadeOut>(fade, tick, false));
+    return ax(step_palette_fade<FR_StepPaletteFadeOut>(fade, tick, false));
 }
 
 // 10A8:0228 ApplyPaletteFadeLevel
 void ApplyPaletteFadeLevel(uint32_t site, uint32_t p, int16_t level) {
     FrameGuard f(FR_ApplyPaletteFadeLevel, site);
-    const Mem<uint16_t> temporary = f.local<uint16_t>(kTemporaryAt);
+    const Mem<uint16_t> temporary = f.local<uint16_t>(kFadeTemporaryAt);
     stmt(st(FR_ApplyPaletteFadeLevel, 1));
     if (g_noPaletteDevice != 0) return;
     const PaletteFade fade{p};
@@ -257,8 +255,8 @@ void ApplyPaletteFadeLevel(uint32_t site, uint32_t p, int16_t level) {
     const int16_t levels = fade.levels();
     for (int16_t k = first; k < first + count; ++k) {
         stmt(st(FR_ApplyPaletteFadeLevel, 5));
-        const uint32_t a = fp_add(from, k * kCellBytes);
-        const uint32_t b = fp_add(to, k * kCellBytes);
+        const uint32_t a = fp_add(from, k * kPaletteCellBytes);
+        const uint32_t b = fp_add(to, k * kPaletteCellBytes);
         for (int c = 0; c < 3; ++c) {
             const int32_t v = div32(int32_t{level} * mem_rd8(fp_add(a, c)), levels);
             mem_wr8(fp_add(b, c), u8(v));

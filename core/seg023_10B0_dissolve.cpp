@@ -13,7 +13,7 @@
 namespace {
 
 // The generator's numbers are taken as 15-bit values.
-constexpr uint16_t kRandomMask = 0x7FFF;
+constexpr uint16_t kDissolveRandomMask = 0x7FFF;
 
 }  // namespace
 
@@ -60,15 +60,15 @@ void CreateDissolveState(uint32_t site, int16_t op, int16_t p1, int16_t p2, int3
     for (int16_t n = i16(rows - 1); n >= 0; --n) {
         stmt(st(FR_CreateDissolveState, 6));
         const int16_t r = call_c(after(st(FR_CreateDissolveState, 6), FR_Random), Random);
-        s.rowOffsets()[n] = mod16(i16(r & kRandomMask), d16);
+        s.rowOffsets()[n] = mod16(i16(r & kDissolveRandomMask), d16);
     }
     for (int16_t k = 0; k < d16; ++k) {
         stmt(st(FR_CreateDissolveState, 7));
         const int16_t ra = call_c(after(st(FR_CreateDissolveState, 7), FR_Random), Random);
-        const int16_t a = mod16(i16(ra & kRandomMask), d16);
+        const int16_t a = mod16(i16(ra & kDissolveRandomMask), d16);
         stmt(st(FR_CreateDissolveState, 8));
         const int16_t rb = call_c(after(st(FR_CreateDissolveState, 8), FR_Random), Random);
-        const int16_t b = mod16(i16(rb & kRandomMask), d16);
+        const int16_t b = mod16(i16(rb & kDissolveRandomMask), d16);
         stmt(st(FR_CreateDissolveState, 9));
         const int16_t held = s.permutation()[a];
         s.permutation()[a] = s.permutation()[b].get();

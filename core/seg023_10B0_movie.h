@@ -31,6 +31,8 @@ inline constexpr int16_t kMovieMemoryShort = 244;
 // header and 236 entries) used as a table of 4-byte cells, so 237 cells.
 inline constexpr int16_t kMovieCopyCells = 237;
 inline constexpr uint16_t kPaletteCellBytes = 4;
+// The colour index of master palette entry 0 (entry k is index k + 10).
+inline constexpr int16_t kFirstMasterIndex = 10;
 // Flags byte of a palette cell that the palette animation may change.
 inline constexpr uint8_t kPcReserved = 1;
 

@@ -117,6 +117,28 @@ TEST_F(FadeTest, ALevelScalesEachComponentTruncatingAndKeepsTheFlags) {
     }
 }
 
+// The level's first tick is computed as a 16-bit product: for a fade of
+// 20,000 ticks per level it wraps from level 2 on, so a tick before the
+// level's start (a seek back) still recomputes and applies a level, where a
+// short fade applies nothing.
+TEST_F(FadeTest, TheLevelsStartIsA16BitProductThatWrapsForLongFades) {
+    struct Case {
+        int16_t per_level;
+        int32_t at_level_2;
+        bool applies_after_going_back;
+    };
+    for (const Case c : {Case{4, 8, false}, Case{20000, 40000, true}}) {
+        SCOPED_TRACE(c.per_level);
+        const uint32_t fade = create(4, c.per_level);
+        call_c(kSite, StepPaletteFadeIn, fade, c.at_level_2);
+        EXPECT_EQ(PaletteFade{fade}.level(), 2);
+        writes.clear();
+        EXPECT_EQ(call_c(kSite, StepPaletteFadeIn, fade, int32_t{1}), 0);
+        EXPECT_EQ(writes.size(), c.applies_after_going_back ? 1u : 0u);
+        if (c.applies_after_going_back) EXPECT_EQ(writes[0].colour & 0xFF, 0u);  // level 0
+    }
+}
+
 TEST_F(FadeTest, ZeroTicksPerLevelOrZeroLevelsIsADivideError) {
     const uint32_t no_ticks = create(4, 0);
     EXPECT_FAULT(call_c(kSite, StepPaletteFadeIn, no_ticks, int32_t{0}), 5);

@@ -12,18 +12,16 @@
 #include "platform/w16/vm_mem.h"
 #include "rt/rt_rand.h"
 
-using namespace movie_kit;
-
 MovieKit *MovieKit::current = nullptr;
 
-namespace {
+namespace movie_kit {
 
 constexpr uint16_t kMoveableZeroed = 0x42;
 constexpr uint16_t kHandToHandNoMemory = 148;
 constexpr uint16_t kLogPaletteVersion = 0x300;
 constexpr int kMasterEntries = 236;
 
-}  // namespace
+}  // namespace movie_kit
 
 void MovieKit::record_cue(uint32_t, uint32_t player, int32_t tick, uint32_t entry) {
     if (current != nullptr) current->cues.push_back({player, tick, entry});
@@ -46,10 +44,10 @@ void MovieKit::SetUp() {
         return 0u;
     });
     add_double("HandToHand", [this](const uint32_t *args, int) {
-        if (hand_to_hand_fails) return uint32_t{kHandToHandNoMemory};
+        if (hand_to_hand_fails) return uint32_t{movie_kit::kHandToHandNoMemory};
         const uint16_t h = mem_rd16(args[0]);
         const uint32_t size = w16_GlobalSize(h);
-        const uint16_t copy = w16_GlobalAlloc(kMoveableZeroed, size);
+        const uint16_t copy = w16_GlobalAlloc(movie_kit::kMoveableZeroed, size);
         mem_copy(w16_GlobalLock(copy), w16_GlobalLock(h), size);
         w16_GlobalUnlock(copy);
         w16_GlobalUnlock(h);
@@ -62,10 +60,10 @@ void MovieKit::SetUp() {
         return now;
     });
     add_double("Random", [](const uint32_t *, int) {
-        return static_cast<uint32_t>(static_cast<uint16_t>(rt_rand(kSite)));
+        return static_cast<uint32_t>(static_cast<uint16_t>(rt_rand(movie_kit::kSite)));
     });
-    ASSERT_EQ(disp_register_test(kRecordingCallback, DispClass::MOVIECALLBACK, 12, "record_cue",
-                                 DispNative{.moviecallback = record_cue}),
+    ASSERT_EQ(disp_register_test(movie_kit::kRecordingCallback, DispClass::MOVIECALLBACK, 12,
+                                 "record_cue", DispNative{.moviecallback = record_cue}),
               0);
 }
 
@@ -117,13 +115,14 @@ void MovieKit::port_doubles() {
         port.width() = w;
         port.height() = h;
         port.rowBytes() = w;
-        port.pixels() = w16_GlobalAlloc(kMoveableZeroed, static_cast<uint32_t>(w) * h + 1);
+        port.pixels() =
+            w16_GlobalAlloc(movie_kit::kMoveableZeroed, static_cast<uint32_t>(w) * h + 1);
         return 0u;
     });
 }
 
 uint32_t MovieKit::new_block(uint32_t bytes) {
-    return w16_GlobalLock(w16_GlobalAlloc(kMoveableZeroed, bytes));
+    return w16_GlobalLock(w16_GlobalAlloc(movie_kit::kMoveableZeroed, bytes));
 }
 
 uint16_t MovieKit::handle_of(uint32_t pointer) {
@@ -131,7 +130,8 @@ uint16_t MovieKit::handle_of(uint32_t pointer) {
 }
 
 uint16_t MovieKit::palette_block(int cells, uint32_t (*cell)(int k)) {
-    const uint16_t h = w16_GlobalAlloc(kMoveableZeroed, static_cast<uint32_t>(cells) * 4);
+    const uint16_t h =
+        w16_GlobalAlloc(movie_kit::kMoveableZeroed, static_cast<uint32_t>(cells) * 4);
     const uint32_t p = w16_GlobalLock(h);
     for (int k = 0; k < cells; ++k) mem_wr32(fp_add(p, 4 * k), cell(k));
     w16_GlobalUnlock(h);
@@ -151,11 +151,13 @@ uint32_t MovieKit::master_entry(int k) {
 }
 
 void MovieKit::make_master_palette() {
-    const uint16_t h = w16_GlobalAlloc(kMoveableZeroed, 4 + 4 * kMasterEntries);
+    const uint16_t h =
+        w16_GlobalAlloc(movie_kit::kMoveableZeroed, 4 + 4 * movie_kit::kMasterEntries);
     const uint32_t p = w16_GlobalLock(h);
-    mem_wr16(p, kLogPaletteVersion);
-    mem_wr16(fp_add(p, 2), kMasterEntries);
-    for (int k = 0; k < kMasterEntries; ++k) mem_wr32(fp_add(p, 4 + 4 * k), master_entry(k));
+    mem_wr16(p, movie_kit::kLogPaletteVersion);
+    mem_wr16(fp_add(p, 2), movie_kit::kMasterEntries);
+    for (int k = 0; k < movie_kit::kMasterEntries; ++k)
+        mem_wr32(fp_add(p, 4 + 4 * k), master_entry(k));
     w16_GlobalUnlock(h);
     gv::g_hGodLogPalette = h;
 }

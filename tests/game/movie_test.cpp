@@ -139,6 +139,49 @@ TEST_F(MovieTest, AFadeIsMadeAtItsFirstTickAndTheClockIsRebasedAfterIt) {
     EXPECT_EQ(writes.back(), (std::vector<uint32_t>{10, 3, master_entry(9)}));
 }
 
+TEST_F(MovieTest, APlayerThatCannotBeMadeGives244AndBecomesNoCurrentMovie) {
+    struct Case {
+        const char *what;
+        int new_ptr_after;
+        bool copy_fails;
+    };
+    for (const Case c : {Case{"no record", 0, false}, Case{"no palette copy", -1, true}}) {
+        SCOPED_TRACE(c.what);
+        new_ptr_failing_after = c.new_ptr_after;
+        hand_to_hand_fails = c.copy_fails;
+        mem_wr32(out, 0);
+        gv::g_currentMovie = 0;
+        EXPECT_EQ(call_c(kSite, CreateSequencePlayer, window_port, int32_t{0}, int16_t{0},
+                         script_block({at_ticks(Op::Cue, 0, 5)}), 0u, out),
+                  244);
+        EXPECT_EQ(mem_rd32(out), 0u);
+        EXPECT_EQ(gv::g_currentMovie, 0u);
+    }
+    // The record whose palette could not be copied went back.
+    EXPECT_EQ(args_of("NewPtr").size(), 2u);
+    EXPECT_EQ(args_of("DisposPtr").size(), 1u);
+}
+
+TEST_F(MovieTest, DestroyingAPlayerEndsItsRunningFadesButLeavesARunningDissolve) {
+    MovieEntry dissolve = at_ticks(Op::DissolveFloor, 0, 20, 1, 2);
+    dissolve.right = 16;
+    dissolve.bottom = 8;
+    const SequencePlayer p = create({at_ticks(Op::FadeOut, 0, 20, 4, 0, 10), dissolve});
+    advance(p, 1001);
+    const uint32_t fade = entry(0).state();
+    const uint32_t running = entry(1).state();
+    ASSERT_NE(fade, 0u);
+    ASSERT_NE(running, 0u);
+    const size_t before = args_of("DisposPtr").size();
+    call_c(kSite, DestroySequencePlayer, p.addr);
+    std::vector<uint32_t> disposed;
+    const auto all = args_of("DisposPtr");
+    for (size_t i = before; i < all.size(); ++i) disposed.push_back(all[i][0]);
+    // The fade's record and the player's; the dissolve's state stays.
+    EXPECT_EQ(disposed, (std::vector<uint32_t>{fade, p.addr}));
+    EXPECT_EQ(gv::g_currentMovie, 0u);
+}
+
 TEST_F(MovieTest, PaletteOperationsWorkOnTheCopyByCellAndWriteTheMasterEntriesOfTheSameIndex) {
     struct Case {
         const char *what;
