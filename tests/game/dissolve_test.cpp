@@ -8,8 +8,8 @@
 
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_records.h"
-#include "platform/w16/kernel_global.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
+#include "platform/w16/kernel/kernel_global.h"
 #include "rt/rt_rand.h"
 #include "tests/game/movie_kit.h"
 

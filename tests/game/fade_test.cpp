@@ -8,9 +8,9 @@
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
-#include "platform/w16/gdi_obj.h"
-#include "platform/w16/kernel_global.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
+#include "platform/w16/gdi/gdi_obj.h"
+#include "platform/w16/kernel/kernel_global.h"
 #include "tests/game/movie_kit.h"
 
 namespace fade_test_cpp {

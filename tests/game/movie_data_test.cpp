@@ -10,7 +10,7 @@
 
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
-#include "platform/w16/vm_mem.h"
+#include "platform/vm/vm_mem.h"
 #include "tests/fixtures/game_data/movies.h"
 #include "tests/game/game_test.h"
 

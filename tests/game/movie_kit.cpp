@@ -8,8 +8,8 @@
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
-#include "platform/w16/kernel_global.h"
-#include "platform/w16/vm_mem.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/w16/kernel/kernel_global.h"
 #include "rt/rt_rand.h"
 
 MovieKit *MovieKit::current = nullptr;

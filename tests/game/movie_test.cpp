@@ -10,8 +10,8 @@
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
-#include "platform/w16/kernel_global.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
+#include "platform/w16/kernel/kernel_global.h"
 #include "tests/game/movie_kit.h"
 
 namespace movie_test_cpp {
