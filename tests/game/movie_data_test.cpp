@@ -91,7 +91,7 @@ TEST_F(MovieDataTest, TheColourTablesAndTheVersionTextAreWhereThePlayerReadsThem
     std::string version;
     for (uint32_t p = gv::g_versionString; mem_rd8(p) != 0; p = fp_add(p, 1))
         version += static_cast<char>(mem_rd8(p));
-    EXPECT_EQ(version, facts().str("movie.version_text"));
+    EXPECT_EQ(version, facts().str("shell.version"));
 }
 
 TEST_F(MovieDataTest, TheRuleChecksRefuseWhatWouldStopOrDerailThePlayer) {

@@ -334,7 +334,7 @@ TEST_F(MovieTest, ShowTextDrawsAListStringOrTheVersionTextInColourP4Plus10) {
     const std::vector<std::string> want = {
         "line4/17/30",
         "line2/1025/50",  // tick 0
-        std::string(kGameVersionText) + "/1/40",
+        facts().str("shell.version") + "/1/40",
         "line2/1025/50",  // tick 1
         "line2/1025/50",  // tick 2
     };
