@@ -364,4 +364,51 @@ TEST_F(MovieTest, SwapAndShowShowsFromTheOriginAndAppliesColoursOnlyWithP3One) {
     }
 }
 
+TEST_F(MovieTest, AScrollMovesItsSourceOnePixelEveryP1TicksAfterBlackingItsColours) {
+    MovieEntry scroll = at_ticks(Op::ScrollIn, 0, 6, 2, 30, 40);
+    scroll.left = 10;
+    scroll.top = 20;
+    scroll.right = 110;
+    scroll.bottom = 70;
+    const SequencePlayer p = create({scroll});
+    advance(p, 1007);
+    // Its colours reach the copy and go black on the screen at the first tick.
+    ASSERT_EQ(args_of("BlackOutPortPaletteRange").size(), 1u);
+    EXPECT_EQ(args_of("BlackOutPortPaletteRange")[0], (std::vector<uint32_t>{window_port, 30, 40}));
+    const auto copies = args_of("CopyPaletteEntries");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0][1], 30u);
+    EXPECT_EQ(copies[0][2], p.paletteCopy());
+    // Ticks 0, 2, 4 and 6 copy from the back picture into the front; the
+    // ticks after the first show the step before. The source rectangle is a
+    // local of the player, so the calls show its last value: 3 pixels right.
+    const auto bits = args_of("CopyPortBits");
+    ASSERT_EQ(bits.size(), 4u);
+    for (const auto &a : bits) {
+        EXPECT_EQ(a[0], p.back().addr);
+        EXPECT_EQ(a[1], p.front().addr);
+    }
+    EXPECT_EQ(args_of("CopyPortToWindow").size(), 3u);
+    EXPECT_EQ(RectRecord{args_of("CopyPortBits").back()[2]}.left(), 13);
+    EXPECT_EQ(RectRecord{args_of("CopyPortBits").back()[2]}.right(), 113);
+}
+
+TEST_F(MovieTest, SetFontSelectsTheFontInTheWindowThenInFrontAndBack) {
+    const SequencePlayer p = create({at_ticks(Op::SetFont, 0, 0, 8, 12)});
+    const size_t before = calls().size();
+    advance(p, 1001);
+    std::vector<std::string> seen;
+    for (size_t i = before; i < calls().size(); ++i) {
+        const GameCall &c = calls()[i];
+        if (c.name == "SetCurrentPort" && c.args[0] == window_port) seen.push_back("window");
+        if (c.name == "SetGrPort") seen.push_back(c.args[0] == p.front().addr ? "front" : "back");
+        if (c.name == "TextFont") seen.push_back("font " + std::to_string(c.args[0]));
+        if (c.name == "TextSize") seen.push_back("size " + std::to_string(c.args[0]));
+    }
+    // Tick 0 also makes the window port current (every eighth tick does).
+    const std::vector<std::string> want = {"window", "window",  "font 8", "size 12", "front",
+                                           "font 8", "size 12", "back",   "font 8",  "size 12"};
+    EXPECT_EQ(seen, want);
+}
+
 }  // namespace movie_test_cpp
