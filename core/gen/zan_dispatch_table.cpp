@@ -92,7 +92,6 @@ const int disp_count = 50;
 const char *const disp_standins[] = {
     "TimerProc",
     "EnumFunc",
-    "AboutMovieCallback",
     "CityScreenWndProc",
     "RandomRadioProc",
     "RandomStaticProc",
@@ -133,4 +132,4 @@ const char *const disp_standins[] = {
     "MenuZSubclassWndProc",
     "TextInputSubclassWndProc",
 };
-const int disp_standin_count = 42;
+const int disp_standin_count = 41;
