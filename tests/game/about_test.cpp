@@ -26,7 +26,7 @@ class AboutTest : public MovieKit {
                                  "WaitForKeyOrClick", "IntroMovieCallback", "BirthMovieCallback"})
             add_double(name);
         make_master_palette();
-        tick_step = 1;  // every clock query finds the next tick due
+        string_list_doubles();
     }
     // The end tick of one of the generator's scripts: its largest last tick + 1.
     static int32_t end_tick(const std::string &name) {
@@ -125,9 +125,10 @@ TEST_F(AboutTest, TheIntroAndTheBirthScriptsPlayToTheirEndsWithoutAFault) {
         const SequencePlayer p{mem_rd32(out)};
         EXPECT_EQ(p.endTick(), end_tick(c.name));
         call_c(kSite, SeekSequence, p.addr, c.seek);
+        // One timer tick of the clock between calls.
         int calls_left = 20000;
-        while (call_c(kSite, AdvanceMovie, p.addr) == 0 && --calls_left > 0) {
-        }
+        while (call_c(kSite, AdvanceMovie, p.addr) == 0 && --calls_left > 0)
+            run_clock_to(ticks_now() + 1);
         EXPECT_GT(calls_left, 0);
         EXPECT_EQ(count("DrawTextInRect") - texts_before, c.texts);
         call_c(kSite, DestroySequencePlayer, p.addr);

@@ -17,6 +17,11 @@ namespace fade_test_cpp {
 
 using movie_kit::kSite;
 
+// GMEM_MOVEABLE | GMEM_ZEROINIT.
+constexpr uint16_t kMoveableZeroInit = 0x42;
+// A block size that needs two 64 KiB tiles.
+constexpr uint32_t kTwoTiles = 0x10001;
+
 // Cells of the fade's palette: red 200, green 100, blue 40 and flags 1, so
 // that level L of N shows red 200 L / N.
 uint32_t fade_cell(int) {
@@ -135,7 +140,9 @@ TEST_F(FadeTest, TheLevelsStartIsA16BitProductThatWrapsForLongFades) {
         writes.clear();
         EXPECT_EQ(call_c(kSite, StepPaletteFadeIn, fade, int32_t{1}), 0);
         EXPECT_EQ(writes.size(), c.applies_after_going_back ? 1u : 0u);
-        if (c.applies_after_going_back) EXPECT_EQ(writes[0].colour & 0xFF, 0u);  // level 0
+        if (c.applies_after_going_back) {
+            EXPECT_EQ(writes[0].colour & 0xFF, 0u);  // level 0
+        }
     }
 }
 
@@ -147,16 +154,17 @@ TEST_F(FadeTest, ZeroTicksPerLevelOrZeroLevelsIsADivideError) {
 }
 
 TEST_F(FadeTest, AFadeThatCannotBeMadeGives244AndLeavesTheStateAlone) {
-    const uint16_t palette = palette_block(237, fade_cell);
-    struct Case {
-        const char *what;
-        int new_ptr_after;
-        bool copy_fails;
-    };
-    for (const Case c : {Case{"no record", 0, false}, Case{"no palette copy", -1, true}}) {
-        SCOPED_TRACE(c.what);
-        new_ptr_failing_after = c.new_ptr_after;
-        hand_to_hand_fails = c.copy_fails;
+    // A palette block of two tiles and a heap with one tile left: the record
+    // fits but the palette copy does not; with that tile taken, not even the
+    // record.
+    const uint16_t palette = palette_block(237, fade_cell, kTwoTiles);
+    fill_global_heap(1);
+    for (int k = 0; k < 2; ++k) {
+        const bool record_fits = k == 0;
+        SCOPED_TRACE(record_fits ? "no palette copy" : "no record");
+        if (!record_fits) {
+            ASSERT_NE(w16_GlobalAlloc(kMoveableZeroInit, 1), 0);
+        }
         mem_wr32(out, 0);
         EXPECT_EQ(call_c(kSite, CreatePaletteFade, 0u, int32_t{0}, int16_t{4}, int16_t{4}, palette,
                          int16_t{0}, int16_t{236}, out),

@@ -66,10 +66,12 @@ TEST_F(MovieDataTest, TheScriptsInTheImageKeepThePlayersRulesWithinTheirRoom) {
         EXPECT_GE(s.entries.size(), c.at_least);
         EXPECT_LT(s.entries.size(), c.room);  // the end entry is inside the room
         EXPECT_EQ(movie_rule_problems(s), std::vector<std::string>{});
-        if (std::string(c.name) == "birth")
+        if (std::string(c.name) == "birth") {
             EXPECT_EQ(birth_rule_problems(s), std::vector<std::string>{});
-        if (std::string(c.name) == "intro")
+        }
+        if (std::string(c.name) == "intro") {
             EXPECT_EQ(intro_rule_problems(s), std::vector<std::string>{});
+        }
     }
     EXPECT_EQ(gv::g_movieSkipRequested, 0);
 }

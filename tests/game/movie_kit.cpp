@@ -3,21 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
+#include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_dispatch.h"
-#include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/kernel/kernel_global.h"
-#include "rt/rt_rand.h"
+#include "platform/w16/kernel/w16_clock.h"
 
 MovieKit *MovieKit::current = nullptr;
 
 namespace movie_kit {
 
 constexpr uint16_t kMoveableZeroed = 0x42;
-constexpr uint16_t kHandToHandNoMemory = 148;
+// The clock's steps while looking for a reading, and how far into the timer
+// tick it then goes (a timer tick is about 55 ms).
+constexpr uint64_t kClockStepUs = 1000;
+constexpr uint64_t kIntoTheTickUs = 20000;
+constexpr int kListStringsAtLeast = 4;
+constexpr int16_t kScreenWidth = 640;
+constexpr int16_t kScreenHeight = 480;
 constexpr uint16_t kLogPaletteVersion = 0x300;
 constexpr int kMasterEntries = 236;
 
@@ -30,38 +38,9 @@ void MovieKit::record_cue(uint32_t, uint32_t player, int32_t tick, uint32_t entr
 void MovieKit::SetUp() {
     GameTest::SetUp();
     current = this;
-    add_double("NewPtr", [this](const uint32_t *args, int) {
-        if (new_ptr_failing_after == 0) return 0u;
-        if (new_ptr_failing_after > 0) --new_ptr_failing_after;
-        return new_block(args[0]);
-    });
-    add_double("DisposPtr", [](const uint32_t *args, int) {
-        if (args[0] != 0) {
-            const uint16_t h = handle_of(args[0]);
-            w16_GlobalUnlock(h);
-            w16_GlobalFree(h);
-        }
-        return 0u;
-    });
-    add_double("HandToHand", [this](const uint32_t *args, int) {
-        if (hand_to_hand_fails) return uint32_t{movie_kit::kHandToHandNoMemory};
-        const uint16_t h = mem_rd16(args[0]);
-        const uint32_t size = w16_GlobalSize(h);
-        const uint16_t copy = w16_GlobalAlloc(movie_kit::kMoveableZeroed, size);
-        mem_copy(w16_GlobalLock(copy), w16_GlobalLock(h), size);
-        w16_GlobalUnlock(copy);
-        w16_GlobalUnlock(h);
-        mem_wr16(args[0], copy);
-        return 0u;
-    });
-    add_double("TickCount", [this](const uint32_t *, int) {
-        const uint32_t now = now_ticks;
-        now_ticks += tick_step;
-        return now;
-    });
-    add_double("Random", [](const uint32_t *, int) {
-        return static_cast<uint32_t>(static_cast<uint16_t>(rt_rand(movie_kit::kSite)));
-    });
+    watch(FR_NewPtr, {4});
+    watch(FR_DisposPtr, {4});
+    watch(FR_HandToHand, {4});
     ASSERT_EQ(disp_register_test(movie_kit::kRecordingCallback, DispClass::MOVIECALLBACK, 12,
                                  "record_cue", DispNative{.moviecallback = record_cue}),
               0);
@@ -75,43 +54,32 @@ void MovieKit::TearDown() {
 void MovieKit::port_doubles() {
     static const char *const kPortRoutines[] = {
         "GetWindowPortColorTable",
-        "EraseRect",
-        "ForgetGrPort",
-        "GR_PortClose",
         "SetGodPaletteEntries",
         "SetGodPaletteFromHandle",
         "CopyPaletteEntries",
-        "CopyPortToWindow",
-        "TextFont",
-        "TextSize",
-        "GR_PicRead",
         "GR_PortDataToBitmap",
         "DrawTextInRect",
         "AnimatePortPalette",
         "CreateBrushForColorIndex",
         "SetBackColorIndex",
-        "GetIndString",
         "BlackOutPortPaletteRange",
-        "CopyPortBits",
+        "SetZanFont",
+        "DebugBreakHook",
     };
     for (const char *name : kPortRoutines) add_double(name);
-    // The current port as the ports' routines leave it: a window port, or
-    // the draw port inside a GrPort.
+    // The current port as the ports' routines leave it: a window port.
     add_double("SetCurrentPort", [](const uint32_t *args, int) {
         gv::g_graf = args[0];
         return 0u;
     });
-    add_double("SetGrPort", [](const uint32_t *args, int) {
-        gv::g_graf = GrPort{args[0]}.drawPort().addr;
-        return 0u;
-    });
-    add_double("GR_PortOpen", [](const uint32_t *args, int) {
-        const GrPort port{args[0]};
-        const RectRecord r{args[1]};
-        // The tests' window ports have no window, so no client area: their
-        // ports take at least the screen's size.
-        const int16_t w = std::max<int16_t>(static_cast<int16_t>(r.right() - r.left()), 640);
-        const int16_t h = std::max<int16_t>(static_cast<int16_t>(r.bottom() - r.top()), 480);
+    // A picture read into a port gives it pixels: the tests' window ports
+    // have no window, so no client area, and their pictures take at least
+    // the screen's size.
+    add_double("GR_PicRead", [](const uint32_t *args, int) {
+        const GrPort port{args[2]};
+        if (port.pixels() != 0) return 0u;
+        const int16_t w = std::max<int16_t>(port.width(), movie_kit::kScreenWidth);
+        const int16_t h = std::max<int16_t>(port.height(), movie_kit::kScreenHeight);
         port.width() = w;
         port.height() = h;
         port.rowBytes() = w;
@@ -119,6 +87,54 @@ void MovieKit::port_doubles() {
             w16_GlobalAlloc(movie_kit::kMoveableZeroed, static_cast<uint32_t>(w) * h + 1);
         return 0u;
     });
+    watch(FR_SetGrPort, {4});
+    watch(FR_TextFont, {2});
+    watch(FR_TextSize, {2});
+    watch(FR_CopyPortToWindow, {4, 4, 4, 4});
+    watch(FR_CopyPortBits, {4, 4, 4, 4, 4});
+    watch(FR_GR_PortOpen, {4, 4, 2, 4});
+    watch(FR_GR_PortClose, {4});
+}
+
+void MovieKit::string_list_doubles() {
+    add_double("GetResource", [](const uint32_t *args, int) {
+        const int16_t id = static_cast<int16_t>(args[1]);
+        const int count = std::max(movie_list_strings(id), movie_kit::kListStringsAtLeast);
+        std::string bytes{static_cast<char>(count >> 8), static_cast<char>(count & 0xFF)};
+        for (int k = 1; k <= count; ++k) {
+            const std::string s = "line" + std::to_string(k);
+            bytes += static_cast<char>(s.size()) + s;
+        }
+        const uint16_t h =
+            w16_GlobalAlloc(movie_kit::kMoveableZeroed, static_cast<uint32_t>(bytes.size()));
+        mem_write_bytes(w16_GlobalLock(h), bytes.data(), static_cast<uint32_t>(bytes.size()));
+        w16_GlobalUnlock(h);
+        return uint32_t{h};
+    });
+    add_double("ReleaseResource");
+}
+
+uint32_t MovieKit::ticks_now() {
+    return call_c(movie_kit::kSite, TickCount);
+}
+
+uint32_t MovieKit::run_clock_to(uint32_t ticks) {
+    while (static_cast<int32_t>(ticks_now() - ticks) < 0)
+        w16_clock_advance(movie_kit::kClockStepUs);
+    // Just past a timer tick: well inside it after a further step.
+    w16_clock_advance(movie_kit::kIntoTheTickUs);
+    return ticks_now();
+}
+
+void MovieKit::fill_global_heap(int tiles_left) {
+    // The largest blocks first, then single tiles, until nothing more fits.
+    while (w16_GlobalAlloc(movie_kit::kMoveableZeroed, kGlobalMaxBytes) != 0) {
+    }
+    std::vector<uint16_t> tiles;
+    for (uint16_t h; (h = w16_GlobalAlloc(movie_kit::kMoveableZeroed, 1)) != 0;) tiles.push_back(h);
+    ASSERT_GE(tiles.size(), static_cast<size_t>(2 * tiles_left));
+    // Every other tile back, so that no two free ones are neighbours.
+    for (int k = 0; k < tiles_left; ++k) w16_GlobalFree(tiles[tiles.size() - 1 - 2 * k]);
 }
 
 uint32_t MovieKit::new_block(uint32_t bytes) {
@@ -129,9 +145,9 @@ uint16_t MovieKit::handle_of(uint32_t pointer) {
     return static_cast<uint16_t>(w16_GlobalHandle(static_cast<uint16_t>(pointer >> 16)));
 }
 
-uint16_t MovieKit::palette_block(int cells, uint32_t (*cell)(int k)) {
-    const uint16_t h =
-        w16_GlobalAlloc(movie_kit::kMoveableZeroed, static_cast<uint32_t>(cells) * 4);
+uint16_t MovieKit::palette_block(int cells, uint32_t (*cell)(int k), uint32_t bytes) {
+    const uint16_t h = w16_GlobalAlloc(movie_kit::kMoveableZeroed,
+                                       std::max(bytes, static_cast<uint32_t>(cells) * 4));
     const uint32_t p = w16_GlobalLock(h);
     for (int k = 0; k < cells; ++k) mem_wr32(fp_add(p, 4 * k), cell(k));
     w16_GlobalUnlock(h);
@@ -150,9 +166,10 @@ uint32_t MovieKit::master_entry(int k) {
            static_cast<uint32_t>((k * 7) & 0xFF) << 16 | 1u << 24;
 }
 
-void MovieKit::make_master_palette() {
+void MovieKit::make_master_palette(uint32_t bytes) {
     const uint16_t h =
-        w16_GlobalAlloc(movie_kit::kMoveableZeroed, 4 + 4 * movie_kit::kMasterEntries);
+        w16_GlobalAlloc(movie_kit::kMoveableZeroed,
+                        std::max(bytes, static_cast<uint32_t>(4 + 4 * movie_kit::kMasterEntries)));
     const uint32_t p = w16_GlobalLock(h);
     mem_wr16(p, movie_kit::kLogPaletteVersion);
     mem_wr16(fp_add(p, 2), movie_kit::kMasterEntries);

@@ -1,6 +1,6 @@
-// What the movie player's and the palette fades' tests share: doubles of the
-// toolbox routines they call (memory blocks, the 1/60-second clock, the
-// random numbers), a master palette block, script blocks built with the
+// What the movie player's and the palette fades' tests share: spies on the
+// memory routines they call, the emulated clock driven to a 1/60-second
+// count, a global heap filled up, a master palette block, script blocks built with the
 // generator's entries, and a recording movie callback.
 #pragma once
 
@@ -36,28 +36,35 @@ class MovieKit : public GameTest {
     static uint32_t new_block(uint32_t bytes);
     // The handle of the block a far pointer of new_block points into.
     static uint16_t handle_of(uint32_t pointer);
-    // A block of `cells` 4-byte palette cells, cell k = cell(k); its handle.
-    static uint16_t palette_block(int cells, uint32_t (*cell)(int k));
+    // A block of `cells` 4-byte palette cells, cell k = cell(k), of at least
+    // `bytes` bytes; its handle.
+    static uint16_t palette_block(int cells, uint32_t (*cell)(int k), uint32_t bytes = 0);
     // The red, green, blue and flags of cell k of the block of a handle.
     static uint32_t cell_of(uint16_t handle, int k);
     // The master palette's LOGPALETTE block (a 4-byte header, 236 entries,
     // entry k = master_entry(k)) as g_hGodLogPalette.
-    static void make_master_palette();
+    static void make_master_palette(uint32_t bytes = 0);
     static uint32_t master_entry(int k);
     // Recording doubles of the routines the player draws and manages ports
-    // with; GR_PortOpen gives its port a pixel block of the rectangle's size,
-    // at least 640 x 480.
+    // with that are not translated yet, and spies on those that are.
     void port_doubles();
+    // Doubles of the resource routines GetIndString reads string lists with:
+    // list n holds "line1", "line2", ... (as many as the generator's scripts
+    // take from it, at least 4).
+    void string_list_doubles();
     // A script of the entries (the end entry added) in a block of its own.
     static uint32_t script_block(const std::vector<MovieEntry> &entries);
 
-    // TickCount's answer, which moves on by tick_step at every call.
-    uint32_t now_ticks = 0;
-    uint32_t tick_step = 0;
-    // NewPtr fails from this many more calls on (-1: never).
-    int new_ptr_failing_after = -1;
-    // HandToHand fails (148, nothing copied).
-    bool hand_to_hand_fails = false;
+    // The game's 1/60-second clock (TickCount) as it reads now.
+    static uint32_t ticks_now();
+    // Runs the emulated clock on until TickCount reads at least `ticks`, and
+    // a little into that timer tick, so that the reading stays while the
+    // code under test runs; the reading. The clock moves by whole timer
+    // ticks: 3 or 4 of TickCount's.
+    static uint32_t run_clock_to(uint32_t ticks);
+    // Fills the global heap so that only `tiles_left` 64 KiB tiles stay free
+    // (each a run of its own), so that a block of more tiles cannot be had.
+    static void fill_global_heap(int tiles_left);
     // The calls of the recording callback.
     std::vector<movie_kit::Cue> cues;
     static MovieKit *current;

@@ -21,6 +21,11 @@ using movie_kit::kRecordingCallback;
 using movie_kit::kSite;
 using Op = MovieOpKind;
 
+// GMEM_MOVEABLE | GMEM_ZEROINIT.
+constexpr uint16_t kMoveableZeroInit = 0x42;
+// A block size that needs two 64 KiB tiles.
+constexpr uint32_t kTwoTiles = 0x10001;
+
 MovieEntry at_ticks(Op op, int32_t first, int32_t last, int16_t p1 = 0, int16_t p2 = 0,
                     int16_t p3 = 0, int16_t p4 = 0) {
     MovieEntry e;
@@ -44,18 +49,21 @@ class MovieTest : public MovieKit {
         out = new_block(4);
     }
     // A player of the entries on a port without a window (client 0, 0, 0, 0)
-    // made at the tick count now.
-    SequencePlayer create(const std::vector<MovieEntry> &entries, uint32_t callback = 0,
-                          uint32_t now = 1000) {
-        now_ticks = now;
+    // made at the tick count now, which becomes `origin`.
+    SequencePlayer create(const std::vector<MovieEntry> &entries, uint32_t callback = 0) {
         script = script_block(entries);
+        origin = ticks_now();
         EXPECT_EQ(call_c(kSite, CreateSequencePlayer, window_port, int32_t{0}, int16_t{0}, script,
                          callback, out),
                   0);
-        return SequencePlayer{mem_rd32(out)};
+        const SequencePlayer p{mem_rd32(out)};
+        EXPECT_EQ(static_cast<uint32_t>(p.startTime()), origin);
+        return p;
     }
-    uint8_t advance(SequencePlayer p, uint32_t now) {
-        now_ticks = now;
+    // AdvanceMovie once the clock reads at least `ticks` after the origin;
+    // `reached` is what it then reads, after the origin.
+    uint8_t advance(SequencePlayer p, uint32_t ticks) {
+        reached = run_clock_to(origin + ticks) - origin;
         return call_c(kSite, AdvanceMovie, p.addr);
     }
     MovieScriptEntry entry(int i) const { return MovieScriptEntry{fp_add(script, 30 * i)}; }
@@ -69,6 +77,8 @@ class MovieTest : public MovieKit {
     uint32_t window_port = 0;
     uint32_t script = 0;
     uint32_t out = 0;
+    uint32_t origin = 0;
+    uint32_t reached = 0;
 };
 
 TEST_F(MovieTest, TheClockRunsEveryDueTickAndEndsAfterTheLastEntrysLastTick) {
@@ -78,22 +88,32 @@ TEST_F(MovieTest, TheClockRunsEveryDueTickAndEndsAfterTheLastEntrysLastTick) {
     EXPECT_EQ(gv::g_currentMovie, p.addr);
     EXPECT_EQ(call_c(kSite, GetActiveSequence), p.addr);
 
-    // 37 ticks past the start with the player at tick 30: ticks 30 to 36 run.
-    now_ticks = 1030;
+    // Sought to tick 30, then 7 or more ticks later (the clock moves by
+    // 3 or 4): ticks 30 to the due one run.
+    const uint32_t sought = run_clock_to(origin + 30);
     call_c(kSite, SeekSequence, p.addr, int32_t{30});
-    EXPECT_EQ(advance(p, 1037), 0);
+    EXPECT_EQ(static_cast<uint32_t>(p.startTime()), sought - 30);
+    const int32_t due = static_cast<int32_t>(run_clock_to(sought + 7) - sought) + 30;
+    ASSERT_LT(due, 99);
+    EXPECT_EQ(call_c(kSite, AdvanceMovie, p.addr), 0);
     std::vector<Cue> want;
-    for (int32_t t = 30; t <= 36; ++t) want.push_back({p.addr, t, 0});
+    for (int32_t t = 30; t < due; ++t) want.push_back({p.addr, t, 0});
     EXPECT_EQ(cues, want);
-    EXPECT_EQ(p.tick(), 37);
+    EXPECT_EQ(p.tick(), due);
 
-    // The clock far ahead: at most the end tick is run; the last entry's
-    // tick ends the movie.
+    // Later on, every tick due since is run; with the clock far ahead, at
+    // most the end tick is run, and the last entry's tick ends the movie.
     cues.clear();
-    EXPECT_EQ(advance(p, 1099), 0);
-    EXPECT_EQ(cues.size(), 99u - 37u);
-    EXPECT_EQ(advance(p, 5000), 1);
+    const uint32_t start = static_cast<uint32_t>(p.startTime());
+    const int32_t later = static_cast<int32_t>(run_clock_to(start + 95) - start);
+    ASSERT_LT(later, 101);
+    EXPECT_EQ(call_c(kSite, AdvanceMovie, p.addr), 0);
+    EXPECT_EQ(cues.size(), static_cast<size_t>(later - due));
+    EXPECT_EQ(p.tick(), later);
+    run_clock_to(start + 5000);
+    EXPECT_EQ(call_c(kSite, AdvanceMovie, p.addr), 1);
     const std::vector<Cue> last = {{p.addr, 99, 0}, {p.addr, 100, 0}, {p.addr, 100, entry(1).addr}};
+    ASSERT_GE(cues.size(), last.size());
     EXPECT_EQ(std::vector<Cue>(cues.end() - 3, cues.end()), last);
     EXPECT_EQ(p.tick(), 101);
 }
@@ -101,7 +121,7 @@ TEST_F(MovieTest, TheClockRunsEveryDueTickAndEndsAfterTheLastEntrysLastTick) {
 TEST_F(MovieTest, SkippingToTheEndRunsNothingAndEndsTheMovie) {
     const SequencePlayer p = create({at_ticks(Op::Cue, 0, 50)}, kRecordingCallback);
     call_c(kSite, SkipSequenceToEnd, p.addr);
-    EXPECT_EQ(advance(p, 2000), 1);
+    EXPECT_EQ(advance(p, 0), 1);
     EXPECT_TRUE(cues.empty());
     // Through the heartbeat's entry as well.
     call_c(kSite, StepActiveSequence);
@@ -114,9 +134,10 @@ TEST_F(MovieTest, SkippingToTheEndRunsNothingAndEndsTheMovie) {
 TEST_F(MovieTest, AFadeIsMadeAtItsFirstTickAndTheClockIsRebasedAfterIt) {
     // FadeIn over ticks 0 to 16 in 4 levels over master entries 10 to 12.
     const SequencePlayer p = create({at_ticks(Op::FadeIn, 0, 16, 4, 10, 3)});
-    EXPECT_EQ(advance(p, 1010), 0);  // ten ticks due, but the fade ends the call
+    EXPECT_EQ(advance(p, 10), 0);  // ten ticks or more due, but the fade ends the call
     EXPECT_EQ(p.tick(), 1);
-    EXPECT_EQ(p.startTime(), 1010 - 1);  // tick 1 comes one tick after the fade was made
+    // Tick 1 comes one tick after the fade was made.
+    EXPECT_EQ(static_cast<uint32_t>(p.startTime()), origin + reached - 1);
     const PaletteFade fade{entry(0).state()};
     ASSERT_NE(fade.addr, 0u);
     EXPECT_EQ(fade.levels(), 4);
@@ -130,7 +151,8 @@ TEST_F(MovieTest, AFadeIsMadeAtItsFirstTickAndTheClockIsRebasedAfterIt) {
         writes.push_back({args[2], args[3], cell_of(static_cast<uint16_t>(args[0]), 10)});
         return 0u;
     });
-    EXPECT_EQ(advance(p, 1009 + 17), 1);
+    origin = static_cast<uint32_t>(p.startTime());
+    EXPECT_EQ(advance(p, 17), 1);
     EXPECT_EQ(entry(0).state(), 0u);
     ASSERT_EQ(writes.size(), 16u);
     // The player's palette copy is the master block as it stands, header
@@ -140,25 +162,30 @@ TEST_F(MovieTest, AFadeIsMadeAtItsFirstTickAndTheClockIsRebasedAfterIt) {
 }
 
 TEST_F(MovieTest, APlayerThatCannotBeMadeGives244AndBecomesNoCurrentMovie) {
-    struct Case {
-        const char *what;
-        int new_ptr_after;
-        bool copy_fails;
-    };
-    for (const Case c : {Case{"no record", 0, false}, Case{"no palette copy", -1, true}}) {
-        SCOPED_TRACE(c.what);
-        new_ptr_failing_after = c.new_ptr_after;
-        hand_to_hand_fails = c.copy_fails;
+    // A master palette block of two tiles and a heap with one tile left: the
+    // record fits but the palette copy does not; with that tile taken, not
+    // even the record.
+    make_master_palette(kTwoTiles);
+    const uint32_t scripts[2] = {script_block({at_ticks(Op::Cue, 0, 5)}),
+                                 script_block({at_ticks(Op::Cue, 0, 5)})};
+    fill_global_heap(1);
+    for (int k = 0; k < 2; ++k) {
+        const bool record_fits = k == 0;
+        SCOPED_TRACE(record_fits ? "no palette copy" : "no record");
+        if (!record_fits) {
+            ASSERT_NE(w16_GlobalAlloc(kMoveableZeroInit, 1), 0);
+        }
         mem_wr32(out, 0);
         gv::g_currentMovie = 0;
         EXPECT_EQ(call_c(kSite, CreateSequencePlayer, window_port, int32_t{0}, int16_t{0},
-                         script_block({at_ticks(Op::Cue, 0, 5)}), 0u, out),
+                         scripts[k], 0u, out),
                   244);
         EXPECT_EQ(mem_rd32(out), 0u);
         EXPECT_EQ(gv::g_currentMovie, 0u);
     }
     // The record whose palette could not be copied went back.
     EXPECT_EQ(args_of("NewPtr").size(), 2u);
+    EXPECT_EQ(args_of("HandToHand").size(), 1u);
     EXPECT_EQ(args_of("DisposPtr").size(), 1u);
 }
 
@@ -167,7 +194,7 @@ TEST_F(MovieTest, DestroyingAPlayerEndsItsRunningFadesButLeavesARunningDissolve)
     dissolve.right = 16;
     dissolve.bottom = 8;
     const SequencePlayer p = create({at_ticks(Op::FadeOut, 0, 20, 4, 0, 10), dissolve});
-    advance(p, 1001);
+    advance(p, 1);
     const uint32_t fade = entry(0).state();
     const uint32_t running = entry(1).state();
     ASSERT_NE(fade, 0u);
@@ -211,7 +238,7 @@ TEST_F(MovieTest, PaletteOperationsWorkOnTheCopyByCellAndWriteTheMasterEntriesOf
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const SequencePlayer p = create({c.e});
-        advance(p, 1001);
+        advance(p, 1);
         for (const auto &[k, v] : c.cells) EXPECT_EQ(cell_of(p.paletteCopy(), k), v) << k;
         const auto calls_made = args_of("SetGodPaletteEntries");
         ASSERT_FALSE(calls_made.empty());
@@ -225,7 +252,7 @@ TEST_F(MovieTest, LoadClutCopiesABuiltInTableIntoTheCopyWithoutShowingIt) {
     for (const ClutTable &t : kMovieClutTables) {
         SCOPED_TRACE(t.id);
         const SequencePlayer p = create({at_ticks(Op::LoadClut, 0, 0, t.id, 20, 5)});
-        advance(p, 1001);
+        advance(p, 1);
         for (int k = 0; k < 5; ++k) {
             uint32_t want = 0;
             for (int b = 3; b >= 0; --b) want = want << 8 | t.cells[k][b];
@@ -272,7 +299,7 @@ TEST_F(MovieTest, EntriesThatWouldWritePastTheTablesStopTheProgram) {
         SCOPED_TRACE(c.what);
         const SequencePlayer p = create({c.e});
         const uint16_t sp = cpu.sp;
-        const HostStopped stop = EXPECT_FAULT(advance(p, 1001), 8);
+        const HostStopped stop = EXPECT_FAULT(advance(p, 1), 8);
         EXPECT_EQ(stop.text, c.text);
         cpu.sp = sp;
     }
@@ -288,7 +315,7 @@ TEST_F(MovieTest, ZeroPeriodsAndAFadeOfNoLevelsAreDivideErrors) {
         SCOPED_TRACE(static_cast<int>(e.op));
         const SequencePlayer p = create({e});
         const uint16_t sp = cpu.sp;
-        EXPECT_FAULT(advance(p, 1001), 5);
+        EXPECT_FAULT(advance(p, 1), 5);
         cpu.sp = sp;
     }
 }
@@ -297,19 +324,20 @@ TEST_F(MovieTest, WhileAPictureLoadsTheGuardLooksAtTheLatestPlayersScript) {
     // Player a has nothing at tick 3; the player made after it, the current
     // movie, loads a picture there. With a's loading flag up (a picture of a
     // being read), a stops before tick 3 because of b's script.
-    const SequencePlayer a = create({at_ticks(Op::Cue, 0, 10)}, kRecordingCallback);
-    const uint32_t a_script = script;
+    const SequencePlayer a = create({at_ticks(Op::Cue, 0, 30)}, kRecordingCallback);
+    const uint32_t a_origin = origin;
     const SequencePlayer b = create({at_ticks(Op::LoadPicture, 3, 3, 5000)});
     ASSERT_EQ(gv::g_currentMovie, b.addr);
     a.loading() = 1;
-    EXPECT_EQ(advance(a, 1008), 0);
+    run_clock_to(a_origin + 8);
+    EXPECT_EQ(call_c(kSite, AdvanceMovie, a.addr), 0);
     EXPECT_EQ(a.tick(), 3);
-    // The same with b's script out of the way: a runs on.
+    // The same with b's script out of the way: a runs on to the tick due.
     MovieScriptEntry{script}.firstTick() = 20;
     MovieScriptEntry{script}.lastTick() = 20;
-    EXPECT_EQ(advance(a, 1008), 0);
-    EXPECT_EQ(a.tick(), 8);
-    (void)a_script;
+    const int32_t due = static_cast<int32_t>(run_clock_to(a_origin + 8) - a_origin);
+    EXPECT_EQ(call_c(kSite, AdvanceMovie, a.addr), 0);
+    EXPECT_EQ(a.tick(), due);
 }
 
 TEST_F(MovieTest, ShowTextDrawsAListStringOrTheVersionTextInColourP4Plus10) {
@@ -320,17 +348,13 @@ TEST_F(MovieTest, ShowTextDrawsAListStringOrTheVersionTextInColourP4Plus10) {
         texts.push_back(s + "/" + std::to_string(args[2]) + "/" + std::to_string(args[3]));
         return 0u;
     });
-    add_double("GetIndString", [](const uint32_t *args, int) {
-        const std::string s = "\x05line" + std::to_string(args[2]);
-        mem_write_bytes(args[0], s.data(), static_cast<uint32_t>(s.size()));
-        return 0u;
-    });
+    string_list_doubles();
     const SequencePlayer p = create({
         at_ticks(Op::ShowText, 0, 2, 137, 4, 0x11, 20),
         at_ticks(Op::ShowText, 1, 1, 777, 9191, 0x01, 30),
         at_ticks(Op::ShowText, 0, 2, 139, 2, 0x401, 40),
     });
-    advance(p, 1003);
+    advance(p, 3);
     const std::vector<std::string> want = {
         "line4/17/30",
         "line2/1025/50",  // tick 0
@@ -350,7 +374,7 @@ TEST_F(MovieTest, SwapAndShowShowsFromTheOriginAndAppliesColoursOnlyWithP3One) {
         const uint16_t back_pixels = p.back().pixels();
         const size_t applied = args_of("SetGodPaletteFromHandle").size();
         const size_t copied = args_of("CopyPortToWindow").size();
-        advance(p, 1001);
+        advance(p, 1);
         EXPECT_EQ(p.front().pixels(), back_pixels);
         EXPECT_EQ(p.originX(), p3);
         EXPECT_EQ(p.originY(), 7);
@@ -371,7 +395,7 @@ TEST_F(MovieTest, AScrollMovesItsSourceOnePixelEveryP1TicksAfterBlackingItsColou
     scroll.right = 110;
     scroll.bottom = 70;
     const SequencePlayer p = create({scroll});
-    advance(p, 1007);
+    advance(p, 7);
     // Its colours reach the copy and go black on the screen at the first tick.
     ASSERT_EQ(args_of("BlackOutPortPaletteRange").size(), 1u);
     EXPECT_EQ(args_of("BlackOutPortPaletteRange")[0], (std::vector<uint32_t>{window_port, 30, 40}));
@@ -396,7 +420,7 @@ TEST_F(MovieTest, AScrollMovesItsSourceOnePixelEveryP1TicksAfterBlackingItsColou
 TEST_F(MovieTest, SetFontSelectsTheFontInTheWindowThenInFrontAndBack) {
     const SequencePlayer p = create({at_ticks(Op::SetFont, 0, 0, 8, 12)});
     const size_t before = calls().size();
-    advance(p, 1001);
+    advance(p, 1);
     std::vector<std::string> seen;
     for (size_t i = before; i < calls().size(); ++i) {
         const GameCall &c = calls()[i];
