@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/gen/zan_gvars.h"
-#include "platform/w16/vm_frame.h"
-#include "platform/w16/vm_mem.h"
+#include "platform/vm/vm_frame.h"
+#include "platform/vm/vm_mem.h"
 #include "rt/rt_startup.h"
 #include "tests/game/game_test.h"
 
