@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,23 @@
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "platform/vm/vm_xlat.h"
+#include "platform/w16/gdi/gdi_dc.h"
+#include "platform/w16/gdi/gdi_pal.h"
+#include "rt/rt_rand.h"
 #include "tests/game/movie_kit.h"
 
 namespace about_test_cpp {
 
 using movie_kit::kSite;
+
+// Where the about box's window lies (an even width, so that a port's rows
+// and its device bitmap's are as wide), and the random numbers' seed of both
+// runs.
+constexpr int16_t kBoxLeft = 160;
+constexpr int16_t kBoxTop = 180;
+constexpr int16_t kBoxWidth = 304;
+constexpr int16_t kBoxHeight = 120;
+constexpr uint16_t kSeed = 1;
 
 class AboutTest : public MovieKit {
   protected:
@@ -97,6 +110,52 @@ TEST_F(AboutTest, InputNoticedOnAHalfSecondTickClosesTheBoxWithoutAWait) {
         EXPECT_EQ(set, (std::vector<uint32_t>{131, 132}));
         EXPECT_EQ(mine.back().name, "GR_DialogClose");
     }
+}
+
+// The about box drawn for real: the dialog is a window on the screen and
+// each picture read a pattern of its id. At every input check (every 30
+// ticks) and at the wait after the end, the window's part of the screen is
+// kept. Two runs from the same seed show the same frames at the same ticks,
+// and the pictures reach the window.
+TEST_F(AboutTest, TwoRunsFromOneSeedShowTheSameFramesAtTheSameTicks) {
+    const KitRect box{kBoxLeft, kBoxTop, kBoxLeft + kBoxWidth, kBoxTop + kBoxHeight};
+    const uint16_t hwnd = add_window(box);
+    add_double("GR_DialogOpen", [&](const uint32_t *args, int) {
+        const WindowPort port{args[2]};
+        port.window() = hwnd;
+        port.dc() = w16_GetDC(hwnd);
+        return 0u;
+    });
+    paint_pictures = true;
+    std::vector<std::string> runs[2];
+    for (std::vector<std::string> &frames : runs) {
+        const auto keep = [&](const uint32_t *, int) {
+            std::string frame;
+            for (int16_t y = box.top; y < box.bottom; ++y)
+                for (int16_t x = box.left; x < box.right; ++x)
+                    frame += static_cast<char>(screen_at(x, y));
+            frames.push_back(frame);
+            return 0u;
+        };
+        add_double("PumpMessagesCheckSkipInput", keep);
+        add_double("WaitForKeyOrClick", keep);
+        // Both runs start from a black window and the same seed.
+        for (int16_t y = box.top; y < box.bottom; ++y)
+            std::fill_n(w16_screen() + static_cast<size_t>(y) * w16_screen_w + box.left, kBoxWidth,
+                        uint8_t{0});
+        rt_srand(kSite, kSeed);
+        call_c(kSite, ShowAboutBox);
+    }
+    const size_t checks = static_cast<size_t>((end_tick("about") + 29) / 30);
+    ASSERT_GT(runs[0].size(), checks);  // the cues' checks and the wait come on top
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    size_t pictures = 0;
+    for (size_t k = 0; k < runs[0].size(); ++k) {
+        EXPECT_TRUE(runs[0][k] == runs[1][k]) << k;
+        const std::set<char> colours(runs[0][k].begin(), runs[0][k].end());
+        pictures += colours.size() > 1 ? 1 : 0;
+    }
+    EXPECT_GT(pictures, 0u) << "no frame shows a picture";
 }
 
 // The intro and the birth movie as their owner starts them (the birth movie

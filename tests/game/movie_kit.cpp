@@ -11,6 +11,7 @@
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "platform/vm/vm_mem.h"
+#include "platform/w16/gdi/gdi_obj.h"
 #include "platform/w16/kernel/kernel_global.h"
 #include "platform/w16/kernel/w16_clock.h"
 
@@ -26,6 +27,11 @@ constexpr uint64_t kIntoTheTickUs = 20000;
 constexpr int kListStringsAtLeast = 4;
 constexpr int16_t kScreenWidth = 640;
 constexpr int16_t kScreenHeight = 480;
+// A painted picture: squares of 8 pixels, each a master palette colour
+// (indexes 10 to 245), shifted by 7 colours per picture id.
+constexpr int kPictureSquare = 8;
+constexpr int kPictureStride = 7;
+constexpr int kFirstMasterIndex = 10;
 constexpr uint16_t kLogPaletteVersion = 0x300;
 constexpr int kMasterEntries = 236;
 
@@ -36,7 +42,7 @@ void MovieKit::record_cue(uint32_t, uint32_t player, int32_t tick, uint32_t entr
 }
 
 void MovieKit::SetUp() {
-    GameTest::SetUp();
+    ShellTest::SetUp();
     current = this;
     watch(FR_NewPtr, {4});
     watch(FR_DisposPtr, {4});
@@ -48,7 +54,7 @@ void MovieKit::SetUp() {
 
 void MovieKit::TearDown() {
     current = nullptr;
-    GameTest::TearDown();
+    ShellTest::TearDown();
 }
 
 void MovieKit::port_doubles() {
@@ -75,16 +81,32 @@ void MovieKit::port_doubles() {
     // A picture read into a port gives it pixels: the tests' window ports
     // have no window, so no client area, and their pictures take at least
     // the screen's size.
-    add_double("GR_PicRead", [](const uint32_t *args, int) {
+    add_double("GR_PicRead", [this](const uint32_t *args, int) {
         const GrPort port{args[2]};
-        if (port.pixels() != 0) return 0u;
-        const int16_t w = std::max<int16_t>(port.width(), movie_kit::kScreenWidth);
-        const int16_t h = std::max<int16_t>(port.height(), movie_kit::kScreenHeight);
-        port.width() = w;
-        port.height() = h;
-        port.rowBytes() = w;
-        port.pixels() =
-            w16_GlobalAlloc(movie_kit::kMoveableZeroed, static_cast<uint32_t>(w) * h + 1);
+        // A painted picture is read as the reader does: into the port opened
+        // again (the player closed it) at the picture's size, the port's own.
+        if (paint_pictures && port.dc() == 0) {
+            const uint32_t rect = put_rect({0, 0, port.width(), port.height()});
+            call_c(movie_kit::kSite, GR_PortOpen, port.addr, rect, uint16_t{0}, 0u);
+        }
+        if (port.pixels() == 0) {
+            const int16_t w = port.width() > 0 ? port.width().get() : movie_kit::kScreenWidth;
+            const int16_t h = port.height() > 0 ? port.height().get() : movie_kit::kScreenHeight;
+            port.width() = w;
+            port.height() = h;
+            port.rowBytes() = w;
+            port.pixels() =
+                w16_GlobalAlloc(movie_kit::kMoveableZeroed, static_cast<uint32_t>(w) * h + 1);
+        }
+        if (paint_pictures) paint_picture(port, static_cast<int16_t>(args[0]));
+        return 0u;
+    });
+    add_double("GR_PortDataToBitmap", [this](const uint32_t *args, int) {
+        const GrPort port{args[0]};
+        if (!paint_pictures || port.pixels() == 0) return 0u;
+        w16_SetBitmapBits(port.bitmap(), static_cast<uint32_t>(port.rowBytes()) * port.height(),
+                          w16_GlobalLock(port.pixels()));
+        w16_GlobalUnlock(port.pixels());
         return 0u;
     });
     watch(FR_SetGrPort, {4});
@@ -112,6 +134,21 @@ void MovieKit::string_list_doubles() {
         return uint32_t{h};
     });
     add_double("ReleaseResource");
+}
+
+void MovieKit::paint_picture(GrPort port, int16_t picture) {
+    const uint32_t pixels = w16_GlobalLock(port.pixels());
+    const int16_t w = port.width();
+    for (int16_t y = 0; y < port.height(); ++y) {
+        for (int16_t x = 0; x < w; ++x) {
+            const int cell = (picture * movie_kit::kPictureStride + x / movie_kit::kPictureSquare +
+                              y / movie_kit::kPictureSquare * 3) %
+                             movie_kit::kMasterEntries;
+            mem_wr8(hp_add(pixels, int32_t{y} * w + x),
+                    static_cast<uint8_t>(cell + movie_kit::kFirstMasterIndex));
+        }
+    }
+    w16_GlobalUnlock(port.pixels());
 }
 
 uint32_t MovieKit::ticks_now() {

@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/gen/zan_records.h"
 #include "tests/fixtures/game_data/movies.h"
-#include "tests/game/game_test.h"
+#include "tests/game/shell_kit.h"
 
 namespace movie_kit {
 
@@ -27,7 +28,7 @@ struct Cue {
 
 }  // namespace movie_kit
 
-class MovieKit : public GameTest {
+class MovieKit : public ShellTest {
   protected:
     void SetUp() override;
     void TearDown() override;
@@ -65,6 +66,11 @@ class MovieKit : public GameTest {
     // Fills the global heap so that only `tiles_left` 64 KiB tiles stay free
     // (each a run of its own), so that a block of more tiles cannot be had.
     static void fill_global_heap(int tiles_left);
+    // GR_PicRead's double paints the port's pixels with a pattern of the
+    // picture's id (squares of master palette colours) when set, and
+    // GR_PortDataToBitmap's then hands them to the port's device bitmap.
+    bool paint_pictures = false;
+    static void paint_picture(GrPort port, int16_t picture);
     // The calls of the recording callback.
     std::vector<movie_kit::Cue> cues;
     static MovieKit *current;
