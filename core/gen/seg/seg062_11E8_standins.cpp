@@ -12,14 +12,6 @@ void CheckLowResourcesWarning(uint32_t) {
     disp_not_ported(0x11E80075, "CheckLowResourcesWarning");
 }
 
-void DelayTimerTicks(uint32_t, int16_t) {
-    disp_not_ported(0x11E802A4, "DelayTimerTicks");
-}
-
-int16_t IsKeyPending(uint32_t) {
-    disp_not_ported(0x11E802FB, "IsKeyPending");
-}
-
 void FillRectLogical(uint32_t, uint32_t, int16_t, int16_t, int16_t, int16_t, int16_t) {
     disp_not_ported(0x11E80504, "FillRectLogical");
 }
@@ -82,8 +74,4 @@ void DrawSunkenPanel(uint32_t, uint32_t, int16_t) {
 
 void InitGraphicsAndNameTables(uint32_t) {
     disp_not_ported(0x11E8F140, "InitGraphicsAndNameTables");
-}
-
-int16_t TranslateNavKeyToDigit(uint32_t, int16_t) {
-    disp_not_ported(0x11E8F180, "TranslateNavKeyToDigit");
 }

@@ -24,10 +24,6 @@ void DrawUnitInfoPanel(uint32_t, int16_t, int16_t) {
     disp_not_ported(0x11F0468C, "DrawUnitInfoPanel");
 }
 
-void FlushInputEvents(uint32_t) {
-    disp_not_ported(0x11F04EA0, "FlushInputEvents");
-}
-
 int16_t FindNextNonShipUnitInStack(uint32_t, int16_t, int16_t) {
     disp_not_ported(0x11F0F000, "FindNextNonShipUnitInStack");
 }
