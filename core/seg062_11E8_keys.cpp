@@ -5,18 +5,18 @@
 #include "core/gen/seg/seg062_11E8.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
+#include "core/win16_defs.h"
 #include "core/xlat.h"
 
 using namespace gv;
 
 namespace {
 
-// PeekMessage's removal flag and the whole range of messages.
-constexpr uint16_t kPmRemove = 1;
-constexpr uint16_t kAnyMessage = 0;
+// PeekMessage's filter for every message.
+constexpr uint16_t kKeysAnyMessage = 0;
 
 // The local MSG that IsKeyPending hands to ProcessKeyboardMessage.
-constexpr int16_t kLocalMsg = -2 - static_cast<int16_t>(MsgRecord::kSize);
+constexpr int16_t kKeysLocalMsg = -2 - static_cast<int16_t>(MsgRecord::kSize);
 
 }  // namespace
 
@@ -31,8 +31,9 @@ void DelayTimerTicks(uint32_t site, int16_t ticks) {
         stmt(st(FR_DelayTimerTicks, 2));
         if (g_delayTicks == 0) break;
         stmt(st(FR_DelayTimerTicks, 3));
-        const int16_t got = call_pascal(after(st(FR_DelayTimerTicks, 3)), API_PeekMessage,
-                                        g_msg.addr, 0, kAnyMessage, kAnyMessage, kPmRemove);
+        const int16_t got =
+            call_pascal(after(st(FR_DelayTimerTicks, 3)), API_PeekMessage, g_msg.addr, 0,
+                        kKeysAnyMessage, kKeysAnyMessage, win16::PM_REMOVE);
         if (got == 0) continue;
         stmt(st(FR_DelayTimerTicks, 4));
         call_pascal(after(st(FR_DelayTimerTicks, 4)), API_TranslateMessage, g_msg.addr);
@@ -45,7 +46,7 @@ void DelayTimerTicks(uint32_t site, int16_t ticks) {
 // message has been translated, queued or dispatched; AH is left as it was.
 uint8_t IsKeyPending(uint32_t site) {
     FrameGuard f(FR_IsKeyPending, site);
-    const uint32_t msg = f.local_block(kLocalMsg, MsgRecord::kSize).addr;
+    const uint32_t msg = f.local_block(kKeysLocalMsg, MsgRecord::kSize).addr;
     for (;;) {
         stmt(st(FR_IsKeyPending, 1));
         const uint8_t took = call_c(after(st(FR_IsKeyPending, 1), FR_ProcessKeyboardMessage),

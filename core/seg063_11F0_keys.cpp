@@ -2,20 +2,10 @@
 #include "core/gen/seg/seg063_11F0.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
+#include "core/win16_defs.h"
 #include "core/xlat.h"
 
 using namespace gv;
-
-namespace {
-
-constexpr uint16_t kPmRemove = 1;
-// WM_KEYFIRST..WM_KEYLAST and WM_MOUSEFIRST..WM_MOUSELAST as the game knew them.
-constexpr uint16_t kKeyFirst = 0x0100;
-constexpr uint16_t kKeyLast = 0x0108;
-constexpr uint16_t kMouseFirst = 0x0200;
-constexpr uint16_t kMouseLast = 0x0209;
-
-}  // namespace
 
 // 11F0:4EA0 FlushInputEvents: the mouse globals cleared (g_mouseAnyButtonDown
 // is kept), every queued keyboard and mouse message removed, the key queue
@@ -32,13 +22,13 @@ void FlushInputEvents(uint32_t site) {
     for (;;) {
         stmt(st(FR_FlushInputEvents, 2));
         if (call_pascal(after(st(FR_FlushInputEvents, 2)), API_PeekMessage, g_msg.addr, 0,
-                        kKeyFirst, kKeyLast, kPmRemove) == 0)
+                        win16::WM_KEYFIRST, win16::WM_KEYLAST, win16::PM_REMOVE) == 0)
             break;
     }
     for (;;) {
         stmt(st(FR_FlushInputEvents, 3));
         if (call_pascal(after(st(FR_FlushInputEvents, 3)), API_PeekMessage, g_msg.addr, 0,
-                        kMouseFirst, kMouseLast, kPmRemove) == 0)
+                        win16::WM_MOUSEFIRST, win16::WM_MOUSELAST, win16::PM_REMOVE) == 0)
             break;
     }
     stmt(st(FR_FlushInputEvents, 4));
