@@ -28,22 +28,6 @@ int16_t AnimateTileZoomInRect(uint32_t, uint16_t, uint32_t, uint32_t, uint32_t, 
     disp_not_ported(0x10681C13, "AnimateTileZoomInRect");
 }
 
-void SetTextFontSizeColor(uint32_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x10681F7E, "SetTextFontSizeColor");
-}
-
-uint16_t TextBoxSetup(uint32_t, uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x10682072, "TextBoxSetup");
-}
-
-void TextBoxDrawAndClose(uint32_t, uint16_t, int16_t) {
-    disp_not_ported(0x1068255A, "TextBoxDrawAndClose");
-}
-
-void TextBoxDraw(uint32_t, uint16_t, int16_t) {
-    disp_not_ported(0x1068258F, "TextBoxDraw");
-}
-
 uint32_t PediaDialogSubclassProc(uint32_t, uint16_t, uint16_t, uint16_t, uint32_t) {
     disp_not_ported(0x1068282D, "PediaDialogSubclassProc");
 }
@@ -54,8 +38,4 @@ int16_t GetPediaTerrainPictureSlot(uint32_t, int16_t) {
 
 int16_t RunPediaModalLoop(uint32_t, uint32_t, uint32_t) {
     disp_not_ported(0x1068F040, "RunPediaModalLoop");
-}
-
-void ShowTextByName(uint32_t, uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x1068F080, "ShowTextByName");
 }
