@@ -8,22 +8,6 @@
 
 #include "core/gen/zan_dispatch.h"
 
-int16_t SplitMenuText(uint32_t, uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x12200000, "SplitMenuText");
-}
-
-int16_t ShowTextDialog(uint32_t, uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x122000D2, "ShowTextDialog");
-}
-
-int16_t MenuZ(uint32_t, uint32_t, uint32_t, int16_t, int16_t, int16_t, int16_t, uint32_t) {
-    disp_not_ported(0x12200156, "MenuZ");
-}
-
-void RepaintMainWindows(uint32_t) {
-    disp_not_ported(0x12200EB8, "RepaintMainWindows");
-}
-
 int16_t MapLogicalPointToPort(uint32_t, uint32_t, uint32_t) {
     disp_not_ported(0x12200F2F, "MapLogicalPointToPort");
 }
@@ -34,10 +18,6 @@ void FrameRectLogical(uint32_t, int16_t, int16_t, int16_t, int16_t, int16_t) {
 
 void FrameRectDoubleDevice(uint32_t, int16_t, int16_t, int16_t, int16_t, int16_t) {
     disp_not_ported(0x1220114B, "FrameRectDoubleDevice");
-}
-
-uint32_t MenuZSubclassWndProc(uint32_t, uint16_t, uint16_t, uint16_t, uint32_t) {
-    disp_not_ported(0x12201289, "MenuZSubclassWndProc");
 }
 
 int16_t RunTextInputDialog(uint32_t, uint32_t, uint32_t, uint32_t, ByVal<8>, ByVal<8>, uint32_t) {
