@@ -40,14 +40,6 @@ int16_t MapDistance(uint32_t, int16_t, int16_t, int16_t, int16_t) {
     disp_not_ported(0x11C802EC, "MapDistance");
 }
 
-int16_t ComputeZanPopulation(uint32_t, int16_t) {
-    disp_not_ported(0x11C80334, "ComputeZanPopulation");
-}
-
-void AppendPopulationText(uint32_t, int16_t) {
-    disp_not_ported(0x11C803AC, "AppendPopulationText");
-}
-
 int16_t DoubledWrappedDistance(uint32_t, int16_t, int16_t) {
     disp_not_ported(0x11C8F000, "DoubledWrappedDistance");
 }

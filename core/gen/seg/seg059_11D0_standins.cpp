@@ -7,27 +7,3 @@
 #include "core/gen/seg/seg059_11D0.h"
 
 #include "core/gen/zan_dispatch.h"
-
-void EmptyStub_11D0_0000(uint32_t, int16_t) {
-    disp_not_ported(0x11D00000, "EmptyStub_11D0_0000");
-}
-
-int16_t LoadTextResource(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x11D000E4, "LoadTextResource");
-}
-
-void AppendTextResource(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x11D00115, "AppendTextResource");
-}
-
-void LoadKingText(uint32_t, uint32_t) {
-    disp_not_ported(0x11D001F7, "LoadKingText");
-}
-
-void SubstituteTextTokens(uint32_t) {
-    disp_not_ported(0x11D0022D, "SubstituteTextTokens");
-}
-
-void TruncateStringToLogicalWidth(uint32_t, uint32_t, int16_t) {
-    disp_not_ported(0x11D002E4, "TruncateStringToLogicalWidth");
-}
