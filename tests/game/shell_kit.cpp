@@ -1,0 +1,75 @@
+#include "tests/game/shell_kit.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include "core/gen/zan_dispatch_table.h"
+#include "platform/host/host_gamefiles.h"
+#include "platform/w16/gdi_font.h"
+#include "platform/w16/vm_cpu.h"
+#include "platform/w16/vm_mem.h"
+#include "platform/w16/w16_reset.h"
+#include "tests/fixtures/game_folder.h"
+
+namespace {
+
+// The game's data segments the shell's functions read and write besides the
+// automatic one.
+constexpr uint16_t kShellSegments[] = {0x1280, 0x12B0, 0x12D8, 0x1358, 0x13C8, 0x1418};
+
+void place(const std::vector<ShellDataItem> &items) {
+    for (const ShellDataItem &it : items) {
+        if (it.bytes.size() > it.room)
+            throw std::length_error(std::string("shell data does not fit: ") + it.name);
+        mem_write_bytes(vm_addr(it.selector, it.offset), it.bytes.data(),
+                        static_cast<uint32_t>(it.bytes.size()));
+    }
+}
+
+}  // namespace
+
+void ShellTest::SetUp() {
+    GdiTest::SetUp();
+    for (const uint16_t sel : kShellSegments)
+        ASSERT_EQ(vm_define_segment(sel, SelKind::NeData, nullptr, 0, 0x10000), 0);
+    place(controls_data_items());
+    place(menubox_data_items());
+    place(textres_data_items());
+    // The system font, as the host supplies it.
+    const std::vector<uint8_t> fon = system_font_file();
+    put_file("vgasys.fon", std::string(fon.begin(), fon.end()));
+    host_gamefiles_reset();
+    w16_font_reset();
+    w16_gdi_reset();
+    w16_dc_reset();
+    w16_user_reset();
+    register_classes();
+    disp_install_game_table();
+    cpu.ds = kSelDgroup;
+    seen.clear();
+}
+
+uint32_t ShellTest::make_port(uint16_t hwnd, uint16_t offset) {
+    const uint32_t at = vm_addr(kTextSel, offset);
+    mem_fill(at, 0, WindowPort::kSize);
+    const WindowPort p{at};
+    p.window() = hwnd;
+    p.dc() = w16_GetDC(hwnd);
+    gv::g_graf = at;
+    return at;
+}
+
+uint32_t ShellTest::put_text(const std::string &s, uint16_t offset) {
+    return text(s, offset);
+}
+
+std::string ShellTest::text_at(uint32_t address) {
+    std::string s;
+    for (uint8_t c; (c = mem_rd8(fp_add(address, static_cast<int32_t>(s.size())))) != 0;)
+        s.push_back(static_cast<char>(c));
+    return s;
+}
+
+void ShellTest::set_message(const std::string &s) {
+    mem_write_bytes(gv::g_messageText.addr, s.c_str(), static_cast<uint32_t>(s.size() + 1));
+}

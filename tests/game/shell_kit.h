@@ -1,0 +1,36 @@
+// The fixture of the game-shell tests of the controls, text boxes, menu
+// boxes, keyboard routines and text resources: the GDI fixture (windows,
+// drawing, a recording parent procedure) with the game's data segments these
+// functions use, the data the generator gives them written at their places,
+// the system font, and the game's dispatch table, so that the Windows
+// emulation reaches the translated window procedures by their addresses.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/gen/seg/zan_game.h"
+#include "core/gen/zan_gvars.h"
+#include "core/gen/zan_records.h"
+#include "tests/fixtures/game_data/shell_data.h"
+#include "tests/w16/gdi_kit.h"
+
+class ShellTest : public GdiTest {
+  protected:
+    void SetUp() override;
+
+  public:
+    // The return address the tests call the game's functions from.
+    static constexpr uint32_t kSite = 0x1008'0F00;
+
+    // A WindowPort at 1008:offset for the window, with its device context,
+    // made the current port (g_graf); gives its far address.
+    static uint32_t make_port(uint16_t hwnd, uint16_t offset = 0x3000);
+    // A text and its NUL at 1008:offset; the far address.
+    static uint32_t put_text(const std::string &s, uint16_t offset);
+    // The NUL-terminated text at a far address.
+    static std::string text_at(uint32_t address);
+    // The message buffer as a string.
+    static std::string message() { return text_at(gv::g_messageText.addr); }
+    static void set_message(const std::string &s);
+};
