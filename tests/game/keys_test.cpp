@@ -15,11 +15,12 @@ using namespace gv;
 class KeysTest : public ShellTest {};
 
 TEST_F(KeysTest, NavigationKeysBecomeKeypadDigitsInAlOnly) {
-    const std::pair<int16_t, char> cases[] = {
-        {0x21, '9'}, {0x22, '3'}, {0x23, '1'}, {0x24, '7'}, {0x25, '4'}, {0x26, '8'},
-        {0x27, '6'}, {0x28, '2'}, {0x20, 0},   {0x29, 0},   {0x121, 0},  {0x0D, 0},
-        {-0x7FD9, 0},  // 0x8027: only the whole word counts
-    };
+    const std::pair<int16_t, char> cases[] =
+        {
+            {0x21, '9'}, {0x22, '3'}, {0x23, '1'},  {0x24, '7'}, {0x25, '4'},
+            {0x26, '8'}, {0x27, '6'}, {0x28, '2'},  {0x20, 0},   {0x29, 0},
+            {0x121, 0},  {0x0D, 0},   {-0x7FD9, 0},  // 0x8027: only the whole word counts
+        };
     for (const auto &[key, digit] : cases) {
         SCOPED_TRACE(key);
         cpu.ax = 0xA500;
@@ -61,8 +62,8 @@ TEST_F(KeysTest, FlushThrowsAwayKeysMouseInputAndTheKeyQueue) {
 }
 
 // A timer procedure that counts the delay down, as the game's does.
-constexpr FrameRecord FR_KeysTimerProc{0xFF410000, "KeysTimerProc", 10, 10, FrameKind::WinFar, 1,
-                                       1,          0,               {0, 0, 0, 0}, 0, 0};
+constexpr FrameRecord FR_KeysTimerProc{0xFF410000, "KeysTimerProc", 10, 10, FrameKind::WinFar, 1, 1,
+                                       0,          {0, 0, 0, 0},    0,  0};
 int g_timer_calls = 0;
 int16_t KeysTimerProc(uint32_t site, uint16_t, uint16_t, uint16_t, uint32_t) {
     FrameGuard f(FR_KeysTimerProc, site);
