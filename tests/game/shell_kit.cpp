@@ -10,6 +10,7 @@
 #include "platform/w16/vm_mem.h"
 #include "platform/w16/w16_reset.h"
 #include "tests/fixtures/game_folder.h"
+#include "tests/fixtures/rt_kit.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ void ShellTest::SetUp() {
     GdiTest::SetUp();
     for (const uint16_t sel : kShellSegments)
         ASSERT_EQ(vm_define_segment(sel, SelKind::NeData, nullptr, 0, 0x10000), 0);
+    rt_kit_install();  // the run-time library's tables (character classes ...)
     place(controls_data_items());
     place(menubox_data_items());
     place(textres_data_items());

@@ -32,9 +32,8 @@ class TextBoxTest : public ShellTest {
     }
     // The width of s in the port's font.
     int16_t width(const std::string &s) {
-        return static_cast<int16_t>(w16_GetTextExtent(dc, put_text(s, 0x5000),
-                                                      static_cast<int16_t>(s.size())) &
-                                    0xFFFF);
+        return static_cast<int16_t>(
+            w16_GetTextExtent(dc, put_text(s, 0x5000), static_cast<int16_t>(s.size())) & 0xFFFF);
     }
     // Lays the text out in a box (10, 20, 10 + box_width, 20 + height).
     Layout lay_out(const std::string &text, int16_t box_width, int16_t height = 300) {
@@ -116,8 +115,15 @@ TEST_F(TextBoxTest, TheRectangleIsFittedAndDeltaToldTheChange) {
 }
 
 TEST_F(TextBoxTest, ABulletInsideAWordIsDrawnAsAnother) {
-    const Layout l = lay_out("a\x95" "b \x95" "c \x95\x95", 500);
-    EXPECT_EQ(l.copy, "a\xFB" "b \x95" "c \x95\xFB");
+    const Layout l = lay_out(
+        "a\x95"
+        "b \x95"
+        "c \x95\x95",
+        500);
+    EXPECT_EQ(l.copy,
+              "a\xFB"
+              "b \x95"
+              "c \x95\xFB");
 }
 
 TEST_F(TextBoxTest, AtMostSixtyFourLines) {
