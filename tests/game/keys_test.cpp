@@ -94,4 +94,28 @@ TEST_F(KeysTest, DelayOfZeroReadsNoMessage) {
     EXPECT_EQ(w16_PeekMessage(scratch(), 0, 0x0400, 0x0400, 1), 1);
 }
 
+TEST_F(KeysTest, KeyPendingDrainsKeyboardMessagesAndSetsAlOnly) {
+    // Two keyboard messages are taken, the second queues a key.
+    int taken = 0;
+    add_double("ProcessKeyboardMessage", [&](const uint32_t *, int) -> uint32_t {
+        if (++taken == 2) g_keyQueueCount = 1;
+        return taken <= 2 ? 1 : 0;
+    });
+    g_keyQueueCount = 0;
+    cpu.ax = 0x7700;
+    EXPECT_EQ(call_c(kSite, IsKeyPending), 1);
+    EXPECT_EQ(cpu.ax, 0x7701);
+    ASSERT_EQ(calls().size(), 3u);
+    // One MSG of its own frame, below the caller's stack.
+    const uint32_t msg = calls()[0].args[0];
+    EXPECT_EQ(vm_sel(msg), kSelDgroup);
+    EXPECT_LT(vm_off(msg), cpu.sp);
+    for (const GameCall &c : calls()) EXPECT_EQ(c.args[0], msg);
+    // Nothing left: the queue says it all.
+    g_keyQueueCount = 0;
+    cpu.ax = 0x7701;
+    EXPECT_EQ(call_c(kSite, IsKeyPending), 0);
+    EXPECT_EQ(cpu.ax, 0x7700);
+}
+
 }  // namespace keys_test_cpp

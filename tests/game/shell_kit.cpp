@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/gen/game_standin.h"
 #include "core/gen/zan_dispatch_table.h"
 #include "platform/host/host_gamefiles.h"
 #include "platform/w16/gdi_font.h"
@@ -10,6 +11,7 @@
 #include "platform/w16/vm_mem.h"
 #include "platform/w16/w16_reset.h"
 #include "tests/fixtures/game_folder.h"
+#include "tests/fixtures/ne_writer.h"
 #include "tests/fixtures/rt_kit.h"
 
 namespace {
@@ -29,8 +31,12 @@ void place(const std::vector<ShellDataItem> &items) {
 
 }  // namespace
 
+ShellTest *ShellTest::current_ = nullptr;
+
 void ShellTest::SetUp() {
     GdiTest::SetUp();
+    current_ = this;
+    g_game_standin_hook = &ShellTest::answer;
     for (const uint16_t sel : kShellSegments)
         ASSERT_EQ(vm_define_segment(sel, SelKind::NeData, nullptr, 0, 0x10000), 0);
     rt_kit_install();  // the run-time library's tables (character classes ...)
@@ -49,6 +55,40 @@ void ShellTest::SetUp() {
     disp_install_game_table();
     cpu.ds = kSelDgroup;
     seen.clear();
+}
+
+void ShellTest::TearDown() {
+    g_game_standin_hook = nullptr;
+    current_ = nullptr;
+    GdiTest::TearDown();
+}
+
+void ShellTest::add_double(std::string name, DoubleFn fn) {
+    doubles_[std::move(name)] = std::move(fn);
+}
+
+std::vector<std::string> ShellTest::call_names() const {
+    std::vector<std::string> names;
+    for (const GameCall &c : calls_) names.push_back(c.name);
+    return names;
+}
+
+int ShellTest::answer(const char *name, const uint32_t *args, int nargs, uint32_t *result) {
+    if (current_ == nullptr) return 0;
+    const auto it = current_->doubles_.find(name);
+    if (it == current_->doubles_.end()) return 0;
+    current_->calls_.push_back({name, std::vector<uint32_t>(args, args + nargs)});
+    *result = it->second ? it->second(args, nargs) : 0;
+    return 1;
+}
+
+void ShellTest::load_game_dialogs() {
+    NeBuilder b;
+    add_game_resources(b);
+    image_ = b.build();
+    module_ = std::make_unique<NeModule>();
+    ASSERT_EQ(ne_parse(module_.get(), image_.data(), static_cast<uint32_t>(image_.size())), 0);
+    ASSERT_EQ(ne_load(module_.get()), 0);
 }
 
 uint32_t ShellTest::make_port(uint16_t hwnd, uint16_t offset) {

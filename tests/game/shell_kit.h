@@ -7,17 +7,26 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "platform/w16/ne_loader.h"
 #include "tests/fixtures/game_data/shell_data.h"
+#include "tests/game/game_test.h"
 #include "tests/w16/gdi_kit.h"
 
+// (GameTest does not carry these data segments yet; its doubles are the
+// same here.)
 class ShellTest : public GdiTest {
   protected:
     void SetUp() override;
+    void TearDown() override;
 
   public:
     // The return address the tests call the game's functions from.
@@ -33,4 +42,21 @@ class ShellTest : public GdiTest {
     // The message buffer as a string.
     static std::string message() { return text_at(gv::g_messageText.addr); }
     static void set_message(const std::string &s);
+
+    // A recording double for a function not translated yet, as GameTest's.
+    using DoubleFn = std::function<uint32_t(const uint32_t *args, int nargs)>;
+    void add_double(std::string name, DoubleFn fn = {});
+    const std::vector<GameCall> &calls() const { return calls_; }
+    std::vector<std::string> call_names() const;
+    // The game's dialog templates (the generator's resources) loaded, so
+    // that CreateDialog finds them.
+    void load_game_dialogs();
+
+  private:
+    static int answer(const char *name, const uint32_t *args, int nargs, uint32_t *result);
+    static ShellTest *current_;
+    std::map<std::string, DoubleFn> doubles_;
+    std::vector<GameCall> calls_;
+    std::vector<uint8_t> image_;
+    std::unique_ptr<NeModule> module_;
 };

@@ -1,6 +1,9 @@
 // Text boxes: the layout of a paragraph into lines with word wrapping in the
 // current port's font, forced breaks, bullets, the fitted rectangle, and a
 // word wider than the box (the game looped on it; here it is cut).
+#include <algorithm>
+#include <cctype>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -133,6 +136,131 @@ TEST_F(TextBoxTest, AtMostSixtyFourLines) {
     EXPECT_EQ(l.lines.size(), 64u);
     // A word too wide for the narrowest box also stops at 64 lines.
     EXPECT_EQ(lay_out(std::string(200, 'm'), 1).lines.size(), 64u);
+}
+
+// Every line is measured in the font (the double measures as the game's
+// routine does) and drawn at its row, aligned.
+TEST_F(TextBoxTest, LinesAreDrawnAlignedAtTheirRows) {
+    add_double("GetCStringWidth", [this](const uint32_t *args, int) -> uint32_t {
+        std::string s = text_at(args[0]);
+        return static_cast<uint16_t>(width(s));
+    });
+    const int16_t box_width = 301;
+    struct Case {
+        int16_t align;
+        std::function<int(int16_t)> x;  // the left of a line of width w
+    };
+    const Case cases[] = {
+        {1, [&](int16_t w) { return 10 + (box_width - w) / 2; }},  // odd spare: extra pixel right
+        {3, [&](int16_t w) { return 10 + box_width - w; }},
+        {2, [](int16_t) { return 10; }},
+        {0, [](int16_t) { return 10; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.align);
+        const uint32_t rect = scratch(0x4000);
+        const RectRecord r{rect};
+        r.left() = 10;
+        r.top() = 20;
+        r.right() = static_cast<int16_t>(10 + box_width);
+        r.bottom() = 40;
+        const uint16_t h = call_c(kSite, TextBoxSetup, put_text("First\rthe second\r", 0x6000),
+                                  rect, scratch(0x4010));
+        const int16_t lh = TextBox{w16_GlobalLock(h)}.lineHeight();
+        w16_GlobalUnlock(h);
+        draws.clear();
+        call_c(kSite, TextBoxDrawAndClose, h, c.align);
+        std::vector<std::pair<int, int>> origins;
+        for (const SeenDraw &d : draws)
+            if (d.op.op == kDrawOpTextOut) origins.push_back({d.op.point_x, d.op.point_y});
+        const std::vector<std::pair<int, int>> want = {{c.x(width("First")), 20},
+                                                       {c.x(width("the second")), 20 + lh}};
+        EXPECT_EQ(origins, want);
+        EXPECT_EQ(w16_GlobalSize(h), 0u);  // freed
+    }
+}
+
+TEST_F(TextBoxTest, FontSizeAndColour) {
+    add_double("SetForeColor");
+    add_double("SetZanFont");
+    const WindowPort p{port};
+    struct Case {
+        int16_t font, size, colour;
+        int16_t index;      // g_currentFontIndex after it
+        int16_t port_size;  // the port's text size after it
+        std::vector<GameCall> calls;
+    };
+    const Case cases[] = {
+        {216, 10, 0x0105, 14, 10, {{"SetForeColor", {0x05}}}},
+        {216, 14, 3, 16, 14, {{"SetForeColor", {3}}}},
+        {216, 36, 0x7F0C, 20, 36, {{"SetForeColor", {0x0C}}}},
+        {216, 13, 3, 20, 13, {{"SetForeColor", {3}}}},  // not a size of the list: the face stays
+        {4, 14, 9, 20, 13, {{"SetZanFont", {4}}, {"SetForeColor", {9}}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.font) + "/" + std::to_string(c.size));
+        const size_t before = calls().size();
+        call_c(kSite, SetTextFontSizeColor, c.font, c.size, 0, c.colour);
+        EXPECT_EQ(g_currentFontIndex, c.index);
+        EXPECT_EQ(p.textSize(), c.port_size);
+        EXPECT_EQ(std::vector<GameCall>(calls().begin() + static_cast<long>(before), calls().end()),
+                  c.calls);
+    }
+}
+
+// A named text of the encyclopedia's type, found by its upper-cased name, in
+// a box filled grey; the bottom of its text is told.
+TEST_F(TextBoxTest, NamedTextsInABox) {
+    const std::string body = "Zanovian lore\rin two lines";
+    const uint16_t res = w16_GlobalAlloc(0x42, static_cast<uint32_t>(body.size()));
+    mem_write_bytes(w16_GlobalLock(res), body.data(), static_cast<uint32_t>(body.size()));
+    w16_GlobalUnlock(res);
+    std::string asked_type, asked_name;
+    add_double("UppercaseStringInPlace", [](const uint32_t *args, int) {
+        for (uint32_t p = args[0]; mem_rd8(p) != 0; p = fp_add(p, 1))
+            mem_wr8(p, static_cast<uint8_t>(std::toupper(mem_rd8(p))));
+        return 0u;
+    });
+    add_double("GetNamedResource", [&](const uint32_t *args, int) -> uint32_t {
+        asked_type = text_at(args[0]).substr(0, 4);
+        asked_name = text_at(args[1]);
+        return asked_name == "AMBER" ? res : 0;
+    });
+    add_double("GetHandleSize", [](const uint32_t *args, int) {
+        return w16_GlobalSize(static_cast<uint16_t>(args[0]));
+    });
+    add_double("BlockMove", [](const uint32_t *args, int) {
+        mem_copy(args[1], args[0], args[2]);
+        return 0u;
+    });
+    add_double("ReleaseResource");
+    add_double("GetCStringWidth", [this](const uint32_t *args, int) -> uint32_t {
+        return static_cast<uint16_t>(width(text_at(args[0])));
+    });
+    const auto releases = [this] {
+        const std::vector<std::string> names = call_names();
+        return std::count(names.begin(), names.end(), "ReleaseResource");
+    };
+    g_hGrayBrush = w16_CreateSolidBrush(0xC0C0C0);  // as InitApplication makes it
+    const uint32_t rect = put_rect({30, 40, 400, 300}, 0x800);
+    const uint32_t bottom = scratch(0x4020);
+    const int16_t lh = static_cast<int16_t>(w16_GetTextExtent(dc, put_text("A", 0x5000), 1) >> 16);
+
+    call_c(kSite, ShowTextByName, put_text("amber", 0x6100), rect, bottom);
+    EXPECT_EQ(asked_type, kPediaTextType);
+    EXPECT_EQ(asked_name, "AMBER");
+    EXPECT_EQ(static_cast<int16_t>(mem_rd16(bottom)), 40 + 2 * lh);
+    EXPECT_EQ(releases(), 1);
+    EXPECT_EQ(screen_at(400 - 1, 300 - 1), slot(0xC0C0C0));  // the box filled grey
+    int text_pixels = 0;
+    for (int x = 30; x < 200; ++x) text_pixels += screen_at(x, 40 + lh / 2) != slot(0xC0C0C0);
+    EXPECT_GT(text_pixels, 0);
+
+    // A name without a text: the box is only filled; the bottom is its top.
+    mem_wr16(bottom, 0);
+    call_c(kSite, ShowTextByName, put_text("umber", 0x6100), rect, bottom);
+    EXPECT_EQ(mem_rd16(bottom), 40);
+    EXPECT_EQ(releases(), 1);
 }
 
 }  // namespace textbox_test_cpp
