@@ -1,8 +1,12 @@
 // Token substitution in the message buffer (with the buffers' bounds the
 // game did not keep), population figures and their text, and the repaint of
 // the main windows.
+#include <map>
 #include <string>
 #include <vector>
+
+#include "platform/w16/kernel_global.h"
+#include "platform/w16/vm_frame.h"
 
 #include "core/xlat.h"
 #include "platform/w16/user_msg.h"
@@ -113,6 +117,117 @@ TEST_F(TextResTest, TheMainWindowsThatExistAreRepaintedInOrder) {
     call_c(kSite, RepaintMainWindows);
     EXPECT_TRUE(
         same_sequence(only(take(), {WM_PAINT}), {{map, WM_PAINT, 0, 0}, {status, WM_PAINT, 0, 0}}));
+}
+
+// Named texts of the resource files, as GetNamedResource and its neighbours
+// give them (doubles over global blocks of the test).
+class NamedTextTest : public TextResTest {
+  protected:
+    void SetUp() override {
+        TextResTest::SetUp();
+        add_double("GetNamedResource", [this](const uint32_t *args, int) -> uint32_t {
+            asked.push_back(text_at(args[0]).substr(0, 4) + " " + text_at(args[1]));
+            const auto it = texts.find(text_at(args[1]));
+            if (it == texts.end()) return 0;
+            const uint16_t h = w16_GlobalAlloc(0x42, static_cast<uint32_t>(it->second.size()));
+            mem_write_bytes(w16_GlobalLock(h), it->second.data(),
+                            static_cast<uint32_t>(it->second.size()));
+            w16_GlobalUnlock(h);
+            return h;
+        });
+        add_double("GetHandleSize", [](const uint32_t *args, int) {
+            return w16_GlobalSize(static_cast<uint16_t>(args[0]));
+        });
+        add_double("BlockMove", [](const uint32_t *args, int) {
+            mem_copy(args[1], args[0], args[2]);
+            return 0u;
+        });
+        add_double("ReleaseResource", [](const uint32_t *args, int) {
+            w16_GlobalFree(static_cast<uint16_t>(args[0]));
+            return 0u;
+        });
+    }
+    int released() const {
+        int n = 0;
+        for (const GameCall &c : calls()) n += c.name == "ReleaseResource";
+        return n;
+    }
+    std::map<std::string, std::string> texts;  // by name, without terminator
+    std::vector<std::string> asked;            // "type name" of each lookup
+};
+
+TEST_F(NamedTextTest, AppendingKeepsTheMessageBelow512Characters) {
+    const std::string sep = kTextSeparator;
+    texts["ADV" + sep + "LONG"] = std::string(600, 'x');
+    texts["ADV" + sep + "SHORT"] = "Hello";
+    const uint32_t prefix = put_text("ADV", 0x6000);
+    struct Case {
+        std::string before, label;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"", "LONG", std::string(511, 'x')},
+        {std::string(500, 'm'), "LONG", std::string(500, 'm') + std::string(11, 'x')},
+        {"Hi ", "SHORT", "Hi Hello"},
+        {"Hi ", "MISSING", "Hi "},
+        // A full buffer takes nothing (the game moved a huge count here).
+        {std::string(511, 'm'), "SHORT", std::string(511, 'm')},
+        {std::string(700, 'm'), "SHORT", std::string(700, 'm')},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label + " after " + std::to_string(c.before.size()));
+        set_message(c.before);
+        asked.clear();
+        EXPECT_EQ(call_c(kSite, AppendTextResource, prefix, put_text(c.label, 0x6100)), 1);
+        EXPECT_EQ(message(), c.after);
+        EXPECT_EQ(asked, std::vector<std::string>{kTextResType + (" ADV" + sep + c.label)});
+    }
+    // Every text found was released again.
+    EXPECT_EQ(released(), 5);
+}
+
+TEST_F(NamedTextTest, ANameTooLongForItsBufferNamesNoText) {
+    set_message("kept");
+    const std::string prefix(300, 'P'), label(300, 'L');
+    EXPECT_EQ(call_c(kSite, AppendTextResource, put_text(prefix, 0x6000), put_text(label, 0x6200)),
+              1);
+    EXPECT_EQ(message(), "kept");
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(NamedTextTest, LoadingEmptiesTheMessageFirst) {
+    texts["NEWS" + std::string(kTextSeparator) + "WAR"] = "War!";
+    set_message("old text");
+    EXPECT_EQ(call_c(kSite, LoadTextResource, put_text("NEWS", 0x6000), put_text("WAR", 0x6100)),
+              0);
+    EXPECT_EQ(message(), "War!");
+    set_message("old text");
+    call_c(kSite, LoadTextResource, put_text("NEWS", 0x6000), put_text("PEACE", 0x6100));
+    EXPECT_EQ(message(), "");
+}
+
+TEST_F(NamedTextTest, ALeaderTextHasItsTokensReplaced) {
+    texts[std::string(kKingTextPrefix) + kTextSeparator + "GREET"] =
+        std::string("Hail, ") + kTextTokens[0] + " of the " + kTextTokens[1] + ".";
+    param(0, "Ayla");
+    param(1, "Zanovians");
+    set_message("old");
+    const uint16_t sp = cpu.sp;
+    call_c(kSite, LoadKingText, put_text("GREET", 0x6100));
+    EXPECT_EQ(message(), "Hail, Ayla of the Zanovians.");
+    EXPECT_EQ(cpu.sp, sp);
+    EXPECT_EQ(g_site_depth, 0u);
+}
+
+TEST_F(TextResTest, LogicalWidthsBecomePortPixels) {
+    add_double("TruncateStringToWidth");
+    const uint32_t s = put_text("Some long name", 0x6000);
+    for (const auto &[logical, pixels] :
+         {std::pair{100, 160}, std::pair{7, 11}, std::pair{-7, -11}, std::pair{0, 0}}) {
+        call_c(kSite, TruncateStringToLogicalWidth, s, static_cast<int16_t>(logical));
+        ASSERT_FALSE(calls().empty());
+        EXPECT_EQ(calls().back().args, (std::vector<uint32_t>{s, static_cast<uint16_t>(pixels)}));
+    }
 }
 
 }  // namespace textres_test_cpp
