@@ -1,8 +1,17 @@
 // The menu box's subclass procedure: the keys and letters that move the
 // selection, the commands of the choices and of the two buttons, the
 // choices' colours; and the split of a menu text without choices.
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "platform/w16/gdi_obj.h"
+#include "platform/w16/gdi_pal.h"
+#include "platform/w16/kernel_global.h"
+#include "platform/w16/queue.h"
+#include "platform/w16/user_dlg.h"
+#include "platform/w16/w16_clock.h"
+#include "tests/support/screen_png.h"
 
 #include "core/xlat.h"
 #include "platform/w16/user_msg.h"
@@ -157,6 +166,261 @@ TEST_F(MenuBoxTest, ATitleWithoutChoicesIsAsWideAsTheMinimum) {
     EXPECT_EQ(mem_rd16(widest), kMenuRestMinTitleWidth);
     EXPECT_EQ(call_c(kSite, SplitMenuText, put_text("", 0x6000), slots, widest), 0);
     EXPECT_EQ(mem_rd16(widest), 0);
+}
+
+// A whole menu box in the text dialog, with the game's routines of other
+// concerns as doubles: the dialog opened from the generator's template, its
+// items found in client coordinates, widths measured in the port's font, and
+// the key queue played from a script once the menu is up (a frame of the
+// screen is kept then).
+class MenuRunTest : public MenuBoxTest {
+  protected:
+    void SetUp() override {
+        MenuBoxTest::SetUp();
+        load_game_dialogs();
+        g_hGrayBrush = w16_CreateSolidBrush(0xC0C0C0);  // as InitApplication makes it
+        for (int i = 0; i < 30; ++i) g_zanFonts[i] = w16_GetStockObject(kSystemFont);
+        for (const char *name : {"DebugTraceFunction", "SetGameCursor", "UpdateActiveAnimation",
+                                 "SetForeColor", "DrawSunkenFrame3"})
+            add_double(name);
+        add_double("GR_DialogOpen", [this](const uint32_t *args, int) -> uint32_t {
+            templates.push_back(static_cast<int16_t>(args[0]));
+            const uint16_t hdlg = w16_CreateDialog(kInstance, args[0] & 0xFFFF, 0, kDlgProc);
+            if (hdlg == 0) return 1;
+            mem_wr32(args[2], make_port(hdlg, 0x3000));
+            return 0;
+        });
+        add_double("GR_DialogClose", [this](const uint32_t *args, int) {
+            closed_window = WindowPort{args[0]}.window();
+            proc_at_close = static_cast<uint32_t>(w16_wnd_get_long(closed_window, -4));
+            w16_DestroyWindow(closed_window);
+            return 0u;
+        });
+        add_double("GetDItem", [](const uint32_t *args, int) {
+            const uint16_t dlg = WindowPort{args[0]}.window();
+            const uint16_t item = w16_GetDlgItem(dlg, static_cast<int16_t>(args[1]));
+            mem_wr16(args[3], item);
+            if (item != 0) {
+                w16_GetWindowRect(item, args[4]);
+                w16_ScreenToClient(dlg, args[4]);
+                w16_ScreenToClient(dlg, fp_add(args[4], 4));
+            }
+            return 0u;
+        });
+        add_double("GetCStringWidth", [](const uint32_t *args, int) -> uint32_t {
+            const std::string s = text_at(args[0]);
+            return w16_GetTextExtent(WindowPort{g_graf}.dc(), args[0],
+                                     static_cast<int16_t>(s.size())) &
+                   0xFFFF;
+        });
+        add_double("GetPort", [](const uint32_t *args, int) {
+            mem_wr32(args[0], g_graf);
+            return 0u;
+        });
+        for (const char *name : {"SetPort", "SetCurrentPort"})
+            add_double(name, [](const uint32_t *args, int) {
+                g_graf = args[0];
+                return 0u;
+            });
+        add_double("SizeWindow", [](const uint32_t *args, int) {
+            const WindowPort p{args[0]};
+            w16_GetWindowRect(p.window(), p.rect().addr);
+            w16_MoveWindow(p.window(), p.rect().left(), p.rect().top(),
+                           static_cast<int16_t>(args[1]), static_cast<int16_t>(args[2]), 0);
+            w16_GetWindowRect(p.window(), p.rect().addr);
+            return 0u;
+        });
+        add_double("MoveWindowPortTo", [](const uint32_t *args, int) {
+            const WindowPort p{args[0]};
+            w16_GetWindowRect(p.window(), p.rect().addr);
+            return 0u;
+        });
+        add_double("ProcessKeyboardMessage", [this](const uint32_t *, int) {
+            if (++passes == kKeysAfter) {
+                g_keyQueueCount = static_cast<int16_t>(keys.size());
+                frame = screen_copy();
+                const uint16_t dlg = WindowPort{vm_addr(kTextSel, 0x3000)}.window();
+                second_enabled = w16_IsWindowEnabled(w16_GetDlgItem(dlg, 102));
+                dialog_rect = window_rect(WindowPort{vm_addr(kTextSel, 0x3000)}.window());
+                menu_windows.clear();
+                menu_rects.clear();
+                for (int n = 0; n < 24; ++n) {
+                    menu_windows.push_back(g_menuItemWindows[n]);
+                    menu_rects.push_back(window_rect(g_menuItemWindows[n]));
+                }
+            }
+            return 0u;
+        });
+        add_double("GetQueuedKey", [this](const uint32_t *, int) -> uint32_t {
+            if (keys.empty()) return 0;
+            const uint16_t k = keys.front();
+            keys.erase(keys.begin());
+            g_keyQueueCount = static_cast<int16_t>(keys.size());
+            if (k != kSecondButton) return k;
+            // The second button pressed: its command arrives through the queue.
+            w16_queue_post(WindowPort{vm_addr(kTextSel, 0x3000)}.window(), WM_COMMAND, 102, 0);
+            return 0;
+        });
+    }
+    // Shows the text in the text dialog with the keys; the selection.
+    int16_t show(const std::string &text, std::vector<uint16_t> script) {
+        keys = std::move(script);
+        passes = 0;
+        g_keyQueueCount = 0;
+        set_message(text);
+        const uint16_t sp = cpu.sp;
+        const int16_t r = call_c(kSite, ShowTextDialog, g_messageText.addr, 100, 80);
+        EXPECT_EQ(cpu.sp, sp);
+        EXPECT_TRUE(keys.empty()) << "keys left";
+        return r;
+    }
+    static constexpr int kKeysAfter = 40;
+    static constexpr uint16_t kSecondButton = 0xF102;  // a script entry: press button 102
+    int16_t second_enabled = -1;
+    std::vector<uint16_t> keys;
+    int passes = 0;
+    std::vector<int16_t> templates;
+    uint16_t closed_window = 0;
+    uint32_t proc_at_close = 0;
+    std::vector<uint8_t> frame;
+    W16Rect dialog_rect{};
+    std::vector<uint16_t> menu_windows;
+    std::vector<W16Rect> menu_rects;  // their window rectangles then
+};
+
+TEST_F(MenuRunTest, TheKeysChooseAndReturnEnds) {
+    const std::string text = "Title_Alpha_Beta_Gamma";
+    struct Case {
+        std::vector<uint16_t> keys;
+        int16_t selection;
+    };
+    const Case cases[] = {
+        {{'2', 13}, 1}, {{'g', 13}, 2},     {{'G', 13}, 2}, {{13}, 0},
+        {{'8', 13}, 2}, {{27, 'x', 13}, 0},  // Escape and other characters change nothing
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.selection);
+        EXPECT_EQ(show(text, c.keys), c.selection);
+        EXPECT_EQ(g_menuItemCount, 3);
+        EXPECT_EQ(g_menuDialogResult, 1);
+        EXPECT_EQ(g_menuActive, 0);
+        EXPECT_EQ(g_dialogHelpRequested, 0);
+        // The dialog's own procedure is back before the dialog closes.
+        EXPECT_NE(proc_at_close, FR_MenuZSubclassWndProc.address);
+    }
+    EXPECT_EQ(templates, std::vector<int16_t>(std::size(cases), 136));
+}
+
+TEST_F(MenuRunTest, OneShotOptionsHoldForOneMenu) {
+    struct Case {
+        const char *what;
+        int16_t mode, initial, mask;
+        std::string text;
+        std::vector<uint16_t> keys;
+        int16_t selection, help, template_id, second_enabled;
+    };
+    const Case cases[] = {
+        {"help asked", 1, -1, 0, "Q_A_B", {'2', kSecondButton}, 1, 1, 145, 1},
+        {"second disabled", -1, -1, 0, "Q_A_B", {'2', 13}, 1, 0, 145, 0},
+        {"cancel without help", -2, -1, 0, "Q_A_B", {kSecondButton}, 0, 0, 145, 1},
+        // Initial choice 2 with 2 and 3 disabled starts on 4.
+        {"skip disabled", 0, 2, 0x0C, "Q_A_B_C_D_E", {13}, 4, 0, 136, -1},
+        // All from the initial one on disabled: the selection is the count.
+        {"all disabled", 0, 1, 0x0E, "Q_A_B_C_D", {13}, 4, 0, 136, -1},
+        // Letters and digits pass disabled choices.
+        {"keys skip", 0, -1, 0x02, "Q_Ant_Bee_Bat", {'b', 13}, 2, 0, 136, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_dialogMenuMode = c.mode;
+        g_menuInitialSelection = c.initial;
+        g_menuDisabledMask = c.mask;
+        templates.clear();
+        second_enabled = -1;
+        EXPECT_EQ(show(c.text, c.keys), c.selection);
+        EXPECT_EQ(g_dialogHelpRequested, c.help);
+        EXPECT_EQ(templates, std::vector<int16_t>{c.template_id});
+        if (c.second_enabled >= 0) EXPECT_EQ(second_enabled != 0, c.second_enabled != 0);
+        // Back at rest.
+        EXPECT_EQ(g_dialogMenuMode, 0);
+        EXPECT_EQ(g_menuInitialSelection, -1);
+        EXPECT_EQ(g_menuDisabledMask, 0);
+        EXPECT_EQ(g_messagePicture, -1);
+        EXPECT_EQ(g_menuColumns, 1);
+        EXPECT_EQ(g_menuSunkenFrameMode, 0);
+        EXPECT_EQ(g_menuMinTitleWidth, kMenuRestMinTitleWidth);
+        EXPECT_EQ(g_menuFontId, kMenuRestFontId);
+    }
+}
+
+TEST_F(MenuRunTest, SixteenChoicesTakeTwoColumns) {
+    std::string text = "Pick";
+    for (int n = 0; n < 16; ++n) text += "_Choice" + std::to_string(n);
+    EXPECT_EQ(show(text, {13}), 0);
+    ASSERT_EQ(menu_rects.size(), 24u);
+    const W16Rect c0 = menu_rects[0], c1 = menu_rects[1], c2 = menu_rects[2];
+    EXPECT_EQ(c1.top, c0.top);
+    EXPECT_GT(c1.left, c0.right);
+    EXPECT_EQ(c2.left, c0.left);
+    EXPECT_GT(c2.top, c0.top);
+    // Three columns asked for stay three.
+    g_menuColumns = 3;
+    EXPECT_EQ(show(text, {13}), 0);
+    const W16Rect d0 = menu_rects[0], d3 = menu_rects[3];
+    EXPECT_EQ(d3.left, d0.left);
+    EXPECT_GT(d3.top, d0.top);
+}
+
+TEST_F(MenuRunTest, ATextLongerThanTheBufferIsCut) {
+    // The game copied it whole over its frame; the title is cut at 511.
+    std::string long_title(700, 'w');
+    for (size_t i = 7; i < long_title.size(); i += 8) long_title[i] = ' ';
+    int16_t r = 0;
+    EXPECT_NO_THROW(r = show(long_title + "_Yes", {13}));
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(g_menuItemCount, 0);  // "_Yes" lay beyond the cut
+}
+
+TEST_F(MenuRunTest, ADialogThatCannotOpenGivesMinusOne) {
+    add_double("GR_DialogOpen", [](const uint32_t *, int) { return 1u; });
+    EXPECT_EQ(show("Title_A_B", {}), -1);
+    const std::vector<std::string> names = call_names();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "GR_DialogClose"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "SetGameCursor"), 0);  // no menu box
+}
+
+TEST_F(MenuRunTest, WithoutATimerTheMenuWarnsAndRuns) {
+    std::string warned;
+    add_double("ShowErrorMessage", [&](const uint32_t *args, int) {
+        warned = text_at(args[0]);
+        return 1u;
+    });
+    for (uint16_t id = 1; id <= 16; ++id) w16_SetTimer(0, id, 1000, 0);  // every slot taken
+    EXPECT_EQ(show("Title_A_B", {'2', 13}), 1);
+    EXPECT_EQ(warned, kMenuNoTimerWarning);
+}
+
+TEST_F(MenuRunTest, TheMenuShowsItsChoicesAsRadiosUnderTheTitle) {
+    EXPECT_EQ(show("Title_Alpha_Beta_Gamma", {13}), 0);
+    ASSERT_FALSE(frame.empty());
+    // Three choice controls of the radio class, the first marked, ids 500 up.
+    int radios = 0;
+    for (int n = 0; n < 24; ++n) {
+        if (menu_windows[n] == 0) continue;
+        ++radios;
+        EXPECT_EQ(n < 3, true);
+    }
+    EXPECT_EQ(radios, 3);
+    const int32_t left = std::max<int32_t>(dialog_rect.left, 0);
+    const int32_t top = std::max<int32_t>(dialog_rect.top, 0);
+    const int32_t right = std::min<int32_t>(dialog_rect.right, w16_screen_w);
+    const int32_t bottom = std::min<int32_t>(dialog_rect.bottom, w16_screen_h);
+    ASSERT_LT(left, right);
+    ASSERT_LT(top, bottom);
+    const IndexedPicture pic =
+        indexed_picture(frame.data() + top * w16_screen_w + left, right - left, bottom - top,
+                        w16_screen_w, w16_system_rgb());
+    EXPECT_TRUE(matches_golden(pic, std::string(ZAN_GAME_GOLDEN_DIR) + "/menubox.png"));
 }
 
 }  // namespace menubox_test_cpp
