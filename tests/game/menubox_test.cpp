@@ -381,6 +381,117 @@ TEST_F(MenuRunTest, ATextLongerThanTheBufferIsCut) {
     EXPECT_EQ(g_menuItemCount, 0);  // "_Yes" lay beyond the cut
 }
 
+// Pictures at the left: a strip of the report pictures (0..2) or an
+// advisor's portrait in a port of the menu's own (3..6), with its caption.
+TEST_F(MenuRunTest, PicturesAndTheirCaptions) {
+    for (int v = 0; v < 7; ++v) {
+        g_messagePictureCaptions[v] =
+            put_text("Caption " + std::to_string(v), static_cast<uint16_t>(0x7000 + 0x20 * v));
+    }
+    struct Seen {
+        uint32_t picture_port = 0;
+        std::vector<int16_t> source, dest;
+        int16_t client_h = 0;
+        std::string caption;
+        std::vector<int16_t> portrait_rect;
+        std::vector<uint32_t> portrait;  // advisor, x, y
+        int closed = 0;
+    } seen;
+    const auto rect_of = [](uint32_t r) {
+        std::vector<int16_t> v;
+        for (int i = 0; i < 4; ++i) v.push_back(static_cast<int16_t>(mem_rd16(fp_add(r, 2 * i))));
+        return v;
+    };
+    add_double("AnimatePaletteFromGrPort");
+    add_double("SetGrPort");
+    add_double("CopyPortToWindow", [&](const uint32_t *args, int) {
+        seen.picture_port = args[0];
+        seen.source = rect_of(args[2]);
+        seen.dest = rect_of(args[3]);
+        const uint32_t client = scratch(0x4900);
+        w16_GetClientRect(WindowPort{args[1]}.window(), client);
+        seen.client_h = static_cast<int16_t>(mem_rd16(fp_add(client, 6)));
+        return 0u;
+    });
+    add_double("DrawTextInRect", [&](const uint32_t *args, int) {
+        seen.caption = text_at(args[0]);
+        return 0u;
+    });
+    add_double("GetPortTextHeight", [](const uint32_t *, int) { return 14u; });
+    add_double("GR_PortOpen", [&](const uint32_t *args, int) {
+        seen.portrait_rect = rect_of(args[1]);
+        return 0u;
+    });
+    add_double("DrawAdvisorPortrait", [&](const uint32_t *args, int) {
+        seen.portrait = {args[1], args[2], args[3]};
+        return 0u;
+    });
+    add_double("GR_PortClose", [&](const uint32_t *, int) {
+        ++seen.closed;
+        return 0u;
+    });
+    struct Case {
+        int16_t picture;
+        std::vector<int16_t> source;
+        bool own_port;
+    };
+    const Case cases[] = {
+        {0, {0, 0, 81, 116}, false},
+        {2, {162, 0, 243, 116}, false},
+        {3, {0, 0, 59, 102}, true},
+        {6, {0, 0, 59, 102}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.picture);
+        seen = Seen{};
+        g_messagePicture = c.picture;
+        EXPECT_EQ(show("Title_A_B", {13}), 0);
+        EXPECT_EQ(g_messagePicture, -1);
+        EXPECT_EQ(seen.source, c.source);
+        const int16_t w = c.source[2] - c.source[0], h = c.source[3] - c.source[1];
+        const int16_t y = static_cast<int16_t>((seen.client_h - h) / 2);
+        EXPECT_EQ(seen.dest, (std::vector<int16_t>{0, y, w, static_cast<int16_t>(y + h)}));
+        EXPECT_GE(seen.client_h, h);  // the dialog grew to hold the picture
+        EXPECT_EQ(seen.caption, "Caption " + std::to_string(c.picture));
+        if (c.own_port) {
+            EXPECT_NE(seen.picture_port, g_reportPicturesPort.addr);
+            EXPECT_EQ(seen.portrait_rect, (std::vector<int16_t>{0, 0, 59, 102}));
+            EXPECT_EQ(seen.portrait, (std::vector<uint32_t>{uint32_t(c.picture - 3), 3, 3}));
+            EXPECT_EQ(seen.closed, 1);
+        } else {
+            EXPECT_EQ(seen.picture_port, g_reportPicturesPort.addr);
+            EXPECT_TRUE(seen.portrait.empty());
+            EXPECT_EQ(seen.closed, 0);
+        }
+    }
+}
+
+TEST_F(MenuRunTest, SplittingStopsAtTheTwentyFourthChoice) {
+    std::string text = "T";
+    for (int n = 0; n < 26; ++n) text += "_C" + std::string(static_cast<size_t>(n % 5 + 1), 'w');
+    const uint32_t at = put_text(text, 0x6000);
+    const uint32_t slots = scratch(0x4000);
+    const uint32_t widest = scratch(0x4100);
+    g_graf = make_port(dialog, 0x3000);
+    EXPECT_EQ(call_c(kSite, SplitMenuText, at, slots, widest), 24);
+    EXPECT_EQ(text_at(at), "T");
+    EXPECT_EQ(text_at(mem_rd32(slots)), "Cw");
+    EXPECT_EQ(text_at(mem_rd32(fp_add(slots, 4 * 22))), "Cwww");
+    // The 24th keeps the rest of the text, unsplit.
+    EXPECT_EQ(text_at(mem_rd32(fp_add(slots, 4 * 23))), "Cwwww_Cwwwww_Cw");
+    const std::vector<std::string> names = call_names();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "GetCStringWidth"), 23);
+    // The widest measured choice, above the minimum of a title.
+    const uint32_t probe = put_text("Cwwwww", 0x5000);
+    const uint16_t widest_choice =
+        static_cast<uint16_t>(w16_GetTextExtent(WindowPort{g_graf}.dc(), probe, 6));
+    EXPECT_EQ(mem_rd16(widest), std::max<uint16_t>(widest_choice, kMenuRestMinTitleWidth));
+    // An empty title does not count.
+    EXPECT_EQ(call_c(kSite, SplitMenuText, put_text("_Cw", 0x6000), slots, widest), 1);
+    EXPECT_EQ(mem_rd16(widest),
+              static_cast<uint16_t>(w16_GetTextExtent(WindowPort{g_graf}.dc(), probe, 2)));
+}
+
 TEST_F(MenuRunTest, ADialogThatCannotOpenGivesMinusOne) {
     add_double("GR_DialogOpen", [](const uint32_t *, int) { return 1u; });
     EXPECT_EQ(show("Title_A_B", {}), -1);
