@@ -114,6 +114,24 @@ uint32_t ctl_handled() {
     return dxax(uint32_t{0});
 }
 
+// The procedure of every control: WM_CREATE sets the words, WM_PAINT paints
+// with paint(hdc); the class's own messages go to own(message), which says
+// whether it handled them (answer 0); the rest to DefWindowProc.
+template <const FrameRecord &R, typename Paint, typename Own>
+uint32_t ctl_proc(const FrameGuard &f, uint16_t hwnd, uint16_t message, uint16_t wparam,
+                  uint32_t lparam, Paint paint, Own own) {
+    if (message == win16::WM_CREATE) {
+        ctl_words_from_style<R>(hwnd, lparam);
+        return ctl_handled();
+    }
+    if (message == win16::WM_PAINT) {
+        ctl_paint<R>(f, hwnd, paint);
+        return ctl_handled();
+    }
+    if (own(message)) return ctl_handled();
+    return ctl_default<R>(hwnd, message, wparam, lparam);
+}
+
 // The colours and mode a paint routine restores.
 struct SavedDcLook {
     int16_t mode;
@@ -341,31 +359,25 @@ uint32_t RandomRadioProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_
                          uint32_t lparam) {
     FrameGuard f(FR_RandomRadioProc, site);
     constexpr const FrameRecord &R = FR_RandomRadioProc;
-    switch (message) {
-        case win16::WM_CREATE:
-            ctl_words_from_style<R>(hwnd, lparam);
-            return ctl_handled();
-        case win16::WM_PAINT:
-            ctl_paint<R>(f, hwnd, [&](uint16_t hdc) {
-                stmt(st(R, 9));
-                const bool enabled = call_pascal(after(st(R, 9)), API_IsWindowEnabled, hwnd) != 0;
-                call_c(after(st(R, 9), FR_PaintRandomRadio), PaintRandomRadio, hwnd, hdc,
-                       enabled ? kCtlEnabledText : kCtlDisabledText);
-            });
-            return ctl_handled();
-        case win16::WM_LBUTTONUP:
+    const auto paint = [&](uint16_t hdc) {
+        stmt(st(R, 9));
+        const bool enabled = call_pascal(after(st(R, 9)), API_IsWindowEnabled, hwnd) != 0;
+        call_c(after(st(R, 9), FR_PaintRandomRadio), PaintRandomRadio, hwnd, hdc,
+               enabled ? kCtlEnabledText : kCtlDisabledText);
+    };
+    const auto own = [&](uint16_t m) {
+        if (m == win16::WM_LBUTTONUP) {
             ctl_clicked<R>(hwnd);
-            return ctl_handled();
-        case win16::WM_LBUTTONDBLCLK: {
-            ctl_clicked<R>(hwnd);
-            stmt(st(R, 12));
-            const uint16_t parent = call_pascal(after(st(R, 12)), API_GetParent, hwnd);
-            call_pascal(after(st(R, 12)), API_SendMessage, parent, win16::WM_COMMAND, kCtlIdOk, 0);
-            return ctl_handled();
+            return true;
         }
-        default:
-            return ctl_default<R>(hwnd, message, wparam, lparam);
-    }
+        if (m != win16::WM_LBUTTONDBLCLK) return false;
+        ctl_clicked<R>(hwnd);
+        stmt(st(R, 12));
+        const uint16_t parent = call_pascal(after(st(R, 12)), API_GetParent, hwnd);
+        call_pascal(after(st(R, 12)), API_SendMessage, parent, win16::WM_COMMAND, kCtlIdOk, 0);
+        return true;
+    };
+    return ctl_proc<R>(f, hwnd, message, wparam, lparam, paint, own);
 }
 
 // 1058:081A RandomStaticProc
@@ -373,22 +385,16 @@ uint32_t RandomStaticProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16
                           uint32_t lparam) {
     FrameGuard f(FR_RandomStaticProc, site);
     constexpr const FrameRecord &R = FR_RandomStaticProc;
-    switch (message) {
-        case win16::WM_CREATE:
-            ctl_words_from_style<R>(hwnd, lparam);
-            return ctl_handled();
-        case win16::WM_PAINT:
-            ctl_paint<R>(f, hwnd, [&](uint16_t hdc) {
-                stmt(st(R, 9));
-                call_c(after(st(R, 9), FR_PaintRandomStatic), PaintRandomStatic, hwnd, hdc);
-            });
-            return ctl_handled();
-        case win16::WM_LBUTTONUP:
-            ctl_clicked<R>(hwnd);
-            return ctl_handled();
-        default:
-            return ctl_default<R>(hwnd, message, wparam, lparam);
-    }
+    const auto paint = [&](uint16_t hdc) {
+        stmt(st(R, 9));
+        call_c(after(st(R, 9), FR_PaintRandomStatic), PaintRandomStatic, hwnd, hdc);
+    };
+    const auto own = [&](uint16_t m) {
+        if (m != win16::WM_LBUTTONUP) return false;
+        ctl_clicked<R>(hwnd);
+        return true;
+    };
+    return ctl_proc<R>(f, hwnd, message, wparam, lparam, paint, own);
 }
 
 // 1058:0921 RandomUserProc
@@ -396,19 +402,11 @@ uint32_t RandomUserProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t
                         uint32_t lparam) {
     FrameGuard f(FR_RandomUserProc, site);
     constexpr const FrameRecord &R = FR_RandomUserProc;
-    switch (message) {
-        case win16::WM_CREATE:
-            ctl_words_from_style<R>(hwnd, lparam);
-            return ctl_handled();
-        case win16::WM_PAINT:
-            ctl_paint<R>(f, hwnd, [&](uint16_t hdc) {
-                stmt(st(R, 9));
-                call_c(after(st(R, 9), FR_PaintRandomUser), PaintRandomUser, hwnd, hdc);
-            });
-            return ctl_handled();
-        default:
-            return ctl_default<R>(hwnd, message, wparam, lparam);
-    }
+    const auto paint = [&](uint16_t hdc) {
+        stmt(st(R, 9));
+        call_c(after(st(R, 9), FR_PaintRandomUser), PaintRandomUser, hwnd, hdc);
+    };
+    return ctl_proc<R>(f, hwnd, message, wparam, lparam, paint, [](uint16_t) { return false; });
 }
 
 // 1058:09F6 RegionProc: tells its parent of the mouse over it, and of a click
@@ -417,44 +415,42 @@ uint32_t RegionProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wpa
                     uint32_t lparam) {
     FrameGuard f(FR_RegionProc, site);
     constexpr const FrameRecord &R = FR_RegionProc;
-    switch (message) {
-        case win16::WM_CREATE:
-            ctl_words_from_style<R>(hwnd, lparam);
-            return ctl_handled();
-        case win16::WM_PAINT:
-            ctl_paint<R>(f, hwnd, [&](uint16_t hdc) {
-                stmt(st(R, 9));
-                call_c(after(st(R, 9), FR_PaintRegion), PaintRegion, hwnd, hdc);
-            });
-            return ctl_handled();
-        case win16::WM_MOUSEMOVE: {
-            stmt(st(R, 12));
-            const uint16_t parent = call_pascal(after(st(R, 12)), API_GetParent, hwnd);
-            const uint16_t id = u16(call_pascal(after(st(R, 12)), API_GetDlgCtrlID, hwnd));
-            call_pascal(after(st(R, 12)), API_SendMessage, parent, kCtlMsgRegionHover, id, 0);
-            return ctl_handled();
-        }
-        case win16::WM_LBUTTONDOWN:
-            stmt(st(R, 13));
-            g_regionPressed = 1;
-            g_regionPressedHwnd = hwnd;
-            return ctl_handled();
-        case win16::WM_LBUTTONUP: {
-            stmt(st(R, 14));
-            if (g_regionPressed != 0 && g_regionPressedHwnd == hwnd) {
-                stmt(st(R, 15));
-                const uint16_t parent = call_pascal(after(st(R, 15)), API_GetParent, hwnd);
-                const uint16_t id = u16(call_pascal(after(st(R, 15)), API_GetDlgCtrlID, hwnd));
-                call_pascal(after(st(R, 15)), API_SendMessage, parent, win16::WM_COMMAND, id, 0);
+    const auto paint = [&](uint16_t hdc) {
+        stmt(st(R, 9));
+        call_c(after(st(R, 9), FR_PaintRegion), PaintRegion, hwnd, hdc);
+    };
+    const auto own = [&](uint16_t m) {
+        switch (m) {
+            case win16::WM_MOUSEMOVE: {
+                stmt(st(R, 12));
+                const uint16_t parent = call_pascal(after(st(R, 12)), API_GetParent, hwnd);
+                const uint16_t id = u16(call_pascal(after(st(R, 12)), API_GetDlgCtrlID, hwnd));
+                call_pascal(after(st(R, 12)), API_SendMessage, parent, kCtlMsgRegionHover, id, 0);
+                return true;
             }
-            stmt(st(R, 16));
-            g_regionPressed = 0;
-            g_regionPressedHwnd = 0;
-            return ctl_handled();
+            case win16::WM_LBUTTONDOWN:
+                stmt(st(R, 13));
+                g_regionPressed = 1;
+                g_regionPressedHwnd = hwnd;
+                return true;
+            case win16::WM_LBUTTONUP:
+                stmt(st(R, 14));
+                if (g_regionPressed != 0 && g_regionPressedHwnd == hwnd) {
+                    stmt(st(R, 15));
+                    const uint16_t parent = call_pascal(after(st(R, 15)), API_GetParent, hwnd);
+                    const uint16_t id = u16(call_pascal(after(st(R, 15)), API_GetDlgCtrlID, hwnd));
+                    call_pascal(after(st(R, 15)), API_SendMessage, parent, win16::WM_COMMAND, id,
+                                0);
+                }
+                stmt(st(R, 16));
+                g_regionPressed = 0;
+                g_regionPressedHwnd = 0;
+                return true;
+            default:
+                return false;
         }
-        default:
-            return ctl_default<R>(hwnd, message, wparam, lparam);
-    }
+    };
+    return ctl_proc<R>(f, hwnd, message, wparam, lparam, paint, own);
 }
 
 // 1058:0000 PaintRandomRadio: the diamond mark, bevelled as checked or not,
