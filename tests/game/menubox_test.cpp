@@ -192,6 +192,7 @@ class MenuRunTest : public MenuBoxTest {
         });
         add_double("GR_DialogClose", [this](const uint32_t *args, int) {
             closed_window = WindowPort{args[0]}.window();
+            timer_at_close = dialog_timer(closed_window) != nullptr;
             proc_at_close = static_cast<uint32_t>(w16_wnd_get_long(closed_window, -4));
             w16_DestroyWindow(closed_window);
             return 0u;
@@ -236,11 +237,16 @@ class MenuRunTest : public MenuBoxTest {
             return 0u;
         });
         add_double("ProcessKeyboardMessage", [this](const uint32_t *, int) {
-            if (++passes == kKeysAfter) {
+            if (++passes == keys_after) {
                 g_keyQueueCount = static_cast<int16_t>(keys.size());
                 frame = screen_copy();
                 const uint16_t dlg = WindowPort{vm_addr(kTextSel, 0x3000)}.window();
                 second_enabled = w16_IsWindowEnabled(w16_GetDlgItem(dlg, 102));
+                const W16Timer *t = dialog_timer(dlg);
+                timer_period = t != nullptr && t->proc == 0 ? t->period_ticks : 0;
+                title_control = w16_GetDlgItem(dlg, 400);
+                dialog_height = window_rect(dlg).bottom - window_rect(dlg).top;
+                button_top = window_rect(w16_GetDlgItem(dlg, 101)).top;
                 dialog_rect = window_rect(WindowPort{vm_addr(kTextSel, 0x3000)}.window());
                 menu_windows.clear();
                 menu_rects.clear();
@@ -266,6 +272,10 @@ class MenuRunTest : public MenuBoxTest {
     int16_t show(const std::string &text, std::vector<uint16_t> script) {
         keys = std::move(script);
         passes = 0;
+        // The menu loop drops what is not its dialog's: a window that waits
+        // to be painted would hold its timer messages back (the game's main
+        // windows are repainted after every text dialog).
+        pump_paints();
         g_keyQueueCount = 0;
         set_message(text);
         const uint16_t sp = cpu.sp;
@@ -274,7 +284,18 @@ class MenuRunTest : public MenuBoxTest {
         EXPECT_TRUE(keys.empty()) << "keys left";
         return r;
     }
-    static constexpr int kKeysAfter = 40;
+    // The menu's timer 2 of the dialog, or null.
+    static const W16Timer *dialog_timer(uint16_t dlg) {
+        for (const W16Timer &t : g_timers)
+            if (t.in_use != 0 && t.hwnd == dlg && t.id == 2) return &t;
+        return nullptr;
+    }
+    int keys_after = 40;  // loop passes before the script's keys come
+    uint32_t timer_period = 0;
+    bool timer_at_close = false;
+    uint16_t title_control = 0;
+    int32_t dialog_height = 0;
+    int32_t button_top = 0;
     static constexpr uint16_t kSecondButton = 0xF102;  // a script entry: press button 102
     int16_t second_enabled = -1;
     std::vector<uint16_t> keys;
@@ -490,6 +511,70 @@ TEST_F(MenuRunTest, SplittingStopsAtTheTwentyFourthChoice) {
     EXPECT_EQ(call_c(kSite, SplitMenuText, put_text("_Cw", 0x6000), slots, widest), 1);
     EXPECT_EQ(mem_rd16(widest),
               static_cast<uint16_t>(w16_GetTextExtent(WindowPort{g_graf}.dc(), probe, 2)));
+}
+
+TEST_F(MenuRunTest, TheTimerRunsForTheMenuOnly) {
+    EXPECT_EQ(show("Title_A_B", {13}), 0);
+    EXPECT_EQ(timer_period, w16_timer_period_ticks(100));
+    EXPECT_FALSE(timer_at_close);
+    // Its messages animate; a speaking leader too, with 12-pixel rows.
+    add_double("AnimateLeaderPortrait");
+    const size_t before = calls().size();
+    g_leaderMood = 2;
+    keys_after = 400;  // time for a few timer messages
+    EXPECT_EQ(show("Title_A_B", {13}), 0);
+    int animated = 0, leader = 0;
+    for (size_t i = before; i < calls().size(); ++i) {
+        animated += calls()[i].name == "UpdateActiveAnimation";
+        leader += calls()[i].name == "AnimateLeaderPortrait";
+    }
+    EXPECT_GT(animated, 0);
+    EXPECT_EQ(leader, animated);
+    g_leaderMood = -1;
+}
+
+TEST_F(MenuRunTest, AnEmptyTitleLosesARowAndTheTitleControl) {
+    EXPECT_EQ(show("Title_A_B", {13}), 0);
+    ASSERT_NE(title_control, 0);
+    const int32_t height = dialog_height, top = button_top;
+    EXPECT_EQ(show("_A_B", {13}), 0);
+    EXPECT_EQ(title_control, 0);
+    EXPECT_LT(dialog_height, height);
+    EXPECT_LT(button_top, top);
+}
+
+TEST_F(MenuRunTest, InListModeThePartsAreDrawnAsLines) {
+    std::vector<std::string> drawn;
+    add_double("DrawTextInRect", [&](const uint32_t *args, int) {
+        drawn.push_back(text_at(args[0]));
+        return 0u;
+    });
+    g_messageUnderscoreAsList = 1;
+    EXPECT_EQ(show("Report_First line_Second line", {13}), 0);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"First line", "Second line"}));
+    for (uint16_t w : menu_windows) EXPECT_EQ(w, 0);  // no choice controls
+    EXPECT_EQ(g_messageUnderscoreAsList, 0);
+}
+
+TEST_F(MenuRunTest, TheSunkenFrameIsDrawnInsideTheClientArea) {
+    std::vector<std::vector<int16_t>> frames;
+    add_double("DrawSunkenFrame3", [&](const uint32_t *args, int) {
+        std::vector<int16_t> r;
+        for (int i = 0; i < 4; ++i)
+            r.push_back(static_cast<int16_t>(mem_rd16(fp_add(args[0], 2 * i))));
+        frames.push_back(r);
+        return 0u;
+    });
+    g_menuSunkenFrameMode = 1;
+    EXPECT_EQ(show("Title_A_B", {13}), 0);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames[0][0], 3);
+    EXPECT_EQ(frames[0][1], 3);
+    EXPECT_GT(frames[0][2], 3);
+    EXPECT_GT(frames[0][3], 3);
+    // Every frame drawn is the same rectangle.
+    for (const auto &r : frames) EXPECT_EQ(r, frames[0]);
+    EXPECT_EQ(g_menuSunkenFrameMode, 0);
 }
 
 TEST_F(MenuRunTest, ADialogThatCannotOpenGivesMinusOne) {
