@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/w16/gdi_dc.h"
 #include "platform/w16/gdi_obj.h"
 #include "platform/w16/gdi_pal.h"
 #include "platform/w16/kernel_global.h"
@@ -156,6 +157,38 @@ TEST_F(MenuBoxTest, ChoicesAreGreyWhenDisabled) {
         EXPECT_EQ(w16_dc(dc)->bk_colour, 0xC0C0C0u);
         EXPECT_EQ(w16_dc(dc)->bk_mode, 2);
     }
+}
+
+// The dialog's paint: the backdrop port copied whole to its top-left, or
+// the paint rectangle filled grey without one.
+TEST_F(MenuBoxTest, TheDialogPaintsItsBackdropOrGrey) {
+    g_hGrayBrush = w16_CreateSolidBrush(0xC0C0C0);
+    const uint16_t mem = w16_CreateCompatibleDC(0);
+    const uint16_t bm = w16_CreateBitmap(50, 30, 1, 8, 0);
+    w16_SelectObject(mem, bm);
+    GdiObject *o = w16_obj_kind(bm, kGdiBitmap);
+    const uint8_t red = slot(0x0000FF);
+    std::fill(o->bitmap.pixels, o->bitmap.pixels + 50 * 30, red);
+    const uint32_t backdrop = vm_addr(kTextSel, 0x3800);
+    mem_fill(backdrop, 0, GrPort::kSize);
+    const GrPort g{backdrop};
+    g.width() = 50;
+    g.height() = 30;
+    g.dc() = mem;
+    const auto paint = [&] {
+        w16_InvalidateRect(dialog, 0, 1);
+        EXPECT_EQ(send(WM_PAINT, 0), 0u);
+    };
+    g_dialogBackdropPort = backdrop;
+    paint();
+    EXPECT_EQ(screen_at(20 + 0, 20 + 0), red);
+    EXPECT_EQ(screen_at(20 + 49, 20 + 29), red);
+    EXPECT_NE(screen_at(20 + 50, 20 + 30), red);
+    g_dialogBackdropPort = 0;
+    paint();
+    EXPECT_EQ(screen_at(20 + 0, 20 + 0), slot(0xC0C0C0));
+    EXPECT_EQ(screen_at(20 + 100, 20 + 100), slot(0xC0C0C0));
+    EXPECT_EQ(send(WM_ERASEBKGND, 0), 0u);
 }
 
 TEST_F(MenuBoxTest, ATitleWithoutChoicesIsAsWideAsTheMinimum) {
