@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "core/xlat.h"
-#include "platform/w16/gdi_dc.h"
-#include "platform/w16/gdi_obj.h"
-#include "platform/w16/gdi_pal.h"
-#include "platform/w16/user_msg.h"
+#include "platform/w16/gdi/gdi_dc.h"
+#include "platform/w16/gdi/gdi_obj.h"
+#include "platform/w16/gdi/gdi_pal.h"
+#include "platform/w16/user/user_msg.h"
 #include "tests/game/shell_kit.h"
 #include "tests/support/screen_png.h"
 

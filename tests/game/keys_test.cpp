@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "core/xlat.h"
-#include "platform/w16/queue.h"
-#include "platform/w16/w16_clock.h"
+#include "platform/w16/kernel/w16_clock.h"
+#include "platform/w16/user/queue.h"
 #include "tests/game/shell_kit.h"
 
 namespace keys_test_cpp {

@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/w16/gdi_dc.h"
-#include "platform/w16/gdi_obj.h"
-#include "platform/w16/gdi_pal.h"
-#include "platform/w16/kernel_global.h"
-#include "platform/w16/queue.h"
-#include "platform/w16/user_dlg.h"
-#include "platform/w16/w16_clock.h"
+#include "platform/w16/gdi/gdi_dc.h"
+#include "platform/w16/gdi/gdi_obj.h"
+#include "platform/w16/gdi/gdi_pal.h"
+#include "platform/w16/kernel/kernel_global.h"
+#include "platform/w16/kernel/w16_clock.h"
+#include "platform/w16/user/queue.h"
+#include "platform/w16/user/user_dlg.h"
 #include "tests/support/screen_png.h"
 
 #include "core/xlat.h"
-#include "platform/w16/user_msg.h"
+#include "platform/w16/user/user_msg.h"
 #include "tests/game/shell_kit.h"
 
 namespace menubox_test_cpp {

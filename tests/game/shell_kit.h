@@ -16,7 +16,7 @@
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
-#include "platform/w16/ne_loader.h"
+#include "platform/vm/ne_loader.h"
 #include "tests/fixtures/game_data/shell_data.h"
 #include "tests/game/game_test.h"
 #include "tests/w16/gdi_kit.h"

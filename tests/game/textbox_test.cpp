@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/xlat.h"
-#include "platform/w16/gdi_font.h"
-#include "platform/w16/kernel_global.h"
+#include "platform/w16/gdi/gdi_font.h"
+#include "platform/w16/kernel/kernel_global.h"
 #include "tests/game/shell_kit.h"
 
 namespace textbox_test_cpp {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/w16/kernel_global.h"
-#include "platform/w16/vm_frame.h"
+#include "platform/vm/vm_frame.h"
+#include "platform/w16/kernel/kernel_global.h"
 
 #include "core/xlat.h"
-#include "platform/w16/user_msg.h"
+#include "platform/w16/user/user_msg.h"
 #include "tests/game/shell_kit.h"
 
 namespace textres_test_cpp {
