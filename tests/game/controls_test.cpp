@@ -9,7 +9,7 @@
 #include "platform/w16/gdi/gdi_obj.h"
 #include "platform/w16/gdi/gdi_pal.h"
 #include "platform/w16/user/user_msg.h"
-#include "tests/game/shell_kit.h"
+#include "tests/game/box_kit.h"
 #include "tests/support/screen_png.h"
 
 namespace controls_test_cpp {
@@ -29,10 +29,10 @@ int live_gdi_objects() {
     return n;
 }
 
-class ControlsTest : public ShellTest {
+class ControlsTest : public BoxTest {
   protected:
     void SetUp() override {
-        ShellTest::SetUp();
+        BoxTest::SetUp();
         g_hInstance = kInstance;
         ASSERT_EQ(call_c(kSite, RegisterRandomControlClasses, kInstance), 1);
         parent = add_window({20, 20, 300, 200});

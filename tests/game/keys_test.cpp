@@ -6,13 +6,13 @@
 #include "core/xlat.h"
 #include "platform/w16/kernel/w16_clock.h"
 #include "platform/w16/user/queue.h"
-#include "tests/game/shell_kit.h"
+#include "tests/game/box_kit.h"
 
 namespace keys_test_cpp {
 
 using namespace gv;
 
-class KeysTest : public ShellTest {};
+class KeysTest : public BoxTest {};
 
 TEST_F(KeysTest, NavigationKeysBecomeKeypadDigitsInAlOnly) {
     const std::pair<int16_t, char> cases[] =

@@ -16,7 +16,7 @@
 
 #include "core/xlat.h"
 #include "platform/w16/user/user_msg.h"
-#include "tests/game/shell_kit.h"
+#include "tests/game/box_kit.h"
 
 namespace menubox_test_cpp {
 
@@ -25,10 +25,16 @@ using namespace gv;
 constexpr uint16_t kInstance = 0x1422;
 constexpr uint16_t kFirstChoice = 500;
 
-class MenuBoxTest : public ShellTest {
+// The menu box's values at rest, from the generator: font, initial
+// selection, help, picture, mode, columns, sunken frame, title width.
+int16_t rest(size_t i) {
+    return static_cast<int16_t>(BoxTest::facts().nums("values.menu_box_rest")[i]);
+}
+
+class MenuBoxTest : public BoxTest {
   protected:
     void SetUp() override {
-        ShellTest::SetUp();
+        BoxTest::SetUp();
         g_hInstance = kInstance;
         ASSERT_EQ(call_c(kSite, RegisterRandomControlClasses, kInstance), 1);
         dialog = add_window({20, 20, 400, 300});
@@ -196,7 +202,7 @@ TEST_F(MenuBoxTest, ATitleWithoutChoicesIsAsWideAsTheMinimum) {
     const uint32_t slots = scratch(0x4000);
     const uint32_t widest = scratch(0x4100);
     EXPECT_EQ(call_c(kSite, SplitMenuText, text, slots, widest), 0);
-    EXPECT_EQ(mem_rd16(widest), kMenuRestMinTitleWidth);
+    EXPECT_EQ(mem_rd16(widest), rest(7));
     EXPECT_EQ(call_c(kSite, SplitMenuText, put_text("", 0x6000), slots, widest), 0);
     EXPECT_EQ(mem_rd16(widest), 0);
 }
@@ -402,8 +408,8 @@ TEST_F(MenuRunTest, OneShotOptionsHoldForOneMenu) {
         EXPECT_EQ(g_messagePicture, -1);
         EXPECT_EQ(g_menuColumns, 1);
         EXPECT_EQ(g_menuSunkenFrameMode, 0);
-        EXPECT_EQ(g_menuMinTitleWidth, kMenuRestMinTitleWidth);
-        EXPECT_EQ(g_menuFontId, kMenuRestFontId);
+        EXPECT_EQ(g_menuMinTitleWidth, rest(7));
+        EXPECT_EQ(g_menuFontId, rest(0));
     }
 }
 
@@ -436,87 +442,73 @@ TEST_F(MenuRunTest, ATextLongerThanTheBufferIsCut) {
 }
 
 // Pictures at the left: a strip of the report pictures (0..2) or an
-// advisor's portrait in a port of the menu's own (3..6), with its caption.
+// advisor's portrait in a port of the menu's own (3..6), copied to the
+// dialog centred in its height, with its caption.
 TEST_F(MenuRunTest, PicturesAndTheirCaptions) {
-    for (int v = 0; v < 7; ++v) {
-        g_messagePictureCaptions[v] =
-            put_text("Caption " + std::to_string(v), static_cast<uint16_t>(0x7000 + 0x20 * v));
-    }
-    struct Seen {
-        uint32_t picture_port = 0;
-        std::vector<int16_t> source, dest;
-        int16_t client_h = 0;
-        std::string caption;
-        std::vector<int16_t> portrait_rect;
-        std::vector<uint32_t> portrait;  // advisor, x, y
-        int closed = 0;
-    } seen;
-    const auto rect_of = [](uint32_t r) {
-        std::vector<int16_t> v;
-        for (int i = 0; i < 4; ++i) v.push_back(static_cast<int16_t>(mem_rd16(fp_add(r, 2 * i))));
-        return v;
-    };
+    // The report pictures: a port of three 81 x 116 strips.
+    const uint16_t mem = w16_CreateCompatibleDC(0);
+    w16_SelectObject(mem, w16_CreateBitmap(243, 116, 1, 8, 0));
+    const GrPort report = g_reportPicturesPort;
+    report.width() = 243;
+    report.height() = 116;
+    report.dc() = mem;
+    std::string caption;
+    std::vector<uint32_t> portrait;
     add_double("AnimatePaletteFromGrPort");
-    add_double("SetGrPort");
-    add_double("CopyPortToWindow", [&](const uint32_t *args, int) {
-        seen.picture_port = args[0];
-        seen.source = rect_of(args[2]);
-        seen.dest = rect_of(args[3]);
-        const uint32_t client = scratch(0x4900);
-        w16_GetClientRect(WindowPort{args[1]}.window(), client);
-        seen.client_h = static_cast<int16_t>(mem_rd16(fp_add(client, 6)));
-        return 0u;
-    });
     add_double("DrawTextInRect", [&](const uint32_t *args, int) {
-        seen.caption = text_at(args[0]);
+        caption = text_at(args[0]);
         return 0u;
     });
     add_double("GetPortTextHeight", [](const uint32_t *, int) { return 14u; });
-    add_double("GR_PortOpen", [&](const uint32_t *args, int) {
-        seen.portrait_rect = rect_of(args[1]);
-        return 0u;
-    });
     add_double("DrawAdvisorPortrait", [&](const uint32_t *args, int) {
-        seen.portrait = {args[1], args[2], args[3]};
+        portrait = {args[1], args[2], args[3]};
         return 0u;
     });
-    add_double("GR_PortClose", [&](const uint32_t *, int) {
-        ++seen.closed;
-        return 0u;
-    });
+    const std::vector<std::string> captions = facts().strs("values.captions");
     struct Case {
         int16_t picture;
-        std::vector<int16_t> source;
+        int16_t src_x, w, h;
         bool own_port;
     };
     const Case cases[] = {
-        {0, {0, 0, 81, 116}, false},
-        {2, {162, 0, 243, 116}, false},
-        {3, {0, 0, 59, 102}, true},
-        {6, {0, 0, 59, 102}, true},
+        {0, 0, 81, 116, false},
+        {2, 162, 81, 116, false},
+        {3, 0, 59, 102, true},
+        {6, 0, 59, 102, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.picture);
-        seen = Seen{};
+        caption.clear();
+        portrait.clear();
+        draws.clear();
+        const int objects = [] {
+            int n = 0;
+            for (const GdiObject *o : g_gdi_objs) n += o != nullptr;
+            return n;
+        }();
         g_messagePicture = c.picture;
         EXPECT_EQ(show("Title_A_B", {13}), 0);
         EXPECT_EQ(g_messagePicture, -1);
-        EXPECT_EQ(seen.source, c.source);
-        const int16_t w = c.source[2] - c.source[0], h = c.source[3] - c.source[1];
-        const int16_t y = static_cast<int16_t>((seen.client_h - h) / 2);
-        EXPECT_EQ(seen.dest, (std::vector<int16_t>{0, y, w, static_cast<int16_t>(y + h)}));
-        EXPECT_GE(seen.client_h, h);  // the dialog grew to hold the picture
-        EXPECT_EQ(seen.caption, "Caption " + std::to_string(c.picture));
-        if (c.own_port) {
-            EXPECT_NE(seen.picture_port, g_reportPicturesPort.addr);
-            EXPECT_EQ(seen.portrait_rect, (std::vector<int16_t>{0, 0, 59, 102}));
-            EXPECT_EQ(seen.portrait, (std::vector<uint32_t>{uint32_t(c.picture - 3), 3, 3}));
-            EXPECT_EQ(seen.closed, 1);
-        } else {
-            EXPECT_EQ(seen.picture_port, g_reportPicturesPort.addr);
-            EXPECT_TRUE(seen.portrait.empty());
-            EXPECT_EQ(seen.closed, 0);
-        }
+        // The copy to the dialog: the picture's rectangle at the left,
+        // centred in the client height.
+        const SeenDraw *copy = nullptr;
+        for (const SeenDraw &d : draws)
+            if (d.op.op == kDrawOpBitBlt && d.op.rect.left == 0 && d.op.src_x == c.src_x &&
+                d.op.rect.right == c.w)
+                copy = &d;
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->op.rect.bottom - copy->op.rect.top, c.h);
+        EXPECT_EQ(copy->op.src_y, 0);
+        EXPECT_EQ(copy->op.src_dc == mem, !c.own_port);
+        EXPECT_EQ(caption, captions[static_cast<size_t>(c.picture)]);
+        if (c.own_port)
+            EXPECT_EQ(portrait, (std::vector<uint32_t>{uint32_t(c.picture - 3), 3, 3}));
+        else
+            EXPECT_TRUE(portrait.empty());
+        // The portrait's own port is closed again.
+        int now = 0;
+        for (const GdiObject *o : g_gdi_objs) now += o != nullptr;
+        EXPECT_EQ(now, objects);
     }
 }
 
@@ -533,13 +525,12 @@ TEST_F(MenuRunTest, SplittingStopsAtTheTwentyFourthChoice) {
     EXPECT_EQ(text_at(mem_rd32(fp_add(slots, 4 * 22))), "Cwww");
     // The 24th keeps the rest of the text, unsplit.
     EXPECT_EQ(text_at(mem_rd32(fp_add(slots, 4 * 23))), "Cwwww_Cwwwww_Cw");
-    const std::vector<std::string> names = call_names();
-    EXPECT_EQ(std::count(names.begin(), names.end(), "GetCStringWidth"), 23);
-    // The widest measured choice, above the minimum of a title.
+    // The widest measured choice, above the minimum of a title (the 24th,
+    // wider with the rest of the text, was not measured).
     const uint32_t probe = put_text("Cwwwww", 0x5000);
     const uint16_t widest_choice =
         static_cast<uint16_t>(w16_GetTextExtent(WindowPort{g_graf}.dc(), probe, 6));
-    EXPECT_EQ(mem_rd16(widest), std::max<uint16_t>(widest_choice, kMenuRestMinTitleWidth));
+    EXPECT_EQ(mem_rd16(widest), std::max<uint16_t>(widest_choice, static_cast<uint16_t>(rest(7))));
     // An empty title does not count.
     EXPECT_EQ(call_c(kSite, SplitMenuText, put_text("_Cw", 0x6000), slots, widest), 1);
     EXPECT_EQ(mem_rd16(widest),

@@ -1,117 +1,128 @@
 #include "tests/game/shell_kit.h"
 
-#include <stdexcept>
-#include <vector>
+#include <cstring>
+#include <ostream>
 
-#include "core/gen/game_standin.h"
-#include "core/gen/zan_dispatch_table.h"
-#include "platform/host/host_gamefiles.h"
+#include "core/gen/zan_dispatch.h"
+#include "core/win16_values.h"
 #include "platform/vm/vm_cpu.h"
 #include "platform/vm/vm_mem.h"
-#include "platform/w16/gdi/gdi_font.h"
-#include "platform/w16/w16_reset.h"
-#include "tests/fixtures/game_folder.h"
-#include "tests/fixtures/ne_writer.h"
-#include "tests/fixtures/rt_kit.h"
+#include "platform/w16/gdi/gdi_dc.h"
+#include "platform/w16/gdi/gdi_obj.h"
+#include "platform/w16/gdi/gdi_pal.h"
+#include "platform/w16/kernel/kernel_global.h"
+#include "platform/w16/user/user_wnd.h"
 
 namespace {
 
-// The game's data segments the shell's functions read and write besides the
-// automatic one.
-constexpr uint16_t kShellSegments[] = {0x1280, 0x12B0, 0x12D8, 0x1358, 0x13C8, 0x1418};
-
-void place(const std::vector<ShellDataItem> &items) {
-    for (const ShellDataItem &it : items) {
-        if (it.bytes.size() > it.room)
-            throw std::length_error(std::string("shell data does not fit: ") + it.name);
-        mem_write_bytes(vm_addr(it.selector, it.offset), it.bytes.data(),
-                        static_cast<uint32_t>(it.bytes.size()));
-    }
+// The kit's window procedure, at a far address of the tests' range.
+constexpr uint32_t kKitProc = 0xFF20'0000;
+constexpr const char *kKitClass = "ShellKitWnd";
+constexpr uint16_t kKitInstance = 0x1422;
+constexpr uint32_t kScratchBytes = 0x10000;
+// A Pascal window procedure: DefWindowProc's answer; pops its 10 argument bytes.
+uint32_t kit_proc(uint32_t, uint16_t hwnd, uint16_t message, uint16_t wparam, uint32_t lparam) {
+    const int32_t r = w16_DefWindowProc(hwnd, message, wparam, static_cast<int32_t>(lparam));
+    cpu.sp = static_cast<uint16_t>(cpu.sp + 10);
+    return static_cast<uint32_t>(r);
 }
 
 }  // namespace
 
-ShellTest *ShellTest::current_ = nullptr;
+void PrintTo(const KitRect &r, std::ostream *os) {
+    *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
 
 void ShellTest::SetUp() {
-    GdiTest::SetUp();
-    current_ = this;
-    g_game_standin_hook = &ShellTest::answer;
-    for (const uint16_t sel : kShellSegments)
-        ASSERT_EQ(vm_define_segment(sel, SelKind::NeData, nullptr, 0, 0x10000), 0);
-    rt_kit_install();  // the run-time library's tables (character classes ...)
-    place(controls_data_items());
-    place(menubox_data_items());
-    place(textres_data_items());
-    // The system font, as the host supplies it.
-    const std::vector<uint8_t> fon = system_font_file();
-    put_file("vgasys.fon", std::string(fon.begin(), fon.end()));
-    host_gamefiles_reset();
-    w16_font_reset();
-    w16_gdi_reset();
-    w16_dc_reset();
-    w16_user_reset();
-    register_classes();
-    disp_install_game_table();
-    cpu.ds = kSelDgroup;
-    seen.clear();
+    GameTest::SetUp();
+    const uint16_t h = w16_GlobalAlloc(kGmemMoveableZeroInit, kScratchBytes);
+    ASSERT_NE(h, 0);
+    scratch_ = w16_GlobalLock(h);
+    used_ = 0;
+    DispNative n{};
+    n.wndproc = kit_proc;
+    ASSERT_EQ(disp_register_test(kKitProc, DispClass::WNDPROC, 10, "ShellKitProc", n), 0);
+    // The window class: WNDCLASS (26 bytes) and its name.
+    const uint32_t name = put_text(kKitClass);
+    const uint32_t wc = take(26);
+    mem_wr32(fp_add(wc, 2), kKitProc);
+    mem_wr16(fp_add(wc, 10), kKitInstance);
+    mem_wr32(fp_add(wc, 22), name);
+    ASSERT_NE(w16_RegisterClass(wc), 0);
 }
 
 void ShellTest::TearDown() {
-    g_game_standin_hook = nullptr;
-    current_ = nullptr;
-    GdiTest::TearDown();
+    GameTest::TearDown();
 }
 
-void ShellTest::add_double(std::string name, DoubleFn fn) {
-    doubles_[std::move(name)] = std::move(fn);
-}
-
-std::vector<std::string> ShellTest::call_names() const {
-    std::vector<std::string> names;
-    for (const GameCall &c : calls_) names.push_back(c.name);
-    return names;
-}
-
-int ShellTest::answer(const char *name, const uint32_t *args, int nargs, uint32_t *result) {
-    if (current_ == nullptr) return 0;
-    const auto it = current_->doubles_.find(name);
-    if (it == current_->doubles_.end()) return 0;
-    current_->calls_.push_back({name, std::vector<uint32_t>(args, args + nargs)});
-    *result = it->second ? it->second(args, nargs) : 0;
-    return 1;
-}
-
-void ShellTest::load_game_dialogs() {
-    NeBuilder b;
-    add_game_resources(b);
-    image_ = b.build();
-    module_ = std::make_unique<NeModule>();
-    ASSERT_EQ(ne_parse(module_.get(), image_.data(), static_cast<uint32_t>(image_.size())), 0);
-    ASSERT_EQ(ne_load(module_.get()), 0);
-}
-
-uint32_t ShellTest::make_port(uint16_t hwnd, uint16_t offset) {
-    const uint32_t at = vm_addr(kTextSel, offset);
-    mem_fill(at, 0, WindowPort::kSize);
-    const WindowPort p{at};
-    p.window() = hwnd;
-    p.dc() = w16_GetDC(hwnd);
-    gv::g_graf = at;
+uint32_t ShellTest::take(uint32_t n) {
+    const uint32_t at = fp_add(scratch_, static_cast<int32_t>(used_));
+    used_ += (n + 1) & ~1u;
+    EXPECT_LE(used_, kScratchBytes) << "the kit's scratch block is full";
     return at;
 }
 
-uint32_t ShellTest::put_text(const std::string &s, uint16_t offset) {
-    return text(s, offset);
+uint32_t ShellTest::put_text(std::string_view s) {
+    const uint32_t at = take(static_cast<uint32_t>(s.size() + 1));
+    mem_write_bytes(at, s.data(), static_cast<uint32_t>(s.size()));
+    mem_wr8(fp_add(at, static_cast<int32_t>(s.size())), 0);
+    return at;
 }
 
-std::string ShellTest::text_at(uint32_t address) {
-    std::string s;
-    for (uint8_t c; (c = mem_rd8(fp_add(address, static_cast<int32_t>(s.size())))) != 0;)
-        s.push_back(static_cast<char>(c));
+uint32_t ShellTest::put_rect(const KitRect &r) {
+    const uint32_t at = take(8);
+    mem_wr16(at, static_cast<uint16_t>(r.left));
+    mem_wr16(fp_add(at, 2), static_cast<uint16_t>(r.top));
+    mem_wr16(fp_add(at, 4), static_cast<uint16_t>(r.right));
+    mem_wr16(fp_add(at, 6), static_cast<uint16_t>(r.bottom));
+    return at;
+}
+
+KitRect ShellTest::rect_at(uint32_t at) {
+    return {static_cast<int16_t>(mem_rd16(at)), static_cast<int16_t>(mem_rd16(fp_add(at, 2))),
+            static_cast<int16_t>(mem_rd16(fp_add(at, 4))),
+            static_cast<int16_t>(mem_rd16(fp_add(at, 6)))};
+}
+
+std::string ShellTest::bytes_at(uint32_t at, uint32_t n) {
+    std::string s(n, '\0');
+    mem_read_bytes(at, s.data(), n);
     return s;
 }
 
-void ShellTest::set_message(const std::string &s) {
-    mem_write_bytes(gv::g_messageText.addr, s.c_str(), static_cast<uint32_t>(s.size() + 1));
+uint16_t ShellTest::add_window(const KitRect &r) {
+    const uint32_t at = put_text(kKitClass);
+    const uint16_t hwnd = w16_CreateWindow(
+        at, 0, WS_POPUP | WS_VISIBLE, r.left, r.top, static_cast<int16_t>(r.right - r.left),
+        static_cast<int16_t>(r.bottom - r.top), 0, 0, kKitInstance, 0);
+    EXPECT_NE(hwnd, 0) << "window not made";
+    return hwnd;
+}
+
+uint16_t ShellTest::add_edit(uint16_t parent, int16_t id, const KitRect &r) {
+    const uint32_t at = put_text("EDIT");
+    const uint16_t hwnd = w16_CreateWindow(
+        at, 0, WS_CHILD | WS_VISIBLE, r.left, r.top, static_cast<int16_t>(r.right - r.left),
+        static_cast<int16_t>(r.bottom - r.top), parent, static_cast<uint16_t>(id), kKitInstance, 0);
+    EXPECT_NE(hwnd, 0) << "edit control not made";
+    return hwnd;
+}
+
+uint32_t ShellTest::window_port(uint16_t hwnd) {
+    const uint32_t port = take(24);
+    mem_wr16(port, hwnd);
+    mem_wr16(fp_add(port, 2), w16_GetDC(hwnd));
+    return port;
+}
+
+uint8_t ShellTest::screen_at(int32_t x, int32_t y) {
+    return w16_screen()[static_cast<size_t>(y) * w16_screen_w + x];
+}
+
+std::vector<uint8_t> ShellTest::bitmap_pixels(uint16_t bitmap, int32_t *width, int32_t *height) {
+    const GdiObject *o = w16_obj_kind(bitmap, kGdiBitmap);
+    if (o == nullptr) return {};
+    *width = o->bitmap.width;
+    *height = o->bitmap.height;
+    return {o->bitmap.pixels, o->bitmap.pixels + static_cast<size_t>(*width) * *height};
 }

@@ -1,62 +1,58 @@
-// The fixture of the game-shell tests of the controls, text boxes, menu
-// boxes, keyboard routines and text resources: the GDI fixture (windows,
-// drawing, a recording parent procedure) with the game's data segments these
-// functions use, the data the generator gives them written at their places,
-// the system font, and the game's dispatch table, so that the Windows
-// emulation reaches the translated window procedures by their addresses.
+// The fixture of the tests of the game's lowest shell layer (toolbox
+// routines, ports, random numbers, sound): GameTest with a 64 KiB block of
+// scratch memory for the structures and texts a caller passes, and plain
+// windows to draw into and to hold dialog items.
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <map>
-#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "core/gen/seg/zan_game.h"
-#include "core/gen/zan_gvars.h"
-#include "core/gen/zan_records.h"
-#include "platform/vm/ne_loader.h"
-#include "tests/fixtures/game_data/shell_data.h"
 #include "tests/game/game_test.h"
-#include "tests/w16/gdi_kit.h"
 
-// (GameTest does not carry these data segments yet; its doubles are the
-// same here.)
-class ShellTest : public GdiTest {
+struct KitRect {
+    int16_t left = 0;
+    int16_t top = 0;
+    int16_t right = 0;
+    int16_t bottom = 0;
+    friend bool operator==(const KitRect &, const KitRect &) = default;
+};
+void PrintTo(const KitRect &r, std::ostream *os);
+
+class ShellTest : public GameTest {
   protected:
+    // A call site of the tests, in a selector the game does not use.
+    static constexpr uint32_t kSite = 0xFF00'0105;
+
     void SetUp() override;
     void TearDown() override;
 
-  public:
-    // The return address the tests call the game's functions from.
-    static constexpr uint32_t kSite = 0x1008'0F00;
+    // n zeroed bytes of the scratch block (word aligned), their far pointer.
+    uint32_t take(uint32_t n);
+    // A text and its terminator in the scratch block.
+    uint32_t put_text(std::string_view s);
+    // A rectangle in the scratch block, and one read back.
+    uint32_t put_rect(const KitRect &r);
+    static KitRect rect_at(uint32_t at);
+    // n bytes of emulated memory.
+    static std::string bytes_at(uint32_t at, uint32_t n);
 
-    // A WindowPort at 1008:offset for the window, with its device context,
-    // made the current port (g_graf); gives its far address.
-    static uint32_t make_port(uint16_t hwnd, uint16_t offset = 0x3000);
-    // A text and its NUL at 1008:offset; the far address.
-    static uint32_t put_text(const std::string &s, uint16_t offset);
-    // The NUL-terminated text at a far address.
-    static std::string text_at(uint32_t address);
-    // The message buffer as a string.
-    static std::string message() { return text_at(gv::g_messageText.addr); }
-    static void set_message(const std::string &s);
+    // A visible pop-up window over the screen rectangle, with a procedure
+    // that answers every message with DefWindowProc; its handle.
+    uint16_t add_window(const KitRect &r);
+    // An edit control child of a window, with that id; its handle.
+    uint16_t add_edit(uint16_t parent, int16_t id, const KitRect &r);
+    // A 24-byte WindowPort of the window in the scratch block (window and its
+    // DC; the DC is the window's until ReleaseDC).
+    uint32_t window_port(uint16_t hwnd);
 
-    // A recording double for a function not translated yet, as GameTest's.
-    using DoubleFn = std::function<uint32_t(const uint32_t *args, int nargs)>;
-    void add_double(std::string name, DoubleFn fn = {});
-    const std::vector<GameCall> &calls() const { return calls_; }
-    std::vector<std::string> call_names() const;
-    // The game's dialog templates (the generator's resources) loaded, so
-    // that CreateDialog finds them.
-    void load_game_dialogs();
+    // The palette slot at a point of the emulated screen.
+    static uint8_t screen_at(int32_t x, int32_t y);
+    // The pixels of a device bitmap (8 bits per pixel), row by row, and its size.
+    static std::vector<uint8_t> bitmap_pixels(uint16_t bitmap, int32_t *width, int32_t *height);
 
   private:
-    static int answer(const char *name, const uint32_t *args, int nargs, uint32_t *result);
-    static ShellTest *current_;
-    std::map<std::string, DoubleFn> doubles_;
-    std::vector<GameCall> calls_;
-    std::vector<uint8_t> image_;
-    std::unique_ptr<NeModule> module_;
+    uint32_t scratch_ = 0;
+    uint32_t used_ = 0;
 };

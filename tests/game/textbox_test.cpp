@@ -10,7 +10,7 @@
 #include "core/xlat.h"
 #include "platform/w16/gdi/gdi_font.h"
 #include "platform/w16/kernel/kernel_global.h"
-#include "tests/game/shell_kit.h"
+#include "tests/game/box_kit.h"
 
 namespace textbox_test_cpp {
 
@@ -25,10 +25,10 @@ struct Layout {
     std::string copy;
 };
 
-class TextBoxTest : public ShellTest {
+class TextBoxTest : public BoxTest {
   protected:
     void SetUp() override {
-        ShellTest::SetUp();
+        BoxTest::SetUp();
         window = add_window({0, 0, 600, 400});
         port = make_port(window);
         dc = WindowPort{port}.dc();

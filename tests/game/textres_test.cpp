@@ -10,26 +10,30 @@
 
 #include "core/xlat.h"
 #include "platform/w16/user/user_msg.h"
-#include "tests/game/shell_kit.h"
+#include "tests/game/box_kit.h"
 
 namespace textres_test_cpp {
 
 using namespace gv;
 
-class TextResTest : public ShellTest {
+class TextResTest : public BoxTest {
   protected:
+    // The generator's token texts.
+    static std::string token(int i) {
+        return facts().strs("values.tokens")[static_cast<size_t>(i)];
+    }
     static void param(int i, const std::string &s) {
         mem_write_bytes(g_textSubstParams[i].addr, s.c_str(), static_cast<uint32_t>(s.size() + 1));
     }
     static std::string substituted(const std::string &message) {
         set_message(message);
         call_c(kSite, SubstituteTextTokens);
-        return ShellTest::message();
+        return BoxTest::message();
     }
 };
 
 TEST_F(TextResTest, TokensAreReplacedByTheirParameters) {
-    const std::string t0 = kTextTokens[0], t1 = kTextTokens[1], t3 = kTextTokens[3];
+    const std::string t0 = token(0), t1 = token(1), t3 = token(3);
     param(0, "Ruler");
     param(1, "x" + t3 + "y");  // holds a later token
     param(2, "");
@@ -43,7 +47,7 @@ TEST_F(TextResTest, TokensAreReplacedByTheirParameters) {
         {"[" + t1 + "]", "[xSagey]"},
         {"no tokens", "no tokens"},
         {t0 + t0, "RulerRuler"},
-        {kTextTokens[2] + std::string("!"), "!"},
+        {token(2) + "!", "!"},
         {"", ""},
     };
     for (const Case &c : cases) {
@@ -53,7 +57,7 @@ TEST_F(TextResTest, TokensAreReplacedByTheirParameters) {
 }
 
 TEST_F(TextResTest, SubstitutionKeepsWithinTheBuffers) {
-    const std::string t0 = kTextTokens[0];
+    const std::string t0 = token(0);
     const std::string long_param(31, 'P');
     param(0, long_param);
     // The rest of the message from the token is copied into 512 bytes: a
@@ -208,7 +212,7 @@ TEST_F(NamedTextTest, LoadingEmptiesTheMessageFirst) {
 
 TEST_F(NamedTextTest, ALeaderTextHasItsTokensReplaced) {
     texts[std::string(kKingTextPrefix) + kTextSeparator + "GREET"] =
-        std::string("Hail, ") + kTextTokens[0] + " of the " + kTextTokens[1] + ".";
+        "Hail, " + token(0) + " of the " + token(1) + ".";
     param(0, "Ayla");
     param(1, "Zanovians");
     set_message("old");
