@@ -93,10 +93,6 @@ const char *const disp_standins[] = {
     "TimerProc",
     "EnumFunc",
     "CityScreenWndProc",
-    "RandomRadioProc",
-    "RandomStaticProc",
-    "RandomUserProc",
-    "RegionProc",
     "OnZanloreListSelect",
     "PediaDialogSubclassProc",
     "SpaceshipWndProc",
@@ -129,7 +125,6 @@ const char *const disp_standins[] = {
     "WdwMapProc",
     "WdwSmMapProc",
     "WdwStatusProc",
-    "MenuZSubclassWndProc",
     "TextInputSubclassWndProc",
 };
-const int disp_standin_count = 41;
+const int disp_standin_count = 36;
