@@ -94,10 +94,6 @@ const char *const disp_standins[] = {
     "EnumFunc",
     "AboutMovieCallback",
     "CityScreenWndProc",
-    "RandomRadioProc",
-    "RandomStaticProc",
-    "RandomUserProc",
-    "RegionProc",
     "OnZanloreListSelect",
     "PediaDialogSubclassProc",
     "SpaceshipWndProc",
@@ -130,7 +126,6 @@ const char *const disp_standins[] = {
     "WdwMapProc",
     "WdwSmMapProc",
     "WdwStatusProc",
-    "MenuZSubclassWndProc",
     "TextInputSubclassWndProc",
 };
-const int disp_standin_count = 42;
+const int disp_standin_count = 37;

@@ -14,14 +14,3 @@ void DrawMapSprite(uint32_t site, int16_t n, int16_t x, int16_t y) {
                              static_cast<uint16_t>(y)};
     game_standin(FR_DrawMapSprite, site, args, 3);
 }
-
-int16_t ComputeZanPopulation(uint32_t site, int16_t nation) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation)};
-    const uint32_t answer = game_standin(FR_ComputeZanPopulation, site, args, 1);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void AppendPopulationText(uint32_t site, int16_t figure) {
-    const uint32_t args[] = {static_cast<uint16_t>(figure)};
-    game_standin(FR_AppendPopulationText, site, args, 1);
-}

@@ -13,16 +13,6 @@ void CheckLowResourcesWarning(uint32_t site) {
     game_standin(FR_CheckLowResourcesWarning, site, nullptr, 0);
 }
 
-void DelayTimerTicks(uint32_t site, int16_t ticks) {
-    const uint32_t args[] = {static_cast<uint16_t>(ticks)};
-    game_standin(FR_DelayTimerTicks, site, args, 1);
-}
-
-uint8_t IsKeyPending(uint32_t site) {
-    const uint32_t answer = game_standin(FR_IsKeyPending, site, nullptr, 0);
-    return al(static_cast<uint8_t>(answer));
-}
-
 void FillRectLogical(uint32_t site, uint32_t port, int16_t x, int16_t y, int16_t w, int16_t h,
                      int16_t colour) {
     const uint32_t args[] = {port, static_cast<uint16_t>(x), static_cast<uint16_t>(y),
@@ -114,10 +104,4 @@ void DrawSunkenPanel(uint32_t site, uint32_t rect, int16_t colour) {
 
 void InitGraphicsAndNameTables(uint32_t site) {
     game_standin(FR_InitGraphicsAndNameTables, site, nullptr, 0);
-}
-
-uint8_t TranslateNavKeyToDigit(uint32_t site, int16_t key) {
-    const uint32_t args[] = {static_cast<uint16_t>(key)};
-    const uint32_t answer = game_standin(FR_TranslateNavKeyToDigit, site, args, 1);
-    return al(static_cast<uint8_t>(answer));
 }
