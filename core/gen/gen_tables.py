@@ -22,7 +22,7 @@ Frames TSV columns (tab-separated; '#' starts a comment line):
   ds        1 when the prologue pushes DS below the saved BP
   saves     registers pushed after the locals, in order: SI, DI, DS joined by
             ',' or '-' for none
-  locals    local bytes
+  locals    local bytes, a whole number of words
   cx        1 when the epilogue reloads CX
 
 Placeholder addresses (functions whose entry address is not known): the
