@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/host/host.h"
+#include "platform/host/host_ptr.h"
 #include "platform/w16/gdi/rgn.h"
 #include "platform/w16/kernel/kernel_pool.h"
 #include "platform/w16/user/user_msg.h"
