@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "app/app_files.h"
+#include "app/app_game_facts.h"
 #include "app/app_hooks.h"
 #include "app/app_locate.h"
 #include "app/app_locate_dos.h"
@@ -196,6 +197,7 @@ void startup_hooks(const StartOptions *opts, const SettingsFile *cfg, const Game
 }
 
 void startup_host_tables() {
+    w16_set_game_facts(&kGameFacts);
     static const HostMenuPresent menu_present = {
         present_get_options,
         present_crt,
@@ -274,7 +276,9 @@ void startup_saved_layout(const SettingsFile *cfg) {
     long long height = 0;
     char tail = 0;
     if (text == nullptr || std::sscanf(text, "%lldx%lld%c", &width, &height, &tail) != 2) return;
-    if (width < 640 || width > 2726 || height < 480 || height > 1600) return;
+    if (width < kGameScreenMinWidth || width > kGameScreenMaxWidth ||
+        height < kGameScreenMinHeight || height > kGameScreenMaxHeight)
+        return;
     w16_layout_screen_w = static_cast<int32_t>(width);
     w16_layout_screen_h = static_cast<int32_t>(height);
 }

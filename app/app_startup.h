@@ -40,9 +40,10 @@ int32_t startup_window(const StartOptions *opts, const SettingsFile *cfg);
 // The settings hooks and the host's options of the presentation, from the
 // options where given, else the settings.
 void startup_hooks(const StartOptions *opts, const SettingsFile *cfg, const GameLocation *found);
-// The host's menu bar and dialogs reach the presentation, the DOS slot
-// screen and the map zoom through tables that main installs, and the pump
-// plays the scripted input and mirrors the game's menus.
+// The Windows emulation learns the game's facts, the host's menu bar and
+// dialogs reach the presentation, the DOS slot screen and the map zoom
+// through tables that main installs, and the pump plays the scripted input
+// and mirrors the game's menus.
 void startup_host_tables();
 // The DOS source: a located DOS folder must not be the data folder (0, or -1
 // with the message); the source is registered for the DOS asset set.

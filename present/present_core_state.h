@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/host/host_present.h"
 #include "present/present_core.h"
 #include "present/present_crt.h"
 #include "present/present_profile.h"
@@ -21,7 +22,7 @@ struct CoreState {
     int32_t lay_w = 0, lay_h = 0, lay_aspect = 0, lay_wl = 0, lay_one = 0;
     int32_t game_on = 0;
     int32_t game_sw = 0, game_sh = 0;
-    int32_t one_maxw = 2726, one_maxh = 1600;
+    int32_t one_maxw = kGameScreenMaxWidth, one_maxh = kGameScreenMaxHeight;
     // The game's cursor and the menu cursor.
     int32_t cur_set = 0;
     const uint8_t *cur_res = nullptr;

@@ -23,18 +23,16 @@ runs --check.
 
 import argparse
 import os
-import re
 import sys
 
 sys.dont_write_bytecode = True
 
 import tsv_table  # noqa: E402
-from tsv_table import TableError  # noqa: E402
+from tsv_table import TableError, fmt_addr, parse_addr  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 GEN = os.path.join(ROOT, 'core', 'gen')
 OUT = os.path.join(ROOT, 'present', 'obs_watch.cpp')
-ADDR = re.compile(r'^([0-9A-F]{4}):([0-9A-F]{4})$')
 
 GAME_COLUMNS = ['name', 'address', 'origin', 'params', 'result', 'conv', 'far', 'probe',
                 'phases', 'kind', 'ds', 'saves', 'locals', 'cx', 'source']
@@ -43,17 +41,6 @@ SITE_COLUMNS = ['ret', 'call', 'caller', 'callee', 'same', 'ordinal', 'note']
 # Watched routines of the run-time library (not in game_functions.tsv): name,
 # channel, phase bits; the address comes from frames.tsv ('rt_' + name).
 RUNTIME_PROBES = [('_ErrorMessage', 0, 1)]
-
-
-def addr(text, where):
-    m = ADDR.match(text)
-    if not m:
-        raise TableError(f'{where}: bad address {text!r}')
-    return int(m.group(1), 16) << 16 | int(m.group(2), 16)
-
-
-def hexaddr(value):
-    return f'{value >> 16:04X}:{value & 0xFFFF:04X}'
 
 
 def read_frames(path):
@@ -74,7 +61,7 @@ def build():
     by_name = {}
     probes = {}  # channel -> (address, name, phases)
     for where, row in games:
-        a = addr(row['address'], where)
+        a = parse_addr(row['address'], where)
         by_name[row['name']] = a
         if row['probe'] == '-':
             if row['phases'] != '0':
@@ -94,7 +81,7 @@ def build():
         where, text = frames['rt_' + name]
         if channel in probes:
             raise TableError(f'{where}: probe channel {channel} given twice')
-        probes[channel] = (addr(text, where), name, phases)
+        probes[channel] = (parse_addr(text, where), name, phases)
 
     rows = []
     last = max(probes)
@@ -120,13 +107,13 @@ def build():
         callee = row['callee']
         if callee not in by_name:
             raise TableError(f'{where}: a watched call site needs a named game function')
-        call = addr(row['call'], where)
-        ret = addr(row['ret'], where)
+        call = parse_addr(row['call'], where)
+        ret = parse_addr(row['ret'], where)
         step = 3 if row['same'] == '1' else 5
         if ret != call + step:
             raise TableError(f'{where}: the return address is not the call + {step}')
         routine = by_name[callee]
-        sites.append((routine, ret, f'{callee}@{hexaddr(call)}'))
+        sites.append((routine, ret, f'{callee}@{fmt_addr(call)}'))
     sites.sort(key=lambda s: (s[0], s[1]))
     return rows, sites
 

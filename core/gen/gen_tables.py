@@ -22,7 +22,7 @@ Frames TSV columns (tab-separated; '#' starts a comment line):
   ds        1 when the prologue pushes DS below the saved BP
   saves     registers pushed after the locals, in order: SI, DI, DS joined by
             ',' or '-' for none
-  locals    local bytes
+  locals    local bytes, a whole number of words
   cx        1 when the epilogue reloads CX
 
 Placeholder addresses (functions whose entry address is not known): the
@@ -48,10 +48,9 @@ import os
 import re
 import sys
 
-from tsv_table import TableError, read_tsv
+import tsv_table
+from tsv_table import IDENT, TableError, parse_addr, read_fixed, read_tsv
 
-IDENT = re.compile(r'^[A-Za-z_][A-Za-z0-9_]*$')
-ADDR = re.compile(r'^([0-9A-F]{4}):([0-9A-F]{4})$')
 SAVE_CODES = {'SI': 1, 'DI': 2, 'DS': 3}
 PLACEHOLDER_BASE = 0xF000
 PLACEHOLDER_STEP = 0x40
@@ -59,25 +58,6 @@ SAVE_NAMES = {0: '0', 1: 'kSaveSI', 2: 'kSaveDI', 3: 'kSaveDS'}
 KIND_NAMES = ['NoBp', 'WinFar', 'IncBp', 'PlainBp', 'TailStub']
 # Names the C library defines as macros; their accessors get a trailing '_'.
 C_MACROS = {'errno'}
-
-
-def parse_addr(text, where):
-    m = ADDR.match(text)
-    if not m:
-        raise TableError(f'{where}: address {text!r} is not SSSS:OOOO')
-    return int(m.group(1), 16) << 16 | int(m.group(2), 16)
-
-
-def read_fixed(path):
-    fixed = set()
-    if not path:
-        return fixed
-    with open(path, encoding='utf-8') as f:
-        for line in f:
-            line = line.strip()
-            if line and not line.startswith('#'):
-                fixed.add(parse_addr(line, path))
-    return fixed
 
 
 FRAME_COLUMNS = ['name', 'address', 'origin', 'args', 'popped', 'kind', 'far', 'ds', 'saves',
@@ -121,19 +101,12 @@ def load_frames(path, fixed):
 
 
 def check_layout(where, n):
-    if n['kind'] not in range(5) or n['far'] not in (0, 1) or n['ds'] not in (0, 1) \
-            or n['cx'] not in (0, 1):
-        raise TableError(f'{where}: kind 0..4, far, ds and cx 0 or 1')
-    if n['args'] % 2 or n['args'] < 0 or n['locals'] < 0 or n['locals'] > 0xFFFF:
-        raise TableError(f'{where}: argument bytes even, local bytes 0..65535')
+    """The frame-layout rule, and the argument bytes of a run-time routine."""
+    tsv_table.check_layout(where, n)
+    if n['args'] % 2 or n['args'] < 0:
+        raise TableError(f'{where}: argument bytes even')
     if n['popped'] not in (0, n['args']):
         raise TableError(f'{where}: a function pops none or all of its argument bytes')
-    if n['kind'] == 1 and not n['ds']:
-        raise TableError(f'{where}: a kind-1 frame pushes DS')
-    if n['kind'] == 2 and n['ds']:
-        raise TableError(f'{where}: a kind-2 frame pushes no DS')
-    if n['kind'] in (0, 4) and (n['locals'] or n['ds'] or n['cx']):
-        raise TableError(f'{where}: a frame without BP has no locals, DS or CX reload')
 
 
 def hex_addr(a):

@@ -40,7 +40,9 @@ inline constexpr int32_t kPresentedDirMax = 999;
 int32_t hm_set_dump_dir(const char *path);
 int32_t hm_set_presented_dir(const char *path);
 
-// The largest emulated desktop.
+// The smallest and the largest emulated desktop.
+inline constexpr int32_t kGameScreenMinWidth = 640;
+inline constexpr int32_t kGameScreenMinHeight = 480;
 inline constexpr int32_t kGameScreenMaxWidth = 2726;
 inline constexpr int32_t kGameScreenMaxHeight = 1600;
 // The game has made its main window: from now on it is running (an exit asks

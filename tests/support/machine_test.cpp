@@ -16,6 +16,7 @@
 #include "platform/w16/obs/w16_obs.h"
 #include "platform/w16/user/queue.h"
 #include "platform/w16/user/queue_calls.h"
+#include "platform/w16/user/user_wnd_int.h"
 
 void VmTest::reset_vm() {
     vm_probe_install(nullptr, nullptr, 0, nullptr);
@@ -70,8 +71,8 @@ void MachineTest::reset_windows_side() {
     w16_queue_set_hooks(nullptr, nullptr, nullptr);
     w16_queue_set_mouse_hooks(nullptr, nullptr);
     w16_host_timing = kTimingOff;
-    g_focus = g_active = 0;
-    g_validations = 0;
+    g_wm.focus = g_wm.active = 0;
+    g_wm.validations = 0;
 }
 
 void MachineTest::TearDown() {

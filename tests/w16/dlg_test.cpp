@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/app_game_facts.h"
 #include "core/gen/zan_dispatch.h"
 #include "platform/host/host_event.h"
 #include "platform/vm/vm_cpu.h"
@@ -385,6 +386,7 @@ TEST_F(DlgTest, TheGamesMainDialogShrinksToTheLayoutItWasDrawnFor) {
     d.style = WS_POPUP;
     d.cx = 305, d.cy = 120;
     d.class_name = "ZANDIALOG";
+    w16_set_game_facts(&kGameFacts);
     register_class("ZANDIALOG", 0, 30, 0, 0, kProc);
     load({{129, dialog_resource(d)}, {130, dialog_resource(d)}});
     for (const int fit : {0, 1}) {
@@ -394,6 +396,11 @@ TEST_F(DlgTest, TheGamesMainDialogShrinksToTheLayoutItWasDrawnFor) {
         EXPECT_EQ(window_rect(main_dlg), (fit ? W16Rect{0, 0, 606, 238} : W16Rect{0, 0, 610, 240}));
         EXPECT_EQ(window_rect(other), (W16Rect{0, 0, 610, 240}));
     }
+    w16_fit_layout = 0;
+    // Without the game's facts the dialog keeps its size.
+    w16_set_game_facts(nullptr);
+    w16_fit_layout = 1;
+    EXPECT_EQ(window_rect(dialog(129)), (W16Rect{0, 0, 610, 240}));
     w16_fit_layout = 0;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/w16/user/queue.h"
 #include "platform/w16/user/queue_calls.h"
 #include "platform/w16/user/user_msg.h"
+#include "platform/w16/user/user_wnd_int.h"
 #include "tests/support/machine_test.h"
 
 namespace queue_test_cpp {
@@ -84,8 +85,8 @@ class QueueTest : public MachineTest {
     void SetUp() override {
         MachineTest::SetUp();
         w16_host_start(kTimingClassic);
-        g_focus = kMain;
-        g_active = kMain;
+        g_wm.focus = kMain;
+        g_wm.active = kMain;
     }
 
     static bool peek(W16Msg *out, uint16_t hwnd = 0, uint16_t min = 0, uint16_t max = 0,
@@ -141,8 +142,8 @@ TEST_F(QueueTest, AltF10AndCtrlAltSystemKeyRules) {
 }
 
 TEST_F(QueueTest, WithoutFocusKeysGoToTheActiveWindowAsSystemKeys) {
-    g_focus = 0;
-    g_active = kOther;
+    g_wm.focus = 0;
+    g_wm.active = kOther;
     feed({key_down(kVkA, kScanA, 'a'), key_up(kVkA, kScanA)});
     EXPECT_EQ(drain(true), (std::vector<Got>{
                                {kOther, WM_SYSKEYDOWN, kVkA, key_lparam(kScanA)},
@@ -303,7 +304,7 @@ TEST_F(QueueTest, AFullQueueDropsAndLogsOnce) {
 }
 
 TEST_F(QueueTest, CloseRequestStandsAheadOfInput) {
-    g_active = kOther;
+    g_wm.active = kOther;
     feed({key_down(kVkA, kScanA), mouse(HostEventType::MouseMove, 10, 20),
           of_type(HostEventType::Close), of_type(HostEventType{77})});
     const std::vector<Got> got = drain();
@@ -312,7 +313,7 @@ TEST_F(QueueTest, CloseRequestStandsAheadOfInput) {
     EXPECT_EQ(got[1].message, WM_KEYDOWN);
     EXPECT_EQ(got[2], (Got{0, WM_MOUSEMOVE, 0, 20u << 16 | 10}));  // not routed without a hook
     // No active window: the close request is dropped.
-    g_active = 0;
+    g_wm.active = 0;
     feed({of_type(HostEventType::Close)});
     EXPECT_TRUE(drain().empty());
 }
@@ -388,7 +389,7 @@ TEST_F(QueueTest, PaintThrottleMovesTheClockForAWindowNeverValidated) {
     const uint64_t t0 = w16_clock_us();
     ASSERT_TRUE(peek(&m));  // the same window in the same microsecond
     EXPECT_EQ(w16_clock_us(), t0 + 1000);
-    ++g_validations;  // validated meanwhile: no throttle
+    ++g_wm.validations;  // validated meanwhile: no throttle
     const uint64_t t1 = w16_clock_us();
     ASSERT_TRUE(peek(&m));
     EXPECT_EQ(w16_clock_us(), t1);

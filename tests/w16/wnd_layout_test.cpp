@@ -1,5 +1,6 @@
 // The screen size, the follow mode and the fitting of the game's saved window
 // layout (the preferences record at 1420:17B2).
+#include "app/app_game_facts.h"
 #include "platform/host/host_time.h"
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/gdi/gdi_pal.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr uint32_t kPrefs = 0x1420'17B2;
+constexpr uint32_t kPrefs = kGameFacts.prefs;
 
 struct Layout {
     W16Rect map, world, status;
@@ -46,6 +47,7 @@ class LayoutTest : public WndTest {
   protected:
     void SetUp() override {
         WndTest::SetUp();
+        w16_set_game_facts(&kGameFacts);
         for (const char *name : {"ZAN", "WdwSmMap", "WdwStatus"}) register_class(name);
         w16_fit_layout = 1;
         w16_layout_screen_w = w16_layout_screen_h = 0;
@@ -55,6 +57,7 @@ class LayoutTest : public WndTest {
     void TearDown() override {
         w16_fit_layout = 0;
         w16_layout_saved = nullptr;
+        w16_set_game_facts(nullptr);
         WndTest::TearDown();
     }
 };
@@ -235,6 +238,25 @@ TEST_F(LayoutTest, TheFirstMapWindowAsksTheHostForTheScreenAndThenItFollows) {
     w16_screen_follow();
     EXPECT_EQ(w16_screen_w, 1280);
     EXPECT_EQ(window_rect(map), (W16Rect{165, 0, 1280, 800}));
+    host_set_present_hooks(nullptr);
+}
+
+TEST_F(LayoutTest, WithoutTheGamesFactsTheWindowManagerIsPlainWindows) {
+    HostPresentHooks hooks;
+    hooks.game_screen = view_size;
+    host_set_present_hooks(&hooks);
+    g_asked = 0;
+    w16_set_game_facts(nullptr);
+    const Layout odd{{165, 0, 315, 480}, {0, 0, 166, 127}, {0, 126, 166, 458}};
+    put_layout(odd);
+    const uint16_t map = create("ZAN", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 10, 400, 300);
+    EXPECT_EQ(g_asked, 0);  // no screen size asked for
+    EXPECT_EQ(w16_screen_w, 640);
+    EXPECT_EQ(get_layout(), odd);  // nothing fitted
+    w16_layout_on_write(kPrefs, kGameFacts.prefs_bytes);
+    EXPECT_EQ(get_layout(), odd);  // nothing refreshed from the windows
+    EXPECT_EQ(g_saved_w, 0);
+    EXPECT_EQ(window_rect(map), (W16Rect{200, 10, 600, 310}));
     host_set_present_hooks(nullptr);
 }
 

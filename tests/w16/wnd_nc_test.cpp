@@ -27,7 +27,7 @@ class NcTest : public WndTest {
     }
     static NcParts parts(uint16_t hwnd) {
         NcParts p;
-        nc_parts(W(hwnd), p);
+        nc_parts(window_record(hwnd), p);
         return p;
     }
     static int16_t hit(uint16_t hwnd, int x, int y) {
@@ -413,7 +413,7 @@ TEST_F(NcResourceTest, TheTitleIsWhiteOnAnActiveCaptionAndBlackOnAnInactiveOne) 
         create("Titled", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, 0, 0, "Title");
     ASSERT_EQ(w16_wnd_active(), w);
     NcParts p;
-    nc_parts(W(w), p);
+    nc_parts(window_record(w), p);
     // The title area: from the system box to the minimize box, above the caption's line.
     const auto count = [&](uint32_t colour) {
         int n = 0;

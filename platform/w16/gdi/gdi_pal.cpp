@@ -26,7 +26,7 @@ int g_presented = 0;
 namespace {
 
 // Room for the largest screen; the current one uses the first w x h bytes.
-uint8_t g_screen[kScreenMaxW * kScreenMaxH];
+uint8_t g_screen[kGameScreenMaxWidth * kGameScreenMaxHeight];
 
 // The static slots in the order every nearest-colour search takes them.
 constexpr int kPalStaticCount = 20;
@@ -290,7 +290,8 @@ void w16_screen_dirty(const W16Rect &rect) {
 }
 
 void w16_screen_resize(int32_t width, int32_t height, uint8_t fill) {
-    if (width < 1 || width > kScreenMaxW || height < 1 || height > kScreenMaxH) return;
+    if (width < 1 || width > kGameScreenMaxWidth || height < 1 || height > kGameScreenMaxHeight)
+        return;
     const int32_t old_w = w16_screen_w, old_h = w16_screen_h;
     const int32_t rows = std::min(old_h, height);
     if (width > old_w) {

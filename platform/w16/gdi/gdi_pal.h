@@ -16,8 +16,6 @@
 
 struct DcRecord;
 
-inline constexpr int32_t kScreenMaxW = 2726;
-inline constexpr int32_t kScreenMaxH = 1600;
 // Frames leave at most this often, in emulated microseconds.
 inline constexpr uint64_t kFramePeriodUs = 16'667;
 // Where the 20 static colours lie in the game's data: PALETTEENTRY records.

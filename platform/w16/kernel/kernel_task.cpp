@@ -17,7 +17,6 @@ uint16_t g_task_env_sel = 0;
 namespace {
 
 constexpr uint32_t kPspBytes = 256;
-constexpr uint16_t kInstanceHandle = 0x1422;  // DGROUP's handle
 constexpr uint16_t kStackTopOffset = 0xB4BE;
 constexpr uint16_t kStackBottomOffset = 0xD8BE;
 constexpr uint16_t kStackBytes = 0x2400;
@@ -85,7 +84,7 @@ int w16_task_start(TaskRegs *out) {
     out->bx = 0x0081;  // the command line in the PSP
     out->cx = kStackBytes;
     out->dx = 1;  // SW_SHOWNORMAL
-    out->di = kInstanceHandle;
+    out->di = kGameInstance;
     out->si = 0;  // no previous instance
     out->es = psp;
     return 0;

@@ -11,6 +11,9 @@ inline constexpr uint32_t kTaskEnvLengthMin = 3;
 // The default environment: three strings, each ended by a NUL, and a final NUL.
 inline constexpr uint32_t kDefaultEnvBytes = 58;
 extern const char k_default_env[kDefaultEnvBytes];
+// The game's instance handle: the handle of its data segment (DGROUP), which
+// InitTask gives in DI and the window manager tells in WM_ACTIVATEAPP.
+inline constexpr uint16_t kGameInstance = 0x1422;
 
 // The task's environment as given at start-up (length 0: none, the default
 // is used) and the selector of the environment block built by the task start.

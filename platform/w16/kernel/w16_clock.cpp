@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/w16/host_sync.h"
 #include "platform/w16/kernel/kernel_calls.h"
 #include "res/load_le.h"
 
@@ -188,7 +189,7 @@ int w16_timer_count() {
 }
 
 uint32_t w16_GetTickCount() {
-    w16_host_sync(2);
+    w16_host_sync(kSyncClockQuery);
     w16_present(0);
     w16_obs_tick();
     const uint64_t ticks = ticks_of_us(g_clock_us);

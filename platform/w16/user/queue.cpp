@@ -11,6 +11,7 @@
 #include "platform/w16/obs/w16_obs.h"
 #include "platform/w16/user/queue_calls.h"
 #include "platform/w16/user/user_msg.h"
+#include "res/load_le.h"
 
 QueueEntry g_input[kQueueSlots];
 int g_ninput = 0;
@@ -259,7 +260,8 @@ void route_entry(int i) {
 bool range_wants_mouse(const Filter &f, uint16_t m) {
     if (f.holds(m) || f.holds(static_cast<uint16_t>(m - kWmNonClientDelta))) return true;
     return is_button_down(m) &&
-           (f.holds(static_cast<uint16_t>(m + 2)) || f.holds(static_cast<uint16_t>(m - 0x15E)));
+           (f.holds(static_cast<uint16_t>(m + kWmDblClkDelta)) ||
+            f.holds(static_cast<uint16_t>(m + kWmDblClkDelta - kWmNonClientDelta)));
 }
 
 // Step of the paint throttle: a window that gets WM_PAINT again in the same
@@ -269,7 +271,7 @@ void paint_throttle(uint16_t hwnd, uint64_t entry_us, bool range) {
     const uint32_t valid = w16_wnd_validations();
     if (hwnd == g_paint_hwnd && valid == g_paint_valid && entry_us == g_paint_us) {
         w16_clock_advance(kIdleStepUs);
-        w16_host_sync(range ? 17 : 1);
+        w16_host_sync(range ? kSyncWaiting | kSyncNoInput : kSyncWaiting);
     }
     g_paint_hwnd = hwnd;
     g_paint_valid = w16_wnd_validations();
@@ -432,7 +434,7 @@ int16_t w16_PeekMessage(uint32_t lpmsg, uint16_t hwnd, uint16_t filter_min, uint
     const bool remove = (remove_flags & PM_REMOVE) != 0;
     // Input is taken once per call: here when a range is asked for, at the
     // idle step when none is.
-    w16_host_sync(f.range ? 0 : 16);
+    w16_host_sync(f.range ? kSyncRunning : kSyncNoInput);
     if (!f.range) w16_screen_follow();
     w16_present(0);
     w16_obs_tick();
@@ -462,7 +464,7 @@ int16_t w16_PeekMessage(uint32_t lpmsg, uint16_t hwnd, uint16_t filter_min, uint
         }
     }
     w16_clock_advance(kIdleStepUs);
-    w16_host_sync(f.range ? 17 : 1);
+    w16_host_sync(f.range ? kSyncWaiting | kSyncNoInput : kSyncWaiting);
     return 0;
 }
 
@@ -506,7 +508,7 @@ int32_t w16_DispatchMessage(uint32_t lpmsg) {
 }
 
 void w16_GetKeyboardState(uint32_t key_state) {
-    w16_host_sync(0);
+    w16_host_sync(kSyncRunning);
     mem_write_bytes(key_state, g_keys, sizeof g_keys);
     w16_clock_advance(kStateQueryStepUs);
 }
@@ -516,7 +518,7 @@ void w16_SetKeyboardState(uint32_t key_state) {
 }
 
 void w16_GetCursorPos(uint32_t lppoint) {
-    w16_host_sync(0);
+    w16_host_sync(kSyncRunning);
     mem_wr16(lppoint, static_cast<uint16_t>(g_cur_x));
     mem_wr16(fp_add(lppoint, 2), static_cast<uint16_t>(g_cur_y));
     w16_clock_advance(kStateQueryStepUs);
@@ -524,22 +526,14 @@ void w16_GetCursorPos(uint32_t lppoint) {
 
 size_t w16_queue_serialize(uint8_t *dst, size_t capacity) {
     uint8_t state[kQueueHeaderBytes + 256 + kQueueEntryBytes * kQueueSlots] = {};
-    auto put16 = [](uint8_t *p, uint32_t v) {
-        p[0] = static_cast<uint8_t>(v);
-        p[1] = static_cast<uint8_t>(v >> 8);
-    };
-    auto put32 = [&](uint8_t *p, uint32_t v) {
-        put16(p, v);
-        put16(p + 2, v >> 16);
-    };
     state[0] = g_quit;
     state[1] = static_cast<uint8_t>(g_async);
-    put16(state + 2, g_quit_code);
-    put16(state + 4, static_cast<uint16_t>(g_cur_x));
-    put16(state + 6, static_cast<uint16_t>(g_cur_y));
-    put16(state + 8, static_cast<uint16_t>(g_ninput));
-    put16(state + 10, g_xl_hwnd);
-    put16(state + 12, g_xl_wparam);
+    store16le(state + 2, g_quit_code);
+    store16le(state + 4, static_cast<uint16_t>(g_cur_x));
+    store16le(state + 6, static_cast<uint16_t>(g_cur_y));
+    store16le(state + 8, static_cast<uint16_t>(g_ninput));
+    store16le(state + 10, g_xl_hwnd);
+    store16le(state + 12, g_xl_wparam);
     state[14] = static_cast<uint8_t>(g_xl);
     state[15] = static_cast<uint8_t>((g_xl != 0 ? 0x80 : 0) | (g_alt ? 0x40 : 0) |
                                      (g_xl_message == WM_SYSKEYDOWN ? 0x04 : 0));
@@ -547,13 +541,13 @@ size_t w16_queue_serialize(uint8_t *dst, size_t capacity) {
     uint8_t *p = state + kQueueHeaderBytes + 256;
     for (int i = 0; i < g_ninput; ++i, p += kQueueEntryBytes) {
         const QueueEntry &e = g_input[i];
-        put16(p, e.hwnd);
-        put16(p + 2, e.message);
-        put16(p + 4, e.wparam);
-        put32(p + 6, e.lparam);
-        put32(p + 10, e.time);
-        put16(p + 14, static_cast<uint16_t>(e.x));
-        put16(p + 16, static_cast<uint16_t>(e.y));
+        store16le(p, e.hwnd);
+        store16le(p + 2, e.message);
+        store16le(p + 4, e.wparam);
+        store32le(p + 6, e.lparam);
+        store32le(p + 10, e.time);
+        store16le(p + 14, static_cast<uint16_t>(e.x));
+        store16le(p + 16, static_cast<uint16_t>(e.y));
         p[18] = static_cast<uint8_t>(e.routing == kRouteDone ? e.hit : e.character);
         p[19] = static_cast<uint8_t>((e.character != 0 ? 0x80 : 0) |
                                      (e.routing == kRouteBusy ? 0x08 : 0) |

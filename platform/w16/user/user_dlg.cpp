@@ -319,10 +319,12 @@ uint16_t create_dialog(const NeModule *m, const NeResource *r, uint16_t res_id, 
         return 0;
     }
     // 8. The game's main dialog shrunk to fit the layout it was drawn for.
-    if (w16_fit_layout && res_id == 129 && items == 0 && cx == 305 && cy == 120 &&
-        std::strcmp(cls, "ZANDIALOG") == 0) {
-        cx = 303;
-        cy = 119;
+    const W16GameFacts *facts = w16_game_facts();
+    if (w16_fit_layout && facts != nullptr && res_id == facts->main_dialog && items == 0 &&
+        cx == facts->main_dialog_cx && cy == facts->main_dialog_cy &&
+        std::strcmp(cls, facts->main_dialog_class) == 0) {
+        cx = facts->fitted_dialog_cx;
+        cy = facts->fitted_dialog_cy;
     }
     // 9. The log line.
     char line[96];

@@ -387,10 +387,8 @@ void top_moved(uint16_t hwnd, const Geometry &g, const ListBoxState &s) {
     sync_bar(hwnd, g, s);
 }
 
-// A selection by the user, told to the parent when it changed.
-void user_select(uint16_t hwnd, ListBoxState *s, int32_t index) {
-    if (index < 0 || index >= s->count) return;
-    const bool changed = s->selection != index;
+// Selects the item (-1: none), scrolled into view, told and repainted.
+void set_selection(uint16_t hwnd, ListBoxState *s, int32_t index) {
     s->selection = index;
     const int32_t old_top = s->top;
     const Geometry g = geometry(hwnd, *s);
@@ -398,6 +396,13 @@ void user_select(uint16_t hwnd, ListBoxState *s, int32_t index) {
     w16_obs_lb(hwnd, kLbSelected, static_cast<int16_t>(index));
     if (s->top != old_top) top_moved(hwnd, g, *s);
     repaint(hwnd);
+}
+
+// A selection by the user, told to the parent when it changed.
+void user_select(uint16_t hwnd, ListBoxState *s, int32_t index) {
+    if (index < 0 || index >= s->count) return;
+    const bool changed = s->selection != index;
+    set_selection(hwnd, s, index);
     if (changed && w16_wnd_is_window(hwnd)) notify(hwnd, LBN_SELCHANGE, true);
 }
 
@@ -628,13 +633,7 @@ int32_t listbox_proc(uint16_t hwnd, uint16_t message, uint16_t wparam, int32_t l
         case LB_SETCURSEL: {
             const int32_t index = static_cast<int16_t>(wparam);
             if (index < -1 || index >= s->count) return LB_ERR;
-            s->selection = index;
-            const int32_t old_top = s->top;
-            const Geometry g = geometry(hwnd, *s);
-            ensure_visible(g, *s, index);
-            w16_obs_lb(hwnd, kLbSelected, static_cast<int16_t>(index));
-            if (s->top != old_top) top_moved(hwnd, g, *s);
-            repaint(hwnd);
+            set_selection(hwnd, s, index);
             return index;
         }
         case LB_GETCURSEL:

@@ -22,12 +22,35 @@
 #include "platform/w16/user/user_wnd.h"
 #include "res/load_le.h"
 
+namespace {
+
 // By GetSystemMetrics index; the screen's own sizes are answered from the
-// screen (0, 1, 16, 17).
-int16_t g_metrics[kMetricCount] = {
-    0, 0, 17, 17, 20, 1, 1,   4,  4,  17, 17, 32, 32,  32, 32, 18, 0,  0,  0, 1, 17, 17,
-    0, 0, 0,  0,  0,  0, 100, 28, 18, 18, 3,  3,  100, 28, 4,  4,  64, 64, 0, 0, 0,
-};
+// screen (SM_CXSCREEN, SM_CYSCREEN, SM_CXFULLSCREEN, SM_CYFULLSCREEN); what
+// is not set is 0.
+constexpr std::array<int16_t, kMetricCount> metric_table() {
+    std::array<int16_t, kMetricCount> m{};
+    m[SM_CXVSCROLL] = m[SM_CYHSCROLL] = 17;
+    m[SM_CYVSCROLL] = m[SM_CXHSCROLL] = 17;
+    m[SM_CYVTHUMB] = m[SM_CXHTHUMB] = 17;
+    m[SM_CYCAPTION] = 20;
+    m[SM_CXBORDER] = m[SM_CYBORDER] = 1;
+    m[SM_CXDLGFRAME] = m[SM_CYDLGFRAME] = 4;
+    m[SM_CXFRAME] = m[SM_CYFRAME] = 3;
+    m[SM_CXICON] = m[SM_CYICON] = 32;
+    m[SM_CXCURSOR] = m[SM_CYCURSOR] = 32;
+    m[SM_CYMENU] = 18;
+    m[SM_CXSIZE] = m[SM_CYSIZE] = 18;
+    m[SM_MOUSEPRESENT] = 1;
+    m[SM_CXMIN] = m[SM_CXMINTRACK] = 100;
+    m[SM_CYMIN] = m[SM_CYMINTRACK] = 28;
+    m[SM_CXDOUBLECLK] = m[SM_CYDOUBLECLK] = 4;
+    m[SM_CXICONSPACING] = m[SM_CYICONSPACING] = 64;
+    return m;
+}
+
+}  // namespace
+
+const std::array<int16_t, kMetricCount> g_metrics = metric_table();
 IconCacheEntry g_icons[kIconCache];
 int32_t g_nicons = 0;
 AccelTable g_acc[kAccelTables];
@@ -171,9 +194,9 @@ const AccelEntry *match(const AccelTable &t, uint16_t message, uint16_t key) {
 int16_t w16_GetSystemMetrics(int16_t index) {
     const uint16_t i = static_cast<uint16_t>(index);
     if (i >= kMetricCount) return 0;
-    if (i == 0 || i == 16) return w16_screen_w;
-    if (i == 1) return w16_screen_h;
-    if (i == 17) return static_cast<int16_t>(w16_screen_h - 20);
+    if (i == SM_CXSCREEN || i == SM_CXFULLSCREEN) return w16_screen_w;
+    if (i == SM_CYSCREEN) return w16_screen_h;
+    if (i == SM_CYFULLSCREEN) return static_cast<int16_t>(w16_screen_h - g_metrics[SM_CYCAPTION]);
     return g_metrics[i];
 }
 

@@ -7,11 +7,46 @@
 // says so in a message box.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/w16/user/user_msg.h"
 
 inline constexpr int kMetricCount = 43;
+// GetSystemMetrics indices.
+inline constexpr int SM_CXSCREEN = 0;
+inline constexpr int SM_CYSCREEN = 1;
+inline constexpr int SM_CXVSCROLL = 2;
+inline constexpr int SM_CYHSCROLL = 3;
+inline constexpr int SM_CYCAPTION = 4;
+inline constexpr int SM_CXBORDER = 5;
+inline constexpr int SM_CYBORDER = 6;
+inline constexpr int SM_CXDLGFRAME = 7;
+inline constexpr int SM_CYDLGFRAME = 8;
+inline constexpr int SM_CYVTHUMB = 9;
+inline constexpr int SM_CXHTHUMB = 10;
+inline constexpr int SM_CXICON = 11;
+inline constexpr int SM_CYICON = 12;
+inline constexpr int SM_CXCURSOR = 13;
+inline constexpr int SM_CYCURSOR = 14;
+inline constexpr int SM_CYMENU = 15;
+inline constexpr int SM_CXFULLSCREEN = 16;
+inline constexpr int SM_CYFULLSCREEN = 17;
+inline constexpr int SM_MOUSEPRESENT = 19;
+inline constexpr int SM_CYVSCROLL = 20;
+inline constexpr int SM_CXHSCROLL = 21;
+inline constexpr int SM_CXMIN = 28;
+inline constexpr int SM_CYMIN = 29;
+inline constexpr int SM_CXSIZE = 30;
+inline constexpr int SM_CYSIZE = 31;
+inline constexpr int SM_CXFRAME = 32;
+inline constexpr int SM_CYFRAME = 33;
+inline constexpr int SM_CXMINTRACK = 34;
+inline constexpr int SM_CYMINTRACK = 35;
+inline constexpr int SM_CXDOUBLECLK = 36;
+inline constexpr int SM_CYDOUBLECLK = 37;
+inline constexpr int SM_CXICONSPACING = 38;
+inline constexpr int SM_CYICONSPACING = 39;
 inline constexpr int kIconCache = 8;
 inline constexpr int kAccelTables = 4;
 inline constexpr int kAccelEntries = 64;
@@ -49,7 +84,7 @@ struct AccelTable {
 };
 
 // The state, visible for tests.
-extern int16_t g_metrics[kMetricCount];
+extern const std::array<int16_t, kMetricCount> g_metrics;
 extern IconCacheEntry g_icons[kIconCache];
 extern int32_t g_nicons;
 extern AccelTable g_acc[kAccelTables];

@@ -77,6 +77,8 @@ inline constexpr uint16_t SC_RESTORE = 0xF120;
 
 // A mouse message's non-client form lies 0x160 below it.
 inline constexpr uint16_t kWmNonClientDelta = 0x160;
+// A button-down message's double-click form lies 2 above it.
+inline constexpr uint16_t kWmDblClkDelta = 2;
 
 inline constexpr uint16_t SC_CLOSE = 0xF060;
 

@@ -18,7 +18,6 @@ constexpr int kPartBeforeThumb = 3;
 constexpr int kPartThumb = 5;
 constexpr uint32_t kScrollFirstRepeatMs = 400;
 constexpr uint32_t kScrollRepeatMs = 100;
-constexpr int32_t kThumbSize = 16;
 
 // The scroll code a press on a part sends (and repeats).
 uint16_t scroll_code(int part) {
@@ -38,8 +37,8 @@ uint16_t scroll_code(int part) {
 int16_t thumb_position(const ScrollBarInfo &info, int32_t offset) {
     const int32_t shaft =
         info.vertical ? info.shaft.bottom - info.shaft.top : info.shaft.right - info.shaft.left;
-    const int32_t length = shaft - kThumbSize;
-    if (info.maximum <= info.minimum || shaft < kThumbSize + 1) return info.minimum;
+    const int32_t length = shaft - kScrollBarSide;
+    if (info.maximum <= info.minimum || shaft < kScrollBarSide + 1) return info.minimum;
     const int64_t range = int64_t{info.maximum} - info.minimum;
     return static_cast<int16_t>(info.minimum + (offset * range + length / 2) / length);
 }
@@ -107,7 +106,7 @@ void w16_scroll_track(uint16_t hwnd, int vertical, uint32_t point) {
                     if (thumb) {
                         const int32_t length = (vertical ? info.shaft.bottom - info.shaft.top
                                                          : info.shaft.right - info.shaft.left) -
-                                               kThumbSize;
+                                               kScrollBarSide;
                         int32_t offset = grab + (vertical ? y : x) - shaft_start;
                         if (offset > length) offset = length;
                         if (offset < 0) offset = 0;

@@ -17,15 +17,7 @@
 #include "platform/w16/user/user_calls.h"
 #include "platform/w16/user/user_wnd_int.h"
 
-HandlePool g_pool;
-WindowRecord *g_w[kUserHandles];
-WindowClass g_cls[kClassCount];
-uint16_t g_desktop = 0;
-uint16_t g_focus = 0;
-uint16_t g_active = 0;
-uint16_t g_capture = 0;
-uint32_t g_validations = 0;
-uint8_t g_app_active = 0;
+WindowManager g_wm;
 
 namespace {
 
@@ -49,7 +41,7 @@ uint32_t client_rect_scratch(const WindowRecord *w) {
 }
 
 int32_t def_erase(WindowRecord *w, uint16_t hdc) {
-    uint16_t brush = g_cls[w->cls].brush;
+    uint16_t brush = g_wm.classes[w->cls].brush;
     if (brush == 0) return 0;
     if (brush >= 1 && brush <= 21) {
         brush = w16_GetStockObject(brush == 2 || brush == 16 ? kLtGrayBrush : kWhiteBrush);
@@ -78,13 +70,13 @@ int32_t def_setcursor(WindowRecord *w, uint16_t wparam, int32_t lparam) {
         if (w16_send(w->parent, WM_SETCURSOR, wparam, static_cast<uint32_t>(lparam)) != 0) {
             return 1;
         }
-        w = W(hwnd);
+        w = window_record(hwnd);
         if (w == nullptr) return 0;
     }
     const int16_t hit = static_cast<int16_t>(lparam & 0xFFFF);
     const uint16_t mouse = static_cast<uint16_t>(static_cast<uint32_t>(lparam) >> 16);
-    if (hit == HTCLIENT && g_cls[w->cls].cursor != 0) {
-        w16_SetCursor(g_cls[w->cls].cursor);
+    if (hit == HTCLIENT && g_wm.classes[w->cls].cursor != 0) {
+        w16_SetCursor(g_wm.classes[w->cls].cursor);
         return 1;
     }
     if (hit == HTERROR &&
@@ -97,20 +89,23 @@ int32_t def_setcursor(WindowRecord *w, uint16_t wparam, int32_t lparam) {
 // WM_NCLBUTTONDOWN's system command of a hit code, 0 none.
 uint16_t nc_down_command(int16_t hit) {
     switch (hit) {
+        // A command started by the mouse carries the hit code in its low bits.
         case HTCAPTION:
-            return 0xF012;
+            return SC_MOVE | HTCAPTION;
         case HTSYSMENU:
-            return 0xF093;
+            return SC_MOUSEMENU | HTSYSMENU;
         case HTMENU:
-            return 0xF090;
+            return SC_MOUSEMENU;
         case HTHSCROLL:
-            return 0xF086;
+            return SC_HSCROLL | HTHSCROLL;
         case HTVSCROLL:
-            return 0xF077;
+            return SC_VSCROLL | HTVSCROLL;
         default:
             break;
     }
-    if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT) return static_cast<uint16_t>(SC_SIZE + (hit - 9));
+    // The sizing edge, 1 (left) to 8 (bottom right), in the low bits.
+    if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT)
+        return static_cast<uint16_t>(SC_SIZE + (hit - HTLEFT + 1));
     return 0;
 }
 
@@ -164,9 +159,9 @@ int has_dialog_frame(uint32_t style, uint32_t ex_style) {
 }
 
 int32_t frame_width(uint32_t style, uint32_t ex_style) {
-    if (has_dialog_frame(style, ex_style)) return 4;
-    if ((style & WS_THICKFRAME) != 0) return 3;
-    if ((style & WS_BORDER) != 0) return 1;
+    if (has_dialog_frame(style, ex_style)) return kDialogFrameWidth;
+    if ((style & WS_THICKFRAME) != 0) return kThickFrameWidth;
+    if ((style & WS_BORDER) != 0) return kBorderWidth;
     return 0;
 }
 
@@ -177,10 +172,10 @@ void client_margins(uint32_t style, uint32_t ex_style, int has_menu, int32_t m[4
     const int32_t b = frame_width(style, ex_style);
     m[0] = b;
     m[1] = b;
-    if ((style & WS_CAPTION) == WS_CAPTION) m[1] += 19;
-    if ((style & WS_CHILD) == 0 && has_menu) m[1] += 18;
-    m[2] = b + ((style & WS_VSCROLL) != 0 ? 16 : 0);
-    m[3] = b + ((style & WS_HSCROLL) != 0 ? 16 : 0);
+    if ((style & WS_CAPTION) == WS_CAPTION) m[1] += kCaptionHeight;
+    if ((style & WS_CHILD) == 0 && has_menu) m[1] += kMenuBarHeight;
+    m[2] = b + ((style & WS_VSCROLL) != 0 ? kScrollBarSide : 0);
+    m[3] = b + ((style & WS_HSCROLL) != 0 ? kScrollBarSide : 0);
 }
 
 }  // namespace
@@ -212,7 +207,7 @@ void w16_wnd_adjust_rect(W16Rect *rect, uint32_t style, uint32_t ex_style, int h
 }
 
 int shown(const WindowRecord *w) {
-    for (const WindowRecord *p = w; p != nullptr; p = W(p->parent)) {
+    for (const WindowRecord *p = w; p != nullptr; p = window_record(p->parent)) {
         if (!p->visible) return 0;
         if (p != w && is_min(p)) return 0;
         if (p->parent == 0) break;
@@ -222,21 +217,35 @@ int shown(const WindowRecord *w) {
 
 void set_text(WindowRecord *w, const char *text) {
     const size_t n = std::strlen(text);
-    char *copy = static_cast<char *>(host_alloc(n + 1));
-    std::memcpy(copy, text, n + 1);
-    host_free(w->text);
-    w->text = copy;
+    HostPtr<char[]> copy = host_new_array<char>(n + 1);
+    std::memcpy(copy.get(), text, n + 1);
+    w->text = std::move(copy);
+}
+
+int32_t new_class(const char *name, uint16_t style, uint32_t proc, ClassKind kind) {
+    for (int i = 0; i < kClassCount; ++i) {
+        WindowClass &c = g_wm.classes[i];
+        if (c.used) continue;
+        c = WindowClass{};
+        c.used = 1;
+        std::strncpy(c.name, name, sizeof c.name - 1);
+        c.style = style;
+        c.proc = proc;
+        c.kind = kind;
+        return i;
+    }
+    return -1;
 }
 
 int32_t find_class(const char *name) {
     for (int i = 0; i < kClassCount; ++i) {
-        if (g_cls[i].used && name_eq(g_cls[i].name, name)) return i;
+        if (g_wm.classes[i].used && name_eq(g_wm.classes[i].name, name)) return i;
     }
     return -1;
 }
 
 uint16_t class_icon(const WindowRecord *w) {
-    return g_cls[w->cls].icon;
+    return g_wm.classes[w->cls].icon;
 }
 
 int min_with_icon(const WindowRecord *w) {
@@ -245,10 +254,10 @@ int min_with_icon(const WindowRecord *w) {
 
 int list_top(uint16_t *out, int max) {
     int n = 0;
-    const WindowRecord *d = W(g_desktop);
+    const WindowRecord *d = window_record(g_wm.desktop);
     if (d == nullptr) return 0;
     for (uint16_t h = d->first_child; h != 0 && n < max;) {
-        const WindowRecord *w = W(h);
+        const WindowRecord *w = window_record(h);
         if (w == nullptr) break;
         out[n++] = h;
         h = w->next;
@@ -260,7 +269,7 @@ void parent_origin(const WindowRecord *w, int16_t *px, int16_t *py) {
     *px = 0;
     *py = 0;
     if (!is_child(w)) return;
-    if (const WindowRecord *p = W(w->parent)) {
+    if (const WindowRecord *p = window_record(w->parent)) {
         *px = p->cr.left;
         *py = p->cr.top;
     }
@@ -279,31 +288,31 @@ void read_str(uint32_t address, char *buffer, uint32_t size) {
 // ---- Queries ------------------------------------------------------------------------
 
 int w16_wnd_is_window(uint16_t hwnd) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     return (w != nullptr && !w->destroying) ? 1 : 0;
 }
 
 int w16_wnd_exists(uint16_t hwnd) {
-    return W(hwnd) != nullptr ? 1 : 0;
+    return window_record(hwnd) != nullptr ? 1 : 0;
 }
 
 uint16_t w16_wnd_class_style(uint16_t hwnd) {
-    const WindowRecord *w = W(hwnd);
-    return w != nullptr ? g_cls[w->cls].style : 0;
+    const WindowRecord *w = window_record(hwnd);
+    return w != nullptr ? g_wm.classes[w->cls].style : 0;
 }
 
 uint16_t w16_wnd_class_brush(uint16_t hwnd) {
-    const WindowRecord *w = W(hwnd);
-    return w != nullptr ? g_cls[w->cls].brush : 0;
+    const WindowRecord *w = window_record(hwnd);
+    return w != nullptr ? g_wm.classes[w->cls].brush : 0;
 }
 
 uint16_t w16_wnd_own_dc(uint16_t hwnd) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     return w != nullptr ? w->own_dc : 0;
 }
 
 uint32_t w16_wnd_validations() {
-    return g_validations;
+    return g_wm.validations;
 }
 
 // ---- Procedures and messages ------------------------------------------------------------
@@ -352,7 +361,7 @@ uint32_t w16_call_proc(uint32_t procedure, uint32_t ret, uint16_t hwnd, uint16_t
 }
 
 uint32_t w16_send(uint16_t hwnd, uint16_t message, uint16_t wparam, uint32_t lparam) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     if (w == nullptr) return 0;
     return w16_call_proc(w->proc, kPlatformReturn, hwnd, message, wparam, lparam);
 }
@@ -364,12 +373,11 @@ namespace {
 // window that destroys itself while handling the message does not keep the
 // windows below it from getting theirs.
 void broadcast(uint16_t message, uint16_t wparam, uint32_t lparam) {
-    uint16_t *mine = static_cast<uint16_t *>(host_alloc(sizeof(uint16_t) * kUserHandles));
-    const int n = list_top(mine, static_cast<int>(kUserHandles));
+    const HostPtr<uint16_t[]> mine = host_new_array<uint16_t>(kUserHandles);
+    const int n = list_top(mine.get(), static_cast<int>(kUserHandles));
     for (int i = 0; i < n; ++i) {
-        if (W(mine[i]) != nullptr) w16_send(mine[i], message, wparam, lparam);
+        if (window_record(mine[i]) != nullptr) w16_send(mine[i], message, wparam, lparam);
     }
-    host_free(mine);
 }
 
 }  // namespace
@@ -389,7 +397,7 @@ void w16_user_palette_changed(uint16_t hwnd) {
 // ---- The default window procedure ---------------------------------------------------------
 
 int32_t w16_DefWindowProc(uint16_t hwnd, uint16_t message, uint16_t wparam, int32_t lparam) {
-    WindowRecord *w = W(hwnd);
+    WindowRecord *w = window_record(hwnd);
     if (w == nullptr) return 0;
     switch (message) {
         case WM_SETTEXT: {
@@ -402,15 +410,15 @@ int32_t w16_DefWindowProc(uint16_t hwnd, uint16_t message, uint16_t wparam, int3
         }
         case WM_GETTEXT: {
             if (wparam == 0) return 0;
-            const int32_t len = static_cast<int32_t>(std::strlen(w->text));
+            const int32_t len = static_cast<int32_t>(std::strlen(w->text.get()));
             const int32_t n = len < wparam - 1 ? len : wparam - 1;
             const uint32_t at = static_cast<uint32_t>(lparam);
-            mem_write_bytes(at, w->text, static_cast<uint32_t>(n));
+            mem_write_bytes(at, w->text.get(), static_cast<uint32_t>(n));
             mem_wr8(fp_add(at, n), 0);
             return n;
         }
         case WM_GETTEXTLENGTH:
-            return static_cast<int32_t>(std::strlen(w->text));
+            return static_cast<int32_t>(std::strlen(w->text.get()));
         case WM_PAINT:
             return def_paint(hwnd);
         case WM_CLOSE:
@@ -468,7 +476,7 @@ int32_t w16_DefWindowProc(uint16_t hwnd, uint16_t message, uint16_t wparam, int3
         case WM_NCACTIVATE:
             w->active_caption = wparam != 0 ? 1 : 0;
             nc_paint(hwnd);
-            w = W(hwnd);
+            w = window_record(hwnd);
             if (w != nullptr && is_min(w) && shown(w)) title_expose(w, w->wr);
             return 1;
         case WM_NCLBUTTONDOWN:
@@ -494,40 +502,24 @@ uint16_t w16_RegisterClass(uint32_t wc) {
     char name[40];
     read_str(name_ptr, name, sizeof name);
     if (find_class(name) >= 0) return 0;
-    for (int i = 0; i < kClassCount; ++i) {
-        WindowClass &c = g_cls[i];
-        if (c.used) continue;
-        c = WindowClass{};
-        c.used = 1;
-        std::memcpy(c.name, name, sizeof name);
-        c.style = mem_rd16(fp_add(wc, 0));
-        c.proc = mem_rd32(fp_add(wc, 2));
-        c.cls_extra = mem_rd16(fp_add(wc, 6));
-        c.wnd_extra = static_cast<int16_t>(mem_rd16(fp_add(wc, 8)));
-        c.instance = mem_rd16(fp_add(wc, 10));
-        c.icon = mem_rd16(fp_add(wc, 12));
-        c.cursor = mem_rd16(fp_add(wc, 14));
-        c.brush = mem_rd16(fp_add(wc, 16));
-        c.menu_name = mem_rd32(fp_add(wc, 18));
-        return static_cast<uint16_t>(0xC000 + i);
-    }
-    return 0;
+    const int32_t i =
+        new_class(name, mem_rd16(fp_add(wc, 0)), mem_rd32(fp_add(wc, 2)), ClassKind::Game);
+    if (i < 0) return 0;
+    WindowClass &c = g_wm.classes[i];
+    c.cls_extra = mem_rd16(fp_add(wc, 6));
+    c.wnd_extra = static_cast<int16_t>(mem_rd16(fp_add(wc, 8)));
+    c.instance = mem_rd16(fp_add(wc, 10));
+    c.icon = mem_rd16(fp_add(wc, 12));
+    c.cursor = mem_rd16(fp_add(wc, 14));
+    c.brush = mem_rd16(fp_add(wc, 16));
+    c.menu_name = mem_rd32(fp_add(wc, 18));
+    return static_cast<uint16_t>(kClassAtomBase + i);
 }
 
 void w16_wnd_msgbox_class() {
     if (find_class("#MsgBox") >= 0) return;
-    for (int i = 0; i < kClassCount; ++i) {
-        WindowClass &c = g_cls[i];
-        if (c.used) continue;
-        c = WindowClass{};
-        c.used = 1;
-        std::strcpy(c.name, "#MsgBox");
-        c.style = 8;
-        c.proc = kProcMsgBox;
-        c.brush = 6;
-        c.kind = 5;
-        return;
-    }
+    const int32_t i = new_class("#MsgBox", CS_DBLCLKS, kProcMsgBox, ClassKind::MessageBox);
+    if (i >= 0) g_wm.classes[i].brush = COLOR_WINDOW + 1;
 }
 
 // ---- The visible region -----------------------------------------------------------------------
@@ -536,23 +528,24 @@ void vis_region(const WindowRecord *w, const W16Rect &rect, int clip_children, R
     W16Rect on_screen;
     w16_rect_intersect(&on_screen, rect, W16Rect{0, 0, w16_screen_w, w16_screen_h});
     rgn_set(out, on_screen);
-    for (const WindowRecord *p = w; p != nullptr; p = W(p->parent)) {
+    for (const WindowRecord *p = w; p != nullptr; p = window_record(p->parent)) {
         if (!p->visible || (p != w && is_min(p))) {
             rgn_clear(out);
             return;
         }
         if (p->parent == 0) break;
     }
-    for (int i = 0; i < g_noverlay; ++i) rgn_sub_rect(out, g_overlay[i]);
-    for (const WindowRecord *p = W(w->parent); p != nullptr && p->parent != 0; p = W(p->parent)) {
+    for (int i = 0; i < g_wm.noverlay; ++i) rgn_sub_rect(out, g_wm.overlay[i]);
+    for (const WindowRecord *p = window_record(w->parent); p != nullptr && p->parent != 0;
+         p = window_record(p->parent)) {
         rgn_and_rect(out, p->cr);
     }
-    for (const WindowRecord *p = w; p != nullptr && p->parent != 0; p = W(p->parent)) {
-        const WindowRecord *parent = W(p->parent);
+    for (const WindowRecord *p = w; p != nullptr && p->parent != 0; p = window_record(p->parent)) {
+        const WindowRecord *parent = window_record(p->parent);
         if (parent == nullptr) break;
         if (parent->parent == 0 || (p->style & WS_CLIPSIBLINGS) != 0) {
             for (uint16_t s = parent->first_child; s != 0 && s != p->handle;) {
-                const WindowRecord *sib = W(s);
+                const WindowRecord *sib = window_record(s);
                 if (sib == nullptr) break;
                 if (sib->visible) rgn_sub_rect(out, sib->wr);
                 s = sib->next;
@@ -561,7 +554,7 @@ void vis_region(const WindowRecord *w, const W16Rect &rect, int clip_children, R
     }
     if (clip_children) {
         for (uint16_t c = w->first_child; c != 0;) {
-            const WindowRecord *child = W(c);
+            const WindowRecord *child = window_record(c);
             if (child == nullptr) break;
             if (child->visible) rgn_sub_rect(out, child->wr);
             c = child->next;
@@ -570,7 +563,7 @@ void vis_region(const WindowRecord *w, const W16Rect &rect, int clip_children, R
 }
 
 int w16_wnd_client_vis(uint16_t hwnd, int32_t *x, int32_t *y, Rgn *out) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     if (w == nullptr) return -1;
     *x = w->cr.left;
     *y = w->cr.top;

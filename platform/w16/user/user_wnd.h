@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "platform/w16/gdi/rgn.h"
+#include "platform/w16/kernel/kernel_task.h"
 #include "platform/w16/user/user_rect.h"
 
 // Window styles.
@@ -46,6 +47,8 @@ inline constexpr uint32_t WS_EX_DLGMODALFRAME = 0x0001;
 inline constexpr uint32_t WS_EX_NOPARENTNOTIFY = 0x0004;
 
 // Class styles.
+inline constexpr uint16_t CS_VREDRAW = 0x0001;
+inline constexpr uint16_t CS_HREDRAW = 0x0002;
 inline constexpr uint16_t CS_DBLCLKS = 0x0008;
 inline constexpr uint16_t CS_OWNDC = 0x0020;
 
@@ -94,13 +97,31 @@ inline constexpr uint32_t kProcMsgBox = 0xFFF40005;
 inline constexpr uint32_t kPlatformReturn = 0xFFF00001;
 // CreateWindow's CW_USEDEFAULT.
 inline constexpr int16_t CW_USEDEFAULT = static_cast<int16_t>(0x8000);
-// The game's instance handle (its data segment), told in WM_ACTIVATEAPP.
-inline constexpr uint16_t kGameInstance = 0x1422;
 
 // The handle pool of windows and menus: handle i is 0x2000 + 2i.
 inline constexpr uint16_t kUserPoolBase = 0x2000;
 inline constexpr uint32_t kUserHandles = 2048;
 inline constexpr int kClassCount = 48;
+// A class name's bytes with its NUL.
+inline constexpr int kClassNameMax = 40;
+// RegisterClass's atom of class entry i is kClassAtomBase + i.
+inline constexpr uint16_t kClassAtomBase = 0xC000;
+// The extra window bytes of the dialog class.
+inline constexpr int16_t DLGWINDOWEXTRA = 30;
+// A class brush may be a system colour index + 1.
+inline constexpr uint16_t COLOR_WINDOW = 5;
+
+// The window manager's metrics, in pixels.
+inline constexpr int32_t kDialogFrameWidth = 4;  // a dialog frame (or modal frame)
+inline constexpr int32_t kThickFrameWidth = 3;   // a sizing frame
+inline constexpr int32_t kBorderWidth = 1;       // a thin border
+inline constexpr int32_t kCaptionHeight = 19;
+inline constexpr int32_t kMenuBarHeight = 18;
+inline constexpr int32_t kCaptionBoxSide = 18;  // the system, minimize and maximize boxes
+// A scroll bar's thickness, and the length of its arrows and thumb.
+inline constexpr int32_t kScrollBarSide = 16;
+// How far along a sizing frame its corners reach.
+inline constexpr int32_t kSizeCornerLength = 18;
 
 // ---- Classes, procedures and messages -----------------------------------------
 
@@ -181,6 +202,36 @@ void w16_set_screen_size(int32_t width, int32_t height);
 void w16_screen_follow();
 // Refreshes the game's saved layout before a write of the preferences.
 void w16_layout_on_write(uint32_t address, uint16_t count);
+// What the game brings to the window manager, which the program installs at
+// start-up: the class of its main window, whose first top-level window asks
+// the host for the game's screen size, and the three windows whose
+// rectangles its preferences record keeps (the saved layout). Without it the
+// window manager is plain Windows.
+inline constexpr int kLayoutWindows = 3;
+struct W16LayoutWindow {
+    const char *cls;  // the window's class
+    uint16_t offset;  // of its rectangle in the preferences record
+    int16_t min_w;    // the smallest width and height that count as sound
+    int16_t min_h;
+    W16Rect def;  // the default; right or bottom 0: the screen's width or height
+};
+struct W16GameFacts {
+    const char *main_class;
+    uint32_t prefs;        // far address of the preferences record
+    uint16_t prefs_bytes;  // the bytes the game writes of it at once
+    W16LayoutWindow layout[kLayoutWindows];
+    // The game's main dialog, shrunk when the layout is fitted: its resource
+    // id, class and size as the template gives it, and the size it gets.
+    uint16_t main_dialog;
+    const char *main_dialog_class;
+    int16_t main_dialog_cx;
+    int16_t main_dialog_cy;
+    int16_t fitted_dialog_cx;
+    int16_t fitted_dialog_cy;
+};
+// Installs the facts (null: none); they stay through w16_user_reset.
+void w16_set_game_facts(const W16GameFacts *facts);
+const W16GameFacts *w16_game_facts();
 // Set by the program's start-up: fit the layout, the screen the saved layout
 // was made for (0: 640 x 480), and who is told when the layout is refreshed.
 extern int w16_fit_layout;
@@ -286,10 +337,3 @@ int w16_wnd_vis_skip(uint16_t hwnd, const uint16_t *skipped, int32_t count, int 
 int w16_wnd_upd_pending(const W16Rect &rect);
 // The emulated desktop window (0 before the emulation is set up).
 uint16_t w16_wnd_desktop();
-
-// The focus, active and capture windows and the validation count.
-extern uint16_t g_focus;
-extern uint16_t g_active;
-extern uint16_t g_capture;
-extern uint32_t g_validations;
-extern uint16_t g_desktop;

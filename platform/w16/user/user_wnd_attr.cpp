@@ -47,7 +47,7 @@ int16_t clamp_pos(const WindowRecord *w, int bar, int32_t pos) {
 }  // namespace
 
 uint16_t w16_GetWindowWord(uint16_t hwnd, int16_t index) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     if (w == nullptr) return 0;
     if (index == -12) return w->id;
     if (index == -8) return is_child(w) ? w->parent : w->owner;
@@ -57,7 +57,7 @@ uint16_t w16_GetWindowWord(uint16_t hwnd, int16_t index) {
 }
 
 uint16_t w16_SetWindowWord(uint16_t hwnd, int16_t index, uint16_t value) {
-    WindowRecord *w = W(hwnd);
+    WindowRecord *w = window_record(hwnd);
     if (w == nullptr) return 0;
     uint16_t old = 0;
     if (index == -6) {
@@ -74,7 +74,7 @@ uint16_t w16_SetWindowWord(uint16_t hwnd, int16_t index, uint16_t value) {
 }
 
 int32_t w16_wnd_get_long(uint16_t hwnd, int16_t index) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     if (w == nullptr) return 0;
     if (index == -20) return static_cast<int32_t>(w->ex_style);
     if (index == -16) return static_cast<int32_t>(w->style);
@@ -84,7 +84,7 @@ int32_t w16_wnd_get_long(uint16_t hwnd, int16_t index) {
 }
 
 int32_t w16_SetWindowLong(uint16_t hwnd, int16_t index, int32_t value) {
-    WindowRecord *w = W(hwnd);
+    WindowRecord *w = window_record(hwnd);
     if (w == nullptr) return 0;
     const uint32_t v = static_cast<uint32_t>(value);
     uint32_t *field = index == -20   ? &w->ex_style
@@ -103,24 +103,25 @@ int32_t w16_SetWindowLong(uint16_t hwnd, int16_t index, int32_t value) {
 }
 
 uint16_t w16_GetParent(uint16_t hwnd) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     if (w == nullptr) return 0;
     return is_child(w) ? w->parent : w->owner;
 }
 
 int16_t w16_IsChild(uint16_t parent, uint16_t hwnd) {
-    for (const WindowRecord *w = W(hwnd); w != nullptr && is_child(w); w = W(w->parent)) {
+    for (const WindowRecord *w = window_record(hwnd); w != nullptr && is_child(w);
+         w = window_record(w->parent)) {
         if (w->parent == parent) return 1;
     }
     return 0;
 }
 
 uint16_t w16_GetDesktopWindow() {
-    return g_desktop;
+    return g_wm.desktop;
 }
 
 int16_t w16_EnableWindow(uint16_t hwnd, int16_t enable) {
-    WindowRecord *w = W(hwnd);
+    WindowRecord *w = window_record(hwnd);
     if (w == nullptr) return 0;
     const int16_t was = w->disabled;
     const uint8_t now = enable == 0 ? 1 : 0;
@@ -132,39 +133,40 @@ int16_t w16_EnableWindow(uint16_t hwnd, int16_t enable) {
         w->style &= ~WS_DISABLED;
     }
     w16_obs_wnd(OBS_WND_ENABLE, hwnd, static_cast<uint16_t>(now ? 0 : 1));
-    if (now && g_focus == hwnd) set_focus_raw(w16_dlg_focus_successor(hwnd));
+    if (now && g_wm.focus == hwnd) set_focus_raw(w16_dlg_focus_successor(hwnd));
     w16_send(hwnd, WM_ENABLE, static_cast<uint16_t>(now ? 0 : 1), 0);
     return was;
 }
 
 int16_t w16_IsWindowEnabled(uint16_t hwnd) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     return w != nullptr && !w->disabled ? 1 : 0;
 }
 
 int16_t w16_GetDlgCtrlID(uint16_t hwnd) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     return w != nullptr ? static_cast<int16_t>(w->id) : 0;
 }
 
 uint16_t w16_GetDlgItem(uint16_t hwnd, int16_t id) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     if (w == nullptr) return 0;
-    for (const WindowRecord *c = W(w->first_child); c != nullptr; c = W(c->next)) {
+    for (const WindowRecord *c = window_record(w->first_child); c != nullptr;
+         c = window_record(c->next)) {
         if (c->id == static_cast<uint16_t>(id)) return c->handle;
     }
     return 0;
 }
 
 uint16_t w16_GetMenu(uint16_t hwnd) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     return w != nullptr && !is_child(w) ? w->menu : 0;
 }
 
 void w16_SetScrollRange(uint16_t hwnd, int16_t bar, int16_t minimum, int16_t maximum,
                         int16_t redraw) {
     check_bar(bar);
-    WindowRecord *w = W(hwnd);
+    WindowRecord *w = window_record(hwnd);
     if (w == nullptr || bar < 0) return;
     w->scroll_min[bar] = minimum;
     w->scroll_max[bar] = maximum;
@@ -185,7 +187,7 @@ void w16_SetScrollRange(uint16_t hwnd, int16_t bar, int16_t minimum, int16_t max
 
 int16_t w16_SetScrollPos(uint16_t hwnd, int16_t bar, int16_t position, int16_t redraw) {
     check_bar(bar);
-    WindowRecord *w = W(hwnd);
+    WindowRecord *w = window_record(hwnd);
     if (w == nullptr || bar < 0 || (w->style & bar_style(bar)) == 0) return 0;
     const int16_t old = w->scroll_pos[bar];
     w->scroll_pos[bar] = clamp_pos(w, bar, position);
@@ -195,7 +197,7 @@ int16_t w16_SetScrollPos(uint16_t hwnd, int16_t bar, int16_t position, int16_t r
 
 void w16_GetScrollRange(uint16_t hwnd, int16_t bar, uint32_t minimum, uint32_t maximum) {
     check_bar(bar);
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     int16_t mn = 0;
     int16_t mx = 0;
     if (w != nullptr && bar >= 0 && (w->style & bar_style(bar)) != 0) {
@@ -218,63 +220,63 @@ int16_t w16_GetWindowText(uint16_t hwnd, uint32_t text, int16_t maximum) {
 // ---- Native accessors ---------------------------------------------------------------------
 
 uint16_t w16_wnd_first_child(uint16_t hwnd) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     return w != nullptr ? w->first_child : 0;
 }
 
 uint16_t w16_wnd_next(uint16_t hwnd) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     return w != nullptr ? w->next : 0;
 }
 
 uint32_t w16_wnd_style(uint16_t hwnd) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     return w != nullptr ? w->style : 0;
 }
 
 uint16_t w16_wnd_focus() {
-    return g_focus;
+    return g_wm.focus;
 }
 
 uint16_t w16_wnd_active() {
-    return g_active;
+    return g_wm.active;
 }
 
 const char *w16_wnd_text(uint16_t hwnd) {
-    const WindowRecord *w = W(hwnd);
-    return w != nullptr ? w->text : "";
+    const WindowRecord *w = window_record(hwnd);
+    return w != nullptr ? w->text.get() : "";
 }
 
 void w16_wnd_set_text(uint16_t hwnd, const char *text) {
-    WindowRecord *w = W(hwnd);
+    WindowRecord *w = window_record(hwnd);
     if (w == nullptr) return;
     set_text(w, text);
     w16_obs_wnd(OBS_WND_TEXT, hwnd, 0);
 }
 
 uint16_t w16_wnd_font(uint16_t hwnd) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     return w != nullptr ? w->font : 0;
 }
 
 void w16_wnd_client_size(uint16_t hwnd, int32_t *width, int32_t *height) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     *width = w != nullptr ? rw(w->cr) : 0;
     *height = w != nullptr ? rh(w->cr) : 0;
 }
 
 void w16_wnd_client_origin(uint16_t hwnd, int32_t *x, int32_t *y) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     *x = w != nullptr ? w->cr.left : 0;
     *y = w != nullptr ? w->cr.top : 0;
 }
 
 int w16_wnd_visible(uint16_t hwnd) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     return w != nullptr ? w->visible : 0;
 }
 
 int w16_wnd_class_is(uint16_t hwnd, const char *name) {
-    const WindowRecord *w = W(hwnd);
-    return w != nullptr && name_eq(g_cls[w->cls].name, name) ? 1 : 0;
+    const WindowRecord *w = window_record(hwnd);
+    return w != nullptr && name_eq(g_wm.classes[w->cls].name, name) ? 1 : 0;
 }

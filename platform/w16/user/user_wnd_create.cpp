@@ -23,42 +23,27 @@ namespace {
 constexpr const char *kTextControl = "standard control not implemented yet (phase 4): ";
 
 // Registers a built-in class into the first free entry.
-void builtin_class(const char *name, uint16_t style, uint32_t proc, int16_t extra, uint32_t kind) {
-    for (int i = 0; i < kClassCount; ++i) {
-        WindowClass &c = g_cls[i];
-        if (c.used) continue;
-        c = WindowClass{};
-        c.used = 1;
-        std::strncpy(c.name, name, sizeof c.name - 1);
-        c.style = style;
-        c.proc = proc;
-        c.wnd_extra = extra;
-        c.kind = kind;
-        return;
-    }
+void builtin_class(const char *name, uint16_t style, uint32_t proc, int16_t extra, ClassKind kind) {
+    const int32_t i = new_class(name, style, proc, kind);
+    if (i >= 0) g_wm.classes[i].wnd_extra = extra;
 }
 
 // A zero-filled record with its scroll maxima, entered in the table.
 WindowRecord *new_record(uint16_t hwnd) {
-    WindowRecord *w = new (host_alloc(sizeof(WindowRecord))) WindowRecord{};
-    w->handle = hwnd;
-    g_w[(hwnd - kUserPoolBase) / 2] = w;
-    return w;
+    HostPtr<WindowRecord> &slot = g_wm.records[(hwnd - kUserPoolBase) / 2];
+    slot = host_new<WindowRecord>();
+    slot->handle = hwnd;
+    return slot.get();
 }
 
 void free_record(WindowRecord *w) {
-    host_free(w->extra);
-    host_free(w->text);
-    host_free(w->update);
-    g_w[(w->handle - kUserPoolBase) / 2] = nullptr;
-    w->~WindowRecord();
-    host_free(w);
+    g_wm.records[(w->handle - kUserPoolBase) / 2].reset();
 }
 
 // Appends a child at the bottom of its parent's list, or puts a top-level
 // window first; records the sibling now above it.
 void link_window(WindowRecord *w) {
-    WindowRecord *p = W(w->parent);
+    WindowRecord *p = window_record(w->parent);
     if (p == nullptr) return;
     uint16_t above = 0;
     if (is_child(w)) {
@@ -66,7 +51,7 @@ void link_window(WindowRecord *w) {
             p->first_child = w->handle;
         } else {
             uint16_t h = p->first_child;
-            for (WindowRecord *s = W(h); s != nullptr; s = W(s->next)) {
+            for (WindowRecord *s = window_record(h); s != nullptr; s = window_record(s->next)) {
                 above = s->handle;
                 if (s->next == 0) {
                     s->next = w->handle;
@@ -105,7 +90,7 @@ int minmax_send(uint16_t hwnd, int16_t out[8]) {
         w16_send(hwnd, WM_GETMINMAXINFO, 0, at);
         for (int i = 0; i < 8; ++i) out[i] = static_cast<int16_t>(mem_rd16(fp_add(at, 4 + 2 * i)));
     }
-    return W(hwnd) != nullptr ? 1 : 0;
+    return window_record(hwnd) != nullptr ? 1 : 0;
 }
 
 }  // namespace
@@ -119,10 +104,10 @@ int minmax_exchange(uint16_t hwnd, int16_t out[8]) {
 }
 
 uint16_t w16_wnd_top_level(uint16_t hwnd) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     if (w == nullptr) return 0;
-    while (w->parent != 0 && w->parent != g_desktop) {
-        const WindowRecord *p = W(w->parent);
+    while (w->parent != 0 && w->parent != g_wm.desktop) {
+        const WindowRecord *p = window_record(w->parent);
         if (p == nullptr) break;
         w = p;
     }
@@ -130,11 +115,11 @@ uint16_t w16_wnd_top_level(uint16_t hwnd) {
 }
 
 uint16_t w16_user_handle_new() {
-    return hpool_alloc(&g_pool);
+    return hpool_alloc(&g_wm.pool);
 }
 
 void w16_user_handle_free(uint16_t handle) {
-    hpool_free(&g_pool, handle);
+    hpool_free(&g_wm.pool, handle);
 }
 
 uint16_t w16_CreateWindow(uint32_t class_name, uint32_t window_name, uint32_t style, int16_t x,
@@ -144,17 +129,15 @@ uint16_t w16_CreateWindow(uint32_t class_name, uint32_t window_name, uint32_t st
     char name[40];
     read_str(class_name, name, sizeof name);
     if ((style & WS_CHILD) == 0) {
-        if (!g_game_screen_asked && name_eq(name, "ZAN")) {
-            g_game_screen_asked = 1;
-            g_game_began = 1;
+        const W16GameFacts *facts = w16_game_facts();
+        if (!g_wm.game_screen_asked && facts != nullptr && name_eq(name, facts->main_class)) {
+            g_wm.game_screen_asked = 1;
+            g_wm.game_began = 1;
             int32_t width = 0;
             int32_t height = 0;
             if (host_game_screen(&width, &height) != 0) w16_set_screen_size(width, height);
         }
-        if (w16_fit_layout &&
-            (name_eq(name, "ZAN") || name_eq(name, "WdwSmMap") || name_eq(name, "WdwStatus"))) {
-            fit_layout();
-        }
+        if (w16_fit_layout && is_layout_class(name)) fit_layout();
     }
     return w16_create_window(0, name, class_name, window_name, style, x, y, cx, cy, parent, menu,
                              instance, param);
@@ -167,16 +150,16 @@ uint16_t w16_create_window(uint32_t ex_style, const char *class_name, uint32_t c
     // 1-3. The class, a control's style, a child's parent.
     const int32_t ci = find_class(class_name);
     if (ci < 0) return 0;
-    const WindowClass &cls = g_cls[ci];
-    if (cls.kind == 4 && !w16_ctl_class_supported(class_name, style)) {
+    const WindowClass &cls = g_wm.classes[ci];
+    if (cls.kind == ClassKind::Control && !w16_ctl_class_supported(class_name, style)) {
         char text[128];
         std::snprintf(text, sizeof text, "%s%.47s", kTextControl, class_name);
         vm_fault(FaultKind::NotEmulated, 0, text);
     }
     const bool child = (style & WS_CHILD) != 0;
-    if (child && W(parent) == nullptr) return 0;
+    if (child && window_record(parent) == nullptr) return 0;
     // 4-5. A handle and its record.
-    const uint16_t hwnd = hpool_alloc(&g_pool);
+    const uint16_t hwnd = hpool_alloc(&g_wm.pool);
     if (hwnd == 0) return 0;
     WindowRecord *w = new_record(hwnd);
     w->cls = ci;
@@ -189,7 +172,7 @@ uint16_t w16_create_window(uint32_t ex_style, const char *class_name, uint32_t c
         w->parent = parent;
         w->id = menu;
     } else {
-        w->parent = g_desktop;
+        w->parent = g_wm.desktop;
         w->menu = menu;
         if (parent != 0) {
             const uint16_t top = w16_wnd_top_level(parent);
@@ -198,7 +181,7 @@ uint16_t w16_create_window(uint32_t ex_style, const char *class_name, uint32_t c
     }
     w->disabled = (style & WS_DISABLED) != 0 ? 1 : 0;
     w->extra_count = static_cast<uint16_t>(cls.wnd_extra > 0 ? cls.wnd_extra : 0);
-    w->extra = static_cast<uint8_t *>(host_alloc(w->extra_count + 1u));
+    w->extra = host_new_array<uint8_t>(w->extra_count + 1u);
     {
         char text[256] = {};
         if (window_name_ptr != 0) read_str(window_name_ptr, text, sizeof text);
@@ -235,7 +218,7 @@ uint16_t w16_create_window(uint32_t ex_style, const char *class_name, uint32_t c
             w16_scratch_release(mark);
             return 0;
         }
-        w = W(hwnd);
+        w = window_record(hwnd);
         if ((style & WS_THICKFRAME) != 0) {
             const W16Rect old = w->wr;
             int16_t width = rw(w->wr);
@@ -266,42 +249,44 @@ uint16_t w16_create_window(uint32_t ex_style, const char *class_name, uint32_t c
         mem_wr32(fp_add(cs, 26), class_name_ptr);
         mem_wr32(fp_add(cs, 30), ex_style);
     }
-    if (w16_send(hwnd, WM_NCCREATE, 0, cs) == 0 || W(hwnd) == nullptr) {
+    if (w16_send(hwnd, WM_NCCREATE, 0, cs) == 0 || window_record(hwnd) == nullptr) {
         w16_scratch_release(mark);
-        if (W(hwnd) != nullptr) w16_DestroyWindow(hwnd);
+        if (window_record(hwnd) != nullptr) w16_DestroyWindow(hwnd);
         return 0;
     }
     w16_send(hwnd, WM_NCCALCSIZE, 0, 0);
-    const uint32_t created = W(hwnd) != nullptr ? w16_send(hwnd, WM_CREATE, 0, cs) : 0;
+    const uint32_t created = window_record(hwnd) != nullptr ? w16_send(hwnd, WM_CREATE, 0, cs) : 0;
     w16_scratch_release(mark);
     if (created == 0xFFFFFFFFu) {
         w16_DestroyWindow(hwnd);
         return 0;
     }
     // 22-23. WM_SIZE, WM_MOVE, WM_PARENTNOTIFY.
-    if ((w = W(hwnd)) != nullptr) {
+    if ((w = window_record(hwnd)) != nullptr) {
         w16_send(hwnd, WM_SIZE, 0, make_long(rw(w->cr), rh(w->cr)));
-        if ((w = W(hwnd)) != nullptr) {
+        if ((w = window_record(hwnd)) != nullptr) {
             parent_origin(w, &px, &py);
             w16_send(hwnd, WM_MOVE, 0, make_long(w->cr.left - px, w->cr.top - py));
         }
     }
-    if (child && (ex_style & WS_EX_NOPARENTNOTIFY) == 0 && (w = W(hwnd)) != nullptr) {
+    if (child && (ex_style & WS_EX_NOPARENTNOTIFY) == 0 && (w = window_record(hwnd)) != nullptr) {
         w16_send(w->parent, WM_PARENTNOTIFY, WM_CREATE, make_long(hwnd, w->id));
     }
     // 24-25. The show sequence of a visible window.
-    if ((style & WS_VISIBLE) != 0 && W(hwnd) != nullptr) show_sequence(hwnd, SW_SHOWNORMAL);
-    return W(hwnd) != nullptr ? hwnd : 0;
+    if ((style & WS_VISIBLE) != 0 && window_record(hwnd) != nullptr)
+        show_sequence(hwnd, SW_SHOWNORMAL);
+    return window_record(hwnd) != nullptr ? hwnd : 0;
 }
 
 void unlink_child(WindowRecord *parent, uint16_t hwnd) {
     if (parent == nullptr) return;
-    WindowRecord *w = W(hwnd);
+    WindowRecord *w = window_record(hwnd);
     const uint16_t next = w != nullptr ? w->next : 0;
     if (parent->first_child == hwnd) {
         parent->first_child = next;
     } else {
-        for (WindowRecord *s = W(parent->first_child); s != nullptr; s = W(s->next)) {
+        for (WindowRecord *s = window_record(parent->first_child); s != nullptr;
+             s = window_record(s->next)) {
             if (s->next == hwnd) {
                 s->next = next;
                 break;
@@ -312,15 +297,16 @@ void unlink_child(WindowRecord *parent, uint16_t hwnd) {
 }
 
 void destroy_tree(uint16_t hwnd) {
-    WindowRecord *w = W(hwnd);
+    WindowRecord *w = window_record(hwnd);
     if (w == nullptr) return;
     w->destroying = 1;
     w16_send(hwnd, WM_DESTROY, 0, 0);
     for (;;) {
-        w = W(hwnd);
+        w = window_record(hwnd);
         if (w == nullptr) return;
         uint16_t pick = 0;
-        for (const WindowRecord *c = W(w->first_child); c != nullptr; c = W(c->next)) {
+        for (const WindowRecord *c = window_record(w->first_child); c != nullptr;
+             c = window_record(c->next)) {
             if (!c->destroying) {
                 pick = c->handle;
                 break;
@@ -333,43 +319,43 @@ void destroy_tree(uint16_t hwnd) {
 }
 
 void free_tree(uint16_t hwnd) {
-    WindowRecord *w = W(hwnd);
+    WindowRecord *w = window_record(hwnd);
     if (w == nullptr) return;
     for (uint16_t c = w->first_child; c != 0;) {
-        const WindowRecord *cw = W(c);
+        const WindowRecord *cw = window_record(c);
         if (cw == nullptr) break;
         const uint16_t next = cw->next;
         free_tree(c);
         c = next;
     }
-    if (g_focus == hwnd) {
-        g_focus = 0;
+    if (g_wm.focus == hwnd) {
+        g_wm.focus = 0;
         w16_obs_wnd(OBS_FOCUS, 0, hwnd);
     }
-    if (g_capture == hwnd) g_capture = 0;
+    if (g_wm.capture == hwnd) g_wm.capture = 0;
     w16_obs_wnd(OBS_WND_DESTROY, hwnd, 0);
     w16_timers_window_gone(hwnd);
     if (w->own_dc != 0) w16_dc_free(w->own_dc);
     const bool top = !is_child(w);
     const uint16_t menu = w->menu;
     free_record(w);
-    hpool_free(&g_pool, hwnd);
-    ++g_validations;
+    hpool_free(&g_wm.pool, hwnd);
+    ++g_wm.validations;
     if (top && menu != 0) w16_menu_window_gone(menu);
     w16_dlg_window_gone(hwnd);
     w16_ctl_window_gone(hwnd);
 }
 
 int16_t w16_DestroyWindow(uint16_t hwnd) {
-    WindowRecord *w = W(hwnd);
-    if (w == nullptr || hwnd == g_desktop || w->destroying) return 0;
+    WindowRecord *w = window_record(hwnd);
+    if (w == nullptr || hwnd == g_wm.desktop || w->destroying) return 0;
     // 2. Owned top-level windows first.
     if (!is_child(w)) {
         for (bool again = true; again;) {
             again = false;
-            const WindowRecord *d = W(g_desktop);
-            for (const WindowRecord *t = d != nullptr ? W(d->first_child) : nullptr; t != nullptr;
-                 t = W(t->next)) {
+            const WindowRecord *d = window_record(g_wm.desktop);
+            for (const WindowRecord *t = d != nullptr ? window_record(d->first_child) : nullptr;
+                 t != nullptr; t = window_record(t->next)) {
                 if (t->owner == hwnd && !t->destroying && t->handle != hwnd) {
                     w16_DestroyWindow(t->handle);
                     again = true;
@@ -379,19 +365,20 @@ int16_t w16_DestroyWindow(uint16_t hwnd) {
         }
     }
     // 3-4. Hide, tell the parent.
-    if ((w = W(hwnd)) != nullptr && w->visible) hide_sequence(hwnd);
-    if ((w = W(hwnd)) != nullptr && is_child(w) && (w->ex_style & WS_EX_NOPARENTNOTIFY) == 0) {
+    if ((w = window_record(hwnd)) != nullptr && w->visible) hide_sequence(hwnd);
+    if ((w = window_record(hwnd)) != nullptr && is_child(w) &&
+        (w->ex_style & WS_EX_NOPARENTNOTIFY) == 0) {
         w16_send(w->parent, WM_PARENTNOTIFY, WM_DESTROY, make_long(hwnd, w->id));
     }
     // 5-7. Notify, unlink, free. The owner is kept for the hand-over of the
     // activation, which happens after the record is gone.
-    const uint16_t owner = (w = W(hwnd)) != nullptr ? w->owner : 0;
+    const uint16_t owner = (w = window_record(hwnd)) != nullptr ? w->owner : 0;
     destroy_tree(hwnd);
-    if ((w = W(hwnd)) != nullptr) unlink_child(W(w->parent), hwnd);
+    if ((w = window_record(hwnd)) != nullptr) unlink_child(window_record(w->parent), hwnd);
     free_tree(hwnd);
     // 8. The next window takes the activation.
-    if (g_active == hwnd) {
-        g_active = 0;
+    if (g_wm.active == hwnd) {
+        g_wm.active = 0;
         w16_obs_wnd(OBS_ACTIVE, 0, hwnd);
         activate_after(hwnd, owner);
     }
@@ -400,52 +387,36 @@ int16_t w16_DestroyWindow(uint16_t hwnd) {
 
 void w16_user_reset() {
     w16_syscmd_reset();
-    for (uint32_t i = 0; i < kUserHandles; ++i) {
-        if (g_w[i] != nullptr) free_record(g_w[i]);
-    }
-    for (WindowClass &c : g_cls) c = WindowClass{};
+    // The window manager afresh, its records freed; the validation count goes on.
+    const uint32_t validations = g_wm.validations;
+    g_wm = WindowManager{};
+    g_wm.validations = validations + 1;
     w16_dlg_reset();
     w16_ctl_reset();
     w16_menu_reset();
     w16_user_misc_reset();
     w16_user_cursor_reset();
-    hpool_init(&g_pool, kUserPoolBase, kUserHandles);
-    g_active = g_focus = g_capture = 0;
-    g_game_screen_asked = g_layout_followed = g_game_began = g_app_active = 0;
-    g_dbl_msg = 0;
-    g_dbl_hwnd = 0;
-    g_dbl_hit = 0;
-    g_dbl_time = 0;
-    g_dbl_x = g_dbl_y = 0;
-    g_noverlay = 0;
-    g_hilite_hwnd = 0;
-    g_hilite = -1;
-    g_sb_hwnd = 0;
-    g_sb_pressed = 0;
-    g_sb_at = -1;
-    g_box_hwnd = 0;
-    g_box = 0;
-    g_sys_hwnd = 0;
-    ++g_validations;
+    hpool_init(&g_wm.pool, kUserPoolBase, kUserHandles);
     w16_menu_track_reset();
     w16_msgbox_reset();
-    builtin_class("#32770", 8, kProcDialog, 30, 2);
-    builtin_class("BUTTON", 11, kProcControl, 0, 4);
-    builtin_class("EDIT", 8, kProcControl, 0, 4);
-    builtin_class("STATIC", 0, kProcControl, 0, 4);
-    builtin_class("LISTBOX", 8, kProcControl, 0, 4);
-    builtin_class("SCROLLBAR", 8, kProcControl, 0, 4);
-    builtin_class("COMBOBOX", 8, kProcControl, 0, 4);
+    builtin_class("#32770", CS_DBLCLKS, kProcDialog, DLGWINDOWEXTRA, ClassKind::Dialog);
+    builtin_class("BUTTON", CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, kProcControl, 0,
+                  ClassKind::Control);
+    builtin_class("EDIT", CS_DBLCLKS, kProcControl, 0, ClassKind::Control);
+    builtin_class("STATIC", 0, kProcControl, 0, ClassKind::Control);
+    builtin_class("LISTBOX", CS_DBLCLKS, kProcControl, 0, ClassKind::Control);
+    builtin_class("SCROLLBAR", CS_DBLCLKS, kProcControl, 0, ClassKind::Control);
+    builtin_class("COMBOBOX", CS_DBLCLKS, kProcControl, 0, ClassKind::Control);
     // The desktop.
-    g_desktop = hpool_alloc(&g_pool);
-    WindowRecord *d = new_record(g_desktop);
-    builtin_class("#32769", 0, kProcDesktop, 0, 3);
+    g_wm.desktop = hpool_alloc(&g_wm.pool);
+    WindowRecord *d = new_record(g_wm.desktop);
+    builtin_class("#32769", 0, kProcDesktop, 0, ClassKind::Desktop);
     d->cls = find_class("#32769");
     d->style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN;
     d->proc = kProcDesktop;
     d->visible = 1;
     d->wr = d->cr = W16Rect{0, 0, w16_screen_w, w16_screen_h};
-    d->extra = static_cast<uint8_t *>(host_alloc(1));
+    d->extra = host_new_array<uint8_t>(1);
     set_text(d, "");
     w16_queue_set_hooks(hook_match, hook_next_paint, hook_call);
     w16_queue_set_mouse_hooks(hook_route, hook_mouse_taken);

@@ -18,51 +18,32 @@ int w16_fit_layout = 0;
 int32_t w16_layout_screen_w = 0;
 int32_t w16_layout_screen_h = 0;
 void (*w16_layout_saved)(int32_t width, int32_t height) = nullptr;
-uint8_t g_game_screen_asked = 0;
-uint8_t g_game_began = 0;
-uint8_t g_layout_followed = 0;
 
 namespace {
 
-constexpr int32_t kMinScreenW = 640;
-constexpr int32_t kMaxScreenW = 2726;
-constexpr int32_t kMinScreenH = 480;
-constexpr int32_t kMaxScreenH = 1600;
-
-// The game's preferences record and its three window rectangles.
-constexpr uint32_t kPrefs = 0x1420'17B2;
-constexpr uint16_t kPrefsBytes = 26;
-struct LayoutRow {
-    const char *cls;
-    uint16_t offset;
-    int16_t min_w;
-    int16_t min_h;
-    W16Rect def;  // right or bottom 0: the screen's width or height
-};
-constexpr LayoutRow kLayout[3] = {
-    {"ZAN", 0, 160, 160, {165, 0, 0, 0}},
-    {"WdwSmMap", 8, 80, 50, {0, 0, 166, 127}},
-    {"WdwStatus", 16, 140, 87, {0, 126, 166, 458}},
-};
+const W16GameFacts *g_facts = nullptr;
 
 int32_t clamp32(int32_t v, int32_t lo, int32_t hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
-// 1 when the record lies in readable memory of the game's data segment.
+// 1 when the game's preferences record lies in readable memory.
 int prefs_readable() {
-    const SelectorEntry *e = vm_seg(0x1420);
-    return e != nullptr && e->host != nullptr && e->limit >= 0x17B2u + kPrefsBytes - 1 ? 1 : 0;
+    if (g_facts == nullptr) return 0;
+    const SelectorEntry *e = vm_seg(static_cast<uint16_t>(g_facts->prefs >> 16));
+    const uint32_t offset = g_facts->prefs & 0xFFFF;
+    return e != nullptr && e->host != nullptr && e->limit >= offset + g_facts->prefs_bytes - 1 ? 1
+                                                                                               : 0;
 }
 
 W16Rect read_pref(int row) {
     W16Rect r;
-    w16_rect_read(kPrefs + kLayout[row].offset, &r);
+    w16_rect_read(g_facts->prefs + g_facts->layout[row].offset, &r);
     return r;
 }
 
 void write_pref(int row, const W16Rect &r) {
-    w16_rect_write(kPrefs + kLayout[row].offset, r);
+    w16_rect_write(g_facts->prefs + g_facts->layout[row].offset, r);
 }
 
 // Fills the pieces of a region within rect in the screen surface, marking
@@ -102,8 +83,9 @@ int32_t sys_font_height() {
 }
 
 W16Rect icon_title_rect(const WindowRecord *w, const W16Rect &wr) {
-    int32_t width =
-        w16_font_width(sys_face(), w->text, static_cast<int32_t>(std::strlen(w->text))) + 4;
+    int32_t width = w16_font_width(sys_face(), w->text.get(),
+                                   static_cast<int32_t>(std::strlen(w->text.get()))) +
+                    4;
     if (width > 128) width = 128;
     W16Rect t;
     t.left = static_cast<int16_t>((wr.left + wr.right) / 2 - width / 2);
@@ -116,15 +98,16 @@ W16Rect icon_title_rect(const WindowRecord *w, const W16Rect &wr) {
 // ---- Queries -------------------------------------------------------------------------
 
 void w16_GetWindowRect(uint16_t hwnd, uint32_t rect) {
-    if (const WindowRecord *w = W(hwnd)) w16_rect_write(rect, w->wr);
+    if (const WindowRecord *w = window_record(hwnd)) w16_rect_write(rect, w->wr);
 }
 
 void w16_GetClientRect(uint16_t hwnd, uint32_t rect) {
-    if (const WindowRecord *w = W(hwnd)) w16_rect_write(rect, W16Rect{0, 0, rw(w->cr), rh(w->cr)});
+    if (const WindowRecord *w = window_record(hwnd))
+        w16_rect_write(rect, W16Rect{0, 0, rw(w->cr), rh(w->cr)});
 }
 
 void w16_ScreenToClient(uint16_t hwnd, uint32_t point) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     if (w == nullptr) return;
     mem_wr16(point, static_cast<uint16_t>(static_cast<int16_t>(mem_rd16(point)) - w->cr.left));
     const uint32_t py = fp_add(point, 2);
@@ -134,7 +117,8 @@ void w16_ScreenToClient(uint16_t hwnd, uint32_t point) {
 // ---- A new window rectangle ------------------------------------------------------------
 
 void move_children(WindowRecord *w, int16_t dx, int16_t dy) {
-    for (WindowRecord *c = W(w->first_child); c != nullptr; c = W(c->next)) {
+    for (WindowRecord *c = window_record(w->first_child); c != nullptr;
+         c = window_record(c->next)) {
         c->wr = W16Rect{static_cast<int16_t>(c->wr.left + dx), static_cast<int16_t>(c->wr.top + dy),
                         static_cast<int16_t>(c->wr.right + dx),
                         static_cast<int16_t>(c->wr.bottom + dy)};
@@ -148,7 +132,7 @@ void move_children(WindowRecord *w, int16_t dx, int16_t dy) {
 
 void set_rect(uint16_t hwnd, const W16Rect &rect, uint16_t size_type, int always_size, int repaint,
               int old_icon_title) {
-    WindowRecord *w = W(hwnd);
+    WindowRecord *w = window_record(hwnd);
     if (w == nullptr) return;
     const W16Rect title = old_icon_title ? icon_title_rect(w, w->wr) : W16Rect{};
     const W16Rect old = w->wr;
@@ -165,17 +149,17 @@ void set_rect(uint16_t hwnd, const W16Rect &rect, uint16_t size_type, int always
     w16_obs_rect(hwnd, old, w->wr);
     if (shown(w)) {
         if (repaint == 1) expose(old, hwnd);
-        if ((repaint == 1 || repaint == 2) && W(hwnd) != nullptr) invalidate_tree(hwnd);
+        if ((repaint == 1 || repaint == 2) && window_record(hwnd) != nullptr) invalidate_tree(hwnd);
     }
-    if ((w = W(hwnd)) == nullptr) return;
+    if ((w = window_record(hwnd)) == nullptr) return;
     if (shown(w) && old_icon_title) desktop_expose(title);
-    if ((w = W(hwnd)) == nullptr) return;
+    if ((w = window_record(hwnd)) == nullptr) return;
     if (is_min(w) && shown(w)) desktop_expose(icon_title_rect(w, w->wr));
-    if ((w = W(hwnd)) == nullptr) return;
+    if ((w = window_record(hwnd)) == nullptr) return;
     if (always_size || rw(w->cr) != rw(old_client) || rh(w->cr) != rh(old_client)) {
         w16_send(hwnd, WM_SIZE, size_type, make_long(rw(w->cr), rh(w->cr)));
     }
-    if (moved && (w = W(hwnd)) != nullptr) {
+    if (moved && (w = window_record(hwnd)) != nullptr) {
         int16_t px = 0;
         int16_t py = 0;
         parent_origin(w, &px, &py);
@@ -195,14 +179,14 @@ int send_minmax(uint16_t hwnd, int32_t *min_w, int32_t *min_h, int32_t *max_w, i
 
 int w16_wnd_track_limits(uint16_t hwnd, int32_t *min_w, int32_t *min_h, int32_t *max_w,
                          int32_t *max_h) {
-    if (W(hwnd) == nullptr) return 0;
+    if (window_record(hwnd) == nullptr) return 0;
     return send_minmax(hwnd, min_w, min_h, max_w, max_h);
 }
 
 int max_rect(uint16_t hwnd, W16Rect *out) {
     int16_t mm[8];
     if (!minmax_exchange(hwnd, mm)) return 0;
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     int32_t width = mm[0];
     int32_t height = mm[1];
     if ((w->style & WS_THICKFRAME) != 0) {
@@ -216,12 +200,12 @@ int max_rect(uint16_t hwnd, W16Rect *out) {
 
 int16_t w16_MoveWindow(uint16_t hwnd, int16_t x, int16_t y, int16_t cx, int16_t cy,
                        int16_t repaint) {
-    WindowRecord *w = W(hwnd);
-    if (w == nullptr || hwnd == g_desktop) return 0;
+    WindowRecord *w = window_record(hwnd);
+    if (w == nullptr || hwnd == g_wm.desktop) return 0;
     if (!is_min(w) && ((w->style & (WS_CHILD | WS_POPUP)) == 0 || (w->style & WS_THICKFRAME))) {
         int32_t mnw, mnh, mxw, mxh;
         if (!send_minmax(hwnd, &mnw, &mnh, &mxw, &mxh)) return 1;
-        w = W(hwnd);
+        w = window_record(hwnd);
         if ((w->style & WS_THICKFRAME) != 0) {
             if (cx < mnw) cx = static_cast<int16_t>(mnw);
             if (cx > mxw) cx = static_cast<int16_t>(mxw);
@@ -248,7 +232,7 @@ int16_t w16_MoveWindow(uint16_t hwnd, int16_t x, int16_t y, int16_t cx, int16_t 
     }
     const uint16_t type = minimized ? 1 : ((w->style & WS_MAXIMIZE) != 0 ? 2 : 0);
     set_rect(hwnd, r, type, 0, repaint != 0 ? 1 : 0, minimized ? 1 : 0);
-    if (minimized && (w = W(hwnd)) != nullptr) {
+    if (minimized && (w = window_record(hwnd)) != nullptr) {
         w->icon = r;
         w->icon_valid = 1;
     }
@@ -271,10 +255,10 @@ void keep_inside(W16Rect &r, int may_shrink) {
 // ---- The screen and the desktop ------------------------------------------------------------
 
 void w16_set_screen_size(int32_t width, int32_t height) {
-    WindowRecord *d = W(g_desktop);
+    WindowRecord *d = window_record(g_wm.desktop);
     if (d == nullptr) return;
-    width = clamp32(width, kMinScreenW, kMaxScreenW);
-    height = clamp32(height, kMinScreenH, kMaxScreenH);
+    width = clamp32(width, kGameScreenMinWidth, kGameScreenMaxWidth);
+    height = clamp32(height, kGameScreenMinHeight, kGameScreenMaxHeight);
     if (width == w16_screen_w && height == w16_screen_h) return;
     w16_screen_resize(width, height, w16_color_phys(nullptr, w16_desktop_rgb));
     d->wr = d->cr = W16Rect{0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height)};
@@ -283,35 +267,34 @@ void w16_set_screen_size(int32_t width, int32_t height) {
 }
 
 void desktop_expose(const W16Rect &rect) {
-    Rgn *region = static_cast<Rgn *>(host_alloc(sizeof(Rgn)));
+    const HostPtr<Rgn> region = host_new<Rgn>();
     rgn_set(*region, rect);
     uint16_t tops[kUserHandles];
     const int n = list_top(tops, static_cast<int>(kUserHandles));
     for (int i = 0; i < n; ++i) {
-        const WindowRecord *t = W(tops[i]);
+        const WindowRecord *t = window_record(tops[i]);
         if (t != nullptr && t->visible) rgn_sub_rect(*region, t->wr);
     }
-    for (int i = 0; i < g_noverlay; ++i) rgn_sub_rect(*region, g_overlay[i]);
+    for (int i = 0; i < g_wm.noverlay; ++i) rgn_sub_rect(*region, g_wm.overlay[i]);
     fill_pieces(*region, rect, w16_color_phys(nullptr, w16_desktop_rgb), kDrawOpDesktop);
     for (int i = 0; i < n; ++i) {
-        const WindowRecord *t = W(tops[i]);
+        const WindowRecord *t = window_record(tops[i]);
         if (t == nullptr || !t->visible || !is_min(t)) continue;
         const W16Rect title = icon_title_rect(t, t->wr);
         W16Rect part;
         if (!w16_rect_intersect(&part, title, rect)) continue;
         const uint32_t back = t->active_caption ? 0x800000u : 0xFFFFFFu;
         nc_fill(*region, part, w16_color_phys(nullptr, back));
-        nc_text(*region, part, title.left + 2, t->wr.bottom + 3, t->text,
-                static_cast<int32_t>(std::strlen(t->text)),
+        nc_text(*region, part, title.left + 2, t->wr.bottom + 3, t->text.get(),
+                static_cast<int32_t>(std::strlen(t->text.get())),
                 w16_color_phys(nullptr, t->active_caption ? 0xFFFFFFu : 0));
     }
-    host_free(region);
 }
 
 // ---- The follow mode --------------------------------------------------------------------------
 
 void w16_screen_follow() {
-    if (W(g_desktop) == nullptr || !g_game_began || w16_sys_loop_active()) return;
+    if (window_record(g_wm.desktop) == nullptr || !g_wm.game_began || w16_sys_loop_active()) return;
     int32_t width = w16_screen_w;
     int32_t height = w16_screen_h;
     if (host_game_screen_follow(&width, &height) == 0) return;
@@ -319,8 +302,8 @@ void w16_screen_follow() {
 }
 
 void follow_screen(int32_t width, int32_t height) {
-    width = clamp32(width, kMinScreenW, kMaxScreenW);
-    height = clamp32(height, kMinScreenH, kMaxScreenH);
+    width = clamp32(width, kGameScreenMinWidth, kGameScreenMaxWidth);
+    height = clamp32(height, kGameScreenMinHeight, kGameScreenMaxHeight);
     if (width == w16_screen_w && height == w16_screen_h) return;
     const int32_t ow = w16_screen_w;
     const int32_t oh = w16_screen_h;
@@ -330,12 +313,13 @@ void follow_screen(int32_t width, int32_t height) {
     uint16_t tops[64];
     const int n = list_top(tops, 64);
     for (int i = 0; i < n; ++i) {
-        const WindowRecord *w = W(tops[i]);
+        const WindowRecord *w = window_record(tops[i]);
         if (w == nullptr || w->destroying || !w->visible) continue;
         W16Rect r = w->wr;
         if ((w->style & WS_MAXIMIZE) != 0) {
             W16Rect m;
-            if (max_rect(tops[i], &m) && !(m == W(tops[i])->wr)) set_rect(tops[i], m, 2, 0, 1, 0);
+            if (max_rect(tops[i], &m) && !(m == window_record(tops[i])->wr))
+                set_rect(tops[i], m, 2, 0, 1, 0);
         } else if (is_min(w)) {
             if (r.top == oh - 60) {
                 r.top = static_cast<int16_t>(r.top + dh);
@@ -343,13 +327,13 @@ void follow_screen(int32_t width, int32_t height) {
             }
             keep_inside(r, 0);
             if (!(r == w->wr)) {
-                WindowRecord *m = W(tops[i]);
+                WindowRecord *m = window_record(tops[i]);
                 m->icon = r;
                 m->icon_valid = 1;
                 set_rect(tops[i], r, 1, 0, 1, 1);
             }
         } else {
-            const bool map = name_eq(g_cls[w->cls].name, "ZAN") != 0;
+            const bool map = name_eq(g_wm.classes[w->cls].name, "ZAN") != 0;
             const bool inside = r.left >= 0 && r.top >= 0 && r.right <= ow && r.bottom <= oh;
             if (r.right == ow) {
                 if (!map) r.left = static_cast<int16_t>(r.left + dw);
@@ -384,14 +368,30 @@ void follow_screen(int32_t width, int32_t height) {
 
 // ---- The game's saved layout -------------------------------------------------------------------
 
+void w16_set_game_facts(const W16GameFacts *facts) {
+    g_facts = facts;
+}
+
+const W16GameFacts *w16_game_facts() {
+    return g_facts;
+}
+
+int is_layout_class(const char *name) {
+    if (g_facts == nullptr) return 0;
+    for (const W16LayoutWindow &row : g_facts->layout) {
+        if (name_eq(name, row.cls)) return 1;
+    }
+    return 0;
+}
+
 void fit_layout() {
     if (!prefs_readable()) return;
     const int32_t w = w16_screen_w;
     const int32_t h = w16_screen_h;
-    W16Rect r[3];
-    for (int i = 0; i < 3; ++i) r[i] = read_pref(i);
-    if (!g_layout_followed) {
-        g_layout_followed = 1;
+    W16Rect r[kLayoutWindows];
+    for (int i = 0; i < kLayoutWindows; ++i) r[i] = read_pref(i);
+    if (!g_wm.layout_followed) {
+        g_wm.layout_followed = 1;
         const int32_t ow = w16_layout_screen_w != 0 ? w16_layout_screen_w : 640;
         const int32_t oh = w16_layout_screen_h != 0 ? w16_layout_screen_h : 480;
         if (ow != w || oh != h) {
@@ -399,7 +399,7 @@ void fit_layout() {
             const int16_t dh = static_cast<int16_t>(h - oh);
             if (r[0].right == ow) r[0].right = static_cast<int16_t>(r[0].right + dw);
             if (r[0].bottom == oh) r[0].bottom = static_cast<int16_t>(r[0].bottom + dh);
-            for (int i = 1; i < 3; ++i) {
+            for (int i = 1; i < kLayoutWindows; ++i) {
                 if (r[i].right == ow) {
                     r[i].left = static_cast<int16_t>(r[i].left + dw);
                     r[i].right = static_cast<int16_t>(r[i].right + dw);
@@ -412,13 +412,14 @@ void fit_layout() {
         }
     }
     bool ok = true;
-    for (int i = 0; i < 3; ++i) {
+    const W16LayoutWindow *layout = g_facts->layout;
+    for (int i = 0; i < kLayoutWindows; ++i) {
         ok = ok && r[i].left >= 0 && r[i].top >= 0 && r[i].right <= w && r[i].bottom <= h &&
-             rw(r[i]) >= kLayout[i].min_w && rh(r[i]) >= kLayout[i].min_h;
+             rw(r[i]) >= layout[i].min_w && rh(r[i]) >= layout[i].min_h;
     }
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kLayoutWindows; ++i) {
         if (!ok) {
-            r[i] = kLayout[i].def;
+            r[i] = layout[i].def;
             if (r[i].right == 0) r[i].right = static_cast<int16_t>(w);
             if (r[i].bottom == 0) r[i].bottom = static_cast<int16_t>(h);
         }
@@ -427,13 +428,16 @@ void fit_layout() {
 }
 
 void w16_layout_on_write(uint32_t address, uint16_t count) {
-    if (address != kPrefs || count != kPrefsBytes || !w16_fit_layout || !prefs_readable()) return;
+    if (!w16_fit_layout || !prefs_readable() || address != g_facts->prefs ||
+        count != g_facts->prefs_bytes)
+        return;
     uint16_t tops[kUserHandles];
     const int n = list_top(tops, static_cast<int>(kUserHandles));
-    for (int row = 0; row < 3; ++row) {
+    for (int row = 0; row < kLayoutWindows; ++row) {
         for (int i = 0; i < n; ++i) {
-            const WindowRecord *t = W(tops[i]);
-            if (t == nullptr || t->destroying || !name_eq(g_cls[t->cls].name, kLayout[row].cls)) {
+            const WindowRecord *t = window_record(tops[i]);
+            if (t == nullptr || t->destroying ||
+                !name_eq(g_wm.classes[t->cls].name, g_facts->layout[row].cls)) {
                 continue;
             }
             write_pref(row, (t->style & (WS_MINIMIZE | WS_MAXIMIZE)) != 0 ? t->restore : t->wr);

@@ -7,13 +7,6 @@
 #include "platform/w16/user/queue.h"
 #include "platform/w16/user/user_wnd_int.h"
 
-int16_t g_dbl_hit = 0;
-uint16_t g_dbl_msg = 0;
-uint16_t g_dbl_hwnd = 0;
-uint32_t g_dbl_time = 0;
-int16_t g_dbl_x = 0;
-int16_t g_dbl_y = 0;
-
 namespace {
 
 constexpr uint32_t kDoubleClickMs = 500;
@@ -28,8 +21,8 @@ int holds(const W16Rect &r, int16_t x, int16_t y) {
 
 // The top-level window above a window (following parents to the desktop).
 WindowRecord *top_of(WindowRecord *w) {
-    while (w != nullptr && w->parent != 0 && w->parent != g_desktop) {
-        WindowRecord *p = W(w->parent);
+    while (w != nullptr && w->parent != 0 && w->parent != g_wm.desktop) {
+        WindowRecord *p = window_record(w->parent);
         if (p == nullptr) break;
         w = p;
     }
@@ -48,29 +41,31 @@ bool is_press_or_double(uint16_t m) {
 
 int hook_match(uint16_t filter, uint16_t hwnd) {
     if (hwnd == filter) return 1;
-    for (const WindowRecord *w = W(hwnd); w != nullptr && is_child(w); w = W(w->parent)) {
+    for (const WindowRecord *w = window_record(hwnd); w != nullptr && is_child(w);
+         w = window_record(w->parent)) {
         if (w->parent == filter) return 1;
     }
     return 0;
 }
 
 int hook_next_paint(int all, uint16_t filter, uint16_t *out) {
-    const WindowRecord *d = W(g_desktop);
+    const WindowRecord *d = window_record(g_wm.desktop);
     if (d == nullptr) return 0;
-    for (const WindowRecord *t = W(d->first_child); t != nullptr; t = W(t->next)) {
+    for (const WindowRecord *t = window_record(d->first_child); t != nullptr;
+         t = window_record(t->next)) {
         if (paint_walk(t->handle, all, filter, out)) return 1;
     }
     return 0;
 }
 
 uint32_t hook_call(const W16Msg *msg) {
-    WindowRecord *w = W(msg->hwnd);
+    WindowRecord *w = window_record(msg->hwnd);
     if (w == nullptr) return 0;
     const bool paint = msg->message == WM_PAINT;
     if (paint) w->painted = 0;
     const uint32_t r =
         w16_call_proc(w->proc, kPlatformReturn, msg->hwnd, msg->message, msg->wparam, msg->lparam);
-    if (paint && (w = W(msg->hwnd)) != nullptr && !w->painted && w->update != nullptr &&
+    if (paint && (w = window_record(msg->hwnd)) != nullptr && !w->painted && w->update != nullptr &&
         !rgn_empty(*w->update)) {
         host_log("w16: WM_PAINT left its update region; validated (choice)");
         validate_all(w);
@@ -83,13 +78,13 @@ int hook_route(QueueEntry *e) {
     const int16_t y = e->y;
     uint16_t target = 0;
     int16_t hit = HTCLIENT;
-    if (live(W(g_capture))) {
-        target = g_capture;
+    if (live(window_record(g_wm.capture))) {
+        target = g_wm.capture;
     } else {
-        const WindowRecord *d = W(g_desktop);
+        const WindowRecord *d = window_record(g_wm.desktop);
         WindowRecord *found = nullptr;
-        for (WindowRecord *t = d != nullptr ? W(d->first_child) : nullptr; t != nullptr;
-             t = W(t->next)) {
+        for (WindowRecord *t = d != nullptr ? window_record(d->first_child) : nullptr; t != nullptr;
+             t = window_record(t->next)) {
             if (t->visible && !t->destroying && holds(t->wr, x, y)) {
                 found = t;
                 break;
@@ -99,7 +94,8 @@ int hook_route(QueueEntry *e) {
         for (;;) {
             if (!holds(found->cr, x, y) || is_min(found) || found->first_child == 0) break;
             WindowRecord *next = nullptr;
-            for (WindowRecord *c = W(found->first_child); c != nullptr; c = W(c->next)) {
+            for (WindowRecord *c = window_record(found->first_child); c != nullptr;
+                 c = window_record(c->next)) {
                 if (c->visible && !c->destroying && !c->disabled && holds(c->wr, x, y)) {
                     next = c;
                     break;
@@ -117,25 +113,25 @@ int hook_route(QueueEntry *e) {
             hit = static_cast<int16_t>(w16_send(target, WM_NCHITTEST, 0, make_long(x, y)) & 0xFFFF);
         }
     }
-    const WindowRecord *w = W(target);
+    const WindowRecord *w = window_record(target);
     if (!live(w)) return 0;
     e->hwnd = target;
     e->hit = hit;
     if (is_press(e->message) && hit != HTERROR) {
-        const int32_t dx = x - g_dbl_x;
-        const int32_t dy = y - g_dbl_y;
-        if (e->message == g_dbl_msg && target == g_dbl_hwnd && hit == g_dbl_hit &&
-            static_cast<uint32_t>(e->time - g_dbl_time) <= kDoubleClickMs && dx >= -2 && dx <= 1 &&
-            dy >= -2 && dy <= 1) {
-            g_dbl_msg = 0;
-            if (hit != HTCLIENT || (g_cls[w->cls].style & CS_DBLCLKS) != 0) e->message += 2;
+        const int32_t dx = x - g_wm.dbl_x;
+        const int32_t dy = y - g_wm.dbl_y;
+        if (e->message == g_wm.dbl_msg && target == g_wm.dbl_hwnd && hit == g_wm.dbl_hit &&
+            static_cast<uint32_t>(e->time - g_wm.dbl_time) <= kDoubleClickMs && dx >= -2 &&
+            dx <= 1 && dy >= -2 && dy <= 1) {
+            g_wm.dbl_msg = 0;
+            if (hit != HTCLIENT || (g_wm.classes[w->cls].style & CS_DBLCLKS) != 0) e->message += 2;
         } else {
-            g_dbl_msg = e->message;
-            g_dbl_hwnd = target;
-            g_dbl_hit = hit;
-            g_dbl_time = e->time;
-            g_dbl_x = x;
-            g_dbl_y = y;
+            g_wm.dbl_msg = e->message;
+            g_wm.dbl_hwnd = target;
+            g_wm.dbl_hit = hit;
+            g_wm.dbl_time = e->time;
+            g_wm.dbl_x = x;
+            g_wm.dbl_y = y;
         }
     }
     if (hit == HTCLIENT) {
@@ -150,7 +146,7 @@ int hook_route(QueueEntry *e) {
 
 int hook_mouse_taken(const QueueEntry *e) {
     const uint16_t hwnd = e->hwnd;
-    if (!live(W(hwnd))) return 1;
+    if (!live(window_record(hwnd))) return 1;
     uint16_t m = e->message;
     if (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK)
         m = static_cast<uint16_t>(m + kWmNonClientDelta);
@@ -159,21 +155,21 @@ int hook_mouse_taken(const QueueEntry *e) {
         w16_send(hwnd, WM_SETCURSOR, hwnd, l);
         return 1;
     }
-    if (g_capture != 0) return 0;
+    if (g_wm.capture != 0) return 0;
     bool eat = false;
     if (is_press_or_double(m)) {
-        const WindowRecord *top = top_of(W(hwnd));
+        const WindowRecord *top = top_of(window_record(hwnd));
         const uint16_t t = top != nullptr ? top->handle : 0;
-        if (t != g_active) {
+        if (t != g_wm.active) {
             const uint32_t r = w16_send(hwnd, WM_MOUSEACTIVATE, t, l);
-            if ((r == 1 || r == 2) && live(W(t))) {
+            if ((r == 1 || r == 2) && live(window_record(t))) {
                 raise_top(t);
-                if (live(W(t))) activate(t);
+                if (live(window_record(t))) activate(t);
             }
             eat = r == 2 || r == 4;
         }
     }
-    if (g_capture == 0 && live(W(hwnd))) w16_send(hwnd, WM_SETCURSOR, hwnd, l);
+    if (g_wm.capture == 0 && live(window_record(hwnd))) w16_send(hwnd, WM_SETCURSOR, hwnd, l);
     if (eat) return 1;
-    return W(hwnd) != nullptr ? 0 : 1;
+    return window_record(hwnd) != nullptr ? 0 : 1;
 }

@@ -1,9 +1,10 @@
-// The window manager's records and statics, shared by its sources
-// (user_wnd*.cpp) and by nothing else.
+// The window manager's records and state, shared by its sources
+// (user_wnd*.cpp) and by the tests that set the state up; nothing else.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/host/host_ptr.h"
 #include "platform/w16/gdi/rgn.h"
 #include "platform/w16/kernel/kernel_pool.h"
 #include "platform/w16/user/user_msg.h"
@@ -31,9 +32,9 @@ struct WindowRecord {
     uint8_t app_erases = 0;  // fErase of the next PAINTSTRUCT
     uint8_t frame_pending = 0;
     uint16_t extra_count = 0;
-    uint8_t *extra = nullptr;  // extra_count + 1 bytes
-    char *text = nullptr;      // never null after creation
-    Rgn *update = nullptr;     // allocated on the first invalidation
+    HostPtr<uint8_t[]> extra;  // extra_count + 1 bytes
+    HostPtr<char[]> text;      // never null after creation
+    HostPtr<Rgn> update;       // made on the first invalidation
     uint16_t own_dc = 0;
     uint16_t first_child = 0;
     uint16_t next = 0;
@@ -48,9 +49,18 @@ struct WindowRecord {
     uint8_t hidden_with_owner = 0;
 };
 
+// What a class's windows are, which decides how the window manager treats them.
+enum class ClassKind : uint8_t {
+    Game = 0,  // registered by the game
+    Dialog = 2,
+    Desktop = 3,
+    Control = 4,
+    MessageBox = 5,
+};
+
 struct WindowClass {
     uint32_t used = 0;
-    char name[40] = {};
+    char name[kClassNameMax] = {};
     uint16_t style = 0;
     uint32_t proc = 0;
     uint16_t cls_extra = 0;
@@ -60,48 +70,58 @@ struct WindowClass {
     uint16_t cursor = 0;
     uint16_t brush = 0;
     uint32_t menu_name = 0;
-    uint32_t kind = 0;  // 0 game, 2 dialog, 3 desktop, 4 control, 5 message box
+    ClassKind kind = ClassKind::Game;
 };
 
-// ---- Tables and statics ---------------------------------------------------------
+// ---- The state ---------------------------------------------------------------------
 
-extern HandlePool g_pool;
-extern WindowRecord *g_w[kUserHandles];
-extern WindowClass g_cls[kClassCount];
-extern uint8_t g_app_active;
-// Flags of the screen size and layout.
-extern uint8_t g_game_screen_asked;
-extern uint8_t g_game_began;
-extern uint8_t g_layout_followed;
-// Highlights of the non-client area, set by the tracking loops.
-extern uint16_t g_hilite_hwnd;
-extern int32_t g_hilite;
-extern uint16_t g_box_hwnd;
-extern int32_t g_box;
-extern uint16_t g_sys_hwnd;
-extern uint16_t g_sb_hwnd;
-extern int32_t g_sb_bar;
-extern int32_t g_sb_pressed;
-extern int32_t g_sb_at;
 inline constexpr int kMaxOverlays = 12;
-extern W16Rect g_overlay[kMaxOverlays];
-extern int32_t g_noverlay;
-// The double-click memory of the mouse routing.
-extern uint16_t g_dbl_msg;
-extern uint16_t g_dbl_hwnd;
-extern int16_t g_dbl_hit;
-extern uint32_t g_dbl_time;
-extern int16_t g_dbl_x;
-extern int16_t g_dbl_y;
+
+// Everything the window manager keeps; w16_user_reset starts it afresh.
+struct WindowManager {
+    HandlePool pool;
+    HostPtr<WindowRecord> records[kUserHandles];  // by (handle - kUserPoolBase) / 2
+    WindowClass classes[kClassCount];
+    uint16_t desktop = 0;
+    uint16_t focus = 0;
+    uint16_t active = 0;
+    uint16_t capture = 0;
+    uint32_t validations = 0;  // counts validations; never goes back
+    uint8_t app_active = 0;
+    // Flags of the screen size and layout.
+    uint8_t game_screen_asked = 0;
+    uint8_t game_began = 0;
+    uint8_t layout_followed = 0;
+    // Highlights of the non-client area, set by the tracking loops.
+    uint16_t hilite_hwnd = 0;
+    int32_t hilite = -1;
+    uint16_t box_hwnd = 0;
+    int32_t box = 0;
+    uint16_t sys_hwnd = 0;
+    uint16_t sb_hwnd = 0;
+    int32_t sb_bar = 0;
+    int32_t sb_pressed = 0;
+    int32_t sb_at = -1;
+    W16Rect overlay[kMaxOverlays];
+    int32_t noverlay = 0;
+    // The double-click memory of the mouse routing.
+    uint16_t dbl_msg = 0;
+    uint16_t dbl_hwnd = 0;
+    int16_t dbl_hit = 0;
+    uint32_t dbl_time = 0;
+    int16_t dbl_x = 0;
+    int16_t dbl_y = 0;
+};
+extern WindowManager g_wm;
 
 // ---- Shared helpers ----------------------------------------------------------------
 
 // The record of a window handle, or null.
-inline WindowRecord *W(uint16_t hwnd) {
+[[nodiscard]] inline WindowRecord *window_record(uint16_t hwnd) {
     const uint32_t rel = static_cast<uint32_t>(hwnd - kUserPoolBase);
     if (hwnd < kUserPoolBase || (rel & 1) != 0 || rel / 2 >= kUserHandles) return nullptr;
-    WindowRecord *w = g_w[rel / 2];
-    return (w != nullptr && hpool_live(&g_pool, hwnd)) ? w : nullptr;
+    WindowRecord *w = g_wm.records[rel / 2].get();
+    return (w != nullptr && hpool_live(&g_wm.pool, hwnd)) ? w : nullptr;
 }
 inline int is_child(const WindowRecord *w) {
     return (w->style & WS_CHILD) != 0 ? 1 : 0;
@@ -129,7 +149,11 @@ int shown(const WindowRecord *w);
 void vis_region(const WindowRecord *w, const W16Rect &rect, int clip_children, Rgn &out);
 void set_text(WindowRecord *w, const char *text);
 // The class with that name, or -1.
-int32_t find_class(const char *name);
+[[nodiscard]] int32_t find_class(const char *name);
+// Fills the first free class entry afresh with the name (cut to fit), the
+// style, the procedure and the kind, the rest zero: the entry, or -1 when the
+// table is full.
+[[nodiscard]] int32_t new_class(const char *name, uint16_t style, uint32_t proc, ClassKind kind);
 // The class icon of a window (0 none); 1 when it is minimized with an icon.
 uint16_t class_icon(const WindowRecord *w);
 int min_with_icon(const WindowRecord *w);
@@ -175,6 +199,8 @@ void follow_screen(int32_t width, int32_t height);
 void desktop_expose(const W16Rect &rect);
 // Fits the game's saved layout to the screen before one of its windows is made.
 void fit_layout();
+// 1 when windows of the class keep their rectangles in the game's saved layout.
+int is_layout_class(const char *name);
 
 // Painting.
 void expose(const W16Rect &rect, uint16_t skip);

@@ -13,18 +13,6 @@
 #include "platform/w16/user/user_calls.h"
 #include "platform/w16/user/user_wnd_int.h"
 
-uint16_t g_hilite_hwnd = 0;
-int32_t g_hilite = -1;
-uint16_t g_box_hwnd = 0;
-int32_t g_box = 0;
-uint16_t g_sys_hwnd = 0;
-uint16_t g_sb_hwnd = 0;
-int32_t g_sb_bar = 0;
-int32_t g_sb_pressed = 0;
-int32_t g_sb_at = -1;
-W16Rect g_overlay[kMaxOverlays];
-int32_t g_noverlay = 0;
-
 namespace {
 
 constexpr uint32_t kBlack = 0x000000;
@@ -57,8 +45,8 @@ void outline(const Rgn &region, const W16Rect &r, uint32_t colour) {
 }
 
 // The region limited to a rectangle.
-Rgn *clipped(const Rgn &region, const W16Rect &r) {
-    Rgn *out = static_cast<Rgn *>(host_alloc(sizeof(Rgn)));
+[[nodiscard]] HostPtr<Rgn> clipped(const Rgn &region, const W16Rect &r) {
+    HostPtr<Rgn> out = host_new<Rgn>();
     rgn_copy(*out, region);
     rgn_and_rect(*out, r);
     return out;
@@ -130,9 +118,7 @@ void nc_menu_text(const Rgn &region, const W16Rect &rect, int32_t x, int32_t y, 
     const int32_t ux = x + w16_font_width(face, shown_text, mnemonic);
     const int32_t uw = w16_font_width(face, shown_text + mnemonic, 1);
     const int32_t uy = y + w16_font_ascent(face) + 1;
-    Rgn *in = clipped(region, rect);
-    nc_fill(*in, rc(ux, uy, ux + uw, uy + 1), index);
-    host_free(in);
+    nc_fill(*clipped(region, rect), rc(ux, uy, ux + uw, uy + 1), index);
 }
 
 // The items of a window's menu laid out along the bar; the count.
@@ -161,7 +147,7 @@ void draw_menu_bar(const WindowRecord *w, const Rgn &region, const W16Rect &bar)
     for (int i = 0; i < n; ++i) {
         W16Rect r = items[i];
         if (r.right > bar.right) r.right = bar.right;
-        const bool lit = g_hilite_hwnd == w->handle && g_hilite == i;
+        const bool lit = g_wm.hilite_hwnd == w->handle && g_wm.hilite == i;
         if (lit) fill(region, r.left, r.top, r.right, r.bottom, kBlue);
         const int32_t flags = w16_menu_item_flags(w->menu, static_cast<uint16_t>(i), kByPosition);
         const uint32_t colour =
@@ -176,7 +162,7 @@ void draw_scroll_bar(const WindowRecord *w, const Rgn &region, const NcParts &p,
     BarParts b;
     bar_parts(w, p, bar, b);
     if (w16_rect_empty(b.bar)) return;
-    Rgn *in = clipped(region, b.bar);
+    const HostPtr<Rgn> in = clipped(region, b.bar);
     const Rgn &rg = *in;
     fill(rg, b.bar.left, b.bar.top, b.bar.right, b.bar.bottom, kLtGray);
     if (b.vertical) {
@@ -191,7 +177,7 @@ void draw_scroll_bar(const WindowRecord *w, const Rgn &region, const NcParts &p,
     for (int k = 1; k <= 2; ++k) {
         const W16Rect &a = k == 1 ? b.first : b.second;
         const int dir = b.vertical ? (k == 1 ? 0 : 1) : (k == 1 ? 2 : 3);
-        if (g_sb_hwnd == w->handle && g_sb_bar == bar && g_sb_pressed == k) {
+        if (g_wm.sb_hwnd == w->handle && g_wm.sb_bar == bar && g_wm.sb_pressed == k) {
             pressed_face(rg, a);
             nc_triangle(rg, rc(a.left + 1, a.top + 1, a.right + 1, a.bottom + 1), dir, 4);
         } else {
@@ -211,7 +197,6 @@ void draw_scroll_bar(const WindowRecord *w, const Rgn &region, const NcParts &p,
             nc_button(rg, rc(t.left + 1, t.top, t.right - 1, t.bottom));
         }
     }
-    host_free(in);
 }
 
 void draw_caption(const WindowRecord *w, const Rgn &region, const NcParts &p) {
@@ -224,7 +209,7 @@ void draw_caption(const WindowRecord *w, const Rgn &region, const NcParts &p) {
         const W16Rect &s = p.sysbox;
         const int32_t m = (s.top + s.bottom) / 2;
         fill(region, s.left, s.top, s.right - 1, s.bottom,
-             g_sys_hwnd == w->handle ? kBlue : kLtGray);
+             g_wm.sys_hwnd == w->handle ? kBlue : kLtGray);
         fill(region, s.right - 1, s.top, s.right, s.bottom, kBlack);
         fill(region, s.left + 3, m - 1, s.right - 3, m + 2, kBlack);
         fill(region, s.left + 4, m, s.right - 4, m + 1, kWhite);
@@ -236,23 +221,23 @@ void draw_caption(const WindowRecord *w, const Rgn &region, const NcParts &p) {
         const W16Rect &x = p.maxbox;
         fill(region, x.left, x.top, x.left + 1, x.bottom, kBlack);
         nc_box(region, rc(x.left + 1, x.top, x.right, x.bottom),
-               g_box_hwnd == w->handle && g_box == 2, (w->style & WS_MAXIMIZE) != 0 ? 2 : 0);
+               g_wm.box_hwnd == w->handle && g_wm.box == 2, (w->style & WS_MAXIMIZE) != 0 ? 2 : 0);
         tr = x.left;
     }
     if (!w16_rect_empty(p.minbox)) {
         const W16Rect &x = p.minbox;
         fill(region, x.left, x.top, x.left + 1, x.bottom, kBlack);
         nc_box(region, rc(x.left + 1, x.top, x.right, x.bottom),
-               g_box_hwnd == w->handle && g_box == 1, 1);
+               g_wm.box_hwnd == w->handle && g_wm.box == 1, 1);
         tr = x.left;
     }
-    const int32_t len = text_len(w->text);
+    const int32_t len = text_len(w->text.get());
     if (len == 0 || tr <= tl) return;
     const int32_t face = sys_face();
-    const int32_t diff = tr - tl - w16_font_width(face, w->text, len);
+    const int32_t diff = tr - tl - w16_font_width(face, w->text.get(), len);
     const int32_t x = diff < -1 ? tl : tl + diff / 2;
     const int32_t y = c.top + (c.bottom - 1 - c.top - w16_font_height(face)) / 2;
-    nc_text(region, rc(tl, c.top, tr, c.bottom - 1), x, y, w->text, len,
+    nc_text(region, rc(tl, c.top, tr, c.bottom - 1), x, y, w->text.get(), len,
             idx(w->active_caption ? kWhite : kBlack));
 }
 
@@ -296,8 +281,8 @@ void draw_icon(const WindowRecord *w, const Rgn &region) {
 }
 
 // The region a window's non-client drawing may touch.
-Rgn *nc_region(const WindowRecord *w) {
-    Rgn *region = static_cast<Rgn *>(host_alloc(sizeof(Rgn)));
+[[nodiscard]] HostPtr<Rgn> nc_region(const WindowRecord *w) {
+    HostPtr<Rgn> region = host_new<Rgn>();
     vis_region(w, w->wr, 0, *region);
     if (!is_min(w)) rgn_sub_rect(*region, w->cr);
     return region;
@@ -318,17 +303,18 @@ void nc_parts(const WindowRecord *w, NcParts &p) {
     p.interior = rc(L + b, T + b, R - b, B - b);
     const bool caption = (w->style & WS_CAPTION) == WS_CAPTION;
     if (caption) {
-        p.caption = rc(L + b, T + b, R - b, T + b + 19);
-        if ((w->style & WS_SYSMENU) != 0) p.sysbox = rc(L + b, T + b, L + b + 18, T + b + 18);
-        if ((w->style & WS_MAXIMIZEBOX) != 0) p.maxbox = rc(R - b - 18, T + b, R - b, T + b + 18);
+        const int32_t box = kCaptionBoxSide;
+        p.caption = rc(L + b, T + b, R - b, T + b + kCaptionHeight);
+        if ((w->style & WS_SYSMENU) != 0) p.sysbox = rc(L + b, T + b, L + b + box, T + b + box);
+        if ((w->style & WS_MAXIMIZEBOX) != 0) p.maxbox = rc(R - b - box, T + b, R - b, T + b + box);
         if ((w->style & WS_MINIMIZEBOX) != 0) {
             const int32_t right = (w->style & WS_MAXIMIZEBOX) != 0 ? p.maxbox.left : R - b;
-            p.minbox = rc(right - 18, T + b, right, T + b + 18);
+            p.minbox = rc(right - box, T + b, right, T + b + box);
         }
     }
     if (!is_child(w) && w->menu != 0) {
-        const int32_t y = caption ? T + b + 19 : T + b;
-        p.menubar = rc(L + b, y, R - b, y + 18);
+        const int32_t y = caption ? T + b + kCaptionHeight : T + b;
+        p.menubar = rc(L + b, y, R - b, y + kMenuBarHeight);
     }
     if ((w->style & WS_VSCROLL) != 0) p.vscroll = rc(w->cr.right, w->cr.top, R - b, w->cr.bottom);
     if ((w->style & WS_HSCROLL) != 0) p.hscroll = rc(w->cr.left, w->cr.bottom, w->cr.right, B - b);
@@ -343,7 +329,9 @@ void bar_parts(const WindowRecord *w, const NcParts &p, int bar, BarParts &out) 
     out.vertical = bar == 0 ? 0 : 1;
     if (w16_rect_empty(out.bar)) return;
     W16Rect r = out.bar;
-    // Along the bar: lo and hi are top and bottom (vertical) or left and right.
+    // Across the bar its first line is the border it shares with the client
+    // area. Along the bar: lo and hi are top and bottom (vertical) or left and
+    // right; each arrow is a side's length less the line that parts it from the shaft.
     int16_t lo;
     int16_t hi;
     if (out.vertical) {
@@ -358,19 +346,20 @@ void bar_parts(const WindowRecord *w, const NcParts &p, int bar, BarParts &out) 
     auto span = [&](int32_t a, int32_t b) {
         return out.vertical ? rc(r.left, a, r.right, b) : rc(a, r.top, b, r.bottom);
     };
-    out.first = span(lo, lo + 15 < hi ? lo + 15 : hi);
-    out.second = span(hi - 15 > lo ? hi - 15 : lo, hi);
-    const int32_t s0 = lo + 16;
-    const int32_t s1 = hi - 16;
-    if (s1 - s0 < 16) return;
+    const int32_t arrow = kScrollBarSide - 1;
+    out.first = span(lo, lo + arrow < hi ? lo + arrow : hi);
+    out.second = span(hi - arrow > lo ? hi - arrow : lo, hi);
+    const int32_t s0 = lo + kScrollBarSide;
+    const int32_t s1 = hi - kScrollBarSide;
+    if (s1 - s0 < kScrollBarSide) return;
     out.shaft = span(s0, s1);
-    const int32_t n = s1 - s0 - 16;
+    const int32_t n = s1 - s0 - kScrollBarSide;
     const int32_t mn = w->scroll_min[bar];
     const int32_t mx = w->scroll_max[bar];
     int64_t offset = mx <= mn ? 0 : int64_t{w->scroll_pos[bar] - mn} * n / (mx - mn);
-    if (g_sb_hwnd == w->handle && g_sb_bar == bar && g_sb_at >= 0)
-        offset = g_sb_at < n ? g_sb_at : n;
-    out.thumb = span(s0 + offset, s0 + offset + 16);
+    if (g_wm.sb_hwnd == w->handle && g_wm.sb_bar == bar && g_wm.sb_at >= 0)
+        offset = g_wm.sb_at < n ? g_wm.sb_at : n;
+    out.thumb = span(s0 + offset, s0 + offset + kScrollBarSide);
 }
 
 int16_t nc_hit_test(const WindowRecord *w, int16_t x, int16_t y) {
@@ -387,16 +376,17 @@ int16_t nc_hit_test(const WindowRecord *w, int16_t x, int16_t y) {
             return HTBORDER;
         }
         const W16Rect &r = w->wr;
+        const int32_t c = kSizeCornerLength;
         if (y < p.interior.top) {
-            return x < r.left + 18 ? HTTOPLEFT : (x >= r.right - 18 ? HTTOPRIGHT : HTTOP);
+            return x < r.left + c ? HTTOPLEFT : (x >= r.right - c ? HTTOPRIGHT : HTTOP);
         }
         if (y >= p.interior.bottom) {
-            return x < r.left + 18 ? HTBOTTOMLEFT : (x >= r.right - 18 ? HTBOTTOMRIGHT : HTBOTTOM);
+            return x < r.left + c ? HTBOTTOMLEFT : (x >= r.right - c ? HTBOTTOMRIGHT : HTBOTTOM);
         }
         if (x < p.interior.left) {
-            return y < r.top + 18 ? HTTOPLEFT : (y >= r.bottom - 18 ? HTBOTTOMLEFT : HTLEFT);
+            return y < r.top + c ? HTTOPLEFT : (y >= r.bottom - c ? HTBOTTOMLEFT : HTLEFT);
         }
-        return y < r.top + 18 ? HTTOPRIGHT : (y >= r.bottom - 18 ? HTBOTTOMRIGHT : HTRIGHT);
+        return y < r.top + c ? HTTOPRIGHT : (y >= r.bottom - c ? HTBOTTOMRIGHT : HTRIGHT);
     }
     if (in(p.sizebox)) return HTGROWBOX;
     if (in(p.vscroll)) return HTVSCROLL;
@@ -414,7 +404,7 @@ int16_t nc_hit_test(const WindowRecord *w, int16_t x, int16_t y) {
 void nc_text(const Rgn &region, const W16Rect &rect, int32_t x, int32_t y, const char *text,
              int32_t length, uint8_t index) {
     if (length <= 0) return;
-    DrawTarget *t = static_cast<DrawTarget *>(host_alloc(sizeof(DrawTarget)));
+    const HostPtr<DrawTarget> t = host_new<DrawTarget>();
     t->pixels = w16_screen();
     t->width = t->stride = w16_screen_w;
     t->height = w16_screen_h;
@@ -422,8 +412,7 @@ void nc_text(const Rgn &region, const W16Rect &rect, int32_t x, int32_t y, const
     rgn_copy(t->clip, region);
     rgn_and_rect(t->clip, rect);
     W16Rect bounds{};
-    w16_font_text(t, sys_face(), x, y, text, length, 0, index, 0, &bounds);
-    host_free(t);
+    w16_font_text(t.get(), sys_face(), x, y, text, length, 0, index, 0, &bounds);
     W16Rect part;
     if (!w16_rect_intersect(&part, bounds, rect)) return;
     w16_screen_dirty(part);
@@ -434,17 +423,15 @@ void nc_text(const Rgn &region, const W16Rect &rect, int32_t x, int32_t y, const
 }
 
 void nc_paint(uint16_t hwnd) {
-    WindowRecord *w = W(hwnd);
+    WindowRecord *w = window_record(hwnd);
     if (w == nullptr || !shown(w)) return;
     w->frame_pending = 0;
     if (is_min(w)) {
         if (class_icon(w) == 0) return;
-        Rgn *region = nc_region(w);
-        draw_icon(w, *region);
-        host_free(region);
+        draw_icon(w, *nc_region(w));
         return;
     }
-    Rgn *region = nc_region(w);
+    const HostPtr<Rgn> region = nc_region(w);
     const Rgn &rg = *region;
     const W16Rect &r = w->wr;
     if (has_dialog_frame(w->style, w->ex_style)) {
@@ -463,29 +450,25 @@ void nc_paint(uint16_t hwnd) {
     NcParts p;
     nc_parts(w, p);
     {
-        Rgn *inner = clipped(rg, p.interior);
+        const HostPtr<Rgn> inner = clipped(rg, p.interior);
         rgn_sub_rect(*inner, p.caption);
         rgn_sub_rect(*inner, p.menubar);
         rgn_sub_rect(*inner, p.vscroll);
         rgn_sub_rect(*inner, p.hscroll);
         nc_fill(*inner, p.interior, idx(kLtGray));
-        host_free(inner);
     }
     if (!w16_rect_empty(p.caption)) draw_caption(w, rg, p);
     if (!w16_rect_empty(p.menubar)) draw_menu_bar(w, rg, p.menubar);
     draw_scroll_bar(w, rg, p, 1);
     draw_scroll_bar(w, rg, p, 0);
-    host_free(region);
 }
 
 void nc_paint_bar(uint16_t hwnd, int bar) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     if (w == nullptr || !shown(w) || is_min(w)) return;
     NcParts p;
     nc_parts(w, p);
-    Rgn *region = nc_region(w);
-    draw_scroll_bar(w, *region, p, bar);
-    host_free(region);
+    draw_scroll_bar(w, *nc_region(w), p, bar);
 }
 
 void title_expose(const WindowRecord *w, const W16Rect &wr) {
@@ -499,7 +482,7 @@ void w16_wnd_nc_redraw(uint16_t hwnd) {
 }
 
 int w16_wnd_menu_bar(uint16_t hwnd, W16Rect *bar, W16Rect *items, int maximum) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     if (w == nullptr || !shown(w)) return 0;
     NcParts p;
     nc_parts(w, p);
@@ -509,33 +492,31 @@ int w16_wnd_menu_bar(uint16_t hwnd, W16Rect *bar, W16Rect *items, int maximum) {
 }
 
 void w16_wnd_menu_hilite(uint16_t hwnd, int item) {
-    const uint16_t h = hwnd != 0 ? hwnd : g_hilite_hwnd;
+    const uint16_t h = hwnd != 0 ? hwnd : g_wm.hilite_hwnd;
     if (item < 0) {
-        g_hilite_hwnd = 0;
-        g_hilite = -1;
+        g_wm.hilite_hwnd = 0;
+        g_wm.hilite = -1;
     } else {
-        g_hilite_hwnd = h;
-        g_hilite = item;
+        g_wm.hilite_hwnd = h;
+        g_wm.hilite = item;
     }
-    const WindowRecord *w = W(h);
+    const WindowRecord *w = window_record(h);
     if (w == nullptr || !shown(w)) return;
     NcParts p;
     nc_parts(w, p);
     if (w16_rect_empty(p.menubar)) return;
-    Rgn *region = nc_region(w);
-    draw_menu_bar(w, *region, p.menubar);
-    host_free(region);
+    draw_menu_bar(w, *nc_region(w), p.menubar);
 }
 
 void w16_wnd_set_overlays(const W16Rect *rects, int count) {
-    g_noverlay = 0;
+    g_wm.noverlay = 0;
     for (int i = 0; i < count && i < kMaxOverlays; ++i) {
-        if (!w16_rect_empty(rects[i])) g_overlay[g_noverlay++] = rects[i];
+        if (!w16_rect_empty(rects[i])) g_wm.overlay[g_wm.noverlay++] = rects[i];
     }
 }
 
 int w16_wnd_sys_box(uint16_t hwnd, W16Rect *rect, int *dialog_frame) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     if (w == nullptr || !shown(w) || is_child(w) || (w->style & WS_SYSMENU) == 0) return 0;
     NcParts p;
     nc_parts(w, p);
@@ -545,8 +526,8 @@ int w16_wnd_sys_box(uint16_t hwnd, W16Rect *rect, int *dialog_frame) {
 }
 
 void w16_wnd_sys_hilite(uint16_t hwnd, int on) {
-    const uint16_t old = g_sys_hwnd;
-    g_sys_hwnd = on ? hwnd : 0;
+    const uint16_t old = g_wm.sys_hwnd;
+    g_wm.sys_hwnd = on ? hwnd : 0;
     if (old != 0 && old != hwnd) nc_paint(old);
     nc_paint(hwnd);
 }
@@ -587,7 +568,7 @@ int32_t w16_menu_display(const char *text, char *out, int32_t size, int32_t *mne
 }
 
 int w16_wnd_box_rect(uint16_t hwnd, int box, W16Rect *rect) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     if (w == nullptr || !shown(w)) return 0;
     NcParts p;
     nc_parts(w, p);
@@ -596,20 +577,20 @@ int w16_wnd_box_rect(uint16_t hwnd, int box, W16Rect *rect) {
 }
 
 void w16_wnd_box_show(uint16_t hwnd, int box, int pressed) {
-    g_box_hwnd = pressed ? hwnd : 0;
-    g_box = box;
+    g_wm.box_hwnd = pressed ? hwnd : 0;
+    g_wm.box = box;
     nc_paint(hwnd);
 }
 
 int w16_wnd_window_rect(uint16_t hwnd, W16Rect *rect) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     if (w == nullptr) return 0;
     *rect = w->wr;
     return 1;
 }
 
 int w16_wnd_scroll_bar(uint16_t hwnd, int bar, ScrollBarInfo *out) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     if (w == nullptr || !shown(w) || bar < 0 || bar > 1) return 0;
     if ((w->style & (bar == 0 ? WS_HSCROLL : WS_VSCROLL)) == 0) return 0;
     NcParts p;
@@ -630,9 +611,9 @@ int w16_wnd_scroll_bar(uint16_t hwnd, int bar, ScrollBarInfo *out) {
 
 void w16_wnd_scroll_show(uint16_t hwnd, int bar, int pressed, int32_t thumb_offset) {
     const bool none = pressed != 1 && pressed != 2 && thumb_offset < 0;
-    g_sb_hwnd = none ? 0 : hwnd;
-    g_sb_bar = bar;
-    g_sb_pressed = pressed;
-    g_sb_at = thumb_offset;
+    g_wm.sb_hwnd = none ? 0 : hwnd;
+    g_wm.sb_bar = bar;
+    g_wm.sb_pressed = pressed;
+    g_wm.sb_at = thumb_offset;
     nc_paint_bar(hwnd, bar);
 }

@@ -34,15 +34,16 @@ void obs_vis_skip(const WindowRecord *w, const W16Rect &rect, bool clip_children
         rgn_clear(out);
         return;
     }
-    for (const WindowRecord *p = W(w->parent); p != nullptr && p->parent != 0; p = W(p->parent)) {
+    for (const WindowRecord *p = window_record(w->parent); p != nullptr && p->parent != 0;
+         p = window_record(p->parent)) {
         rgn_and_rect(out, p->cr);
     }
-    for (const WindowRecord *p = w; p != nullptr && p->parent != 0; p = W(p->parent)) {
-        const WindowRecord *parent = W(p->parent);
+    for (const WindowRecord *p = w; p != nullptr && p->parent != 0; p = window_record(p->parent)) {
+        const WindowRecord *parent = window_record(p->parent);
         if (parent == nullptr) break;
         if (parent->parent != 0 && (p->style & WS_CLIPSIBLINGS) == 0) continue;
         for (uint16_t s = parent->first_child; s != 0 && s != p->handle;) {
-            const WindowRecord *sib = W(s);
+            const WindowRecord *sib = window_record(s);
             if (sib == nullptr) break;
             if (sib->visible && !listed(s, skipped, count)) rgn_sub_rect(out, sib->wr);
             s = sib->next;
@@ -50,7 +51,7 @@ void obs_vis_skip(const WindowRecord *w, const W16Rect &rect, bool clip_children
     }
     if (!clip_children) return;
     for (uint16_t c = w->first_child; c != 0;) {
-        const WindowRecord *child = W(c);
+        const WindowRecord *child = window_record(c);
         if (child == nullptr) break;
         if (child->visible && !listed(c, skipped, count)) rgn_sub_rect(out, child->wr);
         c = child->next;
@@ -64,7 +65,7 @@ void obs_vis_skip(const WindowRecord *w, const W16Rect &rect, bool clip_children
 bool obs_upd_walk(uint16_t first, const W16Rect &rect, int depth) {
     if (depth >= 33) return false;
     for (uint16_t h = first; h != 0;) {
-        const WindowRecord *w = W(h);
+        const WindowRecord *w = window_record(h);
         if (w == nullptr) break;
         if (w->visible && !w->destroying) {
             const W16Rect &r = w->wr;
@@ -82,10 +83,10 @@ bool obs_upd_walk(uint16_t first, const W16Rect &rect, int depth) {
 
 int w16_wnd_info(uint16_t hwnd, WndInfo *out) {
     *out = WndInfo{};
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     if (w == nullptr) return 0;
     out->window = hwnd;
-    std::memcpy(out->class_name, g_cls[w->cls].name, sizeof out->class_name - 1);
+    std::memcpy(out->class_name, g_wm.classes[w->cls].name, sizeof out->class_name - 1);
     out->style = w->style;
     out->ex_style = w->ex_style;
     out->id = w->id;
@@ -97,13 +98,13 @@ int w16_wnd_info(uint16_t hwnd, WndInfo *out) {
     out->visible = w->visible;
     out->shown = static_cast<uint8_t>(shown(w));
     out->enabled = w->disabled ? 0 : 1;
-    std::strncpy(out->text, w->text, sizeof out->text - 1);
+    std::strncpy(out->text, w->text.get(), sizeof out->text - 1);
     return 1;
 }
 
 int w16_wnd_vis_skip(uint16_t hwnd, const uint16_t *skipped, int32_t count, int client, int32_t *x,
                      int32_t *y, Rgn *out) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     rgn_clear(*out);
     if (w == nullptr) return -1;
     const W16Rect &rect = client ? w->cr : w->wr;
@@ -127,10 +128,10 @@ int w16_wnd_client_vis_obs(uint16_t hwnd, int32_t *x, int32_t *y, Rgn *out) {
 int w16_wnd_upd_pending(const W16Rect &rect) {
     // An empty or inverted rectangle holds no point, so it meets no window.
     if (w16_rect_empty(rect)) return 0;
-    const WindowRecord *d = W(g_desktop);
+    const WindowRecord *d = window_record(g_wm.desktop);
     return d != nullptr && user_wnd_obs::obs_upd_walk(d->first_child, rect, 0) ? 1 : 0;
 }
 
 uint16_t w16_wnd_desktop() {
-    return g_desktop;
+    return g_wm.desktop;
 }

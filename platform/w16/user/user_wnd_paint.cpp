@@ -56,7 +56,7 @@ void add_client_part(WindowRecord *w, const W16Rect &rect, int erase) {
 
 void add_update(WindowRecord *w, const W16Rect &rect) {
     if (w16_rect_empty(rect)) return;
-    if (w->update == nullptr) w->update = static_cast<Rgn *>(host_alloc(sizeof(Rgn)));
+    if (w->update == nullptr) w->update = host_new<Rgn>();
     rgn_or_rect(*w->update, rect);
 }
 
@@ -64,13 +64,14 @@ void validate_all(WindowRecord *w) {
     if (w->update != nullptr) rgn_clear(*w->update);
     w->erase_pending = 0;
     w->app_erases = 0;
-    ++g_validations;
+    ++g_wm.validations;
 }
 
 // ---- InvalidateRect, ValidateRect, UpdateWindow ------------------------------------------
 
 void invalidate_children(WindowRecord *w, const W16Rect &rect, int erase) {
-    for (WindowRecord *c = W(w->first_child); c != nullptr; c = W(c->next)) {
+    for (WindowRecord *c = window_record(w->first_child); c != nullptr;
+         c = window_record(c->next)) {
         if (!c->visible) continue;
         add_client_part(c, rect, erase);
         invalidate_children(c, rect, erase);
@@ -82,7 +83,7 @@ void w16_InvalidateRect(uint16_t hwnd, uint32_t rect, int16_t erase) {
         expose(W16Rect{0, 0, w16_screen_w, w16_screen_h}, 0);
         return;
     }
-    WindowRecord *w = W(hwnd);
+    WindowRecord *w = window_record(hwnd);
     if (w == nullptr) return;
     W16Rect r = w->cr;
     if (rect != 0) {
@@ -102,7 +103,7 @@ void w16_InvalidateRect(uint16_t hwnd, uint32_t rect, int16_t erase) {
 }
 
 void w16_ValidateRect(uint16_t hwnd, uint32_t rect) {
-    WindowRecord *w = W(hwnd);
+    WindowRecord *w = window_record(hwnd);
     if (w == nullptr || w->update == nullptr) return;
     if (rect != 0) {
         W16Rect r;
@@ -112,29 +113,29 @@ void w16_ValidateRect(uint16_t hwnd, uint32_t rect) {
                                          static_cast<int16_t>(r.right + w->cr.left),
                                          static_cast<int16_t>(r.bottom + w->cr.top)});
         if (rgn_empty(*w->update)) w->erase_pending = 0;
-        ++g_validations;
+        ++g_wm.validations;
     } else {
         validate_all(w);
     }
 }
 
 void w16_UpdateWindow(uint16_t hwnd) {
-    WindowRecord *w = W(hwnd);
+    WindowRecord *w = window_record(hwnd);
     if (w == nullptr || update_empty(w) || !shown(w)) return;
     w->painted = 0;
     w16_send(hwnd, WM_PAINT, 0, 0);
-    if ((w = W(hwnd)) != nullptr && !w->painted && !update_empty(w)) validate_all(w);
+    if ((w = window_record(hwnd)) != nullptr && !w->painted && !update_empty(w)) validate_all(w);
 }
 
 // ---- BeginPaint and EndPaint ---------------------------------------------------------------
 
 uint16_t w16_BeginPaint(uint16_t hwnd, uint32_t ps) {
-    WindowRecord *w = W(hwnd);
+    WindowRecord *w = window_record(hwnd);
     if (w == nullptr) return 0;
     if (w->frame_pending) {
         w->frame_pending = 0;
         w16_send(hwnd, WM_NCPAINT, 1, 0);
-        if ((w = W(hwnd)) == nullptr) {
+        if ((w = window_record(hwnd)) == nullptr) {
             for (int i = 0; i < 32; i += 2) mem_wr16(fp_add(ps, i), 0);
             return 0;
         }
@@ -149,12 +150,13 @@ uint16_t w16_BeginPaint(uint16_t hwnd, uint32_t ps) {
     uint16_t f_erase = app;
     if (erase) {
         f_erase = 1;
-        if (W(hwnd) != nullptr) f_erase = w16_send(hwnd, WM_ERASEBKGND, hdc, 0) == 0 ? 1 : 0;
+        if (window_record(hwnd) != nullptr)
+            f_erase = w16_send(hwnd, WM_ERASEBKGND, hdc, 0) == 0 ? 1 : 0;
     }
     W16Rect paint{};
     const DcRecord *d = w16_dc(hdc);
     if (d != nullptr && d->paint_rgn != nullptr && !rgn_empty(*d->paint_rgn) &&
-        (w = W(hwnd)) != nullptr) {
+        (w = window_record(hwnd)) != nullptr) {
         rgn_bounds(*d->paint_rgn, paint);
         paint = W16Rect{static_cast<int16_t>(paint.left - w->cr.left),
                         static_cast<int16_t>(paint.top - w->cr.top),
@@ -172,7 +174,7 @@ void w16_EndPaint(uint16_t, uint32_t ps) {
     const uint16_t hdc = mem_rd16(ps);
     DcRecord *d = w16_dc(hdc);
     if (d == nullptr) return;
-    const WindowRecord *w = d->kind == kDcWindow ? W(d->window) : nullptr;
+    const WindowRecord *w = d->kind == kDcWindow ? window_record(d->window) : nullptr;
     if (w != nullptr && d->paint_clip && d->paint_rgn != nullptr &&
         (w->style & WS_CLIPCHILDREN) == 0 && shown(w)) {
         mark_frames(w, *d->paint_rgn);
@@ -184,7 +186,8 @@ void w16_EndPaint(uint16_t, uint32_t ps) {
 
 void mark_frames(const WindowRecord *w, const Rgn &region) {
     if (is_min(w)) return;
-    for (WindowRecord *c = W(w->first_child); c != nullptr; c = W(c->next)) {
+    for (WindowRecord *c = window_record(w->first_child); c != nullptr;
+         c = window_record(c->next)) {
         if (!c->visible) continue;
         for (uint32_t i = 0; i < region.count; ++i) {
             W16Rect part;
@@ -202,7 +205,7 @@ void mark_frames(const WindowRecord *w, const Rgn &region) {
 // ---- Exposure -----------------------------------------------------------------------------
 
 void sync_erase(uint16_t hwnd) {
-    WindowRecord *w = W(hwnd);
+    WindowRecord *w = window_record(hwnd);
     if (w == nullptr || !w->erase_pending || update_empty(w) || !shown(w)) return;
     const uint16_t hdc = paint_dc(w);
     if (hdc == 0) return;
@@ -211,7 +214,8 @@ void sync_erase(uint16_t hwnd) {
     w->erase_pending = 0;
     const uint32_t erased = w16_send(hwnd, WM_ERASEBKGND, hdc, 0);
     end_paint_dc(hdc, own);
-    if ((w = W(hwnd)) != nullptr && !update_empty(w)) w->app_erases = erased == 0 ? 1 : 0;
+    if ((w = window_record(hwnd)) != nullptr && !update_empty(w))
+        w->app_erases = erased == 0 ? 1 : 0;
 }
 
 namespace {
@@ -220,16 +224,16 @@ namespace {
 // each call; stops when the parent or the next child is gone or moved.
 template <typename F>
 void each_child(uint16_t hwnd, F f) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     if (w == nullptr) return;
     uint16_t c = w->first_child;
     while (c != 0) {
-        const WindowRecord *cw = W(c);
+        const WindowRecord *cw = window_record(c);
         if (cw == nullptr || cw->parent != hwnd) return;
         const uint16_t next = cw->next;
         f(c);
-        if (W(hwnd) == nullptr || next == 0) return;
-        const WindowRecord *nw = W(next);
+        if (window_record(hwnd) == nullptr || next == 0) return;
+        const WindowRecord *nw = window_record(next);
         if (nw == nullptr || nw->parent != hwnd) return;
         c = next;
     }
@@ -238,7 +242,7 @@ void each_child(uint16_t hwnd, F f) {
 }  // namespace
 
 void invalidate_tree(uint16_t hwnd) {
-    WindowRecord *w = W(hwnd);
+    WindowRecord *w = window_record(hwnd);
     if (w == nullptr || !w->visible) return;
     if (!min_with_icon(w) && !w16_rect_empty(w->cr)) {
         add_update(w, w->cr);
@@ -246,12 +250,12 @@ void invalidate_tree(uint16_t hwnd) {
     }
     w16_send(hwnd, WM_NCPAINT, 1, 0);
     sync_erase(hwnd);
-    if ((w = W(hwnd)) == nullptr || is_min(w)) return;
+    if ((w = window_record(hwnd)) == nullptr || is_min(w)) return;
     each_child(hwnd, [](uint16_t c) { invalidate_tree(c); });
 }
 
 void expose_tree_rgn(uint16_t hwnd, const Rgn &region, uint16_t skip) {
-    WindowRecord *w = W(hwnd);
+    WindowRecord *w = window_record(hwnd);
     if (w == nullptr || hwnd == skip || !w->visible || rgn_empty(region)) return;
     bool met = false;
     bool touched = false;
@@ -270,16 +274,15 @@ void expose_tree_rgn(uint16_t hwnd, const Rgn &region, uint16_t skip) {
     if (!met) return;
     if (touched) w16_send(hwnd, WM_NCPAINT, 1, 0);
     sync_erase(hwnd);
-    if ((w = W(hwnd)) == nullptr || is_min(w)) return;
+    if ((w = window_record(hwnd)) == nullptr || is_min(w)) return;
     each_child(hwnd, [&region, skip](uint16_t c) { expose_tree_rgn(c, region, skip); });
 }
 
 void expose(const W16Rect &rect, uint16_t skip) {
     desktop_expose(rect);
-    Rgn *region = static_cast<Rgn *>(host_alloc(sizeof(Rgn)));
+    const HostPtr<Rgn> region = host_new<Rgn>();
     rgn_set(*region, rect);
-    each_child(g_desktop, [region, skip](uint16_t t) { expose_tree_rgn(t, *region, skip); });
-    host_free(region);
+    each_child(g_wm.desktop, [&region, skip](uint16_t t) { expose_tree_rgn(t, *region, skip); });
 }
 
 void w16_wnd_expose(const W16Rect &rect) {
@@ -289,14 +292,15 @@ void w16_wnd_expose(const W16Rect &rect) {
 // ---- The window to paint ------------------------------------------------------------------
 
 int paint_walk(uint16_t hwnd, int all, uint16_t filter, uint16_t *out) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     if (w == nullptr || !w->visible) return 0;
     if (!update_empty(w) && (all || hook_match(filter, hwnd))) {
         *out = hwnd;
         return 1;
     }
     if (is_min(w)) return 0;
-    for (const WindowRecord *c = W(w->first_child); c != nullptr; c = W(c->next)) {
+    for (const WindowRecord *c = window_record(w->first_child); c != nullptr;
+         c = window_record(c->next)) {
         if (paint_walk(c->handle, all, filter, out)) return 1;
     }
     return 0;

@@ -33,7 +33,7 @@ W16Rect icon_slot(uint16_t hwnd) {
                     static_cast<int16_t>(64 * i + 48), static_cast<int16_t>(w16_screen_h - 28)};
         bool taken = false;
         for (int k = 0; k < n && !taken; ++k) {
-            const WindowRecord *o = W(tops[k]);
+            const WindowRecord *o = window_record(tops[k]);
             W16Rect overlap;
             taken = o != nullptr && o->handle != hwnd && o->visible && is_min(o) &&
                     w16_rect_intersect(&overlap, o->wr, r);
@@ -45,7 +45,8 @@ W16Rect icon_slot(uint16_t hwnd) {
 
 // 1 when the focus is hwnd or lies below it through WS_CHILD windows.
 int focus_within(uint16_t hwnd) {
-    for (const WindowRecord *f = W(g_focus); f != nullptr; f = W(f->parent)) {
+    for (const WindowRecord *f = window_record(g_wm.focus); f != nullptr;
+         f = window_record(f->parent)) {
         if (f->handle == hwnd) return 1;
         if (!is_child(f)) break;
     }
@@ -55,20 +56,20 @@ int focus_within(uint16_t hwnd) {
 void activate_log(uint16_t hwnd, uint16_t old) {
     char line[160];
     int n = std::snprintf(line, sizeof line, "w16: activate %04X (was %04X)", hwnd, old);
-    if (const WindowRecord *w = W(hwnd)) {
+    if (const WindowRecord *w = window_record(hwnd)) {
         std::snprintf(line + n, sizeof line - static_cast<size_t>(n), " %d,%d,%d,%d  %s",
-                      w->wr.left, w->wr.top, w->wr.right, w->wr.bottom, w->text);
+                      w->wr.left, w->wr.top, w->wr.right, w->wr.bottom, w->text.get());
     }
     line[95] = 0;
     host_log(line);
 }
 
 void activate_app(int on) {
-    g_app_active = static_cast<uint8_t>(on);
+    g_wm.app_active = static_cast<uint8_t>(on);
     uint16_t tops[kUserHandles];
     const int n = list_top(tops, static_cast<int>(kUserHandles));
     for (int i = 0; i < n; ++i) {
-        if (W(tops[i]) != nullptr) {
+        if (window_record(tops[i]) != nullptr) {
             w16_send(tops[i], WM_ACTIVATEAPP, static_cast<uint16_t>(on), kGameInstance);
         }
     }
@@ -76,8 +77,8 @@ void activate_app(int on) {
 
 // Puts a top-level window first among the desktop's children.
 void to_top(uint16_t hwnd) {
-    WindowRecord *d = W(g_desktop);
-    WindowRecord *w = W(hwnd);
+    WindowRecord *d = window_record(g_wm.desktop);
+    WindowRecord *w = window_record(hwnd);
     if (d == nullptr || w == nullptr) return;
     unlink_child(d, hwnd);
     w->next = d->first_child;
@@ -90,7 +91,7 @@ int owned_by(const WindowRecord *top, uint16_t hwnd) {
     uint16_t o = top->owner;
     for (int k = 0; k < 2047 && o != 0; ++k) {
         if (o == hwnd) return 1;
-        const WindowRecord *ow = W(o);
+        const WindowRecord *ow = window_record(o);
         if (ow == nullptr) return 0;
         o = ow->owner;
     }
@@ -102,7 +103,7 @@ int owned_by(const WindowRecord *top, uint16_t hwnd) {
 // ---- ShowWindow ------------------------------------------------------------------
 
 int16_t w16_ShowWindow(uint16_t hwnd, int16_t command) {
-    WindowRecord *w = W(hwnd);
+    WindowRecord *w = window_record(hwnd);
     if (w == nullptr) return 0;
     const int16_t was = w->visible;
     if (command == SW_HIDE) {
@@ -128,7 +129,7 @@ int16_t w16_ShowWindow(uint16_t hwnd, int16_t command) {
                 if (!max_rect(hwnd, &rect)) {
                     go = false;
                 } else {
-                    w = W(hwnd);
+                    w = window_record(hwnd);
                     w->style = (w->style & ~(WS_MINIMIZE | WS_MAXIMIZE)) | WS_MAXIMIZE;
                     type = 2;
                 }
@@ -138,16 +139,16 @@ int16_t w16_ShowWindow(uint16_t hwnd, int16_t command) {
             } else {
                 w->restore_max = cur == kMaximized ? 1 : 0;
                 owned_popups(hwnd, 0);
-                if ((w = W(hwnd)) == nullptr) return was;
-                if (g_focus != 0 && (g_focus == hwnd || w16_IsChild(hwnd, g_focus))) {
+                if ((w = window_record(hwnd)) == nullptr) return was;
+                if (g_wm.focus != 0 && (g_wm.focus == hwnd || w16_IsChild(hwnd, g_wm.focus))) {
                     set_focus_raw(0);
-                    if ((w = W(hwnd)) == nullptr) return was;
+                    if ((w = window_record(hwnd)) == nullptr) return was;
                 }
                 rect = w->icon_valid ? w->icon : icon_slot(hwnd);
                 if (w->update != nullptr) rgn_clear(*w->update);
                 w->erase_pending = 0;
                 w->app_erases = 0;
-                ++g_validations;
+                ++g_wm.validations;
                 w->style = (w->style & ~WS_MAXIMIZE) | WS_MINIMIZE;
                 w->icon = rect;
                 w->icon_valid = 1;
@@ -158,49 +159,51 @@ int16_t w16_ShowWindow(uint16_t hwnd, int16_t command) {
                 // Only a window leaving the minimized state gets its pop-ups
                 // and the focus back; maximizing or restoring a normal or
                 // maximized window leaves both as they are.
-                if (was_min && W(hwnd) != nullptr) {
+                if (was_min && window_record(hwnd) != nullptr) {
                     owned_popups(hwnd, 1);
-                    if (g_active == hwnd && g_focus == 0 && W(hwnd) != nullptr) set_focus_raw(hwnd);
+                    if (g_wm.active == hwnd && g_wm.focus == 0 && window_record(hwnd) != nullptr)
+                        set_focus_raw(hwnd);
                 }
-            } else if (W(hwnd) == nullptr) {
+            } else if (window_record(hwnd) == nullptr) {
                 return was;
             }
         }
     }
-    if ((w = W(hwnd)) == nullptr) return was;
+    if ((w = window_record(hwnd)) == nullptr) return was;
     if (!w->visible) {
         show_sequence(hwnd, command);
     } else if (!is_child(w)) {
         if (command != 8 && command != 4 && command != 6 && command != 7) activate(hwnd);
     }
-    if (command == SW_MINIMIZE && g_active == hwnd) activate_next(hwnd);
+    if (command == SW_MINIMIZE && g_wm.active == hwnd) activate_next(hwnd);
     return was;
 }
 
 void show_sequence(uint16_t hwnd, int16_t command) {
     w16_send(hwnd, WM_SHOWWINDOW, 1, 0);
-    WindowRecord *w = W(hwnd);
+    WindowRecord *w = window_record(hwnd);
     if (w == nullptr) return;
     w->visible = 1;
     w->style |= WS_VISIBLE;
     w16_obs_wnd(OBS_WND_SHOW, hwnd, 0);
     if (shown(w)) {
         invalidate_tree(hwnd);
-        if ((w = W(hwnd)) != nullptr && is_min(w)) desktop_expose(icon_title_rect(w, w->wr));
+        if ((w = window_record(hwnd)) != nullptr && is_min(w))
+            desktop_expose(icon_title_rect(w, w->wr));
     }
-    if ((w = W(hwnd)) == nullptr) return;
+    if ((w = window_record(hwnd)) == nullptr) return;
     if (!is_child(w) && command != 4 && command != 6 && command != 7 && command != 8) {
         activate(hwnd);
     }
 }
 
 void hide_sequence(uint16_t hwnd) {
-    WindowRecord *w = W(hwnd);
+    WindowRecord *w = window_record(hwnd);
     if (w == nullptr) return;
     const int was_shown = shown(w);
     const W16Rect rect = w->wr;
     w16_send(hwnd, WM_SHOWWINDOW, 0, 0);
-    if ((w = W(hwnd)) == nullptr) return;
+    if ((w = window_record(hwnd)) == nullptr) return;
     w->visible = 0;
     w->style &= ~WS_VISIBLE;
     w16_obs_wnd(OBS_WND_HIDE, hwnd, 0);
@@ -210,48 +213,48 @@ void hide_sequence(uint16_t hwnd) {
         expose(rect, hwnd);
         if (minimized) desktop_expose(title);
     }
-    if ((w = W(hwnd)) == nullptr) return;
-    if (g_focus != 0 && focus_within(hwnd)) {
+    if ((w = window_record(hwnd)) == nullptr) return;
+    if (g_wm.focus != 0 && focus_within(hwnd)) {
         set_focus_raw(is_child(w) ? w16_wnd_top_level(hwnd) : 0);
     }
-    if (g_active == hwnd) activate_next(hwnd);
+    if (g_wm.active == hwnd) activate_next(hwnd);
 }
 
 // ---- Activation and focus ------------------------------------------------------------
 
 void activate(uint16_t hwnd) {
-    const uint16_t old = g_active;
+    const uint16_t old = g_wm.active;
     if (hwnd == old) return;
     activate_log(hwnd, old);
-    if (const WindowRecord *o = W(old); o != nullptr && !o->destroying) {
+    if (const WindowRecord *o = window_record(old); o != nullptr && !o->destroying) {
         w16_send(old, WM_NCACTIVATE, 0, 0);
-        if (W(old) != nullptr) w16_send(old, WM_ACTIVATE, 0, hwnd);
+        if (window_record(old) != nullptr) w16_send(old, WM_ACTIVATE, 0, hwnd);
     }
-    if (hwnd != 0 && W(hwnd) == nullptr) {
+    if (hwnd != 0 && window_record(hwnd) == nullptr) {
         // The old window's procedure destroyed the one to activate: none is
         // active then, rather than a handle that names no window (whose
         // reuse by a new window would make its own activation a no-op).
         hwnd = 0;
         if (old == 0) return;
     }
-    g_active = hwnd;
+    g_wm.active = hwnd;
     w16_obs_wnd(OBS_ACTIVE, hwnd, old);
     if (hwnd != 0) {
-        if (!g_app_active) activate_app(1);
+        if (!g_wm.app_active) activate_app(1);
         w16_send(hwnd, WM_QUERYNEWPALETTE, 0, 0);
         w16_send(hwnd, WM_NCACTIVATE, 1, 0);
         w16_send(hwnd, WM_ACTIVATE, 1, old);
-        const WindowRecord *w = W(hwnd);
-        if (g_active != hwnd || w == nullptr) return;
+        const WindowRecord *w = window_record(hwnd);
+        if (g_wm.active != hwnd || w == nullptr) return;
         if (is_min(w)) {
             set_focus_raw(0);
             return;
         }
-        if (g_focus != 0 && w16_wnd_top_level(g_focus) == hwnd) return;
+        if (g_wm.focus != 0 && w16_wnd_top_level(g_wm.focus) == hwnd) return;
         const uint16_t saved = w16_dlg_saved_focus(hwnd);
         set_focus_raw(saved != 0 ? saved : hwnd);
     } else {
-        if (g_app_active) activate_app(0);
+        if (g_wm.app_active) activate_app(0);
         set_focus_raw(0);
     }
 }
@@ -266,14 +269,14 @@ int may_activate(const WindowRecord *w) {
 
 // The window to activate after hwnd, whose owner is given (hwnd may be gone).
 void activate_after(uint16_t hwnd, uint16_t owner) {
-    if (owner != 0 && may_activate(W(owner))) {
+    if (owner != 0 && may_activate(window_record(owner))) {
         activate(owner);
         return;
     }
     uint16_t tops[kUserHandles];
     const int n = list_top(tops, static_cast<int>(kUserHandles));
     for (int i = 0; i < n; ++i) {
-        if (tops[i] != hwnd && may_activate(W(tops[i]))) {
+        if (tops[i] != hwnd && may_activate(window_record(tops[i]))) {
             activate(tops[i]);
             return;
         }
@@ -282,31 +285,32 @@ void activate_after(uint16_t hwnd, uint16_t owner) {
 }
 
 void activate_next(uint16_t hwnd) {
-    const WindowRecord *w = W(hwnd);
+    const WindowRecord *w = window_record(hwnd);
     activate_after(hwnd, w != nullptr ? w->owner : 0);
 }
 
 void set_focus_raw(uint16_t hwnd) {
-    const uint16_t old = g_focus;
+    const uint16_t old = g_wm.focus;
     if (hwnd == old) return;
-    g_focus = hwnd;
+    g_wm.focus = hwnd;
     w16_obs_wnd(OBS_FOCUS, hwnd, old);
-    if (const WindowRecord *o = W(old); o != nullptr && !o->destroying) {
+    if (const WindowRecord *o = window_record(old); o != nullptr && !o->destroying) {
         w16_send(old, WM_KILLFOCUS, hwnd, 0);
     }
-    if (hwnd != 0 && g_focus == hwnd && W(hwnd) != nullptr) w16_send(hwnd, WM_SETFOCUS, old, 0);
+    if (hwnd != 0 && g_wm.focus == hwnd && window_record(hwnd) != nullptr)
+        w16_send(hwnd, WM_SETFOCUS, old, 0);
 }
 
 uint16_t w16_SetFocus(uint16_t hwnd) {
-    const uint16_t old = g_focus;
+    const uint16_t old = g_wm.focus;
     if (hwnd != 0) {
-        const WindowRecord *w = W(hwnd);
+        const WindowRecord *w = window_record(hwnd);
         if (w == nullptr || w->destroying) return 0;
         const uint16_t top = w16_wnd_top_level(hwnd);
-        if (top != g_active) activate(top);
+        if (top != g_wm.active) activate(top);
         // The activation ran window procedures: a window destroyed by them
         // must not become the focus, whose handle would then name nothing.
-        if ((w = W(hwnd)) == nullptr || w->destroying) return old;
+        if ((w = window_record(hwnd)) == nullptr || w->destroying) return old;
     }
     set_focus_raw(hwnd);
     return old;
@@ -315,21 +319,21 @@ uint16_t w16_SetFocus(uint16_t hwnd) {
 // ---- Capture ---------------------------------------------------------------------------
 
 uint16_t w16_SetCapture(uint16_t hwnd) {
-    const uint16_t old = g_capture;
-    g_capture = hwnd;
+    const uint16_t old = g_wm.capture;
+    g_wm.capture = hwnd;
     return old;
 }
 
 void w16_ReleaseCapture() {
-    g_capture = 0;
+    g_wm.capture = 0;
 }
 
 uint16_t w16_wnd_capture() {
-    return g_capture;
+    return g_wm.capture;
 }
 
 int w16_wnd_track_lost(uint16_t hwnd, int check_button) {
-    if (g_capture != hwnd) return 1;
+    if (g_wm.capture != hwnd) return 1;
     if (check_button) return (w16_queue_buttons() & MK_LBUTTON) == 0 ? 1 : 0;
     return 0;
 }
@@ -341,51 +345,49 @@ void owned_popups(uint16_t hwnd, int show) {
     const int n = list_top(tops, static_cast<int>(kUserHandles));
     int k = 0;
     for (int i = 0; i < n; ++i) {
-        const WindowRecord *t = W(tops[i]);
+        const WindowRecord *t = window_record(tops[i]);
         if (t == nullptr || t->owner != hwnd || (t->style & WS_POPUP) == 0 || t->destroying) {
             continue;
         }
         if (show ? t->hidden_with_owner : t->visible) tops[k++] = tops[i];
     }
     for (int i = 0; i < k; ++i) {
-        WindowRecord *t = W(tops[i]);
+        WindowRecord *t = window_record(tops[i]);
         if (t == nullptr) continue;
         if (show) {
             t->hidden_with_owner = 0;
             w16_send(tops[i], WM_SHOWWINDOW, 1, 3);
         } else {
             w16_send(tops[i], WM_SHOWWINDOW, 0, 1);
-            if ((t = W(tops[i])) != nullptr && !t->visible) t->hidden_with_owner = 1;
+            if ((t = window_record(tops[i])) != nullptr && !t->visible) t->hidden_with_owner = 1;
         }
     }
 }
 
 void raise_top(uint16_t hwnd) {
-    if (W(hwnd) == nullptr) return;
+    if (window_record(hwnd) == nullptr) return;
     uint16_t tops[kUserHandles];
     const int n = list_top(tops, static_cast<int>(kUserHandles));
     uint16_t list[kUserHandles];
     int k = 0;
     list[k++] = hwnd;
     for (int i = 0; i < n; ++i) {
-        const WindowRecord *t = W(tops[i]);
+        const WindowRecord *t = window_record(tops[i]);
         if (t != nullptr && t->handle != hwnd && owned_by(t, hwnd)) list[k++] = tops[i];
     }
-    Rgn *old = static_cast<Rgn *>(host_alloc(sizeof(Rgn) * static_cast<uint64_t>(k)));
+    const HostPtr<Rgn[]> old = host_new_array<Rgn>(static_cast<uint64_t>(k));
     for (int i = 0; i < k; ++i) {
-        const WindowRecord *t = W(list[i]);
+        const WindowRecord *t = window_record(list[i]);
         vis_region(t, t->wr, 0, old[i]);
     }
     to_top(hwnd);
     for (int i = k - 1; i >= 1; --i) to_top(list[i]);
-    Rgn *now = static_cast<Rgn *>(host_alloc(sizeof(Rgn)));
+    const HostPtr<Rgn> now = host_new<Rgn>();
     for (int i = 0; i < k; ++i) {
-        const WindowRecord *t = W(list[i]);
+        const WindowRecord *t = window_record(list[i]);
         if (t == nullptr) continue;
         vis_region(t, t->wr, 0, *now);
         for (uint32_t r = 0; r < old[i].count; ++r) rgn_sub_rect(*now, old[i].rects[r]);
         if (!rgn_empty(*now)) expose_tree_rgn(list[i], *now, 0);
     }
-    host_free(now);
-    host_free(old);
 }
