@@ -337,8 +337,10 @@ int16_t MenuZ(uint32_t site, uint32_t port, uint32_t text, int16_t x, int16_t y,
     stmt(st(R, 33));
     call_c(after(st(R, 33), FR_GetDItem), GetDItem, port, kMenuIdTitleArea, item_type, item.addr,
            title_area.addr, 0);
+    // The fit flag is a byte: the high byte of its word is not looked at.
+    const bool fitted = u8(fit) != 0;
     stmt(st(R, 34));
-    if (fit != 0) title_area.right() += total_width;
+    if (fitted) title_area.right() += total_width;
     stmt(st(R, 35));
     rect_offset(title_area, pic_w, top_offset);
     stmt(st(R, 36));
@@ -393,7 +395,7 @@ int16_t MenuZ(uint32_t site, uint32_t port, uint32_t text, int16_t x, int16_t y,
     call_pascal(after(st(R, 51)), API_GetClientRect, hwnd, client.addr);
     const int16_t old_client = i16(client.bottom() - client.top());
     int16_t client_h = old_client;
-    if (fit != 0) {
+    if (fitted) {
         stmt(st(R, 52));
         if (client_h + extra < pic_h) extra = i16(pic_h - client_h);
         client_h = i16(client_h + extra);

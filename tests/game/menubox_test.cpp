@@ -609,6 +609,40 @@ TEST_F(MenuRunTest, ADialogThatCannotOpenGivesMinusOne) {
     EXPECT_EQ(std::count(names.begin(), names.end(), "SetGameCursor"), 0);  // no menu box
 }
 
+// MenuZ called directly, as the game's own screens do: the fit flag is a
+// byte, so a word whose low byte is 0 does not fit the dialog.
+TEST_F(MenuRunTest, OnlyTheLowByteOfFitFits) {
+    struct Case {
+        int16_t fit;
+        bool fitted;
+    };
+    const Case cases[] = {{0, false}, {1, true}, {0x100, false}, {0x201, true}};
+    int32_t plain_width = -1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fit);
+        const uint16_t hdlg = w16_CreateDialog(kInstance, 136, 0, kDlgProc);
+        ASSERT_NE(hdlg, 0);
+        const uint32_t port = make_port(hdlg, 0x3000);
+        const W16Rect before = window_rect(hdlg);
+        keys = {13};
+        passes = 0;
+        pump_paints();
+        g_keyQueueCount = 0;
+        set_message("Title_Alpha_Beta");
+        EXPECT_EQ(call_c(kSite, MenuZ, port, g_messageText.addr, 0, 0, 1, c.fit, 0u), 0);
+        EXPECT_TRUE(keys.empty());
+        const int32_t width = dialog_rect.right - dialog_rect.left;
+        if (c.fitted) {
+            EXPECT_GT(width, before.right - before.left);
+        } else {
+            EXPECT_EQ(width, before.right - before.left);
+            if (plain_width < 0) plain_width = width;
+            EXPECT_EQ(width, plain_width);
+        }
+        w16_DestroyWindow(hdlg);
+    }
+}
+
 TEST_F(MenuRunTest, WithoutATimerTheMenuWarnsAndRuns) {
     std::string warned;
     add_double("ShowErrorMessage", [&](const uint32_t *args, int) {
