@@ -16,10 +16,6 @@ int16_t ClampInt(uint32_t, int16_t, int16_t, int16_t) {
     disp_not_ported(0x11C80063, "ClampInt");
 }
 
-void DrawMapSprite(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11C8008A, "DrawMapSprite");
-}
-
 int16_t FindCityAt(uint32_t, int16_t, int16_t) {
     disp_not_ported(0x11C800C4, "FindCityAt");
 }

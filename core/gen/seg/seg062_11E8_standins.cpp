@@ -20,36 +20,12 @@ int16_t IsKeyPending(uint32_t) {
     disp_not_ported(0x11E802FB, "IsKeyPending");
 }
 
-void FillRectLogical(uint32_t, uint32_t, int16_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11E80504, "FillRectLogical");
-}
-
-void DrawShapeAndFlush(uint32_t, uint32_t, int16_t, int16_t, uint16_t) {
-    disp_not_ported(0x11E80674, "DrawShapeAndFlush");
-}
-
-void FlushSquareToWindow(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11E807C3, "FlushSquareToWindow");
-}
-
-uint16_t ExtractPictureTile2x(uint32_t, int16_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11E8097C, "ExtractPictureTile2x");
-}
-
 uint32_t StrUpper(uint32_t, uint32_t) {
     disp_not_ported(0x11E809F7, "StrUpper");
 }
 
 void SetZanFont(uint32_t, int16_t) {
     disp_not_ported(0x11E80B40, "SetZanFont");
-}
-
-int16_t ScaleLogicalX(uint32_t, int16_t) {
-    disp_not_ported(0x11E80D81, "ScaleLogicalX");
-}
-
-int16_t ScaleLogicalY(uint32_t, int16_t) {
-    disp_not_ported(0x11E80DA8, "ScaleLogicalY");
 }
 
 int16_t GetScreenBufferPixel(uint32_t, int16_t, int16_t) {
@@ -60,24 +36,8 @@ void SetScreenBufferPixel(uint32_t, int16_t, int16_t, int16_t) {
     disp_not_ported(0x11E80E19, "SetScreenBufferPixel");
 }
 
-void CenterRectInRect(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x11E8F000, "CenterRectInRect");
-}
-
 void CheckStartupResources(uint32_t) {
     disp_not_ported(0x11E8F040, "CheckStartupResources");
-}
-
-void DrawAxisAlignedLine(uint32_t, uint32_t, int16_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11E8F080, "DrawAxisAlignedLine");
-}
-
-void DrawSunkenFrame3(uint32_t, uint32_t) {
-    disp_not_ported(0x11E8F0C0, "DrawSunkenFrame3");
-}
-
-void DrawSunkenPanel(uint32_t, uint32_t, int16_t) {
-    disp_not_ported(0x11E8F100, "DrawSunkenPanel");
 }
 
 void InitGraphicsAndNameTables(uint32_t) {

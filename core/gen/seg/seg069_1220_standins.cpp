@@ -24,18 +24,6 @@ void RepaintMainWindows(uint32_t) {
     disp_not_ported(0x12200EB8, "RepaintMainWindows");
 }
 
-int16_t MapLogicalPointToPort(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x12200F2F, "MapLogicalPointToPort");
-}
-
-void FrameRectLogical(uint32_t, int16_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x12201086, "FrameRectLogical");
-}
-
-void FrameRectDoubleDevice(uint32_t, int16_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x1220114B, "FrameRectDoubleDevice");
-}
-
 uint32_t MenuZSubclassWndProc(uint32_t, uint16_t, uint16_t, uint16_t, uint32_t) {
     disp_not_ported(0x12201289, "MenuZSubclassWndProc");
 }
