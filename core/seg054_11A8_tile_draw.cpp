@@ -284,19 +284,16 @@ void DrawTileImpl(uint32_t site, uint16_t tile, uint32_t port, int16_t x, int16_
 void CompositeTileToBuffer(uint32_t site, uint32_t tile, uint32_t buffer, int16_t colour,
                            int16_t scaled, int16_t padRows) {
     FrameGuard f(FR_CompositeTileToBuffer, site);
-    const Mem<int16_t> num = f.local<int16_t>(kLocalNum);
-    const Mem<int16_t> den = f.local<int16_t>(kLocalDen);
     const Tile t{tile};
 
     stmt(st(FR_CompositeTileToBuffer, 1));
     const int16_t w = i16(t.width());
     const int16_t h = i16(t.height());
+    const int16_t num = g_tileScaleNum;
+    const int16_t den = g_tileScaleDen;
     int16_t out = w;
     if (scaled) {
         stmt(st(FR_CompositeTileToBuffer, 2));
-        read_tile_scale_inline(after(st(FR_CompositeTileToBuffer, 2), FR_GetTileScale),
-                               f.addr(kLocalNum), f.addr(kLocalDen));
-        stmt(st(FR_CompositeTileToBuffer, 3));
         out = scaled_size(w, num, den);
         scaled_size(h, num, den);  // only for the fault a bad scale gives
     }
@@ -329,31 +326,29 @@ void CompositeTileToBuffer(uint32_t site, uint32_t tile, uint32_t buffer, int16_
     }
     // Nearest-pixel scaling: a row accumulator over the source rows and a
     // column accumulator over each row's pixels, both starting at num / 2.
-    const int16_t n = num;
-    const int16_t d = den;
     stmt(st(FR_CompositeTileToBuffer, 9));
-    int16_t rows_acc = i16(n / 2);
+    int16_t rows_acc = i16(num / 2);
     uint32_t dst_row = buffer;
     for (int16_t row = 0; row < h; ++row) {
         stmt(st(FR_CompositeTileToBuffer, 10));
-        rows_acc = i16(rows_acc + n);
-        while (rows_acc >= d) {
+        rows_acc = i16(rows_acc + num);
+        while (rows_acc >= den) {
             stmt(st(FR_CompositeTileToBuffer, 11));
-            int16_t columns_acc = i16(n / 2);
+            int16_t columns_acc = i16(num / 2);
             int32_t at = 0;
             for (int16_t c = 0; c < w; ++c) {
                 tick();
-                columns_acc = i16(columns_acc + n);
+                columns_acc = i16(columns_acc + num);
                 const uint8_t pixel = hp_rd8(src, c);
-                while (columns_acc >= d) {
+                while (columns_acc >= den) {
                     tick();
                     if (drawn(pixel, colour)) hp_wr8(dst_row, at, pixel);
                     ++at;
-                    columns_acc = i16(columns_acc - d);
+                    columns_acc = i16(columns_acc - den);
                 }
             }
             dst_row = hp_add(dst_row, out + gap);
-            rows_acc = i16(rows_acc - d);
+            rows_acc = i16(rows_acc - den);
         }
         src = hp_add(src, w);
     }

@@ -47,7 +47,7 @@ void DrawTileToPortPixels(uint32_t site, uint16_t tile, uint32_t port, int16_t x
                           int16_t transparent);
 // 11A8:F000 CompositeTileToBuffer (entry not known: placeholder)
 inline constexpr FrameRecord FR_CompositeTileToBuffer{
-    0x11A8F000, "CompositeTileToBuffer", 14, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 4, 0};
+    0x11A8F000, "CompositeTileToBuffer", 14, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
 void CompositeTileToBuffer(uint32_t site, uint32_t tile, uint32_t buffer, int16_t transparent,
                            int16_t scaled, int16_t padRows);
 // 11A8:F040 CopyTile (entry not known: placeholder)
