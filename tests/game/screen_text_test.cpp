@@ -1,0 +1,226 @@
+// Text on the logical screen: plain, shadowed and centred texts at logical
+// points in the screen port's font, texts at port pixels and at the pen, and
+// a text's width in logical units; a page of them drawn into a dialog.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/gen/seg/zan_game.h"
+#include "core/gen/zan_gvars.h"
+#include "core/xlat.h"
+#include "platform/w16/gdi_dc.h"
+#include "platform/w16/gdi_font.h"
+#include "platform/w16/gdi_pal.h"
+#include "platform/w16/gdi_text.h"
+#include "platform/w16/vm_mem.h"
+#include "tests/game/draw_fixture.h"
+#include "tests/support/screen_png.h"
+
+using namespace gv;
+
+namespace {
+
+constexpr uint8_t kBack = 128;
+// The game fonts the tests make: index 1 a face of 14 pixels, index 2 one of
+// 30 (faces 0 and 19 of the game's font file).
+constexpr int16_t kSmallFont = 1;
+constexpr int16_t kLargeFont = 2;
+constexpr int kSmallFace = 0;
+constexpr int kLargeFace = 19;
+
+class ScreenTextTest : public DrawTest {
+  protected:
+    void SetUp() override {
+        DrawTest::SetUp();
+        set_ega_colours();
+        make_game_font(kSmallFont, kSmallFace);
+        make_game_font(kLargeFont, kLargeFace);
+        g_currentFontIndex = kSmallFont;
+        screen_record = new_block(32);
+        g_pScreenPort = screen_record;
+        set_screen_font(kSmallFont);
+        dialog = new_block(WindowPort::kSize);
+        g_currentDialogPort = dialog;
+    }
+    static void set_screen_font(int16_t font) {
+        mem_wr16(fp_add(gv::g_pScreenPort.get(), 16), static_cast<uint16_t>(font));
+    }
+    // A fresh port of w x h pixels of kBack, current for the drawing.
+    TestPort fresh(int16_t w = 200, int16_t h = 60) {
+        const TestPort p = new_port(make_pixels(w, h, [](int, int) { return kBack; }), false, true);
+        g_graf = fp_add(p.addr(), 22);
+        g_lastNonMainGrPort = p.addr();
+        return p;
+    }
+    // A text in a global block.
+    static uint32_t text(const std::string &s) {
+        const uint32_t at = new_block(static_cast<uint32_t>(s.size() + 1));
+        mem_write_bytes(at, s.c_str(), static_cast<uint32_t>(s.size() + 1));
+        return at;
+    }
+    // The reference: the text drawn straight by the Windows emulation at
+    // port pixel (x, y) in the colour slot, transparent, with the font.
+    static void reference_text(const TestPort &p, int16_t font, const std::string &s, int16_t x,
+                               int16_t y, uint8_t slot) {
+        const uint16_t dc = p.port.dc();
+        const uint16_t old = w16_SelectObject(dc, g_zanFonts[font]);
+        w16_SetBkMode(dc, 1);
+        w16_SetTextColor(dc, w16_phys_rgb(slot));
+        w16_TextOut(dc, x, y, text(s), static_cast<int16_t>(s.size()));
+        w16_SelectObject(dc, old);
+    }
+    static int16_t ascent(int16_t font) {
+        return static_cast<int16_t>(w16_font_ascent(w16_font_face_of(g_zanFonts[font])));
+    }
+    uint32_t screen_record = 0;
+    uint32_t dialog = 0;
+};
+
+TEST_F(ScreenTextTest, ATextAtALogicalPointOfTheDialog) {
+    const TestPort p = fresh();
+    call_c(kTestSite, DrawScreenText, text("Zq 1"), 20, 10, 5);
+    const TestPort want = fresh();
+    reference_text(want, kSmallFont, "Zq 1", 32, 16, ega_slot(5));
+    EXPECT_EQ(port_bitmap(p), port_bitmap(want));
+    EXPECT_EQ(g_currentFontIndex, kSmallFont);
+}
+
+TEST_F(ScreenTextTest, ThePointIsConvertedInTheArgumentSlots) {
+    fresh();
+    const uint16_t sp = cpu.sp;
+    call_c(kTestSite, DrawScreenText, text("a"), 100, 50, 5);
+    // The arguments lay below the caller's SP: text, x, y, colour.
+    EXPECT_EQ(mem_rd16(ds(static_cast<uint16_t>(sp - 6))), 160);
+    EXPECT_EQ(mem_rd16(ds(static_cast<uint16_t>(sp - 4))), 80);
+}
+
+TEST_F(ScreenTextTest, ARejectedPointDrawsNothingAndSelectsNoFont) {
+    g_currentDialogPort = 0;
+    const TestPort p = fresh();
+    g_currentFontIndex = kLargeFont;
+    call_c(kTestSite, DrawScreenText, text("x"), -1, 50, 5);
+    call_c(kTestSite, DrawShadowedScreenText, text("x"), 250, 4, 5);
+    call_c(kTestSite, DrawScreenTextWithShadow, text("x"), -5, 4, 5, 1);
+    EXPECT_EQ(port_bitmap(p), make_pixels(200, 60, [](int, int) { return kBack; }));
+    EXPECT_EQ(g_currentFontIndex, kLargeFont);
+    EXPECT_TRUE(calls_of("SetZanFont").empty());
+    EXPECT_TRUE(calls_of("SetForeColor").empty());
+}
+
+TEST_F(ScreenTextTest, TheShadowMovesRightOnlyForLargeFonts) {
+    ASSERT_LT(ascent(kSmallFont), 18);
+    ASSERT_GE(ascent(kLargeFont), 18);
+    struct Case {
+        int16_t font, dx;
+    };
+    for (const Case c : {Case{kSmallFont, 0}, Case{kLargeFont, 1}}) {
+        set_screen_font(c.font);
+        const TestPort p = fresh();
+        call_c(kTestSite, DrawScreenTextWithShadow, text("Hm"), 10, 5, 14, 2);
+        const TestPort want = fresh();
+        reference_text(want, c.font, "Hm", static_cast<int16_t>(16 + c.dx), 9, ega_slot(2));
+        reference_text(want, c.font, "Hm", 16, 8, ega_slot(14));
+        EXPECT_EQ(port_bitmap(p), port_bitmap(want)) << "font " << c.font;
+    }
+    // The shadowed text has its shadow in EGA colour 0.
+    const TestPort p = fresh();
+    call_c(kTestSite, DrawShadowedScreenText, text("Hm"), 10, 5, 14);
+    const TestPort want = fresh();
+    reference_text(want, kLargeFont, "Hm", 17, 9, ega_slot(0));
+    reference_text(want, kLargeFont, "Hm", 16, 8, ega_slot(14));
+    EXPECT_EQ(port_bitmap(p), port_bitmap(want));
+}
+
+TEST_F(ScreenTextTest, MonochromeTexts) {
+    g_monochromeMode = 1;
+    g_monoDrawColor = 3;
+    // The shadowed routines draw the text alone, in its EGA colour.
+    TestPort p = fresh();
+    call_c(kTestSite, DrawScreenTextWithShadow, text("Hm"), 10, 5, 14, 2);
+    TestPort want = fresh();
+    reference_text(want, kSmallFont, "Hm", 16, 8, ega_slot(14));
+    EXPECT_EQ(port_bitmap(p), port_bitmap(want));
+    // The plain ones in the monochrome drawing colour.
+    p = fresh();
+    call_c(kTestSite, DrawScreenText, text("Hm"), 10, 5, 14);
+    want = fresh();
+    reference_text(want, kSmallFont, "Hm", 16, 8, 3);
+    EXPECT_EQ(port_bitmap(p), port_bitmap(want));
+}
+
+TEST_F(ScreenTextTest, WidthsInLogicalUnitsAndCentring) {
+    fresh();
+    // 101 port pixels are 63 logical units (1010 / 16).
+    add_double("StringWidth", [](const uint32_t *, int) { return 101u; });
+    EXPECT_EQ(call_c(kTestSite, GetScreenTextWidth, text("wide")), 63);
+    EXPECT_EQ(cpu.ax, 63);
+    // Centred on 160, it starts at logical 129 (63 / 2 = 31): pixel 206.
+    std::vector<int16_t> at;
+    add_double("DrawTextAtPortXY", {});
+    const uint16_t sp = cpu.sp;
+    call_c(kTestSite, DrawCenteredScreenText, text("wide"), 160, 20, 5);
+    EXPECT_EQ(static_cast<int16_t>(mem_rd16(ds(static_cast<uint16_t>(sp - 6)))), 129);
+    // An empty text measures 0.
+    add_double("StringWidth",
+               [](const uint32_t *a, int) { return mem_rd8(a[0]) == 0 ? 0u : 101u; });
+    EXPECT_EQ(call_c(kTestSite, GetScreenTextWidth, text("")), 0);
+}
+
+TEST_F(ScreenTextTest, CentredTextsAreTheTextsAtTheCentredPoint) {
+    set_screen_font(kLargeFont);
+    fresh();
+    const int16_t width = call_c(kTestSite, GetScreenTextWidth, text("Centre"));
+    ASSERT_GT(width, 0);
+    TestPort p = fresh();
+    call_c(kTestSite, DrawCenteredScreenText, text("Centre"), 100, 20, 9);
+    TestPort want = fresh();
+    call_c(kTestSite, DrawScreenText, text("Centre"), static_cast<int16_t>(100 - width / 2), 20, 9);
+    EXPECT_EQ(port_bitmap(p), port_bitmap(want));
+
+    p = fresh();
+    call_c(kTestSite, DrawCenteredShadowedScreenText, text("Centre"), 100, 20, 9);
+    want = fresh();
+    call_c(kTestSite, DrawScreenTextWithShadow, text("Centre"),
+           static_cast<int16_t>(100 - width / 2), 20, 9, 0);
+    EXPECT_EQ(port_bitmap(p), port_bitmap(want));
+}
+
+TEST_F(ScreenTextTest, TextsAtThePenContinueOneLine) {
+    const TestPort p = fresh();
+    g_currentFontIndex = kSmallFont;
+    call_c(kTestSite, DrawTextAtPortXY, text("Ab"), 4, 6, 5);
+    call_c(kTestSite, DrawTextAtPen, text("cd"), 9);
+    const TestPort want = fresh();
+    const int16_t ab =
+        static_cast<int16_t>(w16_font_width(w16_font_face_of(g_zanFonts[kSmallFont]), "Ab", 2));
+    reference_text(want, kSmallFont, "Ab", 4, 6, ega_slot(5));
+    reference_text(want, kSmallFont, "cd", static_cast<int16_t>(4 + ab), 6, ega_slot(9));
+    EXPECT_EQ(port_bitmap(p), port_bitmap(want));
+}
+
+TEST_F(ScreenTextTest, AScreenTextPageInADialog) {
+    // A report page on the logical screen, drawn into the dialog's 512 x 320
+    // port.
+    const TestPort p = fresh(512, 320);
+    set_screen_font(kLargeFont);
+    call_c(kTestSite, DrawCenteredShadowedScreenText, text("Zanovian Chronicle"), 160, 4, 15);
+    call_c(kTestSite, DrawScreenLine, 20, 30, 300, 30, 14);
+    set_screen_font(kSmallFont);
+    const char *const lines[] = {"Granary of Vell: 12 rows", "Harbour at Osk: idle",
+                                 "Road to Mirr: half built"};
+    for (int i = 0; i < 3; ++i)
+        call_c(kTestSite, DrawScreenText, text(lines[i]), 24, static_cast<int16_t>(40 + 14 * i),
+               static_cast<int16_t>(10 + i));
+    call_c(kTestSite, DrawScreenTextWithShadow, text("Total 3"), 200, 90, 12, 4);
+    call_c(kTestSite, DrawScreenLine, 180, 40, 180, 100, 7);
+    call_c(kTestSite, DrawCenteredScreenText, text("- 1 -"), 160, 180, 8);
+    const Pixels got = port_bitmap(p);
+    const IndexedPicture picture =
+        indexed_picture(got.px.data(), got.w, got.h, got.w, w16_system_rgb());
+    dump_test_picture("screen_text_page", picture);
+    EXPECT_TRUE(
+        matches_golden(picture, std::string(ZAN_GAME_GOLDEN_DIR) + "/screen_text_page.png"));
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// Tiles drawn into the device bitmap of a port: opaque and transparent, on a
+// display with a palette (composed in memory) and without one (through a
+// monochrome mask), at the tile scale; the mask maker; the blit of a device
+// bitmap at the tile scale.
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "core/gen/seg/zan_game.h"
+#include "core/gen/zan_gvars.h"
+#include "core/xlat.h"
+#include "platform/w16/gdi_obj.h"
+#include "platform/w16/vm_mem.h"
+#include "tests/game/draw_fixture.h"
+
+using namespace gv;
+
+namespace {
+
+// A background value apart from the tiles' colours.
+constexpr uint8_t kBack = 128;
+
+class TileDrawTest : public DrawTest {
+  protected:
+    // Draws the tile with DrawTile into a port of w x h pixels of kBack and
+    // gives the port's bitmap.
+    Pixels draw(const Pixels &tile, int16_t x, int16_t y, int16_t transparent, int16_t w = 48,
+                int16_t h = 40) {
+        const TestPort port =
+            new_port(make_pixels(w, h, [](int, int) { return kBack; }), false, true);
+        const uint16_t t = new_tile(tile);
+        call_c(kTestSite, DrawTile, t, port.addr(), x, y, transparent);
+        return port_bitmap(port);
+    }
+    // The port as drawn when the picture lands at (x, y), each of its pixels
+    // kept when keep says so.
+    template <typename Keep>
+    static Pixels placed(const Pixels &pic, int16_t x, int16_t y, Keep keep, int16_t w = 48,
+                         int16_t h = 40) {
+        return make_pixels(w, h, [&](int px, int py) {
+            const int tx = px - x;
+            const int ty = py - y;
+            if (tx < 0 || ty < 0 || tx >= pic.w || ty >= pic.h) return kBack;
+            return keep(pic.at(tx, ty)) ? pic.at(tx, ty) : kBack;
+        });
+    }
+    // The scaled picture as drawn: w' x h' of the reference.
+    static Pixels drawn_scaled(const Pixels &tile, int num, int den) {
+        const Pixels r = scale_reference(tile, num, den);
+        const int16_t w = static_cast<int16_t>(tile.w * num / den);
+        const int16_t h = static_cast<int16_t>(tile.h * num / den);
+        return make_pixels(w, h, [&](int x, int y) { return r.at(x, y); });
+    }
+};
+
+TEST_F(TileDrawTest, OpaqueTilesWriteEveryColumnWhiteIncluded) {
+    const Pixels tile =
+        make_pixels(31, 6, [](int x, int y) { return x % 5 == 0 ? 255 : pattern(x, y); });
+    for (const int16_t palette_less : {0, 1}) {
+        g_noPaletteDevice = palette_less;
+        const TestPort port =
+            new_port(make_pixels(48, 40, [](int, int) { return kBack; }), false, true);
+        call_c(kTestSite, DrawTileOpaque, new_tile(tile), port.addr(), 3, 2);
+        EXPECT_EQ(port_bitmap(port), placed(tile, 3, 2, [](uint8_t) { return true; }))
+            << "no palette: " << palette_less;
+    }
+}
+
+TEST_F(TileDrawTest, TheTransparentColour) {
+    // Top-left pixel 12, 12 again inside, 26 and 5 elsewhere.
+    const Pixels tile = make_pixels(
+        20, 5, [](int x, int y) { return (x + y) % 4 == 0 ? 12 : (x % 3 == 0 ? 26 : 5); });
+    struct Case {
+        const char *what;
+        int16_t sixteen, transparent;
+        int skipped;  // -1: opaque
+    };
+    const Case cases[] = {
+        {"0: the top-left pixel's colour", 0, 0, 12}, {"a colour", 0, 5, 5},
+        {"only the low byte counts", 0, 0x1205, 5},   {"16 colours: 26 instead of 5", 1, 5, 26},
+        {"16 colours: 255 stays opaque", 1, 255, -1},
+    };
+    for (const int16_t palette_less : {0, 1}) {
+        g_noPaletteDevice = palette_less;
+        for (const Case &c : cases) {
+            g_is16ColorDisplay = c.sixteen;
+            EXPECT_EQ(
+                draw(tile, 6, 9, c.transparent),
+                placed(tile, 6, 9, [&](uint8_t b) { return c.skipped < 0 || b != c.skipped; }))
+                << c.what << ", no palette: " << palette_less;
+        }
+    }
+}
+
+TEST_F(TileDrawTest, TileZeroDrawsNothing) {
+    const TestPort port = new_port(make_pixels(8, 8, [](int, int) { return kBack; }), false, true);
+    call_c(kTestSite, DrawTile, 0, port.addr(), 0, 0, 255);
+    EXPECT_EQ(port_bitmap(port), make_pixels(8, 8, [](int, int) { return kBack; }));
+    EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(TileDrawTest, ScaledTilesCoverTheScaledSize) {
+    const Pixels tile = make_pixels(32, 32, pattern);
+    struct Case {
+        int16_t num, den, covers;
+    };
+    for (const int16_t palette_less : {0, 1}) {
+        g_noPaletteDevice = palette_less;
+        for (const Case c : {Case{1, 2, 16}, Case{3, 4, 24}}) {
+            call_c(kTestSite, SetTileScale, c.num, c.den);
+            const Pixels want = drawn_scaled(tile, c.num, c.den);
+            ASSERT_EQ(want.w, c.covers);
+            EXPECT_EQ(draw(tile, 5, 4, 255), placed(want, 5, 4, [](uint8_t) { return true; }))
+                << c.num << "/" << c.den << ", no palette: " << palette_less;
+        }
+    }
+}
+
+TEST_F(TileDrawTest, RandomTilesAndScalesMatchTheReference) {
+    std::mt19937 rng(205);
+    const int scales[][2] = {{3, 4}, {1, 2}, {7, 8}, {5, 6}};
+    for (const int16_t palette_less : {0, 1}) {
+        g_noPaletteDevice = palette_less;
+        for (const auto &s : scales) {
+            for (int round = 0; round < 3; ++round) {
+                const int16_t w = static_cast<int16_t>(2 + rng() % 30);
+                const int16_t h = static_cast<int16_t>(2 + rng() % 30);
+                const Pixels tile = make_pixels(w, h, [&](int, int) { return 1 + rng() % 6; });
+                const int16_t transparent = static_cast<int16_t>(1 + rng() % 6);
+                call_c(kTestSite, SetTileScale, s[0], s[1]);
+                const Pixels want = drawn_scaled(tile, s[0], s[1]);
+                EXPECT_EQ(draw(tile, 7, 3, transparent),
+                          placed(want, 7, 3, [&](uint8_t b) { return b != transparent; }))
+                    << w << " x " << h << " at " << s[0] << "/" << s[1]
+                    << ", no palette: " << palette_less;
+            }
+        }
+    }
+}
+
+TEST_F(TileDrawTest, TheRowsAndColumnsEmittedBeyondTheScaledSizeStayInTheBuffer) {
+    // At 3/4 an 8 x 29 tile emits 22 rows for a scaled height of 21, and a
+    // 9 x 22 tile a last row of 7 columns for a scaled width of 6 (the
+    // buffer, 96 bytes, ended where that column falls). Both draw their
+    // scaled size and nothing is written past a block.
+    call_c(kTestSite, SetTileScale, 3, 4);
+    for (const int16_t palette_less : {0, 1}) {
+        g_noPaletteDevice = palette_less;
+        for (const Pixels &tile : {make_pixels(8, 29, pattern), make_pixels(9, 22, pattern)}) {
+            const Pixels want = drawn_scaled(tile, 3, 4);
+            EXPECT_EQ(draw(tile, 1, 2, 255), placed(want, 1, 2, [](uint8_t) { return true; }))
+                << tile.w << " x " << tile.h << ", no palette: " << palette_less;
+        }
+    }
+}
+
+TEST_F(TileDrawTest, AScaleWithDenominatorZeroIsTheDivideFault) {
+    call_c(kTestSite, SetTileScale, 1, 0);
+    const TestPort port = new_port(make_pixels(8, 8, pattern), false, true);
+    EXPECT_FAULT(
+        call_c(kTestSite, DrawTile, new_tile(make_pixels(4, 4, pattern)), port.addr(), 0, 0, 255),
+        5);
+}
+
+TEST_F(TileDrawTest, MaskBitsMarkTheTransparentPixelsInGroupsOf16) {
+    // 20 pixels a row: two groups, the second holding pixels 16 to 19 in
+    // bits 15 to 12 and 1 in bits 11 to 0.
+    const Pixels picture =
+        make_pixels(20, 2, [](int x, int y) { return (x + y) % 3 == 0 ? 7 : 1; });
+    const uint32_t pixels = new_block(40);
+    mem_write_bytes(pixels, picture.px.data(), 40);
+    const uint16_t mask = call_c(kTestSite, CreateMaskBitmapFromPixels, 20, 2, pixels, 7);
+    ASSERT_NE(mask, 0);
+    EXPECT_EQ(cpu.ax, mask);
+    const uint32_t bits = new_block(8);
+    ASSERT_EQ(w16_GetBitmapBits(mask, 8, bits), 8);
+    for (int y = 0; y < 2; ++y) {
+        uint16_t want[2] = {0, 0x0FFF};
+        for (int x = 0; x < 20; ++x)
+            if (picture.at(x, y) == 7) want[x / 16] |= static_cast<uint16_t>(0x8000u >> (x % 16));
+        for (int g = 0; g < 2; ++g) {
+            const uint32_t at = bits + static_cast<uint32_t>(4 * y + 2 * g);
+            EXPECT_EQ(mem_rd8(at) << 8 | mem_rd8(at + 1), want[g]) << "row " << y << " group " << g;
+        }
+    }
+    // The tile's mask is its pixels' mask.
+    const uint16_t tile = new_tile(picture);
+    const uint16_t tile_mask = call_c(kTestSite, CreateTileMaskBitmap, tile, 7);
+    const uint32_t tile_bits = new_block(8);
+    ASSERT_EQ(w16_GetBitmapBits(tile_mask, 8, tile_bits), 8);
+    EXPECT_EQ(mem_rd32(tile_bits), mem_rd32(bits));
+    EXPECT_EQ(mem_rd32(tile_bits + 4), mem_rd32(bits + 4));
+}
+
+TEST_F(TileDrawTest, PortTileBltCopiesOrScalesTheBitmap) {
+    const Pixels picture = make_pixels(20, 12, pattern);
+    const uint16_t bitmap = new_bitmap(picture);
+    w16_SetBitmapDimension(bitmap, 20, 12);
+    struct Case {
+        int16_t num, den;
+    };
+    for (const Case c : {Case{1, 1}, Case{1, 2}, Case{3, 4}}) {
+        call_c(kTestSite, SetTileScale, c.num, c.den);
+        const TestPort port =
+            new_port(make_pixels(48, 40, [](int, int) { return kBack; }), false, true);
+        call_c(kTestSite, PortTileBlt, bitmap, port.addr(), 9, 5);
+        const Pixels want = c.num == c.den ? picture : drawn_scaled(picture, c.num, c.den);
+        EXPECT_EQ(port_bitmap(port), placed(want, 9, 5, [](uint8_t) { return true; }))
+            << c.num << "/" << c.den;
+    }
+}
+
+}  // namespace
