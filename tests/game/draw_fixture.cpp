@@ -11,6 +11,7 @@
 #include "platform/w16/gdi_font.h"
 #include "platform/w16/gdi_obj.h"
 #include "platform/w16/gdi_pal.h"
+#include "platform/w16/gdi_text.h"
 #include "platform/w16/kernel_global.h"
 #include "platform/w16/vm_mem.h"
 #include "tests/fixtures/game_folder.h"
@@ -158,9 +159,15 @@ std::vector<std::vector<uint32_t>> DrawTest::calls_of(const std::string &name) c
 }
 
 void DrawTest::make_game_font(int16_t index, int face) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%02d", kGameFontPrefix, face);
+    make_font(index, name, static_cast<int16_t>(kGameFontHeights[face]));
+}
+
+void DrawTest::make_font(int16_t index, const char *face, int16_t height) {
     W16LogFont lf;
-    lf.height = static_cast<int16_t>(kGameFontHeights[face]);
-    std::snprintf(lf.face_name, sizeof lf.face_name, "%s%02d", kGameFontPrefix, face);
+    lf.height = height;
+    std::snprintf(lf.face_name, sizeof lf.face_name, "%s", face);
     const uint32_t at = new_block(sizeof lf);
     mem_write_bytes(at, &lf, sizeof lf);
     g_zanFonts[index] = w16_CreateFontIndirect(at);

@@ -28,6 +28,8 @@ class DrawTest : public GameTest {
     // A game font made current as the start-up makes them: g_zanFonts[index]
     // a font of the game's face `face` (0..20).
     static void make_game_font(int16_t index, int face);
+    // The same for a face of another font file.
+    static void make_font(int16_t index, const char *face, int16_t height);
     // The EGA colour table as the start-up leaves it, here on the static
     // colours: EGA colour e is slot e for e < 10, slot 236 + e above.
     static uint8_t ega_slot(int e) { return static_cast<uint8_t>(e < 10 ? e : 236 + e); }

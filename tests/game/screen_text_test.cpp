@@ -3,6 +3,7 @@
 // a text's width in logical units; a page of them drawn into a dialog.
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,11 @@
 #include "core/xlat.h"
 #include "platform/w16/gdi_dc.h"
 #include "platform/w16/gdi_font.h"
+#include "platform/w16/gdi_obj.h"
 #include "platform/w16/gdi_pal.h"
 #include "platform/w16/gdi_text.h"
 #include "platform/w16/vm_mem.h"
+#include "tests/fixtures/font_writer.h"
 #include "tests/game/draw_fixture.h"
 #include "tests/support/screen_png.h"
 
@@ -47,8 +50,8 @@ class ScreenTextTest : public DrawTest {
         mem_wr16(fp_add(gv::g_pScreenPort.get(), 16), static_cast<uint16_t>(font));
     }
     // A fresh port of w x h pixels of kBack, current for the drawing.
-    TestPort fresh(int16_t w = 200, int16_t h = 60) {
-        const TestPort p = new_port(make_pixels(w, h, [](int, int) { return kBack; }), false, true);
+    TestPort fresh(int16_t w = 200, int16_t h = 60, uint8_t back = kBack) {
+        const TestPort p = new_port(make_pixels(w, h, [&](int, int) { return back; }), false, true);
         g_graf = fp_add(p.addr(), 22);
         g_lastNonMainGrPort = p.addr();
         return p;
@@ -70,6 +73,13 @@ class ScreenTextTest : public DrawTest {
         w16_TextOut(dc, x, y, text(s), static_cast<int16_t>(s.size()));
         w16_SelectObject(dc, old);
     }
+    // The port drawn as the reference, which shows some text.
+    static void expect_same_text(const TestPort &got, const TestPort &want) {
+        const Pixels reference = port_bitmap(want);
+        EXPECT_NE(reference, make_pixels(reference.w, reference.h, [](int, int) { return kBack; }))
+            << "the reference shows nothing";
+        EXPECT_EQ(port_bitmap(got), reference);
+    }
     static int16_t ascent(int16_t font) {
         return static_cast<int16_t>(w16_font_ascent(w16_font_face_of(g_zanFonts[font])));
     }
@@ -82,7 +92,7 @@ TEST_F(ScreenTextTest, ATextAtALogicalPointOfTheDialog) {
     call_c(kTestSite, DrawScreenText, text("Zq 1"), 20, 10, 5);
     const TestPort want = fresh();
     reference_text(want, kSmallFont, "Zq 1", 32, 16, ega_slot(5));
-    EXPECT_EQ(port_bitmap(p), port_bitmap(want));
+    expect_same_text(p, want);
     EXPECT_EQ(g_currentFontIndex, kSmallFont);
 }
 
@@ -109,19 +119,33 @@ TEST_F(ScreenTextTest, ARejectedPointDrawsNothingAndSelectsNoFont) {
 }
 
 TEST_F(ScreenTextTest, TheShadowMovesRightOnlyForLargeFonts) {
-    ASSERT_LT(ascent(kSmallFont), 18);
-    ASSERT_GE(ascent(kLargeFont), 18);
+    // Two faces of 22 pixels, of ascents 17 and 18, in a font file of the
+    // test's own.
+    FontSpec a17 = invented_face("Asc17", 22);
+    a17.ascent = 17;
+    FontSpec a18 = invented_face("Asc18", 22);
+    a18.ascent = 18;
+    const std::vector<uint8_t> fon = fon_file("ASCENT", {a17, a18});
+    std::ofstream(data_dir + "/ASCENT.FON", std::ios::binary)
+        .write(reinterpret_cast<const char *>(fon.data()),
+               static_cast<std::streamsize>(fon.size()));
+    ASSERT_GT(w16_AddFontResource(text("ASCENT.FON")), 0);
+    make_font(3, "Asc17", 22);
+    make_font(4, "Asc18", 22);
+    ASSERT_EQ(ascent(3), 17);
+    ASSERT_EQ(ascent(4), 18);
     struct Case {
         int16_t font, dx;
     };
-    for (const Case c : {Case{kSmallFont, 0}, Case{kLargeFont, 1}}) {
+    for (const Case c : {Case{3, 0}, Case{4, 1}, Case{kSmallFont, 0}, Case{kLargeFont, 1}}) {
         set_screen_font(c.font);
         const TestPort p = fresh();
         call_c(kTestSite, DrawScreenTextWithShadow, text("Hm"), 10, 5, 14, 2);
         const TestPort want = fresh();
         reference_text(want, c.font, "Hm", static_cast<int16_t>(16 + c.dx), 9, ega_slot(2));
         reference_text(want, c.font, "Hm", 16, 8, ega_slot(14));
-        EXPECT_EQ(port_bitmap(p), port_bitmap(want)) << "font " << c.font;
+        SCOPED_TRACE(c.font);
+        expect_same_text(p, want);
     }
     // The shadowed text has its shadow in EGA colour 0.
     const TestPort p = fresh();
@@ -129,7 +153,7 @@ TEST_F(ScreenTextTest, TheShadowMovesRightOnlyForLargeFonts) {
     const TestPort want = fresh();
     reference_text(want, kLargeFont, "Hm", 17, 9, ega_slot(0));
     reference_text(want, kLargeFont, "Hm", 16, 8, ega_slot(14));
-    EXPECT_EQ(port_bitmap(p), port_bitmap(want));
+    expect_same_text(p, want);
 }
 
 TEST_F(ScreenTextTest, MonochromeTexts) {
@@ -140,13 +164,13 @@ TEST_F(ScreenTextTest, MonochromeTexts) {
     call_c(kTestSite, DrawScreenTextWithShadow, text("Hm"), 10, 5, 14, 2);
     TestPort want = fresh();
     reference_text(want, kSmallFont, "Hm", 16, 8, ega_slot(14));
-    EXPECT_EQ(port_bitmap(p), port_bitmap(want));
+    expect_same_text(p, want);
     // The plain ones in the monochrome drawing colour.
     p = fresh();
     call_c(kTestSite, DrawScreenText, text("Hm"), 10, 5, 14);
     want = fresh();
     reference_text(want, kSmallFont, "Hm", 16, 8, 3);
-    EXPECT_EQ(port_bitmap(p), port_bitmap(want));
+    expect_same_text(p, want);
 }
 
 TEST_F(ScreenTextTest, WidthsInLogicalUnitsAndCentring) {
@@ -168,22 +192,24 @@ TEST_F(ScreenTextTest, WidthsInLogicalUnitsAndCentring) {
 }
 
 TEST_F(ScreenTextTest, CentredTextsAreTheTextsAtTheCentredPoint) {
+    // Measured in the font selected into the port, as the centring selects it.
     set_screen_font(kLargeFont);
-    fresh();
+    const TestPort measure = fresh();
+    w16_SelectObject(measure.port.dc(), g_zanFonts[kLargeFont]);
     const int16_t width = call_c(kTestSite, GetScreenTextWidth, text("Centre"));
     ASSERT_GT(width, 0);
     TestPort p = fresh();
     call_c(kTestSite, DrawCenteredScreenText, text("Centre"), 100, 20, 9);
     TestPort want = fresh();
     call_c(kTestSite, DrawScreenText, text("Centre"), static_cast<int16_t>(100 - width / 2), 20, 9);
-    EXPECT_EQ(port_bitmap(p), port_bitmap(want));
+    expect_same_text(p, want);
 
     p = fresh();
     call_c(kTestSite, DrawCenteredShadowedScreenText, text("Centre"), 100, 20, 9);
     want = fresh();
     call_c(kTestSite, DrawScreenTextWithShadow, text("Centre"),
            static_cast<int16_t>(100 - width / 2), 20, 9, 0);
-    EXPECT_EQ(port_bitmap(p), port_bitmap(want));
+    expect_same_text(p, want);
 }
 
 TEST_F(ScreenTextTest, TextsAtThePenContinueOneLine) {
@@ -196,13 +222,13 @@ TEST_F(ScreenTextTest, TextsAtThePenContinueOneLine) {
         static_cast<int16_t>(w16_font_width(w16_font_face_of(g_zanFonts[kSmallFont]), "Ab", 2));
     reference_text(want, kSmallFont, "Ab", 4, 6, ega_slot(5));
     reference_text(want, kSmallFont, "cd", static_cast<int16_t>(4 + ab), 6, ega_slot(9));
-    EXPECT_EQ(port_bitmap(p), port_bitmap(want));
+    expect_same_text(p, want);
 }
 
 TEST_F(ScreenTextTest, AScreenTextPageInADialog) {
     // A report page on the logical screen, drawn into the dialog's 512 x 320
-    // port.
-    const TestPort p = fresh(512, 320);
+    // port over EGA colour 1.
+    const TestPort p = fresh(512, 320, ega_slot(1));
     set_screen_font(kLargeFont);
     call_c(kTestSite, DrawCenteredShadowedScreenText, text("Zanovian Chronicle"), 160, 4, 15);
     call_c(kTestSite, DrawScreenLine, 20, 30, 300, 30, 14);

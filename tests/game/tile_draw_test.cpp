@@ -118,7 +118,7 @@ TEST_F(TileDrawTest, ScaledTilesCoverTheScaledSize) {
 
 TEST_F(TileDrawTest, RandomTilesAndScalesMatchTheReference) {
     std::mt19937 rng(205);
-    const int scales[][2] = {{3, 4}, {1, 2}, {7, 8}, {5, 6}};
+    const int16_t scales[][2] = {{3, 4}, {1, 2}, {7, 8}, {5, 6}};
     for (const int16_t palette_less : {0, 1}) {
         g_noPaletteDevice = palette_less;
         for (const auto &s : scales) {
@@ -163,33 +163,39 @@ TEST_F(TileDrawTest, AScaleWithDenominatorZeroIsTheDivideFault) {
 }
 
 TEST_F(TileDrawTest, MaskBitsMarkTheTransparentPixelsInGroupsOf16) {
-    // 20 pixels a row: two groups, the second holding pixels 16 to 19 in
-    // bits 15 to 12 and 1 in bits 11 to 0.
-    const Pixels picture =
-        make_pixels(20, 2, [](int x, int y) { return (x + y) % 3 == 0 ? 7 : 1; });
-    const uint32_t pixels = new_block(40);
-    mem_write_bytes(pixels, picture.px.data(), 40);
-    const uint16_t mask = call_c(kTestSite, CreateMaskBitmapFromPixels, 20, 2, pixels, 7);
-    ASSERT_NE(mask, 0);
-    EXPECT_EQ(cpu.ax, mask);
-    const uint32_t bits = new_block(8);
-    ASSERT_EQ(w16_GetBitmapBits(mask, 8, bits), 8);
-    for (int y = 0; y < 2; ++y) {
-        uint16_t want[2] = {0, 0x0FFF};
-        for (int x = 0; x < 20; ++x)
-            if (picture.at(x, y) == 7) want[x / 16] |= static_cast<uint16_t>(0x8000u >> (x % 16));
-        for (int g = 0; g < 2; ++g) {
-            const uint32_t at = bits + static_cast<uint32_t>(4 * y + 2 * g);
-            EXPECT_EQ(mem_rd8(at) << 8 | mem_rd8(at + 1), want[g]) << "row " << y << " group " << g;
+    // Two 16-pixel groups a row, pixel k of a group in bit 15 - k; the bits
+    // after a row's last pixel are 1. The bitmap keeps the even width: for
+    // 20 pixels bits 15 to 12 of the second group, for 21 also bit 10 (the
+    // column that makes the width even), which is 1.
+    for (const int16_t width : {20, 21}) {
+        const Pixels picture =
+            make_pixels(width, 2, [](int x, int y) { return (x + y) % 3 == 0 ? 7 : 1; });
+        const uint32_t pixels = new_block(static_cast<uint32_t>(width * 2));
+        mem_write_bytes(pixels, picture.px.data(), static_cast<uint32_t>(width * 2));
+        const uint16_t mask = call_c(kTestSite, CreateMaskBitmapFromPixels, width, 2, pixels, 7);
+        ASSERT_NE(mask, 0);
+        EXPECT_EQ(cpu.ax, mask);
+        const uint16_t tile_mask = call_c(kTestSite, CreateTileMaskBitmap, new_tile(picture), 7);
+        const int kept = (width + 1) / 2 * 2;
+        for (const uint16_t bitmap : {mask, tile_mask}) {
+            const uint32_t bits = new_block(8);
+            ASSERT_EQ(w16_GetBitmapBits(bitmap, 8, bits), 8);
+            for (int y = 0; y < 2; ++y) {
+                uint16_t want[2] = {0, 0};
+                for (int x = 0; x < kept; ++x)
+                    if (x >= width || picture.at(x, y) == 7)
+                        want[x / 16] |= static_cast<uint16_t>(0x8000u >> (x % 16));
+                for (int g = 0; g < 2; ++g) {
+                    const uint32_t at = bits + static_cast<uint32_t>(4 * y + 2 * g);
+                    const uint16_t seen = static_cast<uint16_t>(mem_rd8(at) << 8 | mem_rd8(at + 1));
+                    const uint16_t in_bitmap =
+                        g == 0 ? 0xFFFF : static_cast<uint16_t>(0xFFFF << (32 - kept));
+                    EXPECT_EQ(seen & in_bitmap, want[g])
+                        << width << " pixels, row " << y << " group " << g;
+                }
+            }
         }
     }
-    // The tile's mask is its pixels' mask.
-    const uint16_t tile = new_tile(picture);
-    const uint16_t tile_mask = call_c(kTestSite, CreateTileMaskBitmap, tile, 7);
-    const uint32_t tile_bits = new_block(8);
-    ASSERT_EQ(w16_GetBitmapBits(tile_mask, 8, tile_bits), 8);
-    EXPECT_EQ(mem_rd32(tile_bits), mem_rd32(bits));
-    EXPECT_EQ(mem_rd32(tile_bits + 4), mem_rd32(bits + 4));
 }
 
 TEST_F(TileDrawTest, PortTileBltCopiesOrScalesTheBitmap) {

@@ -7,6 +7,7 @@
 #include "platform/w16/gdi_dc.h"
 #include "platform/w16/gdi_obj.h"
 #include "platform/w16/kernel_global.h"
+#include "platform/w16/vm_block.h"
 #include "platform/w16/vm_mem.h"
 
 namespace {
@@ -18,6 +19,20 @@ int16_t even(int16_t w) {
 }
 
 }  // namespace
+
+void PrintTo(const Pixels &p, std::ostream *os) {
+    size_t counts[256] = {};
+    for (const uint8_t b : p.px) ++counts[b];
+    const uint8_t common = static_cast<uint8_t>(std::max_element(counts, counts + 256) - counts);
+    *os << p.w << " x " << p.h << " of " << int{common} << ", else:";
+    int shown = 0;
+    for (int y = 0; y < p.h && shown < 40; ++y)
+        for (int x = 0; x < p.w && shown < 40; ++x)
+            if (p.at(x, y) != common) {
+                *os << " (" << x << "," << y << ")=" << int{p.at(x, y)};
+                ++shown;
+            }
+}
 
 int scaled_count(int n, int num, int den) {
     return (num / 2 + n * num) / den;
@@ -65,7 +80,7 @@ uint16_t new_bitmap(const Pixels &p) {
     const int16_t ew = even(p.w);
     const uint32_t rows = new_block(static_cast<uint32_t>(ew * p.h));
     for (int y = 0; y < p.h; ++y)
-        mem_write_bytes(rows + static_cast<uint32_t>(y * ew), &p.px[static_cast<size_t>(y * p.w)],
+        mem_write_bytes(hp_add(rows, y * ew), &p.px[static_cast<size_t>(y * p.w)],
                         static_cast<uint32_t>(p.w));
     return w16_CreateBitmap(ew, p.h, 1, 8, rows);
 }
@@ -80,7 +95,10 @@ TestPort new_port(const Pixels &p, bool pixels, bool device) {
     g.rowBytes() = p.w;
     if (pixels) {
         const uint16_t block = w16_GlobalAlloc(kMoveableZero, static_cast<uint32_t>(p.w * p.h));
-        mem_write_bytes(w16_GlobalLock(block), p.px.data(), static_cast<uint32_t>(p.px.size()));
+        const uint32_t at = w16_GlobalLock(block);
+        for (int y = 0; y < p.h; ++y)
+            mem_write_bytes(hp_add(at, y * p.w), &p.px[static_cast<size_t>(y * p.w)],
+                            static_cast<uint32_t>(p.w));
         w16_GlobalUnlock(block);
         g.pixels() = block;
     }
@@ -100,7 +118,10 @@ Pixels port_block(const TestPort &t) {
     const GrPort g = t.port;
     Pixels p{g.width(), g.height(), {}};
     p.px.resize(static_cast<size_t>(p.w * p.h));
-    mem_read_bytes(w16_GlobalLock(g.pixels()), p.px.data(), static_cast<uint32_t>(p.px.size()));
+    const uint32_t at = w16_GlobalLock(g.pixels());
+    for (int y = 0; y < p.h; ++y)
+        mem_read_bytes(hp_add(at, y * p.w), &p.px[static_cast<size_t>(y * p.w)],
+                       static_cast<uint32_t>(p.w));
     w16_GlobalUnlock(g.pixels());
     return p;
 }
@@ -113,7 +134,7 @@ Pixels port_bitmap(const TestPort &t) {
     Pixels p{g.width(), g.height(), {}};
     p.px.resize(static_cast<size_t>(p.w * p.h));
     for (int y = 0; y < p.h; ++y)
-        mem_read_bytes(rows + static_cast<uint32_t>(y * ew), &p.px[static_cast<size_t>(y * p.w)],
+        mem_read_bytes(hp_add(rows, y * ew), &p.px[static_cast<size_t>(y * p.w)],
                        static_cast<uint32_t>(p.w));
     return p;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "core/gen/zan_records.h"
@@ -20,6 +21,10 @@ struct Pixels {
     uint8_t &at(int x, int y) { return px[static_cast<size_t>(y * w + x)]; }
     bool operator==(const Pixels &) const = default;
 };
+// Shown as its size and the pixels that differ from its most frequent value
+// (the first 40), so that a failed comparison says where.
+void PrintTo(const Pixels &p, std::ostream *os);
+
 // A picture whose pixel (x, y) is fn(x, y).
 template <typename Fn>
 Pixels make_pixels(int16_t w, int16_t h, Fn fn) {

@@ -268,7 +268,7 @@ TEST_F(TileTest, DrawTileToPortPixelsScales) {
               }));
     // Random tiles and scales, inside the port, against the reference.
     std::mt19937 rng(208);
-    const int scales[][2] = {{3, 4}, {1, 2}, {6, 32}, {2, 1}, {5, 3}, {7, 8}};
+    const int16_t scales[][2] = {{3, 4}, {1, 2}, {6, 32}, {2, 1}, {5, 3}, {7, 8}};
     for (const auto &s : scales) {
         for (int round = 0; round < 4; ++round) {
             const int16_t w = static_cast<int16_t>(1 + rng() % 24);
@@ -292,13 +292,14 @@ TEST_F(TileTest, DrawTileToPortPixelsScales) {
 
 TEST_F(TileTest, WithoutClippingTheScaledPictureStopsAtTheEndOfTheBlock) {
     // At 3/4 a 9 x 29 tile emits 7 columns and 22 rows (one more of each than
-    // its scaled size). Drawn unclipped at row 10 of a 30-row port, its last
-    // two rows lie past the pixel block: they are dropped instead of written
-    // beyond it. A row's columns past the port's width run on into the next
-    // row of the block, where the next row does not cover them.
+    // its scaled size). Drawn unclipped at (10, 10) of a 16 x 30 port (a
+    // block of 480 bytes, nothing after it), its last two rows lie past the
+    // pixel block: they are dropped instead of written beyond it. A row's
+    // columns past the port's width run on into the next row of the block,
+    // where the next row does not cover them.
     g_tileDrawNoClip = 1;
     call_c(kTestSite, SetTileScale, 3, 4);
-    const Pixels back = make_pixels(10, 30, [](int, int) { return 250; });
+    const Pixels back = make_pixels(16, 30, [](int, int) { return 250; });
     const Pixels tile = make_pixels(9, 29, pattern);
     const Pixels r = scale_reference(tile, 3, 4);
     ASSERT_EQ(r.w, 7);
@@ -306,11 +307,11 @@ TEST_F(TileTest, WithoutClippingTheScaledPictureStopsAtTheEndOfTheBlock) {
     Pixels want = back;
     for (int j = 0; j < r.h; ++j) {
         for (int k = 0; k < r.w; ++k) {
-            const int at = (10 + j) * 10 + 4 + k;
-            if (at < 300) want.px[static_cast<size_t>(at)] = r.at(k, j);
+            const int at = (10 + j) * 16 + 10 + k;
+            if (at < 480) want.px[static_cast<size_t>(at)] = r.at(k, j);
         }
     }
-    EXPECT_EQ(draw_to_pixels(back, tile, 4, 10, 255), want);
+    EXPECT_EQ(draw_to_pixels(back, tile, 10, 10, 255), want);
 }
 
 TEST_F(TileTest, DrawTileToPortPixelsFaultsOnADenominatorOfZero) {
