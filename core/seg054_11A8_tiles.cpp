@@ -88,8 +88,7 @@ uint16_t TileExtract(uint32_t site, uint32_t port, uint32_t rect) {
         stmt(st(FR_TileExtract, 9));
         call_c(after(st(FR_TileExtract, 9), FR_ShowErrorMessage), ShowErrorMessage,
                ds(kNotePixelBlockLock), 0u);
-        // The game left the new tile allocated, referred to by nothing; it is
-        // freed here.
+        // Nothing else refers to the new tile: it is freed.
         stmt(st(FR_TileExtract, 10));
         call_c(after(st(FR_TileExtract, 10), FR_TileDispose), TileDispose, tile);
         return ax(uint16_t{0});

@@ -97,6 +97,21 @@ TEST_F(TileTest, TileExtractFromAPortWithoutPixelsShowsItsNote) {
     EXPECT_EQ(notes(), std::vector<uint32_t>{ds(0x3F5C)});
 }
 
+TEST_F(TileTest, TileExtractFromAPixelBlockThatCannotBeLockedShowsItsNote) {
+    const TestPort port = new_port(make_pixels(8, 8, pattern), false, false);
+    port.port.pixels() = 0x0BAD;  // names no block
+    const uint32_t rect = new_block(8);
+    RectRecord{rect}.right() = 4;
+    RectRecord{rect}.bottom() = 4;
+    EXPECT_EQ(call_c(kTestSite, TileExtract, port.addr(), rect), 0);
+    EXPECT_EQ(notes(), std::vector<uint32_t>{ds(0x3F7F)});
+    // The tile made for the cut is disposed of again.
+    std::vector<uint32_t> traced;
+    for (const GameCall &c : calls())
+        if (c.name == "DebugTraceFunction") traced.push_back(c.args.at(0));
+    EXPECT_EQ(traced, (std::vector<uint32_t>{ds(0x3F12), ds(0x3F28)}));
+}
+
 TEST_F(TileTest, CopyTileCopiesTheCommonPart) {
     const uint16_t src = new_tile(make_pixels(32, 32, pattern));
     const Pixels before = make_pixels(16, 48, [](int, int) { return 200; });
