@@ -7,6 +7,7 @@
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"
+#include "core/logical_screen.h"
 #include "core/win16_values.h"
 #include "core/xlat.h"
 #include "rt/rt_string.h"
@@ -111,7 +112,7 @@ void DrawScreenText(uint32_t site, uint32_t text, int16_t /*x*/, int16_t /*y*/, 
     const int16_t kind = call_c(after(st(FR_DrawScreenText, 1), FR_MapLogicalPointToPort),
                                 MapLogicalPointToPort, x.addr, y.addr);
     stmt(st(FR_DrawScreenText, 2));
-    if (kind == 0) return;
+    if (kind == kSurfaceNone) return;
     stmt(st(FR_DrawScreenText, 3));
     call_c(after(st(FR_DrawScreenText, 3), FR_SetZanFont), SetZanFont, screen_font());
     stmt(st(FR_DrawScreenText, 4));
@@ -141,7 +142,7 @@ void DrawScreenTextWithShadow(uint32_t site, uint32_t text, int16_t /*x*/, int16
     const int16_t kind = call_c(after(st(FR_DrawScreenTextWithShadow, 1), FR_MapLogicalPointToPort),
                                 MapLogicalPointToPort, x.addr, y.addr);
     stmt(st(FR_DrawScreenTextWithShadow, 2));
-    if (kind == 0) return;
+    if (kind == kSurfaceNone) return;
     stmt(st(FR_DrawScreenTextWithShadow, 3));
     call_c(after(st(FR_DrawScreenTextWithShadow, 3), FR_SetZanFont), SetZanFont, screen_font());
     stmt(st(FR_DrawScreenTextWithShadow, 4));

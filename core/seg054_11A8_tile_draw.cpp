@@ -10,6 +10,7 @@
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "core/tile_colours.h"
 #include "core/win16_values.h"
 #include "core/xlat.h"
 #include "rt/rt_mem.h"
@@ -19,11 +20,6 @@ using namespace gv;
 namespace {
 
 constexpr uint16_t kTracePortTileBlt = 0x3F42;
-
-// The transparent colour that draws every pixel, and the one every other
-// colour becomes on a 16-colour display.
-constexpr uint8_t kOpaque = 255;
-constexpr uint8_t kTransparent16Colour = 26;
 
 // The locals that the inline reading of the tile scale fills: numerator and
 // denominator, the first two words of the frame.
@@ -74,12 +70,6 @@ int32_t composite_extent(int16_t w, int16_t h, int16_t num, int16_t den, int32_t
     return (rows - 1) * stride + columns;
 }
 
-// Whether a pixel is written: every pixel when the colour is opaque, else
-// those of another colour.
-bool drawn(uint8_t pixel, int16_t colour) {
-    return colour == kOpaque || pixel != u8(colour);
-}
-
 }  // namespace
 
 // 11A8:0CB1 DrawTile
@@ -90,7 +80,7 @@ void DrawTile(uint32_t site, uint16_t tile, uint32_t port, int16_t x, int16_t y,
     if (tile == 0) return;
     stmt(st(FR_DrawTile, 2));
     int16_t colour = u8(transparent);
-    if (colour != kOpaque && g_is16ColorDisplay == 1) colour = kTransparent16Colour;
+    if (colour != kTileOpaque && g_is16ColorDisplay == 1) colour = kTileTransparent16Colour;
     stmt(st(FR_DrawTile, 3));
     call_c(after(st(FR_DrawTile, 3), FR_DrawTileImpl), DrawTileImpl, tile, port, x, y, colour);
 }
@@ -99,7 +89,7 @@ void DrawTile(uint32_t site, uint16_t tile, uint32_t port, int16_t x, int16_t y,
 void DrawTileOpaque(uint32_t site, uint16_t tile, uint32_t port, int16_t x, int16_t y) {
     FrameGuard f(FR_DrawTileOpaque, site);
     stmt(st(FR_DrawTileOpaque, 1));
-    call_c(after(st(FR_DrawTileOpaque, 1), FR_DrawTile), DrawTile, tile, port, x, y, kOpaque);
+    call_c(after(st(FR_DrawTileOpaque, 1), FR_DrawTile), DrawTile, tile, port, x, y, kTileOpaque);
 }
 
 // 11A8:F0C0 DrawTileImpl
@@ -187,7 +177,7 @@ void DrawTileImpl(uint32_t site, uint16_t tile, uint32_t port, int16_t x, int16_
         const uint16_t old_bitmap =
             call_pascal(after(st(FR_DrawTileImpl, 24)), API_SelectObject, picture_dc, bitmap);
         stmt(st(FR_DrawTileImpl, 25));
-        if (colour == kOpaque) {
+        if (colour == kTileOpaque) {
             stmt(st(FR_DrawTileImpl, 26));
             call_pascal(after(st(FR_DrawTileImpl, 26)), API_BitBlt, dc, x, y, w, h, picture_dc, 0,
                         0, kRopSrcCopy);
@@ -304,7 +294,7 @@ void CompositeTileToBuffer(uint32_t site, uint32_t tile, uint32_t buffer, int16_
     uint32_t src = t.pixels();
 
     stmt(st(FR_CompositeTileToBuffer, 6));
-    if (!scaled && colour == kOpaque && gap == 0) {
+    if (!scaled && colour == kTileOpaque && gap == 0) {
         stmt(st(FR_CompositeTileToBuffer, 7));
         const int32_t n = int32_t{w} * h;
         for (int32_t i = 0; i < n; ++i) hp_wr8(buffer, i, hp_rd8(src, i));
@@ -317,7 +307,7 @@ void CompositeTileToBuffer(uint32_t site, uint32_t tile, uint32_t buffer, int16_
             for (int16_t c = 0; c < w; ++c) {
                 tick();
                 const uint8_t pixel = hp_rd8(src, c);
-                if (drawn(pixel, colour)) hp_wr8(dst, c, pixel);
+                if (tile_pixel_drawn(pixel, colour)) hp_wr8(dst, c, pixel);
             }
             src = hp_add(src, w);
             dst = hp_add(dst, w + gap);
@@ -342,7 +332,7 @@ void CompositeTileToBuffer(uint32_t site, uint32_t tile, uint32_t buffer, int16_
                 const uint8_t pixel = hp_rd8(src, c);
                 while (columns_acc >= den) {
                     tick();
-                    if (drawn(pixel, colour)) hp_wr8(dst_row, at, pixel);
+                    if (tile_pixel_drawn(pixel, colour)) hp_wr8(dst_row, at, pixel);
                     ++at;
                     columns_acc = i16(columns_acc - den);
                 }

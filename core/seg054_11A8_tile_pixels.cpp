@@ -5,6 +5,7 @@
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "core/tile_colours.h"
 #include "core/xlat.h"
 
 using namespace gv;
@@ -13,9 +14,6 @@ namespace {
 
 constexpr uint16_t kNoteNoTile = 0x3FBC;
 constexpr uint16_t kNoteNoPixelBlock = 0x3FCA;
-
-constexpr uint8_t kOpaque = 255;
-constexpr uint8_t kTransparent16Colour = 26;
 
 // The port's pixel block as the drawing writes it: every write lands inside
 // the block's rows.
@@ -30,10 +28,6 @@ struct PixelTarget {
     }
 };
 
-bool drawn(uint8_t pixel, int16_t transparent) {
-    return u8(transparent) == kOpaque || pixel != u8(transparent);
-}
-
 }  // namespace
 
 // 11A8:15CE DrawTileToPortPixels
@@ -43,7 +37,8 @@ void DrawTileToPortPixels(uint32_t site, uint16_t tile, uint32_t port, int16_t x
     const GrPort p{port};
 
     stmt(st(FR_DrawTileToPortPixels, 1));
-    if (g_is16ColorDisplay == 1 && u8(transparent) != kOpaque) transparent = kTransparent16Colour;
+    if (g_is16ColorDisplay == 1 && u8(transparent) != kTileOpaque)
+        transparent = kTileTransparent16Colour;
     stmt(st(FR_DrawTileToPortPixels, 2));
     if (tile == 0) {
         stmt(st(FR_DrawTileToPortPixels, 3));
@@ -135,7 +130,7 @@ void DrawTileToPortPixels(uint32_t site, uint16_t tile, uint32_t port, int16_t x
             for (int16_t c = 0; c < w; ++c) {
                 tick();
                 const uint8_t pixel = hp_rd8(src, c);
-                if (drawn(pixel, transparent)) target.put(row_start + c, pixel);
+                if (tile_pixel_drawn(pixel, transparent)) target.put(row_start + c, pixel);
             }
             row_start += row_bytes;
             src = hp_add(src, tw);
@@ -159,7 +154,7 @@ void DrawTileToPortPixels(uint32_t site, uint16_t tile, uint32_t port, int16_t x
                     const uint8_t pixel = hp_rd8(src, c);
                     while (columns_acc >= den) {
                         tick();
-                        if (drawn(pixel, transparent)) target.put(at, pixel);
+                        if (tile_pixel_drawn(pixel, transparent)) target.put(at, pixel);
                         ++at;
                         columns_acc = i16(columns_acc - den);
                     }

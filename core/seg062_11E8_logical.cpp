@@ -10,16 +10,13 @@
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "core/logical_screen.h"
 #include "core/win16_values.h"
 #include "core/xlat.h"
 
 using namespace gv;
 
 namespace {
-
-// The surfaces MapLogicalPointToPort reports.
-constexpr int16_t kSurfaceNone = 0;
-constexpr int16_t kSurfaceMap = 2;
 
 // A fill on a palette display that reaches x 512 ends at 511 unless it starts
 // at 0.
@@ -28,9 +25,6 @@ constexpr int16_t kMonoWhiteEga = 15;
 
 // FlushSquareToWindow's square.
 constexpr int16_t kSquarePixels = 32;
-
-// The rectangle of a fill or a flush, the first local of the frame.
-constexpr int16_t kLocalRect = -10;
 
 // Argument offsets of the logical point that MapLogicalPointToPort rewrites.
 constexpr uint16_t kArgPortX = 4;  // after a far port pointer
@@ -70,7 +64,7 @@ void FillRectLogical(uint32_t site, uint32_t /*port*/, int16_t /*x*/, int16_t /*
     FrameGuard f(FR_FillRectLogical, site);
     const Mem<int16_t> x = f.arg_ref<int16_t>(kArgPortX);
     const Mem<int16_t> y = f.arg_ref<int16_t>(kArgPortY);
-    const RectRecord r{f.local_block(kLocalRect, RectRecord::kSize).addr};
+    const RectRecord r{f.local_block(kLocalLogicalRect, RectRecord::kSize).addr};
 
     stmt(st(FR_FillRectLogical, 1));
     const int16_t kind = call_c(after(st(FR_FillRectLogical, 1), FR_MapLogicalPointToPort),
@@ -135,7 +129,7 @@ void DrawShapeAndFlush(uint32_t site, uint32_t /*port*/, int16_t /*x*/, int16_t 
     FrameGuard f(FR_DrawShapeAndFlush, site);
     const Mem<int16_t> x = f.arg_ref<int16_t>(kArgPortX);
     const Mem<int16_t> y = f.arg_ref<int16_t>(kArgPortY);
-    const RectRecord r{f.local_block(kLocalRect, RectRecord::kSize).addr};
+    const RectRecord r{f.local_block(kLocalLogicalRect, RectRecord::kSize).addr};
 
     stmt(st(FR_DrawShapeAndFlush, 1));
     const int16_t kind = call_c(after(st(FR_DrawShapeAndFlush, 1), FR_MapLogicalPointToPort),
@@ -179,7 +173,7 @@ void FlushSquareToWindow(uint32_t site, int16_t /*x*/, int16_t /*y*/) {
     FrameGuard f(FR_FlushSquareToWindow, site);
     const Mem<int16_t> x = f.arg_ref<int16_t>(kArgX);
     const Mem<int16_t> y = f.arg_ref<int16_t>(kArgY);
-    const RectRecord r{f.local_block(kLocalRect, RectRecord::kSize).addr};
+    const RectRecord r{f.local_block(kLocalLogicalRect, RectRecord::kSize).addr};
 
     stmt(st(FR_FlushSquareToWindow, 1));
     const int16_t kind = call_c(after(st(FR_FlushSquareToWindow, 1), FR_MapLogicalPointToPort),
@@ -213,7 +207,7 @@ void FlushSquareToWindow(uint32_t site, int16_t /*x*/, int16_t /*y*/) {
 uint16_t ExtractPictureTile2x(uint32_t site, int16_t xOffset, int16_t x, int16_t y, int16_t w,
                               int16_t h) {
     FrameGuard f(FR_ExtractPictureTile2x, site);
-    const RectRecord r{f.local_block(kLocalRect, RectRecord::kSize).addr};
+    const RectRecord r{f.local_block(kLocalLogicalRect, RectRecord::kSize).addr};
     stmt(st(FR_ExtractPictureTile2x, 1));
     r.left() = i16(xOffset + 2 * x);
     r.top() = i16(2 * y);

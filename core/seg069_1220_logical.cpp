@@ -7,25 +7,17 @@
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "core/logical_screen.h"
 #include "core/xlat.h"
 
 using namespace gv;
 
 namespace {
 
-// The surfaces a logical point can fall on.
-constexpr int16_t kSurfaceNone = 0;
-constexpr int16_t kSurfaceStatus = 1;
-constexpr int16_t kSurfaceMap = 2;
-constexpr int16_t kSurfaceDialog = 3;
-
 // The status window takes the logical columns left of 200; the map window the
 // rest from row 8 down, at twice the scale, its view starting at (200, 8).
 constexpr int16_t kMapLeftLogical = 200;
 constexpr int16_t kMapTopLogical = 8;
-
-// The frames' rectangle, the first local of the frame.
-constexpr int16_t kLocalRect = -10;
 
 // Argument offsets of the logical point.
 constexpr uint16_t kArgX = 0;
@@ -92,7 +84,7 @@ void FrameRectLogical(uint32_t site, int16_t /*x*/, int16_t /*y*/, int16_t w, in
     FrameGuard f(FR_FrameRectLogical, site);
     const Mem<int16_t> x = f.arg_ref<int16_t>(kArgX);
     const Mem<int16_t> y = f.arg_ref<int16_t>(kArgY);
-    const RectRecord r{f.local_block(kLocalRect, RectRecord::kSize).addr};
+    const RectRecord r{f.local_block(kLocalLogicalRect, RectRecord::kSize).addr};
 
     stmt(st(FR_FrameRectLogical, 1));
     const int16_t kind = call_c(after(st(FR_FrameRectLogical, 1), FR_MapLogicalPointToPort),
@@ -130,7 +122,7 @@ void FrameRectDoubleDevice(uint32_t site, int16_t x0, int16_t y0, int16_t w, int
     FrameGuard f(FR_FrameRectDoubleDevice, site);
     const Mem<int16_t> x = f.arg_ref<int16_t>(kArgX);
     const Mem<int16_t> y = f.arg_ref<int16_t>(kArgY);
-    const RectRecord r{f.local_block(kLocalRect, RectRecord::kSize).addr};
+    const RectRecord r{f.local_block(kLocalLogicalRect, RectRecord::kSize).addr};
 
     stmt(st(FR_FrameRectDoubleDevice, 1));
     const int16_t kind = call_c(after(st(FR_FrameRectDoubleDevice, 1), FR_MapLogicalPointToPort),
