@@ -32,8 +32,8 @@ constexpr int16_t kLargeFontAscent = 18;
 
 // Argument offsets of the point that MapLogicalPointToPort rewrites, after the
 // far text pointer.
-constexpr uint16_t kArgX = 4;
-constexpr uint16_t kArgY = 6;
+constexpr uint16_t kArgTextX = 4;
+constexpr uint16_t kArgTextY = 6;
 
 int16_t screen_font() {
     return Mem<int16_t>{fp_add(g_pScreenPort.get(), kScreenPortFont)};
@@ -106,8 +106,8 @@ void DrawTextAtPen(uint32_t site, uint32_t text, int16_t colour) {
 // 10D8:01B0 DrawScreenText
 void DrawScreenText(uint32_t site, uint32_t text, int16_t /*x*/, int16_t /*y*/, int16_t colour) {
     FrameGuard f(FR_DrawScreenText, site);
-    const Mem<int16_t> x = f.arg_ref<int16_t>(kArgX);
-    const Mem<int16_t> y = f.arg_ref<int16_t>(kArgY);
+    const Mem<int16_t> x = f.arg_ref<int16_t>(kArgTextX);
+    const Mem<int16_t> y = f.arg_ref<int16_t>(kArgTextY);
     stmt(st(FR_DrawScreenText, 1));
     const int16_t kind = call_c(after(st(FR_DrawScreenText, 1), FR_MapLogicalPointToPort),
                                 MapLogicalPointToPort, x.addr, y.addr);
@@ -133,8 +133,8 @@ void DrawShadowedScreenText(uint32_t site, uint32_t text, int16_t x, int16_t y, 
 void DrawScreenTextWithShadow(uint32_t site, uint32_t text, int16_t /*x*/, int16_t /*y*/,
                               int16_t colour, int16_t shadowColour) {
     FrameGuard f(FR_DrawScreenTextWithShadow, site);
-    const Mem<int16_t> x = f.arg_ref<int16_t>(kArgX);
-    const Mem<int16_t> y = f.arg_ref<int16_t>(kArgY);
+    const Mem<int16_t> x = f.arg_ref<int16_t>(kArgTextX);
+    const Mem<int16_t> y = f.arg_ref<int16_t>(kArgTextY);
     const uint32_t copy = f.local_block(kLocalText, kTextBytes).addr;
     const MemBlock metrics = f.local_block(kLocalMetrics, kMetricsBytes);
 
@@ -187,7 +187,7 @@ void DrawScreenTextWithShadow(uint32_t site, uint32_t text, int16_t /*x*/, int16
 void DrawCenteredScreenText(uint32_t site, uint32_t text, int16_t /*x*/, int16_t y,
                             int16_t colour) {
     FrameGuard f(FR_DrawCenteredScreenText, site);
-    const Mem<int16_t> x = f.arg_ref<int16_t>(kArgX);
+    const Mem<int16_t> x = f.arg_ref<int16_t>(kArgTextX);
     stmt(st(FR_DrawCenteredScreenText, 1));
     call_c(after(st(FR_DrawCenteredScreenText, 1), FR_SetZanFont), SetZanFont, screen_font());
     stmt(st(FR_DrawCenteredScreenText, 2));
@@ -217,7 +217,7 @@ void DrawCenteredShadowedScreenText(uint32_t site, uint32_t text, int16_t x, int
 void DrawCenteredScreenTextWithShadow(uint32_t site, uint32_t text, int16_t /*x*/, int16_t y,
                                       int16_t colour, int16_t shadowColour) {
     FrameGuard f(FR_DrawCenteredScreenTextWithShadow, site);
-    const Mem<int16_t> x = f.arg_ref<int16_t>(kArgX);
+    const Mem<int16_t> x = f.arg_ref<int16_t>(kArgTextX);
     stmt(st(FR_DrawCenteredScreenTextWithShadow, 1));
     call_c(after(st(FR_DrawCenteredScreenTextWithShadow, 1), FR_SetZanFont), SetZanFont,
            screen_font());

@@ -12,8 +12,8 @@ using namespace gv;
 
 namespace {
 
-constexpr uint16_t kNoteNoTile = 0x3FBC;
-constexpr uint16_t kNoteNoPixelBlock = 0x3FCA;
+constexpr uint16_t kNoteDrawNoTile = 0x3FBC;
+constexpr uint16_t kNoteDrawNoPixelBlock = 0x3FCA;
 
 // The port's pixel block as the drawing writes it: every write lands inside
 // the block's rows.
@@ -43,7 +43,7 @@ void DrawTileToPortPixels(uint32_t site, uint16_t tile, uint32_t port, int16_t x
     if (tile == 0) {
         stmt(st(FR_DrawTileToPortPixels, 3));
         call_c(after(st(FR_DrawTileToPortPixels, 3), FR_ShowErrorMessage), ShowErrorMessage,
-               ds(kNoteNoTile), 0u);
+               ds(kNoteDrawNoTile), 0u);
         return;
     }
     stmt(st(FR_DrawTileToPortPixels, 4));
@@ -52,7 +52,7 @@ void DrawTileToPortPixels(uint32_t site, uint16_t tile, uint32_t port, int16_t x
     if (p.pixels() == 0) {
         stmt(st(FR_DrawTileToPortPixels, 6));
         call_c(after(st(FR_DrawTileToPortPixels, 6), FR_ShowErrorMessage), ShowErrorMessage,
-               ds(kNoteNoPixelBlock), 0u);
+               ds(kNoteDrawNoPixelBlock), 0u);
         stmt(st(FR_DrawTileToPortPixels, 7));
         call_pascal(after(st(FR_DrawTileToPortPixels, 7)), API_GlobalUnlock, tile);
         return;

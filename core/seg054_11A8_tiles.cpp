@@ -19,8 +19,8 @@ namespace {
 // of a cut that cannot be made.
 constexpr uint16_t kTraceTileNew = 0x3F12;
 constexpr uint16_t kTraceTileDispose = 0x3F28;
-constexpr uint16_t kNoteNoPixelBlock = 0x3F5C;
-constexpr uint16_t kNotePixelBlockLock = 0x3F7F;
+constexpr uint16_t kNoteCutNoPixelBlock = 0x3F5C;
+constexpr uint16_t kNoteCutPixelBlockLock = 0x3F7F;
 
 // A tile block holds its two size words and two unused bytes beside the pixels.
 constexpr int32_t kTileBlockExtra = 6;
@@ -70,7 +70,7 @@ uint16_t TileExtract(uint32_t site, uint32_t port, uint32_t rect) {
     if (p.pixels() == 0) {
         stmt(st(FR_TileExtract, 2));
         call_c(after(st(FR_TileExtract, 2), FR_ShowErrorMessage), ShowErrorMessage,
-               ds(kNoteNoPixelBlock), 0u);
+               ds(kNoteCutNoPixelBlock), 0u);
         return ax(uint16_t{0});
     }
     stmt(st(FR_TileExtract, 3));
@@ -87,7 +87,7 @@ uint16_t TileExtract(uint32_t site, uint32_t port, uint32_t rect) {
     if (block == 0) {
         stmt(st(FR_TileExtract, 9));
         call_c(after(st(FR_TileExtract, 9), FR_ShowErrorMessage), ShowErrorMessage,
-               ds(kNotePixelBlockLock), 0u);
+               ds(kNoteCutPixelBlockLock), 0u);
         // Nothing else refers to the new tile: it is freed.
         stmt(st(FR_TileExtract, 10));
         call_c(after(st(FR_TileExtract, 10), FR_TileDispose), TileDispose, tile);

@@ -29,8 +29,8 @@ constexpr int16_t kSquarePixels = 32;
 // Argument offsets of the logical point that MapLogicalPointToPort rewrites.
 constexpr uint16_t kArgPortX = 4;  // after a far port pointer
 constexpr uint16_t kArgPortY = 6;
-constexpr uint16_t kArgX = 0;
-constexpr uint16_t kArgY = 2;
+constexpr uint16_t kArgSquareX = 0;
+constexpr uint16_t kArgSquareY = 2;
 
 // The pens of the sunken frame and panel.
 constexpr uint32_t kRgbFrameShadow = 0x808080;
@@ -171,8 +171,8 @@ void DrawShapeAndFlush(uint32_t site, uint32_t /*port*/, int16_t /*x*/, int16_t 
 // to its window, as DrawShapeAndFlush copies a shape, without drawing.
 void FlushSquareToWindow(uint32_t site, int16_t /*x*/, int16_t /*y*/) {
     FrameGuard f(FR_FlushSquareToWindow, site);
-    const Mem<int16_t> x = f.arg_ref<int16_t>(kArgX);
-    const Mem<int16_t> y = f.arg_ref<int16_t>(kArgY);
+    const Mem<int16_t> x = f.arg_ref<int16_t>(kArgSquareX);
+    const Mem<int16_t> y = f.arg_ref<int16_t>(kArgSquareY);
     const RectRecord r{f.local_block(kLocalLogicalRect, RectRecord::kSize).addr};
 
     stmt(st(FR_FlushSquareToWindow, 1));

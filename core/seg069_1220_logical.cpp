@@ -20,8 +20,8 @@ constexpr int16_t kMapLeftLogical = 200;
 constexpr int16_t kMapTopLogical = 8;
 
 // Argument offsets of the logical point.
-constexpr uint16_t kArgX = 0;
-constexpr uint16_t kArgY = 2;
+constexpr uint16_t kArgFrameX = 0;
+constexpr uint16_t kArgFrameY = 2;
 
 // The map window's conversion of a logical point.
 void to_map_pixels(const Mem<int16_t> &x, const Mem<int16_t> &y) {
@@ -82,8 +82,8 @@ int16_t MapLogicalPointToPort(uint32_t site, uint32_t px, uint32_t py) {
 void FrameRectLogical(uint32_t site, int16_t /*x*/, int16_t /*y*/, int16_t w, int16_t h,
                       int16_t colour) {
     FrameGuard f(FR_FrameRectLogical, site);
-    const Mem<int16_t> x = f.arg_ref<int16_t>(kArgX);
-    const Mem<int16_t> y = f.arg_ref<int16_t>(kArgY);
+    const Mem<int16_t> x = f.arg_ref<int16_t>(kArgFrameX);
+    const Mem<int16_t> y = f.arg_ref<int16_t>(kArgFrameY);
     const RectRecord r{f.local_block(kLocalLogicalRect, RectRecord::kSize).addr};
 
     stmt(st(FR_FrameRectLogical, 1));
@@ -120,8 +120,8 @@ void FrameRectLogical(uint32_t site, int16_t /*x*/, int16_t /*y*/, int16_t w, in
 void FrameRectDoubleDevice(uint32_t site, int16_t x0, int16_t y0, int16_t w, int16_t h,
                            int16_t colour) {
     FrameGuard f(FR_FrameRectDoubleDevice, site);
-    const Mem<int16_t> x = f.arg_ref<int16_t>(kArgX);
-    const Mem<int16_t> y = f.arg_ref<int16_t>(kArgY);
+    const Mem<int16_t> x = f.arg_ref<int16_t>(kArgFrameX);
+    const Mem<int16_t> y = f.arg_ref<int16_t>(kArgFrameY);
     const RectRecord r{f.local_block(kLocalLogicalRect, RectRecord::kSize).addr};
 
     stmt(st(FR_FrameRectDoubleDevice, 1));

@@ -20,8 +20,6 @@ using namespace gv;
 
 namespace {
 
-constexpr uint16_t kMoveableZero = 0x42;
-
 uint16_t current_dc() {
     return WindowPort{g_graf.get()}.dc();
 }

@@ -19,9 +19,6 @@ using namespace gv;
 
 namespace {
 
-// A background value no brush or pen of an RGB colour gives (not a static
-// colour).
-constexpr uint8_t kBack = 128;
 constexpr int16_t kStatus = 1;
 constexpr int16_t kMap = 2;
 constexpr int16_t kDialog = 3;

@@ -24,7 +24,6 @@ using namespace gv;
 
 namespace {
 
-constexpr uint8_t kBack = 128;
 // The game fonts the tests make: index 1 a face of 14 pixels, index 2 one of
 // 30 (faces 0 and 19 of the game's font file).
 constexpr int16_t kSmallFont = 1;

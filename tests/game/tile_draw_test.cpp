@@ -17,9 +17,6 @@ using namespace gv;
 
 namespace {
 
-// A background value apart from the tiles' colours.
-constexpr uint8_t kBack = 128;
-
 class TileDrawTest : public DrawTest {
   protected:
     // Draws the tile with DrawTile into a port of w x h pixels of kBack and

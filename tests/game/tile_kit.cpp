@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint16_t kMoveableZero = 0x42;
-
 int16_t even(int16_t w) {
     return static_cast<int16_t>((w + 1) / 2 * 2);
 }

@@ -12,6 +12,12 @@
 // The return address the tests call from, as a caller in a game segment.
 inline constexpr uint32_t kTestSite = 0x1008'0105;
 
+// The background of the drawing tests: a value no brush, pen or text colour
+// of an RGB colour gives (not a static colour), apart from the tiles' colours.
+inline constexpr uint8_t kBack = 128;
+// GlobalAlloc's moveable, zero-filled blocks.
+inline constexpr uint16_t kMoveableZero = 0x42;
+
 // A picture of w x h colour indexes, row by row.
 struct Pixels {
     int16_t w = 0;
