@@ -142,9 +142,12 @@ void DrawTest::SetUp() {
         const int8_t n = static_cast<int8_t>(mem_rd8(a[0]));
         return uint32_t{static_cast<uint16_t>(w16_GetTextExtent(current_dc(), a[0] + 1, n))};
     });
-    // Fonts by index.
+    // The fonts the tests choose, by id: 200 index 0, 3 index 17, 5 index
+    // 18, 4 index 19; other ids change nothing.
     add_double("SetZanFont", [](const uint32_t *a, int) {
-        g_currentFontIndex = static_cast<int16_t>(a[0]);
+        const std::map<uint32_t, int16_t> index{{200, 0}, {3, 17}, {5, 18}, {4, 19}};
+        const auto it = index.find(a[0]);
+        if (it != index.end()) g_currentFontIndex = it->second;
         return 0u;
     });
 }

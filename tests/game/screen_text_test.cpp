@@ -24,10 +24,18 @@ using namespace gv;
 
 namespace {
 
-// The game fonts the tests make: index 1 a face of 14 pixels, index 2 one of
-// 30 (faces 0 and 19 of the game's font file).
-constexpr int16_t kSmallFont = 1;
-constexpr int16_t kLargeFont = 2;
+// The game fonts the tests make, by their place in g_zanFonts and the font
+// id that chooses them (SetZanFont): a face of 14 pixels and one of 30 (faces
+// 0 and 19 of the game's font file), and two faces of the test's own of
+// ascents 17 and 18.
+struct TestFont {
+    int16_t id;
+    int16_t index;
+};
+constexpr TestFont kSmall{200, 0};
+constexpr TestFont kLarge{4, 19};
+constexpr TestFont kAscent17{3, 17};
+constexpr TestFont kAscent18{5, 18};
 constexpr int kSmallFace = 0;
 constexpr int kLargeFace = 19;
 
@@ -36,17 +44,17 @@ class ScreenTextTest : public DrawTest {
     void SetUp() override {
         DrawTest::SetUp();
         set_ega_colours();
-        make_game_font(kSmallFont, kSmallFace);
-        make_game_font(kLargeFont, kLargeFace);
-        g_currentFontIndex = kSmallFont;
+        make_game_font(kSmall.index, kSmallFace);
+        make_game_font(kLarge.index, kLargeFace);
+        g_currentFontIndex = kSmall.index;
         screen_record = new_block(32);
         g_pScreenPort = screen_record;
-        set_screen_font(kSmallFont);
+        set_screen_font(kSmall);
         dialog = new_block(WindowPort::kSize);
         g_currentDialogPort = dialog;
     }
-    static void set_screen_font(int16_t font) {
-        mem_wr16(fp_add(gv::g_pScreenPort.get(), 16), static_cast<uint16_t>(font));
+    static void set_screen_font(const TestFont &font) {
+        mem_wr16(fp_add(gv::g_pScreenPort.get(), 16), static_cast<uint16_t>(font.id));
     }
     // A fresh port of w x h pixels of kBack, current for the drawing.
     TestPort fresh(int16_t w = 200, int16_t h = 60, uint8_t back = kBack) {
@@ -79,8 +87,8 @@ class ScreenTextTest : public DrawTest {
             << "the reference shows nothing";
         EXPECT_EQ(port_bitmap(got), reference);
     }
-    static int16_t ascent(int16_t font) {
-        return static_cast<int16_t>(w16_font_ascent(w16_font_face_of(g_zanFonts[font])));
+    static int16_t ascent(const TestFont &font) {
+        return static_cast<int16_t>(w16_font_ascent(w16_font_face_of(g_zanFonts[font.index])));
     }
     uint32_t screen_record = 0;
     uint32_t dialog = 0;
@@ -90,9 +98,9 @@ TEST_F(ScreenTextTest, ATextAtALogicalPointOfTheDialog) {
     const TestPort p = fresh();
     call_c(kTestSite, DrawScreenText, text("Zq 1"), 20, 10, 5);
     const TestPort want = fresh();
-    reference_text(want, kSmallFont, "Zq 1", 32, 16, ega_slot(5));
+    reference_text(want, kSmall.index, "Zq 1", 32, 16, ega_slot(5));
     expect_same_text(p, want);
-    EXPECT_EQ(g_currentFontIndex, kSmallFont);
+    EXPECT_EQ(g_currentFontIndex, kSmall.index);
 }
 
 TEST_F(ScreenTextTest, ThePointIsConvertedInTheArgumentSlots) {
@@ -107,12 +115,12 @@ TEST_F(ScreenTextTest, ThePointIsConvertedInTheArgumentSlots) {
 TEST_F(ScreenTextTest, ARejectedPointDrawsNothingAndSelectsNoFont) {
     g_currentDialogPort = 0;
     const TestPort p = fresh();
-    g_currentFontIndex = kLargeFont;
+    g_currentFontIndex = kLarge.index;
     call_c(kTestSite, DrawScreenText, text("x"), -1, 50, 5);
     call_c(kTestSite, DrawShadowedScreenText, text("x"), 250, 4, 5);
     call_c(kTestSite, DrawScreenTextWithShadow, text("x"), -5, 4, 5, 1);
     EXPECT_EQ(port_bitmap(p), make_pixels(200, 60, [](int, int) { return kBack; }));
-    EXPECT_EQ(g_currentFontIndex, kLargeFont);
+    EXPECT_EQ(g_currentFontIndex, kLarge.index);
     EXPECT_TRUE(calls_of("SetZanFont").empty());
     EXPECT_TRUE(calls_of("SetForeColor").empty());
 }
@@ -129,29 +137,31 @@ TEST_F(ScreenTextTest, TheShadowMovesRightOnlyForLargeFonts) {
         .write(reinterpret_cast<const char *>(fon.data()),
                static_cast<std::streamsize>(fon.size()));
     ASSERT_GT(w16_AddFontResource(text("ASCENT.FON")), 0);
-    make_font(3, "Asc17", 22);
-    make_font(4, "Asc18", 22);
-    ASSERT_EQ(ascent(3), 17);
-    ASSERT_EQ(ascent(4), 18);
+    make_font(kAscent17.index, "Asc17", 22);
+    make_font(kAscent18.index, "Asc18", 22);
+    ASSERT_EQ(ascent(kAscent17), 17);
+    ASSERT_EQ(ascent(kAscent18), 18);
     struct Case {
-        int16_t font, dx;
+        TestFont font;
+        int16_t dx;
     };
-    for (const Case c : {Case{3, 0}, Case{4, 1}, Case{kSmallFont, 0}, Case{kLargeFont, 1}}) {
+    for (const Case c :
+         {Case{kAscent17, 0}, Case{kAscent18, 1}, Case{kSmall, 0}, Case{kLarge, 1}}) {
         set_screen_font(c.font);
         const TestPort p = fresh();
         call_c(kTestSite, DrawScreenTextWithShadow, text("Hm"), 10, 5, 14, 2);
         const TestPort want = fresh();
-        reference_text(want, c.font, "Hm", static_cast<int16_t>(16 + c.dx), 9, ega_slot(2));
-        reference_text(want, c.font, "Hm", 16, 8, ega_slot(14));
-        SCOPED_TRACE(c.font);
+        reference_text(want, c.font.index, "Hm", static_cast<int16_t>(16 + c.dx), 9, ega_slot(2));
+        reference_text(want, c.font.index, "Hm", 16, 8, ega_slot(14));
+        SCOPED_TRACE(c.font.id);
         expect_same_text(p, want);
     }
     // The shadowed text has its shadow in EGA colour 0.
     const TestPort p = fresh();
     call_c(kTestSite, DrawShadowedScreenText, text("Hm"), 10, 5, 14);
     const TestPort want = fresh();
-    reference_text(want, kLargeFont, "Hm", 17, 9, ega_slot(0));
-    reference_text(want, kLargeFont, "Hm", 16, 8, ega_slot(14));
+    reference_text(want, kLarge.index, "Hm", 17, 9, ega_slot(0));
+    reference_text(want, kLarge.index, "Hm", 16, 8, ega_slot(14));
     expect_same_text(p, want);
 }
 
@@ -162,13 +172,13 @@ TEST_F(ScreenTextTest, MonochromeTexts) {
     TestPort p = fresh();
     call_c(kTestSite, DrawScreenTextWithShadow, text("Hm"), 10, 5, 14, 2);
     TestPort want = fresh();
-    reference_text(want, kSmallFont, "Hm", 16, 8, ega_slot(14));
+    reference_text(want, kSmall.index, "Hm", 16, 8, ega_slot(14));
     expect_same_text(p, want);
     // The plain ones in the monochrome drawing colour.
     p = fresh();
     call_c(kTestSite, DrawScreenText, text("Hm"), 10, 5, 14);
     want = fresh();
-    reference_text(want, kSmallFont, "Hm", 16, 8, 3);
+    reference_text(want, kSmall.index, "Hm", 16, 8, 3);
     expect_same_text(p, want);
 }
 
@@ -192,9 +202,9 @@ TEST_F(ScreenTextTest, WidthsInLogicalUnitsAndCentring) {
 
 TEST_F(ScreenTextTest, CentredTextsAreTheTextsAtTheCentredPoint) {
     // Measured in the font selected into the port, as the centring selects it.
-    set_screen_font(kLargeFont);
+    set_screen_font(kLarge);
     const TestPort measure = fresh();
-    w16_SelectObject(measure.port.dc(), g_zanFonts[kLargeFont]);
+    w16_SelectObject(measure.port.dc(), g_zanFonts[kLarge.index]);
     const int16_t width = call_c(kTestSite, GetScreenTextWidth, text("Centre"));
     ASSERT_GT(width, 0);
     TestPort p = fresh();
@@ -213,14 +223,14 @@ TEST_F(ScreenTextTest, CentredTextsAreTheTextsAtTheCentredPoint) {
 
 TEST_F(ScreenTextTest, TextsAtThePenContinueOneLine) {
     const TestPort p = fresh();
-    g_currentFontIndex = kSmallFont;
+    g_currentFontIndex = kSmall.index;
     call_c(kTestSite, DrawTextAtPortXY, text("Ab"), 4, 6, 5);
     call_c(kTestSite, DrawTextAtPen, text("cd"), 9);
     const TestPort want = fresh();
     const int16_t ab =
-        static_cast<int16_t>(w16_font_width(w16_font_face_of(g_zanFonts[kSmallFont]), "Ab", 2));
-    reference_text(want, kSmallFont, "Ab", 4, 6, ega_slot(5));
-    reference_text(want, kSmallFont, "cd", static_cast<int16_t>(4 + ab), 6, ega_slot(9));
+        static_cast<int16_t>(w16_font_width(w16_font_face_of(g_zanFonts[kSmall.index]), "Ab", 2));
+    reference_text(want, kSmall.index, "Ab", 4, 6, ega_slot(5));
+    reference_text(want, kSmall.index, "cd", static_cast<int16_t>(4 + ab), 6, ega_slot(9));
     expect_same_text(p, want);
 }
 
@@ -228,10 +238,10 @@ TEST_F(ScreenTextTest, AScreenTextPageInADialog) {
     // A report page on the logical screen, drawn into the dialog's 512 x 320
     // port over EGA colour 1.
     const TestPort p = fresh(512, 320, ega_slot(1));
-    set_screen_font(kLargeFont);
+    set_screen_font(kLarge);
     call_c(kTestSite, DrawCenteredShadowedScreenText, text("Zanovian Chronicle"), 160, 4, 15);
     call_c(kTestSite, DrawScreenLine, 20, 30, 300, 30, 14);
-    set_screen_font(kSmallFont);
+    set_screen_font(kSmall);
     const char *const lines[] = {"Granary of Vell: 12 rows", "Harbour at Osk: idle",
                                  "Road to Mirr: half built"};
     for (int i = 0; i < 3; ++i)

@@ -41,6 +41,15 @@ class TileDrawTest : public DrawTest {
             return keep(pic.at(tx, ty)) ? pic.at(tx, ty) : kBack;
         });
     }
+    // What a comparison looks at: on a display with a palette every pixel's
+    // value; without one the colours go through the display's bitmap maker,
+    // so only where the tile was drawn (the pixels other than the
+    // background).
+    static Pixels seen(Pixels p) {
+        if (g_noPaletteDevice == 1)
+            for (uint8_t &b : p.px) b = b == kBack ? kBack : 1;
+        return p;
+    }
     // The scaled picture as drawn: w' x h' of the reference.
     static Pixels drawn_scaled(const Pixels &tile, int num, int den) {
         const Pixels r = scale_reference(tile, num, den);
@@ -58,7 +67,7 @@ TEST_F(TileDrawTest, OpaqueTilesWriteEveryColumnWhiteIncluded) {
         const TestPort port =
             new_port(make_pixels(48, 40, [](int, int) { return kBack; }), false, true);
         call_c(kTestSite, DrawTileOpaque, new_tile(tile), port.addr(), 3, 2);
-        EXPECT_EQ(port_bitmap(port), placed(tile, 3, 2, [](uint8_t) { return true; }))
+        EXPECT_EQ(seen(port_bitmap(port)), seen(placed(tile, 3, 2, [](uint8_t) { return true; })))
             << "no palette: " << palette_less;
     }
 }
@@ -107,7 +116,8 @@ TEST_F(TileDrawTest, ScaledTilesCoverTheScaledSize) {
             call_c(kTestSite, SetTileScale, c.num, c.den);
             const Pixels want = drawn_scaled(tile, c.num, c.den);
             ASSERT_EQ(want.w, c.covers);
-            EXPECT_EQ(draw(tile, 5, 4, 255), placed(want, 5, 4, [](uint8_t) { return true; }))
+            EXPECT_EQ(seen(draw(tile, 5, 4, 255)),
+                      seen(placed(want, 5, 4, [](uint8_t) { return true; })))
                 << c.num << "/" << c.den << ", no palette: " << palette_less;
         }
     }
@@ -126,8 +136,8 @@ TEST_F(TileDrawTest, RandomTilesAndScalesMatchTheReference) {
                 const int16_t transparent = static_cast<int16_t>(1 + rng() % 6);
                 call_c(kTestSite, SetTileScale, s[0], s[1]);
                 const Pixels want = drawn_scaled(tile, s[0], s[1]);
-                EXPECT_EQ(draw(tile, 7, 3, transparent),
-                          placed(want, 7, 3, [&](uint8_t b) { return b != transparent; }))
+                EXPECT_EQ(seen(draw(tile, 7, 3, transparent)),
+                          seen(placed(want, 7, 3, [&](uint8_t b) { return b != transparent; })))
                     << w << " x " << h << " at " << s[0] << "/" << s[1]
                     << ", no palette: " << palette_less;
             }
@@ -145,7 +155,8 @@ TEST_F(TileDrawTest, TheRowsAndColumnsEmittedBeyondTheScaledSizeStayInTheBuffer)
         g_noPaletteDevice = palette_less;
         for (const Pixels &tile : {make_pixels(8, 29, pattern), make_pixels(9, 22, pattern)}) {
             const Pixels want = drawn_scaled(tile, 3, 4);
-            EXPECT_EQ(draw(tile, 1, 2, 255), placed(want, 1, 2, [](uint8_t) { return true; }))
+            EXPECT_EQ(seen(draw(tile, 1, 2, 255)),
+                      seen(placed(want, 1, 2, [](uint8_t) { return true; })))
                 << tile.w << " x " << tile.h << ", no palette: " << palette_less;
         }
     }

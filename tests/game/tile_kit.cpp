@@ -50,7 +50,7 @@ Pixels scale_reference(const Pixels &src, int num, int den) {
 }
 
 uint8_t pattern(int x, int y) {
-    return static_cast<uint8_t>(1 + (x * 7 + y * 31) % 250);
+    return static_cast<uint8_t>(1 + (x * 7 + y * 31) % 120);
 }
 
 uint32_t new_block(uint32_t n) {

@@ -47,7 +47,7 @@ int scaled_count(int n, int num, int den);
 int source_of(int k, int num, int den);
 Pixels scale_reference(const Pixels &src, int num, int den);
 
-// Distinct colours that are neither the opaque marker 255 nor 0.
+// Colours 1 to 120: neither 0, nor the opaque marker 255, nor the background.
 uint8_t pattern(int x, int y);
 
 // A locked, zero-filled global block of n bytes; its far address.
