@@ -10,6 +10,7 @@
 #include "core/gen/zan_gvars.h"
 #include "core/xlat.h"
 #include "platform/w16/gdi_obj.h"
+#include "platform/w16/kernel_global.h"
 #include "platform/w16/vm_mem.h"
 #include "tests/game/draw_fixture.h"
 
@@ -19,6 +20,14 @@ namespace {
 
 class TileDrawTest : public DrawTest {
   protected:
+    void SetUp() override {
+        DrawTest::SetUp();
+        // The god palette's logical copy as the start-up leaves it (its
+        // colours do not matter here): the bitmap maker of a display without
+        // a palette takes its colours from it.
+        g_hGodLogPalette = w16_GlobalAlloc(kMoveableZero, kGodLogPaletteBytes);
+    }
+    static constexpr uint32_t kGodLogPaletteBytes = 4 + 256 * 4;
     // Draws the tile with DrawTile into a port of w x h pixels of kBack and
     // gives the port's bitmap.
     Pixels draw(const Pixels &tile, int16_t x, int16_t y, int16_t transparent, int16_t w = 48,
