@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
@@ -13,12 +14,20 @@
 #include "platform/w16/gdi_pal.h"
 #include "platform/w16/gdi_text.h"
 #include "platform/w16/kernel_global.h"
+#include "platform/w16/user_msgbox.h"
+#include "platform/w16/user_wnd.h"
+#include "platform/w16/vm_block.h"
 #include "platform/w16/vm_mem.h"
+#include "platform/w16/w16_obs.h"
+#include "tests/fixtures/font_writer.h"
 #include "tests/fixtures/game_folder.h"
 
 using namespace gv;
 
 namespace {
+
+constexpr uint16_t kWmCommand = 0x0111;
+constexpr uint16_t kIdOk = 1;
 
 uint16_t current_dc() {
     return WindowPort{g_graf.get()}.dc();
@@ -30,10 +39,76 @@ uint32_t text_length(uint32_t s) {
     return n;
 }
 
+// Answers each message box with OK, noting its text.
+void note_box(const ObsEvent *e) {
+    if (e->kind != OBS_WND_SHOW) return;
+    MsgBoxInfo info;
+    if (w16_msgbox_info(e->window, &info) != 1) return;
+    std::string text;
+    for (int i = 0; i < info.line_count; ++i) {
+        if (i > 0) text += ' ';
+        text += info.lines[i];
+    }
+    DrawTest::boxes.push_back(text);
+    w16_send(e->window, kWmCommand, kIdOk, 0);
+}
+
+const W16Observer kBoxObserver = [] {
+    W16Observer o;
+    o.obs_event = note_box;
+    return o;
+}();
+
+bool is_style_character(char c) {
+    return c == '?' || c == '*' || c == '!';
+}
+
 }  // namespace
+
+std::vector<std::string> DrawTest::boxes;
+
+void DrawTest::TearDown() {
+    w16_set_observer(nullptr);
+    GameTest::TearDown();
+}
+
+std::string DrawTest::shown_note(const std::string &fact) {
+    return !fact.empty() && is_style_character(fact[0]) ? fact.substr(1) : fact;
+}
+
+std::vector<std::string> DrawTest::notes() const {
+    std::vector<std::string> texts;
+    for (const GameCall &c : calls()) {
+        if (c.name != "ShowErrorMessage") continue;
+        std::string t;
+        for (uint32_t a = c.args.at(0); mem_rd8(a) != 0; ++a) t += static_cast<char>(mem_rd8(a));
+        texts.push_back(shown_note(t));
+    }
+    return texts.empty() ? boxes : texts;
+}
+
+void DrawTest::add_test_fonts() {
+    FontSpec a17 = invented_face("Asc17", 22);
+    a17.ascent = 17;
+    FontSpec a18 = invented_face("Asc18", 22);
+    a18.ascent = 18;
+    FontSpec wide = invented_face("Wide", 14);
+    const auto narrow = wide.width;
+    wide.width = [narrow](uint8_t c) -> uint16_t { return c == 'W' ? 101 : narrow(c); };
+    const std::vector<uint8_t> fon = fon_file("TESTFONT", {a17, a18, wide});
+    std::ofstream(data_dir + "/TESTFONT.FON", std::ios::binary)
+        .write(reinterpret_cast<const char *>(fon.data()),
+               static_cast<std::streamsize>(fon.size()));
+    const std::string name = "TESTFONT.FON";
+    const uint32_t path = new_block(static_cast<uint32_t>(name.size() + 1));
+    mem_write_bytes(path, name.c_str(), static_cast<uint32_t>(name.size() + 1));
+    ASSERT_GT(w16_AddFontResource(path), 0);
+}
 
 void DrawTest::SetUp() {
     GameTest::SetUp();
+    boxes.clear();
+    w16_set_observer(&kBoxObserver);
     add_double("DebugTraceFunction");
     add_double("ShowErrorMessage", [](const uint32_t *, int) { return 1u; });
     // Memory pointers: a locked zero-filled block, and its release.
@@ -74,6 +149,30 @@ void DrawTest::SetUp() {
         if (p.pixels() != 0) w16_GlobalFree(p.pixels());
         p.pixels() = 0;
         return 0u;
+    });
+    // The packed bitmap of a display without a palette, in the doubles' own
+    // form (width, height, then the rows of the even width), and the device
+    // bitmap made from it.
+    add_double("BuildPackedDib8", [](const uint32_t *a, int) {
+        const int16_t w = static_cast<int16_t>(a[0]);
+        const int16_t h = static_cast<int16_t>(a[1]);
+        const int16_t ew = static_cast<int16_t>((w + 1) / 2 * 2);
+        const uint16_t block = w16_GlobalAlloc(kMoveableZero, 4u + static_cast<uint32_t>(ew * h));
+        const uint32_t at = w16_GlobalLock(block);
+        mem_wr16(at, static_cast<uint16_t>(w));
+        mem_wr16(at + 2, static_cast<uint16_t>(h));
+        for (int32_t i = 0; i < ew * h; ++i) mem_wr8(hp_add(at, 4 + i), mem_rd8(hp_add(a[2], i)));
+        w16_GlobalUnlock(block);
+        return uint32_t{block};
+    });
+    add_double("CreateBitmapFromPackedDib", [](const uint32_t *a, int) {
+        const uint32_t at = w16_GlobalLock(static_cast<uint16_t>(a[0]));
+        const int16_t w = static_cast<int16_t>(mem_rd16(at));
+        const int16_t h = static_cast<int16_t>(mem_rd16(at + 2));
+        const uint16_t bitmap =
+            w16_CreateBitmap(static_cast<int16_t>((w + 1) / 2 * 2), h, 1, 8, hp_add(at, 4));
+        w16_GlobalUnlock(static_cast<uint16_t>(a[0]));
+        return uint32_t{bitmap};
     });
     // Colours: the colour index's RGB as text colour, pen and brush.
     add_double("SetForeColor", [](const uint32_t *a, int) {
@@ -142,10 +241,10 @@ void DrawTest::SetUp() {
         const int8_t n = static_cast<int8_t>(mem_rd8(a[0]));
         return uint32_t{static_cast<uint16_t>(w16_GetTextExtent(current_dc(), a[0] + 1, n))};
     });
-    // The fonts the tests choose, by id: 200 index 0, 3 index 17, 5 index
-    // 18, 4 index 19; other ids change nothing.
+    // The fonts the tests choose, by id: 200 index 0, 1 index 15, 3 index
+    // 17, 5 index 18, 4 index 19; other ids change nothing.
     add_double("SetZanFont", [](const uint32_t *a, int) {
-        const std::map<uint32_t, int16_t> index{{200, 0}, {3, 17}, {5, 18}, {4, 19}};
+        const std::map<uint32_t, int16_t> index{{200, 0}, {1, 15}, {3, 17}, {5, 18}, {4, 19}};
         const auto it = index.find(a[0]);
         if (it != index.end()) g_currentFontIndex = it->second;
         return 0u;

@@ -9,6 +9,7 @@
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/xlat.h"
+#include "platform/w16/gdi_dc.h"
 #include "platform/w16/gdi_obj.h"
 #include "platform/w16/gdi_pal.h"
 #include "platform/w16/kernel_global.h"
@@ -198,7 +199,8 @@ TEST_F(LogicalTest, MonochromeFillsUseTheDrawingColourAndTheWhiteBrush) {
     p = open_port_at(GrPort{other.addr()}, 30, 20);
     call_c(kTestSite, FillRectLogical, 0u, 5, 5, 5, 5, 3);
     EXPECT_EQ(port_bitmap(p), filled(30, 20, {8, 8, 16, 16}, ega_slot(3)));
-    EXPECT_EQ(calls_of("SetForeColor"), (std::vector<std::vector<uint32_t>>{{7}, {7}}));
+    // The fore colour (the port's text colour) is the drawing colour's.
+    EXPECT_EQ(w16_GetTextColor(other.port.dc()), w16_phys_rgb(7));
 }
 
 TEST_F(LogicalTest, FramesAndLines) {
@@ -244,55 +246,68 @@ TEST_F(LogicalTest, FramesAndLines) {
 }
 
 TEST_F(LogicalTest, ShapesAreDrawnAndCopiedToTheirWindowClipped) {
-    // The map window's data block: its client rectangle ends at 40, 30.
-    const uint16_t data = w16_GlobalAlloc(0x42, WindowData::kSize);
+    // The map window's data block: its client rectangle ends at 40, 30. The
+    // window's device context is a bitmap of another background, so that
+    // what is copied to it shows.
+    const uint16_t data = w16_GlobalAlloc(kMoveableZero, WindowData::kSize);
     const WindowData wd{w16_GlobalLock(data)};
     wd.client().right() = 40;
     wd.client().bottom() = 30;
     w16_GlobalUnlock(data);
     window_data[g_mapWindowPort.addr] = data;
+    constexpr uint8_t kWindowBack = 200;
+    auto new_window = [&] {
+        const TestPort w =
+            new_port(make_pixels(60, 40, [](int, int) { return kWindowBack; }), false, true);
+        g_mapWindowPort.dc() = w.port.dc();
+        return w;
+    };
+    // The window shows the map's off-screen port inside the rectangles.
+    auto copied = [&](const std::vector<Rect4> &rects) {
+        const Pixels map = port_bitmap(screen);
+        return make_pixels(60, 40, [&](int x, int y) {
+            for (const Rect4 &r : rects)
+                if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return map.at(x, y);
+            return kWindowBack;
+        });
+    };
     g_autoFlushToWindow = 1;
-    std::vector<Rect4> copied;
-    add_double("CopyPortToWindow", [&](const uint32_t *a, int) {
-        EXPECT_EQ(a[0], g_mapOffscreenPort.addr);
-        EXPECT_EQ(a[1], g_mapWindowPort.addr);
-        EXPECT_EQ(read_rect(a[2]), read_rect(a[3]));
-        copied.push_back(read_rect(a[3]));
-        return 0u;
-    });
-    const Pixels shape = make_pixels(16, 16, pattern);
-    const uint16_t tile = new_tile(shape);
     g_shapeTransparentColor = 255;
-    // Logical (212, 12) is pixel (24, 8) of the map: the copy is cut at the
-    // client's right edge.
+    const Pixels shape = make_pixels(24, 16, pattern);
+    const uint16_t tile = new_tile(shape);
+
+    // Logical (212, 12) is pixel (24, 8) of the map: drawn there, and copied
+    // up to the client's right edge.
+    TestPort window = new_window();
     call_c(kTestSite, DrawShapeAndFlush, 0u, 212, 12, tile);
     EXPECT_EQ(port_bitmap(screen), make_pixels(120, 80, [&](int x, int y) {
-                  return x >= 24 && x < 40 && y >= 8 && y < 24 ? shape.at(x - 24, y - 8) : kBack;
+                  return x >= 24 && x < 48 && y >= 8 && y < 24 ? shape.at(x - 24, y - 8) : kBack;
               }));
-    EXPECT_EQ(copied, (std::vector<Rect4>{{24, 8, 40, 24}}));
+    EXPECT_EQ(port_bitmap(window), copied({{24, 8, 40, 24}}));
 
     // The numbered map sprite goes the same way through the screen port.
+    window = new_window();
     g_mapSprites[17] = tile;
-    g_pScreenPort = new_block(32);
     call_c(kTestSite, DrawMapSprite, 17, 200, 8);
-    EXPECT_EQ(copied.back(), (Rect4{0, 0, 16, 16}));
+    EXPECT_EQ(port_bitmap(window), copied({{0, 0, 24, 16}}));
 
-    // A square flushed at logical (210, 20): 32 x 32 from pixel (20, 24),
-    // cut to the client.
+    // A square flushed at logical (210, 20): 32 x 32 from pixel (20, 24), cut
+    // to the client.
+    window = new_window();
     call_c(kTestSite, FlushSquareToWindow, 210, 20);
-    EXPECT_EQ(copied.back(), (Rect4{20, 24, 40, 30}));
+    EXPECT_EQ(port_bitmap(window), copied({{20, 24, 40, 30}}));
 
-    // Without the flush flag, off every surface or with no current port:
-    // nothing copied.
+    // Without the flush flag, off every surface, or in a window without a
+    // data block (the status window): nothing copied.
+    window = new_window();
     g_autoFlushToWindow = 0;
     call_c(kTestSite, DrawShapeAndFlush, 0u, 212, 12, tile);
     call_c(kTestSite, FlushSquareToWindow, 210, 20);
     g_autoFlushToWindow = 1;
     call_c(kTestSite, DrawShapeAndFlush, 0u, 210, 4, tile);
     call_c(kTestSite, FlushSquareToWindow, 210, 4);
-    // A window without a data block (the status window): drawn, not copied.
     call_c(kTestSite, DrawShapeAndFlush, 0u, 30, 30, tile);
-    EXPECT_EQ(copied.size(), 3u);
+    EXPECT_EQ(port_bitmap(window), copied({}));
 }
 
 TEST_F(LogicalTest, ExtractPictureTile2xCutsAtTwiceTheCoordinates) {

@@ -3,7 +3,6 @@
 // a text's width in logical units; a page of them drawn into a dialog.
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,6 @@
 #include "platform/w16/gdi_pal.h"
 #include "platform/w16/gdi_text.h"
 #include "platform/w16/vm_mem.h"
-#include "tests/fixtures/font_writer.h"
 #include "tests/game/draw_fixture.h"
 #include "tests/support/screen_png.h"
 
@@ -26,8 +24,8 @@ namespace {
 
 // The game fonts the tests make, by their place in g_zanFonts and the font
 // id that chooses them (SetZanFont): a face of 14 pixels and one of 30 (faces
-// 0 and 19 of the game's font file), and two faces of the test's own of
-// ascents 17 and 18.
+// 0 and 19 of the game's font file), and faces of the test's own: two of
+// ascents 17 and 18, one whose 'W' is 101 pixels wide.
 struct TestFont {
     int16_t id;
     int16_t index;
@@ -36,6 +34,7 @@ constexpr TestFont kSmall{200, 0};
 constexpr TestFont kLarge{4, 19};
 constexpr TestFont kAscent17{3, 17};
 constexpr TestFont kAscent18{5, 18};
+constexpr TestFont kWide{1, 15};
 constexpr int kSmallFace = 0;
 constexpr int kLargeFace = 19;
 
@@ -116,27 +115,18 @@ TEST_F(ScreenTextTest, ARejectedPointDrawsNothingAndSelectsNoFont) {
     g_currentDialogPort = 0;
     const TestPort p = fresh();
     g_currentFontIndex = kLarge.index;
+    const uint32_t text_colour = w16_GetTextColor(p.port.dc());
     call_c(kTestSite, DrawScreenText, text("x"), -1, 50, 5);
     call_c(kTestSite, DrawShadowedScreenText, text("x"), 250, 4, 5);
     call_c(kTestSite, DrawScreenTextWithShadow, text("x"), -5, 4, 5, 1);
     EXPECT_EQ(port_bitmap(p), make_pixels(200, 60, [](int, int) { return kBack; }));
+    // No font chosen and no colour set.
     EXPECT_EQ(g_currentFontIndex, kLarge.index);
-    EXPECT_TRUE(calls_of("SetZanFont").empty());
-    EXPECT_TRUE(calls_of("SetForeColor").empty());
+    EXPECT_EQ(w16_GetTextColor(p.port.dc()), text_colour);
 }
 
 TEST_F(ScreenTextTest, TheShadowMovesRightOnlyForLargeFonts) {
-    // Two faces of 22 pixels, of ascents 17 and 18, in a font file of the
-    // test's own.
-    FontSpec a17 = invented_face("Asc17", 22);
-    a17.ascent = 17;
-    FontSpec a18 = invented_face("Asc18", 22);
-    a18.ascent = 18;
-    const std::vector<uint8_t> fon = fon_file("ASCENT", {a17, a18});
-    std::ofstream(data_dir + "/ASCENT.FON", std::ios::binary)
-        .write(reinterpret_cast<const char *>(fon.data()),
-               static_cast<std::streamsize>(fon.size()));
-    ASSERT_GT(w16_AddFontResource(text("ASCENT.FON")), 0);
+    add_test_fonts();
     make_font(kAscent17.index, "Asc17", 22);
     make_font(kAscent18.index, "Asc18", 22);
     ASSERT_EQ(ascent(kAscent17), 17);
@@ -183,21 +173,21 @@ TEST_F(ScreenTextTest, MonochromeTexts) {
 }
 
 TEST_F(ScreenTextTest, WidthsInLogicalUnitsAndCentring) {
-    fresh();
-    // 101 port pixels are 63 logical units (1010 / 16).
-    add_double("StringWidth", [](const uint32_t *, int) { return 101u; });
-    EXPECT_EQ(call_c(kTestSite, GetScreenTextWidth, text("wide")), 63);
+    add_test_fonts();
+    make_font(kWide.index, "Wide", 14);
+    // In the font selected into the port: 101 pixels are 63 logical units
+    // (1010 / 16); an empty text measures 0.
+    const TestPort p = fresh();
+    w16_SelectObject(p.port.dc(), g_zanFonts[kWide.index]);
+    EXPECT_EQ(call_c(kTestSite, GetScreenTextWidth, text("W")), 63);
     EXPECT_EQ(cpu.ax, 63);
-    // Centred on 160, it starts at logical 129 (63 / 2 = 31): pixel 206.
-    std::vector<int16_t> at;
-    add_double("DrawTextAtPortXY", {});
-    const uint16_t sp = cpu.sp;
-    call_c(kTestSite, DrawCenteredScreenText, text("wide"), 160, 20, 5);
-    EXPECT_EQ(static_cast<int16_t>(mem_rd16(ds(static_cast<uint16_t>(sp - 6)))), 129);
-    // An empty text measures 0.
-    add_double("StringWidth",
-               [](const uint32_t *a, int) { return mem_rd8(a[0]) == 0 ? 0u : 101u; });
     EXPECT_EQ(call_c(kTestSite, GetScreenTextWidth, text("")), 0);
+    // Centred on logical 160 in that screen font, the text starts at 129
+    // (63 / 2 = 31), written into the x argument.
+    set_screen_font(kWide);
+    const uint16_t sp = cpu.sp;
+    call_c(kTestSite, DrawCenteredScreenText, text("W"), 160, 20, 5);
+    EXPECT_EQ(static_cast<int16_t>(mem_rd16(ds(static_cast<uint16_t>(sp - 6)))), 129);
 }
 
 TEST_F(ScreenTextTest, CentredTextsAreTheTextsAtTheCentredPoint) {

@@ -12,27 +12,16 @@
 #include "core/xlat.h"
 #include "platform/w16/kernel_global.h"
 #include "platform/w16/vm_mem.h"
-#include "tests/game/game_test.h"
+#include "tests/game/draw_fixture.h"
 #include "tests/game/tile_kit.h"
 
 using namespace gv;
 
 namespace {
 
-class TileTest : public GameTest {
+class TileTest : public DrawTest {
   protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        add_double("DebugTraceFunction");
-        add_double("ShowErrorMessage");
-    }
-    // The texts ShowErrorMessage was asked to show, in order.
-    std::vector<uint32_t> notes() const {
-        std::vector<uint32_t> texts;
-        for (const GameCall &c : calls())
-            if (c.name == "ShowErrorMessage") texts.push_back(c.args.at(0));
-        return texts;
-    }
+    static std::string note(const char *fact) { return shown_note(facts().str(fact)); }
     // Draws into the pixel block of a port and gives the block.
     Pixels draw_to_pixels(const Pixels &port_picture, const Pixels &tile_picture, int16_t x,
                           int16_t y, int16_t transparent) {
@@ -94,7 +83,7 @@ TEST_F(TileTest, TileExtractFromAPortWithoutPixelsShowsItsNote) {
     RectRecord{rect}.right() = 4;
     RectRecord{rect}.bottom() = 4;
     EXPECT_EQ(call_c(kTestSite, TileExtract, port.addr(), rect), 0);
-    EXPECT_EQ(notes(), std::vector<uint32_t>{ds(0x3F5C)});
+    EXPECT_EQ(notes(), std::vector<std::string>{note("tiles.note_cut_no_pixels")});
 }
 
 TEST_F(TileTest, TileExtractFromAPixelBlockThatCannotBeLockedShowsItsNote) {
@@ -103,13 +92,13 @@ TEST_F(TileTest, TileExtractFromAPixelBlockThatCannotBeLockedShowsItsNote) {
     const uint32_t rect = new_block(8);
     RectRecord{rect}.right() = 4;
     RectRecord{rect}.bottom() = 4;
+    const uint16_t first_new = g_next_dyn_sel;
     EXPECT_EQ(call_c(kTestSite, TileExtract, port.addr(), rect), 0);
-    EXPECT_EQ(notes(), std::vector<uint32_t>{ds(0x3F7F)});
-    // The tile made for the cut is disposed of again.
-    std::vector<uint32_t> traced;
-    for (const GameCall &c : calls())
-        if (c.name == "DebugTraceFunction") traced.push_back(c.args.at(0));
-    EXPECT_EQ(traced, (std::vector<uint32_t>{ds(0x3F12), ds(0x3F28)}));
+    EXPECT_EQ(notes(), std::vector<std::string>{note("tiles.note_cut_no_lock")});
+    // The tile made for the cut is freed again: no block made during the
+    // call is left.
+    for (uint16_t sel = first_new; sel < g_next_dyn_sel; sel = static_cast<uint16_t>(sel + 8))
+        EXPECT_EQ(vm_verr(sel), 0) << std::hex << sel;
 }
 
 TEST_F(TileTest, CopyTileCopiesTheCommonPart) {
@@ -341,7 +330,8 @@ TEST_F(TileTest, DrawTileToPortPixelsShowsItsNotesAndDrawsNothing) {
     const uint16_t tile = new_tile(make_pixels(4, 4, pattern));
     call_c(kTestSite, DrawTileToPortPixels, 0, bare.addr(), 0, 0, 255);
     call_c(kTestSite, DrawTileToPortPixels, tile, bare.addr(), 0, 0, 255);
-    EXPECT_EQ(notes(), (std::vector<uint32_t>{ds(0x3FBC), ds(0x3FCA)}));
+    EXPECT_EQ(notes(), (std::vector<std::string>{note("tiles.note_draw_no_tile"),
+                                                 note("tiles.note_draw_no_pixels")}));
     // The tile is unlocked again.
     w16_GlobalLock(tile);
     EXPECT_EQ(w16_GlobalUnlock(tile), 0);
