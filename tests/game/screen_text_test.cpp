@@ -9,12 +9,12 @@
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/xlat.h"
-#include "platform/w16/gdi_dc.h"
-#include "platform/w16/gdi_font.h"
-#include "platform/w16/gdi_obj.h"
-#include "platform/w16/gdi_pal.h"
-#include "platform/w16/gdi_text.h"
-#include "platform/w16/vm_mem.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/w16/gdi/gdi_dc.h"
+#include "platform/w16/gdi/gdi_font.h"
+#include "platform/w16/gdi/gdi_obj.h"
+#include "platform/w16/gdi/gdi_pal.h"
+#include "platform/w16/gdi/gdi_text.h"
 #include "tests/game/draw_fixture.h"
 #include "tests/support/screen_png.h"
 
@@ -46,8 +46,8 @@ class ScreenTextTest : public DrawTest {
         make_game_font(kSmall.index, kSmallFace);
         make_game_font(kLarge.index, kLargeFace);
         g_currentFontIndex = kSmall.index;
-        screen_record = new_block(32);
-        g_pScreenPort = screen_record;
+        // The screen port the game's data points to; callers set its font.
+        ASSERT_EQ(g_pScreenPort, static_cast<uint32_t>(facts().num("shell.screen_port")));
         set_screen_font(kSmall);
         dialog = new_block(WindowPort::kSize);
         g_currentDialogPort = dialog;
@@ -89,7 +89,6 @@ class ScreenTextTest : public DrawTest {
     static int16_t ascent(const TestFont &font) {
         return static_cast<int16_t>(w16_font_ascent(w16_font_face_of(g_zanFonts[font.index])));
     }
-    uint32_t screen_record = 0;
     uint32_t dialog = 0;
 };
 

@@ -9,9 +9,9 @@
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/xlat.h"
-#include "platform/w16/gdi_obj.h"
-#include "platform/w16/kernel_global.h"
-#include "platform/w16/vm_mem.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/w16/gdi/gdi_obj.h"
+#include "platform/w16/kernel/kernel_global.h"
 #include "tests/game/draw_fixture.h"
 
 using namespace gv;

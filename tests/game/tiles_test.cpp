@@ -10,8 +10,8 @@
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/xlat.h"
-#include "platform/w16/kernel_global.h"
-#include "platform/w16/vm_mem.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/w16/kernel/kernel_global.h"
 #include "tests/game/draw_fixture.h"
 #include "tests/game/tile_kit.h"
 
