@@ -11,6 +11,7 @@
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/tile_colours.h"
+#include "core/tile_scaling.h"
 #include "core/win16_values.h"
 #include "core/xlat.h"
 #include "rt/rt_mem.h"
@@ -324,19 +325,9 @@ void CompositeTileToBuffer(uint32_t site, uint32_t tile, uint32_t buffer, int16_
         rows_acc = i16(rows_acc + num);
         while (rows_acc >= den) {
             stmt(st(FR_CompositeTileToBuffer, 11));
-            int16_t columns_acc = i16(num / 2);
-            int32_t at = 0;
-            for (int16_t c = 0; c < w; ++c) {
-                tick();
-                columns_acc = i16(columns_acc + num);
-                const uint8_t pixel = hp_rd8(src, c);
-                while (columns_acc >= den) {
-                    tick();
-                    if (tile_pixel_drawn(pixel, colour)) hp_wr8(dst_row, at, pixel);
-                    ++at;
-                    columns_acc = i16(columns_acc - den);
-                }
-            }
+            emit_scaled_row(
+                src, w, i16(num / 2), num, den, colour,
+                [dst_row](int32_t place, uint8_t pixel) { hp_wr8(dst_row, place, pixel); });
             dst_row = hp_add(dst_row, out + gap);
             rows_acc = i16(rows_acc - den);
         }

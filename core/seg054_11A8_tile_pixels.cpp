@@ -6,6 +6,7 @@
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/tile_colours.h"
+#include "core/tile_scaling.h"
 #include "core/xlat.h"
 
 using namespace gv;
@@ -146,19 +147,9 @@ void DrawTileToPortPixels(uint32_t site, uint16_t tile, uint32_t port, int16_t x
             rows_acc = i16(rows_acc + num);
             while (rows_acc >= den) {
                 stmt(st(FR_DrawTileToPortPixels, 29));
-                int16_t columns_acc = i16(num >> 1);
-                int32_t at = row_start;
-                for (int16_t c = 0; c < w; ++c) {
-                    tick();
-                    columns_acc = i16(columns_acc + num);
-                    const uint8_t pixel = hp_rd8(src, c);
-                    while (columns_acc >= den) {
-                        tick();
-                        if (tile_pixel_drawn(pixel, transparent)) target.put(at, pixel);
-                        ++at;
-                        columns_acc = i16(columns_acc - den);
-                    }
-                }
+                emit_scaled_row(
+                    src, w, i16(num >> 1), num, den, transparent,
+                    [&](int32_t place, uint8_t pixel) { target.put(row_start + place, pixel); });
                 row_start += row_bytes;
                 rows_acc = i16(rows_acc - den);
             }
