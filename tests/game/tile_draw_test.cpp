@@ -171,6 +171,37 @@ TEST_F(TileDrawTest, TheRowsAndColumnsEmittedBeyondTheScaledSizeStayInTheBuffer)
     }
 }
 
+TEST_F(TileDrawTest, CompositeTileToBufferRowsAndGaps) {
+    // A 5 x 3 tile into a buffer of 0xEE: rows of 5 bytes, or of 6 when the
+    // rows are padded (an odd width), the transparent pixels left alone.
+    const Pixels tile = make_pixels(5, 3, [](int x, int y) { return x == y ? 9 : 20 + x + 5 * y; });
+    struct Case {
+        const char *what;
+        int16_t transparent, pad;
+        int stride;
+        bool skip_nine;
+    };
+    for (const Case c :
+         {Case{"opaque, unpadded: the bytes as they are", 255, 0, 5, false},
+          Case{"opaque, padded", 255, 1, 6, false}, Case{"transparent 9, unpadded", 9, 0, 5, true},
+          Case{"0 is the first pixel's colour, padded", 0, 1, 6, true}}) {
+        const uint32_t buffer = new_block(32);
+        for (uint32_t i = 0; i < 32; ++i) mem_wr8(buffer + i, 0xEE);
+        const uint16_t t = new_tile(tile);
+        const uint32_t locked = w16_GlobalLock(t);
+        call_c(kTestSite, CompositeTileToBuffer, locked, buffer, c.transparent, 0, c.pad);
+        w16_GlobalUnlock(t);
+        std::vector<uint8_t> want(32, 0xEE);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                if (!(c.skip_nine && tile.at(x, y) == 9))
+                    want[static_cast<size_t>(y * c.stride + x)] = tile.at(x, y);
+        std::vector<uint8_t> got(32);
+        mem_read_bytes(buffer, got.data(), 32);
+        EXPECT_EQ(got, want) << c.what;
+    }
+}
+
 TEST_F(TileDrawTest, AScaleWithDenominatorZeroIsTheDivideFault) {
     call_c(kTestSite, SetTileScale, 1, 0);
     const TestPort port = new_port(make_pixels(8, 8, pattern), false, true);
