@@ -92,12 +92,7 @@ const int disp_count = 50;
 const char *const disp_standins[] = {
     "TimerProc",
     "EnumFunc",
-    "AboutMovieCallback",
     "CityScreenWndProc",
-    "RandomRadioProc",
-    "RandomStaticProc",
-    "RandomUserProc",
-    "RegionProc",
     "OnZanloreListSelect",
     "PediaDialogSubclassProc",
     "SpaceshipWndProc",
@@ -130,7 +125,6 @@ const char *const disp_standins[] = {
     "WdwMapProc",
     "WdwSmMapProc",
     "WdwStatusProc",
-    "MenuZSubclassWndProc",
     "TextInputSubclassWndProc",
 };
-const int disp_standin_count = 42;
+const int disp_standin_count = 36;

@@ -29,7 +29,7 @@ TEST_F(GameStandinTest, WithoutADoubleAStandInStopsWithKindEightNamingItself) {
         std::function<void()> call;
     };
     const std::vector<Case> cases = {
-        {FR_IsKeyPending, [] { call_c(kSite, IsKeyPending); }},
+        {FR_IsRectOnMapScreen, [] { call_c(kSite, IsRectOnMapScreen, 1, 2, 3, 4); }},
         {FR_ShowZanloreEntry, [] { call_c(kSite, ShowZanloreEntry, 3, 0); }},
         {FR_WinMain, [] { call_pascal(kSite, WinMain, 1, 0, 0x1000'0081u, 1); }},
     };
@@ -46,18 +46,18 @@ TEST_F(GameStandinTest, WithoutADoubleAStandInStopsWithKindEightNamingItself) {
 }
 
 TEST_F(GameStandinTest, DoublesGetWidenedArgumentsAndSetTheRegistersOfTheResultType) {
-    add_double("IsKeyPending", [](const uint32_t *, int) { return 0x1234u; });
-    add_double("TranslateNavKeyToDigit", [](const uint32_t *, int) { return 0xFFFF'FF37u; });
+    add_double("IsRectOnMapScreen",
+               [](const uint32_t *args, int) { return args[0] == 1 ? 0x1234u : 0xFFFF'FF37u; });
     add_double("LoadGameFromFileDialog", [](const uint32_t *, int) { return 0xFFFFu; });
     add_double("AppendCityName", [](const uint32_t *, int) { return 0x1420'2D65u; });
     add_double("ShowZanloreEntry");
 
     // A byte result: AL only, AH as it was.
     cpu.ax = 0xAB00;
-    EXPECT_EQ(call_c(kSite, IsKeyPending), 0x34);
+    EXPECT_EQ(call_c(kSite, IsRectOnMapScreen, 1, 2, 3, 4), 0x34);
     EXPECT_EQ(cpu.ax, 0xAB34);
     cpu.ax = 0x5A00;
-    EXPECT_EQ(call_c(kSite, TranslateNavKeyToDigit, -1), 0x37);
+    EXPECT_EQ(call_c(kSite, IsRectOnMapScreen, -1, 0, 0, 0), 0x37);
     EXPECT_EQ(cpu.ax, 0x5A37);
     // A word: the whole of AX, signed as the type says.
     cpu.dx = 0x7777;
@@ -74,10 +74,8 @@ TEST_F(GameStandinTest, DoublesGetWidenedArgumentsAndSetTheRegistersOfTheResultT
     EXPECT_EQ(cpu.ax, 0x0BAD);
 
     const std::vector<GameCall> want = {
-        {"IsKeyPending", {}},
-        {"TranslateNavKeyToDigit", {0xFFFF}},
-        {"LoadGameFromFileDialog", {0x2C}},
-        {"AppendCityName", {7}},
+        {"IsRectOnMapScreen", {1, 2, 3, 4}}, {"IsRectOnMapScreen", {0xFFFF, 0, 0, 0}},
+        {"LoadGameFromFileDialog", {0x2C}},  {"AppendCityName", {7}},
         {"ShowZanloreEntry", {0xFFFE, 1}},
     };
     EXPECT_EQ(calls(), want);

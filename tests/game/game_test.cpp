@@ -1,5 +1,6 @@
 #include "tests/game/game_test.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -113,6 +114,44 @@ void GameTest::run_startup() {
     }
     cpu.sp = sp;
     cpu.bp = bp;
+}
+
+void GameTest::watch(const FrameRecord &record, std::vector<int> widths) {
+    for (int w : widths) ASSERT_TRUE(w == 2 || w == 4) << record.name;
+    auto it = std::find_if(watched_.begin(), watched_.end(),
+                           [&](const Watched &w) { return w.record == &record; });
+    if (it != watched_.end()) {
+        it->widths = std::move(widths);
+        return;
+    }
+    watched_.push_back({&record, std::move(widths)});
+    std::vector<uint32_t> addresses;
+    std::vector<uint8_t> flags;
+    for (const Watched &w : watched_) {
+        addresses.push_back(w.record->address);
+        flags.push_back(kProbeAtEntry);
+    }
+    ASSERT_EQ(vm_probe_install(addresses.data(), flags.data(), static_cast<int>(addresses.size()),
+                               &GameTest::seen),
+              0);
+}
+
+void GameTest::seen(uint16_t channel, int phase, const FrameRecord *record, uint32_t, uint16_t bp,
+                    uint16_t sp) {
+    if (current_ == nullptr || phase != 1 || channel >= current_->watched_.size()) return;
+    const Watched &w = current_->watched_[channel];
+    // The arguments lie above the return address, and above the saved BP
+    // when the function keeps a BP frame.
+    const bool bp_frame = record->kind == FrameKind::WinFar || record->kind == FrameKind::IncBp ||
+                          record->kind == FrameKind::PlainBp;
+    uint16_t at = static_cast<uint16_t>((bp_frame ? bp + 2 : sp) + (record->far ? 4 : 2));
+    GameCall call{record->name, {}};
+    for (int width : w.widths) {
+        const uint32_t where = vm_addr(kSelDgroup, at);
+        call.args.push_back(width == 4 ? mem_rd32(where) : mem_rd16(where));
+        at = static_cast<uint16_t>(at + width);
+    }
+    current_->calls_.push_back(std::move(call));
 }
 
 int GameTest::answer(const char *name, const uint32_t *args, int nargs, uint32_t *result) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/vm/ne_loader.h"
+#include "platform/vm/vm_frame.h"
 #include "tests/fixtures/game_facts.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zan_test.h"
@@ -46,6 +47,12 @@ class GameTest : public ZanTest {
     // double of one name replaces the first.
     void add_double(std::string name, DoubleFn fn = {});
     const std::vector<GameCall> &calls() const { return calls_; }
+    // A spy on a translated function: every entry into it is recorded in
+    // calls() (interleaved with the doubles' calls, in order) under its name,
+    // with its arguments read from the emulated stack as the callee sees
+    // them; widths gives each argument's bytes (2 or 4), first argument
+    // first. Watching a function again replaces its widths.
+    void watch(const FrameRecord &record, std::vector<int> widths);
     // The names of calls(), in order.
     std::vector<std::string> call_names() const;
 
@@ -63,10 +70,17 @@ class GameTest : public ZanTest {
 
   private:
     static int answer(const char *name, const uint32_t *args, int nargs, uint32_t *result);
+    static void seen(uint16_t channel, int phase, const FrameRecord *record, uint32_t ret,
+                     uint16_t bp, uint16_t sp);
+    struct Watched {
+        const FrameRecord *record;
+        std::vector<int> widths;
+    };
     static GameTest *current_;
 
     TempDir root_;
     std::unique_ptr<NeModule> module_;
     std::map<std::string, DoubleFn> doubles_;
     std::vector<GameCall> calls_;
+    std::vector<Watched> watched_;
 };

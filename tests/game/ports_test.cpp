@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/gen/seg/seg022_10A8.h"
 #include "core/gen/seg/seg027_10D0.h"
 #include "core/gen/seg/seg033_1100.h"
 #include "core/gen/seg/seg054_11A8.h"
@@ -341,23 +342,8 @@ TEST_F(PortsTest, TileShapeInPortCountsTilesFromTheRightAndBottom) {
     mem_wr16(t, 32);
     mem_wr16(fp_add(t, 2), 32);
     w16_GlobalUnlock(tile);
-    // Each tile drawn opaquely: DrawTileOpaque's call of DrawTile, seen at
-    // DrawTile's entry (tile, port, x and y from BP + 6).
-    static std::vector<GameCall> drawn;
-    drawn.clear();
-    const uint32_t watched = FR_DrawTile.address;
-    const uint8_t phases = kProbeAtEntry;
-    ASSERT_EQ(
-        vm_probe_install(
-            &watched, &phases, 1,
-            [](uint16_t, int, const FrameRecord *, uint32_t, uint16_t bp, uint16_t) {
-                const auto arg = [bp](int off) {
-                    return mem_rd16(vm_addr(kSelDgroup, static_cast<uint16_t>(bp + off)));
-                };
-                drawn.push_back({"DrawTileOpaque",
-                                 {arg(6), uint32_t{arg(10)} << 16 | arg(8), arg(12), arg(14)}});
-            }),
-        0);
+    // DrawTileOpaque is translated: its calls are watched, not doubled.
+    watch(FR_DrawTileOpaque, {2, 4, 2, 2});
     struct Case {
         KitRect rect, clipped;
         std::vector<int> xs, ys;
@@ -369,7 +355,7 @@ TEST_F(PortsTest, TileShapeInPortCountsTilesFromTheRightAndBottom) {
         {{10, 20, 31, 31}, {10, 20, 31, 31}, {10}, {20}},
     };
     for (const Case &c : cases) {
-        const size_t before = drawn.size();
+        const size_t before = calls().size();
         const uint32_t r = put_rect(c.rect);
         call_c(kSite, TileShapeInPort, port, r, tile);
         EXPECT_EQ(rect_at(r), c.clipped);
@@ -378,10 +364,11 @@ TEST_F(PortsTest, TileShapeInPortCountsTilesFromTheRightAndBottom) {
             for (int x : c.xs)
                 want.push_back({"DrawTileOpaque",
                                 {tile, port, static_cast<uint16_t>(x), static_cast<uint16_t>(y)}});
-        const std::vector<GameCall> got(drawn.begin() + static_cast<long>(before), drawn.end());
+        std::vector<GameCall> got;
+        for (auto it = calls().begin() + static_cast<long>(before); it != calls().end(); ++it)
+            if (it->name == "DrawTileOpaque") got.push_back(*it);
         EXPECT_EQ(got, want);
     }
-    vm_probe_install(nullptr, nullptr, 0, nullptr);
     // A tile of width 0: the divide error.
     mem_wr16(w16_GlobalLock(tile), 0);
     w16_GlobalUnlock(tile);
@@ -409,8 +396,10 @@ TEST_F(PortsTest, TheLongLivedPortsOfTheDataSegmentsOpenAndCloseInPlace) {
 }
 
 TEST_F(PortsTest, CreatePortBitmapGoesThroughADeviceIndependentBitmapOnlyWhenAskedAndNeeded) {
-    add_double("BuildPackedDib8", [](const uint32_t *, int) { return 0x0F06u; });
-    add_double("CreateBitmapFromPackedDib", [](const uint32_t *, int) { return 0x4242u; });
+    watch(FR_BuildPackedDib8, {2, 2, 4, 2});
+    watch(FR_CreateBitmapFromPackedDib, {2});
+    // A colour table of 246 cells.
+    const uint16_t table = w16_GlobalAlloc(kGmemMoveableZeroInit, 246 * 4);
     const uint32_t bits = take(6 * 4);
     struct Case {
         int16_t no_palette;
@@ -426,20 +415,24 @@ TEST_F(PortsTest, CreatePortBitmapGoesThroughADeviceIndependentBitmapOnlyWhenAsk
         SCOPED_TRACE(testing::Message() << c.no_palette << " " << c.use_dib << " " << c.bits);
         g_noPaletteDevice = c.no_palette;
         const size_t before = calls().size();
-        const uint16_t bitmap = call_c(kSite, CreatePortBitmap, uint16_t{0x2D0}, c.use_dib,
-                                       int16_t{6}, int16_t{4}, int16_t{1}, int16_t{8}, c.bits);
+        const uint16_t bitmap = call_c(kSite, CreatePortBitmap, table, c.use_dib, int16_t{6},
+                                       int16_t{4}, int16_t{1}, int16_t{8}, c.bits);
         const std::vector<GameCall> made(calls().begin() + static_cast<long>(before),
                                          calls().end());
+        int32_t w = 0;
+        int32_t h = 0;
+        const size_t pixels = bitmap_pixels(bitmap, &w, &h).size();
+        EXPECT_EQ(pixels, static_cast<size_t>(w) * h) << "a device bitmap";
+        EXPECT_EQ(h, 4);
         if (c.via_dib) {
-            EXPECT_EQ(bitmap, 0x4242);
-            const std::vector<GameCall> want = {{"BuildPackedDib8", {6, 4, c.bits, 0x2D0}},
-                                                {"CreateBitmapFromPackedDib", {0x0F06}}};
-            EXPECT_EQ(made, want);
+            ASSERT_EQ(made.size(), 2u);
+            EXPECT_EQ(made[0], (GameCall{"BuildPackedDib8", {6, 4, c.bits, table}}));
+            EXPECT_EQ(made[1].name, "CreateBitmapFromPackedDib");
+            // The packed bitmap it was made from is gone.
+            EXPECT_EQ(w16_GlobalSize(static_cast<uint16_t>(made[1].args[0])), 0u);
+            EXPECT_EQ(w, 8) << "the packed bitmap's rows are padded to 4 bytes";
         } else {
             EXPECT_TRUE(made.empty());
-            int32_t w = 0;
-            int32_t h = 0;
-            EXPECT_EQ(bitmap_pixels(bitmap, &w, &h).size(), 24u) << "a device bitmap";
             EXPECT_EQ(w, 6);
         }
     }

@@ -99,9 +99,9 @@ TEST_F(TileDrawTest, TheTransparentColour) {
         g_noPaletteDevice = palette_less;
         for (const Case &c : cases) {
             g_is16ColorDisplay = c.sixteen;
-            EXPECT_EQ(
-                draw(tile, 6, 9, c.transparent),
-                placed(tile, 6, 9, [&](uint8_t b) { return c.skipped < 0 || b != c.skipped; }))
+            EXPECT_EQ(seen(draw(tile, 6, 9, c.transparent)),
+                      seen(placed(tile, 6, 9,
+                                  [&](uint8_t b) { return c.skipped < 0 || b != c.skipped; })))
                 << c.what << ", no palette: " << palette_less;
         }
     }

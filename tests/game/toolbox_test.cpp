@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/gen/seg/seg033_1100.h"
+#include "core/gen/seg/seg051_1190.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/win16_values.h"
@@ -22,11 +23,15 @@
 #include "platform/w16/user/user_ctl.h"
 #include "platform/w16/user/user_msg.h"
 #include "platform/w16/user/user_wnd.h"
+#include "tests/fixtures/game_folder.h"
 #include "tests/game/shell_kit.h"
 
 namespace toolbox_test_cpp {
 
 using namespace gv;
+
+// The five resource file names of the data segment lie 13 bytes apart.
+constexpr uint16_t kResNameRoom = 13;
 
 class ToolboxTest : public ShellTest {
   protected:
@@ -241,7 +246,11 @@ TEST_F(ToolboxTest, ButtonTakesEveryMouseMessageAndTellsALeftPress) {
     }
 }
 
+// While the resource lookup is a stand-in (the generator has no string lists
+// yet), doubles give the lists; the test below reads the generated files.
 TEST_F(ToolboxTest, GetIndStringGivesTheStringOfItsIndexOrAnEmptyOne) {
+    if (facts().has("resources.lists"))
+        GTEST_SKIP() << "the resource files hold string lists: GetIndStringReadsTheResourceFiles";
     const uint16_t three = string_list(0, 3, {"Alpha", "", "Gamma ray"});
     const uint16_t none = string_list(0, 0, {"Hidden"});
     // A count of 256 read high byte first: index 2 exists.
@@ -440,6 +449,39 @@ TEST_F(ToolboxTest, ThinRoutinesCallWhatTheyStandFor) {
     ASSERT_EQ(w16_wnd_upd_pending(W16Rect{300, 200, 400, 260}), 1);
     call_c(kSite, ValidRect, put_rect({0, 0, 30, 30}));
     EXPECT_EQ(w16_wnd_upd_pending(W16Rect{300, 200, 400, 260}), 0);
+}
+
+TEST_F(ToolboxTest, GetIndStringReadsTheResourceFiles) {
+    if (!facts().has("resources.lists"))
+        GTEST_SKIP() << "the generated resource files hold no string lists yet";
+    // As WinMain leaves them: the run-time started, the five files opened.
+    run_startup();
+    for (uint16_t i = 0; i < 5; ++i) {
+        call_c(kSite, OpenResFile,
+               vm_addr(kSelDgroup, static_cast<uint16_t>(kGameResFilesAt + kResNameRoom * i)));
+    }
+    const std::vector<int64_t> &lists = facts().nums("resources.lists");
+    ASSERT_FALSE(lists.empty());
+    const uint32_t d = take(256);
+    for (int64_t id : lists) {
+        const std::vector<std::string> &strings =
+            facts().strs("resources.list." + std::to_string(id));
+        const int count = static_cast<int>(strings.size());
+        for (int index = -1; index <= count + 1; ++index) {
+            SCOPED_TRACE(testing::Message() << id << " " << index);
+            const std::string want =
+                index >= 1 && index <= count ? strings[static_cast<size_t>(index - 1)] : "";
+            mem_fill(d, '*', 256);
+            call_c(kSite, GetIndString, d, static_cast<int16_t>(id), static_cast<int16_t>(index));
+            EXPECT_EQ(mem_rd8(d), want.size());
+            EXPECT_EQ(bytes_at(fp_add(d, 1), static_cast<uint32_t>(want.size())), want);
+        }
+    }
+    // A list that is not in the files: the empty string.
+    const int64_t missing = *std::max_element(lists.begin(), lists.end()) + 1;
+    mem_fill(d, '*', 256);
+    call_c(kSite, GetIndString, d, static_cast<int16_t>(missing), int16_t{1});
+    EXPECT_EQ(mem_rd8(d), 0);
 }
 
 }  // namespace toolbox_test_cpp

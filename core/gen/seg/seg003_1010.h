@@ -12,7 +12,7 @@
 
 // 1010:0000 ShowAboutBox (watched at entry and exit, probe channel 3)
 inline constexpr FrameRecord FR_ShowAboutBox{
-    0x10100000, "ShowAboutBox", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10100000, "ShowAboutBox", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 28, 0};
 void ShowAboutBox(uint32_t site);
 // 1010:00D6 AboutMovieCallback (watched at entry and exit, probe channel 4)
 inline constexpr FrameRecord FR_AboutMovieCallback{

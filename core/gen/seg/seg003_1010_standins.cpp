@@ -8,12 +8,3 @@
 #include "core/gen/seg/seg003_1010.h"
 
 #include "core/gen/game_standin.h"
-
-void ShowAboutBox(uint32_t site) {
-    game_standin(FR_ShowAboutBox, site, nullptr, 0);
-}
-
-void AboutMovieCallback(uint32_t site, uint32_t player, int32_t tick, uint32_t entry) {
-    const uint32_t args[] = {player, static_cast<uint32_t>(tick), entry};
-    game_standin(FR_AboutMovieCallback, site, args, 3);
-}

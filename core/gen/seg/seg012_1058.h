@@ -12,30 +12,30 @@
 
 // 1058:0000 PaintRandomRadio (watched at entry and exit, probe channel 27)
 inline constexpr FrameRecord FR_PaintRandomRadio{
-    0x10580000, "PaintRandomRadio", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10580000, "PaintRandomRadio", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 76, 0};
 void PaintRandomRadio(uint32_t site, uint16_t hwnd, uint16_t hdc, uint32_t colour);
 // 1058:04F6 PaintRandomStatic (watched at entry and exit, probe channel 28)
 inline constexpr FrameRecord FR_PaintRandomStatic{
-    0x105804F6, "PaintRandomStatic", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x105804F6, "PaintRandomStatic", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 272, 0};
 void PaintRandomStatic(uint32_t site, uint16_t hwnd, uint16_t hdc);
 // 1058:06AB RandomRadioProc (pops its arguments)
 inline constexpr FrameRecord FR_RandomRadioProc{
-    0x105806AB, "RandomRadioProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x105806AB, "RandomRadioProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 32, 0};
 uint32_t RandomRadioProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                          uint32_t lparam);
 // 1058:081A RandomStaticProc (pops its arguments)
 inline constexpr FrameRecord FR_RandomStaticProc{
-    0x1058081A, "RandomStaticProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1058081A, "RandomStaticProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 32, 0};
 uint32_t RandomStaticProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                           uint32_t lparam);
 // 1058:0921 RandomUserProc (pops its arguments)
 inline constexpr FrameRecord FR_RandomUserProc{
-    0x10580921, "RandomUserProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10580921, "RandomUserProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 32, 0};
 uint32_t RandomUserProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                         uint32_t lparam);
 // 1058:09F6 RegionProc (pops its arguments)
 inline constexpr FrameRecord FR_RegionProc{
-    0x105809F6, "RegionProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x105809F6, "RegionProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 32, 0};
 uint32_t RegionProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                     uint32_t lparam);
 // 1058:F000 CheckRandomRadioButton (entry not known: placeholder)
@@ -57,5 +57,5 @@ inline constexpr FrameRecord FR_PaintRegion{
 void PaintRegion(uint32_t site, uint16_t hwnd, uint16_t hdc);
 // 1058:F100 RegisterRandomControlClasses (entry not known: placeholder)
 inline constexpr FrameRecord FR_RegisterRandomControlClasses{
-    0x1058F100, "RegisterRandomControlClasses", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1058F100, "RegisterRandomControlClasses", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 26, 0};
 int16_t RegisterRandomControlClasses(uint32_t site, uint16_t hInstance);

@@ -38,7 +38,7 @@ inline constexpr FrameRecord FR_SetTextFontSizeColor{
 void SetTextFontSizeColor(uint32_t site, int16_t font, int16_t size, int16_t style, int16_t colour);
 // 1068:2072 TextBoxSetup (watched at entry and exit, probe channel 33)
 inline constexpr FrameRecord FR_TextBoxSetup{
-    0x10682072, "TextBoxSetup", 12, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10682072, "TextBoxSetup", 12, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 32, 0};
 uint16_t TextBoxSetup(uint32_t site, uint32_t text, uint32_t rect, uint32_t delta);
 // 1068:255A TextBoxDrawAndClose (watched at entry and exit, probe channel 34)
 inline constexpr FrameRecord FR_TextBoxDrawAndClose{
@@ -46,7 +46,7 @@ inline constexpr FrameRecord FR_TextBoxDrawAndClose{
 void TextBoxDrawAndClose(uint32_t site, uint16_t box, int16_t align);
 // 1068:258F TextBoxDraw (watched at entry and exit, probe channel 35)
 inline constexpr FrameRecord FR_TextBoxDraw{
-    0x1068258F, "TextBoxDraw", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1068258F, "TextBoxDraw", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 268, 0};
 void TextBoxDraw(uint32_t site, uint16_t box, int16_t align);
 // 1068:282D PediaDialogSubclassProc (pops its arguments)
 inline constexpr FrameRecord FR_PediaDialogSubclassProc{
@@ -63,5 +63,5 @@ inline constexpr FrameRecord FR_RunPediaModalLoop{
 int16_t RunPediaModalLoop(uint32_t site, uint32_t port, uint32_t result);
 // 1068:F080 ShowTextByName (entry not known: placeholder)
 inline constexpr FrameRecord FR_ShowTextByName{
-    0x1068F080, "ShowTextByName", 12, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1068F080, "ShowTextByName", 12, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 2, 0};
 void ShowTextByName(uint32_t site, uint32_t name, uint32_t rect, uint32_t y);

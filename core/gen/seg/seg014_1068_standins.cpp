@@ -37,29 +37,6 @@ int16_t AnimateTileZoomInRect(uint32_t site, uint16_t tile, uint32_t window, uin
     return ax(static_cast<int16_t>(answer));
 }
 
-void SetTextFontSizeColor(uint32_t site, int16_t font, int16_t size, int16_t style,
-                          int16_t colour) {
-    const uint32_t args[] = {static_cast<uint16_t>(font), static_cast<uint16_t>(size),
-                             static_cast<uint16_t>(style), static_cast<uint16_t>(colour)};
-    game_standin(FR_SetTextFontSizeColor, site, args, 4);
-}
-
-uint16_t TextBoxSetup(uint32_t site, uint32_t text, uint32_t rect, uint32_t delta) {
-    const uint32_t args[] = {text, rect, delta};
-    const uint32_t answer = game_standin(FR_TextBoxSetup, site, args, 3);
-    return ax(static_cast<uint16_t>(answer));
-}
-
-void TextBoxDrawAndClose(uint32_t site, uint16_t box, int16_t align) {
-    const uint32_t args[] = {box, static_cast<uint16_t>(align)};
-    game_standin(FR_TextBoxDrawAndClose, site, args, 2);
-}
-
-void TextBoxDraw(uint32_t site, uint16_t box, int16_t align) {
-    const uint32_t args[] = {box, static_cast<uint16_t>(align)};
-    game_standin(FR_TextBoxDraw, site, args, 2);
-}
-
 uint32_t PediaDialogSubclassProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                                  uint32_t lparam) {
     const uint32_t args[] = {hwnd, message, wparam, lparam};
@@ -77,9 +54,4 @@ int16_t RunPediaModalLoop(uint32_t site, uint32_t port, uint32_t result) {
     const uint32_t args[] = {port, result};
     const uint32_t answer = game_standin(FR_RunPediaModalLoop, site, args, 2);
     return ax(static_cast<int16_t>(answer));
-}
-
-void ShowTextByName(uint32_t site, uint32_t name, uint32_t rect, uint32_t y) {
-    const uint32_t args[] = {name, rect, y};
-    game_standin(FR_ShowTextByName, site, args, 3);
 }

@@ -30,7 +30,7 @@ inline constexpr FrameRecord FR_StepPaletteFadeOut{
 int16_t StepPaletteFadeOut(uint32_t site, uint32_t fade, int32_t tick);
 // 10A8:0228 ApplyPaletteFadeLevel (watched at entry, probe channel 66)
 inline constexpr FrameRecord FR_ApplyPaletteFadeLevel{
-    0x10A80228, "ApplyPaletteFadeLevel", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10A80228, "ApplyPaletteFadeLevel", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 2, 0};
 void ApplyPaletteFadeLevel(uint32_t site, uint32_t fade, int16_t level);
 // 10A8:F000 BuildPackedDib8 (entry not known: placeholder)
 inline constexpr FrameRecord FR_BuildPackedDib8{

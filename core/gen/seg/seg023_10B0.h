@@ -29,11 +29,11 @@ inline constexpr FrameRecord FR_DestroySequencePlayer{
 void DestroySequencePlayer(uint32_t site, uint32_t player);
 // 10B0:03B0 RedrawSequenceWindow (watched at entry and exit, probe channel 71)
 inline constexpr FrameRecord FR_RedrawSequenceWindow{
-    0x10B003B0, "RedrawSequenceWindow", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10B003B0, "RedrawSequenceWindow", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void RedrawSequenceWindow(uint32_t site, uint32_t player);
 // 10B0:0461 AdvanceMovie (watched at entry and exit, probe channel 72; result in AL only)
 inline constexpr FrameRecord FR_AdvanceMovie{
-    0x10B00461, "AdvanceMovie", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10B00461, "AdvanceMovie", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 272, 0};
 uint8_t AdvanceMovie(uint32_t site, uint32_t player);
 // 10B0:F000 CreateDissolveState (entry not known: placeholder)
 inline constexpr FrameRecord FR_CreateDissolveState{

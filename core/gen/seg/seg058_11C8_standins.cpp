@@ -8,14 +8,3 @@
 #include "core/gen/seg/seg058_11C8.h"
 
 #include "core/gen/game_standin.h"
-
-int16_t ComputeZanPopulation(uint32_t site, int16_t nation) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation)};
-    const uint32_t answer = game_standin(FR_ComputeZanPopulation, site, args, 1);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void AppendPopulationText(uint32_t site, int16_t figure) {
-    const uint32_t args[] = {static_cast<uint16_t>(figure)};
-    game_standin(FR_AppendPopulationText, site, args, 1);
-}

@@ -20,7 +20,7 @@ inline constexpr FrameRecord FR_LoadTextResource{
 int16_t LoadTextResource(uint32_t site, uint32_t prefix, uint32_t label);
 // 11D0:0115 AppendTextResource
 inline constexpr FrameRecord FR_AppendTextResource{
-    0x11D00115, "AppendTextResource", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11D00115, "AppendTextResource", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 512, 0};
 int16_t AppendTextResource(uint32_t site, uint32_t prefix, uint32_t label);
 // 11D0:01F7 LoadKingText (watched at entry, probe channel 162)
 inline constexpr FrameRecord FR_LoadKingText{
@@ -28,7 +28,7 @@ inline constexpr FrameRecord FR_LoadKingText{
 void LoadKingText(uint32_t site, uint32_t label);
 // 11D0:022D SubstituteTextTokens (watched at exit, probe channel 163)
 inline constexpr FrameRecord FR_SubstituteTextTokens{
-    0x11D0022D, "SubstituteTextTokens", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11D0022D, "SubstituteTextTokens", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 512, 0};
 void SubstituteTextTokens(uint32_t site);
 // 11D0:02E4 TruncateStringToLogicalWidth (watched at entry and exit, probe channel 164)
 inline constexpr FrameRecord FR_TruncateStringToLogicalWidth{

@@ -8,34 +8,3 @@
 #include "core/gen/seg/seg059_11D0.h"
 
 #include "core/gen/game_standin.h"
-
-void EmptyStub_11D0_0000(uint32_t site, int16_t value) {
-    const uint32_t args[] = {static_cast<uint16_t>(value)};
-    game_standin(FR_EmptyStub_11D0_0000, site, args, 1);
-}
-
-int16_t LoadTextResource(uint32_t site, uint32_t prefix, uint32_t label) {
-    const uint32_t args[] = {prefix, label};
-    const uint32_t answer = game_standin(FR_LoadTextResource, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t AppendTextResource(uint32_t site, uint32_t prefix, uint32_t label) {
-    const uint32_t args[] = {prefix, label};
-    const uint32_t answer = game_standin(FR_AppendTextResource, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void LoadKingText(uint32_t site, uint32_t label) {
-    const uint32_t args[] = {label};
-    game_standin(FR_LoadKingText, site, args, 1);
-}
-
-void SubstituteTextTokens(uint32_t site) {
-    game_standin(FR_SubstituteTextTokens, site, nullptr, 0);
-}
-
-void TruncateStringToLogicalWidth(uint32_t site, uint32_t text, int16_t width) {
-    const uint32_t args[] = {text, static_cast<uint16_t>(width)};
-    game_standin(FR_TruncateStringToLogicalWidth, site, args, 2);
-}

@@ -20,7 +20,7 @@ inline constexpr FrameRecord FR_DelayTimerTicks{
 void DelayTimerTicks(uint32_t site, int16_t ticks);
 // 11E8:02FB IsKeyPending (watched at entry, probe channel 173; result in AL only)
 inline constexpr FrameRecord FR_IsKeyPending{
-    0x11E802FB, "IsKeyPending", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11E802FB, "IsKeyPending", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 18, 0};
 uint8_t IsKeyPending(uint32_t site);
 // 11E8:0504 FillRectLogical (watched at entry and exit, probe channel 174)
 inline constexpr FrameRecord FR_FillRectLogical{

@@ -13,16 +13,6 @@ void CheckLowResourcesWarning(uint32_t site) {
     game_standin(FR_CheckLowResourcesWarning, site, nullptr, 0);
 }
 
-void DelayTimerTicks(uint32_t site, int16_t ticks) {
-    const uint32_t args[] = {static_cast<uint16_t>(ticks)};
-    game_standin(FR_DelayTimerTicks, site, args, 1);
-}
-
-uint8_t IsKeyPending(uint32_t site) {
-    const uint32_t answer = game_standin(FR_IsKeyPending, site, nullptr, 0);
-    return al(static_cast<uint8_t>(answer));
-}
-
 uint32_t StrUpper(uint32_t site, uint32_t text) {
     const uint32_t args[] = {text};
     const uint32_t answer = game_standin(FR_StrUpper, site, args, 1);
@@ -52,10 +42,4 @@ void CheckStartupResources(uint32_t site) {
 
 void InitGraphicsAndNameTables(uint32_t site) {
     game_standin(FR_InitGraphicsAndNameTables, site, nullptr, 0);
-}
-
-uint8_t TranslateNavKeyToDigit(uint32_t site, int16_t key) {
-    const uint32_t args[] = {static_cast<uint16_t>(key)};
-    const uint32_t answer = game_standin(FR_TranslateNavKeyToDigit, site, args, 1);
-    return al(static_cast<uint8_t>(answer));
 }

@@ -16,11 +16,11 @@ inline constexpr FrameRecord FR_SplitMenuText{
 int16_t SplitMenuText(uint32_t site, uint32_t text, uint32_t pointers, uint32_t widest);
 // 1220:00D2 ShowTextDialog (watched at entry and exit, probe channel 197)
 inline constexpr FrameRecord FR_ShowTextDialog{
-    0x122000D2, "ShowTextDialog", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x122000D2, "ShowTextDialog", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 4, 0};
 int16_t ShowTextDialog(uint32_t site, uint32_t text, int16_t x, int16_t y);
 // 1220:0156 MenuZ (watched at entry and exit, probe channel 198)
 inline constexpr FrameRecord FR_MenuZ{
-    0x12200156, "MenuZ", 20, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x12200156, "MenuZ", 20, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 788, 0};
 int16_t MenuZ(uint32_t site, uint32_t port, uint32_t text, int16_t x, int16_t y, int16_t colour,
               int16_t fit, uint32_t backdrop);
 // 1220:0EB8 RepaintMainWindows
@@ -42,7 +42,7 @@ void FrameRectDoubleDevice(uint32_t site, int16_t x, int16_t y, int16_t w, int16
                            int16_t colour);
 // 1220:1289 MenuZSubclassWndProc (pops its arguments)
 inline constexpr FrameRecord FR_MenuZSubclassWndProc{
-    0x12201289, "MenuZSubclassWndProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x12201289, "MenuZSubclassWndProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 42, 0};
 uint32_t MenuZSubclassWndProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                               uint32_t lparam);
 // 1220:16FD RunTextInputDialog (watched at entry and exit, probe channel 202)

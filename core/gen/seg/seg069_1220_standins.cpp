@@ -9,37 +9,6 @@
 
 #include "core/gen/game_standin.h"
 
-int16_t SplitMenuText(uint32_t site, uint32_t text, uint32_t pointers, uint32_t widest) {
-    const uint32_t args[] = {text, pointers, widest};
-    const uint32_t answer = game_standin(FR_SplitMenuText, site, args, 3);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t ShowTextDialog(uint32_t site, uint32_t text, int16_t x, int16_t y) {
-    const uint32_t args[] = {text, static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
-    const uint32_t answer = game_standin(FR_ShowTextDialog, site, args, 3);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t MenuZ(uint32_t site, uint32_t port, uint32_t text, int16_t x, int16_t y, int16_t colour,
-              int16_t fit, uint32_t backdrop) {
-    const uint32_t args[] = {port, text, static_cast<uint16_t>(x), static_cast<uint16_t>(y),
-                             static_cast<uint16_t>(colour), static_cast<uint16_t>(fit), backdrop};
-    const uint32_t answer = game_standin(FR_MenuZ, site, args, 7);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void RepaintMainWindows(uint32_t site) {
-    game_standin(FR_RepaintMainWindows, site, nullptr, 0);
-}
-
-uint32_t MenuZSubclassWndProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
-                              uint32_t lparam) {
-    const uint32_t args[] = {hwnd, message, wparam, lparam};
-    const uint32_t answer = game_standin(FR_MenuZSubclassWndProc, site, args, 4);
-    return dxax(answer);
-}
-
 int16_t RunTextInputDialog(uint32_t site, uint32_t port, uint32_t label, uint32_t text,
                            ByVal<8> labelRect, ByVal<8> editRect, uint32_t backdrop) {
     const uint32_t args[] = {port, label, text, labelRect.addr, editRect.addr, backdrop};

@@ -1,0 +1,36 @@
+// Throwing away pending input before a new question.
+#include "core/gen/seg/seg063_11F0.h"
+#include "core/gen/zan_api.h"
+#include "core/gen/zan_gvars.h"
+#include "core/win16_defs.h"
+#include "core/xlat.h"
+
+using namespace gv;
+
+// 11F0:4EA0 FlushInputEvents: the mouse globals cleared (g_mouseAnyButtonDown
+// is kept), every queued keyboard and mouse message removed, the key queue
+// emptied.
+void FlushInputEvents(uint32_t site) {
+    FrameGuard f(FR_FlushInputEvents, site);
+    stmt(st(FR_FlushInputEvents, 1));
+    g_mouseX = 0;
+    g_mouseY = 0;
+    g_mouseHwnd = 0;
+    g_middleButtonDown = 0;
+    g_mouseButtonDown = 0;
+    g_rightButtonDown = 0;
+    for (;;) {
+        stmt(st(FR_FlushInputEvents, 2));
+        if (call_pascal(after(st(FR_FlushInputEvents, 2)), API_PeekMessage, g_msg.addr, 0,
+                        win16::WM_KEYFIRST, win16::WM_KEYLAST, win16::PM_REMOVE) == 0)
+            break;
+    }
+    for (;;) {
+        stmt(st(FR_FlushInputEvents, 3));
+        if (call_pascal(after(st(FR_FlushInputEvents, 3)), API_PeekMessage, g_msg.addr, 0,
+                        win16::WM_MOUSEFIRST, win16::WM_MOUSELAST, win16::PM_REMOVE) == 0)
+            break;
+    }
+    stmt(st(FR_FlushInputEvents, 4));
+    g_keyQueueCount = 0;
+}

@@ -1,0 +1,197 @@
+// The about box and the game's movie scripts played by the player: the about
+// script to its end and then a wait, or skipped by input noticed every 30
+// ticks; the intro and the birth movie to their ends without a fault.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/gen/seg/zan_game.h"
+#include "core/gen/zan_gvars.h"
+#include "core/gen/zan_records.h"
+#include "platform/vm/vm_xlat.h"
+#include "platform/w16/gdi/gdi_dc.h"
+#include "platform/w16/gdi/gdi_pal.h"
+#include "rt/rt_rand.h"
+#include "tests/game/movie_kit.h"
+
+namespace about_test_cpp {
+
+using movie_kit::kSite;
+
+// Where the about box's window lies (an even width, so that a port's rows
+// and its device bitmap's are as wide), and the random numbers' seed of both
+// runs.
+constexpr int16_t kBoxLeft = 160;
+constexpr int16_t kBoxTop = 180;
+constexpr int16_t kBoxWidth = 304;
+constexpr int16_t kBoxHeight = 120;
+constexpr uint16_t kSeed = 1;
+
+class AboutTest : public MovieKit {
+  protected:
+    void SetUp() override {
+        MovieKit::SetUp();
+        port_doubles();
+        for (const char *name : {"GR_DialogOpen", "GR_DialogClose", "SetGameCursor",
+                                 "WaitForKeyOrClick", "IntroMovieCallback", "BirthMovieCallback"})
+            add_double(name);
+        make_master_palette();
+        string_list_doubles();
+    }
+    // The end tick of one of the generator's scripts: its largest last tick + 1.
+    static int32_t end_tick(const std::string &name) {
+        return static_cast<int32_t>(facts().num("movie." + name + ".end_tick"));
+    }
+    int count(const std::string &name) const {
+        const std::vector<std::string> names = call_names();
+        return static_cast<int>(std::count(names.begin(), names.end(), name));
+    }
+    std::vector<uint32_t> cursors() const {
+        std::vector<uint32_t> v;
+        for (const GameCall &c : calls())
+            if (c.name == "SetGameCursor") v.push_back(c.args[0]);
+        return v;
+    }
+};
+
+TEST_F(AboutTest, TheAboutScriptPlaysToItsEndInDialog129AndThenWaitsForAKey) {
+    int checks = 0;
+    add_double("PumpMessagesCheckSkipInput", [&](const uint32_t *, int) {
+        ++checks;
+        return 0u;
+    });
+    call_c(kSite, ShowAboutBox);
+    ASSERT_GE(calls().size(), 2u);
+    EXPECT_EQ(calls().front().name, "GR_DialogOpen");
+    EXPECT_EQ(calls().front().args[0], 129u);
+    EXPECT_EQ(calls().front().args[1], 65u);
+    EXPECT_EQ(calls().back().name, "GR_DialogClose");
+    EXPECT_EQ(calls().back().args[0], calls().front().args[2]);  // the same port
+    // Input is looked at on the ticks that are multiples of 30: at the call
+    // of every tick and at the call of a cue.
+    int want = (end_tick("about") + 29) / 30;
+    for (const MovieScript &s : game_movie_scripts())
+        for (const MovieEntry &e : s.entries)
+            if (s.name == "about" && e.op == MovieOpKind::Cue)
+                for (int32_t t = e.first; t <= e.last; ++t) want += t % 30 == 0;
+    EXPECT_EQ(checks, want);
+    EXPECT_EQ(count("WaitForKeyOrClick"), 1);
+    EXPECT_EQ(cursors(), std::vector<uint32_t>{131});
+    EXPECT_EQ(gv::g_movieSkipRequested, 0);
+    EXPECT_EQ(gv::g_currentMovie, 0u);
+}
+
+TEST_F(AboutTest, InputNoticedOnAHalfSecondTickClosesTheBoxWithoutAWait) {
+    struct Case {
+        int skip_at_check;  // the check (from 1) that reports input
+    };
+    for (const Case c : {Case{1}, Case{3}}) {
+        SCOPED_TRACE(c.skip_at_check);
+        int checks = 0;
+        std::vector<int32_t> ticks;
+        add_double("PumpMessagesCheckSkipInput",
+                   [&](const uint32_t *, int) { return ++checks == c.skip_at_check ? 1u : 0u; });
+        const size_t before = calls().size();
+        call_c(kSite, ShowAboutBox);
+        EXPECT_EQ(checks, c.skip_at_check);
+        EXPECT_EQ(gv::g_movieSkipRequested, 1);
+        const std::vector<GameCall> mine(calls().begin() + static_cast<long>(before),
+                                         calls().end());
+        int waits = 0;
+        std::vector<uint32_t> set;
+        for (const GameCall &call : mine) {
+            if (call.name == "WaitForKeyOrClick") ++waits;
+            if (call.name == "SetGameCursor") set.push_back(call.args[0]);
+        }
+        EXPECT_EQ(waits, 0);
+        EXPECT_EQ(set, (std::vector<uint32_t>{131, 132}));
+        EXPECT_EQ(mine.back().name, "GR_DialogClose");
+    }
+}
+
+// The about box drawn for real: the dialog is a window on the screen and
+// each picture read a pattern of its id. At every input check (every 30
+// ticks) and at the wait after the end, the window's part of the screen is
+// kept. Two runs from the same seed show the same frames at the same ticks,
+// and the pictures reach the window.
+TEST_F(AboutTest, TwoRunsFromOneSeedShowTheSameFramesAtTheSameTicks) {
+    const KitRect box{kBoxLeft, kBoxTop, kBoxLeft + kBoxWidth, kBoxTop + kBoxHeight};
+    const uint16_t hwnd = add_window(box);
+    add_double("GR_DialogOpen", [&](const uint32_t *args, int) {
+        const WindowPort port{args[2]};
+        port.window() = hwnd;
+        port.dc() = w16_GetDC(hwnd);
+        return 0u;
+    });
+    paint_pictures = true;
+    std::vector<std::string> runs[2];
+    for (std::vector<std::string> &frames : runs) {
+        const auto keep = [&](const uint32_t *, int) {
+            std::string frame;
+            for (int16_t y = box.top; y < box.bottom; ++y)
+                for (int16_t x = box.left; x < box.right; ++x)
+                    frame += static_cast<char>(screen_at(x, y));
+            frames.push_back(frame);
+            return 0u;
+        };
+        add_double("PumpMessagesCheckSkipInput", keep);
+        add_double("WaitForKeyOrClick", keep);
+        // Both runs start from a black window and the same seed.
+        for (int16_t y = box.top; y < box.bottom; ++y)
+            std::fill_n(w16_screen() + static_cast<size_t>(y) * w16_screen_w + box.left, kBoxWidth,
+                        uint8_t{0});
+        rt_srand(kSite, kSeed);
+        call_c(kSite, ShowAboutBox);
+    }
+    const size_t checks = static_cast<size_t>((end_tick("about") + 29) / 30);
+    ASSERT_GT(runs[0].size(), checks);  // the cues' checks and the wait come on top
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    size_t pictures = 0;
+    for (size_t k = 0; k < runs[0].size(); ++k) {
+        EXPECT_TRUE(runs[0][k] == runs[1][k]) << k;
+        const std::set<char> colours(runs[0][k].begin(), runs[0][k].end());
+        pictures += colours.size() > 1 ? 1 : 0;
+    }
+    EXPECT_GT(pictures, 0u) << "no frame shows a picture";
+}
+
+// The intro and the birth movie as their owner starts them (the birth movie
+// 1000 ticks into its script), played to the end with their callbacks
+// answered by doubles.
+TEST_F(AboutTest, TheIntroAndTheBirthScriptsPlayToTheirEndsWithoutAFault) {
+    struct Case {
+        const char *name;
+        uint32_t script;
+        uint32_t callback;
+        int32_t seek;
+        int texts;
+    };
+    const std::vector<Case> cases = {
+        {"intro", gv::g_introMovieScript.addr, FR_IntroMovieCallback.address, 0, 2},
+        {"birth", gv::g_birthMovieScript.addr, FR_BirthMovieCallback.address, 1000, 44},
+    };
+    const uint32_t port = new_block(WindowPort::kSize);
+    const uint32_t out = new_block(4);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int texts_before = count("DrawTextInRect");
+        ASSERT_EQ(call_c(kSite, CreateSequencePlayer, port, int32_t{0}, int16_t{0}, c.script,
+                         c.callback, out),
+                  0);
+        const SequencePlayer p{mem_rd32(out)};
+        EXPECT_EQ(p.endTick(), end_tick(c.name));
+        call_c(kSite, SeekSequence, p.addr, c.seek);
+        // One timer tick of the clock between calls.
+        int calls_left = 20000;
+        while (call_c(kSite, AdvanceMovie, p.addr) == 0 && --calls_left > 0)
+            run_clock_to(ticks_now() + 1);
+        EXPECT_GT(calls_left, 0);
+        EXPECT_EQ(count("DrawTextInRect") - texts_before, c.texts);
+        call_c(kSite, DestroySequencePlayer, p.addr);
+    }
+}
+
+}  // namespace about_test_cpp
