@@ -368,6 +368,54 @@ TEST_F(MovieTest, ShowTextDrawsAListStringOrTheVersionTextInColourP4Plus10) {
     EXPECT_EQ(args_of("CopyPortToWindow").size(), 1u);
 }
 
+// Where a text goes and which colours go with it: bit 0x100 shows its two
+// colours (cells p4 and p4 + 1) at once at the first tick, bit 0x200 draws
+// into the front port and 0x800 into the back one, each taking the two
+// colours into its table; otherwise the window is drawn in.
+TEST_F(MovieTest, ShowTextDrawsIntoTheWindowFrontOrBackWithItsTwoColours) {
+    struct Case {
+        uint16_t p3;
+        const char *target;
+        bool animates;
+    };
+    const std::vector<Case> cases = {
+        {0x001, "window", false}, {0x101, "window", true}, {0x201, "front", false},
+        {0x801, "back", false},   {0xA01, "front", false},  // front wins
+    };
+    string_list_doubles();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.p3);
+        const SequencePlayer p =
+            create({at_ticks(Op::ShowText, 0, 0, 137, 1, static_cast<int16_t>(c.p3), 300)});
+        const size_t before = calls().size();
+        advance(p, 1);
+        std::vector<std::string> seen;
+        for (size_t i = before; i < calls().size(); ++i) {
+            const GameCall &call = calls()[i];
+            const auto arg = [&](int k) { return std::to_string(call.args[k]); };
+            if (call.name == "SetCurrentPort" && call.args[0] == window_port)
+                seen.push_back("window");
+            if (call.name == "SetGrPort")
+                seen.push_back(call.args[0] == p.front().addr ? "front" : "back");
+            if (call.name == "AnimatePortPalette")
+                seen.push_back("animate " + arg(0) + " " + arg(1) + " " + arg(2) + " " + arg(3));
+            if (call.name == "CopyPaletteEntries")
+                seen.push_back("colours " + arg(0) + " " + arg(1) + " " + arg(3) + " " + arg(4));
+            if (call.name == "DrawTextInRect") seen.push_back("text " + arg(2) + " " + arg(3));
+        }
+        const std::string copy = std::to_string(p.paletteCopy());
+        std::vector<std::string> want = {"window"};  // every eighth tick, tick 0 too
+        // The low byte of p4 names the colours shown at once.
+        if (c.animates)
+            want.push_back("animate " + std::to_string(window_port) + " " + copy + " 44 2");
+        want.push_back(c.target);
+        if (std::string(c.target) != "window") want.push_back("colours " + copy + " 300 300 2");
+        want.push_back("text " + std::to_string(c.p3) + " 310");
+        EXPECT_EQ(seen, want);
+        call_c(kSite, DestroySequencePlayer, p.addr);
+    }
+}
+
 TEST_F(MovieTest, SwapAndShowShowsFromTheOriginAndAppliesColoursOnlyWithP3One) {
     for (int16_t p3 : {int16_t{0}, int16_t{1}}) {
         SCOPED_TRACE(p3);
