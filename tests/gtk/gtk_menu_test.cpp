@@ -4,8 +4,11 @@
 // answers the name typed into it.
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_input.h"
 #include "platform/host/host_menu.h"
+#include "platform/host/host_present.h"
 #include "platform/host/host_script.h"
 #include "platform/host/host_time.h"
 #include "platform/host/host_window.h"
@@ -183,6 +187,74 @@ TEST_F(GtkMenu, TheFileNameDialogAnswersTheTypedName) {
     EXPECT_EQ(host_choose_file(1, "", "SAV", out), 1);
     EXPECT_STREQ(out, "ZANOV3.SAV");
     EXPECT_EQ(g_host_box, 0);
+}
+
+// Relative luminance of an sRGB colour and the contrast ratio of two, as the
+// accessibility guidelines define them.
+double luminance(uint32_t rgb) {
+    double sum = 0;
+    const double weight[3] = {0.2126, 0.7152, 0.0722};
+    for (int c = 0; c < 3; ++c) {
+        const double v = ((rgb >> (16 - 8 * c)) & 0xFF) / 255.0;
+        sum += weight[c] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+double contrast(uint32_t a, uint32_t b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// As a person sees the window (run again with GTK_THEME=Adwaita:dark): the
+// menu bar's text stands out from the bar's background, while the view below
+// it stays black.
+TEST_F(GtkMenu, TheMenuBarIsReadableAndTheViewStaysBlack) {
+    ZAN_REQUIRE_PROGRAM("import", "imagemagick");
+    host_set_menu_source(&kSource);
+    host_set_game_hooks(&kGame);
+    host_install_pump_steps();
+    ASSERT_EQ(hm_create_window(0, 800, 600, 0), 0);
+    int x = 0, y = 0;
+    ASSERT_TRUE(pump_until([&] { return gtk_backend_menu_item_center("Game", &x, &y); }));
+    const uint64_t before = gtk_backend_draws();
+    host_show(0, 0, g_vw, g_vh, nullptr, 0, 0);
+    ASSERT_TRUE(pump_until([&] { return gtk_backend_draws() > before; }));
+    gdk_display_sync(gdk_display_get_default());
+
+    GtkWidget *win = static_cast<GtkWidget *>(hm_window());
+    const int scale = gtk_widget_get_scale_factor(win);
+    const int width = gtk_widget_get_allocated_width(win) * scale;
+    const int height = gtk_widget_get_allocated_height(win) * scale;
+    const int bar =
+        gtk_widget_get_allocated_height(static_cast<GtkWidget *>(gtk_backend_menu_slot())) * scale;
+    ASSERT_GT(bar, 0);
+    TempDir dir;
+    std::string out;
+    ASSERT_TRUE(zan_command_output("import -window " + std::to_string(gtk_backend_xid()) +
+                                       " -depth 8 rgb:'" + dir.at("shot.rgb") + "'",
+                                   &out));
+    const std::string rgb = dir.read("shot.rgb");
+    ASSERT_EQ(rgb.size(), static_cast<size_t>(width) * height * 3);
+    const auto pixel = [&](int px, int py) {
+        const size_t i = (static_cast<size_t>(py) * width + px) * 3;
+        return static_cast<uint32_t>(static_cast<uint8_t>(rgb[i]) << 16 |
+                                     static_cast<uint8_t>(rgb[i + 1]) << 8 |
+                                     static_cast<uint8_t>(rgb[i + 2]));
+    };
+    // The bar's background is its commonest colour; the text's is the one
+    // farthest from it (the cores of the letters).
+    std::map<uint32_t, int> seen;
+    for (int py = 0; py < bar; ++py)
+        for (int px = 0; px < width; ++px) ++seen[pixel(px, py)];
+    const uint32_t background = std::max_element(seen.begin(), seen.end(), [](auto &a, auto &b) {
+                                    return a.second < b.second;
+                                })->first;
+    double best = 1;
+    for (const auto &[colour, count] : seen) best = std::max(best, contrast(colour, background));
+    EXPECT_GE(best, 4.5) << "background " << std::hex << background;
+    for (int py = bar; py < height; ++py)
+        for (int px = 0; px < width; ++px)
+            ASSERT_EQ(pixel(px, py), 0u) << "view pixel " << px << "," << py - bar;
 }
 
 }  // namespace gtk_menu_test
