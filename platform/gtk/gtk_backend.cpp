@@ -53,9 +53,9 @@ int alert(const HostAlert &a) {
     GtkMessageType type = GTK_MESSAGE_INFO;
     if (a.style == AlertStyle::Warning) type = GTK_MESSAGE_WARNING;
     if (a.style == AlertStyle::Critical) type = GTK_MESSAGE_ERROR;
-    GtkWindow *parent = gtkw::window() ? GTK_WINDOW(gtkw::window()) : nullptr;
-    GtkWidget *d = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s",
+    GtkWidget *d = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s",
                                           a.headline ? a.headline : "");
+    gtkw::place_dialog(d);
     if (a.body && *a.body)
         gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(d), "%s", a.body);
     gtk_window_set_title(GTK_WINDOW(d), kWindowTitle);

@@ -15,11 +15,8 @@ namespace {
 constexpr int kOk = 0, kCancel = 1, kFolder = 2;
 GtkWidget *g_running = nullptr;
 
-GtkWindow *parent() {
-    return gtkw::window() ? GTK_WINDOW(gtkw::window()) : nullptr;
-}
-
 int run(GtkWidget *d) {
+    gtkw::place_dialog(d);
     g_running = d;
     const int r = gtk_dialog_run(GTK_DIALOG(d));
     g_running = nullptr;
@@ -37,7 +34,7 @@ bool copy_out(const char *text, char *out, size_t size) {
 // An alert with an editable combo box of the names, which completes what is
 // typed; Return chooses OK.
 bool name_dialog(const HostNameDialog &dialog, char *out, size_t size) {
-    GtkWidget *d = gtk_message_dialog_new(parent(), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+    GtkWidget *d = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
                                           GTK_BUTTONS_NONE, "%s", dialog.headline);
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(d), "%s", dialog.body);
     gtk_window_set_title(GTK_WINDOW(d), kWindowTitle);
@@ -79,12 +76,11 @@ bool name_dialog(const HostNameDialog &dialog, char *out, size_t size) {
 // button chooses the folder: the selected one, else the one shown.
 int pick(const char *message, char *out, size_t size, bool *fits) {
     GtkWidget *d =
-        gtk_file_chooser_dialog_new(message, parent(), GTK_FILE_CHOOSER_ACTION_OPEN, "Cancel",
+        gtk_file_chooser_dialog_new(message, nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "Cancel",
                                     kCancel, "Choose Folder", kFolder, "Choose", kOk, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(d), kOk);
     gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(d), FALSE);
-    gtk_window_present(GTK_WINDOW(d));
-    const int r = run(d);
+    const int r = run(d);  // placed there, before it is shown
     char *path = nullptr;
     if (r == kOk || r == kFolder) {
         path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(d));

@@ -236,6 +236,12 @@ GtkWidget *window() {
     return g.win;
 }
 
+void place_dialog(GtkWidget *dialog) {
+    GtkWindow *d = GTK_WINDOW(dialog);
+    gtk_window_set_transient_for(d, g.win ? GTK_WINDOW(g.win) : nullptr);
+    gtk_window_set_position(d, g.win ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+}
+
 GtkWidget *menu_slot() {
     return g.menu_slot;
 }

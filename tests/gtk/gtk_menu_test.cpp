@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/gtk/gtk_backend.h"
+#include "platform/host/host.h"
 #include "platform/host/host_backend.h"
 #include "platform/host/host_dialogs.h"
 #include "platform/host/host_files.h"
@@ -25,6 +26,11 @@
 #include "tests/support/oracle.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zan_test.h"
+
+// Last: Xlib's macros (None, Bool, Status) would clash with names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gdk/gdkx.h>
 
 namespace gtk_menu_test {
 
@@ -255,6 +261,133 @@ TEST_F(GtkMenu, TheMenuBarIsReadableAndTheViewStaysBlack) {
     for (int py = bar; py < height; ++py)
         for (int px = 0; px < width; ++px)
             ASSERT_EQ(pixel(px, py), 0u) << "view pixel " << px << "," << py - bar;
+}
+
+// The labels of a menu shell's items; a submenu's title never has a check box.
+std::vector<std::string> labels_of(GtkWidget *shell) {
+    std::vector<std::string> out;
+    GList *children = gtk_container_get_children(GTK_CONTAINER(shell));
+    for (GList *l = children; l; l = l->next) {
+        GtkWidget *w = GTK_WIDGET(l->data);
+        if (!GTK_IS_MENU_ITEM(w) || GTK_IS_SEPARATOR_MENU_ITEM(w)) continue;
+        const char *got = gtk_menu_item_get_label(GTK_MENU_ITEM(w));
+        const std::string label = got ? got : "";
+        out.push_back(label);
+        if (GtkWidget *sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(w))) {
+            EXPECT_FALSE(GTK_IS_CHECK_MENU_ITEM(w)) << label << " has a check box";
+            for (const std::string &inner : labels_of(sub)) out.push_back(label + "/" + inner);
+        } else if (label == "CRT Scanlines") {
+            EXPECT_TRUE(GTK_IS_CHECK_MENU_ITEM(w));  // an item that toggles keeps its mark
+        }
+    }
+    g_list_free(children);
+    return out;
+}
+
+TEST_F(GtkMenu, TheMenusFollowLinuxConventions) {
+    ZAN_REQUIRE_PROGRAM("xdotool", "xdotool");
+    ASSERT_EQ(hm_create_window(0, 800, 600, 0), 0);
+    GList *slot = gtk_container_get_children(GTK_CONTAINER(gtk_backend_menu_slot()));
+    ASSERT_TRUE(slot && GTK_IS_MENU_BAR(slot->data));
+    const std::vector<std::string> all = labels_of(GTK_WIDGET(slot->data));
+    g_list_free(slot);
+    const auto has = [&](const char *label) {
+        return std::find(all.begin(), all.end(), label) != all.end();
+    };
+    EXPECT_TRUE(has("zan64/Display/CRT Scanlines"));
+    EXPECT_TRUE(has("zan64/Hide zan64"));
+    EXPECT_FALSE(has("zan64/Hide Others"));
+    EXPECT_FALSE(has("zan64/Show All"));
+
+    // F11 asks for full screen, as in other Linux programs.
+    ASSERT_EQ(hm_fullscreen(), 0);
+    const std::string cmd =
+        "xdotool windowfocus --sync " + std::to_string(gtk_backend_xid()) + " key F11";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_TRUE(pump_until([] { return hm_fullscreen() != 0; }));
+}
+
+// What the dialog on screen showed: its transient-for hint and whether its
+// centre is the main window's (no window manager moves it: this is the
+// position it asked for).
+struct DialogSeen {
+    bool shown = false;
+    unsigned long transient_for = 0;
+    int dx = 0, dy = 0;  // dialog centre minus window centre
+};
+DialogSeen g_seen;
+
+gboolean look_and_cancel(gpointer) {
+    GList *all = gtk_window_list_toplevels();
+    GtkWidget *dialog = nullptr;
+    for (GList *w = all; w; w = w->next)
+        if (GTK_IS_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+            dialog = GTK_WIDGET(w->data);
+    g_list_free(all);
+    // Looked at one tick after it appeared, once its requests reached the server.
+    static GtkWidget *appeared = nullptr;
+    if (!dialog || dialog != appeared) {
+        appeared = dialog;
+        return G_SOURCE_CONTINUE;
+    }
+    appeared = nullptr;
+    gdk_display_sync(gdk_display_get_default());
+    GdkWindow *dw = gtk_widget_get_window(dialog);
+    GdkWindow *mw = gtk_widget_get_window(static_cast<GtkWidget *>(hm_window()));
+    Window parent = 0;
+    if (XGetTransientForHint(GDK_WINDOW_XDISPLAY(dw), GDK_WINDOW_XID(dw), &parent))
+        g_seen.transient_for = parent;
+    int dx, dy, mx, my;
+    gdk_window_get_origin(dw, &dx, &dy);
+    gdk_window_get_origin(mw, &mx, &my);
+    g_seen.dx = (dx + gdk_window_get_width(dw) / 2) - (mx + gdk_window_get_width(mw) / 2);
+    g_seen.dy = (dy + gdk_window_get_height(dw) / 2) - (my + gdk_window_get_height(mw) / 2);
+    g_seen.shown = true;
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
+    return G_SOURCE_REMOVE;
+}
+
+TEST_F(GtkMenu, DialogsAreTransientForTheWindowAndCentredOnIt) {
+    TempDir dir;
+    ASSERT_EQ(hm_set_datadir(dir.path().c_str()), 0);
+    // Placed off the screen's centre, so that centring on the screen shows;
+    // large enough for the file chooser's own size.
+    ASSERT_EQ(hm_create_window(0, 1400, 1000, 0), 0);
+    gtk_window_move(GTK_WINDOW(hm_window()), 40, 30);
+    pump_until([] {
+        int x = 0, y = 0;
+        gtk_window_get_position(GTK_WINDOW(hm_window()), &x, &y);
+        return x == 40 && y == 30;
+    });
+    struct Case {
+        const char *what;
+        std::function<void()> show;
+    };
+    const Case cases[] = {
+        {"alert", [] { hm_message_box("Keep going?", "Zanovia 64bit", 0x24); }},
+        {"about box", [] { hm_menu_choose(*hm_item(10)); }},
+        {"file name",
+         [] {
+             char out[13] = "";
+             host_choose_file(1, "", "SAV", out);
+         }},
+        {"folder choice",
+         [] {
+             char out[1024] = "";
+             hm_pick("Where is it?", 1, out, sizeof out);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_seen = {};
+        const guint source = g_timeout_add(50, look_and_cancel, nullptr);
+        c.show();
+        if (!g_seen.shown) g_source_remove(source);
+        ASSERT_TRUE(g_seen.shown);
+        EXPECT_EQ(g_seen.transient_for, gtk_backend_xid());
+        EXPECT_LE(std::abs(g_seen.dx), 2);
+        EXPECT_LE(std::abs(g_seen.dy), 2);
+    }
 }
 
 }  // namespace gtk_menu_test
