@@ -31,10 +31,10 @@ bool g_app_ready = false;
 // always ready cannot keep the game from running.
 constexpr int kPumpBatch = 1024;
 
-// A log-out or `kill` asks the application to end; like the close button it
-// goes through the exit request, which may refuse.
+// A log-out, `kill` or Ctrl+C ends the program whatever is on screen: a
+// dialog shown closes as cancelled first.
 gboolean on_terminate(gpointer) {
-    hm_notice(HostNotice::ShouldTerminate);
+    if (!gtkd::end_during_dialog()) hm_notice(HostNotice::ShouldTerminate);
     return G_SOURCE_CONTINUE;
 }
 
@@ -43,6 +43,7 @@ void init_app() {
     g_app_ready = true;
     g_unix_signal_add(SIGTERM, on_terminate, nullptr);
     g_unix_signal_add(SIGHUP, on_terminate, nullptr);
+    g_unix_signal_add(SIGINT, on_terminate, nullptr);
 }
 
 void activate() {
@@ -62,7 +63,7 @@ int alert(const HostAlert &a) {
     for (int i = 0; i < a.button_count; ++i) gtk_dialog_add_button(GTK_DIALOG(d), a.buttons[i], i);
     gtk_dialog_set_default_response(GTK_DIALOG(d), 0);
     gtk_window_present(GTK_WINDOW(d));
-    const int response = gtk_dialog_run(GTK_DIALOG(d));
+    const int response = gtkd::run(d);
     gtk_widget_destroy(d);
     // Closing the alert (Escape, the close button) answers no button.
     return response >= 0 && response < a.button_count ? response : -1;

@@ -14,14 +14,7 @@ namespace {
 
 constexpr int kOk = 0, kCancel = 1, kFolder = 2;
 GtkWidget *g_running = nullptr;
-
-int run(GtkWidget *d) {
-    gtkw::place_dialog(d);
-    g_running = d;
-    const int r = gtk_dialog_run(GTK_DIALOG(d));
-    g_running = nullptr;
-    return r;
-}
+bool g_ending = false;  // the program was asked to end while a dialog ran
 
 bool copy_out(const char *text, char *out, size_t size) {
     const size_t n = std::strlen(text);
@@ -102,6 +95,29 @@ void beep() {
 
 void sleep(double seconds) {
     if (seconds > 0) g_usleep(static_cast<gulong>(seconds * 1e6));
+}
+
+int run(GtkWidget *d) {
+    gtkw::place_dialog(d);
+    GtkWidget *outer = g_running;
+    g_running = d;
+    const int r = g_ending ? GTK_RESPONSE_DELETE_EVENT : gtk_dialog_run(GTK_DIALOG(d));
+    g_running = outer;
+    if (g_ending) {
+        gtk_widget_destroy(d);
+        if (outer)
+            gtk_dialog_response(GTK_DIALOG(outer), GTK_RESPONSE_DELETE_EVENT);
+        else
+            hm_notice(HostNotice::ShouldTerminate);
+    }
+    return r;
+}
+
+bool end_during_dialog() {
+    if (!g_running) return false;
+    g_ending = true;
+    gtk_dialog_response(GTK_DIALOG(g_running), GTK_RESPONSE_DELETE_EVENT);
+    return true;
 }
 
 GtkWidget *running() {

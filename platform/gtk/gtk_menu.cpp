@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/gtk/gtk_dialogs.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/host/host_backend.h"
 #include "platform/host/host_menu.h"
@@ -294,7 +295,7 @@ void about(const char *headline, const char *notice, const char *link) {
     gtk_box_pack_start(GTK_BOX(box), scroll, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(area), box, TRUE, TRUE, 0);
     gtk_widget_show_all(box);
-    gtk_dialog_run(GTK_DIALOG(d));
+    gtkd::run(d);
     gtk_widget_destroy(d);
 }
 
