@@ -104,11 +104,14 @@ int run(GtkWidget *d) {
     const int r = g_ending ? GTK_RESPONSE_DELETE_EVENT : gtk_dialog_run(GTK_DIALOG(d));
     g_running = outer;
     if (g_ending) {
-        gtk_widget_destroy(d);
-        if (outer)
+        // A dialog shown over another closes that one too; the last to close
+        // ends the program (the caller's own destroy never comes).
+        if (outer) {
             gtk_dialog_response(GTK_DIALOG(outer), GTK_RESPONSE_DELETE_EVENT);
-        else
+        } else {
+            gtk_widget_destroy(d);
             hm_notice(HostNotice::ShouldTerminate);
+        }
     }
     return r;
 }

@@ -109,6 +109,9 @@ TEST(Signals, ASignalDuringAStartUpDialogEndsTheProgramAtOnce) {
                                         std::string("DISPLAY=") + std::getenv("DISPLAY"),
                                         "GDK_BACKEND=x11",
                                         "NO_AT_BRIDGE=1"};
+        // The sanitizer build's settings (GTK's own allocations live until the end).
+        if (const char *asan = std::getenv("ASAN_OPTIONS"))
+            env.push_back(std::string("ASAN_OPTIONS=") + asan);
         if (const char *auth = std::getenv("XAUTHORITY"))
             env.push_back(std::string("XAUTHORITY=") + auth);
         Running run(ZAN64_SYNTHETIC_BIN, {"--data", dir.at("game"), "--music-sfx", "none"}, env);
