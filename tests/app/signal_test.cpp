@@ -62,10 +62,10 @@ struct Running {
         }
         return -1;
     }
-    // The X window it shows now (its dialog), other than `not`; "" after 20 s
+    // The X window it shows now (its dialog), other than `not`; "" after 30 s
     // (a first start on a loaded machine is slow).
     std::string shown(const std::string &not_this = "") const {
-        const auto give_up = Clock::now() + std::chrono::seconds(20);
+        const auto give_up = Clock::now() + std::chrono::seconds(30);
         while (Clock::now() < give_up) {
             std::string out;
             if (zan_command_output(
