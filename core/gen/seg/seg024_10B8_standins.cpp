@@ -20,10 +20,6 @@ int16_t LoadPictureToPortBitmap(uint32_t, int16_t, int16_t, uint32_t) {
     disp_not_ported(0x10B80E00, "LoadPictureToPortBitmap");
 }
 
-void GR_PortDataToBitmap(uint32_t, uint32_t, int16_t) {
-    disp_not_ported(0x10B80E36, "GR_PortDataToBitmap");
-}
-
 int16_t ConfirmDiskSpaceForArtworkConversion(uint32_t) {
     disp_not_ported(0x10B8F000, "ConfirmDiskSpaceForArtworkConversion");
 }
@@ -34,14 +30,6 @@ void DrawConversionProgressBar(uint32_t, uint32_t, uint32_t, int16_t, int16_t, u
 
 int16_t FindGodPaletteIndexForRGB(uint32_t, uint32_t) {
     disp_not_ported(0x10B8F080, "FindGodPaletteIndexForRGB");
-}
-
-uint16_t LoadGifPicture(uint32_t, int16_t, uint32_t, int16_t, uint32_t, uint32_t) {
-    disp_not_ported(0x10B8F0C0, "LoadGifPicture");
-}
-
-int16_t PicDecompress(uint32_t, uint32_t, int16_t, int16_t, int16_t, int16_t, int16_t, uint32_t) {
-    disp_not_ported(0x10B8F100, "PicDecompress");
 }
 
 void PreconvertPicture(uint32_t, int16_t) {
