@@ -389,7 +389,7 @@ int16_t OpenResFile(uint32_t site, uint32_t name) {
     const uint32_t map = g_resFileImage.get();
     const int32_t map_offset = static_cast<int32_t>(r.mapOffset().get());
     const int32_t data_area = static_cast<int32_t>(r.dataOffset().get());
-    for (uint32_t t = 0; t < uint32_t{types_less_one} + 1; ++t) {
+    for (uint16_t t = 0; t < u16(types_less_one + 1); ++t) {
         stmt(st(FR_OpenResFile, 26));
         for (int16_t i = 0; i < kTypeCodeBytes; ++i) {
             code.field<uint8_t>(static_cast<uint32_t>(i)) = hp_rd8(g_resReadCursor, i);
@@ -410,7 +410,7 @@ int16_t OpenResFile(uint32_t site, uint32_t name) {
         g_resReadCursor = hp_add(map, map_offset + type_list + ref_list);
         stmt(st(FR_OpenResFile, 32));
         const uint32_t tp = lock(after(st(FR_OpenResFile, 32)), type);
-        for (uint32_t k = 0; k < uint32_t{refs_less_one} + 1; ++k) {
+        for (uint16_t k = 0; k < u16(refs_less_one + 1); ++k) {
             stmt(st(FR_OpenResFile, 33));
             const uint16_t entry =
                 call_c(after(st(FR_OpenResFile, 33), FR_NewResource), NewResource, tp);
@@ -509,7 +509,7 @@ int16_t OpenResFileStdio(uint32_t site, uint32_t name) {
         word(after(st(FR_OpenResFileStdio, 13), FR_ReadBEWordFromStream));
     const int32_t map_offset = static_cast<int32_t>(r.mapOffset().get());
     const int32_t data_area = static_cast<int32_t>(r.dataOffset().get());
-    for (uint32_t t = 0; t < uint32_t{types_less_one} + 1; ++t) {
+    for (uint16_t t = 0; t < u16(types_less_one + 1); ++t) {
         for (int16_t i = 0; i < kTypeCodeBytes; ++i) {
             stmt(st(FR_OpenResFileStdio, 14));
             code.field<uint8_t>(static_cast<uint32_t>(i)) =
@@ -530,7 +530,7 @@ int16_t OpenResFileStdio(uint32_t site, uint32_t name) {
                static_cast<int32_t>(map_offset + type_list + ref_list), kSeekSet);
         stmt(st(FR_OpenResFileStdio, 20));
         const uint32_t tp = lock(after(st(FR_OpenResFileStdio, 20)), type);
-        for (uint32_t k = 0; k < uint32_t{refs_less_one} + 1; ++k) {
+        for (uint16_t k = 0; k < u16(refs_less_one + 1); ++k) {
             stmt(st(FR_OpenResFileStdio, 21));
             const uint16_t entry =
                 call_c(after(st(FR_OpenResFileStdio, 21), FR_NewResource), NewResource, tp);
