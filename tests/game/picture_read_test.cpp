@@ -72,7 +72,7 @@ TEST_F(PictureReadTest, TheMasterPaletteSearchGivesTheFirstEntryOfTheColour) {
         uint32_t rgb;
         int16_t want;
     };
-    const Case cases[] = {{0x00FF0000, 10}, {0x00FA0205, 15}, {0x00010203, 0}, {0x00F0080F, 25}};
+    const Case cases[] = {{0x00FF0000, 10}, {0x00FA0205, 15}, {0x00010203, 0}, {0x00F0070F, 25}};
     for (const Case &c : cases) {
         EXPECT_EQ(call_c(kSite, FindGodPaletteIndexForRGB, c.rgb), c.want) << std::hex << c.rgb;
         EXPECT_EQ(call_pascal(kSite, API_GlobalUnlock, h), 0) << "the block is left unlocked";
@@ -128,7 +128,9 @@ TEST_F(PictureReadTest, AConvertedFileIsReadOnlyWithAWholeHeaderAndALengthThatFi
         const uint32_t header = block_with(std::vector<uint8_t>(8, 0));
         const uint16_t h = call_c(kSite, ReadConvertedPictureFile, int16_t{77}, header);
         EXPECT_EQ(h != 0, c.read);
-        if (c.read) EXPECT_EQ(block_bytes(h), (std::vector<uint8_t>{7, 7, 8, 8, 9, 9, 0, 0, 0}));
+        if (c.read) {
+            EXPECT_EQ(block_bytes(h, 9), (std::vector<uint8_t>{7, 7, 8, 8, 9, 9, 0, 0, 0}));
+        }
         remove_file("P77.ZC");
     }
     EXPECT_EQ(calls_of("RLLDecode").size(), 1u);

@@ -42,7 +42,11 @@ class PictureTest : public ResourceTest {
         for (int i = 0; i < 4; ++i) l.rect[i] = static_cast<int16_t>(mem_rd16(fp_add(rect, 2 * i)));
         l.count = static_cast<int16_t>(mem_rd16(count));
         for (int i = 0; i < 1024; ++i) l.table.push_back(mem_rd8(fp_add(table, i)));
-        if (l.handle != 0) l.pixels = block_bytes(l.handle);
+        if (l.handle != 0) {
+            const uint32_t w = mem_rd16(fp_add(rect, 4));
+            const uint32_t h = mem_rd16(fp_add(rect, 6));
+            l.pixels = block_bytes(l.handle, w * h + 5);
+        }
         return l;
     }
     // A resource file of pictures by id, indexed.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "rt/rt_stream.h"
 #include "tests/fixtures/game_data/resources.h"
 #include "tests/fixtures/game_folder.h"
 #include "tests/fixtures/rsc_writer.h"

@@ -31,8 +31,9 @@ uint32_t ResourceTest::text(const std::string &s) {
     return block_with(std::vector<uint8_t>(s.begin(), s.end()));
 }
 
-std::vector<uint8_t> ResourceTest::block_bytes(uint16_t handle) {
-    const uint32_t n = call_pascal(kSite, API_GlobalSize, handle);
+std::vector<uint8_t> ResourceTest::block_bytes(uint16_t handle, uint32_t want) {
+    const uint32_t size = call_pascal(kSite, API_GlobalSize, handle);
+    const uint32_t n = want < size ? want : size;
     const uint32_t p = call_pascal(kSite, API_GlobalLock, handle);
     std::vector<uint8_t> v(n);
     for (uint32_t i = 0; i < n; ++i) v[i] = hp_rd8(p, static_cast<int32_t>(i));
@@ -132,5 +133,5 @@ std::vector<uint8_t> ResourceTest::get_resource(const char *type, uint16_t id, u
     const uint16_t h = call_c(kSite, GetResource, text(std::string(type, 4)), int16_t(id));
     if (handle != nullptr) *handle = h;
     if (h == 0) return {};
-    return block_bytes(h);
+    return block_bytes(h, ResEntry{vm_addr(vm_handle_to_sel(entry_of(type, id)), 0)}.dataLength());
 }

@@ -26,8 +26,9 @@ class ResourceTest : public GameTest {
     // zero follows them).
     uint32_t block_with(const std::vector<uint8_t> &bytes);
     uint32_t text(const std::string &s);
-    // The bytes of a global block by handle.
-    std::vector<uint8_t> block_bytes(uint16_t handle);
+    // The first n bytes of a global block by handle (all its bytes when n is
+    // not given: its size rounded up as the global heap rounds it).
+    std::vector<uint8_t> block_bytes(uint16_t handle, uint32_t n = UINT32_MAX);
     // Writes a file into the game folder (replacing one of the same name).
     void put_file(const std::string &name, const std::vector<uint8_t> &bytes);
     void remove_file(const std::string &name);
@@ -57,7 +58,8 @@ class ResourceTest : public GameTest {
     // The entry handle of the first entry of a type with that id, or 0.
     static uint16_t entry_of(const char *type, uint16_t id);
 
-    // A resource by type code and id, through GetResource: its bytes (empty
-    // when GetResource gives 0); the handle goes to *handle when asked.
+    // A resource by type code and id, through GetResource: the data length
+    // of its bytes (empty when GetResource gives 0); the handle goes to
+    // *handle when asked.
     std::vector<uint8_t> get_resource(const char *type, uint16_t id, uint16_t *handle = nullptr);
 };
