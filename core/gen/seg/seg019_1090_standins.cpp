@@ -2,36 +2,47 @@
 //
 // Stand-ins for the functions of segment 19 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg019_1090.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-int16_t PushPalette(uint32_t) {
-    disp_not_ported(0x1090015E, "PushPalette");
+int16_t PushPalette(uint32_t site) {
+    const uint32_t answer = game_standin(FR_PushPalette, site, nullptr, 0);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t PopPalette(uint32_t) {
-    disp_not_ported(0x109002D2, "PopPalette");
+int16_t PopPalette(uint32_t site) {
+    const uint32_t answer = game_standin(FR_PopPalette, site, nullptr, 0);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void SetGodPaletteEntries(uint32_t, uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x10900376, "SetGodPaletteEntries");
+void SetGodPaletteEntries(uint32_t site, uint32_t entries, int16_t sourceStart, int16_t count,
+                          int16_t first) {
+    const uint32_t args[] = {entries, static_cast<uint16_t>(sourceStart),
+                             static_cast<uint16_t>(count), static_cast<uint16_t>(first)};
+    game_standin(FR_SetGodPaletteEntries, site, args, 4);
 }
 
-void FreeGodPalette(uint32_t) {
-    disp_not_ported(0x1090F000, "FreeGodPalette");
+void FreeGodPalette(uint32_t site) {
+    game_standin(FR_FreeGodPalette, site, nullptr, 0);
 }
 
-uint32_t GetColorIndexRGB(uint32_t, int16_t) {
-    disp_not_ported(0x1090F040, "GetColorIndexRGB");
+uint32_t GetColorIndexRGB(uint32_t site, int16_t index) {
+    const uint32_t args[] = {static_cast<uint16_t>(index)};
+    const uint32_t answer = game_standin(FR_GetColorIndexRGB, site, args, 1);
+    return dxax(answer);
 }
 
-void InitGodPalette(uint32_t) {
-    disp_not_ported(0x1090F080, "InitGodPalette");
+void InitGodPalette(uint32_t site) {
+    game_standin(FR_InitGodPalette, site, nullptr, 0);
 }
 
-void SetGodPaletteFromHandle(uint32_t, uint16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x1090F0C0, "SetGodPaletteFromHandle");
+void SetGodPaletteFromHandle(uint32_t site, uint16_t entries, int16_t sourceStart, int16_t first,
+                             int16_t count) {
+    const uint32_t args[] = {entries, static_cast<uint16_t>(sourceStart),
+                             static_cast<uint16_t>(first), static_cast<uint16_t>(count)};
+    game_standin(FR_SetGodPaletteFromHandle, site, args, 4);
 }

@@ -2,16 +2,21 @@
 //
 // Stand-ins for the functions of segment 64 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg064_11F8.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-uint32_t GetIndCString(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11F80080, "GetIndCString");
+uint32_t GetIndCString(uint32_t site, int16_t list, int16_t n) {
+    const uint32_t args[] = {static_cast<uint16_t>(list), static_cast<uint16_t>(n)};
+    const uint32_t answer = game_standin(FR_GetIndCString, site, args, 2);
+    return dxax(answer);
 }
 
-int16_t CompareCStrPtrsNoCase(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x11F801AF, "CompareCStrPtrsNoCase");
+int16_t CompareCStrPtrsNoCase(uint32_t site, uint32_t first, uint32_t second) {
+    const uint32_t args[] = {first, second};
+    const uint32_t answer = game_standin(FR_CompareCStrPtrsNoCase, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }

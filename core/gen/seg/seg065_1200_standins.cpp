@@ -2,40 +2,54 @@
 //
 // Stand-ins for the functions of segment 65 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg065_1200.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void SetUnusedFarPtr_B398(uint32_t, uint32_t) {
-    disp_not_ported(0x12000000, "SetUnusedFarPtr_B398");
+void SetUnusedFarPtr_B398(uint32_t site, uint32_t value) {
+    const uint32_t args[] = {value};
+    game_standin(FR_SetUnusedFarPtr_B398, site, args, 1);
 }
 
-void AnimatePaletteFromGrPort(uint32_t, uint32_t, uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x12000116, "AnimatePaletteFromGrPort");
+void AnimatePaletteFromGrPort(uint32_t site, uint32_t windowPort, uint32_t grPort, int16_t first,
+                              int16_t count) {
+    const uint32_t args[] = {windowPort, grPort, static_cast<uint16_t>(first),
+                             static_cast<uint16_t>(count)};
+    game_standin(FR_AnimatePaletteFromGrPort, site, args, 4);
 }
 
-void EmptyPortStub_1200_014E(uint32_t, uint32_t) {
-    disp_not_ported(0x1200014E, "EmptyPortStub_1200_014E");
+void EmptyPortStub_1200_014E(uint32_t site, uint32_t port) {
+    const uint32_t args[] = {port};
+    game_standin(FR_EmptyPortStub_1200_014E, site, args, 1);
 }
 
-void AnimatePortPalette(uint32_t, uint32_t, uint16_t, int16_t, int16_t) {
-    disp_not_ported(0x1200F000, "AnimatePortPalette");
+void AnimatePortPalette(uint32_t site, uint32_t port, uint16_t table, int16_t first,
+                        int16_t count) {
+    const uint32_t args[] = {port, table, static_cast<uint16_t>(first),
+                             static_cast<uint16_t>(count)};
+    game_standin(FR_AnimatePortPalette, site, args, 4);
 }
 
-void EmptyStub_11E8_0296(uint32_t) {
-    disp_not_ported(0x1200F040, "EmptyStub_11E8_0296");
+void EmptyStub_11E8_0296(uint32_t site) {
+    game_standin(FR_EmptyStub_11E8_0296, site, nullptr, 0);
 }
 
-uint32_t GetIndPString(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x1200F080, "GetIndPString");
+uint32_t GetIndPString(uint32_t site, int16_t list, int16_t n) {
+    const uint32_t args[] = {static_cast<uint16_t>(list), static_cast<uint16_t>(n)};
+    const uint32_t answer = game_standin(FR_GetIndPString, site, args, 2);
+    return dxax(answer);
 }
 
-uint32_t PStrCat(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x1200F0C0, "PStrCat");
+uint32_t PStrCat(uint32_t site, uint32_t destination, uint32_t source) {
+    const uint32_t args[] = {destination, source};
+    const uint32_t answer = game_standin(FR_PStrCat, site, args, 2);
+    return dxax(answer);
 }
 
-void SetCursorAndMarkChanged(uint32_t, int16_t) {
-    disp_not_ported(0x1200F100, "SetCursorAndMarkChanged");
+void SetCursorAndMarkChanged(uint32_t site, int16_t id) {
+    const uint32_t args[] = {static_cast<uint16_t>(id)};
+    game_standin(FR_SetCursorAndMarkChanged, site, args, 1);
 }
