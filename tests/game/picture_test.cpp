@@ -358,3 +358,142 @@ TEST_F(PictureTest, AStringAcross64KiBOfOutputFollowsTheGamesRowArithmetic) {
 }
 
 }  // namespace
+
+namespace {
+
+// A port's bitmap from its pixel block, and picture reading into a port;
+// the port routines of others answer through doubles that make real bitmaps.
+class PortBitmapTest : public PictureTest {
+  protected:
+    void SetUp() override {
+        PictureTest::SetUp();
+        add_double("CreatePortBitmap", [](const uint32_t *a, int) {
+            const int16_t w = static_cast<int16_t>(a[2]);
+            const int16_t h = static_cast<int16_t>(a[3]);
+            const uint16_t bm =
+                call_pascal(kSite, API_CreateBitmap, w, h, uint16_t{1}, uint16_t{8}, 0u);
+            if (a[6] != 0)
+                call_pascal(kSite, API_SetBitmapBits, bm, uint32_t(w) * uint32_t(h), a[6]);
+            return uint32_t{bm};
+        });
+    }
+    // A port of w x h pixels whose pixel block holds the pattern, with a
+    // memory device context and an earlier bitmap selected into it.
+    uint32_t port_with(uint16_t w, uint16_t h, std::vector<uint8_t> *pattern) {
+        pattern->clear();
+        for (uint32_t i = 0; i < uint32_t{w} * h; ++i)
+            pattern->push_back(static_cast<uint8_t>(i * 7 + i / w));
+        const uint32_t px = block_with(*pattern);
+        const uint32_t port = block_with(std::vector<uint8_t>(GrPort::kSize, 0));
+        const GrPort p{port};
+        p.width() = static_cast<int16_t>(w);
+        p.height() = static_cast<int16_t>(h);
+        p.rowBytes() = static_cast<int16_t>(w);
+        p.pixels() = static_cast<uint16_t>(call_pascal(kSite, API_GlobalHandle, vm_sel(px)));
+        call_pascal(kSite, API_GlobalUnlock, p.pixels().get());
+        const uint16_t screen = call_pascal(kSite, API_GetDC, uint16_t{0});
+        p.dc() = call_pascal(kSite, API_CreateCompatibleDC, screen);
+        const uint16_t old = call_pascal(kSite, API_CreateBitmap, int16_t{2}, int16_t{2},
+                                         uint16_t{1}, uint16_t{8}, 0u);
+        call_pascal(kSite, API_SelectObject, p.dc().get(), old);
+        p.bitmap() = old;
+        return port;
+    }
+    // The rows of a bitmap whose rows are row_bytes long, cut to w pixels.
+    std::vector<uint8_t> bitmap_rows(uint16_t bm, uint16_t w, uint16_t h, uint16_t row_bytes) {
+        const uint32_t buf = block_with(std::vector<uint8_t>(size_t{row_bytes} * h, 0));
+        call_pascal(kSite, API_GetBitmapBits, bm, int32_t(row_bytes) * h, buf);
+        std::vector<uint8_t> v;
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x)
+                v.push_back(mem_rd8(fp_add(buf, int32_t(y * row_bytes + x))));
+        return v;
+    }
+};
+
+TEST_F(PortBitmapTest, ThePortsBitmapHoldsItsPixelsOnEveryPath) {
+    struct Case {
+        const char *what;
+        uint16_t w;
+        int16_t no_palette;
+        int16_t free_pixels;
+    };
+    const Case cases[] = {
+        {"even rows", 6, 0, 1},
+        {"odd rows without a palette: an even-row copy", 5, 1, 0},
+        {"odd rows with a palette: row by row", 5, 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_noPaletteDevice = c.no_palette;
+        std::vector<uint8_t> pattern;
+        const uint32_t port = port_with(c.w, 3, &pattern);
+        const GrPort p{port};
+        const uint16_t old = p.bitmap();
+        const uint16_t pixels = p.pixels();
+        call_c(kSite, GR_PortDataToBitmap, port, c.free_pixels);
+        ASSERT_NE(p.bitmap().get(), 0);
+        EXPECT_NE(p.bitmap().get(), old);
+        const uint16_t even = static_cast<uint16_t>(c.w + (c.w & 1));
+        EXPECT_EQ(bitmap_rows(p.bitmap(), c.w, 3, even), pattern);
+        EXPECT_EQ(p.pixels().get(), c.free_pixels ? 0 : pixels);
+        EXPECT_EQ(vm_handle_to_sel(pixels) != 0, c.free_pixels == 0);
+        EXPECT_EQ(std::vector<uint16_t>({mem_rd16(fp_add(port, 32)), mem_rd16(fp_add(port, 34)),
+                                         mem_rd16(fp_add(port, 36)), mem_rd16(fp_add(port, 38))}),
+                  (std::vector<uint16_t>{0, 0, c.w, 3}));
+    }
+}
+
+TEST_F(PortBitmapTest, APictureReadIntoAPortShowsItsCanvasInThePortsBitmap) {
+    ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
+    constexpr uint32_t kSavedPort = 0x1420'0ABC;
+    add_double("GetPort", [](const uint32_t *a, int) {
+        mem_wr32(a[0], kSavedPort);
+        return 0u;
+    });
+    add_double("SetCurrentPort");
+    // The port routine: the port gets the rectangle's size and a colour
+    // table of its own, which the picture's table replaces.
+    uint16_t own_table = 0;
+    add_double("GR_PortOpen", [&own_table](const uint32_t *a, int) {
+        const GrPort p{a[0]};
+        p.width() = static_cast<int16_t>(mem_rd16(fp_add(a[1], 4)));
+        p.height() = static_cast<int16_t>(mem_rd16(fp_add(a[1], 6)));
+        p.rowBytes() = p.width();
+        own_table = call_pascal(kSite, API_GlobalAlloc, uint16_t{0x42}, uint32_t{1024});
+        p.colorTable() = own_table;
+        return 0u;
+    });
+    const GamePictureSpec &spec = game_picture_catalogue().front();
+    std::vector<uint8_t> unused;
+    const uint32_t port = port_with(2, 2, &unused);
+    const GrPort p{port};
+    EXPECT_EQ(call_c(kSite, LoadPictureToPortBitmap, int16_t(spec.id), int16_t{16}, port), 0);
+    // The port routine and the current port, with the remembered port back.
+    std::vector<GameCall> open;
+    std::vector<GameCall> current;
+    for (const GameCall &c : calls()) {
+        if (c.name == "GR_PortOpen") open.push_back(c);
+        if (c.name == "SetCurrentPort") current.push_back(c);
+    }
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].args[0], port);
+    EXPECT_EQ(open[0].args[2], g_hGodPalette.get());
+    ASSERT_EQ(current.size(), 1u);
+    EXPECT_EQ(current[0].args[0], kSavedPort);
+    EXPECT_EQ(vm_handle_to_sel(own_table), 0) << "the port's own table is freed";
+    // The picture's table: its colours from cell 16.
+    const uint32_t table = vm_addr(vm_handle_to_sel(p.colorTable()), 0);
+    for (uint32_t k = 0; k < spec.colors; ++k) {
+        const auto c = picture_color(spec, k);
+        EXPECT_EQ(mem_rd8(fp_add(table, int32_t(4 * (16 + k)))), c[0]) << k;
+    }
+    // The port's bitmap: the canvas, each literal at colour index 16 + 10 + k.
+    std::vector<uint8_t> canvas;
+    for (uint32_t y = 0; y < spec.height; ++y)
+        for (uint32_t x = 0; x < spec.width; ++x)
+            canvas.push_back(uint8_t(26 + picture_code(spec, x, y)));
+    EXPECT_EQ(bitmap_rows(p.bitmap(), spec.width, spec.height, spec.width), canvas);
+}
+
+}  // namespace

@@ -90,7 +90,7 @@ std::vector<uint8_t> edge_file() {
 }
 
 TEST_F(ResourceIndexTest, TheStreamPathBuildsTheSameIndexAsTheImagePath) {
-    run_startup();
+    start_runtime();
     put_file("Edge.rsc", edge_file());
     const std::vector<std::string> names = {kGameResFiles[0], "Edge.rsc", kGameResFiles[3]};
     ASSERT_EQ(open_files(names), std::vector<int16_t>(3, 0));
@@ -140,7 +140,7 @@ TEST_F(ResourceIndexTest, BeforeAnyFileNothingIsFound) {
 }
 
 TEST_F(ResourceIndexTest, TheBigEndianReadersWeighBytesWithTheGameMultipliers) {
-    run_startup();
+    start_runtime();
     const std::vector<uint8_t> bytes = {0x80, 0x01, 0xFE, 0xFF};
     // The image readers: through a cursor that they advance.
     const uint32_t image = block_with(bytes);
@@ -174,6 +174,7 @@ TEST_F(ResourceIndexTest, NamedResourcesMatchIgnoringCaseAndTheFirstCharacter) {
                                     {"Nm#1", 2, long_name, {2}},
                                     {"Nm#1", 3, "A", {3}},
                                     {"Nm#1", 4, "Harbour", {4}}}));
+    start_runtime();
     ASSERT_EQ(open_files({"Named.rsc"}), std::vector<int16_t>{0});
     struct Case {
         std::string requested;

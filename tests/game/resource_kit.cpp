@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "tests/fixtures/game_folder.h"
+#include "tests/fixtures/rt_kit.h"
 
 void ResourceTest::SetUp() {
     GameTest::SetUp();
@@ -16,6 +17,11 @@ void ResourceTest::SetUp() {
         return static_cast<uint32_t>(((a[0] & 0xFF) << 8) | ((a[0] >> 8) & 0xFF));
     });
     add_double("ShowErrorMessage");
+}
+
+void ResourceTest::start_runtime() {
+    rt_kit_install();
+    run_startup();
 }
 
 uint32_t ResourceTest::block_with(const std::vector<uint8_t> &bytes) {

@@ -21,6 +21,9 @@ class ResourceTest : public GameTest {
     static constexpr uint32_t kSite = 0xFF00'0105;
 
     void SetUp() override;
+    // The run-time's start-up with its tables in place (streams, character
+    // classes), which the stream path and the name matching use.
+    void start_runtime();
 
     // The far pointer of a fresh locked global block holding the bytes (a
     // zero follows them).
