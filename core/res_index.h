@@ -1,5 +1,6 @@
-// What the resource index's routines share: the node sizes and flags, and the
-// lock, unlock and allocation of a node through the Windows bridges (every
+// What the resource and picture routines share: the flags of their global
+// blocks, the file constants of their DOS and stdio calls, and the lock,
+// unlock and allocation of an index node through the Windows bridges (every
 // node access is bracketed by a lock and an unlock of its handle).
 #pragma once
 
@@ -9,23 +10,24 @@
 #include "core/gen/zan_records.h"
 #include "core/xlat.h"
 
-namespace res_index {
+// GMEM_MOVEABLE | GMEM_ZEROINIT: every node, data block and picture block.
+inline constexpr uint16_t kGmemMoveableZero = 0x42;
+// _lopen's read mode, its failure, and a seek from the start of a file.
+inline constexpr int16_t kOfRead = 0;
+inline constexpr int16_t kHfileError = -1;
+inline constexpr int16_t kSeekFromStart = 0;
 
-// GMEM_MOVEABLE | GMEM_ZEROINIT: every node and data block of the index.
-inline constexpr uint16_t kMoveableZero = 0x42;
-inline constexpr int16_t kTypeCodeBytes = 4;
+inline constexpr int16_t kResTypeCodeBytes = 4;
 // A stored name keeps at most this many characters (and a terminating zero).
-inline constexpr uint8_t kNameKeep = 31;
+inline constexpr uint8_t kResNameKeep = 31;
 
-inline uint32_t lock(uint32_t site, uint16_t h) {
+inline uint32_t res_lock(uint32_t site, uint16_t h) {
     return call_pascal(site, API_GlobalLock, h);
 }
 // An unlock is skipped for handle 0.
-inline void unlock(uint32_t site, uint16_t h) {
+inline void res_unlock(uint32_t site, uint16_t h) {
     if (h != 0) call_pascal(site, API_GlobalUnlock, h);
 }
-inline uint16_t alloc_zeroed(uint32_t site, uint32_t bytes) {
-    return call_pascal(site, API_GlobalAlloc, kMoveableZero, bytes);
+inline uint16_t res_alloc(uint32_t site, uint32_t bytes) {
+    return call_pascal(site, API_GlobalAlloc, kGmemMoveableZero, bytes);
 }
-
-}  // namespace res_index

@@ -12,15 +12,15 @@
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "core/res_index.h"
 #include "core/xlat.h"
 #include "rt/rt_dir.h"
 #include "rt/rt_int_conv.h"
 
 using namespace gv;
 
-namespace {
+namespace seg024_10B8_picread_cpp {
 
-constexpr uint16_t kMoveableZero = 0x42;
 constexpr uint32_t kColorTableBytes = 1024;
 constexpr int16_t kColorCells = 256;
 constexpr int16_t kCellBytes = 4;
@@ -31,14 +31,12 @@ constexpr int16_t kStandardColors = 16;
 constexpr int16_t kKeyColorCell = 16;
 
 // Converted-picture files.
-constexpr uint32_t kHeaderBytes = 8;
+constexpr uint32_t kConvertedHeaderBytes = 8;
 constexpr uint32_t kDecodeCapacity = 600000;
 constexpr uint32_t kSpareAfterDecoded = 3;
 constexpr uint32_t kSpaceKeptFree = 1000000;
 constexpr uint32_t kEncodeSlackDivisor = 128;
 constexpr uint32_t kEncodeSlack = 5;
-constexpr int16_t kOpenRead = 0;
-constexpr int16_t kHfileError = -1;
 constexpr int16_t kRadix10 = 10;
 constexpr uint16_t kCurrentDrive = 0;
 // A name: the prefix text, up to six digits and a sign, the suffix text.
@@ -158,11 +156,12 @@ void frame_bar(uint32_t port, uint32_t rect) {
     call_pascal(after(st(Fr, N + 1)), API_FrameRect, WindowPort{port}.dc().get(), rect, black);
 }
 
-}  // namespace
+}  // namespace seg024_10B8_picread_cpp
 
 // 10B8:F200 ShouldSaveConvertedPicture
 int16_t ShouldSaveConvertedPicture(uint32_t site) {
     FrameGuard f(FR_ShouldSaveConvertedPicture, site);
+    using namespace seg024_10B8_picread_cpp;
     stmt(st(FR_ShouldSaveConvertedPicture, 1));
     return ax(int16_t{1});
 }
@@ -170,6 +169,7 @@ int16_t ShouldSaveConvertedPicture(uint32_t site) {
 // 10B8:F1C0 ReadConvertedPictureFile
 uint16_t ReadConvertedPictureFile(uint32_t site, int16_t picture, uint32_t header) {
     FrameGuard f(FR_ReadConvertedPictureFile, site);
+    using namespace seg024_10B8_picread_cpp;
     const uint32_t name = f.local_block(-66, kNameBytes).addr;
     const Mem<uint32_t> decoded = f.local<uint32_t>(-70);
     stmt(st(FR_ReadConvertedPictureFile, 1));
@@ -182,24 +182,24 @@ uint16_t ReadConvertedPictureFile(uint32_t site, int16_t picture, uint32_t heade
     build_name<FR_ReadConvertedPictureFile, 4>(name, picture, kReadNamePrefix, kReadNameSuffix);
     stmt(st(FR_ReadConvertedPictureFile, 7));
     const int16_t hf =
-        call_pascal(after(st(FR_ReadConvertedPictureFile, 7)), API__lopen, name, kOpenRead);
+        call_pascal(after(st(FR_ReadConvertedPictureFile, 7)), API__lopen, name, kOfRead);
     if (hf == kHfileError) return ax(uint16_t{0});
     stmt(st(FR_ReadConvertedPictureFile, 8));
     const int32_t got = call_pascal(after(st(FR_ReadConvertedPictureFile, 8)), API__hread, hf,
-                                    header, static_cast<int32_t>(kHeaderBytes));
+                                    header, static_cast<int32_t>(kConvertedHeaderBytes));
     const uint32_t coded = mem_rd32(fp_add(header, 4));
     // The file lies outside the program: the game took its length unchecked
     // into a buffer of 600,000 bytes, and an empty file (created before the
     // directory change) as a header. A short header or a longer length is
     // refused like a file that does not open.
     stmt(st(FR_ReadConvertedPictureFile, 9));
-    if (got != static_cast<int32_t>(kHeaderBytes) || coded > kDecodeCapacity) {
+    if (got != static_cast<int32_t>(kConvertedHeaderBytes) || coded > kDecodeCapacity) {
         call_pascal(after(st(FR_ReadConvertedPictureFile, 9)), API__lclose, hf);
         return ax(uint16_t{0});
     }
     stmt(st(FR_ReadConvertedPictureFile, 10));
     const uint16_t buffer = call_pascal(after(st(FR_ReadConvertedPictureFile, 10)), API_GlobalAlloc,
-                                        kMoveableZero, kDecodeCapacity);
+                                        kGmemMoveableZero, kDecodeCapacity);
     const uint32_t bp =
         call_pascal(after(st(FR_ReadConvertedPictureFile, 10)), API_GlobalLock, buffer);
     // No work buffer: nothing is read (the game read into the null block).
@@ -219,7 +219,7 @@ uint16_t ReadConvertedPictureFile(uint32_t site, int16_t picture, uint32_t heade
     stmt(st(FR_ReadConvertedPictureFile, 15));
     const uint32_t n = decoded;
     const uint16_t block = call_pascal(after(st(FR_ReadConvertedPictureFile, 15)), API_GlobalAlloc,
-                                       kMoveableZero, n + kSpareAfterDecoded);
+                                       kGmemMoveableZero, n + kSpareAfterDecoded);
     stmt(st(FR_ReadConvertedPictureFile, 16));
     const uint32_t out =
         call_pascal(after(st(FR_ReadConvertedPictureFile, 16)), API_GlobalLock, block);
@@ -239,10 +239,11 @@ uint16_t ReadConvertedPictureFile(uint32_t site, int16_t picture, uint32_t heade
 void WriteConvertedPictureFile(uint32_t site, int16_t picture, int16_t width, int16_t height,
                                uint16_t pixels) {
     FrameGuard f(FR_WriteConvertedPictureFile, site);
+    using namespace seg024_10B8_picread_cpp;
     const uint32_t name = f.local_block(-66, kNameBytes).addr;
     const uint32_t disk = f.local_block(-74, 8).addr;
     const Mem<uint32_t> size = f.local<uint32_t>(-78);
-    const uint32_t header = f.local_block(-86, kHeaderBytes).addr;
+    const uint32_t header = f.local_block(-86, kConvertedHeaderBytes).addr;
     stmt(st(FR_WriteConvertedPictureFile, 1));
     call_c(after(st(FR_WriteConvertedPictureFile, 1), FR_ShouldSaveConvertedPicture),
            ShouldSaveConvertedPicture);
@@ -257,7 +258,7 @@ void WriteConvertedPictureFile(uint32_t site, int16_t picture, int16_t width, in
     build_name<FR_WriteConvertedPictureFile, 5>(name, picture, kWriteNamePrefix, kWriteNameSuffix);
     stmt(st(FR_WriteConvertedPictureFile, 8));
     const uint16_t buffer =
-        call_pascal(after(st(FR_WriteConvertedPictureFile, 8)), API_GlobalAlloc, kMoveableZero,
+        call_pascal(after(st(FR_WriteConvertedPictureFile, 8)), API_GlobalAlloc, kGmemMoveableZero,
                     size + size / kEncodeSlackDivisor + kEncodeSlack);
     const uint32_t bp =
         call_pascal(after(st(FR_WriteConvertedPictureFile, 8)), API_GlobalLock, buffer);
@@ -287,7 +288,7 @@ void WriteConvertedPictureFile(uint32_t site, int16_t picture, int16_t width, in
                 0) {
                 stmt(st(FR_WriteConvertedPictureFile, 16));
                 call_pascal(after(st(FR_WriteConvertedPictureFile, 16)), API__hwrite, hf, header,
-                            static_cast<int32_t>(kHeaderBytes));
+                            static_cast<int32_t>(kConvertedHeaderBytes));
                 stmt(st(FR_WriteConvertedPictureFile, 17));
                 call_pascal(after(st(FR_WriteConvertedPictureFile, 17)), API__hwrite, hf, bp,
                             static_cast<int32_t>(size.get()));
@@ -307,8 +308,9 @@ void WriteConvertedPictureFile(uint32_t site, int16_t picture, int16_t width, in
 // 10B8:079D GR_PicRead
 int16_t GR_PicRead(uint32_t site, int16_t picture, int16_t option, uint32_t port) {
     FrameGuard f(FR_GR_PicRead, site);
+    using namespace seg024_10B8_picread_cpp;
     const uint32_t saved_port = f.local_block(-6, 4).addr;
-    const uint32_t header = f.local_block(-14, kHeaderBytes).addr;
+    const uint32_t header = f.local_block(-14, kConvertedHeaderBytes).addr;
     const RectRecord rect{f.local_block(-22, RectRecord::kSize).addr};
     const Mem<int16_t> count = f.local<int16_t>(-24);
     stmt(st(FR_GR_PicRead, 1));
@@ -323,14 +325,14 @@ int16_t GR_PicRead(uint32_t site, int16_t picture, int16_t option, uint32_t port
         call_pascal(after(st(FR_GR_PicRead, 4)), API_SetRect, rect.addr, int16_t{0}, int16_t{0},
                     i16(mem_rd16(header)), i16(mem_rd16(fp_add(header, 2))));
         stmt(st(FR_GR_PicRead, 5));
-        table = call_pascal(after(st(FR_GR_PicRead, 5)), API_GlobalAlloc, kMoveableZero,
+        table = call_pascal(after(st(FR_GR_PicRead, 5)), API_GlobalAlloc, kGmemMoveableZero,
                             kColorTableBytes);
         const uint32_t tp = call_pascal(after(st(FR_GR_PicRead, 5)), API_GlobalLock, table);
         stmt(st(FR_GR_PicRead, 6));
         if (tp != 0) fill_converted_table(tp, picture);
     } else {
         stmt(st(FR_GR_PicRead, 7));
-        table = call_pascal(after(st(FR_GR_PicRead, 7)), API_GlobalAlloc, kMoveableZero,
+        table = call_pascal(after(st(FR_GR_PicRead, 7)), API_GlobalAlloc, kGmemMoveableZero,
                             kColorTableBytes);
         stmt(st(FR_GR_PicRead, 8));
         if (table == 0) {
@@ -393,6 +395,7 @@ int16_t GR_PicRead(uint32_t site, int16_t picture, int16_t option, uint32_t port
 // 10B8:0E00 LoadPictureToPortBitmap
 int16_t LoadPictureToPortBitmap(uint32_t site, int16_t picture, int16_t option, uint32_t port) {
     FrameGuard f(FR_LoadPictureToPortBitmap, site);
+    using namespace seg024_10B8_picread_cpp;
     stmt(st(FR_LoadPictureToPortBitmap, 1));
     call_c(after(st(FR_LoadPictureToPortBitmap, 1), FR_GR_PicRead), GR_PicRead, picture, option,
            port);
@@ -405,7 +408,10 @@ int16_t LoadPictureToPortBitmap(uint32_t site, int16_t picture, int16_t option, 
 // 10B8:F140 PreconvertPicture
 void PreconvertPicture(uint32_t site, int16_t picture) {
     FrameGuard f(FR_PreconvertPicture, site);
-    const uint32_t port = f.local_block(-2 - GrPort::kSize, GrPort::kSize).addr;
+    using namespace seg024_10B8_picread_cpp;
+    // The local port lies right below the saved DS.
+    constexpr int16_t kPortAt = static_cast<int16_t>(-2 - static_cast<int32_t>(GrPort::kSize));
+    const uint32_t port = f.local_block(kPortAt, GrPort::kSize).addr;
     stmt(st(FR_PreconvertPicture, 1));
     call_c(after(st(FR_PreconvertPicture, 1), FR_GR_PicRead), GR_PicRead, picture, int16_t{0},
            port);
@@ -417,6 +423,7 @@ void PreconvertPicture(uint32_t site, int16_t picture) {
 void DrawConversionProgressBar(uint32_t site, uint32_t port, uint32_t rect, int16_t total,
                                int16_t done, uint16_t brush) {
     FrameGuard f(FR_DrawConversionProgressBar, site);
+    using namespace seg024_10B8_picread_cpp;
     const RectRecord bar{f.local_block(-10, RectRecord::kSize).addr};
     const RectRecord r{rect};
     stmt(st(FR_DrawConversionProgressBar, 1));
@@ -433,6 +440,7 @@ void DrawConversionProgressBar(uint32_t site, uint32_t port, uint32_t rect, int1
 // 10B8:F080 FindGodPaletteIndexForRGB
 int16_t FindGodPaletteIndexForRGB(uint32_t site, uint32_t rgb) {
     FrameGuard f(FR_FindGodPaletteIndexForRGB, site);
+    using namespace seg024_10B8_picread_cpp;
     constexpr int16_t kEntries = 236;
     constexpr int16_t kLogPaletteHeader = 4;
     stmt(st(FR_FindGodPaletteIndexForRGB, 1));
@@ -459,6 +467,7 @@ int16_t FindGodPaletteIndexForRGB(uint32_t site, uint32_t rgb) {
 // 10B8:F180 PumpArtworkConversionMessages
 int16_t PumpArtworkConversionMessages(uint32_t site, uint32_t port) {
     FrameGuard f(FR_PumpArtworkConversionMessages, site);
+    using namespace seg024_10B8_picread_cpp;
     const uint32_t rect = f.local_block(-10, RectRecord::kSize).addr;
     stmt(st(FR_PumpArtworkConversionMessages, 1));
     if (u16(g_dialogResult.get()) == kDialogCancelled || g_artConversionDiskFull != 0)
@@ -489,6 +498,7 @@ int16_t PumpArtworkConversionMessages(uint32_t site, uint32_t port) {
 // 10B8:F000 ConfirmDiskSpaceForArtworkConversion
 int16_t ConfirmDiskSpaceForArtworkConversion(uint32_t site) {
     FrameGuard f(FR_ConfirmDiskSpaceForArtworkConversion, site);
+    using namespace seg024_10B8_picread_cpp;
     const uint32_t disk = f.local_block(-10, 8).addr;
     const uint32_t free_bytes = free_disk_bytes<FR_ConfirmDiskSpaceForArtworkConversion, 1>(disk);
     stmt(st(FR_ConfirmDiskSpaceForArtworkConversion, 2));
@@ -517,6 +527,7 @@ int16_t ConfirmDiskSpaceForArtworkConversion(uint32_t site) {
 // 10B8:0000 ConvertArtworkFor16ColorDisplay
 void ConvertArtworkFor16ColorDisplay(uint32_t site) {
     FrameGuard f(FR_ConvertArtworkFor16ColorDisplay, site);
+    using namespace seg024_10B8_picread_cpp;
     const uint32_t port_out = f.local_block(-6, 4).addr;
     const uint32_t bar = f.local_block(-14, RectRecord::kSize).addr;
     const uint32_t question = f.local_block(-14 - kQuestionBytes, kQuestionBytes).addr;
@@ -524,7 +535,7 @@ void ConvertArtworkFor16ColorDisplay(uint32_t site) {
     if (g_is16ColorDisplay == 0) return;
     stmt(st(FR_ConvertArtworkFor16ColorDisplay, 2));
     const int16_t marker = call_pascal(after(st(FR_ConvertArtworkFor16ColorDisplay, 2)), API__lopen,
-                                       g_szArtworkConvertedMarker.addr, kOpenRead);
+                                       g_szArtworkConvertedMarker.addr, kOfRead);
     stmt(st(FR_ConvertArtworkFor16ColorDisplay, 3));
     if (marker != kHfileError) {
         call_pascal(after(st(FR_ConvertArtworkFor16ColorDisplay, 3)), API__lclose, marker);

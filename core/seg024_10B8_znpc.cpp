@@ -12,13 +12,13 @@
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "core/res_index.h"
 #include "core/xlat.h"
 
 using namespace gv;
 
-namespace {
+namespace seg024_10B8_znpc_cpp {
 
-constexpr uint16_t kMoveableZero = 0x42;
 // The pixel block's spare bytes after width x height (they stay zero).
 constexpr uint32_t kPixelSpare = 5;
 // Colour-table entries the pictures fill (236 to 255 are not written).
@@ -26,7 +26,7 @@ constexpr int16_t kPictureColors = 236;
 constexpr int16_t kTableEntryBytes = 4;
 // The colour index of literal code 0 is first colour + this.
 constexpr int16_t kStaticColorsBelow = 10;
-constexpr uint16_t kHeaderBytes = 6;
+constexpr uint16_t kZnPcHeaderBytes = 6;
 
 // The decoder table: three arrays of 4,096 words (prefix, suffix, length).
 constexpr uint32_t kDecoderTableBytes = 0x6000;
@@ -67,19 +67,20 @@ bool readable(uint32_t a) {
     return e != nullptr && e->host != nullptr && vm_off(a) <= e->limit;
 }
 
-}  // namespace
+}  // namespace seg024_10B8_znpc_cpp
 
 // 10B8:F100 PicDecompress
 int16_t PicDecompress(uint32_t site, uint32_t codes, int16_t firstColor, int16_t codeSize,
                       int16_t rowLength, int16_t width, int16_t height, uint32_t pixels) {
     FrameGuard f(FR_PicDecompress, site);
+    using namespace seg024_10B8_znpc_cpp;
     (void)rowLength;  // the only caller passes the width: the rows are contiguous
     stmt(st(FR_PicDecompress, 1));
     call_c(after(st(FR_PicDecompress, 1), FR_DebugTraceFunction), DebugTraceFunction,
            ds(kTracePicDecompress));
     stmt(st(FR_PicDecompress, 2));
     const uint16_t table = call_pascal(after(st(FR_PicDecompress, 2)), API_GlobalAlloc,
-                                       kMoveableZero, kDecoderTableBytes);
+                                       kGmemMoveableZero, kDecoderTableBytes);
     stmt(st(FR_PicDecompress, 3));
     if (table == 0) {
         call_c(after(st(FR_PicDecompress, 3), FR_ShowErrorMessage), ShowErrorMessage,
@@ -232,6 +233,7 @@ int16_t PicDecompress(uint32_t site, uint32_t codes, int16_t firstColor, int16_t
 uint16_t LoadGifPicture(uint32_t site, int16_t picture, uint32_t rect, int16_t firstColor,
                         uint32_t count, uint32_t table) {
     FrameGuard f(FR_LoadGifPicture, site);
+    using namespace seg024_10B8_znpc_cpp;
     stmt(st(FR_LoadGifPicture, 1));
     call_c(after(st(FR_LoadGifPicture, 1), FR_DebugTraceFunction), DebugTraceFunction,
            ds(kTraceLoadGifPicture));
@@ -256,7 +258,7 @@ uint16_t LoadGifPicture(uint32_t site, int16_t picture, uint32_t rect, int16_t f
     const int16_t code_size = pic.codeSize();
     stmt(st(FR_LoadGifPicture, 8));
     const uint16_t block = call_pascal(after(st(FR_LoadGifPicture, 8)), API_GlobalAlloc,
-                                       kMoveableZero, uint32_t{width} * height + kPixelSpare);
+                                       kGmemMoveableZero, uint32_t{width} * height + kPixelSpare);
     stmt(st(FR_LoadGifPicture, 9));
     if (block == 0) {
         call_c(after(st(FR_LoadGifPicture, 9), FR_ShowErrorMessage), ShowErrorMessage,
@@ -294,7 +296,7 @@ uint16_t LoadGifPicture(uint32_t site, int16_t picture, uint32_t rect, int16_t f
         }
         stmt(st(FR_LoadGifPicture, 16));
         call_c(after(st(FR_LoadGifPicture, 16), FR_PicDecompress), PicDecompress,
-               hp_add(r, kHeaderBytes + 3 * colors), first, code_size, i16(width), i16(width),
+               hp_add(r, kZnPcHeaderBytes + 3 * colors), first, code_size, i16(width), i16(width),
                i16(height), pixels);
         stmt(st(FR_LoadGifPicture, 17));
         call_pascal(after(st(FR_LoadGifPicture, 17)), API_SetRect, rect, int16_t{0}, int16_t{0},
@@ -311,6 +313,7 @@ uint16_t LoadGifPicture(uint32_t site, int16_t picture, uint32_t rect, int16_t f
 // 10B8:0E36 GR_PortDataToBitmap
 void GR_PortDataToBitmap(uint32_t site, uint32_t port, int16_t freePixels) {
     FrameGuard f(FR_GR_PortDataToBitmap, site);
+    using namespace seg024_10B8_znpc_cpp;
     const GrPort p{port};
     stmt(st(FR_GR_PortDataToBitmap, 1));
     call_c(after(st(FR_GR_PortDataToBitmap, 1), FR_DebugTraceFunction), DebugTraceFunction,
@@ -340,8 +343,8 @@ void GR_PortDataToBitmap(uint32_t site, uint32_t port, int16_t freePixels) {
             // copied row by row into a block of even rows first.
             stmt(st(FR_GR_PortDataToBitmap, 7));
             const uint16_t copy =
-                call_pascal(after(st(FR_GR_PortDataToBitmap, 7)), API_GlobalAlloc, kMoveableZero,
-                            static_cast<uint32_t>(int32_t{height} * even));
+                call_pascal(after(st(FR_GR_PortDataToBitmap, 7)), API_GlobalAlloc,
+                            kGmemMoveableZero, static_cast<uint32_t>(int32_t{height} * even));
             stmt(st(FR_GR_PortDataToBitmap, 8));
             const uint32_t dst =
                 call_pascal(after(st(FR_GR_PortDataToBitmap, 8)), API_GlobalLock, copy);

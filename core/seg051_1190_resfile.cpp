@@ -15,17 +15,13 @@
 #include "rt/rt_stream.h"
 
 using namespace gv;
-using namespace res_index;
 
-namespace {
+namespace seg051_1190_resfile_cpp {
 
 // The whole-file image: at most this many bytes of each file are read.
 constexpr uint32_t kImageBytes = 1500000;
 // GlobalCompact's answer below which the stream path is taken.
 constexpr uint32_t kImageFreeNeeded = 1499999;
-constexpr int16_t kOpenRead = 0;
-constexpr int16_t kHfileError = -1;
-constexpr int16_t kSeekSet = 0;
 
 // Offsets in the file header and the resource map.
 constexpr int32_t kMapAttributesAt = 22;
@@ -47,12 +43,13 @@ uint32_t weight(int k) {
     return g_powersOf256[k];
 }
 
-}  // namespace
+}  // namespace seg051_1190_resfile_cpp
 
 // 1190:F4C0 ResTypeCodesEqual
 uint8_t ResTypeCodesEqual(uint32_t site, uint32_t a, uint32_t b) {
     FrameGuard f(FR_ResTypeCodesEqual, site);
-    for (int16_t i = 0; i < kTypeCodeBytes; ++i) {
+    using namespace seg051_1190_resfile_cpp;
+    for (int16_t i = 0; i < kResTypeCodeBytes; ++i) {
         stmt(st(FR_ResTypeCodesEqual, 1));
         if (mem_rd8(fp_add(a, i)) != mem_rd8(fp_add(b, i))) return al(uint8_t{0});
     }
@@ -65,6 +62,7 @@ uint8_t ResTypeCodesEqual(uint32_t site, uint32_t a, uint32_t b) {
 // 1190:F340 ReadBELongFromImage
 uint32_t ReadBELongFromImage(uint32_t site, uint32_t cursor) {
     FrameGuard f(FR_ReadBELongFromImage, site);
+    using namespace seg051_1190_resfile_cpp;
     stmt(st(FR_ReadBELongFromImage, 1));
     const uint32_t p = mem_rd32(cursor);
     stmt(st(FR_ReadBELongFromImage, 2));
@@ -78,6 +76,7 @@ uint32_t ReadBELongFromImage(uint32_t site, uint32_t cursor) {
 // 1190:F440 ReadBEWordFromImage
 uint16_t ReadBEWordFromImage(uint32_t site, uint32_t cursor) {
     FrameGuard f(FR_ReadBEWordFromImage, site);
+    using namespace seg051_1190_resfile_cpp;
     stmt(st(FR_ReadBEWordFromImage, 1));
     const uint32_t p = mem_rd32(cursor);
     stmt(st(FR_ReadBEWordFromImage, 2));
@@ -90,6 +89,7 @@ uint16_t ReadBEWordFromImage(uint32_t site, uint32_t cursor) {
 // 1190:F3C0 ReadBEShortFromImage
 int16_t ReadBEShortFromImage(uint32_t site, uint32_t cursor) {
     FrameGuard f(FR_ReadBEShortFromImage, site);
+    using namespace seg051_1190_resfile_cpp;
     stmt(st(FR_ReadBEShortFromImage, 1));
     const uint32_t p = mem_rd32(cursor);
     stmt(st(FR_ReadBEShortFromImage, 2));
@@ -99,7 +99,7 @@ int16_t ReadBEShortFromImage(uint32_t site, uint32_t cursor) {
     return ax(v);
 }
 
-namespace {
+namespace seg051_1190_resfile_cpp {
 
 // The stream readers' sum: for k from the highest weight down to 0, result =
 // ftol(pow(256.0, k) x byte + result), each byte the fgetc result as a
@@ -117,23 +117,26 @@ int32_t read_be_stream(uint32_t stream, int high) {
     return result;
 }
 
-}  // namespace
+}  // namespace seg051_1190_resfile_cpp
 
 // 1190:F380 ReadBELongFromStream
 uint32_t ReadBELongFromStream(uint32_t site, uint32_t stream) {
     FrameGuard f(FR_ReadBELongFromStream, site);
+    using namespace seg051_1190_resfile_cpp;
     return dxax(static_cast<uint32_t>(read_be_stream<FR_ReadBELongFromStream>(stream, 3)));
 }
 
 // 1190:F480 ReadBEWordFromStream
 uint16_t ReadBEWordFromStream(uint32_t site, uint32_t stream) {
     FrameGuard f(FR_ReadBEWordFromStream, site);
+    using namespace seg051_1190_resfile_cpp;
     return ax(u16(read_be_stream<FR_ReadBEWordFromStream>(stream, 1)));
 }
 
 // 1190:F400 ReadBEShortFromStream
 int16_t ReadBEShortFromStream(uint32_t site, uint32_t stream) {
     FrameGuard f(FR_ReadBEShortFromStream, site);
+    using namespace seg051_1190_resfile_cpp;
     return ax(i16(read_be_stream<FR_ReadBEShortFromStream>(stream, 1)));
 }
 
@@ -142,85 +145,87 @@ int16_t ReadBEShortFromStream(uint32_t site, uint32_t stream) {
 // 1190:F080 AddType
 uint16_t AddType(uint32_t site, uint32_t code) {
     FrameGuard f(FR_AddType, site);
+    using namespace seg051_1190_resfile_cpp;
     stmt(st(FR_AddType, 1));
     call_c(after(st(FR_AddType, 1), FR_DebugTraceFunction), DebugTraceFunction, ds(kTraceAddType));
     stmt(st(FR_AddType, 2));
     const uint16_t head = g_hResTypeListHead;
-    uint16_t node = ResType{lock(after(st(FR_AddType, 2)), head)}.next();
-    unlock(after(st(FR_AddType, 2)), head);
+    uint16_t node = ResType{res_lock(after(st(FR_AddType, 2)), head)}.next();
+    res_unlock(after(st(FR_AddType, 2)), head);
     uint32_t p = 0;
     for (;;) {
         stmt(st(FR_AddType, 3));
-        p = lock(after(st(FR_AddType, 3)), node);
+        p = res_lock(after(st(FR_AddType, 3)), node);
         stmt(st(FR_AddType, 4));
         if (call_c(after(st(FR_AddType, 4), FR_ResTypeCodesEqual), ResTypeCodesEqual, code, p) !=
             0) {
             stmt(st(FR_AddType, 5));
-            unlock(after(st(FR_AddType, 5)), node);
+            res_unlock(after(st(FR_AddType, 5)), node);
             return ax(node);
         }
         stmt(st(FR_AddType, 6));
         const uint16_t next = ResType{p}.next();
         if (next == 0) break;
         stmt(st(FR_AddType, 7));
-        unlock(after(st(FR_AddType, 7)), node);
+        res_unlock(after(st(FR_AddType, 7)), node);
         node = next;
     }
     // node is the last type node (still locked): a new one follows it.
     stmt(st(FR_AddType, 8));
-    const uint16_t added = alloc_zeroed(after(st(FR_AddType, 8)), ResType::kSize);
+    const uint16_t added = res_alloc(after(st(FR_AddType, 8)), ResType::kSize);
     stmt(st(FR_AddType, 9));
     ResType{p}.next() = added;
-    unlock(after(st(FR_AddType, 9)), node);
+    res_unlock(after(st(FR_AddType, 9)), node);
     stmt(st(FR_AddType, 10));
-    const ResType t{lock(after(st(FR_AddType, 10)), added)};
+    const ResType t{res_lock(after(st(FR_AddType, 10)), added)};
     stmt(st(FR_AddType, 11));
     t.next() = 0;
     stmt(st(FR_AddType, 12));
-    for (int16_t i = 0; i < kTypeCodeBytes; ++i) t.code()[i] = mem_rd8(fp_add(code, i));
+    for (int16_t i = 0; i < kResTypeCodeBytes; ++i) t.code()[i] = mem_rd8(fp_add(code, i));
     stmt(st(FR_AddType, 13));
     t.count() = 0;
     stmt(st(FR_AddType, 14));
-    const uint16_t first = alloc_zeroed(after(st(FR_AddType, 14)), ResEntry::kSize);
+    const uint16_t first = res_alloc(after(st(FR_AddType, 14)), ResEntry::kSize);
     t.entries() = first;
     stmt(st(FR_AddType, 15));
-    const ResEntry e{lock(after(st(FR_AddType, 15)), first)};
+    const ResEntry e{res_lock(after(st(FR_AddType, 15)), first)};
     stmt(st(FR_AddType, 16));
-    e.next() = alloc_zeroed(after(st(FR_AddType, 16)), ResEntry::kSize);
-    unlock(after(st(FR_AddType, 16)), first);
+    e.next() = res_alloc(after(st(FR_AddType, 16)), ResEntry::kSize);
+    res_unlock(after(st(FR_AddType, 16)), first);
     stmt(st(FR_AddType, 17));
     g_numResTypes += 1;
     stmt(st(FR_AddType, 18));
-    unlock(after(st(FR_AddType, 18)), added);
+    res_unlock(after(st(FR_AddType, 18)), added);
     return ax(added);
 }
 
 // 1190:F280 NewResource
 uint16_t NewResource(uint32_t site, uint32_t type) {
     FrameGuard f(FR_NewResource, site);
+    using namespace seg051_1190_resfile_cpp;
     stmt(st(FR_NewResource, 1));
     call_c(after(st(FR_NewResource, 1), FR_DebugTraceFunction), DebugTraceFunction,
            ds(kTraceNewResource));
     const ResType t{type};
     stmt(st(FR_NewResource, 2));
     const uint16_t head = t.entries();
-    const ResEntry first{lock(after(st(FR_NewResource, 2)), head)};
+    const ResEntry first{res_lock(after(st(FR_NewResource, 2)), head)};
     stmt(st(FR_NewResource, 3));
     const uint16_t old_next = first.next();
     stmt(st(FR_NewResource, 4));
-    const uint16_t entry = alloc_zeroed(after(st(FR_NewResource, 4)), ResEntry::kSize);
+    const uint16_t entry = res_alloc(after(st(FR_NewResource, 4)), ResEntry::kSize);
     stmt(st(FR_NewResource, 5));
-    ResEntry{lock(after(st(FR_NewResource, 5)), entry)}.next() = old_next;
-    unlock(after(st(FR_NewResource, 5)), entry);
+    ResEntry{res_lock(after(st(FR_NewResource, 5)), entry)}.next() = old_next;
+    res_unlock(after(st(FR_NewResource, 5)), entry);
     stmt(st(FR_NewResource, 6));
     t.count() += 1;
     stmt(st(FR_NewResource, 7));
     first.next() = entry;
-    unlock(after(st(FR_NewResource, 7)), head);
+    res_unlock(after(st(FR_NewResource, 7)), head);
     return ax(entry);
 }
 
-namespace {
+namespace seg051_1190_resfile_cpp {
 
 // Steps 4 of both opening paths: the list heads, each an empty head node
 // whose next is a second empty node, made by the first file indexed.
@@ -229,19 +234,19 @@ void make_list_heads() {
     stmt(st(Fr, N));
     if (g_hResFileListHead != 0) return;
     stmt(st(Fr, N + 1));
-    const uint16_t files = alloc_zeroed(after(st(Fr, N + 1)), RFile::kSize);
+    const uint16_t files = res_alloc(after(st(Fr, N + 1)), RFile::kSize);
     g_hResFileListHead = files;
     stmt(st(Fr, N + 2));
-    const uint16_t second_file = alloc_zeroed(after(st(Fr, N + 2)), RFile::kSize);
-    RFile{lock(after(st(Fr, N + 2)), files)}.next() = second_file;
-    unlock(after(st(Fr, N + 2)), files);
+    const uint16_t second_file = res_alloc(after(st(Fr, N + 2)), RFile::kSize);
+    RFile{res_lock(after(st(Fr, N + 2)), files)}.next() = second_file;
+    res_unlock(after(st(Fr, N + 2)), files);
     stmt(st(Fr, N + 3));
-    const uint16_t types = alloc_zeroed(after(st(Fr, N + 3)), ResType::kSize);
+    const uint16_t types = res_alloc(after(st(Fr, N + 3)), ResType::kSize);
     g_hResTypeListHead = types;
     stmt(st(Fr, N + 4));
-    const uint16_t second_type = alloc_zeroed(after(st(Fr, N + 4)), ResType::kSize);
-    ResType{lock(after(st(Fr, N + 4)), types)}.next() = second_type;
-    unlock(after(st(Fr, N + 4)), types);
+    const uint16_t second_type = res_alloc(after(st(Fr, N + 4)), ResType::kSize);
+    ResType{res_lock(after(st(Fr, N + 4)), types)}.next() = second_type;
+    res_unlock(after(st(Fr, N + 4)), types);
 }
 
 // Appends an empty 18-byte file node after the last one: its handle.
@@ -249,37 +254,38 @@ template <const FrameRecord &Fr, int N>
 uint16_t append_file_node() {
     stmt(st(Fr, N));
     const uint16_t head = g_hResFileListHead;
-    uint16_t node = RFile{lock(after(st(Fr, N)), head)}.next();
-    unlock(after(st(Fr, N)), head);
+    uint16_t node = RFile{res_lock(after(st(Fr, N)), head)}.next();
+    res_unlock(after(st(Fr, N)), head);
     for (;;) {
         stmt(st(Fr, N + 1));
-        const uint16_t next = RFile{lock(after(st(Fr, N + 1)), node)}.next();
-        unlock(after(st(Fr, N + 1)), node);
+        const uint16_t next = RFile{res_lock(after(st(Fr, N + 1)), node)}.next();
+        res_unlock(after(st(Fr, N + 1)), node);
         if (next == 0) break;
         node = next;
     }
     stmt(st(Fr, N + 2));
-    const uint16_t added = alloc_zeroed(after(st(Fr, N + 2)), RFile::kSize);
+    const uint16_t added = res_alloc(after(st(Fr, N + 2)), RFile::kSize);
     stmt(st(Fr, N + 3));
-    RFile{lock(after(st(Fr, N + 3)), node)}.next() = added;
-    unlock(after(st(Fr, N + 3)), node);
+    RFile{res_lock(after(st(Fr, N + 3)), node)}.next() = added;
+    res_unlock(after(st(Fr, N + 3)), node);
     return added;
 }
 
 // The far pointer of the cursor that the image readers advance.
 constexpr uint32_t kCursor = g_resReadCursor.addr;
 
-}  // namespace
+}  // namespace seg051_1190_resfile_cpp
 
 // 1190:F000 AddRFileFromImage
 uint16_t AddRFileFromImage(uint32_t site, uint16_t handle) {
     FrameGuard f(FR_AddRFileFromImage, site);
+    using namespace seg051_1190_resfile_cpp;
     stmt(st(FR_AddRFileFromImage, 1));
     call_c(after(st(FR_AddRFileFromImage, 1), FR_DebugTraceFunction), DebugTraceFunction,
            ds(kTraceAddRFileFromImage));
     const uint16_t node = append_file_node<FR_AddRFileFromImage, 2>();
     stmt(st(FR_AddRFileFromImage, 6));
-    const RFile r{lock(after(st(FR_AddRFileFromImage, 6)), node)};
+    const RFile r{res_lock(after(st(FR_AddRFileFromImage, 6)), node)};
     stmt(st(FR_AddRFileFromImage, 7));
     r.dataOffset() = call_c(after(st(FR_AddRFileFromImage, 7), FR_ReadBELongFromImage),
                             ReadBELongFromImage, kCursor);
@@ -294,19 +300,20 @@ uint16_t AddRFileFromImage(uint32_t site, uint16_t handle) {
                                ReadBEWordFromImage, kCursor);
     stmt(st(FR_AddRFileFromImage, 11));
     r.handle() = handle;
-    unlock(after(st(FR_AddRFileFromImage, 11)), node);
+    res_unlock(after(st(FR_AddRFileFromImage, 11)), node);
     return ax(node);
 }
 
 // 1190:F040 AddRFileFromStream
 uint16_t AddRFileFromStream(uint32_t site, uint32_t stream) {
     FrameGuard f(FR_AddRFileFromStream, site);
+    using namespace seg051_1190_resfile_cpp;
     stmt(st(FR_AddRFileFromStream, 1));
     call_c(after(st(FR_AddRFileFromStream, 1), FR_DebugTraceFunction), DebugTraceFunction,
            ds(kTraceAddRFileFromStream));
     const uint16_t node = append_file_node<FR_AddRFileFromStream, 2>();
     stmt(st(FR_AddRFileFromStream, 6));
-    const RFile r{lock(after(st(FR_AddRFileFromStream, 6)), node)};
+    const RFile r{res_lock(after(st(FR_AddRFileFromStream, 6)), node)};
     stmt(st(FR_AddRFileFromStream, 7));
     r.dataOffset() = call_c(after(st(FR_AddRFileFromStream, 7), FR_ReadBELongFromStream),
                             ReadBELongFromStream, stream);
@@ -315,12 +322,12 @@ uint16_t AddRFileFromStream(uint32_t site, uint32_t stream) {
                            ReadBELongFromStream, stream);
     stmt(st(FR_AddRFileFromStream, 9));
     call_c(after(st(FR_AddRFileFromStream, 9)), rt_fseek, stream,
-           static_cast<int32_t>(r.mapOffset() + kMapAttributesAt), kSeekSet);
+           static_cast<int32_t>(r.mapOffset() + kMapAttributesAt), kSeekFromStart);
     stmt(st(FR_AddRFileFromStream, 10));
     r.mapAttributes() = call_c(after(st(FR_AddRFileFromStream, 10), FR_ReadBEWordFromStream),
                                ReadBEWordFromStream, stream);
     stmt(st(FR_AddRFileFromStream, 11));
-    unlock(after(st(FR_AddRFileFromStream, 11)), node);
+    res_unlock(after(st(FR_AddRFileFromStream, 11)), node);
     return ax(node);
 }
 
@@ -329,17 +336,18 @@ uint16_t AddRFileFromStream(uint32_t site, uint32_t stream) {
 // 1190:F2C0 OpenResFile
 int16_t OpenResFile(uint32_t site, uint32_t name) {
     FrameGuard f(FR_OpenResFile, site);
+    using namespace seg051_1190_resfile_cpp;
     // The type code read from the map, handed to AddType by address.
-    const MemBlock code = f.local_block(-6, kTypeCodeBytes);
+    const MemBlock code = f.local_block(-6, kResTypeCodeBytes);
     stmt(st(FR_OpenResFile, 1));
     call_c(after(st(FR_OpenResFile, 1), FR_DebugTraceFunction), DebugTraceFunction,
            ds(kTraceOpenResFile));
     stmt(st(FR_OpenResFile, 2));
-    const int16_t file = call_pascal(after(st(FR_OpenResFile, 2)), API__lopen, name, kOpenRead);
+    const int16_t file = call_pascal(after(st(FR_OpenResFile, 2)), API__lopen, name, kOfRead);
     stmt(st(FR_OpenResFile, 3));
     if (file == kHfileError) return ax(int16_t{1});
     stmt(st(FR_OpenResFile, 4));
-    uint16_t image = alloc_zeroed(after(st(FR_OpenResFile, 4)), kImageBytes);
+    uint16_t image = res_alloc(after(st(FR_OpenResFile, 4)), kImageBytes);
     stmt(st(FR_OpenResFile, 5));
     if (image == 0) {
         stmt(st(FR_OpenResFile, 6));
@@ -348,7 +356,7 @@ int16_t OpenResFile(uint32_t site, uint32_t name) {
         stmt(st(FR_OpenResFile, 7));
         if (free_bytes > kImageFreeNeeded) {
             stmt(st(FR_OpenResFile, 8));
-            image = alloc_zeroed(after(st(FR_OpenResFile, 8)), kImageBytes);
+            image = res_alloc(after(st(FR_OpenResFile, 8)), kImageBytes);
         }
         // The game went on with a failed second allocation and read the file
         // into a null block; the stream path, which needs no image, is taken
@@ -363,7 +371,7 @@ int16_t OpenResFile(uint32_t site, uint32_t name) {
         }
     }
     stmt(st(FR_OpenResFile, 12));
-    g_resFileImage = lock(after(st(FR_OpenResFile, 12)), image);
+    g_resFileImage = res_lock(after(st(FR_OpenResFile, 12)), image);
     stmt(st(FR_OpenResFile, 13));
     g_resReadCursor = g_resFileImage.get();
     stmt(st(FR_OpenResFile, 14));
@@ -374,7 +382,7 @@ int16_t OpenResFile(uint32_t site, uint32_t name) {
     const uint16_t node =
         call_c(after(st(FR_OpenResFile, 20), FR_AddRFileFromImage), AddRFileFromImage, u16(file));
     stmt(st(FR_OpenResFile, 21));
-    const RFile r{lock(after(st(FR_OpenResFile, 21)), node)};
+    const RFile r{res_lock(after(st(FR_OpenResFile, 21)), node)};
     stmt(st(FR_OpenResFile, 22));
     r.handle() = u16(file);
     stmt(st(FR_OpenResFile, 23));
@@ -391,10 +399,10 @@ int16_t OpenResFile(uint32_t site, uint32_t name) {
     const int32_t data_area = static_cast<int32_t>(r.dataOffset().get());
     for (uint16_t t = 0; t < u16(types_less_one + 1); ++t) {
         stmt(st(FR_OpenResFile, 26));
-        for (int16_t i = 0; i < kTypeCodeBytes; ++i) {
+        for (int16_t i = 0; i < kResTypeCodeBytes; ++i) {
             code.field<uint8_t>(static_cast<uint32_t>(i)) = hp_rd8(g_resReadCursor, i);
         }
-        g_resReadCursor = hp_add(g_resReadCursor, kTypeCodeBytes);
+        g_resReadCursor = hp_add(g_resReadCursor, kResTypeCodeBytes);
         stmt(st(FR_OpenResFile, 27));
         const uint16_t type =
             call_c(after(st(FR_OpenResFile, 27), FR_AddType), AddType, f.addr(-6));
@@ -409,13 +417,13 @@ int16_t OpenResFile(uint32_t site, uint32_t name) {
         stmt(st(FR_OpenResFile, 31));
         g_resReadCursor = hp_add(map, map_offset + type_list + ref_list);
         stmt(st(FR_OpenResFile, 32));
-        const uint32_t tp = lock(after(st(FR_OpenResFile, 32)), type);
+        const uint32_t tp = res_lock(after(st(FR_OpenResFile, 32)), type);
         for (uint16_t k = 0; k < u16(refs_less_one + 1); ++k) {
             stmt(st(FR_OpenResFile, 33));
             const uint16_t entry =
                 call_c(after(st(FR_OpenResFile, 33), FR_NewResource), NewResource, tp);
             stmt(st(FR_OpenResFile, 34));
-            const ResEntry e{lock(after(st(FR_OpenResFile, 34)), entry)};
+            const ResEntry e{res_lock(after(st(FR_OpenResFile, 34)), entry)};
             stmt(st(FR_OpenResFile, 35));
             e.fileIndex() = g_numResFiles;
             stmt(st(FR_OpenResFile, 36));
@@ -447,7 +455,7 @@ int16_t OpenResFile(uint32_t site, uint32_t name) {
                 const uint32_t after_ref = g_resReadCursor;
                 const uint32_t name_p = hp_add(map, map_offset + name_list + name_at);
                 const uint8_t length = hp_rd8(name_p, 0);
-                const uint8_t kept = length < kNameKeep ? length : kNameKeep;
+                const uint8_t kept = length < kResNameKeep ? length : kResNameKeep;
                 for (uint8_t i = 0; i < kept; ++i) e.name()[i] = hp_rd8(name_p, 1 + i);
                 e.name()[kept] = 0;
                 g_resReadCursor = after_ref;
@@ -460,19 +468,19 @@ int16_t OpenResFile(uint32_t site, uint32_t name) {
                                     ReadBELongFromImage, kCursor);
             stmt(st(FR_OpenResFile, 46));
             g_resReadCursor = after_name;
-            unlock(after(st(FR_OpenResFile, 46)), entry);
+            res_unlock(after(st(FR_OpenResFile, 46)), entry);
         }
         stmt(st(FR_OpenResFile, 47));
-        unlock(after(st(FR_OpenResFile, 47)), type);
+        res_unlock(after(st(FR_OpenResFile, 47)), type);
         g_resReadCursor = type_cursor;
     }
     stmt(st(FR_OpenResFile, 48));
     g_numResFiles += 1;
     stmt(st(FR_OpenResFile, 49));
     r.reserved() = 0;
-    unlock(after(st(FR_OpenResFile, 49)), node);
+    res_unlock(after(st(FR_OpenResFile, 49)), node);
     stmt(st(FR_OpenResFile, 50));
-    unlock(after(st(FR_OpenResFile, 50)), image);
+    res_unlock(after(st(FR_OpenResFile, 50)), image);
     call_pascal(after(st(FR_OpenResFile, 50)), API_GlobalFree, image);
     return ax(int16_t{0});
 }
@@ -480,8 +488,9 @@ int16_t OpenResFile(uint32_t site, uint32_t name) {
 // 1190:F300 OpenResFileStdio
 int16_t OpenResFileStdio(uint32_t site, uint32_t name) {
     FrameGuard f(FR_OpenResFileStdio, site);
+    using namespace seg051_1190_resfile_cpp;
     // The type code (handed to AddType) and the two saved stream positions.
-    const MemBlock code = f.local_block(-6, kTypeCodeBytes);
+    const MemBlock code = f.local_block(-6, kResTypeCodeBytes);
     const uint32_t type_pos = f.addr(-10);
     const uint32_t ref_pos = f.addr(-14);
     (void)f.local_block(-14, 8);
@@ -498,7 +507,7 @@ int16_t OpenResFileStdio(uint32_t site, uint32_t name) {
     const uint16_t node = call_c(after(st(FR_OpenResFileStdio, 9), FR_AddRFileFromStream),
                                  AddRFileFromStream, stream);
     stmt(st(FR_OpenResFileStdio, 10));
-    const RFile r{lock(after(st(FR_OpenResFileStdio, 10)), node)};
+    const RFile r{res_lock(after(st(FR_OpenResFileStdio, 10)), node)};
     auto word = [&](uint32_t at) { return call_c(at, ReadBEWordFromStream, stream); };
     stmt(st(FR_OpenResFileStdio, 11));
     const uint16_t type_list = word(after(st(FR_OpenResFileStdio, 11), FR_ReadBEWordFromStream));
@@ -510,7 +519,7 @@ int16_t OpenResFileStdio(uint32_t site, uint32_t name) {
     const int32_t map_offset = static_cast<int32_t>(r.mapOffset().get());
     const int32_t data_area = static_cast<int32_t>(r.dataOffset().get());
     for (uint16_t t = 0; t < u16(types_less_one + 1); ++t) {
-        for (int16_t i = 0; i < kTypeCodeBytes; ++i) {
+        for (int16_t i = 0; i < kResTypeCodeBytes; ++i) {
             stmt(st(FR_OpenResFileStdio, 14));
             code.field<uint8_t>(static_cast<uint32_t>(i)) =
                 u8(call_c(after(st(FR_OpenResFileStdio, 14)), rt_fgetc, stream));
@@ -527,15 +536,15 @@ int16_t OpenResFileStdio(uint32_t site, uint32_t name) {
         call_c(after(st(FR_OpenResFileStdio, 18)), rt_fgetpos, stream, type_pos);
         stmt(st(FR_OpenResFileStdio, 19));
         call_c(after(st(FR_OpenResFileStdio, 19)), rt_fseek, stream,
-               static_cast<int32_t>(map_offset + type_list + ref_list), kSeekSet);
+               static_cast<int32_t>(map_offset + type_list + ref_list), kSeekFromStart);
         stmt(st(FR_OpenResFileStdio, 20));
-        const uint32_t tp = lock(after(st(FR_OpenResFileStdio, 20)), type);
+        const uint32_t tp = res_lock(after(st(FR_OpenResFileStdio, 20)), type);
         for (uint16_t k = 0; k < u16(refs_less_one + 1); ++k) {
             stmt(st(FR_OpenResFileStdio, 21));
             const uint16_t entry =
                 call_c(after(st(FR_OpenResFileStdio, 21), FR_NewResource), NewResource, tp);
             stmt(st(FR_OpenResFileStdio, 22));
-            const ResEntry e{lock(after(st(FR_OpenResFileStdio, 22)), entry)};
+            const ResEntry e{res_lock(after(st(FR_OpenResFileStdio, 22)), entry)};
             stmt(st(FR_OpenResFileStdio, 23));
             e.fileIndex() = g_numResFiles;
             stmt(st(FR_OpenResFileStdio, 24));
@@ -571,11 +580,11 @@ int16_t OpenResFileStdio(uint32_t site, uint32_t name) {
                 call_c(after(st(FR_OpenResFileStdio, 32)), rt_fgetpos, stream, ref_pos);
                 stmt(st(FR_OpenResFileStdio, 33));
                 call_c(after(st(FR_OpenResFileStdio, 33)), rt_fseek, stream,
-                       static_cast<int32_t>(map_offset + name_list + name_at), kSeekSet);
+                       static_cast<int32_t>(map_offset + name_list + name_at), kSeekFromStart);
                 stmt(st(FR_OpenResFileStdio, 34));
                 const uint8_t length =
                     u8(call_c(after(st(FR_OpenResFileStdio, 34)), rt_fgetc, stream));
-                const uint8_t kept = length < kNameKeep ? length : kNameKeep;
+                const uint8_t kept = length < kResNameKeep ? length : kResNameKeep;
                 for (uint8_t i = 0; i < kept; ++i) {
                     stmt(st(FR_OpenResFileStdio, 35));
                     e.name()[i] = u8(call_c(after(st(FR_OpenResFileStdio, 35)), rt_fgetc, stream));
@@ -590,16 +599,16 @@ int16_t OpenResFileStdio(uint32_t site, uint32_t name) {
             stmt(st(FR_OpenResFileStdio, 39));
             call_c(after(st(FR_OpenResFileStdio, 39)), rt_fseek, stream,
                    static_cast<int32_t>(data_area + static_cast<int32_t>(e.dataOffset().get())),
-                   kSeekSet);
+                   kSeekFromStart);
             stmt(st(FR_OpenResFileStdio, 40));
             e.dataLength() = call_c(after(st(FR_OpenResFileStdio, 40), FR_ReadBELongFromStream),
                                     ReadBELongFromStream, stream);
             stmt(st(FR_OpenResFileStdio, 41));
             call_c(after(st(FR_OpenResFileStdio, 41)), rt_fsetpos, stream, ref_pos);
-            unlock(after(st(FR_OpenResFileStdio, 41)), entry);
+            res_unlock(after(st(FR_OpenResFileStdio, 41)), entry);
         }
         stmt(st(FR_OpenResFileStdio, 42));
-        unlock(after(st(FR_OpenResFileStdio, 42)), type);
+        res_unlock(after(st(FR_OpenResFileStdio, 42)), type);
         call_c(after(st(FR_OpenResFileStdio, 42)), rt_fsetpos, stream, type_pos);
     }
     stmt(st(FR_OpenResFileStdio, 43));
@@ -607,9 +616,9 @@ int16_t OpenResFileStdio(uint32_t site, uint32_t name) {
     stmt(st(FR_OpenResFileStdio, 44));
     call_c(after(st(FR_OpenResFileStdio, 44)), rt_fclose, stream);
     stmt(st(FR_OpenResFileStdio, 45));
-    r.handle() = u16(call_pascal(after(st(FR_OpenResFileStdio, 45)), API__lopen, name, kOpenRead));
+    r.handle() = u16(call_pascal(after(st(FR_OpenResFileStdio, 45)), API__lopen, name, kOfRead));
     stmt(st(FR_OpenResFileStdio, 46));
     r.reserved() = 0;
-    unlock(after(st(FR_OpenResFileStdio, 46)), node);
+    res_unlock(after(st(FR_OpenResFileStdio, 46)), node);
     return ax(int16_t{0});
 }

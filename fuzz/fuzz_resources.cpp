@@ -1,15 +1,17 @@
 // Drives the game's resource-file index and picture decoder with arbitrary
-// files, on a machine booted on the generated zan.exe (the readers' data come
-// from its data segment). The first byte picks the input's use:
+// files, on a machine whose automatic data segment holds the readers' data
+// as the synthetic zan.exe has them. The first byte picks the input's use:
 //   even: the rest is a resource file, indexed through the whole-file image
 //         and then asked for each of its entries (pictures also decoded) and
 //         disposed;
 //   odd:  the rest is a ZnPc picture resource inside a well-formed file,
-//         loaded and decoded.
+//         loaded and decoded; its header and colours lie inside it (the
+//         game reads the colours its header counts wherever they lie).
 // A resource file whose map, names or length words lie outside the image may
 // stop the program with an access fault (kinds 1 to 3: the image's block is
 // left, as the game's reads left it), and so may an index that exhausts the
 // global heap; a picture may never stop it: every other outcome aborts.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +25,7 @@
 #include "core/gen/w16_api.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_dispatch_table.h"
+#include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "platform/headless/headless.h"
 #include "platform/host/host.h"
@@ -30,13 +33,11 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_gamefiles.h"
 #include "platform/w16/dos_services.h"
-#include "platform/w16/ne_loader.h"
 #include "platform/w16/vm_fault.h"
 #include "platform/w16/vm_mem.h"
 #include "platform/w16/vm_xlat.h"
 #include "platform/w16/w16_reset.h"
 #include "tests/fixtures/game_data/resources.h"
-#include "tests/fixtures/game_folder.h"
 #include "tests/fixtures/rsc_writer.h"
 
 namespace {
@@ -47,15 +48,22 @@ constexpr uint32_t kMaxTypes = 64;
 constexpr uint32_t kMaxRefs = 256;
 constexpr uint32_t kMaxPixels = 1u << 20;
 constexpr int kMaxLoads = 32;
+constexpr uint16_t kStaticColoursSel = 0x12D0;
+constexpr uint32_t kStaticColoursBytes = 0x100;
 
 struct Fault {
     int32_t kind;
+    uint32_t value;
+    const char *text;
 };
-void throw_fault(int32_t kind, uint32_t, uint32_t, const char *) {
-    throw Fault{kind};
+extern "C" void __sanitizer_print_stack_trace();
+void throw_fault(int32_t kind, uint32_t value, uint32_t, const char *text) {
+    if (std::getenv("FUZZ_TRACE")) __sanitizer_print_stack_trace();
+    throw Fault{kind, value, text};
 }
 void stop_is_a_crash(const HostStop &s) {
-    std::fprintf(stderr, "fuzz_resources: the program stopped (fault %d: %s)\n", s.fault_kind, s.text);
+    std::fprintf(stderr, "fuzz_resources: the program stopped (fault %d: %s)\n", s.fault_kind,
+                 s.text);
     std::abort();
 }
 void check(bool ok) {
@@ -111,7 +119,8 @@ std::string folder() {
 }
 
 uint32_t scratch(const std::string &bytes) {
-    const uint16_t h = call_pascal(kSite, API_GlobalAlloc, uint16_t{0x42}, static_cast<uint32_t>(bytes.size() + 1));
+    const uint16_t h = call_pascal(kSite, API_GlobalAlloc, uint16_t{0x42},
+                                   static_cast<uint32_t>(bytes.size() + 1));
     check(h != 0);
     const uint32_t p = call_pascal(kSite, API_GlobalLock, h);
     mem_write_bytes(p, bytes.data(), static_cast<uint32_t>(bytes.size()));
@@ -119,12 +128,20 @@ uint32_t scratch(const std::string &bytes) {
 }
 
 void boot() {
-    static const std::vector<uint8_t> exe = game_exe();
-    static NeModule *module = new NeModule;
+    static const std::vector<uint8_t> dgroup = [] {
+        std::vector<uint8_t> d(0x10000, 0);
+        for (const GameDataItem &item : resource_data_items()) {
+            if (item.selector == kSelDgroup)
+                std::copy(item.bytes.begin(), item.bytes.end(), d.begin() + item.offset);
+        }
+        return d;
+    }();
     vm_init();
-    ne_forget();
-    check(ne_parse(module, exe.data(), static_cast<uint32_t>(exe.size())) == 0);
-    check(ne_load(module) == 0);
+    check(vm_define_segment(kSelDgroup, SelKind::NeData, dgroup.data(),
+                            static_cast<uint32_t>(dgroup.size()), 0x10000) == 0);
+    // The display's static colours, which the palette's reset reads.
+    check(vm_define_segment(kStaticColoursSel, SelKind::NeData, nullptr, 0, kStaticColoursBytes) ==
+          0);
     check(hm_set_datadir(folder().c_str()) == 0);
     host_gamefiles_reset();
     dos_init();
@@ -174,7 +191,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const bool picture = (data[0] & 1) != 0;
     std::vector<uint8_t> file(data + 1, data + size);
     if (picture) {
-        if (file.size() < 4 || uint32_t(file[0] << 8 | file[1]) * uint32_t(file[2] << 8 | file[3]) > kMaxPixels)
+        if (file.size() < 6 || file.size() < 6 + 3 * (file[5] + 1u) ||
+            uint32_t(file[0] << 8 | file[1]) * uint32_t(file[2] << 8 | file[3]) > kMaxPixels)
             return 0;
         file = rsc_file({{kPictureType, 1, "", file}});
     } else if (too_big(file.data(), file.size())) {
@@ -182,7 +200,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     {
         std::ofstream f(folder() + "/F.rsc", std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char *>(file.data()), static_cast<std::streamsize>(file.size()));
+        f.write(reinterpret_cast<const char *>(file.data()),
+                static_cast<std::streamsize>(file.size()));
     }
     boot();
     try {
@@ -199,6 +218,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
         call_c(kSite, DisposeResourceMgr);
     } catch (const Fault &f) {
+        if (picture)
+            std::fprintf(stderr,
+                         "fuzz_resources: a picture stopped the program (fault %d at %08X, "
+                         "statement %08X: %s)\n",
+                         f.kind, f.value, vm_site, f.text);
         check(!picture);
         check(f.kind >= 1 && f.kind <= 3);
     }

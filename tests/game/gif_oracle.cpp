@@ -4,7 +4,7 @@
 
 #include "tests/support/oracle.h"
 
-namespace {
+namespace gif_oracle_cpp {
 
 void le16(std::string &out, uint32_t v) {
     out.push_back(static_cast<char>(v & 0xFF));
@@ -17,15 +17,15 @@ bool write_all(const std::string &path, const std::string &bytes) {
     return static_cast<bool>(f);
 }
 
-}  // namespace
+}  // namespace gif_oracle_cpp
 
 std::string gif_file(uint16_t width, uint16_t height, const std::vector<Rgb> &colors, int code_size,
                      const std::vector<uint8_t> &coded) {
     int bits = 1;
     while ((size_t{1} << bits) < colors.size()) ++bits;
     std::string out = "GIF89a";
-    le16(out, width);
-    le16(out, height);
+    gif_oracle_cpp::le16(out, width);
+    gif_oracle_cpp::le16(out, height);
     out.push_back(static_cast<char>(0x80 | (bits - 1)));  // a global table of 2^bits colours
     out.push_back(0);
     out.push_back(0);
@@ -34,10 +34,10 @@ std::string gif_file(uint16_t width, uint16_t height, const std::vector<Rgb> &co
         out.append(reinterpret_cast<const char *>(c.data()), 3);
     }
     out.push_back(0x2C);
-    le16(out, 0);
-    le16(out, 0);
-    le16(out, width);
-    le16(out, height);
+    gif_oracle_cpp::le16(out, 0);
+    gif_oracle_cpp::le16(out, 0);
+    gif_oracle_cpp::le16(out, width);
+    gif_oracle_cpp::le16(out, height);
     out.push_back(0);
     out.push_back(static_cast<char>(code_size));
     out.append(reinterpret_cast<const char *>(coded.data()), coded.size());
@@ -110,7 +110,7 @@ bool magick_encode_gif(uint16_t width, uint16_t height, const std::vector<uint8_
                        std::string *error) {
     std::string ppm = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
     ppm.append(reinterpret_cast<const char *>(rgb.data()), rgb.size());
-    if (!write_all(ppm_path, ppm)) {
+    if (!gif_oracle_cpp::write_all(ppm_path, ppm)) {
         *error = "cannot write " + ppm_path;
         return false;
     }

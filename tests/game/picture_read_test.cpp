@@ -12,7 +12,7 @@
 #include "tests/fixtures/game_data/resources.h"
 #include "tests/game/resource_kit.h"
 
-namespace {
+namespace picture_read_test_cpp {
 
 using namespace gv;
 
@@ -158,4 +158,4 @@ TEST_F(PictureReadTest, AConvertedFileStartsWithTheSizeAndTheCodedLength) {
     EXPECT_EQ(g_artConversionDiskFull.get(), 0);
 }
 
-}  // namespace
+}  // namespace picture_read_test_cpp

@@ -16,7 +16,7 @@
 #include "tests/game/resource_kit.h"
 #include "tests/support/oracle.h"
 
-namespace {
+namespace picture_test_cpp {
 
 using namespace gv;
 
@@ -357,9 +357,9 @@ TEST_F(PictureTest, AStringAcross64KiBOfOutputFollowsTheGamesRowArithmetic) {
     for (size_t i = 0; i < size_t{kW} * kH; ++i) ASSERT_EQ(px[i], kFirstPixel + img.pixels[i]) << i;
 }
 
-}  // namespace
+}  // namespace picture_test_cpp
 
-namespace {
+namespace picture_test_cpp {
 
 // A port's bitmap from its pixel block, and picture reading into a port;
 // the port routines of others answer through doubles that make real bitmaps.
@@ -496,4 +496,4 @@ TEST_F(PortBitmapTest, APictureReadIntoAPortShowsItsCanvasInThePortsBitmap) {
     EXPECT_EQ(bitmap_rows(p.bitmap(), spec.width, spec.height, spec.width), canvas);
 }
 
-}  // namespace
+}  // namespace picture_test_cpp

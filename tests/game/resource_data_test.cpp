@@ -18,7 +18,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/zan_test.h"
 
-namespace {
+namespace resource_data_test_cpp {
 
 // A deterministic pseudo-random picture of n colours, with runs so that
 // strings grow.
@@ -272,4 +272,4 @@ TEST_F(ResourceDataTest, DataItemsFitTheirRoomAndDoNotOverlap) {
     EXPECT_EQ(f, 256.0f);
 }
 
-}  // namespace
+}  // namespace resource_data_test_cpp

@@ -15,7 +15,7 @@
 #include "tests/fixtures/rsc_writer.h"
 #include "tests/game/resource_kit.h"
 
-namespace {
+namespace resource_index_test_cpp {
 
 using namespace gv;
 
@@ -52,8 +52,8 @@ TEST_F(ResourceIndexTest, TheFiveFilesAreIndexedAndTheLaterCopyOfAnIdWins) {
     EXPECT_EQ(count(kPictureType), static_cast<long>(game_picture_catalogue().size()));
     // The file indexed last comes first in a type's list.
     for (size_t i = 1; i < all.size(); ++i) {
-        if (all[i].type == all[i - 1].type)
-            EXPECT_LE(all[i].file_index, all[i - 1].file_index) << i;
+        if (all[i].type != all[i - 1].type) continue;
+        EXPECT_LE(all[i].file_index, all[i - 1].file_index) << i;
     }
     for (const GamePictureSpec &p : game_picture_catalogue()) {
         SCOPED_TRACE(p.id);
@@ -265,4 +265,4 @@ TEST_F(ResourceIndexTest, DisposingClosesTheFilesAndFreesTheNodesButNotLoadedDat
     for (int16_t h : dos) EXPECT_EQ(call_pascal(kSite, API__lclose, h), -1) << h;
 }
 
-}  // namespace
+}  // namespace resource_index_test_cpp

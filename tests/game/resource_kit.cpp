@@ -83,26 +83,26 @@ void ResourceTest::forget_index() {
     gv::g_numResTypes = 0;
 }
 
-namespace {
+namespace resource_kit_cpp {
 
 uint32_t locked(uint16_t h) {
     return vm_addr(vm_handle_to_sel(h), 0);
 }
 
-}  // namespace
+}  // namespace resource_kit_cpp
 
 std::vector<ResourceTest::Entry> ResourceTest::index_entries() {
     std::vector<Entry> out;
     if (gv::g_hResTypeListHead == 0) return out;
-    uint16_t t = ResType{locked(gv::g_hResTypeListHead)}.next();
-    t = ResType{locked(t)}.next();  // past the empty second node
+    uint16_t t = ResType{resource_kit_cpp::locked(gv::g_hResTypeListHead)}.next();
+    t = ResType{resource_kit_cpp::locked(t)}.next();  // past the empty second node
     while (t != 0) {
-        const ResType type{locked(t)};
+        const ResType type{resource_kit_cpp::locked(t)};
         std::string code;
         for (int i = 0; i < 4; ++i) code.push_back(static_cast<char>(type.code()[i].get()));
-        uint16_t e = ResEntry{locked(type.entries())}.next();
+        uint16_t e = ResEntry{resource_kit_cpp::locked(type.entries())}.next();
         for (uint16_t k = 0; k < type.count(); ++k) {
-            const ResEntry r{locked(e)};
+            const ResEntry r{resource_kit_cpp::locked(e)};
             std::string name;
             for (int i = 0; i < 32 && r.name()[i] != 0; ++i)
                 name.push_back(static_cast<char>(r.name()[i].get()));
@@ -117,16 +117,16 @@ std::vector<ResourceTest::Entry> ResourceTest::index_entries() {
 
 uint16_t ResourceTest::entry_of(const char *type, uint16_t id) {
     if (gv::g_hResTypeListHead == 0) return 0;
-    uint16_t t = ResType{locked(gv::g_hResTypeListHead)}.next();
+    uint16_t t = ResType{resource_kit_cpp::locked(gv::g_hResTypeListHead)}.next();
     while (t != 0) {
-        const ResType node{locked(t)};
+        const ResType node{resource_kit_cpp::locked(t)};
         bool same = true;
         for (int i = 0; i < 4; ++i) same = same && node.code()[i] == static_cast<uint8_t>(type[i]);
         if (same) {
-            uint16_t e = ResEntry{locked(node.entries())}.next();
+            uint16_t e = ResEntry{resource_kit_cpp::locked(node.entries())}.next();
             for (uint16_t k = 0; k < node.count(); ++k) {
-                if (ResEntry{locked(e)}.id() == id) return e;
-                e = ResEntry{locked(e)}.next();
+                if (ResEntry{resource_kit_cpp::locked(e)}.id() == id) return e;
+                e = ResEntry{resource_kit_cpp::locked(e)}.next();
             }
             return 0;
         }
