@@ -178,6 +178,17 @@ TEST_F(PictureTest, TheColourTableTakesTheColoursThatFitAfterTheFirstColour) {
     }
 }
 
+TEST_F(PictureTest, APictureShorterThanItsColoursStopsWhereItsBlockEnds) {
+    // Kept as the game has it: the colours the header counts are read
+    // wherever they lie; past the resource's block the access stops the
+    // program (the generator never writes such a picture).
+    index_pictures({{3, {0, 2, 0, 2, 2, 199, 1, 2, 3}}});
+    const uint32_t rect = block_with(std::vector<uint8_t>(8, 0));
+    const uint32_t count = block_with({0, 0});
+    const uint32_t table = block_with(std::vector<uint8_t>(1024, 0));
+    EXPECT_FAULT(call_c(kSite, LoadGifPicture, int16_t{3}, rect, int16_t{0}, count, table), 1);
+}
+
 TEST_F(PictureTest, AMissingPictureGivesZeroAndWritesNothing) {
     ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
     const Loaded l = load(4321, 0);
