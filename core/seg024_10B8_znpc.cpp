@@ -47,9 +47,9 @@ constexpr int16_t kPastEndKnown = 4;
 constexpr int16_t kPastEndNew = 5;
 
 // GetDeviceCaps indices.
-constexpr int16_t kCapsBitsPixel = 12;
-constexpr int16_t kCapsPlanes = 14;
-constexpr uint32_t kSrcCopy = 0xCC0020;
+constexpr int16_t kDeviceBitsPixel = 12;
+constexpr int16_t kDevicePlanes = 14;
+constexpr uint32_t kBlitSrcCopy = 0xCC0020;
 // The rectangle of the port's embedded draw port.
 constexpr int32_t kPortDrawRectAt = 32;
 
@@ -330,10 +330,10 @@ void GR_PortDataToBitmap(uint32_t site, uint32_t port, int16_t freePixels) {
     if ((row & 1) == 0 || g_noPaletteDevice == 1) {
         stmt(st(FR_GR_PortDataToBitmap, 4));
         const int16_t bpp = call_pascal(after(st(FR_GR_PortDataToBitmap, 4)), API_GetDeviceCaps,
-                                        p.dc().get(), kCapsBitsPixel);
+                                        p.dc().get(), kDeviceBitsPixel);
         stmt(st(FR_GR_PortDataToBitmap, 5));
         const int16_t planes = call_pascal(after(st(FR_GR_PortDataToBitmap, 5)), API_GetDeviceCaps,
-                                           p.dc().get(), kCapsPlanes);
+                                           p.dc().get(), kDevicePlanes);
         if ((row & 1) == 0) {
             stmt(st(FR_GR_PortDataToBitmap, 6));
             bitmap = call_c(after(st(FR_GR_PortDataToBitmap, 6), FR_CreatePortBitmap),
@@ -390,7 +390,7 @@ void GR_PortDataToBitmap(uint32_t site, uint32_t port, int16_t freePixels) {
                         uint32_t{u16(p.width().get())}, hp_add(pixels, int32_t{i} * row));
             stmt(st(FR_GR_PortDataToBitmap, 19));
             call_pascal(after(st(FR_GR_PortDataToBitmap, 19)), API_BitBlt, dc_all, int16_t{0}, i,
-                        row, int16_t{1}, dc_row, int16_t{0}, int16_t{0}, kSrcCopy);
+                        row, int16_t{1}, dc_row, int16_t{0}, int16_t{0}, kBlitSrcCopy);
         }
         stmt(st(FR_GR_PortDataToBitmap, 20));
         call_pascal(after(st(FR_GR_PortDataToBitmap, 20)), API_SelectObject, dc_row, old_row);
