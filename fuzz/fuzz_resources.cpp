@@ -37,7 +37,7 @@
 #include "platform/w16/vm_mem.h"
 #include "platform/w16/vm_xlat.h"
 #include "platform/w16/w16_reset.h"
-#include "tests/fixtures/game_data/resources.h"
+#include "tests/fixtures/resource_content.h"
 #include "tests/fixtures/rsc_writer.h"
 
 namespace {
@@ -130,7 +130,9 @@ uint32_t scratch(const std::string &bytes) {
 void boot() {
     static const std::vector<uint8_t> dgroup = [] {
         std::vector<uint8_t> d(0x10000, 0);
-        for (const GameDataItem &item : resource_data_items()) {
+        std::vector<ResourceDatum> items = resource_data_items();
+        for (const ResourceDatum &v : reader_ground_values()) items.push_back(v);
+        for (const ResourceDatum &item : items) {
             if (item.selector == kSelDgroup)
                 std::copy(item.bytes.begin(), item.bytes.end(), d.begin() + item.offset);
         }

@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "rt/rt_dir.h"
-#include "tests/fixtures/game_data/resources.h"
+#include "tests/fixtures/resource_content.h"
 #include "tests/game/resource_kit.h"
 
 namespace picture_read_test_cpp {

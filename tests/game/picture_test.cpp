@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "tests/fixtures/game_data/resources.h"
+#include "tests/fixtures/resource_content.h"
 #include "tests/fixtures/rsc_writer.h"
 #include "tests/fixtures/znpc_writer.h"
 #include "tests/game/gif_oracle.h"

@@ -9,7 +9,8 @@
 #include <cstring>
 #include <map>
 
-#include "tests/fixtures/game_data/resources.h"
+#include "tests/fixtures/game_data.h"
+#include "tests/fixtures/resource_content.h"
 #include "tests/fixtures/rsc_writer.h"
 #include "tests/fixtures/znpc_writer.h"
 #include "tests/game/gif_oracle.h"
@@ -243,33 +244,18 @@ TEST_F(ResourceDataTest, EveryPictureDecodesToItsCanvasByReferenceAndByImageMagi
     }
 }
 
-TEST_F(ResourceDataTest, DataItemsFitTheirRoomAndDoNotOverlap) {
-    const std::vector<GameDataItem> items = resource_data_items();
-    for (const GameDataItem &a : items) {
-        EXPECT_LE(a.bytes.size(), a.room) << a.name;
-        for (const GameDataItem &b : items) {
-            if (&a == &b || a.selector != b.selector) continue;
-            const bool apart = a.offset + a.room <= b.offset || b.offset + b.room <= a.offset;
-            EXPECT_TRUE(apart) << a.name << " and " << b.name;
-        }
+TEST_F(ResourceDataTest, TheFuzzTargetsCopyOfTheGroundsValuesIsTheMapsOwn) {
+    // The fuzz target builds its data segment without the map: its copy of
+    // the type codes, multipliers and real base must be the map's bytes.
+    const std::vector<uint8_t> image = game_data().segment_image(kGameDataDgroup);
+    for (const ResourceDatum &v : reader_ground_values()) {
+        SCOPED_TRACE(v.name);
+        ASSERT_LE(v.offset + v.bytes.size(), image.size());
+        EXPECT_EQ(
+            std::vector<uint8_t>(image.begin() + v.offset,
+                                 image.begin() + v.offset + static_cast<long>(v.bytes.size())),
+            v.bytes);
     }
-    // The multipliers and the real base the big-endian readers weigh with.
-    const auto powers = std::find_if(items.begin(), items.end(), [](const GameDataItem &i) {
-        return i.name == "g_powersOf256";
-    });
-    ASSERT_NE(powers, items.end());
-    uint32_t w[4];
-    std::memcpy(w, powers->bytes.data(), 16);
-    EXPECT_EQ(w[0], 1u);
-    EXPECT_EQ(w[1], 256u);
-    EXPECT_EQ(w[2], 65536u);
-    EXPECT_EQ(w[3], 16777216u);
-    const auto base = std::find_if(items.begin(), items.end(),
-                                   [](const GameDataItem &i) { return i.name == "g_flt256"; });
-    ASSERT_NE(base, items.end());
-    float f = 0;
-    std::memcpy(&f, base->bytes.data(), 4);
-    EXPECT_EQ(f, 256.0f);
 }
 
 }  // namespace resource_data_test_cpp

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "rt/rt_stream.h"
-#include "tests/fixtures/game_data/resources.h"
 #include "tests/fixtures/game_folder.h"
+#include "tests/fixtures/resource_content.h"
 #include "tests/fixtures/rsc_writer.h"
 #include "tests/game/resource_kit.h"
 

@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "tests/fixtures/game_folder.h"
-#include "tests/fixtures/rt_kit.h"
 
 void ResourceTest::SetUp() {
     GameTest::SetUp();
@@ -20,7 +19,6 @@ void ResourceTest::SetUp() {
 }
 
 void ResourceTest::start_runtime() {
-    rt_kit_install();
     run_startup();
 }
 

@@ -21,8 +21,8 @@ class ResourceTest : public GameTest {
     static constexpr uint32_t kSite = 0xFF00'0105;
 
     void SetUp() override;
-    // The run-time's start-up with its tables in place (streams, character
-    // classes), which the stream path and the name matching use.
+    // The run-time's start-up (its streams and character classes serve the
+    // stream path and the name matching).
     void start_runtime();
 
     // The far pointer of a fresh locked global block holding the bytes (a
