@@ -36,19 +36,22 @@ std::vector<std::string> strings_of(const std::vector<uint8_t> &d) {
 TEST_F(ResourceIndexTest, TheFiveFilesAreIndexedAndTheLaterCopyOfAnIdWins) {
     EXPECT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
     EXPECT_EQ(g_numResFiles.get(), 5);
-    for (uint16_t id : game_string_list_ids()) {
+    const std::vector<int64_t> &lists = facts().nums("resources.lists");
+    for (int64_t id : lists) {
         SCOPED_TRACE(id);
-        EXPECT_EQ(strings_of(get_resource(kStrListType, id)), game_string_list(id));
+        EXPECT_EQ(strings_of(get_resource(kStrListType, uint16_t(id))),
+                  facts().strs("resources.list." + std::to_string(id)));
     }
-    const ResEntry dup{vm_addr(vm_handle_to_sel(entry_of(kStrListType, kDuplicateListId)), 0)};
-    EXPECT_EQ(dup.fileIndex(), kDuplicateWinnerFile);
+    const uint16_t dup_id = static_cast<uint16_t>(facts().num("resources.duplicate.id"));
+    const ResEntry dup{vm_addr(vm_handle_to_sel(entry_of(kStrListType, dup_id)), 0)};
+    EXPECT_EQ(dup.fileIndex(), facts().nums("resources.duplicate.files").back());
     // One type node per code over all files; the duplicate counts twice.
     const std::vector<Entry> all = index_entries();
     const auto count = [&](const char *type) {
         return std::count_if(all.begin(), all.end(),
                              [&](const Entry &e) { return e.type == type; });
     };
-    EXPECT_EQ(count(kStrListType), static_cast<long>(game_string_list_ids().size() + 1));
+    EXPECT_EQ(count(kStrListType), static_cast<long>(lists.size() + 1));
     EXPECT_EQ(count(kPictureType), static_cast<long>(game_picture_catalogue().size()));
     // The file indexed last comes first in a type's list.
     for (size_t i = 1; i < all.size(); ++i) {
