@@ -24,12 +24,12 @@
 #include "platform/host/host_time.h"
 #include "platform/host/host_window.h"
 #include "platform/sound/sdl_sound.h"
-#include "platform/w16/dos_services.h"
+#include "platform/vm/vm_cpu.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/w16/kernel/dos_services.h"
+#include "platform/w16/kernel/w16_clock.h"
 #include "platform/w16/menu_queries.h"
-#include "platform/w16/user_wnd.h"
-#include "platform/w16/vm_cpu.h"
-#include "platform/w16/vm_mem.h"
-#include "platform/w16/w16_clock.h"
+#include "platform/w16/user/user_wnd.h"
 #include "present/present_core.h"
 #include "present/present_host.h"
 #include "present/present_profile.h"
@@ -158,6 +158,10 @@ int32_t startup_window(const StartOptions *opts, const SettingsFile *cfg) {
                             opts->fullscreen || (full && std::strcmp(full, "1") == 0));
 }
 
+namespace {
+const GameLocation *g_sounds_from = nullptr;  // where the alternatives are read when they play
+}  // namespace
+
 void startup_hooks(const StartOptions *opts, const SettingsFile *cfg, const GameLocation *found) {
     hm_set_settings_hook(save_settings);
     hm_set_profile_hook(profile_chosen);
@@ -168,8 +172,11 @@ void startup_hooks(const StartOptions *opts, const SettingsFile *cfg, const Game
     hm_set_crt_hook(crt_chosen);
     hm_set_one_to_one_hook(one_chosen);
     hm_set_one_to_one(mac_cfg_flag(cfg, "one_to_one") == 1);
-    for (int32_t i = 0; i < kAltSoundSlots; ++i)
-        hm_set_alt_sound(i, found->sounds[i], found->sound_sizes[i]);
+    g_sounds_from = found;
+    hm_set_alt_sound_reader([](int32_t index, uint8_t **wav, uint32_t *size) -> int32_t {
+        return g_sounds_from && ams_read(g_sounds_from, index, wav, size) == 0 ? 1 : 0;
+    });
+    for (int32_t i = 0; i < kAltSoundSlots; ++i) hm_set_alt_sound(i, found->sound_sizes[i]);
     const char *alt = mac_cfg_get(cfg, "alt_sounds");
     hm_set_alt_sounds(!(alt && std::strcmp(alt, "0") == 0));
     hm_set_alt_sounds_hook(alt_chosen);

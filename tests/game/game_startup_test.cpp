@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/gen/zan_gvars.h"
-#include "platform/w16/vm_mem.h"
+#include "platform/vm/vm_mem.h"
 #include "rt/rt_startup.h"
 #include "tests/game/game_test.h"
 
