@@ -82,6 +82,103 @@ TEST(GameDataTest, TheCheckerReportsEachBrokenRule) {
     }
 }
 
+// The budgets of laid-out texts, names and scripts: the last value within
+// each limit passes, the first beyond it is reported.
+TEST(GameDataTest, TheBudgetsOfTextsNamesAndScriptsHoldAtTheirLimits) {
+    auto lines = [](size_t n, size_t width) {
+        std::string t;
+        for (size_t i = 0; i < n; ++i) t += std::string(width, 'a') + (i + 1 < n ? "\r" : "");
+        return t;
+    };
+    auto choices = [](size_t n, size_t width) {
+        std::string t = "Title";
+        for (size_t i = 0; i < n; ++i) t += "_" + std::string(width, 'c');
+        return t;
+    };
+    struct Case {
+        const char *what;
+        std::vector<std::string> problems;
+        bool fine;
+    };
+    const std::vector<Case> cases = {
+        {"1023 characters in 4 lines", text_box_problems(lines(4, 255)), true},
+        {"1024 characters", text_box_problems(lines(4, 256)), false},
+        {"64 lines", text_box_problems(lines(64, 3)), true},
+        {"65 lines", text_box_problems(lines(65, 3)), false},
+        {"a line of 267", text_box_problems(lines(1, 267)), true},
+        {"a line of 268", text_box_problems(lines(1, 268)), false},
+        {"24 choices, the last of 63", menu_problems(choices(23, 10) + "_" + std::string(63, 'x')),
+         true},
+        {"24 choices", menu_problems(choices(24, 20)), true},
+        {"25 choices", menu_problems(choices(25, 20)), false},
+        {"a choice of 63", menu_problems(choices(2, 63)), true},
+        {"a choice of 64", menu_problems(choices(2, 64)), false},
+        {"names", resource_name_problems({"Amber", "Umber", std::string(31, 'n')}), true},
+        {"names alike", resource_name_problems({"Amber", "AMBER"}), false},
+        {"a name of 32", resource_name_problems({std::string(32, 'n')}), false},
+        {"an empty name", resource_name_problems({""}), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.problems.empty(), c.fine) << joined(c.problems);
+    }
+}
+
+// A movie script entry: operation, rectangle, first and last tick, p1 to p4.
+std::vector<uint8_t> entry(int16_t op, std::vector<int16_t> rect, int32_t first, int32_t last,
+                           std::vector<int16_t> p) {
+    std::vector<uint8_t> b;
+    auto w = [&b](int32_t v) {
+        b.push_back(static_cast<uint8_t>(v));
+        b.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    w(op);
+    for (int16_t v : rect) w(v);
+    w(first);
+    w(first >> 16);
+    w(last);
+    w(last >> 16);
+    for (int16_t v : p) w(v);
+    w(0);
+    w(0);
+    return b;
+}
+
+TEST(GameDataTest, MovieScriptsWithoutZeroDivisorsPassAndOthersAreReported) {
+    const std::vector<uint8_t> end = entry(0, {0, 0, 0, 0}, 0, 0, {0, 0, 0, 0});
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> e;
+        const char *want;  // "" when sound
+    };
+    const std::vector<Case> cases = {
+        {"a fade", entry(3, {0, 0, 0, 0}, 0, 16, {4, 10, 20, 0}), ""},
+        {"a fade of 0 levels", entry(4, {0, 0, 0, 0}, 0, 16, {0, 10, 20, 0}), "0 levels"},
+        {"a fade too short", entry(3, {0, 0, 0, 0}, 10, 13, {4, 10, 20, 0}), "0 ticks a level"},
+        {"a scroll", entry(11, {0, 0, 0, 0}, 0, 30, {2, 0, 0, 0}), ""},
+        {"a scroll of period 0", entry(11, {0, 0, 0, 0}, 0, 30, {0, 0, 0, 0}), "period 0"},
+        {"a cycle of period 0", entry(14, {0, 0, 0, 0}, 0, 30, {1, 5, 0, 0}), "period 0"},
+        {"a dissolve", entry(12, {0, 0, 100, 480}, 0, 480, {0, 0, 0, 0}), ""},
+        {"a dissolve of 0 ticks", entry(13, {0, 0, 100, 80}, 5, 5, {0, 0, 0, 0}), "0 ticks"},
+        {"a dissolve of 481 rows", entry(12, {0, 0, 100, 481}, 0, 30, {0, 0, 0, 0}), "480 rows"},
+        {"a dissolve of 481 ticks", entry(12, {0, 0, 100, 80}, 0, 481, {0, 0, 0, 0}), "480 ticks"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> script = c.e;
+        script.insert(script.end(), end.begin(), end.end());
+        const std::string report = joined(movie_script_problems(script));
+        if (*c.want == 0) {
+            EXPECT_EQ(report, "");
+        } else {
+            EXPECT_NE(report.find(c.want), std::string::npos) << report;
+        }
+    }
+    EXPECT_NE(joined(movie_script_problems(entry(3, {0, 0, 0, 0}, 0, 16, {4, 0, 0, 0})))
+                  .find("does not end"),
+              std::string::npos);
+}
+
 TEST(GameDataTest, MisuseOfTheMapThrowsAtOnce) {
     const std::vector<std::function<void(GameData &)>> cases = {
         [](GameData &d) { d.text(0x1420, 0x0100, 4, "t", "four"); },  // no room for the NUL
@@ -267,6 +364,37 @@ TEST_F(GameExeReading, EachDataSegmentHoldsItsGlobals) {
         SCOPED_TRACE(g.name);
         EXPECT_LE(g.offset + std::max<uint32_t>(g.size, 1), seg(g.selector).size());
     }
+}
+
+// The sound-effect names lie at the places the sound table reads, one per
+// number, and the port notes at theirs.
+TEST_F(GameExeReading, TheSoundNamesAndPortNotesAreAtTheirPlaces) {
+    struct Place {
+        int number;
+        uint16_t at;
+    };
+    const std::vector<Place> places = {
+        {3, 0x3114},  {5, 0x30F4},  {6, 0x30EB},  {7, 0x30E2},  {8, 0x30D9},  {9, 0x30D0},
+        {10, 0x30C7}, {11, 0x30BE}, {12, 0x30B5}, {13, 0x30AC}, {14, 0x30A3}, {15, 0x309B},
+        {16, 0x3092}, {17, 0x3089}, {18, 0x3080}, {34, 0x3108}, {35, 0x30FD}, {37, 0x315A},
+        {38, 0x314D}, {39, 0x3142}, {40, 0x3137}, {42, 0x312B}, {43, 0x3120},
+    };
+    const std::vector<int64_t> &numbers = facts.nums("sound.numbers");
+    const std::vector<std::string> &names = facts.strs("sound.names");
+    ASSERT_EQ(numbers.size(), places.size());
+    for (const Place &p : places) {
+        SCOPED_TRACE(p.number);
+        const auto it = std::find(numbers.begin(), numbers.end(), p.number);
+        ASSERT_NE(it, numbers.end());
+        const std::string &name = names.at(static_cast<size_t>(it - numbers.begin()));
+        EXPECT_EQ(seg(0x1420).c_str() + p.at, name);
+        EXPECT_TRUE(dir.exists("game/" + name)) << "the file is in the folder";
+    }
+    EXPECT_EQ(seg(0x1420).c_str() + 0x288E, facts.str("ports.note.no_colour_table"));
+    EXPECT_EQ(seg(0x1420).c_str() + 0x28DC, facts.str("ports.note.fill_without_pixels"));
+    EXPECT_EQ(seg(0x1420).c_str() + 0x28FD, facts.str("ports.note.copy_without_source_pixels"));
+    EXPECT_EQ(seg(0x1420).c_str() + 0x291B,
+              facts.str("ports.note.copy_without_destination_pixels"));
 }
 
 }  // namespace game_data_test_cpp

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/gen/zan_gvars.h"
+#include "platform/vm/vm_frame.h"
 #include "platform/vm/vm_mem.h"
 #include "rt/rt_startup.h"
 #include "tests/game/game_test.h"
@@ -42,7 +43,11 @@ TEST_F(GameStartupTest, TheStartupTableOfTheGeneratedDataRunsEveryEntryOnce) {
                                static_cast<uint16_t>(streams + kStreamBytes * kStdStreams + 18))),
               0);
 
+    const uint16_t sp = cpu.sp;
     run_startup();
+    // Back where it was: no frame open, the stack as before.
+    EXPECT_EQ(g_site_depth, 0u);
+    EXPECT_EQ(cpu.sp, sp);
 
     for (int i = 0; i < kStartupEntries; ++i) EXPECT_EQ(entry_kind(i), kPragmaDone) << i;
     // _setupio: every stream record's token is its own offset, the free
