@@ -1,5 +1,5 @@
-// What the resource and picture routines share: the flags of their global
-// blocks, the file constants of their DOS and stdio calls, and the lock,
+// What the resource and picture routines share: the file constants of their
+// DOS and stdio calls (core/win16_values.h has the block flags), and the lock,
 // unlock and allocation of an index node through the Windows bridges (every
 // node access is bracketed by a lock and an unlock of its handle).
 #pragma once
@@ -8,10 +8,9 @@
 
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_records.h"
+#include "core/win16_values.h"
 #include "core/xlat.h"
 
-// GMEM_MOVEABLE | GMEM_ZEROINIT: every node, data block and picture block.
-inline constexpr uint16_t kGmemMoveableZero = 0x42;
 // _lopen's read mode, its failure, and a seek from the start of a file.
 inline constexpr int16_t kOfRead = 0;
 inline constexpr int16_t kHfileError = -1;
@@ -29,5 +28,5 @@ inline void res_unlock(uint32_t site, uint16_t h) {
     if (h != 0) call_pascal(site, API_GlobalUnlock, h);
 }
 inline uint16_t res_alloc(uint32_t site, uint32_t bytes) {
-    return call_pascal(site, API_GlobalAlloc, kGmemMoveableZero, bytes);
+    return call_pascal(site, API_GlobalAlloc, kGmemMoveableZeroInit, bytes);
 }

@@ -199,7 +199,7 @@ uint16_t ReadConvertedPictureFile(uint32_t site, int16_t picture, uint32_t heade
     }
     stmt(st(FR_ReadConvertedPictureFile, 10));
     const uint16_t buffer = call_pascal(after(st(FR_ReadConvertedPictureFile, 10)), API_GlobalAlloc,
-                                        kGmemMoveableZero, kDecodeCapacity);
+                                        kGmemMoveableZeroInit, kDecodeCapacity);
     const uint32_t bp =
         call_pascal(after(st(FR_ReadConvertedPictureFile, 10)), API_GlobalLock, buffer);
     // No work buffer: nothing is read (the game read into the null block).
@@ -219,7 +219,7 @@ uint16_t ReadConvertedPictureFile(uint32_t site, int16_t picture, uint32_t heade
     stmt(st(FR_ReadConvertedPictureFile, 15));
     const uint32_t n = decoded;
     const uint16_t block = call_pascal(after(st(FR_ReadConvertedPictureFile, 15)), API_GlobalAlloc,
-                                       kGmemMoveableZero, n + kSpareAfterDecoded);
+                                       kGmemMoveableZeroInit, n + kSpareAfterDecoded);
     stmt(st(FR_ReadConvertedPictureFile, 16));
     const uint32_t out =
         call_pascal(after(st(FR_ReadConvertedPictureFile, 16)), API_GlobalLock, block);
@@ -258,8 +258,8 @@ void WriteConvertedPictureFile(uint32_t site, int16_t picture, int16_t width, in
     build_name<FR_WriteConvertedPictureFile, 5>(name, picture, kWriteNamePrefix, kWriteNameSuffix);
     stmt(st(FR_WriteConvertedPictureFile, 8));
     const uint16_t buffer =
-        call_pascal(after(st(FR_WriteConvertedPictureFile, 8)), API_GlobalAlloc, kGmemMoveableZero,
-                    size + size / kEncodeSlackDivisor + kEncodeSlack);
+        call_pascal(after(st(FR_WriteConvertedPictureFile, 8)), API_GlobalAlloc,
+                    kGmemMoveableZeroInit, size + size / kEncodeSlackDivisor + kEncodeSlack);
     const uint32_t bp =
         call_pascal(after(st(FR_WriteConvertedPictureFile, 8)), API_GlobalLock, buffer);
     // No work buffer: nothing is written (the game copied into the null block).
@@ -325,14 +325,14 @@ int16_t GR_PicRead(uint32_t site, int16_t picture, int16_t option, uint32_t port
         call_pascal(after(st(FR_GR_PicRead, 4)), API_SetRect, rect.addr, int16_t{0}, int16_t{0},
                     i16(mem_rd16(header)), i16(mem_rd16(fp_add(header, 2))));
         stmt(st(FR_GR_PicRead, 5));
-        table = call_pascal(after(st(FR_GR_PicRead, 5)), API_GlobalAlloc, kGmemMoveableZero,
+        table = call_pascal(after(st(FR_GR_PicRead, 5)), API_GlobalAlloc, kGmemMoveableZeroInit,
                             kColorTableBytes);
         const uint32_t tp = call_pascal(after(st(FR_GR_PicRead, 5)), API_GlobalLock, table);
         stmt(st(FR_GR_PicRead, 6));
         if (tp != 0) fill_converted_table(tp, picture);
     } else {
         stmt(st(FR_GR_PicRead, 7));
-        table = call_pascal(after(st(FR_GR_PicRead, 7)), API_GlobalAlloc, kGmemMoveableZero,
+        table = call_pascal(after(st(FR_GR_PicRead, 7)), API_GlobalAlloc, kGmemMoveableZeroInit,
                             kColorTableBytes);
         stmt(st(FR_GR_PicRead, 8));
         if (table == 0) {

@@ -46,10 +46,6 @@ constexpr int16_t kPastEndFirst = 3;
 constexpr int16_t kPastEndKnown = 4;
 constexpr int16_t kPastEndNew = 5;
 
-// GetDeviceCaps indices.
-constexpr int16_t kDeviceBitsPixel = 12;
-constexpr int16_t kDevicePlanes = 14;
-constexpr uint32_t kBlitSrcCopy = 0xCC0020;
 // The rectangle of the port's embedded draw port.
 constexpr int32_t kPortDrawRectAt = 32;
 
@@ -80,7 +76,7 @@ int16_t PicDecompress(uint32_t site, uint32_t codes, int16_t firstColor, int16_t
            ds(kTracePicDecompress));
     stmt(st(FR_PicDecompress, 2));
     const uint16_t table = call_pascal(after(st(FR_PicDecompress, 2)), API_GlobalAlloc,
-                                       kGmemMoveableZero, kDecoderTableBytes);
+                                       kGmemMoveableZeroInit, kDecoderTableBytes);
     stmt(st(FR_PicDecompress, 3));
     if (table == 0) {
         call_c(after(st(FR_PicDecompress, 3), FR_ShowErrorMessage), ShowErrorMessage,
@@ -257,8 +253,9 @@ uint16_t LoadGifPicture(uint32_t site, int16_t picture, uint32_t rect, int16_t f
     const int16_t colors = i16(pic.colorsMinusOne() + 1);
     const int16_t code_size = pic.codeSize();
     stmt(st(FR_LoadGifPicture, 8));
-    const uint16_t block = call_pascal(after(st(FR_LoadGifPicture, 8)), API_GlobalAlloc,
-                                       kGmemMoveableZero, uint32_t{width} * height + kPixelSpare);
+    const uint16_t block =
+        call_pascal(after(st(FR_LoadGifPicture, 8)), API_GlobalAlloc, kGmemMoveableZeroInit,
+                    uint32_t{width} * height + kPixelSpare);
     stmt(st(FR_LoadGifPicture, 9));
     if (block == 0) {
         call_c(after(st(FR_LoadGifPicture, 9), FR_ShowErrorMessage), ShowErrorMessage,
@@ -330,10 +327,10 @@ void GR_PortDataToBitmap(uint32_t site, uint32_t port, int16_t freePixels) {
     if ((row & 1) == 0 || g_noPaletteDevice == 1) {
         stmt(st(FR_GR_PortDataToBitmap, 4));
         const int16_t bpp = call_pascal(after(st(FR_GR_PortDataToBitmap, 4)), API_GetDeviceCaps,
-                                        p.dc().get(), kDeviceBitsPixel);
+                                        p.dc().get(), kCapsBitsPixel);
         stmt(st(FR_GR_PortDataToBitmap, 5));
         const int16_t planes = call_pascal(after(st(FR_GR_PortDataToBitmap, 5)), API_GetDeviceCaps,
-                                           p.dc().get(), kDevicePlanes);
+                                           p.dc().get(), kCapsPlanes);
         if ((row & 1) == 0) {
             stmt(st(FR_GR_PortDataToBitmap, 6));
             bitmap = call_c(after(st(FR_GR_PortDataToBitmap, 6), FR_CreatePortBitmap),
@@ -344,7 +341,7 @@ void GR_PortDataToBitmap(uint32_t site, uint32_t port, int16_t freePixels) {
             stmt(st(FR_GR_PortDataToBitmap, 7));
             const uint16_t copy =
                 call_pascal(after(st(FR_GR_PortDataToBitmap, 7)), API_GlobalAlloc,
-                            kGmemMoveableZero, static_cast<uint32_t>(int32_t{height} * even));
+                            kGmemMoveableZeroInit, static_cast<uint32_t>(int32_t{height} * even));
             stmt(st(FR_GR_PortDataToBitmap, 8));
             const uint32_t dst =
                 call_pascal(after(st(FR_GR_PortDataToBitmap, 8)), API_GlobalLock, copy);
@@ -390,7 +387,7 @@ void GR_PortDataToBitmap(uint32_t site, uint32_t port, int16_t freePixels) {
                         uint32_t{u16(p.width().get())}, hp_add(pixels, int32_t{i} * row));
             stmt(st(FR_GR_PortDataToBitmap, 19));
             call_pascal(after(st(FR_GR_PortDataToBitmap, 19)), API_BitBlt, dc_all, int16_t{0}, i,
-                        row, int16_t{1}, dc_row, int16_t{0}, int16_t{0}, kBlitSrcCopy);
+                        row, int16_t{1}, dc_row, int16_t{0}, int16_t{0}, kRopSrcCopy);
         }
         stmt(st(FR_GR_PortDataToBitmap, 20));
         call_pascal(after(st(FR_GR_PortDataToBitmap, 20)), API_SelectObject, dc_row, old_row);

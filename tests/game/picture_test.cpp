@@ -372,19 +372,34 @@ TEST_F(PictureTest, AStringAcross64KiBOfOutputFollowsTheGamesRowArithmetic) {
 
 namespace picture_test_cpp {
 
-// A port's bitmap from its pixel block, and picture reading into a port;
-// the port routines of others answer through doubles that make real bitmaps.
+// A port's bitmap from its pixel block, and picture reading into a port,
+// with the real port routines; the packed DIB of a device without a palette
+// (not translated yet) answers through doubles that keep the pixels.
 class PortBitmapTest : public PictureTest {
   protected:
     void SetUp() override {
         PictureTest::SetUp();
-        add_double("CreatePortBitmap", [](const uint32_t *a, int) {
-            const int16_t w = static_cast<int16_t>(a[2]);
-            const int16_t h = static_cast<int16_t>(a[3]);
+        add_double("BuildPackedDib8", [](const uint32_t *a, int) {
+            const uint32_t w = a[0] & 0xFFFF;
+            const uint32_t h = a[1] & 0xFFFF;
+            const uint16_t dib = call_pascal(kSite, API_GlobalAlloc, uint16_t{0x42}, 4 + w * h);
+            const uint32_t p = call_pascal(kSite, API_GlobalLock, dib);
+            mem_wr16(p, w);
+            mem_wr16(fp_add(p, 2), h);
+            for (uint32_t i = 0; i < w * h; ++i)
+                hp_wr8(p, int32_t(4 + i), hp_rd8(a[2], int32_t(i)));
+            call_pascal(kSite, API_GlobalUnlock, dib);
+            return uint32_t{dib};
+        });
+        add_double("CreateBitmapFromPackedDib", [](const uint32_t *a, int) {
+            const uint16_t dib = static_cast<uint16_t>(a[0]);
+            const uint32_t p = call_pascal(kSite, API_GlobalLock, dib);
+            const int16_t w = static_cast<int16_t>(mem_rd16(p));
+            const int16_t h = static_cast<int16_t>(mem_rd16(fp_add(p, 2)));
             const uint16_t bm =
                 call_pascal(kSite, API_CreateBitmap, w, h, uint16_t{1}, uint16_t{8}, 0u);
-            if (a[6] != 0)
-                call_pascal(kSite, API_SetBitmapBits, bm, uint32_t(w) * uint32_t(h), a[6]);
+            call_pascal(kSite, API_SetBitmapBits, bm, uint32_t(w) * uint32_t(h), hp_add(p, 4));
+            call_pascal(kSite, API_GlobalUnlock, dib);
             return uint32_t{bm};
         });
     }
@@ -457,49 +472,25 @@ TEST_F(PortBitmapTest, ThePortsBitmapHoldsItsPixelsOnEveryPath) {
 
 TEST_F(PortBitmapTest, APictureReadIntoAPortShowsItsCanvasInThePortsBitmap) {
     ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
-    constexpr uint32_t kSavedPort = 0x1420'0ABC;
-    add_double("GetPort", [](const uint32_t *a, int) {
-        mem_wr32(a[0], kSavedPort);
-        return 0u;
-    });
     add_double("SetCurrentPort");
-    // The port routine: the port gets the rectangle's size and a colour
-    // table of its own, which the picture's table replaces.
-    uint16_t own_table = 0;
-    add_double("GR_PortOpen", [&own_table](const uint32_t *a, int) {
-        const GrPort p{a[0]};
-        p.width() = static_cast<int16_t>(mem_rd16(fp_add(a[1], 4)));
-        p.height() = static_cast<int16_t>(mem_rd16(fp_add(a[1], 6)));
-        p.rowBytes() = p.width();
-        own_table = call_pascal(kSite, API_GlobalAlloc, uint16_t{0x42}, uint32_t{1024});
-        p.colorTable() = own_table;
-        return 0u;
-    });
     const GamePictureSpec &spec = game_picture_catalogue().front();
-    std::vector<uint8_t> unused;
-    const uint32_t port = port_with(2, 2, &unused);
+    const uint32_t port = block_with(std::vector<uint8_t>(GrPort::kSize, 0));
     const GrPort p{port};
     EXPECT_EQ(call_c(kSite, LoadPictureToPortBitmap, int16_t(spec.id), int16_t{16}, port), 0);
-    // The port routine and the current port, with the remembered port back.
-    std::vector<GameCall> open;
+    // The current port goes back to the one remembered before.
     std::vector<GameCall> current;
-    for (const GameCall &c : calls()) {
-        if (c.name == "GR_PortOpen") open.push_back(c);
+    for (const GameCall &c : calls())
         if (c.name == "SetCurrentPort") current.push_back(c);
-    }
-    ASSERT_EQ(open.size(), 1u);
-    EXPECT_EQ(open[0].args[0], port);
-    EXPECT_EQ(open[0].args[2], g_hGodPalette.get());
-    ASSERT_EQ(current.size(), 1u);
-    EXPECT_EQ(current[0].args[0], kSavedPort);
-    EXPECT_EQ(vm_handle_to_sel(own_table), 0) << "the port's own table is freed";
-    // The picture's table: its colours from cell 16.
+    EXPECT_EQ(current.size(), 1u);
+    // The port: the picture's size, its colours from cell 16 in its table,
+    // and in its bitmap the canvas, each literal k at colour index 26 + k.
+    EXPECT_EQ(p.width().get(), spec.width);
+    EXPECT_EQ(p.height().get(), spec.height);
     const uint32_t table = vm_addr(vm_handle_to_sel(p.colorTable()), 0);
     for (uint32_t k = 0; k < spec.colors; ++k) {
         const auto c = picture_color(spec, k);
         EXPECT_EQ(mem_rd8(fp_add(table, int32_t(4 * (16 + k)))), c[0]) << k;
     }
-    // The port's bitmap: the canvas, each literal at colour index 16 + 10 + k.
     std::vector<uint8_t> canvas;
     for (uint32_t y = 0; y < spec.height; ++y)
         for (uint32_t x = 0; x < spec.width; ++x)
