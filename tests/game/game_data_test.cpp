@@ -355,6 +355,25 @@ TEST_F(GameExeReading, ValuesReadBeforeWrittenAreNotZero) {
     EXPECT_EQ(seg(0x1420).c_str() + 0x010B, facts.str("shell.prefs_name"));
 }
 
+// The tile routines' trace names and notes lie at their places; unclipped
+// drawing into pixel blocks and the city screen's tile mode start off.
+TEST_F(GameExeReading, TheTileNotesAreAtTheirPlaces) {
+    struct Place {
+        const char *fact;
+        uint16_t at;
+    };
+    for (const Place p :
+         {Place{"tiles.trace_new", 0x3F12}, Place{"tiles.trace_dispose", 0x3F28},
+          Place{"tiles.trace_port_blit", 0x3F42}, Place{"tiles.note_cut_no_pixels", 0x3F5C},
+          Place{"tiles.note_cut_no_lock", 0x3F7F}, Place{"tiles.note_draw_no_tile", 0x3FBC},
+          Place{"tiles.note_draw_no_pixels", 0x3FCA}}) {
+        EXPECT_EQ(seg(0x1420).c_str() + p.at, facts.str(p.fact)) << p.fact;
+        EXPECT_FALSE(facts.str(p.fact).empty()) << p.fact;
+    }
+    EXPECT_EQ(w(0x1398, 0x0000), 0u);
+    EXPECT_EQ(w(0x1260, 0x002C), 0u);
+}
+
 // Every global the game names in a data segment lies inside what the segment
 // gives the program.
 TEST_F(GameExeReading, EachDataSegmentHoldsItsGlobals) {

@@ -581,14 +581,23 @@ TEST_F(MenuRunTest, InListModeThePartsAreDrawnAsLines) {
 }
 
 TEST_F(MenuRunTest, TheSunkenFrameIsDrawnInsideTheClientArea) {
-    std::vector<std::vector<int16_t>> frames;
-    add_double("DrawSunkenFrame3", [&](const uint32_t *args, int) {
-        std::vector<int16_t> r;
-        for (int i = 0; i < 4; ++i)
-            r.push_back(static_cast<int16_t>(mem_rd16(fp_add(args[0], 2 * i))));
-        frames.push_back(r);
-        return 0u;
-    });
+    // DrawSunkenFrame3 is translated: its rectangle is read at its entry (the
+    // far pointer at BP + 6), while the menu box's frame holds it.
+    static std::vector<std::vector<int16_t>> frames;
+    frames.clear();
+    const uint32_t watched = FR_DrawSunkenFrame3.address;
+    const uint8_t phases = kProbeAtEntry;
+    ASSERT_EQ(
+        vm_probe_install(&watched, &phases, 1,
+                         [](uint16_t, int, const FrameRecord *, uint32_t, uint16_t bp, uint16_t) {
+                             const uint32_t rect =
+                                 mem_rd32(vm_addr(kSelDgroup, static_cast<uint16_t>(bp + 6)));
+                             std::vector<int16_t> r;
+                             for (int i = 0; i < 4; ++i)
+                                 r.push_back(static_cast<int16_t>(mem_rd16(fp_add(rect, 2 * i))));
+                             frames.push_back(r);
+                         }),
+        0);
     g_menuSunkenFrameMode = 1;
     EXPECT_EQ(show("Title_A_B", {13}), 0);
     ASSERT_FALSE(frames.empty());
@@ -599,6 +608,7 @@ TEST_F(MenuRunTest, TheSunkenFrameIsDrawnInsideTheClientArea) {
     // Every frame drawn is the same rectangle.
     for (const auto &r : frames) EXPECT_EQ(r, frames[0]);
     EXPECT_EQ(g_menuSunkenFrameMode, 0);
+    vm_probe_install(nullptr, nullptr, 0, nullptr);
 }
 
 TEST_F(MenuRunTest, ADialogThatCannotOpenGivesMinusOne) {

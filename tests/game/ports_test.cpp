@@ -11,6 +11,7 @@
 #include "core/gen/seg/seg022_10A8.h"
 #include "core/gen/seg/seg027_10D0.h"
 #include "core/gen/seg/seg033_1100.h"
+#include "core/gen/seg/seg054_11A8.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/win16_values.h"
@@ -341,7 +342,8 @@ TEST_F(PortsTest, TileShapeInPortCountsTilesFromTheRightAndBottom) {
     mem_wr16(t, 32);
     mem_wr16(fp_add(t, 2), 32);
     w16_GlobalUnlock(tile);
-    add_double("DrawTileOpaque");
+    // DrawTileOpaque is translated: its calls are watched, not doubled.
+    watch(FR_DrawTileOpaque, {2, 4, 2, 2});
     struct Case {
         KitRect rect, clipped;
         std::vector<int> xs, ys;
@@ -362,7 +364,9 @@ TEST_F(PortsTest, TileShapeInPortCountsTilesFromTheRightAndBottom) {
             for (int x : c.xs)
                 want.push_back({"DrawTileOpaque",
                                 {tile, port, static_cast<uint16_t>(x), static_cast<uint16_t>(y)}});
-        const std::vector<GameCall> got(calls().begin() + static_cast<long>(before), calls().end());
+        std::vector<GameCall> got;
+        for (auto it = calls().begin() + static_cast<long>(before); it != calls().end(); ++it)
+            if (it->name == "DrawTileOpaque") got.push_back(*it);
         EXPECT_EQ(got, want);
     }
     // A tile of width 0: the divide error.

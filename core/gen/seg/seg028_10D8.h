@@ -16,7 +16,7 @@ inline constexpr FrameRecord FR_DrawScreenLine{
 void DrawScreenLine(uint32_t site, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour);
 // 10D8:00E0 DrawTextAtPortXY (watched at entry and exit, probe channel 82)
 inline constexpr FrameRecord FR_DrawTextAtPortXY{
-    0x10D800E0, "DrawTextAtPortXY", 10, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10D800E0, "DrawTextAtPortXY", 10, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 256, 0};
 void DrawTextAtPortXY(uint32_t site, uint32_t text, int16_t x, int16_t y, int16_t colour);
 // 10D8:01B0 DrawScreenText (watched at entry and exit, probe channel 83)
 inline constexpr FrameRecord FR_DrawScreenText{
@@ -28,7 +28,7 @@ inline constexpr FrameRecord FR_DrawShadowedScreenText{
 void DrawShadowedScreenText(uint32_t site, uint32_t text, int16_t x, int16_t y, int16_t colour);
 // 10D8:02DF DrawScreenTextWithShadow (watched at entry and exit, probe channel 85)
 inline constexpr FrameRecord FR_DrawScreenTextWithShadow{
-    0x10D802DF, "DrawScreenTextWithShadow", 12, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10D802DF, "DrawScreenTextWithShadow", 12, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 288, 0};
 void DrawScreenTextWithShadow(uint32_t site, uint32_t text, int16_t x, int16_t y, int16_t colour,
                               int16_t shadowColour);
 // 10D8:046E DrawCenteredShadowedScreenText (watched at entry and exit, probe channel 86)
@@ -47,9 +47,9 @@ inline constexpr FrameRecord FR_DrawCenteredScreenText{
 void DrawCenteredScreenText(uint32_t site, uint32_t text, int16_t x, int16_t y, int16_t colour);
 // 10D8:05B8 GetScreenTextWidth (watched at entry and exit, probe channel 89)
 inline constexpr FrameRecord FR_GetScreenTextWidth{
-    0x10D805B8, "GetScreenTextWidth", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10D805B8, "GetScreenTextWidth", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 256, 0};
 int16_t GetScreenTextWidth(uint32_t site, uint32_t text);
 // 10D8:F000 DrawTextAtPen (entry not known: placeholder)
 inline constexpr FrameRecord FR_DrawTextAtPen{
-    0x10D8F000, "DrawTextAtPen", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10D8F000, "DrawTextAtPen", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 256, 0};
 void DrawTextAtPen(uint32_t site, uint32_t text, int16_t colour);

@@ -60,7 +60,7 @@ inline constexpr FrameRecord FR_CreateTileMaskBitmap{
 uint16_t CreateTileMaskBitmap(uint32_t site, uint16_t tile, int16_t transparent);
 // 11A8:F0C0 DrawTileImpl (entry not known: placeholder)
 inline constexpr FrameRecord FR_DrawTileImpl{
-    0x11A8F0C0, "DrawTileImpl", 12, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11A8F0C0, "DrawTileImpl", 12, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 4, 0};
 void DrawTileImpl(uint32_t site, uint16_t tile, uint32_t port, int16_t x, int16_t y,
                   int16_t transparent);
 // 11A8:F100 DrawTileOpaque (entry not known: placeholder)
@@ -83,7 +83,7 @@ void OverlayTile(uint32_t site, uint16_t src, uint16_t dst, int16_t x, int16_t y
                  int16_t transparent);
 // 11A8:F200 PortTileBlt (entry not known: placeholder)
 inline constexpr FrameRecord FR_PortTileBlt{
-    0x11A8F200, "PortTileBlt", 10, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11A8F200, "PortTileBlt", 10, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 74, 0};
 void PortTileBlt(uint32_t site, uint16_t bitmap, uint32_t port, int16_t x, int16_t y);
 // 11A8:F240 TileNew (entry not known: placeholder)
 inline constexpr FrameRecord FR_TileNew{

@@ -8,9 +8,3 @@
 #include "core/gen/seg/seg058_11C8.h"
 
 #include "core/gen/game_standin.h"
-
-void DrawMapSprite(uint32_t site, int16_t n, int16_t x, int16_t y) {
-    const uint32_t args[] = {static_cast<uint16_t>(n), static_cast<uint16_t>(x),
-                             static_cast<uint16_t>(y)};
-    game_standin(FR_DrawMapSprite, site, args, 3);
-}

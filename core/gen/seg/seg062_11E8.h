@@ -24,20 +24,20 @@ inline constexpr FrameRecord FR_IsKeyPending{
 uint8_t IsKeyPending(uint32_t site);
 // 11E8:0504 FillRectLogical (watched at entry and exit, probe channel 174)
 inline constexpr FrameRecord FR_FillRectLogical{
-    0x11E80504, "FillRectLogical", 14, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11E80504, "FillRectLogical", 14, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void FillRectLogical(uint32_t site, uint32_t port, int16_t x, int16_t y, int16_t w, int16_t h,
                      int16_t colour);
 // 11E8:0674 DrawShapeAndFlush (watched at entry and exit, probe channel 175)
 inline constexpr FrameRecord FR_DrawShapeAndFlush{
-    0x11E80674, "DrawShapeAndFlush", 10, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11E80674, "DrawShapeAndFlush", 10, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void DrawShapeAndFlush(uint32_t site, uint32_t port, int16_t x, int16_t y, uint16_t shape);
 // 11E8:07C3 FlushSquareToWindow (watched at entry and exit, probe channel 176)
 inline constexpr FrameRecord FR_FlushSquareToWindow{
-    0x11E807C3, "FlushSquareToWindow", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11E807C3, "FlushSquareToWindow", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void FlushSquareToWindow(uint32_t site, int16_t x, int16_t y);
 // 11E8:097C ExtractPictureTile2x (watched at entry and exit, probe channel 177)
 inline constexpr FrameRecord FR_ExtractPictureTile2x{
-    0x11E8097C, "ExtractPictureTile2x", 10, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11E8097C, "ExtractPictureTile2x", 10, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 uint16_t ExtractPictureTile2x(uint32_t site, int16_t xOffset, int16_t x, int16_t y, int16_t w,
                               int16_t h);
 // 11E8:09F7 StrUpper

@@ -13,33 +13,6 @@ void CheckLowResourcesWarning(uint32_t site) {
     game_standin(FR_CheckLowResourcesWarning, site, nullptr, 0);
 }
 
-void FillRectLogical(uint32_t site, uint32_t port, int16_t x, int16_t y, int16_t w, int16_t h,
-                     int16_t colour) {
-    const uint32_t args[] = {port, static_cast<uint16_t>(x), static_cast<uint16_t>(y),
-                             static_cast<uint16_t>(w), static_cast<uint16_t>(h),
-                             static_cast<uint16_t>(colour)};
-    game_standin(FR_FillRectLogical, site, args, 6);
-}
-
-void DrawShapeAndFlush(uint32_t site, uint32_t port, int16_t x, int16_t y, uint16_t shape) {
-    const uint32_t args[] = {port, static_cast<uint16_t>(x), static_cast<uint16_t>(y), shape};
-    game_standin(FR_DrawShapeAndFlush, site, args, 4);
-}
-
-void FlushSquareToWindow(uint32_t site, int16_t x, int16_t y) {
-    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
-    game_standin(FR_FlushSquareToWindow, site, args, 2);
-}
-
-uint16_t ExtractPictureTile2x(uint32_t site, int16_t xOffset, int16_t x, int16_t y, int16_t w,
-                              int16_t h) {
-    const uint32_t args[] = {static_cast<uint16_t>(xOffset), static_cast<uint16_t>(x),
-                             static_cast<uint16_t>(y), static_cast<uint16_t>(w),
-                             static_cast<uint16_t>(h)};
-    const uint32_t answer = game_standin(FR_ExtractPictureTile2x, site, args, 5);
-    return ax(static_cast<uint16_t>(answer));
-}
-
 uint32_t StrUpper(uint32_t site, uint32_t text) {
     const uint32_t args[] = {text};
     const uint32_t answer = game_standin(FR_StrUpper, site, args, 1);
@@ -49,18 +22,6 @@ uint32_t StrUpper(uint32_t site, uint32_t text) {
 void SetZanFont(uint32_t site, int16_t font) {
     const uint32_t args[] = {static_cast<uint16_t>(font)};
     game_standin(FR_SetZanFont, site, args, 1);
-}
-
-int16_t ScaleLogicalX(uint32_t site, int16_t v) {
-    const uint32_t args[] = {static_cast<uint16_t>(v)};
-    const uint32_t answer = game_standin(FR_ScaleLogicalX, site, args, 1);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t ScaleLogicalY(uint32_t site, int16_t v) {
-    const uint32_t args[] = {static_cast<uint16_t>(v)};
-    const uint32_t answer = game_standin(FR_ScaleLogicalY, site, args, 1);
-    return ax(static_cast<int16_t>(answer));
 }
 
 int16_t GetScreenBufferPixel(uint32_t site, int16_t x, int16_t y) {
@@ -75,31 +36,8 @@ void SetScreenBufferPixel(uint32_t site, int16_t x, int16_t y, int16_t value) {
     game_standin(FR_SetScreenBufferPixel, site, args, 3);
 }
 
-void CenterRectInRect(uint32_t site, uint32_t outer, uint32_t inner) {
-    const uint32_t args[] = {outer, inner};
-    game_standin(FR_CenterRectInRect, site, args, 2);
-}
-
 void CheckStartupResources(uint32_t site) {
     game_standin(FR_CheckStartupResources, site, nullptr, 0);
-}
-
-void DrawAxisAlignedLine(uint32_t site, uint32_t port, int16_t x1, int16_t y1, int16_t x2,
-                         int16_t y2, int16_t colour) {
-    const uint32_t args[] = {port, static_cast<uint16_t>(x1), static_cast<uint16_t>(y1),
-                             static_cast<uint16_t>(x2), static_cast<uint16_t>(y2),
-                             static_cast<uint16_t>(colour)};
-    game_standin(FR_DrawAxisAlignedLine, site, args, 6);
-}
-
-void DrawSunkenFrame3(uint32_t site, uint32_t rect) {
-    const uint32_t args[] = {rect};
-    game_standin(FR_DrawSunkenFrame3, site, args, 1);
-}
-
-void DrawSunkenPanel(uint32_t site, uint32_t rect, int16_t colour) {
-    const uint32_t args[] = {rect, static_cast<uint16_t>(colour)};
-    game_standin(FR_DrawSunkenPanel, site, args, 2);
 }
 
 void InitGraphicsAndNameTables(uint32_t site) {

@@ -33,11 +33,11 @@ inline constexpr FrameRecord FR_MapLogicalPointToPort{
 int16_t MapLogicalPointToPort(uint32_t site, uint32_t x, uint32_t y);
 // 1220:1086 FrameRectLogical (watched at entry and exit, probe channel 200)
 inline constexpr FrameRecord FR_FrameRectLogical{
-    0x12201086, "FrameRectLogical", 10, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x12201086, "FrameRectLogical", 10, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void FrameRectLogical(uint32_t site, int16_t x, int16_t y, int16_t w, int16_t h, int16_t colour);
 // 1220:114B FrameRectDoubleDevice (watched at entry and exit, probe channel 201)
 inline constexpr FrameRecord FR_FrameRectDoubleDevice{
-    0x1220114B, "FrameRectDoubleDevice", 10, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1220114B, "FrameRectDoubleDevice", 10, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void FrameRectDoubleDevice(uint32_t site, int16_t x, int16_t y, int16_t w, int16_t h,
                            int16_t colour);
 // 1220:1289 MenuZSubclassWndProc (pops its arguments)

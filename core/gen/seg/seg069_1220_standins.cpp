@@ -9,27 +9,6 @@
 
 #include "core/gen/game_standin.h"
 
-int16_t MapLogicalPointToPort(uint32_t site, uint32_t x, uint32_t y) {
-    const uint32_t args[] = {x, y};
-    const uint32_t answer = game_standin(FR_MapLogicalPointToPort, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void FrameRectLogical(uint32_t site, int16_t x, int16_t y, int16_t w, int16_t h, int16_t colour) {
-    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y),
-                             static_cast<uint16_t>(w), static_cast<uint16_t>(h),
-                             static_cast<uint16_t>(colour)};
-    game_standin(FR_FrameRectLogical, site, args, 5);
-}
-
-void FrameRectDoubleDevice(uint32_t site, int16_t x, int16_t y, int16_t w, int16_t h,
-                           int16_t colour) {
-    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y),
-                             static_cast<uint16_t>(w), static_cast<uint16_t>(h),
-                             static_cast<uint16_t>(colour)};
-    game_standin(FR_FrameRectDoubleDevice, site, args, 5);
-}
-
 int16_t RunTextInputDialog(uint32_t site, uint32_t port, uint32_t label, uint32_t text,
                            ByVal<8> labelRect, ByVal<8> editRect, uint32_t backdrop) {
     const uint32_t args[] = {port, label, text, labelRect.addr, editRect.addr, backdrop};
