@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/w16/gdi/gdi_pal.h"
 #include "tests/fixtures/resource_content.h"
 #include "tests/fixtures/rsc_writer.h"
 #include "tests/fixtures/znpc_writer.h"
@@ -373,35 +374,34 @@ TEST_F(PictureTest, AStringAcross64KiBOfOutputFollowsTheGamesRowArithmetic) {
 namespace picture_test_cpp {
 
 // A port's bitmap from its pixel block, and picture reading into a port,
-// with the real port routines; the packed DIB of a device without a palette
-// (not translated yet) answers through doubles that keep the pixels.
+// with the real port routines. A device without a palette takes the packed
+// DIB whose colours are the master palette's: here each master entry is one
+// of the static colours, so its pixels keep their colours exactly.
 class PortBitmapTest : public PictureTest {
   protected:
+    static constexpr int kMasterEntries = 236;
+    static constexpr int kStaticHalf = 10;
     void SetUp() override {
         PictureTest::SetUp();
-        add_double("BuildPackedDib8", [](const uint32_t *a, int) {
-            const uint32_t w = a[0] & 0xFFFF;
-            const uint32_t h = a[1] & 0xFFFF;
-            const uint16_t dib = call_pascal(kSite, API_GlobalAlloc, uint16_t{0x42}, 4 + w * h);
-            const uint32_t p = call_pascal(kSite, API_GlobalLock, dib);
-            mem_wr16(p, w);
-            mem_wr16(fp_add(p, 2), h);
-            for (uint32_t i = 0; i < w * h; ++i)
-                hp_wr8(p, int32_t(4 + i), hp_rd8(a[2], int32_t(i)));
-            call_pascal(kSite, API_GlobalUnlock, dib);
-            return uint32_t{dib};
-        });
-        add_double("CreateBitmapFromPackedDib", [](const uint32_t *a, int) {
-            const uint16_t dib = static_cast<uint16_t>(a[0]);
-            const uint32_t p = call_pascal(kSite, API_GlobalLock, dib);
-            const int16_t w = static_cast<int16_t>(mem_rd16(p));
-            const int16_t h = static_cast<int16_t>(mem_rd16(fp_add(p, 2)));
-            const uint16_t bm =
-                call_pascal(kSite, API_CreateBitmap, w, h, uint16_t{1}, uint16_t{8}, 0u);
-            call_pascal(kSite, API_SetBitmapBits, bm, uint32_t(w) * uint32_t(h), hp_add(p, 4));
-            call_pascal(kSite, API_GlobalUnlock, dib);
-            return uint32_t{bm};
-        });
+        std::vector<uint8_t> pal = {0x00, 0x03, uint8_t(kMasterEntries), 0};
+        for (int k = 0; k < kMasterEntries; ++k) {
+            const uint32_t rgb = master_rgb(k);
+            pal.insert(pal.end(), {uint8_t(rgb), uint8_t(rgb >> 8), uint8_t(rgb >> 16), 0});
+        }
+        const uint32_t at = block_with(pal);
+        g_hGodLogPalette = static_cast<uint16_t>(call_pascal(kSite, API_GlobalHandle, vm_sel(at)));
+        call_pascal(kSite, API_GlobalUnlock, g_hGodLogPalette.get());
+    }
+    // Master entry k: static colour k mod 20 (slots 0-9 and 246-255).
+    static uint32_t master_rgb(int k) {
+        const int s = k % (2 * kStaticHalf);
+        return w16_phys_rgb(uint8_t(s < kStaticHalf ? s : 256 - 2 * kStaticHalf + s));
+    }
+    // The colour pixel p shows on a device without a palette: master entry
+    // p - 10 for the entries the DIB carries, black for the others.
+    static uint32_t shown_without_palette(uint8_t p) {
+        return p >= kStaticHalf && p < kStaticHalf + kMasterEntries ? master_rgb(p - kStaticHalf)
+                                                                    : 0u;
     }
     // A port of w x h pixels whose pixel block holds the pattern, with a
     // memory device context and an earlier bitmap selected into it.
@@ -446,7 +446,7 @@ TEST_F(PortBitmapTest, ThePortsBitmapHoldsItsPixelsOnEveryPath) {
     };
     const Case cases[] = {
         {"even rows", 6, 0, 1},
-        {"odd rows without a palette: an even-row copy", 5, 1, 0},
+        {"odd rows without a palette: an even-row copy", 7, 1, 0},
         {"odd rows with a palette: row by row", 5, 0, 1},
     };
     for (const Case &c : cases) {
@@ -461,7 +461,14 @@ TEST_F(PortBitmapTest, ThePortsBitmapHoldsItsPixelsOnEveryPath) {
         ASSERT_NE(p.bitmap().get(), 0);
         EXPECT_NE(p.bitmap().get(), old);
         const uint16_t even = static_cast<uint16_t>(c.w + (c.w & 1));
-        EXPECT_EQ(bitmap_rows(p.bitmap(), c.w, 3, even), pattern);
+        const std::vector<uint8_t> rows = bitmap_rows(p.bitmap(), c.w, 3, even);
+        if (c.no_palette) {
+            ASSERT_EQ(rows.size(), pattern.size());
+            for (size_t i = 0; i < rows.size(); ++i)
+                EXPECT_EQ(w16_phys_rgb(rows[i]), shown_without_palette(pattern[i])) << i;
+        } else {
+            EXPECT_EQ(rows, pattern);
+        }
         EXPECT_EQ(p.pixels().get(), c.free_pixels ? 0 : pixels);
         EXPECT_EQ(vm_handle_to_sel(pixels) != 0, c.free_pixels == 0);
         EXPECT_EQ(std::vector<uint16_t>({mem_rd16(fp_add(port, 32)), mem_rd16(fp_add(port, 34)),
