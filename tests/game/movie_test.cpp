@@ -348,19 +348,22 @@ TEST_F(MovieTest, ShowTextDrawsAListStringOrTheVersionTextInColourP4Plus10) {
         texts.push_back(s + "/" + std::to_string(args[2]) + "/" + std::to_string(args[3]));
         return 0u;
     });
-    string_list_doubles();
+    // The texts from the generated files' string lists.
+    ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
+    const std::string fourth = facts().strs("resources.list.139").at(3);
+    const std::string first = facts().strs("resources.list.137").at(0);
     const SequencePlayer p = create({
-        at_ticks(Op::ShowText, 0, 2, 137, 4, 0x11, 20),
+        at_ticks(Op::ShowText, 0, 2, 139, 4, 0x11, 20),
         at_ticks(Op::ShowText, 1, 1, 777, 9191, 0x01, 30),
-        at_ticks(Op::ShowText, 0, 2, 139, 2, 0x401, 40),
+        at_ticks(Op::ShowText, 0, 2, 137, 1, 0x401, 40),
     });
     advance(p, 3);
     const std::vector<std::string> want = {
-        "line4/17/30",
-        "line2/1025/50",  // tick 0
+        fourth + "/17/30",
+        first + "/1025/50",  // tick 0
         facts().str("shell.version") + "/1/40",
-        "line2/1025/50",  // tick 1
-        "line2/1025/50",  // tick 2
+        first + "/1025/50",  // tick 1
+        first + "/1025/50",  // tick 2
     };
     EXPECT_EQ(texts, want);
     // The first text is wiped at its last tick by the picture under it.

@@ -66,14 +66,6 @@ std::vector<int16_t> ResourceTest::open_files(const std::vector<std::string> &na
     return results;
 }
 
-std::vector<int16_t> ResourceTest::open_game_files() {
-    std::vector<int16_t> results;
-    for (uint16_t i = 0; i < 5; ++i)
-        results.push_back(
-            call_c(kSite, OpenResFile, vm_addr(kSelDgroup, uint16_t(kGameResFilesAt + 13 * i))));
-    return results;
-}
-
 void ResourceTest::forget_index() {
     gv::g_hResFileListHead = 0;
     gv::g_hResTypeListHead = 0;

@@ -38,8 +38,6 @@ class ResourceTest : public GameTest {
 
     // OpenResFile (or OpenResFileStdio) for each name, in order: the results.
     std::vector<int16_t> open_files(const std::vector<std::string> &names, bool stdio = false);
-    // The five game files, by the names of the data segment, as WinMain opens them.
-    std::vector<int16_t> open_game_files();
     // Back to no index at all (the list heads and counters of a fresh start).
     static void forget_index();
 

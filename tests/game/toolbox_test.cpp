@@ -32,9 +32,6 @@ namespace toolbox_test_cpp {
 
 using namespace gv;
 
-// The five resource file names of the data segment lie 13 bytes apart.
-constexpr uint16_t kResNameRoom = 13;
-
 class ToolboxTest : public ShellTest {
   protected:
     // A length-prefixed string in the scratch block.
@@ -460,10 +457,7 @@ TEST_F(ToolboxTest, GetIndStringReadsTheResourceFiles) {
         GTEST_SKIP() << "the generated resource files hold no string lists yet";
     // As WinMain leaves them: the run-time started, the five files opened.
     run_startup();
-    for (uint16_t i = 0; i < 5; ++i) {
-        call_c(kSite, OpenResFile,
-               vm_addr(kSelDgroup, static_cast<uint16_t>(kGameResFilesAt + kResNameRoom * i)));
-    }
+    open_game_files();
     const std::vector<int64_t> &lists = facts().nums("resources.lists");
     ASSERT_FALSE(lists.empty());
     const uint32_t d = take(256);
