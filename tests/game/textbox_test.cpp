@@ -1,8 +1,6 @@
 // Text boxes: the layout of a paragraph into lines with word wrapping in the
 // current port's font, forced breaks, bullets, the fitted rectangle, and a
 // word wider than the box (the game looped on it; here it is cut).
-#include <algorithm>
-#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
