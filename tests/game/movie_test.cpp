@@ -385,7 +385,7 @@ TEST_F(MovieTest, ShowTextDrawsIntoTheWindowFrontOrBackWithItsTwoColours) {
         {0x001, "window", false}, {0x101, "window", true}, {0x201, "front", false},
         {0x801, "back", false},   {0xA01, "front", false},  // front wins
     };
-    string_list_doubles();
+    ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));  // list 137 from the files
     for (const Case &c : cases) {
         SCOPED_TRACE(c.p3);
         const SequencePlayer p =
@@ -481,6 +481,8 @@ TEST_F(MovieTest, ADissolveEntryShowsItsColoursFirstAndItsStepsAfterAndFreesItsS
         bool colours;
     };
     watch(FR_DissolveStep, {4, 4});
+    // Pictures 5000 and 5001 from the generated files.
+    ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
     const std::vector<Case> cases = {
         {Op::DissolveKeyed, 5, 6, true},
         {Op::DissolveKeyed, 0x8005, 5, true},
@@ -557,7 +559,7 @@ TEST_F(MovieTest, TallEntriesOfATallWindowPlayInItsTop320Rows) {
         drawn.push_back({r.left(), r.top(), r.right(), r.bottom()});
         return 0u;
     });
-    string_list_doubles();
+    ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));  // list 137 from the files
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         MovieEntry text = at_ticks(Op::ShowText, 0, 0, 137, 1, 0x01, 20);
