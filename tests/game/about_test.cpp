@@ -39,7 +39,7 @@ class AboutTest : public MovieKit {
                                  "WaitForKeyOrClick", "IntroMovieCallback", "BirthMovieCallback"})
             add_double(name);
         make_master_palette();
-        string_list_doubles();
+        ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
     }
     // The end tick of one of the generator's scripts: its largest last tick + 1.
     static int32_t end_tick(const std::string &name) {
@@ -126,7 +126,6 @@ TEST_F(AboutTest, TwoRunsFromOneSeedShowTheSameFramesAtTheSameTicks) {
         port.dc() = w16_GetDC(hwnd);
         return 0u;
     });
-    paint_pictures = true;
     std::vector<std::string> runs[2];
     for (std::vector<std::string> &frames : runs) {
         const auto keep = [&](const uint32_t *, int) {

@@ -85,6 +85,14 @@ int BoxTest::answer(const char *name, const uint32_t *args, int nargs, uint32_t 
     return 1;
 }
 
+void BoxTest::open_test_resources(const std::vector<RscResource> &resources) {
+    constexpr char kFile[] = "TEST.RSC";
+    constexpr uint16_t kFileNameAt = 0x7F00;
+    const std::vector<uint8_t> file = rsc_file(resources);
+    put_file(kFile, std::string(file.begin(), file.end()));
+    ASSERT_EQ(call_c(kSite, OpenResFile, put_text(kFile, kFileNameAt)), 0);
+}
+
 void BoxTest::load_game_dialogs() {
     NeBuilder b;
     add_game_resources(b);

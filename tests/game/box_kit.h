@@ -19,6 +19,7 @@
 #include "platform/vm/ne_loader.h"
 #include "tests/fixtures/game_data/shell_data.h"
 #include "tests/fixtures/game_facts.h"
+#include "tests/fixtures/rsc_writer.h"
 #include "tests/game/game_test.h"
 #include "tests/w16/gdi_kit.h"
 
@@ -54,6 +55,9 @@ class BoxTest : public GdiTest {
     // The game's dialog templates (the generator's resources) loaded, so
     // that CreateDialog finds them.
     void load_game_dialogs();
+    // The resources written as a resource file of the test, opened as the
+    // game opens its files (the file is indexed after those opened before).
+    void open_test_resources(const std::vector<RscResource> &resources);
 
   private:
     static int answer(const char *name, const uint32_t *args, int nargs, uint32_t *result);
