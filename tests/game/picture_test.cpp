@@ -480,10 +480,10 @@ TEST_F(PortBitmapTest, ThePortsBitmapHoldsItsPixelsOnEveryPath) {
 TEST_F(PortBitmapTest, APictureReadIntoAPortShowsItsCanvasInThePortsBitmap) {
     ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
     add_double("SetCurrentPort");
-    const GamePictureSpec &spec = game_picture_catalogue().front();
+    const GamePictureSpec &pic = game_picture_catalogue().front();
     const uint32_t port = block_with(std::vector<uint8_t>(GrPort::kSize, 0));
     const GrPort p{port};
-    EXPECT_EQ(call_c(kSite, LoadPictureToPortBitmap, int16_t(spec.id), int16_t{16}, port), 0);
+    EXPECT_EQ(call_c(kSite, LoadPictureToPortBitmap, int16_t(pic.id), int16_t{16}, port), 0);
     // The current port goes back to the one remembered before.
     std::vector<GameCall> current;
     for (const GameCall &c : calls())
@@ -491,18 +491,18 @@ TEST_F(PortBitmapTest, APictureReadIntoAPortShowsItsCanvasInThePortsBitmap) {
     EXPECT_EQ(current.size(), 1u);
     // The port: the picture's size, its colours from cell 16 in its table,
     // and in its bitmap the canvas, each literal k at colour index 26 + k.
-    EXPECT_EQ(p.width().get(), spec.width);
-    EXPECT_EQ(p.height().get(), spec.height);
+    EXPECT_EQ(p.width().get(), pic.width);
+    EXPECT_EQ(p.height().get(), pic.height);
     const uint32_t table = vm_addr(vm_handle_to_sel(p.colorTable()), 0);
-    for (uint32_t k = 0; k < spec.colors; ++k) {
-        const auto c = picture_color(spec, k);
+    for (uint32_t k = 0; k < pic.colors; ++k) {
+        const auto c = picture_color(pic, k);
         EXPECT_EQ(mem_rd8(fp_add(table, int32_t(4 * (16 + k)))), c[0]) << k;
     }
     std::vector<uint8_t> canvas;
-    for (uint32_t y = 0; y < spec.height; ++y)
-        for (uint32_t x = 0; x < spec.width; ++x)
-            canvas.push_back(uint8_t(26 + picture_code(spec, x, y)));
-    EXPECT_EQ(bitmap_rows(p.bitmap(), spec.width, spec.height, spec.width), canvas);
+    for (uint32_t y = 0; y < pic.height; ++y)
+        for (uint32_t x = 0; x < pic.width; ++x)
+            canvas.push_back(uint8_t(26 + picture_code(pic, x, y)));
+    EXPECT_EQ(bitmap_rows(p.bitmap(), pic.width, pic.height, pic.width), canvas);
 }
 
 }  // namespace picture_test_cpp

@@ -117,8 +117,8 @@ uint16_t GetWindowPortColorTable(uint32_t site, uint32_t port) {
     return ax(static_cast<uint16_t>(answer));
 }
 
-int16_t ShowSaveFileDialog(uint32_t site, uint32_t spec, uint32_t title, uint32_t defaultName) {
-    const uint32_t args[] = {spec, title, defaultName};
+int16_t ShowSaveFileDialog(uint32_t site, uint32_t fileSpec, uint32_t title, uint32_t defaultName) {
+    const uint32_t args[] = {fileSpec, title, defaultName};
     const uint32_t answer = game_standin(FR_ShowSaveFileDialog, site, args, 3);
     return ax(static_cast<int16_t>(answer));
 }
