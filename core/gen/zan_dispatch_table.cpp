@@ -90,8 +90,6 @@ const DispEntry disp_table[] = {
 const int disp_count = 50;
 
 const char *const disp_standins[] = {
-    "TimerProc",
-    "EnumFunc",
     "CityScreenWndProc",
     "OnZanloreListSelect",
     "PediaDialogSubclassProc",
@@ -127,4 +125,4 @@ const char *const disp_standins[] = {
     "WdwStatusProc",
     "TextInputSubclassWndProc",
 };
-const int disp_standin_count = 36;
+const int disp_standin_count = 34;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,9 +12,11 @@
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "core/win16_defs.h"
 #include "platform/vm/vm_xlat.h"
 #include "platform/w16/gdi/gdi_dc.h"
 #include "platform/w16/gdi/gdi_pal.h"
+#include "platform/w16/user/queue.h"
 #include "rt/rt_rand.h"
 #include "tests/game/movie_kit.h"
 
@@ -36,10 +39,17 @@ class AboutTest : public MovieKit {
         MovieKit::SetUp();
         port_doubles();
         for (const char *name : {"GR_DialogOpen", "GR_DialogClose", "SetGameCursor",
-                                 "WaitForKeyOrClick", "IntroMovieCallback", "BirthMovieCallback"})
+                                 "IntroMovieCallback", "BirthMovieCallback"})
             add_double(name);
+        wait_for(nullptr);
         make_master_palette();
         ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
+    }
+    // The wait after the script (watched, and then run at its entry) ends at
+    // a key pressed once it has flushed the input before it.
+    void wait_for(std::function<void()> then) {
+        watch(FR_WaitForKeyOrClick, {}, std::move(then));
+        watch(FR_FlushInputEvents, {}, {}, [] { w16_queue_post(0, win16::WM_CHAR, ' ', 0); });
     }
     // The end tick of one of the generator's scripts: its largest last tick + 1.
     static int32_t end_tick(const std::string &name) {
@@ -79,7 +89,7 @@ TEST_F(AboutTest, TheAboutScriptPlaysToItsEndInDialog129AndThenWaitsForAKey) {
                 for (int32_t t = e.first; t <= e.last; ++t) want += t % 30 == 0;
     EXPECT_EQ(checks, want);
     EXPECT_EQ(count("WaitForKeyOrClick"), 1);
-    EXPECT_EQ(cursors(), std::vector<uint32_t>{131});
+    EXPECT_EQ(cursors(), (std::vector<uint32_t>{131, 129}));  // the wait's cursor
     EXPECT_EQ(gv::g_movieSkipRequested, 0);
     EXPECT_EQ(gv::g_currentMovie, 0u);
 }
@@ -128,16 +138,18 @@ TEST_F(AboutTest, TwoRunsFromOneSeedShowTheSameFramesAtTheSameTicks) {
     });
     std::vector<std::string> runs[2];
     for (std::vector<std::string> &frames : runs) {
-        const auto keep = [&](const uint32_t *, int) {
+        const auto keep = [&] {
             std::string frame;
             for (int16_t y = box.top; y < box.bottom; ++y)
                 for (int16_t x = box.left; x < box.right; ++x)
                     frame += static_cast<char>(screen_at(x, y));
             frames.push_back(frame);
-            return 0u;
         };
-        add_double("PumpMessagesCheckSkipInput", keep);
-        add_double("WaitForKeyOrClick", keep);
+        add_double("PumpMessagesCheckSkipInput", [&](const uint32_t *, int) {
+            keep();
+            return 0u;
+        });
+        wait_for(keep);
         // Both runs start from a black window and the same seed.
         for (int16_t y = box.top; y < box.bottom; ++y)
             std::fill_n(w16_screen() + static_cast<size_t>(y) * w16_screen_w + box.left, kBoxWidth,

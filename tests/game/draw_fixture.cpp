@@ -191,10 +191,6 @@ void DrawTest::SetUp() {
         if (a[0] != g_mapOffscreenPort.addr) g_lastNonMainGrPort = a[0];
         return 0u;
     });
-    add_double("GetWindowDataHandle", [this](const uint32_t *a, int) {
-        const auto it = window_data.find(a[0]);
-        return it == window_data.end() ? 0u : uint32_t{it->second};
-    });
     // Rectangles: the intersection, and the copy of a port's rectangle to a
     // window port.
     add_double("SectRect", [](const uint32_t *a, int) {

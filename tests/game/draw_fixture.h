@@ -34,9 +34,6 @@ class DrawTest : public GameTest {
     // The arguments of the calls of one double, in order.
     std::vector<std::vector<uint32_t>> calls_of(const std::string &name) const;
 
-    // The window-data handle GetWindowDataHandle answers for a window port.
-    std::map<uint32_t, uint16_t> window_data;
-
     // A game font made current as the start-up makes them: g_zanFonts[index]
     // a font of the game's face `face` (0..20).
     static void make_game_font(int16_t index, int face);

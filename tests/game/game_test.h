@@ -51,8 +51,12 @@ class GameTest : public ZanTest {
     // calls() (interleaved with the doubles' calls, in order) under its name,
     // with its arguments read from the emulated stack as the callee sees
     // them; widths gives each argument's bytes (2 or 4), first argument
-    // first. Watching a function again replaces its widths.
-    void watch(const FrameRecord &record, std::vector<int> widths);
+    // first. Watching a function again replaces its widths and actions.
+    // at_entry runs at each entry once the call is recorded, at_exit when the
+    // function returns: a test acts there on what only a translated callee
+    // looks at (a key that must arrive after the callee flushed the queue).
+    void watch(const FrameRecord &record, std::vector<int> widths,
+               std::function<void()> at_entry = {}, std::function<void()> at_exit = {});
     // The names of calls(), in order.
     std::vector<std::string> call_names() const;
 
@@ -79,6 +83,8 @@ class GameTest : public ZanTest {
     struct Watched {
         const FrameRecord *record;
         std::vector<int> widths;
+        std::function<void()> at_entry;
+        std::function<void()> at_exit;
     };
     static GameTest *current_;
 

@@ -2,6 +2,7 @@
 // selection, the commands of the choices and of the two buttons, the
 // choices' colours; and the split of a menu text without choices.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -275,37 +276,65 @@ class MenuRunTest : public MenuBoxTest {
             w16_GetWindowRect(p.window(), p.rect().addr);
             return 0u;
         });
-        add_double("ProcessKeyboardMessage", [this](const uint32_t *, int) {
-            if (++passes == keys_after) {
-                g_keyQueueCount = static_cast<int16_t>(keys.size());
-                frame = screen_copy();
-                const uint16_t dlg = WindowPort{vm_addr(kTextSel, 0x3000)}.window();
-                second_enabled = w16_IsWindowEnabled(w16_GetDlgItem(dlg, 102));
-                const W16Timer *t = dialog_timer(dlg);
-                timer_period = t != nullptr && t->proc == 0 ? t->period_ticks : 0;
-                title_control = w16_GetDlgItem(dlg, 400);
-                dialog_height = window_rect(dlg).bottom - window_rect(dlg).top;
-                button_top = window_rect(w16_GetDlgItem(dlg, 101)).top;
-                dialog_rect = window_rect(WindowPort{vm_addr(kTextSel, 0x3000)}.window());
-                menu_windows.clear();
-                menu_rects.clear();
-                for (int n = 0; n < 24; ++n) {
-                    menu_windows.push_back(g_menuItemWindows[n]);
-                    menu_rects.push_back(window_rect(g_menuItemWindows[n]));
-                }
+        // The key queue and the keyboard pump are the game's own: the script's
+        // keys go into the queue at a pass of the keyboard pump, and a press
+        // of the second button is taken out and sent as its command.
+        running_ = this;
+        probe(FR_ProcessKeyboardMessage, [this](uint16_t) { keyboard_pass(); });
+        probe(FR_GetQueuedKey, [this](uint16_t) { key_taken(); });
+    }
+    void TearDown() override {
+        vm_probe_install(nullptr, nullptr, 0, nullptr);
+        running_ = nullptr;
+        MenuBoxTest::TearDown();
+    }
+    // An action at each entry into a translated function (given its BP).
+    void probe(const FrameRecord &record, std::function<void(uint16_t bp)> action) {
+        probed_.push_back(record.address);
+        actions_.push_back(std::move(action));
+        const std::vector<uint8_t> flags(probed_.size(), kProbeAtEntry);
+        ASSERT_EQ(vm_probe_install(probed_.data(), flags.data(), static_cast<int>(probed_.size()),
+                                   &MenuRunTest::at_entry),
+                  0);
+    }
+    static MenuRunTest *running_;
+    static void at_entry(uint16_t channel, int, const FrameRecord *, uint32_t, uint16_t bp,
+                         uint16_t) {
+        if (running_ != nullptr && channel < running_->actions_.size())
+            running_->actions_[channel](bp);
+    }
+    std::vector<uint32_t> probed_;
+    std::vector<std::function<void(uint16_t)>> actions_;
+    void keyboard_pass() {
+        if (++passes == keys_after) {
+            for (uint16_t k : keys) {
+                g_keyQueue[g_keyQueueCount] = static_cast<int16_t>(k);
+                g_keyQueueCount += 1;
             }
-            return 0u;
-        });
-        add_double("GetQueuedKey", [this](const uint32_t *, int) -> uint32_t {
-            if (keys.empty()) return 0;
-            const uint16_t k = keys.front();
-            keys.erase(keys.begin());
-            g_keyQueueCount = static_cast<int16_t>(keys.size());
-            if (k != kSecondButton) return k;
-            // The second button pressed: its command arrives through the queue.
-            w16_queue_post(WindowPort{vm_addr(kTextSel, 0x3000)}.window(), WM_COMMAND, 102, 0);
-            return 0;
-        });
+            keys.clear();
+            frame = screen_copy();
+            const uint16_t dlg = WindowPort{vm_addr(kTextSel, 0x3000)}.window();
+            second_enabled = w16_IsWindowEnabled(w16_GetDlgItem(dlg, 102));
+            const W16Timer *t = dialog_timer(dlg);
+            timer_period = t != nullptr && t->proc == 0 ? t->period_ticks : 0;
+            title_control = w16_GetDlgItem(dlg, 400);
+            dialog_height = window_rect(dlg).bottom - window_rect(dlg).top;
+            button_top = window_rect(w16_GetDlgItem(dlg, 101)).top;
+            dialog_rect = window_rect(WindowPort{vm_addr(kTextSel, 0x3000)}.window());
+            menu_windows.clear();
+            menu_rects.clear();
+            for (int n = 0; n < 24; ++n) {
+                menu_windows.push_back(g_menuItemWindows[n]);
+                menu_rects.push_back(window_rect(g_menuItemWindows[n]));
+            }
+        }
+    }
+    void key_taken() {
+        if (g_keyQueueCount == 0 || u16(g_keyQueue[0].get()) != kSecondButton) return;
+        g_keyQueueCount -= 1;
+        for (int16_t i = 0; i < g_keyQueueCount; ++i) g_keyQueue[i] = g_keyQueue[i + 1].get();
+        // The second button pressed: its command arrives through the queue.
+        w16_queue_post(WindowPort{vm_addr(kTextSel, 0x3000)}.window(), WM_COMMAND, 102, 0);
     }
     // Shows the text in the text dialog with the keys; the selection.
     int16_t show(const std::string &text, std::vector<uint16_t> script) {
@@ -320,7 +349,8 @@ class MenuRunTest : public MenuBoxTest {
         const uint16_t sp = cpu.sp;
         const int16_t r = call_c(kSite, ShowTextDialog, g_messageText.addr, 100, 80);
         EXPECT_EQ(cpu.sp, sp);
-        EXPECT_TRUE(keys.empty()) << "keys left";
+        EXPECT_TRUE(keys.empty()) << "keys not given";
+        EXPECT_EQ(g_keyQueueCount, 0) << "keys left";
         return r;
     }
     // The menu's timer 2 of the dialog, or null.
@@ -347,6 +377,8 @@ class MenuRunTest : public MenuBoxTest {
     std::vector<uint16_t> menu_windows;
     std::vector<W16Rect> menu_rects;  // their window rectangles then
 };
+
+MenuRunTest *MenuRunTest::running_ = nullptr;
 
 TEST_F(MenuRunTest, TheKeysChooseAndReturnEnds) {
     const std::string text = "Title_Alpha_Beta_Gamma";
@@ -585,19 +617,13 @@ TEST_F(MenuRunTest, TheSunkenFrameIsDrawnInsideTheClientArea) {
     // far pointer at BP + 6), while the menu box's frame holds it.
     static std::vector<std::vector<int16_t>> frames;
     frames.clear();
-    const uint32_t watched = FR_DrawSunkenFrame3.address;
-    const uint8_t phases = kProbeAtEntry;
-    ASSERT_EQ(
-        vm_probe_install(&watched, &phases, 1,
-                         [](uint16_t, int, const FrameRecord *, uint32_t, uint16_t bp, uint16_t) {
-                             const uint32_t rect =
-                                 mem_rd32(vm_addr(kSelDgroup, static_cast<uint16_t>(bp + 6)));
-                             std::vector<int16_t> r;
-                             for (int i = 0; i < 4; ++i)
-                                 r.push_back(static_cast<int16_t>(mem_rd16(fp_add(rect, 2 * i))));
-                             frames.push_back(r);
-                         }),
-        0);
+    probe(FR_DrawSunkenFrame3, [](uint16_t bp) {
+        const uint32_t rect = mem_rd32(vm_addr(kSelDgroup, static_cast<uint16_t>(bp + 6)));
+        std::vector<int16_t> r;
+        for (int i = 0; i < 4; ++i)
+            r.push_back(static_cast<int16_t>(mem_rd16(fp_add(rect, 2 * i))));
+        frames.push_back(r);
+    });
     g_menuSunkenFrameMode = 1;
     EXPECT_EQ(show("Title_A_B", {13}), 0);
     ASSERT_FALSE(frames.empty());
@@ -608,7 +634,6 @@ TEST_F(MenuRunTest, TheSunkenFrameIsDrawnInsideTheClientArea) {
     // Every frame drawn is the same rectangle.
     for (const auto &r : frames) EXPECT_EQ(r, frames[0]);
     EXPECT_EQ(g_menuSunkenFrameMode, 0);
-    vm_probe_install(nullptr, nullptr, 0, nullptr);
 }
 
 TEST_F(MenuRunTest, ADialogThatCannotOpenGivesMinusOne) {

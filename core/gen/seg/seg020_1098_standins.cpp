@@ -19,12 +19,6 @@ void UpdateActiveAnimation(uint32_t site) {
     game_standin(FR_UpdateActiveAnimation, site, nullptr, 0);
 }
 
-uint8_t GetNextEventShim(uint32_t site, int16_t unused, uint32_t event) {
-    const uint32_t args[] = {static_cast<uint16_t>(unused), event};
-    const uint32_t answer = game_standin(FR_GetNextEventShim, site, args, 2);
-    return al(static_cast<uint8_t>(answer));
-}
-
 void SetGameCursor(uint32_t site, int16_t id) {
     const uint32_t args[] = {static_cast<uint16_t>(id)};
     game_standin(FR_SetGameCursor, site, args, 1);
@@ -33,11 +27,6 @@ void SetGameCursor(uint32_t site, int16_t id) {
 void MoveWindowPortTo(uint32_t site, uint32_t port, int16_t x, int16_t y) {
     const uint32_t args[] = {port, static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
     game_standin(FR_MoveWindowPortTo, site, args, 3);
-}
-
-void EnableMenuGroup(uint32_t site, int16_t firstId, int16_t enable) {
-    const uint32_t args[] = {static_cast<uint16_t>(firstId), static_cast<uint16_t>(enable)};
-    game_standin(FR_EnableMenuGroup, site, args, 2);
 }
 
 uint32_t SetForeColor(uint32_t site, int16_t index) {
