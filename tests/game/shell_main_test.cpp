@@ -19,6 +19,7 @@
 #include "platform/vm/vm_xlat.h"
 #include "platform/w16/gdi/gdi_font.h"
 #include "platform/w16/kernel/kernel_global.h"
+#include "platform/w16/kernel/w16_clock.h"
 #include "platform/w16/user/queue.h"
 #include "platform/w16/user/user_menu.h"
 #include "platform/w16/user/user_misc.h"
@@ -477,6 +478,207 @@ TEST_F(ShellMainTest, WaitingForAKeyOrAClick) {
         EXPECT_EQ(g_clickX, c.x);
         EXPECT_EQ(g_clickY, c.y);
     }
+}
+
+}  // namespace shell_main_test_cpp
+
+namespace shell_main_test_cpp {
+
+// WinMain on the generated folder, the functions of later work as doubles:
+// the intro leaves a colour table as the sprite sheet's loader does, the
+// three windows' openers make windows with their data blocks, and each turn
+// is the test's.
+class WinMainTest : public ShellMainTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();  // WinMain opens the resource files itself
+        for (const char *name : {"InitGodPalette", "FreeGodPalette", "GetCachedGamePalette",
+                                 "SetGameCursor", "AnimatePortPalette", "RedrawStatusWindow",
+                                 "CenterMapViewOn", "DrawUnitInfoPanel", "InitGameColorTables"})
+            add_double(name);
+        add_double("PStrCat", [](const uint32_t *a, int) {
+            const uint8_t n = mem_rd8(a[0]);
+            const uint8_t m = mem_rd8(a[1]);
+            for (uint8_t i = 0; i < m; ++i)
+                mem_wr8(fp_add(a[0], 1 + n + i), mem_rd8(fp_add(a[1], 1 + i)));
+            mem_wr8(a[0], static_cast<uint8_t>(n + m));
+            return a[0];
+        });
+        add_double("GetIndCString", [this](const uint32_t *a, int) {
+            return put_text(game_string_list(static_cast<uint16_t>(a[0]))[a[1]]);
+        });
+        add_double("RunIntroAndTitleMenu", [this](const uint32_t *, int) {
+            sound_at_intro = g_soundEnabled;
+            g_hColorTable = w16_GlobalAlloc(kGmemMoveableZeroInit, 1024);
+            g_humanPlayer = 2;
+            g_capitalX[2] = 33;
+            g_gameTurn = turn;
+            g_difficultyLevel = level;
+            return 0u;
+        });
+        add_double("WdwMapOpen", [this](const uint32_t *, int) {
+            open_map_window();
+            g_hMapWindowData = window_data({0, 0, 440, 390});
+            return 0u;
+        });
+        add_double("WdwSmMapOpen", [this](const uint32_t *, int) {
+            g_worldMapWindowPort.window() = add_window({450, 0, 640, 110});
+            g_hWorldMapWindowData = window_data({450, 0, 640, 110});
+            return 0u;
+        });
+        add_double("WdwStatusOpen", [this](const uint32_t *, int) {
+            g_statusWindowPort.window() = add_window({450, 120, 640, 400});
+            g_hStatusWindowData = window_data({450, 120, 640, 400});
+            return 0u;
+        });
+    }
+    // A window's data block with its rectangle at offset 20, shown.
+    static uint16_t window_data(const KitRect &r) {
+        const uint16_t h = w16_GlobalAlloc(kGmemMoveableZeroInit, 64);
+        const uint32_t block = w16_GlobalLock(h);
+        const int16_t v[4] = {r.left, r.top, r.right, r.bottom};
+        for (int k = 0; k < 4; ++k) mem_wr16(fp_add(block, 20 + 2 * k), u16(v[k]));
+        mem_wr8(fp_add(block, 44), 1);
+        w16_GlobalUnlock(h);
+        return h;
+    }
+    // NumLock's state as the keyboard has it now.
+    static uint8_t num_lock() {
+        const uint32_t keys = vm_addr(kSelDgroup, 0xA000);
+        w16_GetKeyboardState(keys);
+        return mem_rd8(fp_add(keys, 0x90)) & 1;
+    }
+    // WinMain until the run-time's exit: its status.
+    int run_winmain() {
+        run_startup();
+        try {
+            call_pascal(kSite, WinMain, kInstance, uint16_t{0}, 0u, int16_t{1});
+        } catch (const HostStopped &stop) {
+            return stop.status;
+        }
+        ADD_FAILURE() << "WinMain returned";
+        return -1;
+    }
+    std::vector<std::string> names_of(std::initializer_list<const char *> wanted) const {
+        std::vector<std::string> out;
+        for (const std::string &n : call_names())
+            for (const char *w : wanted)
+                if (n == w) out.push_back(n);
+        return out;
+    }
+    int16_t sound_at_intro = -1;
+    int16_t turn = 0;
+    int16_t level = 1;
+};
+
+TEST_F(WinMainTest, ItRunsTheTurnsUntilTheQuitFlagAndEndsWithStatusZero) {
+    // The last message the game read was a key: its code is no exit status.
+    int turns = 0;
+    std::vector<uint8_t> num_lock_in_play;
+    add_double("ProcessGameTurn", [&](const uint32_t *, int) {
+        num_lock_in_play.push_back(num_lock());
+        g_msg.message() = win16::WM_CHAR;
+        g_msg.wParam() = 'q';
+        if (++turns == 3) g_quitRequested = 1;
+        return 0u;
+    });
+    const uint8_t num_lock_before = num_lock();
+    EXPECT_EQ(run_winmain(), 0);
+    EXPECT_EQ(turns, 3);
+    EXPECT_EQ(num_lock_in_play, std::vector<uint8_t>(3, 1));
+    EXPECT_EQ(num_lock(), num_lock_before);
+    EXPECT_EQ(sound_at_intro, 1);
+    EXPECT_EQ(names_of({"RunIntroAndTitleMenu", "InitGameColorTables", "WdwMapOpen", "WdwSmMapOpen",
+                        "WdwStatusOpen", "DrawUnitInfoPanel", "ProcessGameTurn", "FreeGodPalette"}),
+              (std::vector<std::string>{"RunIntroAndTitleMenu", "InitGameColorTables", "WdwMapOpen",
+                                        "WdwSmMapOpen", "WdwStatusOpen", "ProcessGameTurn",
+                                        "ProcessGameTurn", "ProcessGameTurn", "FreeGodPalette"}));
+    // The start-up's tables: every face of the game's font, the EGA colours,
+    // the names from their lists.
+    EXPECT_EQ(g_zanFontCount, static_cast<int16_t>(facts().nums("font.heights").size()));
+    const uint8_t ega[16] = {0, 4, 2, 6, 1, 5, 3, 7, 248, 252, 250, 254, 249, 253, 251, 255};
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(g_egaToSystemColor[i], ega[i]) << i;
+    auto slot = [](uint32_t at) {
+        const std::string s = bytes_at(at, 32);
+        return s.substr(0, s.find('\0'));
+    };
+    EXPECT_EQ(slot(g_cityNames[0].addr), game_string_list(135)[0]);
+    EXPECT_EQ(slot(g_cityNames[255].addr), game_string_list(135)[255]);
+    EXPECT_EQ(slot(g_zanAdjectives[7].addr), game_string_list(143)[7]);
+    EXPECT_EQ(slot(g_zanPluralNames[0].addr), game_string_list(144)[0]);
+    EXPECT_EQ(slot(g_leaderNames[3].addr), game_string_list(145)[3]);
+    EXPECT_EQ(slot(g_leaderTitles[12].addr), game_string_list(146)[12]);
+    EXPECT_EQ(mem_rd16(fp_add(g_pScreenPort, 16)), 1);
+    // The timers are gone and the preferences were written from the windows.
+    EXPECT_EQ(g_clockTimerId, 0);
+    EXPECT_EQ(g_messageTimerId, 0);
+    std::ifstream in(data_dir + "/" + facts().str("shell.prefs_name"), std::ios::binary);
+    const std::string prefs((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(prefs.size(), Preferences::kSize);
+    EXPECT_EQ(static_cast<uint8_t>(prefs[8]), 450 & 0xFF);  // the world map's left
+    EXPECT_EQ(static_cast<uint8_t>(prefs[18]), 120);        // the status window's top
+}
+
+TEST_F(WinMainTest, AQuitMessageInTheGeneralPumpEndsWithItsCode) {
+    add_double("ProcessGameTurn", [](const uint32_t *, int) {
+        w16_queue_post(0, kWmQuit, 4, 0);
+        call_c(kSite, PumpOneMessage);
+        return 0u;
+    });
+    EXPECT_EQ(run_winmain(), 4);
+}
+
+class WinMainStartTest : public WinMainTest, public testing::WithParamInterface<int> {};
+
+// The start of play: a loaded game (turn -1 for one saved at turn 0)
+// centres the map on the human's capital at row 25, a new game at the lowest
+// level shows the unit panel; the turn the first turn sees.
+TEST_P(WinMainStartTest, ALoadedGameCentresOnTheCapitalAndANewEasyGameShowsTheUnitPanel) {
+    struct Case {
+        int16_t turn, level;
+        std::vector<GameCall> want;
+        int16_t turn_after;
+    };
+    const Case cases[] = {
+        {-1, 0, {{"CenterMapViewOn", {2, 33, 25}}}, 0},
+        {7, 3, {{"CenterMapViewOn", {2, 33, 25}}}, 7},
+        {0, 0, {{"DrawUnitInfoPanel", {2, 0}}}, 0},
+        {0, 2, {}, 0},
+    };
+    const Case &c = cases[GetParam()];
+    turn = c.turn;
+    level = c.level;
+    int16_t seen_turn = -99;
+    add_double("ProcessGameTurn", [&](const uint32_t *, int) {
+        seen_turn = g_gameTurn;
+        g_quitRequested = 2;
+        return 0u;
+    });
+    EXPECT_EQ(run_winmain(), 0);
+    std::vector<GameCall> made;
+    for (const GameCall &call : calls())
+        if (call.name == "CenterMapViewOn" || call.name == "DrawUnitInfoPanel")
+            made.push_back(call);
+    EXPECT_EQ(made, c.want);
+    EXPECT_EQ(seen_turn, c.turn_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WinMainStartTest, testing::Range(0, 4));
+
+TEST_F(WinMainTest, WithoutAFreeTimerSlotTheStartStopsWithZero) {
+    // Every timer slot taken: the 5 ms clock cannot be had; WinMain shows its
+    // box and gives 0, and nothing made before is released.
+    for (uint16_t id = 1;; ++id)
+        if (w16_SetTimer(0, id, 1000, 0) == 0) break;
+    run_startup();
+    // The box is answered with Return.
+    w16_queue_post_input(0, win16::WM_KEYDOWN, 0x0D, 0, 0, 0);
+    EXPECT_EQ(call_pascal(kSite, WinMain, kInstance, uint16_t{0}, 0u, int16_t{1}), 0);
+    EXPECT_EQ(w16_queue_input_count(), 0) << "the box took its key";
+    EXPECT_EQ(g_clockTimerId, 0);
+    EXPECT_NE(g_hGrayBrush, 0);
+    EXPECT_EQ(g_hAccel, 0);
+    EXPECT_EQ(g_zanFontCount, 0);
 }
 
 }  // namespace shell_main_test_cpp
