@@ -7,31 +7,3 @@
 #include "core/gen/seg/seg019_1090.h"
 
 #include "core/gen/zan_dispatch.h"
-
-int16_t PushPalette(uint32_t) {
-    disp_not_ported(0x1090015E, "PushPalette");
-}
-
-int16_t PopPalette(uint32_t) {
-    disp_not_ported(0x109002D2, "PopPalette");
-}
-
-void SetGodPaletteEntries(uint32_t, uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x10900376, "SetGodPaletteEntries");
-}
-
-void FreeGodPalette(uint32_t) {
-    disp_not_ported(0x1090F000, "FreeGodPalette");
-}
-
-uint32_t GetColorIndexRGB(uint32_t, int16_t) {
-    disp_not_ported(0x1090F040, "GetColorIndexRGB");
-}
-
-void InitGodPalette(uint32_t) {
-    disp_not_ported(0x1090F080, "InitGodPalette");
-}
-
-void SetGodPaletteFromHandle(uint32_t, uint16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x1090F0C0, "SetGodPaletteFromHandle");
-}

@@ -8,56 +8,12 @@
 
 #include "core/gen/zan_dispatch.h"
 
-uint16_t CreateBrushForColorIndex(uint32_t, int16_t) {
-    disp_not_ported(0x109800B5, "CreateBrushForColorIndex");
-}
-
-void UpdateActiveAnimation(uint32_t) {
-    disp_not_ported(0x10980157, "UpdateActiveAnimation");
-}
-
 uint8_t GetNextEventShim(uint32_t, int16_t, uint32_t) {
     disp_not_ported(0x1098061A, "GetNextEventShim");
 }
 
-void SetGameCursor(uint32_t, int16_t) {
-    disp_not_ported(0x1098096C, "SetGameCursor");
-}
-
-void MoveWindowPortTo(uint32_t, uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x10980A0D, "MoveWindowPortTo");
-}
-
 void EnableMenuGroup(uint32_t, int16_t, int16_t) {
     disp_not_ported(0x10980BDD, "EnableMenuGroup");
-}
-
-uint32_t SetForeColor(uint32_t, int16_t) {
-    disp_not_ported(0x10980E0B, "SetForeColor");
-}
-
-void DrawTextInRect(uint32_t, uint32_t, uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x10980ED1, "DrawTextInRect");
-}
-
-void SetCurrentPort(uint32_t, uint32_t) {
-    disp_not_ported(0x10981104, "SetCurrentPort");
-}
-
-int16_t GR_DialogOpen(uint32_t, int16_t, int16_t, uint32_t) {
-    disp_not_ported(0x1098124F, "GR_DialogOpen");
-}
-
-void GR_DialogClose(uint32_t, uint32_t) {
-    disp_not_ported(0x10981612, "GR_DialogClose");
-}
-
-uint32_t DlgProc(uint32_t, uint16_t, uint16_t, uint16_t, uint32_t) {
-    disp_not_ported(0x109816E2, "DlgProc");
-}
-
-uint32_t ZanDialogProc(uint32_t, uint16_t, uint16_t, uint16_t, uint32_t) {
-    disp_not_ported(0x10981838, "ZanDialogProc");
 }
 
 int16_t RunListBoxDialog(uint32_t, int16_t, int16_t, int16_t, uint32_t, int16_t, uint32_t,
@@ -69,106 +25,10 @@ uint32_t ListDialogSubclassProc(uint32_t, uint16_t, uint16_t, uint16_t, uint32_t
     disp_not_ported(0x10981D56, "ListDialogSubclassProc");
 }
 
-void CopyPaletteEntries(uint32_t, uint16_t, int16_t, uint16_t, int16_t, int16_t) {
-    disp_not_ported(0x1098201D, "CopyPaletteEntries");
-}
-
 void DrawIndStringInRect(uint32_t, int16_t, int16_t, uint32_t, int16_t, int16_t) {
     disp_not_ported(0x109820F4, "DrawIndStringInRect");
 }
 
-uint16_t GetWindowPortColorTable(uint32_t, uint32_t) {
-    disp_not_ported(0x10982687, "GetWindowPortColorTable");
-}
-
-int16_t ShowSaveFileDialog(uint32_t, uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x109826D4, "ShowSaveFileDialog");
-}
-
-int16_t ShowErrorMessage(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x109828E4, "ShowErrorMessage");
-}
-
-void BlackOutPortPaletteRange(uint32_t, uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x1098F000, "BlackOutPortPaletteRange");
-}
-
-void CenterWindowPortOnScreen(uint32_t, uint32_t) {
-    disp_not_ported(0x1098F040, "CenterWindowPortOnScreen");
-}
-
-void DebugCheckpointBegin_016A(uint32_t) {
-    disp_not_ported(0x1098F080, "DebugCheckpointBegin_016A");
-}
-
-void DebugCheckpointBegin_0186(uint32_t) {
-    disp_not_ported(0x1098F0C0, "DebugCheckpointBegin_0186");
-}
-
-void DebugCheckpointEnd_0178(uint32_t, uint32_t, int16_t) {
-    disp_not_ported(0x1098F100, "DebugCheckpointEnd_0178");
-}
-
-void DebugCheckpointEnd_0194(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x1098F140, "DebugCheckpointEnd_0194");
-}
-
-void DebugTraceLabel_01A2(uint32_t, uint32_t) {
-    disp_not_ported(0x1098F180, "DebugTraceLabel_01A2");
-}
-
-void DrawWindowFrame(uint32_t, uint32_t, int16_t) {
-    disp_not_ported(0x1098F1C0, "DrawWindowFrame");
-}
-
-void DrawWindowFrameTiles(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x1098F200, "DrawWindowFrameTiles");
-}
-
-uint16_t GetCachedGamePalette(uint32_t) {
-    disp_not_ported(0x1098F240, "GetCachedGamePalette");
-}
-
-void GetDesktopRect(uint32_t, uint32_t) {
-    disp_not_ported(0x1098F280, "GetDesktopRect");
-}
-
-void GetDialogItemText(uint32_t, uint32_t, int16_t, uint32_t) {
-    disp_not_ported(0x1098F2C0, "GetDialogItemText");
-}
-
-uint16_t GetGamePaletteHandle(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x1098F300, "GetGamePaletteHandle");
-}
-
-uint16_t GetPaletteStub(uint32_t) {
-    disp_not_ported(0x1098F340, "GetPaletteStub");
-}
-
-int16_t GetPortTextHeight(uint32_t) {
-    disp_not_ported(0x1098F380, "GetPortTextHeight");
-}
-
-void InitPortPalette(uint32_t, uint32_t) {
-    disp_not_ported(0x1098F3C0, "InitPortPalette");
-}
-
 void LoadIndStringRange(uint32_t, int16_t, int16_t, int16_t, uint32_t, uint32_t, uint32_t) {
     disp_not_ported(0x1098F400, "LoadIndStringRange");
-}
-
-void PixelsToDialogUnits(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x1098F440, "PixelsToDialogUnits");
-}
-
-void SetBackColorIndex(uint32_t, int16_t) {
-    disp_not_ported(0x1098F480, "SetBackColorIndex");
-}
-
-void SetDialogItemText(uint32_t, uint32_t, int16_t, int16_t, int16_t, uint32_t) {
-    disp_not_ported(0x1098F4C0, "SetDialogItemText");
-}
-
-void TruncateStringToWidth(uint32_t, uint32_t, int16_t) {
-    disp_not_ported(0x1098F500, "TruncateStringToWidth");
 }

@@ -36,14 +36,6 @@ uint16_t ExtractPictureTile2x(uint32_t, int16_t, int16_t, int16_t, int16_t, int1
     disp_not_ported(0x11E8097C, "ExtractPictureTile2x");
 }
 
-uint32_t StrUpper(uint32_t, uint32_t) {
-    disp_not_ported(0x11E809F7, "StrUpper");
-}
-
-void SetZanFont(uint32_t, int16_t) {
-    disp_not_ported(0x11E80B40, "SetZanFont");
-}
-
 int16_t ScaleLogicalX(uint32_t, int16_t) {
     disp_not_ported(0x11E80D81, "ScaleLogicalX");
 }

@@ -7,11 +7,3 @@
 #include "core/gen/seg/seg064_11F8.h"
 
 #include "core/gen/zan_dispatch.h"
-
-uint32_t GetIndCString(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11F80080, "GetIndCString");
-}
-
-int16_t CompareCStrPtrsNoCase(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x11F801AF, "CompareCStrPtrsNoCase");
-}

@@ -7,35 +7,3 @@
 #include "core/gen/seg/seg065_1200.h"
 
 #include "core/gen/zan_dispatch.h"
-
-void SetUnusedFarPtr_B398(uint32_t, uint32_t) {
-    disp_not_ported(0x12000000, "SetUnusedFarPtr_B398");
-}
-
-void AnimatePaletteFromGrPort(uint32_t, uint32_t, uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x12000116, "AnimatePaletteFromGrPort");
-}
-
-void EmptyPortStub_1200_014E(uint32_t, uint32_t) {
-    disp_not_ported(0x1200014E, "EmptyPortStub_1200_014E");
-}
-
-void AnimatePortPalette(uint32_t, uint32_t, uint16_t, int16_t, int16_t) {
-    disp_not_ported(0x1200F000, "AnimatePortPalette");
-}
-
-void EmptyStub_11E8_0296(uint32_t) {
-    disp_not_ported(0x1200F040, "EmptyStub_11E8_0296");
-}
-
-uint32_t GetIndPString(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x1200F080, "GetIndPString");
-}
-
-uint32_t PStrCat(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x1200F0C0, "PStrCat");
-}
-
-void SetCursorAndMarkChanged(uint32_t, int16_t) {
-    disp_not_ported(0x1200F100, "SetCursorAndMarkChanged");
-}
