@@ -101,8 +101,6 @@ const char *const disp_standins[] = {
     "OnZanloreListSelect",
     "PediaDialogSubclassProc",
     "SpaceshipWndProc",
-    "DlgProc",
-    "ZanDialogProc",
     "ListDialogSubclassProc",
     "CompareColorIndicesByRed",
     "CompareColorIndicesByGreen",
@@ -126,11 +124,10 @@ const char *const disp_standins[] = {
     "UnitStackDialogSubclassProc",
     "IntroMovieCallback",
     "BirthMovieCallback",
-    "CompareCStrPtrsNoCase",
     "WdwMapProc",
     "WdwSmMapProc",
     "WdwStatusProc",
     "MenuZSubclassWndProc",
     "TextInputSubclassWndProc",
 };
-const int disp_standin_count = 42;
+const int disp_standin_count = 39;
