@@ -176,6 +176,20 @@ int inst_fresh(const char *root, const char *tmp, const char *install, const Ins
 // digested, in archive order: 0 with the list, or -1 with a message. Each
 // name must fit below `folder`, the install folder (a fresh install that
 // cannot build it under its longer temporary name fails as a write).
+// True when a component of the relative name (components split at "/") is
+// "..": only such a name leaves the install folder. Dots inside a component
+// ("readme..txt", "..a", "a..") are ordinary names.
+bool inst_climbs(const char *rel) {
+    for (const char *c = rel; *c;) {
+        const char *end = std::strchr(c, '/');
+        const size_t n = end ? static_cast<size_t>(end - c) : std::strlen(c);
+        if (n == 2 && c[0] == '.' && c[1] == '.') return true;
+        if (!end) break;
+        c = end + 1;
+    }
+    return false;
+}
+
 int inst_collect(const ZipArchive *zip, int32_t exe, int32_t prefix_len, const char *folder,
                  const char *archive, InstallFile **out, int32_t *count, char *message,
                  size_t size) {
@@ -197,7 +211,7 @@ int inst_collect(const ZipArchive *zip, int32_t exe, int32_t prefix_len, const c
         const char *rel = e.name + plen;  // backslashes are "/" already
         const size_t rlen = len - plen;
         char path[kJoinMax + 1];
-        if (rlen > 255 || rel[0] == '/' || rel[0] == '\\' || std::strstr(rel, "..")) {
+        if (rlen > 255 || rel[0] == '/' || rel[0] == '\\' || inst_climbs(rel)) {
             say_into(message, size, "The ZIP file %s holds a name that cannot be extracted (%s).",
                      archive, e.name);
         } else if (join(path, folder, rel) != 0) {

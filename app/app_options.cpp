@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/app_files.h"
+#include "platform/host/host_window.h"
 
 const char kUsageText[] =
     "Usage: zan64 [--data <dir>] [--dos-data <dir|zip|none>] [--music-sfx <dir|zip|none>] "
@@ -30,7 +31,7 @@ bool opt_window(const char *value, int32_t *w, int32_t *h) {
     long long a = 0, b = 0;
     char extra = 0;
     if (std::sscanf(value, "%lldx%lld%c", &a, &b, &extra) != 2) return false;
-    if (a < 640 || a > 16384 || b < 480 || b > 16384) return false;
+    if (a < 640 || a > kWindowSideMax || b < 480 || b > kWindowSideMax) return false;
     *w = static_cast<int32_t>(a);
     *h = static_cast<int32_t>(b);
     return true;

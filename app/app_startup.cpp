@@ -27,6 +27,7 @@
 #include "platform/w16/dos_services.h"
 #include "platform/w16/menu_queries.h"
 #include "platform/w16/user_wnd.h"
+#include "platform/w16/vm_cpu.h"
 #include "platform/w16/vm_mem.h"
 #include "platform/w16/w16_clock.h"
 #include "present/present_core.h"
@@ -219,9 +220,27 @@ const char *startup_window_message(int32_t result) {
                         : "The window cannot be created.";
 }
 
+bool startup_module_supported(const NeModule *module) {
+    if (module->segment_count != kModuleSegments || module->auto_data_segment != kModuleSegments)
+        return false;
+    for (uint16_t n = 1; n <= kModuleSegments; ++n) {
+        const bool data = (module->segments[n].flags & kNeSegFlagData) != 0;
+        if (data != (n > kModuleCodeSegments)) return false;
+    }
+    const NeSegment &dgroup = module->segments[kModuleSegments];
+    if (dgroup.selector != kSelDgroup || dgroup.file_length < kModuleDgroupInitBytes ||
+        dgroup.min_alloc < uint32_t{kStackStart} + 2)
+        return false;
+    constexpr uint16_t kMenu = 4, kAccelerator = 9, kGroupIcon = 14, kMainId = 128;
+    for (uint16_t type : {kMenu, kAccelerator, kGroupIcon})
+        if (!ne_find_resource(module, type, kMainId)) return false;
+    return true;
+}
+
 int startup_load(const uint8_t *exe, NeModule *module) {
     vm_init();
     if (ne_parse(module, exe, kWinExeBytes) != 0) return -1;
+    if (!startup_module_supported(module)) return kLoadUnsupported;
     return ne_load(module) == 0 ? 0 : -1;
 }
 

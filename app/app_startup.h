@@ -50,8 +50,23 @@ int startup_dos_source(const GameLocation *found, const char *data_dir, char *me
 // The fatal message for hm_create_window's result, null for 0.
 const char *startup_window_message(int32_t result);
 
+// The module layout the program supports: 133 segments, 1 to 69 code and 70
+// to 133 data, the last the automatic data segment (selector 0x1420) with its
+// initialised data and room up to the stack's bottom, and the menu, the
+// accelerator table and the icon the game loads at start. A file of the right
+// size but another layout (damaged, another program) would otherwise stop
+// inside the emulation at the first fixed address the start-up reads.
+inline constexpr uint16_t kModuleSegments = 133;
+inline constexpr uint16_t kModuleCodeSegments = 69;
+inline constexpr uint32_t kModuleDgroupInitBytes = 0x5146;
+bool startup_module_supported(const NeModule *module);
+
+// startup_load's answer for a module of another layout.
+inline constexpr int kLoadUnsupported = -2;
 // A fresh emulated machine with the executable loaded (segment n at
-// 0x1000 + 8 x (n - 1), the data segments filled): 0, or -1.
+// 0x1000 + 8 x (n - 1), the data segments filled): 0; kLoadUnsupported for a
+// module of another layout (nothing is loaded); -1 when it cannot be parsed or
+// loaded.
 int startup_load(const uint8_t *exe, NeModule *module);
 
 // The game's own message and caption for a second start, read from the

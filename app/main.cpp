@@ -134,7 +134,15 @@ int main(int argc, char **argv) {
     if (const char *why = startup_window_message(window)) fail(why);
     si_watch();
 
-    if (startup_load(g_exe_image, &g_module) != 0) fail("zan.exe could not be loaded.");
+    if (const int loaded = startup_load(g_exe_image, &g_module); loaded == kLoadUnsupported) {
+        say_into(message, sizeof message,
+                 "zan.exe in %s is not the pinned version (its segments or resources are not "
+                 "the supported layout).",
+                 data_dir);
+        fail(message);
+    } else if (loaded != 0) {
+        fail("zan.exe could not be loaded.");
+    }
     char text[256], caption[64];
     if (g_si_fd >= 0 && startup_second_start_texts(text, caption))
         si_owner_complete(g_where.settings_dir, app_path, text, caption);

@@ -138,9 +138,10 @@ int32_t hm_create_window(int32_t scale, int32_t width, int32_t height, int32_t f
     if (!be.window_create || !be.window_create(spec)) return -2;
 
     HostWindowFrame saved;
-    if (use_saved && placement_parse(g_want_frame, &saved) && be.window_place)
+    if (use_saved && placement_parse(g_want_frame, &saved) && be.window_place) {
+        placement_clamp(&saved, screen);
         be.window_place(saved);
-    else if (be.window_center)
+    } else if (be.window_center)
         be.window_center();
 
     g_in_game = 0;
@@ -386,6 +387,16 @@ bool placement_parse(const char *text, HostWindowFrame *out) {
     if (*p != 0 || (count != 4 && count != 8) || v[2] < 1 || v[3] < 1) return false;
     *out = HostWindowFrame{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]};
     return true;
+}
+
+void placement_clamp(HostWindowFrame *frame, const HostScreen &screen) {
+    const auto limit = [](int32_t side, double area) {
+        int32_t most = kWindowSideMax;
+        if (area >= 1 && area < most) most = static_cast<int32_t>(area);
+        return side > most ? most : side;
+    };
+    frame->width = limit(frame->width, screen.visible_width);
+    frame->height = limit(frame->height, screen.visible_height);
 }
 
 double host_backing_scale() {

@@ -103,6 +103,12 @@ void hm_notice(HostNotice notice);
 // anything else, or a size below 1.
 bool placement_text(const HostWindowFrame &frame, char *out, size_t size);
 bool placement_parse(const char *text, HostWindowFrame *out);
+// The largest client side a window may ask for, in points (as --window).
+inline constexpr int32_t kWindowSideMax = 16384;
+// A saved size cut down to what may be shown: at most the screen's work area
+// (where the backend knows it) and never beyond kWindowSideMax. A hand-edited
+// or stale placement must not make the view allocate gigabytes.
+void placement_clamp(HostWindowFrame *frame, const HostScreen &screen);
 
 // Device pixels per point: the window's, else the main screen's, else 1.
 double host_backing_scale();

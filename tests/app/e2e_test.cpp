@@ -116,6 +116,12 @@ TEST_F(Program, FatalFailuresEndWithStatus2AndTheirMessage) {
     std::string other = game_exe_bytes();
     other[777] ^= 0x20;
     dir.write("other/zan.exe", other);
+    // The right size, another layout: a module of five segments.
+    std::string five = game_exe_bytes();
+    const size_t ne = uint8_t(five[0x3C]) | uint8_t(five[0x3D]) << 8;
+    five[ne + 0x1C] = 5;
+    five[ne + 0x1D] = 0;
+    dir.write("five/zan.exe", five);
     struct Case {
         std::string program;
         std::vector<std::string> args;
@@ -131,6 +137,11 @@ TEST_F(Program, FatalFailuresEndWithStatus2AndTheirMessage) {
          {"--data", dir.at("short")},
          "zan.exe in " + real(dir.at("short")) +
              " is not the pinned version (its size is not 832,512 bytes)."},
+        {kZan64,
+         {"--data", dir.at("five")},
+         "zan.exe in " + real(dir.at("five")) +
+             " is not the pinned version (its segments or resources are not the supported "
+             "layout)."},
         {kPinned,
          {"--data", dir.at("other")},
          "zan.exe in " + real(dir.at("other")) +

@@ -250,8 +250,6 @@ TEST_F(Install, Refusals) {
     put_game(dir, "twice/a");
     put_game(dir, "twice/b");
     dir.write("wrong/zan.exe", game_exe_bytes().substr(0, 1000));
-    put_game(dir, "dots/Game");
-    dir.write("dots/Game/notes..txt", "two dots inside a name");
     put_game(dir, "link/Game");
     ASSERT_EQ(symlink("/etc/passwd", dir.at("link/Game/passwd").c_str()), 0);
     put_game(dir, "trav/Game");
@@ -260,7 +258,6 @@ TEST_F(Install, Refusals) {
     const std::string no_exe = zip("noexe", "noexe.zip");
     const std::string twice = zip("twice", "twice.zip");
     const std::string wrong = zip("wrong", "wrong.zip");
-    const std::string dots = zip("dots", "dots.zip");
     const std::string link = zip("link", "link.zip", {"-y", "-r", "."});
     // Info-ZIP never stores "..": write it over a name of the same length.
     std::string trav = zip("trav", "trav.zip");
@@ -290,8 +287,6 @@ TEST_F(Install, Refusals) {
         {twice, "The ZIP file " + twice + " holds more than one zan.exe."},
         {wrong, "The ZIP file " + wrong +
                     " does not hold the pinned zan.exe (its size or SHA-256 differs)."},
-        {dots,
-         "The ZIP file " + dots + " holds a name that cannot be extracted (Game/notes..txt)."},
         {link, "The ZIP file " + link +
                    " cannot be used. The ZIP archive's entry Game/passwd is a symbolic link."},
         {trav, "The ZIP file " + trav +
@@ -313,6 +308,26 @@ TEST_F(Install, Refusals) {
     set_root(dir.at("afile/zan64"));
     EXPECT_EQ(install(good), -1);
     EXPECT_EQ(std::string(message), "The folder " + dir.at("afile/zan64") + " cannot be created.");
+}
+
+// Two dots inside a name are an ordinary name: only a component that is ".."
+// climbs out of the install folder. A name ending in a dot ("a..") is still
+// refused, by the ZIP reader's rule for names Windows cannot hold.
+TEST_F(Install, DotsInsideANameInstall) {
+    put_game(dir, "dots/Game");
+    const char *const names[] = {"readme..txt", "a..b", "..a", "sub/..x/y..z", "...a"};
+    for (const char *n : names) dir.write(std::string("dots/Game/") + n, n);
+    ASSERT_EQ(install(zip("dots", "dots.zip")), 0) << message;
+    for (const char *n : names) EXPECT_EQ(installed(n), n) << n;
+
+    put_game(dir, "tail/Game");
+    dir.write("tail/Game/a..", "ends in dots");
+    const std::string tail = zip("tail", "tail.zip");
+    EXPECT_EQ(install(tail), -1);
+    EXPECT_EQ(std::string(message),
+              "The ZIP file " + tail +
+                  " cannot be used. The ZIP archive's entry name Game/a.. is not a safe relative "
+                  "path.");
 }
 
 // A folder path of exactly `length` bytes inside the temporary folder, created.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "app/app_locate.h"
@@ -13,6 +14,7 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_input.h"
 #include "platform/host/host_window.h"
+#include "platform/w16/ne_loader.h"
 #include "platform/w16/user_wnd.h"
 #include "platform/w16/vm_mem.h"
 #include "present/present_core.h"
@@ -272,6 +274,62 @@ TEST_F(Startup, DumpFoldersMustExist) {
     std::snprintf(o.dump_frames, sizeof o.dump_frames, "%s", dir.at("none").c_str());
     EXPECT_EQ(startup_dump_folders(&o, message, sizeof message), -1);
     EXPECT_EQ(message, "The --dump-frames directory " + dir.at("none") + " does not exist.");
+}
+
+// Little-endian words of the image, for damaging a copy in place.
+uint16_t word_at(const std::string &b, size_t at) {
+    return static_cast<uint16_t>(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
+}
+void put_word(std::string &b, size_t at, uint16_t v) {
+    b[at] = static_cast<char>(v & 0xFF);
+    b[at + 1] = static_cast<char>(v >> 8);
+}
+
+// Files of the right size whose module is not the game's layout are refused
+// before anything reads a fixed address of the game (nothing is loaded).
+TEST_F(Startup, AModuleOfAnotherLayoutIsRefusedBeforeItIsRead) {
+    const std::string &good = game_exe_bytes();
+    const size_t ne = word_at(good, 0x3C);
+    const size_t segtab = ne + word_at(good, ne + 0x22);
+    const auto seg_entry = [&](int n) { return segtab + 8 * size_t(n - 1); };
+    const size_t restab = ne + word_at(good, ne + 0x24);
+
+    struct Case {
+        const char *what;
+        std::function<void(std::string &)> damage;
+    } cases[] = {
+        {"a data segment marked as code",
+         [&](std::string &b) {
+             put_word(b, seg_entry(70) + 4, word_at(b, seg_entry(70) + 4) & ~1);
+         }},
+        {"a code segment marked as data",
+         [&](std::string &b) { put_word(b, seg_entry(3) + 4, word_at(b, seg_entry(3) + 4) | 1); }},
+        {"five segments", [&](std::string &b) { put_word(b, ne + 0x1C, 5); }},
+        {"another automatic data segment", [&](std::string &b) { put_word(b, ne + 0x0E, 132); }},
+        {"an automatic data segment too small for the stack",
+         [&](std::string &b) { put_word(b, seg_entry(133) + 6, 0x8000); }},
+        {"an automatic data segment without its initialised data",
+         [&](std::string &b) { put_word(b, seg_entry(133) + 2, 0x0100); }},
+        {"no menu 128",
+         [&](std::string &b) {
+             // The first type of the resource table after the shift word: walk to MENU.
+             for (size_t t = restab + 2; word_at(b, t) != 0; t += 8 + 12 * word_at(b, t + 2))
+                 if (word_at(b, t) == 0x8004) put_word(b, t, 0x8007);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bad = good;
+        c.damage(bad);
+        NeModule module;
+        const int got = startup_load(reinterpret_cast<const uint8_t *>(bad.data()), &module);
+        EXPECT_EQ(got, kLoadUnsupported);
+    }
+    // Truncated and padded back to the pinned size: the header is gone.
+    std::string cut = good.substr(0, 0x30);
+    cut.resize(good.size(), 0);
+    NeModule module;
+    EXPECT_EQ(startup_load(reinterpret_cast<const uint8_t *>(cut.data()), &module), -1);
 }
 
 TEST_F(Startup, TheSyntheticExeLoadsWithTheGamesLayout) {

@@ -145,6 +145,9 @@ TEST_F(Window, TheSavedPlacementIsUsedOnlyWithoutScaleAndSize) {
         {1, 0, 0, "100 50 800 600 0 0 1920 1080", "640 280 640 480 0 0 1920 1080"},
         {0, 0, 0, "100 50 zero 600", "320 40 1280 960 0 0 1920 1080"},  // unreadable: centred
         {0, 0, 0, "100 50 100 60", "100 50 640 480 0 0 1920 1080"},     // never below the minimum
+        // Never beyond the work area: a hand-edited or stale size.
+        {0, 0, 0, "0 0 100 2147483647", "0 0 640 1080 0 0 1920 1080"},
+        {0, 0, 0, "0 0 20000 20000", "0 0 1920 1080 0 0 1920 1080"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.saved);
@@ -155,6 +158,31 @@ TEST_F(Window, TheSavedPlacementIsUsedOnlyWithoutScaleAndSize) {
         EXPECT_EQ(hm_set_placement(c.saved, 0), 0);
         ASSERT_EQ(hm_create_window(c.scale, c.w, c.h, 0), 0);
         EXPECT_EQ(placement(), c.want);
+    }
+}
+
+TEST(Placement, ASavedSizeIsCutToTheWorkAreaAndTheLimit) {
+    struct Case {
+        int32_t w, h;
+        double area_w, area_h;
+        int32_t want_w, want_h;
+    } cases[] = {
+        {800, 600, 1920, 1080, 800, 600},
+        {100, 2147483647, 1920, 1080, 100, 1080},
+        {20000, 20000, 2560, 1440, 2560, 1440},
+        {20000, 20000, 0, 0, kWindowSideMax, kWindowSideMax},  // no work area known
+        {2147483647, 5, 40000, 40000, kWindowSideMax, 5},
+    };
+    for (const Case &c : cases) {
+        HostWindowFrame f{10, 20, c.w, c.h, 0, 0, 0, 0};
+        HostScreen screen;
+        screen.visible_width = c.area_w;
+        screen.visible_height = c.area_h;
+        placement_clamp(&f, screen);
+        EXPECT_EQ(f.width, c.want_w) << c.w;
+        EXPECT_EQ(f.height, c.want_h) << c.h;
+        EXPECT_EQ(f.x, 10);
+        EXPECT_EQ(f.y, 20);
     }
 }
 
