@@ -79,7 +79,7 @@ void SetGodPaletteEntries(uint32_t site, uint32_t entries, int16_t sourceStart, 
     const uint32_t block =
         call_pascal(after(st(FR_SetGodPaletteEntries, 1)), API_GlobalLock, g_hGodLogPalette.get());
     stmt(st(FR_SetGodPaletteEntries, 2));
-    if (first + n > kMasterEntries) {
+    if (i16(first + n) > kMasterEntries) {
         stmt(st(FR_SetGodPaletteEntries, 3));
         n = i16(kMasterEntries - first);
     }

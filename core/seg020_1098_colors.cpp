@@ -107,9 +107,10 @@ void CopyPaletteEntries(uint32_t site, uint16_t sourceTable, int16_t sourceCell,
     const uint32_t to =
         call_pascal(after(st(FR_CopyPaletteEntries, 3)), API_GlobalLock, destinationTable);
     stmt(st(FR_CopyPaletteEntries, 4));
-    if (sourceCell + count > kMasterEntries) count = i16(kMasterEntries - sourceCell);
+    if (i16(sourceCell + count) > kMasterEntries) count = i16(kMasterEntries - sourceCell);
     stmt(st(FR_CopyPaletteEntries, 5));
-    if (destinationCell + count > kMasterEntries) count = i16(kMasterEntries - destinationCell);
+    if (i16(destinationCell + count) > kMasterEntries)
+        count = i16(kMasterEntries - destinationCell);
     for (int16_t i = 0; i < count; ++i) {
         stmt(st(FR_CopyPaletteEntries, 6));
         mem_wr32(fp_add(to, kPaletteCellBytes * (destinationCell + i)),

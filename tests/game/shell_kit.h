@@ -1,0 +1,56 @@
+// The fixture of the game shell's palette, dialog, placement and string
+// tests: the game machine with the instance handle, the game's dialog class
+// and the master palette as start-up leaves them, emulated memory for the
+// callers' buffers, message boxes recorded and answered, drawing recorded,
+// and doubles that do what the specified routines do for the callees that
+// are not translated yet.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/w16/w16_obs.h"
+#include "tests/game/game_test.h"
+
+// A message box the game showed: its text lines, icon and caption.
+struct ShownBox {
+    std::string text;  // the lines joined with '\n'
+    uint16_t icon = 0;
+    std::string caption;
+};
+
+class ShellTest : public GameTest {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+  public:
+    // Call sites of the tests, in a selector the game does not use.
+    static constexpr uint32_t kSite = 0xFF00'0105;
+
+    // A zero-filled locked global block of n bytes: its far address.
+    static uint32_t block(uint32_t n);
+    // A zero-terminated text copied into a new block.
+    static uint32_t text(const std::string &s);
+    static std::string read_text(uint32_t p);
+    // The master palette made as WinMain makes it, realized on a screen DC.
+    static void make_master_palette();
+    // The game's dialog class registered as the start-up registers it.
+    static void register_dialog_class();
+
+    // Message boxes shown since SetUp, in order; each is answered with OK
+    // as soon as it shows.
+    static std::vector<ShownBox> boxes;
+    // Drawing operations since SetUp (their far text pointers stay valid
+    // while the caller's text lives).
+    static std::vector<DrawOp> draws;
+
+    // What a dialog needs: the master palette, the dialog class and the
+    // doubles below.
+    void prepare_dialogs();
+
+    // Doubles doing what the specified routines do, for the callees of this
+    // part of the shell that are not translated yet.
+    void add_shell_doubles();
+};
