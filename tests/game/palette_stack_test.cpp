@@ -49,7 +49,9 @@ class PaletteStackTest : public ShellTest {
         for (int k = 0; k < n; ++k) mem_wr32(at + 4u * k, source_rgb(first + k) | 0xEE000000u);
         return at;
     }
-    static uint32_t index_rgb(int index) { return call_c(kSite, GetColorIndexRGB, index); }
+    static uint32_t index_rgb(int index) {
+        return call_c(kSite, GetColorIndexRGB, static_cast<int16_t>(index));
+    }
     static const GdiObject *master() { return w16_obj_kind(g_hGodPalette, kGdiPalette); }
 };
 
@@ -252,7 +254,7 @@ TEST_F(PaletteStackTest, AnOffScreenPortsColourTableGoesToTheSameMasterEntries) 
     };
     const Case cases[] = {{20, 5, 24}, {230, 20, 235}};
     for (const Case &c : cases) {
-        call_c(kSite, InitGodPalette);
+        make_master_palette();
         call_c(kSite, AnimatePaletteFromGrPort, window_port, grport, c.first, c.count);
         EXPECT_EQ(WindowPort{window_port}.palette(), g_hGodPalette);
         for (int k = c.first - 1; k < 236 && k <= c.last + 1; ++k) {

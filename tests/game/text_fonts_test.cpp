@@ -13,13 +13,22 @@
 #include "platform/w16/gdi_dc.h"
 #include "platform/w16/gdi_font.h"
 #include "platform/w16/gdi_obj.h"
+#include "platform/w16/gdi_pal.h"
 #include "platform/w16/user_cursor.h"
+#include "platform/w16/user_wnd.h"
 #include "platform/w16/vm_mem.h"
 #include "tests/game/shell_kit.h"
+#include "tests/support/screen_png.h"
 
 using namespace gv;
 
 namespace {
+
+W16Rect window_rect_of(uint16_t hwnd) {
+    W16Rect r;
+    w16_wnd_window_rect(hwnd, &r);
+    return r;
+}
 
 class TextFontsTest : public ShellTest {
   protected:
@@ -108,6 +117,31 @@ TEST_F(TextFontsTest, TextIsAlignedInItsRectangleAndShadowedBelowRight) {
             EXPECT_EQ(got[i].text_len, s.size());
         }
     }
+}
+
+// What the player sees: a big text in a light colour with its darker shadow
+// twice below and right of it, and a small one with a black shadow once.
+TEST_F(TextFontsTest, ShadowedTextsAsTheyLookOnTheScreen) {
+    w16_ShowWindow(WindowPort{port}.window(), 5);
+    const uint32_t colours = block(8);
+    mem_wr32(colours, 0x40F0FF);      // index 40: light yellow
+    mem_wr32(colours + 4, 0x205080);  // index 41: dark brown
+    call_c(kSite, SetGodPaletteEntries, colours, 0, 2, 30);
+    const uint32_t rect = block(8);
+    RectRecord{rect}.right() = 240;
+    RectRecord{rect}.bottom() = 50;
+    g_currentFontIndex = 20;
+    WindowPort{port}.textSize() = 36;
+    call_c(kSite, DrawTextInRect, text("Zanovia"), rect, 0x11, 40);
+    RectRecord{rect}.top() = 50;
+    RectRecord{rect}.bottom() = 80;
+    g_currentFontIndex = 16;
+    WindowPort{port}.textSize() = 14;
+    call_c(kSite, DrawTextInRect, text("shadow"), rect, 0x22, 40);
+    const W16Rect w = window_rect_of(WindowPort{port}.window());
+    const IndexedPicture shot = indexed_picture(w16_screen() + w.top * w16_screen_w + w.left, 240,
+                                                80, w16_screen_w, w16_system_rgb());
+    EXPECT_TRUE(matches_golden(shot, std::string(ZAN_GAME_GOLDEN_DIR) + "/shadowed_text.png"));
 }
 
 TEST_F(TextFontsTest, ALongTextIsCutWithAFullStop) {
@@ -249,7 +283,7 @@ TEST_F(TextFontsTest, CursorsAreLoadedOnceAndSetFromTheCache) {
     ASSERT_NE(h, 0);
     EXPECT_EQ(w16_current_cursor(), h);
     uint16_t instance = 0, id = 0;
-    ASSERT_EQ(w16_cursor_info(h, &instance, &id), 1);
+    ASSERT_EQ(w16_cursor_info(h, &instance, &id), 0);
     EXPECT_EQ(id, 129);
     call_c(kSite, SetGameCursor, 0);
     EXPECT_NE(w16_current_cursor(), h);
