@@ -161,6 +161,18 @@ TEST_F(PaletteStackTest, TheSixthPushAndAPopOfNothingAreRefusedWithTheirMessages
     EXPECT_EQ(boxes[1].caption, kGameErrorCaption);
 }
 
+TEST_F(PaletteStackTest, APushWithoutMemoryIsRefusedWithItsMessage) {
+    // Global memory runs out: every selector of the emulated machine taken.
+    int blocks = 0;
+    while (w16_GlobalAlloc(0x42, 16) != 0) ASSERT_LT(++blocks, 100000);
+    EXPECT_EQ(call_c(kSite, PushPalette), 1);
+    EXPECT_EQ(g_paletteStackDepth, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, std::string(kGamePaletteNoMemory + 1));
+    EXPECT_EQ(boxes[0].icon, MB_ICONHAND);
+    EXPECT_EQ(boxes[0].caption, kGameErrorCaption);
+}
+
 TEST_F(PaletteStackTest, BrushesPaintThePaletteIndexOnlyOnAPaletteDevice) {
     add_shell_doubles();
     call_c(kSite, SetGodPaletteEntries, source(236), 0, 236, 0);
