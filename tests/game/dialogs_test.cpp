@@ -355,4 +355,35 @@ TEST_F(DialogsTest, TheFrameTilesGoAlongTheEdgesAndTheStripsToTheWindow) {
     EXPECT_EQ(strips, want_strips);
 }
 
+TEST_F(DialogsTest, TheFrameIsDrawnInAnOffScreenPortOfTheClientsSize) {
+    ASSERT_EQ(open(148), 0);
+    const uint32_t p = port();
+    g_graf = 0;
+    const size_t first = calls().size();
+    add_double("GR_PortOpen", [](const uint32_t *a, int) {
+        // The client rectangle and the dialog's palette table.
+        EXPECT_EQ(RectRecord{a[1]}.right(), 512);
+        EXPECT_EQ(RectRecord{a[1]}.bottom(), 320);
+        EXPECT_EQ(a[3], 0u);
+        return 0u;
+    });
+    call_c(kSite, DrawWindowFrame, p, 0);
+    std::vector<std::string> names;
+    for (size_t i = first; i < calls().size(); ++i)
+        if (calls()[i].name != "DrawTile" && calls()[i].name != "CopyPortToWindow")
+            names.push_back(calls()[i].name);
+    const std::vector<std::string> want = {"GR_PortOpen",  "SetGrPort",    "EraseRect",
+                                           "ForgetGrPort", "GR_PortClose", "SetPort"};
+    EXPECT_EQ(names, want);
+    const GameCall &open_call = calls()[first];
+    EXPECT_EQ(open_call.args[2], WindowPort{p}.paletteTable().get());
+    // The same local port throughout; the dialog current again at the end.
+    for (size_t i = first; i < calls().size(); ++i) {
+        const std::string &n = calls()[i].name;
+        if (n == "SetGrPort" || n == "ForgetGrPort" || n == "GR_PortClose")
+            EXPECT_EQ(calls()[i].args[0], open_call.args[0]) << n;
+    }
+    EXPECT_EQ(g_graf, p);
+}
+
 }  // namespace
