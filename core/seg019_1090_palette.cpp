@@ -69,7 +69,7 @@ void FreeGodPalette(uint32_t site) {
 }
 
 // 1090:0376 SetGodPaletteEntries
-void SetGodPaletteEntries(uint32_t site, uint32_t entries, int16_t sourceStart, int16_t count,
+void SetGodPaletteEntries(uint32_t site, uint32_t entries, int16_t sourceStart, int16_t /*count*/,
                           int16_t first) {
     FrameGuard f(FR_SetGodPaletteEntries, site);
     // The count is clamped in its own argument slot, where the caller's frame

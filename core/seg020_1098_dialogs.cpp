@@ -374,7 +374,7 @@ int16_t ShowSaveFileDialog(uint32_t site, uint32_t spec, uint32_t title, uint32_
         call_c(after(st(FR_ShowSaveFileDialog, 1), FR_ChooseFileToSave), ChooseFileToSave,
                g_mapWindowPort.window().get(), spec, title, defaultName);
     stmt(st(FR_ShowSaveFileDialog, 2));
-    return ax(int16_t{chosen != 0 ? 0 : 1});
+    return ax(static_cast<int16_t>(chosen != 0 ? 0 : 1));
 }
 
 // 1098:16E2 DlgProc
