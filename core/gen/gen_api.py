@@ -137,7 +137,7 @@ CLASSES = {
     'FONTENUMPROC': (3, 14, 'int16_t', [('logfont', 'uint32_t'), ('textmetric', 'uint32_t'),
                                         ('font_type', 'int16_t'), ('data', 'uint32_t')],
                      'fontenumproc'),
-    'MOVIECALLBACK': (4, 12, 'void', [('a', 'uint32_t'), ('b', 'uint32_t'), ('c', 'uint32_t')],
+    'MOVIECALLBACK': (4, 12, 'void', [('player', 'uint32_t'), ('tick', 'int32_t'), ('entry', 'uint32_t')],
                       'moviecallback'),
     'WNDPROC': (5, 10, 'uint32_t', [('hwnd', 'uint16_t'), ('message', 'uint16_t'),
                                     ('wparam', 'uint16_t'), ('lparam', 'uint32_t')], 'wndproc'),

@@ -13,7 +13,8 @@ game_functions.tsv: one row per function of the game (columns described in
 the file). From it, per code segment NNN at selector SSSS:
   core/gen/seg/segNNN_SSSS.h             the FR_ records and declarations
   core/gen/seg/segNNN_SSSS_standins.cpp  a stand-in for each function not
-                                         translated yet: fault 8 naming it
+                                         translated yet: a test's answer through
+                                         g_game_standin_hook, else fault 8 naming it
 and for all segments:
   core/gen/seg/zan_game_frames.cpp       zan_game_frames, every record by address
   core/gen/seg/zan_game.h                includes every segment header
@@ -128,8 +129,8 @@ def parse_params(text, where):
         else:
             raise TableError(f'{where}: unknown parameter type {t!r}')
     names = [p[3] for p in params]
-    if len(set(names)) != len(names) or 'site' in names:
-        raise TableError(f'{where}: repeated parameter name or one named site')
+    if len(set(names)) != len(names) or 'site' in names or 'args' in names or 'answer' in names:
+        raise TableError(f'{where}: repeated parameter name or one named site, args or answer')
     return params
 
 
@@ -339,6 +340,26 @@ def load_blocks(path, rows):
     return blocks
 
 
+def standin_arg(p):
+    """The hook's entries of one parameter: each widened to 32 bits."""
+    t, _, _, n = p
+    if t == 'i16':
+        return [f'static_cast<uint16_t>({n})']
+    if t == 'i32':
+        return [f'static_cast<uint32_t>({n})']
+    if t == 'f64':
+        return [f'game_standin_lo({n})', f'game_standin_hi({n})']
+    if BYVAL.match(t):
+        return [f'{n}.addr']
+    return [n]
+
+
+STANDIN_RESULT = {'void': '{}', 'i16': 'ax(static_cast<int16_t>({}))',
+                  'u16': 'ax(static_cast<uint16_t>({}))', 'al': 'al(static_cast<uint8_t>({}))',
+                  'i32': 'dxax(static_cast<int32_t>({}))', 'u32': 'dxax({})', 'far': 'dxax({})',
+                  'f64': 'game_standin_real({})'}
+
+
 def gen_segment_standins(sel, rows):
     stem = segment_stem(sel)
     out = [f'// {NOTICE.format(src="game_functions.tsv")}',
@@ -346,17 +367,44 @@ def gen_segment_standins(sel, rows):
            f'// Stand-ins for the functions of segment {segment_number(sel)} that are not '
            'translated yet: each',
            '// stops the program with fault 8 "call of a function that is not ported yet"',
-           '// naming the function, with its entry address as value. A stand-in goes when',
-           '// its row of game_functions.tsv names the translation\'s source.',
-           f'#include "core/gen/seg/{stem}.h"', '', '#include "core/gen/zan_dispatch.h"']
+           '// naming the function, with its entry address as value, unless a test answers',
+           '// for it (core/gen/game_standin.h). A stand-in goes when its row of',
+           '// game_functions.tsv names the translation\'s source.',
+           f'#include "core/gen/seg/{stem}.h"', '', '#include "core/gen/game_standin.h"']
     for r in rows:
         if r['source'] != 'standin':
             continue
         out.append('')
-        out += declaration(r, ' {', names=False)
-        out.append(f'    disp_not_ported(0x{r["address"]:08X}, "{r["name"]}");')
+        out += declaration(r, ' {')
+        entries = [e for p in r['params'] for e in standin_arg(p)]
+        if entries:
+            out += braced('    const uint32_t args[] = ', entries)
+        call = (f'game_standin(FR_{r["name"]}, site, {"args" if entries else "nullptr"}, '
+                f'{len(entries)})')
+        if r['result'] == 'void':
+            out.append(f'    {call};')
+        else:
+            out.append(f'    const uint32_t answer = {call};')
+            out.append(f'    return {STANDIN_RESULT[r["result"]].format("answer")};')
         out.append('}')
     return '\n'.join(out) + '\n'
+
+
+def braced(head, items):
+    """An initialiser list, wrapped at the width like the other calls."""
+    one = f'{head}{{{", ".join(items)}}};'
+    if len(one) <= WIDTH:
+        return [one]
+    lines, current = [], f'{head}{{'
+    pad = ' ' * len(current)
+    for i, item in enumerate(items):
+        piece = item + (', ' if i + 1 < len(items) else '};')
+        if current.strip() not in (head.strip() + '{', '') and len(current + piece.rstrip()) > WIDTH:
+            lines.append(current.rstrip())
+            current = pad
+        current += piece
+    lines.append(current.rstrip())
+    return lines
 
 
 def gen_all_header(selectors):

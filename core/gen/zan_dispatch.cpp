@@ -132,8 +132,9 @@ int16_t disp_call_FONTENUMPROC(uint32_t address, uint32_t ret, uint32_t logfont,
         ->native.fontenumproc(ret, logfont, textmetric, font_type, data);
 }
 
-void disp_call_MOVIECALLBACK(uint32_t address, uint32_t ret, uint32_t a, uint32_t b, uint32_t c) {
-    disp_resolve(address, DispClass::MOVIECALLBACK)->native.moviecallback(ret, a, b, c);
+void disp_call_MOVIECALLBACK(uint32_t address, uint32_t ret, uint32_t player, int32_t tick,
+                             uint32_t entry) {
+    disp_resolve(address, DispClass::MOVIECALLBACK)->native.moviecallback(ret, player, tick, entry);
 }
 
 uint32_t disp_call_WNDPROC(uint32_t address, uint32_t ret, uint16_t hwnd, uint16_t message,

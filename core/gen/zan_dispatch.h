@@ -20,7 +20,7 @@ enum class DispClass : uint16_t {
     VOIDFN = 1,         //  0 bytes: (ret)
     TIMERPROC = 2,      // 10 bytes: (ret, hwnd, message, timer id, time) -> AX
     FONTENUMPROC = 3,   // 14 bytes: (ret, LOGFONT far, TEXTMETRIC far, font type, data) -> AX
-    MOVIECALLBACK = 4,  // 12 bytes: (ret, three 32-bit values)
+    MOVIECALLBACK = 4,  // 12 bytes: (ret, player far, signed 32-bit tick, entry far)
     WNDPROC = 5,        // 10 bytes: (ret, hwnd, message, wParam, lParam) -> DX:AX
     LISTSELECT = 6,     // 10 bytes: (ret, 32-bit, signed 16-bit, 32-bit)
     DLGPROC = 7,        // 10 bytes: (ret, hwnd, message, wParam, lParam) -> DX:AX
@@ -39,7 +39,7 @@ using DispTimerProc = int16_t (*)(uint32_t ret, uint16_t hwnd, uint16_t message,
                                   uint32_t time);
 using DispFontEnumProc = int16_t (*)(uint32_t ret, uint32_t logfont, uint32_t textmetric,
                                      int16_t font_type, uint32_t data);
-using DispMovieCallback = void (*)(uint32_t ret, uint32_t a, uint32_t b, uint32_t c);
+using DispMovieCallback = void (*)(uint32_t ret, uint32_t player, int32_t tick, uint32_t entry);
 using DispWndProc = uint32_t (*)(uint32_t ret, uint16_t hwnd, uint16_t message, uint16_t wparam,
                                  uint32_t lparam);
 using DispListSelect = void (*)(uint32_t ret, uint32_t a, int16_t b, uint32_t c);
@@ -99,7 +99,8 @@ int16_t disp_call_TIMERPROC(uint32_t address, uint32_t ret, uint16_t hwnd, uint1
                             uint16_t id, uint32_t time);
 int16_t disp_call_FONTENUMPROC(uint32_t address, uint32_t ret, uint32_t logfont,
                                uint32_t textmetric, int16_t font_type, uint32_t data);
-void disp_call_MOVIECALLBACK(uint32_t address, uint32_t ret, uint32_t a, uint32_t b, uint32_t c);
+void disp_call_MOVIECALLBACK(uint32_t address, uint32_t ret, uint32_t player, int32_t tick,
+                             uint32_t entry);
 uint32_t disp_call_WNDPROC(uint32_t address, uint32_t ret, uint16_t hwnd, uint16_t message,
                            uint16_t wparam, uint32_t lparam);
 void disp_call_LISTSELECT(uint32_t address, uint32_t ret, uint32_t a, int16_t b, uint32_t c);

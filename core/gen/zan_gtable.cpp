@@ -676,7 +676,7 @@ const GlobalRow zan_globals[] = {
     {"g_hCurrentBrush", 0x547C, 0x1420, 2, 0, 1},
     {"g_hCurrentPen", 0x547E, 0x1420, 2, 0, 1},
     {"g_currentForeColor", 0x5480, 0x1420, 4, 0, 1},
-    {"g_zanFonts", 0x5484, 0x1420, 64, 0, 1},
+    {"g_zanFonts", 0x5484, 0x1420, 60, 0, 1},
     {"g_pendingCommand", 0x54C4, 0x1420, 2, 0, 1},
     {"g_pendingCommandId", 0x54C6, 0x1420, 2, 0, 1},
     {"g_pendingCommandLParam", 0x54C8, 0x1420, 4, 0, 1},

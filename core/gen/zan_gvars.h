@@ -622,7 +622,7 @@ inline constexpr MemRecords<HallOfFameEntry> g_hallOfFame{0x142052A8, 6};
 inline constexpr Mem<uint16_t> g_hCurrentBrush{0x1420547C};
 inline constexpr Mem<uint16_t> g_hCurrentPen{0x1420547E};
 inline constexpr Mem<uint32_t> g_currentForeColor{0x14205480};
-inline constexpr MemArray<uint16_t> g_zanFonts{0x14205484, 32};
+inline constexpr MemArray<uint16_t> g_zanFonts{0x14205484, 30};
 inline constexpr Mem<int16_t> g_pendingCommand{0x142054C4};
 inline constexpr Mem<uint16_t> g_pendingCommandId{0x142054C6};
 inline constexpr Mem<uint32_t> g_pendingCommandLParam{0x142054C8};

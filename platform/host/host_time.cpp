@@ -28,6 +28,23 @@ uint64_t raw_us() {
 // early costs less than oversleeping a whole wait.
 constexpr uint64_t kSleepSlackUs = 500;
 
+// The fixed clock of scripted runs (host_set_fixed_datetime).
+bool g_fixed_clock = false;
+int64_t g_fixed_seconds = 0;
+uint64_t g_fixed_since_us = 0;
+
+// The record's fields from a broken-down calendar time.
+void fill_datetime(const struct tm &tm, int64_t micros, HostDateTime *out) {
+    out->year = static_cast<uint16_t>(tm.tm_year + 1900);
+    out->month = static_cast<uint8_t>(tm.tm_mon + 1);
+    out->day = static_cast<uint8_t>(tm.tm_mday);
+    out->weekday = static_cast<uint8_t>(tm.tm_wday);
+    out->hour = static_cast<uint8_t>(tm.tm_hour);
+    out->minute = static_cast<uint8_t>(tm.tm_min);
+    out->second = static_cast<uint8_t>(tm.tm_sec);
+    out->hundredths = static_cast<uint8_t>(micros / 10'000);
+}
+
 }  // namespace
 
 void hm_pause_begin() {
@@ -69,20 +86,28 @@ void host_datetime_of(int64_t seconds, int64_t micros, HostDateTime *out) {
         *out = HostDateTime{};
         return;
     }
-    out->year = static_cast<uint16_t>(tm.tm_year + 1900);
-    out->month = static_cast<uint8_t>(tm.tm_mon + 1);
-    out->day = static_cast<uint8_t>(tm.tm_mday);
-    out->weekday = static_cast<uint8_t>(tm.tm_wday);
-    out->hour = static_cast<uint8_t>(tm.tm_hour);
-    out->minute = static_cast<uint8_t>(tm.tm_min);
-    out->second = static_cast<uint8_t>(tm.tm_sec);
-    out->hundredths = static_cast<uint8_t>(micros / 10'000);
+    fill_datetime(tm, micros, out);
 }
 
 void host_local_datetime(HostDateTime *out) {
+    if (g_fixed_clock) {
+        const uint64_t passed = host_now_us() - g_fixed_since_us;
+        const time_t secs =
+            static_cast<time_t>(g_fixed_seconds + static_cast<int64_t>(passed / 1'000'000));
+        struct tm tm {};
+        gmtime_r(&secs, &tm);
+        fill_datetime(tm, static_cast<int64_t>(passed % 1'000'000), out);
+        return;
+    }
     struct timeval tv {};
     gettimeofday(&tv, nullptr);
     host_datetime_of(tv.tv_sec, tv.tv_usec, out);
+}
+
+void host_set_fixed_datetime(int64_t local_seconds) {
+    g_fixed_clock = true;
+    g_fixed_seconds = local_seconds;
+    g_fixed_since_us = host_now_us();
 }
 
 void host_set_present_hooks(const HostPresentHooks *hooks) {
@@ -113,6 +138,7 @@ void screen_sync() {
 }
 
 void host_time_reset() {
+    g_fixed_clock = false;
     g_pause_depth = 0;
     g_pause_at = 0;
     g_paused_us = 0;

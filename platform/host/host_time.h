@@ -49,8 +49,21 @@ struct HostDateTime {
 #pragma pack(pop)
 static_assert(sizeof(HostDateTime) == 9, "HostDateTime is 9 bytes");
 
-// Fills the record from the local calendar time now.
+// Fills the record from the local calendar time now, or from the fixed
+// clock while one is set.
 void host_local_datetime(HostDateTime *out);
+
+// Scripted runs (ZAN64_EVENTS) start from fixed values so that two runs of a
+// script are the same: the emulated clock's boot offset in 1/60-second units,
+// and the local date and time, as seconds since 1970 read as a calendar time
+// without any time zone (here 1994-10-05 09:15:00, a Wednesday).
+inline constexpr uint32_t kScriptedBootUnits = 0x2A51;
+inline constexpr int64_t kScriptedLocalTime = 781348500;
+// The fixed clock: from now on the local date and time are `local_seconds`
+// (a calendar time in no time zone) plus the host time passed since this
+// call, so they still advance, by the (virtual, when headless) host clock.
+// host_time_reset turns it off.
+void host_set_fixed_datetime(int64_t local_seconds);
 // The same for a given calendar time (seconds since 1970, microseconds) in the
 // local time zone; host_local_datetime reads the clock and calls it.
 void host_datetime_of(int64_t seconds, int64_t micros, HostDateTime *out);

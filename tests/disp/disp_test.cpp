@@ -236,7 +236,10 @@ TEST_F(DispatchTest, EachClassPassesItsArgumentsAndResultAndLeavesTheStackAlone)
             saw(r, lf, tm, sx(ty), d);
             return 1;
         }},
-        {.moviecallback = [](uint32_t r, uint32_t a, uint32_t b, uint32_t c) { saw(r, a, b, c); }},
+        {.moviecallback =
+             [](uint32_t r, uint32_t player, int32_t tick, uint32_t entry) {
+                 saw(r, player, static_cast<uint32_t>(tick), entry);
+             }},
         {.wndproc = [](uint32_t r, uint16_t h, uint16_t m, uint16_t w, uint32_t l) -> uint32_t {
             saw(r, h, m, w, l);
             return 0x80001234;

@@ -50,6 +50,11 @@ void MachineTest::SetUp() {
     dos_init();
     w16_clock_reset(0);
     w16_task_reset();
+    reset_observation();
+    reset_windows_side();
+}
+
+void MachineTest::reset_observation() {
     // No frame pending and none presented yet.
     g_palette_dirty = 0;
     g_dirty_set = 0;
@@ -58,7 +63,6 @@ void MachineTest::SetUp() {
     w16_set_observer(nullptr);
     w16_obs_reset();
     g_diag = ObsDiag{};
-    reset_windows_side();
 }
 
 void MachineTest::reset_windows_side() {

@@ -21,11 +21,13 @@
 #include "tests/support/zan_test.h"
 
 class VmTest : public ZanTest {
-protected:
-    void SetUp() override;
-    void TearDown() override;
+  public:
     // Back to a reset machine without any segment.
     static void reset_vm();
+
+  protected:
+    void SetUp() override;
+    void TearDown() override;
     // The word at 1420:offset.
     static uint16_t stack_word(uint16_t offset) { return mem_rd16(vm_addr(kSelDgroup, offset)); }
 };
@@ -39,10 +41,15 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+
+  public:
     // The queue empty with its plain hooks, no timing mode, no focus or
     // active window, nothing validated.
     static void reset_windows_side();
+    // No frame pending or presented, no observer and its state reset.
+    static void reset_observation();
 
+  protected:
     // Writes the text and its NUL at 1008:offset and gives the far pointer.
     static uint32_t text(std::string_view s, uint16_t offset = 0x100);
     // Reads n bytes of emulated memory.

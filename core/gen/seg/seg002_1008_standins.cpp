@@ -2,96 +2,117 @@
 //
 // Stand-ins for the functions of segment 2 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg002_1008.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-int16_t WinMain(uint32_t, uint16_t, uint16_t, uint32_t, int16_t) {
-    disp_not_ported(0x10080000, "WinMain");
+int16_t WinMain(uint32_t site, uint16_t hInstance, uint16_t hPrevInstance, uint32_t lpCmdLine,
+                int16_t nCmdShow) {
+    const uint32_t args[] = {hInstance, hPrevInstance, lpCmdLine, static_cast<uint16_t>(nCmdShow)};
+    const uint32_t answer = game_standin(FR_WinMain, site, args, 4);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t GetQueuedKey(uint32_t) {
-    disp_not_ported(0x100809E3, "GetQueuedKey");
+int16_t GetQueuedKey(uint32_t site) {
+    const uint32_t answer = game_standin(FR_GetQueuedKey, site, nullptr, 0);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void EnqueueKey(uint32_t, int16_t) {
-    disp_not_ported(0x10080A8D, "EnqueueKey");
+void EnqueueKey(uint32_t site, int16_t key) {
+    const uint32_t args[] = {static_cast<uint16_t>(key)};
+    game_standin(FR_EnqueueKey, site, args, 1);
 }
 
-void PostOrderMenuKey(uint32_t, int16_t) {
-    disp_not_ported(0x10080ADD, "PostOrderMenuKey");
+void PostOrderMenuKey(uint32_t site, int16_t n) {
+    const uint32_t args[] = {static_cast<uint16_t>(n)};
+    game_standin(FR_PostOrderMenuKey, site, args, 1);
 }
 
-int16_t TimerProc(uint32_t, uint16_t, uint16_t, uint16_t, uint32_t) {
-    disp_not_ported(0x10080D68, "TimerProc");
+int16_t TimerProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t id, uint32_t time) {
+    const uint32_t args[] = {hwnd, message, id, time};
+    const uint32_t answer = game_standin(FR_TimerProc, site, args, 4);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t EnumFunc(uint32_t, uint32_t, uint32_t, int16_t, uint32_t) {
-    disp_not_ported(0x10080E12, "EnumFunc");
+int16_t EnumFunc(uint32_t site, uint32_t logfont, uint32_t textmetric, int16_t font_type,
+                 uint32_t data) {
+    const uint32_t args[] = {logfont, textmetric, static_cast<uint16_t>(font_type), data};
+    const uint32_t answer = game_standin(FR_EnumFunc, site, args, 4);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void CreateZanFonts(uint32_t) {
-    disp_not_ported(0x10080E99, "CreateZanFonts");
+void CreateZanFonts(uint32_t site) {
+    game_standin(FR_CreateZanFonts, site, nullptr, 0);
 }
 
-void DebugBreakHook(uint32_t) {
-    disp_not_ported(0x1008F000, "DebugBreakHook");
+void DebugBreakHook(uint32_t site) {
+    game_standin(FR_DebugBreakHook, site, nullptr, 0);
 }
 
-void DeleteZanFonts(uint32_t) {
-    disp_not_ported(0x1008F040, "DeleteZanFonts");
+void DeleteZanFonts(uint32_t site) {
+    game_standin(FR_DeleteZanFonts, site, nullptr, 0);
 }
 
-int16_t DequeueKey(uint32_t) {
-    disp_not_ported(0x1008F080, "DequeueKey");
+int16_t DequeueKey(uint32_t site) {
+    const uint32_t answer = game_standin(FR_DequeueKey, site, nullptr, 0);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void DetectDisplayCaps(uint32_t) {
-    disp_not_ported(0x1008F0C0, "DetectDisplayCaps");
+void DetectDisplayCaps(uint32_t site) {
+    game_standin(FR_DetectDisplayCaps, site, nullptr, 0);
 }
 
-void EmptyHook_102D(uint32_t) {
-    disp_not_ported(0x1008F100, "EmptyHook_102D");
+void EmptyHook_102D(uint32_t site) {
+    game_standin(FR_EmptyHook_102D, site, nullptr, 0);
 }
 
-void FreeAllShapes(uint32_t) {
-    disp_not_ported(0x1008F140, "FreeAllShapes");
+void FreeAllShapes(uint32_t site) {
+    game_standin(FR_FreeAllShapes, site, nullptr, 0);
 }
 
-void FreeGdiObjectsAndWindowData(uint32_t) {
-    disp_not_ported(0x1008F180, "FreeGdiObjectsAndWindowData");
+void FreeGdiObjectsAndWindowData(uint32_t site) {
+    game_standin(FR_FreeGdiObjectsAndWindowData, site, nullptr, 0);
 }
 
-uint16_t GetWindowDataHandle(uint32_t, uint32_t) {
-    disp_not_ported(0x1008F1C0, "GetWindowDataHandle");
+uint16_t GetWindowDataHandle(uint32_t site, uint32_t port) {
+    const uint32_t args[] = {port};
+    const uint32_t answer = game_standin(FR_GetWindowDataHandle, site, args, 1);
+    return ax(static_cast<uint16_t>(answer));
 }
 
-int16_t InitApplication(uint32_t, uint16_t, uint16_t) {
-    disp_not_ported(0x1008F200, "InitApplication");
+int16_t InitApplication(uint32_t site, uint16_t hInstance, uint16_t hPrevInstance) {
+    const uint32_t args[] = {hInstance, hPrevInstance};
+    const uint32_t answer = game_standin(FR_InitApplication, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void LoadPreferences(uint32_t) {
-    disp_not_ported(0x1008F240, "LoadPreferences");
+void LoadPreferences(uint32_t site) {
+    game_standin(FR_LoadPreferences, site, nullptr, 0);
 }
 
-uint8_t ProcessKeyboardMessage(uint32_t, uint32_t) {
-    disp_not_ported(0x1008F280, "ProcessKeyboardMessage");
+uint8_t ProcessKeyboardMessage(uint32_t site, uint32_t msg) {
+    const uint32_t args[] = {msg};
+    const uint32_t answer = game_standin(FR_ProcessKeyboardMessage, site, args, 1);
+    return al(static_cast<uint8_t>(answer));
 }
 
-uint8_t PumpOneMessage(uint32_t) {
-    disp_not_ported(0x1008F2C0, "PumpOneMessage");
+uint8_t PumpOneMessage(uint32_t site) {
+    const uint32_t answer = game_standin(FR_PumpOneMessage, site, nullptr, 0);
+    return al(static_cast<uint8_t>(answer));
 }
 
-void SavePreferences(uint32_t) {
-    disp_not_ported(0x1008F300, "SavePreferences");
+void SavePreferences(uint32_t site) {
+    game_standin(FR_SavePreferences, site, nullptr, 0);
 }
 
-void ShutdownGame(uint32_t) {
-    disp_not_ported(0x1008F340, "ShutdownGame");
+void ShutdownGame(uint32_t site) {
+    game_standin(FR_ShutdownGame, site, nullptr, 0);
 }
 
-int16_t StubReturnZero_0DF0(uint32_t) {
-    disp_not_ported(0x1008F380, "StubReturnZero_0DF0");
+int16_t StubReturnZero_0DF0(uint32_t site) {
+    const uint32_t answer = game_standin(FR_StubReturnZero_0DF0, site, nullptr, 0);
+    return ax(static_cast<int16_t>(answer));
 }

@@ -17,4 +17,4 @@ void ShowAboutBox(uint32_t site);
 // 1010:00D6 AboutMovieCallback (watched at entry and exit, probe channel 4)
 inline constexpr FrameRecord FR_AboutMovieCallback{
     0x101000D6, "AboutMovieCallback", 12, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
-void AboutMovieCallback(uint32_t site, uint32_t player, uint32_t tick, uint32_t entry);
+void AboutMovieCallback(uint32_t site, uint32_t player, int32_t tick, uint32_t entry);

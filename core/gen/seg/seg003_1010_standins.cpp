@@ -2,16 +2,18 @@
 //
 // Stand-ins for the functions of segment 3 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg003_1010.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void ShowAboutBox(uint32_t) {
-    disp_not_ported(0x10100000, "ShowAboutBox");
+void ShowAboutBox(uint32_t site) {
+    game_standin(FR_ShowAboutBox, site, nullptr, 0);
 }
 
-void AboutMovieCallback(uint32_t, uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x101000D6, "AboutMovieCallback");
+void AboutMovieCallback(uint32_t site, uint32_t player, int32_t tick, uint32_t entry) {
+    const uint32_t args[] = {player, static_cast<uint32_t>(tick), entry};
+    game_standin(FR_AboutMovieCallback, site, args, 3);
 }

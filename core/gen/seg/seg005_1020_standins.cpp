@@ -2,12 +2,14 @@
 //
 // Stand-ins for the functions of segment 5 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg005_1020.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void ShowZanloreEntry(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x10200000, "ShowZanloreEntry");
+void ShowZanloreEntry(uint32_t site, int16_t index, int16_t section) {
+    const uint32_t args[] = {static_cast<uint16_t>(index), static_cast<uint16_t>(section)};
+    game_standin(FR_ShowZanloreEntry, site, args, 2);
 }

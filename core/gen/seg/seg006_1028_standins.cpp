@@ -2,60 +2,80 @@
 //
 // Stand-ins for the functions of segment 6 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg006_1028.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void GenerateWorldMap(uint32_t, int16_t) {
-    disp_not_ported(0x10280000, "GenerateWorldMap");
+void GenerateWorldMap(uint32_t site, int16_t playOnEarth) {
+    const uint32_t args[] = {static_cast<uint16_t>(playOnEarth)};
+    game_standin(FR_GenerateWorldMap, site, args, 1);
 }
 
-void ApplyGlobalWarming(uint32_t, int16_t) {
-    disp_not_ported(0x10281AFD, "ApplyGlobalWarming");
+void ApplyGlobalWarming(uint32_t site, int16_t count) {
+    const uint32_t args[] = {static_cast<uint16_t>(count)};
+    game_standin(FR_ApplyGlobalWarming, site, args, 1);
 }
 
-void FillScreenBufferRect(uint32_t, int16_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x10281D15, "FillScreenBufferRect");
+void FillScreenBufferRect(uint32_t site, int16_t x, int16_t y, int16_t w, int16_t h,
+                          int16_t value) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(w), static_cast<uint16_t>(h),
+                             static_cast<uint16_t>(value)};
+    game_standin(FR_FillScreenBufferRect, site, args, 5);
 }
 
-void BuildLandZoneLinks(uint32_t, int16_t) {
-    disp_not_ported(0x1028F000, "BuildLandZoneLinks");
+void BuildLandZoneLinks(uint32_t site, int16_t animate) {
+    const uint32_t args[] = {static_cast<uint16_t>(animate)};
+    game_standin(FR_BuildLandZoneLinks, site, args, 1);
 }
 
-void BuildSeaZoneLinks(uint32_t, int16_t) {
-    disp_not_ported(0x1028F040, "BuildSeaZoneLinks");
+void BuildSeaZoneLinks(uint32_t site, int16_t animate) {
+    const uint32_t args[] = {static_cast<uint16_t>(animate)};
+    game_standin(FR_BuildSeaZoneLinks, site, args, 1);
 }
 
-void ComputeCitySiteValues(uint32_t) {
-    disp_not_ported(0x1028F080, "ComputeCitySiteValues");
+void ComputeCitySiteValues(uint32_t site) {
+    game_standin(FR_ComputeCitySiteValues, site, nullptr, 0);
 }
 
-void CopyScreenBufferRect(uint32_t, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x1028F0C0, "CopyScreenBufferRect");
+void CopyScreenBufferRect(uint32_t site, int16_t sx, int16_t sy, int16_t w, int16_t h, int16_t dx,
+                          int16_t dy) {
+    const uint32_t args[] = {static_cast<uint16_t>(sx), static_cast<uint16_t>(sy),
+                             static_cast<uint16_t>(w), static_cast<uint16_t>(h),
+                             static_cast<uint16_t>(dx), static_cast<uint16_t>(dy)};
+    game_standin(FR_CopyScreenBufferRect, site, args, 6);
 }
 
-void DrawLandmassRandomWalk(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x1028F100, "DrawLandmassRandomWalk");
+void DrawLandmassRandomWalk(uint32_t site, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    game_standin(FR_DrawLandmassRandomWalk, site, args, 2);
 }
 
-void DrawScreenBufferRectOutline(uint32_t, int16_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x1028F140, "DrawScreenBufferRectOutline");
+void DrawScreenBufferRectOutline(uint32_t site, int16_t x, int16_t y, int16_t w, int16_t h,
+                                 int16_t value) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(w), static_cast<uint16_t>(h),
+                             static_cast<uint16_t>(value)};
+    game_standin(FR_DrawScreenBufferRectOutline, site, args, 5);
 }
 
-void GenerateRivers(uint32_t) {
-    disp_not_ported(0x1028F180, "GenerateRivers");
+void GenerateRivers(uint32_t site) {
+    game_standin(FR_GenerateRivers, site, nullptr, 0);
 }
 
-void LabelBodiesAndFinalizeMap(uint32_t) {
-    disp_not_ported(0x1028F1C0, "LabelBodiesAndFinalizeMap");
+void LabelBodiesAndFinalizeMap(uint32_t site) {
+    game_standin(FR_LabelBodiesAndFinalizeMap, site, nullptr, 0);
 }
 
-void RaiseRandomLandmass(uint32_t) {
-    disp_not_ported(0x1028F200, "RaiseRandomLandmass");
+void RaiseRandomLandmass(uint32_t site) {
+    game_standin(FR_RaiseRandomLandmass, site, nullptr, 0);
 }
 
-int16_t TryErodeMountainToLake(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x1028F240, "TryErodeMountainToLake");
+int16_t TryErodeMountainToLake(uint32_t site, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_TryErodeMountainToLake, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }

@@ -2,157 +2,231 @@
 //
 // Stand-ins for the functions of segment 7 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg007_1030.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-int16_t ProcessCity(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x10300000, "ProcessCity");
+int16_t ProcessCity(uint32_t site, int16_t city, int16_t mode) {
+    const uint32_t args[] = {static_cast<uint16_t>(city), static_cast<uint16_t>(mode)};
+    const uint32_t answer = game_standin(FR_ProcessCity, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void AddWorkedSquareYields(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x103079CE, "AddWorkedSquareYields");
+void AddWorkedSquareYields(uint32_t site, int16_t city, int16_t radius, int16_t mode) {
+    const uint32_t args[] = {static_cast<uint16_t>(city), static_cast<uint16_t>(radius),
+                             static_cast<uint16_t>(mode)};
+    game_standin(FR_AddWorkedSquareYields, site, args, 3);
 }
 
-int16_t GetSquareYield(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x10307C28, "GetSquareYield");
+int16_t GetSquareYield(uint32_t site, int16_t x, int16_t y, int16_t kind) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(kind)};
+    const uint32_t answer = game_standin(FR_GetSquareYield, site, args, 3);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t ZanHasActiveWonder(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x10307E57, "ZanHasActiveWonder");
+int16_t ZanHasActiveWonder(uint32_t site, int16_t nation, int16_t wonder) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(wonder)};
+    const uint32_t answer = game_standin(FR_ZanHasActiveWonder, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t GetActiveWonderCity(uint32_t, int16_t) {
-    disp_not_ported(0x10307ECE, "GetActiveWonderCity");
+int16_t GetActiveWonderCity(uint32_t site, int16_t wonder) {
+    const uint32_t args[] = {static_cast<uint16_t>(wonder)};
+    const uint32_t answer = game_standin(FR_GetActiveWonderCity, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void AddPollutionToSquare(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x10307F1E, "AddPollutionToSquare");
+void AddPollutionToSquare(uint32_t site, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    game_standin(FR_AddPollutionToSquare, site, args, 2);
 }
 
-void SetCitySpecialistType(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x10307F65, "SetCitySpecialistType");
+void SetCitySpecialistType(uint32_t site, int16_t index, int16_t kind) {
+    const uint32_t args[] = {static_cast<uint16_t>(index), static_cast<uint16_t>(kind)};
+    game_standin(FR_SetCitySpecialistType, site, args, 2);
 }
 
-int16_t GetCitySpecialistType(uint32_t, int16_t) {
-    disp_not_ported(0x10307FC1, "GetCitySpecialistType");
+int16_t GetCitySpecialistType(uint32_t site, int16_t index) {
+    const uint32_t args[] = {static_cast<uint16_t>(index)};
+    const uint32_t answer = game_standin(FR_GetCitySpecialistType, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t CountCitySpecialistsOfType(uint32_t, int16_t) {
-    disp_not_ported(0x10307FFE, "CountCitySpecialistsOfType");
+int16_t CountCitySpecialistsOfType(uint32_t site, int16_t kind) {
+    const uint32_t args[] = {static_cast<uint16_t>(kind)};
+    const uint32_t answer = game_standin(FR_CountCitySpecialistsOfType, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void NormalizeCityHappiness(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x1030802C, "NormalizeCityHappiness");
+void NormalizeCityHappiness(uint32_t site, int16_t city, int16_t specialists) {
+    const uint32_t args[] = {static_cast<uint16_t>(city), static_cast<uint16_t>(specialists)};
+    game_standin(FR_NormalizeCityHappiness, site, args, 2);
 }
 
-int16_t DrawCityPeopleRowToOverlay(uint32_t, int16_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x1030817E, "DrawCityPeopleRowToOverlay");
+int16_t DrawCityPeopleRowToOverlay(uint32_t site, int16_t city, int16_t x, int16_t y,
+                                   int16_t specialists, int16_t width) {
+    const uint32_t args[] = {static_cast<uint16_t>(city), static_cast<uint16_t>(x),
+                             static_cast<uint16_t>(y), static_cast<uint16_t>(specialists),
+                             static_cast<uint16_t>(width)};
+    const uint32_t answer = game_standin(FR_DrawCityPeopleRowToOverlay, site, args, 5);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t DrawCityPeopleRow(uint32_t, int16_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x1030830C, "DrawCityPeopleRow");
+int16_t DrawCityPeopleRow(uint32_t site, int16_t city, int16_t x, int16_t y, int16_t specialists,
+                          int16_t width) {
+    const uint32_t args[] = {static_cast<uint16_t>(city), static_cast<uint16_t>(x),
+                             static_cast<uint16_t>(y), static_cast<uint16_t>(specialists),
+                             static_cast<uint16_t>(width)};
+    const uint32_t answer = game_standin(FR_DrawCityPeopleRow, site, args, 5);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void DrawImprovementIconLogical(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x103084BE, "DrawImprovementIconLogical");
+void DrawImprovementIconLogical(uint32_t site, int16_t improvement, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(improvement), static_cast<uint16_t>(x),
+                             static_cast<uint16_t>(y)};
+    game_standin(FR_DrawImprovementIconLogical, site, args, 3);
 }
 
-void DrawImprovementIcon(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x10308529, "DrawImprovementIcon");
+void DrawImprovementIcon(uint32_t site, int16_t improvement, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(improvement), static_cast<uint16_t>(x),
+                             static_cast<uint16_t>(y)};
+    game_standin(FR_DrawImprovementIcon, site, args, 3);
 }
 
-void DrawCityWorldMapPanel(uint32_t) {
-    disp_not_ported(0x10308586, "DrawCityWorldMapPanel");
+void DrawCityWorldMapPanel(uint32_t site) {
+    game_standin(FR_DrawCityWorldMapPanel, site, nullptr, 0);
 }
 
-void PlotCityWorldMapSquare(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x10308847, "PlotCityWorldMapSquare");
+void PlotCityWorldMapSquare(uint32_t site, int16_t x, int16_t y, int16_t colour) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(colour)};
+    game_standin(FR_PlotCityWorldMapSquare, site, args, 3);
 }
 
-void ShowSpecialistSizeMessage(uint32_t) {
-    disp_not_ported(0x1030892A, "ShowSpecialistSizeMessage");
+void ShowSpecialistSizeMessage(uint32_t site) {
+    game_standin(FR_ShowSpecialistSizeMessage, site, nullptr, 0);
 }
 
-void DrawCityPanelBox(uint32_t, uint32_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x1030895C, "DrawCityPanelBox");
+void DrawCityPanelBox(uint32_t site, uint32_t port, int16_t left, int16_t top, int16_t right,
+                      int16_t bottom) {
+    const uint32_t args[] = {port, static_cast<uint16_t>(left), static_cast<uint16_t>(top),
+                             static_cast<uint16_t>(right), static_cast<uint16_t>(bottom)};
+    game_standin(FR_DrawCityPanelBox, site, args, 5);
 }
 
-void DrawCitySolidPanelBox(uint32_t, uint32_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x10308A60, "DrawCitySolidPanelBox");
+void DrawCitySolidPanelBox(uint32_t site, uint32_t port, int16_t left, int16_t top, int16_t right,
+                           int16_t bottom) {
+    const uint32_t args[] = {port, static_cast<uint16_t>(left), static_cast<uint16_t>(top),
+                             static_cast<uint16_t>(right), static_cast<uint16_t>(bottom)};
+    game_standin(FR_DrawCitySolidPanelBox, site, args, 5);
 }
 
-int16_t DrawCityScreenTitle(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x10308B39, "DrawCityScreenTitle");
+int16_t DrawCityScreenTitle(uint32_t site, int16_t city, int16_t specialists) {
+    const uint32_t args[] = {static_cast<uint16_t>(city), static_cast<uint16_t>(specialists)};
+    const uint32_t answer = game_standin(FR_DrawCityScreenTitle, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void DrawBeveledLabelBox(uint32_t, int16_t, int16_t, int16_t, int16_t, uint32_t, int16_t) {
-    disp_not_ported(0x10308C11, "DrawBeveledLabelBox");
+void DrawBeveledLabelBox(uint32_t site, int16_t left, int16_t top, int16_t right, int16_t bottom,
+                         uint32_t text, int16_t colour) {
+    const uint32_t args[] = {static_cast<uint16_t>(left), static_cast<uint16_t>(top),
+                             static_cast<uint16_t>(right), static_cast<uint16_t>(bottom), text,
+                             static_cast<uint16_t>(colour)};
+    game_standin(FR_DrawBeveledLabelBox, site, args, 6);
 }
 
-void DrawCityImprovementList(uint32_t, int16_t, uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x10308D33, "DrawCityImprovementList");
+void DrawCityImprovementList(uint32_t site, int16_t city, uint32_t firstRow, uint32_t rowCount,
+                             uint32_t rows) {
+    const uint32_t args[] = {static_cast<uint16_t>(city), firstRow, rowCount, rows};
+    game_standin(FR_DrawCityImprovementList, site, args, 4);
 }
 
-void PaintCityScreenWindow(uint32_t, uint32_t) {
-    disp_not_ported(0x1030900D, "PaintCityScreenWindow");
+void PaintCityScreenWindow(uint32_t site, uint32_t port) {
+    const uint32_t args[] = {port};
+    game_standin(FR_PaintCityScreenWindow, site, args, 1);
 }
 
-int16_t FindCityRadiusIndex(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x10309061, "FindCityRadiusIndex");
+int16_t FindCityRadiusIndex(uint32_t site, int16_t dx, int16_t dy) {
+    const uint32_t args[] = {static_cast<uint16_t>(dx), static_cast<uint16_t>(dy)};
+    const uint32_t answer = game_standin(FR_FindCityRadiusIndex, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void DrawCityMapTile(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x103090A8, "DrawCityMapTile");
+void DrawCityMapTile(uint32_t site, int16_t x, int16_t y, int16_t mode) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(mode)};
+    game_standin(FR_DrawCityMapTile, site, args, 3);
 }
 
-void RefreshCityScreenWindow(uint32_t) {
-    disp_not_ported(0x10309203, "RefreshCityScreenWindow");
+void RefreshCityScreenWindow(uint32_t site) {
+    game_standin(FR_RefreshCityScreenWindow, site, nullptr, 0);
 }
 
-void Superimpose(uint32_t, uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x1030925B, "Superimpose");
+void Superimpose(uint32_t site, uint32_t source, uint32_t destination, uint32_t rect) {
+    const uint32_t args[] = {source, destination, rect};
+    game_standin(FR_Superimpose, site, args, 3);
 }
 
-uint16_t CreateOwnerDrawButton(uint32_t, uint32_t, uint32_t, uint32_t, int16_t, int16_t, int16_t,
-                               int16_t, int16_t, int16_t) {
-    disp_not_ported(0x1030944C, "CreateOwnerDrawButton");
+uint16_t CreateOwnerDrawButton(uint32_t site, uint32_t parent, uint32_t rect, uint32_t text,
+                               int16_t id, int16_t unused1, int16_t unused2, int16_t unused3,
+                               int16_t unused4, int16_t unused5) {
+    const uint32_t args[] = {parent, rect, text, static_cast<uint16_t>(id),
+                             static_cast<uint16_t>(unused1), static_cast<uint16_t>(unused2),
+                             static_cast<uint16_t>(unused3), static_cast<uint16_t>(unused4),
+                             static_cast<uint16_t>(unused5)};
+    const uint32_t answer = game_standin(FR_CreateOwnerDrawButton, site, args, 9);
+    return ax(static_cast<uint16_t>(answer));
 }
 
-void DestroyButtonWindow(uint32_t, uint16_t) {
-    disp_not_ported(0x103094BA, "DestroyButtonWindow");
+void DestroyButtonWindow(uint32_t site, uint16_t button) {
+    const uint32_t args[] = {button};
+    game_standin(FR_DestroyButtonWindow, site, args, 1);
 }
 
-void DrawCityScreenButtons(uint32_t, uint32_t) {
-    disp_not_ported(0x103094D2, "DrawCityScreenButtons");
+void DrawCityScreenButtons(uint32_t site, uint32_t port) {
+    const uint32_t args[] = {port};
+    game_standin(FR_DrawCityScreenButtons, site, args, 1);
 }
 
-void OnCityButtonDrawItem(uint32_t, uint32_t) {
-    disp_not_ported(0x103095C2, "OnCityButtonDrawItem");
+void OnCityButtonDrawItem(uint32_t site, uint32_t item) {
+    const uint32_t args[] = {item};
+    game_standin(FR_OnCityButtonDrawItem, site, args, 1);
 }
 
-void DrawArrowButton(uint32_t, uint16_t, ByVal<8>, int16_t, int16_t) {
-    disp_not_ported(0x103096AD, "DrawArrowButton");
+void DrawArrowButton(uint32_t site, uint16_t dc, ByVal<8> rect, int16_t kind, int16_t pressed) {
+    const uint32_t args[] = {dc, rect.addr, static_cast<uint16_t>(kind),
+                             static_cast<uint16_t>(pressed)};
+    game_standin(FR_DrawArrowButton, site, args, 4);
 }
 
-void DrawExitButton(uint32_t, uint16_t, ByVal<8>, int16_t) {
-    disp_not_ported(0x1030982F, "DrawExitButton");
+void DrawExitButton(uint32_t site, uint16_t dc, ByVal<8> rect, int16_t pressed) {
+    const uint32_t args[] = {dc, rect.addr, static_cast<uint16_t>(pressed)};
+    game_standin(FR_DrawExitButton, site, args, 3);
 }
 
-void SetCityScrollButtonDisabled(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x10309915, "SetCityScrollButtonDisabled");
+void SetCityScrollButtonDisabled(uint32_t site, int16_t id, int16_t flag) {
+    const uint32_t args[] = {static_cast<uint16_t>(id), static_cast<uint16_t>(flag)};
+    game_standin(FR_SetCityScrollButtonDisabled, site, args, 2);
 }
 
-void DrawButtonBevel(uint32_t, uint16_t, ByVal<8>, int16_t) {
-    disp_not_ported(0x1030994B, "DrawButtonBevel");
+void DrawButtonBevel(uint32_t site, uint16_t dc, ByVal<8> rect, int16_t pressed) {
+    const uint32_t args[] = {dc, rect.addr, static_cast<uint16_t>(pressed)};
+    game_standin(FR_DrawButtonBevel, site, args, 3);
 }
 
-int16_t PumpCityScreenMessage(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x10309AED, "PumpCityScreenMessage");
+int16_t PumpCityScreenMessage(uint32_t site, uint32_t port, uint32_t result) {
+    const uint32_t args[] = {port, result};
+    const uint32_t answer = game_standin(FR_PumpCityScreenMessage, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-uint32_t CityScreenWndProc(uint32_t, uint16_t, uint16_t, uint16_t, uint32_t) {
-    disp_not_ported(0x10309C17, "CityScreenWndProc");
+uint32_t CityScreenWndProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
+                           uint32_t lparam) {
+    const uint32_t args[] = {hwnd, message, wparam, lparam};
+    const uint32_t answer = game_standin(FR_CityScreenWndProc, site, args, 4);
+    return dxax(answer);
 }

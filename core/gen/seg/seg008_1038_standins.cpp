@@ -2,36 +2,49 @@
 //
 // Stand-ins for the functions of segment 8 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg008_1038.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void CaptureCity(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x10380000, "CaptureCity");
+void CaptureCity(uint32_t site, int16_t nation, int16_t city, int16_t flag) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(city),
+                             static_cast<uint16_t>(flag)};
+    game_standin(FR_CaptureCity, site, args, 3);
 }
 
-void CancelSpaceship(uint32_t, int16_t) {
-    disp_not_ported(0x1038083D, "CancelSpaceship");
+void CancelSpaceship(uint32_t site, int16_t nation) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation)};
+    game_standin(FR_CancelSpaceship, site, args, 1);
 }
 
-int16_t GetCityPlunderGold(uint32_t, int16_t) {
-    disp_not_ported(0x10380901, "GetCityPlunderGold");
+int16_t GetCityPlunderGold(uint32_t site, int16_t city) {
+    const uint32_t args[] = {static_cast<uint16_t>(city)};
+    const uint32_t answer = game_standin(FR_GetCityPlunderGold, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void TakeAdvanceFromZan(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x103809BC, "TakeAdvanceFromZan");
+void TakeAdvanceFromZan(uint32_t site, int16_t taker, int16_t loser) {
+    const uint32_t args[] = {static_cast<uint16_t>(taker), static_cast<uint16_t>(loser)};
+    game_standin(FR_TakeAdvanceFromZan, site, args, 2);
 }
 
-uint32_t AppendCityName(uint32_t, int16_t) {
-    disp_not_ported(0x10380BBA, "AppendCityName");
+uint32_t AppendCityName(uint32_t site, int16_t city) {
+    const uint32_t args[] = {static_cast<uint16_t>(city)};
+    const uint32_t answer = game_standin(FR_AppendCityName, site, args, 1);
+    return dxax(answer);
 }
 
-int16_t WaitForKeyOrClick(uint32_t) {
-    disp_not_ported(0x10380C1D, "WaitForKeyOrClick");
+int16_t WaitForKeyOrClick(uint32_t site) {
+    const uint32_t answer = game_standin(FR_WaitForKeyOrClick, site, nullptr, 0);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t EstablishTradeRoute(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x10380D09, "EstablishTradeRoute");
+int16_t EstablishTradeRoute(uint32_t site, int16_t nation, int16_t unit, int16_t city) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit),
+                             static_cast<uint16_t>(city)};
+    const uint32_t answer = game_standin(FR_EstablishTradeRoute, site, args, 3);
+    return ax(static_cast<int16_t>(answer));
 }

@@ -2,24 +2,34 @@
 //
 // Stand-ins for the functions of segment 9 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg009_1040.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-int16_t FoundCity(uint32_t, int16_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x10400000, "FoundCity");
+int16_t FoundCity(uint32_t site, int16_t nation, int16_t unused, int16_t x, int16_t y,
+                  int16_t size) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unused),
+                             static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(size)};
+    const uint32_t answer = game_standin(FR_FoundCity, site, args, 5);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void ProcessCityDisaster(uint32_t, int16_t) {
-    disp_not_ported(0x1040068E, "ProcessCityDisaster");
+void ProcessCityDisaster(uint32_t site, int16_t city) {
+    const uint32_t args[] = {static_cast<uint16_t>(city)};
+    game_standin(FR_ProcessCityDisaster, site, args, 1);
 }
 
-int16_t ShowZanoviaScore(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x10401137, "ShowZanoviaScore");
+int16_t ShowZanoviaScore(uint32_t site, int16_t nation, int16_t show) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(show)};
+    const uint32_t answer = game_standin(FR_ShowZanoviaScore, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void DrawScoreCitizenIcon(uint32_t, int16_t) {
-    disp_not_ported(0x1040F000, "DrawScoreCitizenIcon");
+void DrawScoreCitizenIcon(uint32_t site, int16_t kind) {
+    const uint32_t args[] = {static_cast<uint16_t>(kind)};
+    game_standin(FR_DrawScoreCitizenIcon, site, args, 1);
 }

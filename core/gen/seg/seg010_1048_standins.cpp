@@ -2,24 +2,28 @@
 //
 // Stand-ins for the functions of segment 10 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg010_1048.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-int16_t HandleMenuCommand(uint32_t, int16_t, int32_t) {
-    disp_not_ported(0x104801CD, "HandleMenuCommand");
+int16_t HandleMenuCommand(uint32_t site, int16_t id, int32_t lParam) {
+    const uint32_t args[] = {static_cast<uint16_t>(id), static_cast<uint32_t>(lParam)};
+    const uint32_t answer = game_standin(FR_HandleMenuCommand, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void OpenGameHelp(uint32_t) {
-    disp_not_ported(0x104804E8, "OpenGameHelp");
+void OpenGameHelp(uint32_t site) {
+    game_standin(FR_OpenGameHelp, site, nullptr, 0);
 }
 
-void BuildShowHideMenuLabel(uint32_t, uint32_t, int16_t, uint32_t) {
-    disp_not_ported(0x1048F000, "BuildShowHideMenuLabel");
+void BuildShowHideMenuLabel(uint32_t site, uint32_t port, int16_t nameIndex, uint32_t label) {
+    const uint32_t args[] = {port, static_cast<uint16_t>(nameIndex), label};
+    game_standin(FR_BuildShowHideMenuLabel, site, args, 3);
 }
 
-void UpdateGameMenus(uint32_t) {
-    disp_not_ported(0x1048F040, "UpdateGameMenus");
+void UpdateGameMenus(uint32_t site) {
+    game_standin(FR_UpdateGameMenus, site, nullptr, 0);
 }

@@ -12,8 +12,8 @@
 
 // 1058:0000 PaintRandomRadio (watched at entry and exit, probe channel 27)
 inline constexpr FrameRecord FR_PaintRandomRadio{
-    0x10580000, "PaintRandomRadio", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
-void PaintRandomRadio(uint32_t site, uint16_t hwnd, uint16_t hdc, int16_t colour);
+    0x10580000, "PaintRandomRadio", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+void PaintRandomRadio(uint32_t site, uint16_t hwnd, uint16_t hdc, uint32_t colour);
 // 1058:04F6 PaintRandomStatic (watched at entry and exit, probe channel 28)
 inline constexpr FrameRecord FR_PaintRandomStatic{
     0x105804F6, "PaintRandomStatic", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};

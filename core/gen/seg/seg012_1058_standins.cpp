@@ -2,52 +2,74 @@
 //
 // Stand-ins for the functions of segment 12 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg012_1058.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void PaintRandomRadio(uint32_t, uint16_t, uint16_t, int16_t) {
-    disp_not_ported(0x10580000, "PaintRandomRadio");
+void PaintRandomRadio(uint32_t site, uint16_t hwnd, uint16_t hdc, uint32_t colour) {
+    const uint32_t args[] = {hwnd, hdc, colour};
+    game_standin(FR_PaintRandomRadio, site, args, 3);
 }
 
-void PaintRandomStatic(uint32_t, uint16_t, uint16_t) {
-    disp_not_ported(0x105804F6, "PaintRandomStatic");
+void PaintRandomStatic(uint32_t site, uint16_t hwnd, uint16_t hdc) {
+    const uint32_t args[] = {hwnd, hdc};
+    game_standin(FR_PaintRandomStatic, site, args, 2);
 }
 
-uint32_t RandomRadioProc(uint32_t, uint16_t, uint16_t, uint16_t, uint32_t) {
-    disp_not_ported(0x105806AB, "RandomRadioProc");
+uint32_t RandomRadioProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
+                         uint32_t lparam) {
+    const uint32_t args[] = {hwnd, message, wparam, lparam};
+    const uint32_t answer = game_standin(FR_RandomRadioProc, site, args, 4);
+    return dxax(answer);
 }
 
-uint32_t RandomStaticProc(uint32_t, uint16_t, uint16_t, uint16_t, uint32_t) {
-    disp_not_ported(0x1058081A, "RandomStaticProc");
+uint32_t RandomStaticProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
+                          uint32_t lparam) {
+    const uint32_t args[] = {hwnd, message, wparam, lparam};
+    const uint32_t answer = game_standin(FR_RandomStaticProc, site, args, 4);
+    return dxax(answer);
 }
 
-uint32_t RandomUserProc(uint32_t, uint16_t, uint16_t, uint16_t, uint32_t) {
-    disp_not_ported(0x10580921, "RandomUserProc");
+uint32_t RandomUserProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
+                        uint32_t lparam) {
+    const uint32_t args[] = {hwnd, message, wparam, lparam};
+    const uint32_t answer = game_standin(FR_RandomUserProc, site, args, 4);
+    return dxax(answer);
 }
 
-uint32_t RegionProc(uint32_t, uint16_t, uint16_t, uint16_t, uint32_t) {
-    disp_not_ported(0x105809F6, "RegionProc");
+uint32_t RegionProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
+                    uint32_t lparam) {
+    const uint32_t args[] = {hwnd, message, wparam, lparam};
+    const uint32_t answer = game_standin(FR_RegionProc, site, args, 4);
+    return dxax(answer);
 }
 
-void CheckRandomRadioButton(uint32_t, uint16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x1058F000, "CheckRandomRadioButton");
+void CheckRandomRadioButton(uint32_t site, uint16_t hDlg, int16_t firstId, int16_t lastId,
+                            int16_t checkId) {
+    const uint32_t args[] = {hDlg, static_cast<uint16_t>(firstId), static_cast<uint16_t>(lastId),
+                             static_cast<uint16_t>(checkId)};
+    game_standin(FR_CheckRandomRadioButton, site, args, 4);
 }
 
-void DeleteRandomControlObjects(uint32_t) {
-    disp_not_ported(0x1058F040, "DeleteRandomControlObjects");
+void DeleteRandomControlObjects(uint32_t site) {
+    game_standin(FR_DeleteRandomControlObjects, site, nullptr, 0);
 }
 
-void PaintRandomUser(uint32_t, uint16_t, uint16_t) {
-    disp_not_ported(0x1058F080, "PaintRandomUser");
+void PaintRandomUser(uint32_t site, uint16_t hwnd, uint16_t hdc) {
+    const uint32_t args[] = {hwnd, hdc};
+    game_standin(FR_PaintRandomUser, site, args, 2);
 }
 
-void PaintRegion(uint32_t, uint16_t, uint16_t) {
-    disp_not_ported(0x1058F0C0, "PaintRegion");
+void PaintRegion(uint32_t site, uint16_t hwnd, uint16_t hdc) {
+    const uint32_t args[] = {hwnd, hdc};
+    game_standin(FR_PaintRegion, site, args, 2);
 }
 
-int16_t RegisterRandomControlClasses(uint32_t, uint16_t) {
-    disp_not_ported(0x1058F100, "RegisterRandomControlClasses");
+int16_t RegisterRandomControlClasses(uint32_t site, uint16_t hInstance) {
+    const uint32_t args[] = {hInstance};
+    const uint32_t answer = game_standin(FR_RegisterRandomControlClasses, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }

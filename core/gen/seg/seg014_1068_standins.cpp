@@ -2,60 +2,84 @@
 //
 // Stand-ins for the functions of segment 14 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg014_1068.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void ShowFindCityDialog(uint32_t) {
-    disp_not_ported(0x1068004C, "ShowFindCityDialog");
+void ShowFindCityDialog(uint32_t site) {
+    game_standin(FR_ShowFindCityDialog, site, nullptr, 0);
 }
 
-void ShowZanloreSection(uint32_t, int16_t) {
-    disp_not_ported(0x10680295, "ShowZanloreSection");
+void ShowZanloreSection(uint32_t site, int16_t section) {
+    const uint32_t args[] = {static_cast<uint16_t>(section)};
+    game_standin(FR_ShowZanloreSection, site, args, 1);
 }
 
-void OnZanloreListSelect(uint32_t, uint32_t, int16_t, uint32_t) {
-    disp_not_ported(0x1068056E, "OnZanloreListSelect");
+void OnZanloreListSelect(uint32_t site, uint32_t window, int16_t index, uint32_t name) {
+    const uint32_t args[] = {window, static_cast<uint16_t>(index), name};
+    game_standin(FR_OnZanloreListSelect, site, args, 3);
 }
 
-void ShowPediaEntry(uint32_t, uint32_t, uint32_t, int16_t, int16_t, uint32_t) {
-    disp_not_ported(0x106806AF, "ShowPediaEntry");
+void ShowPediaEntry(uint32_t site, uint32_t window, uint32_t rect, int16_t kind, int16_t index,
+                    uint32_t name) {
+    const uint32_t args[] = {window, rect, static_cast<uint16_t>(kind),
+                             static_cast<uint16_t>(index), name};
+    game_standin(FR_ShowPediaEntry, site, args, 5);
 }
 
-int16_t AnimateTileZoomInRect(uint32_t, uint16_t, uint32_t, uint32_t, uint32_t, int16_t) {
-    disp_not_ported(0x10681C13, "AnimateTileZoomInRect");
+int16_t AnimateTileZoomInRect(uint32_t site, uint16_t tile, uint32_t window, uint32_t port,
+                              uint32_t rect, int16_t steps) {
+    const uint32_t args[] = {tile, window, port, rect, static_cast<uint16_t>(steps)};
+    const uint32_t answer = game_standin(FR_AnimateTileZoomInRect, site, args, 5);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void SetTextFontSizeColor(uint32_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x10681F7E, "SetTextFontSizeColor");
+void SetTextFontSizeColor(uint32_t site, int16_t font, int16_t size, int16_t style,
+                          int16_t colour) {
+    const uint32_t args[] = {static_cast<uint16_t>(font), static_cast<uint16_t>(size),
+                             static_cast<uint16_t>(style), static_cast<uint16_t>(colour)};
+    game_standin(FR_SetTextFontSizeColor, site, args, 4);
 }
 
-uint16_t TextBoxSetup(uint32_t, uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x10682072, "TextBoxSetup");
+uint16_t TextBoxSetup(uint32_t site, uint32_t text, uint32_t rect, uint32_t delta) {
+    const uint32_t args[] = {text, rect, delta};
+    const uint32_t answer = game_standin(FR_TextBoxSetup, site, args, 3);
+    return ax(static_cast<uint16_t>(answer));
 }
 
-void TextBoxDrawAndClose(uint32_t, uint16_t, int16_t) {
-    disp_not_ported(0x1068255A, "TextBoxDrawAndClose");
+void TextBoxDrawAndClose(uint32_t site, uint16_t box, int16_t align) {
+    const uint32_t args[] = {box, static_cast<uint16_t>(align)};
+    game_standin(FR_TextBoxDrawAndClose, site, args, 2);
 }
 
-void TextBoxDraw(uint32_t, uint16_t, int16_t) {
-    disp_not_ported(0x1068258F, "TextBoxDraw");
+void TextBoxDraw(uint32_t site, uint16_t box, int16_t align) {
+    const uint32_t args[] = {box, static_cast<uint16_t>(align)};
+    game_standin(FR_TextBoxDraw, site, args, 2);
 }
 
-uint32_t PediaDialogSubclassProc(uint32_t, uint16_t, uint16_t, uint16_t, uint32_t) {
-    disp_not_ported(0x1068282D, "PediaDialogSubclassProc");
+uint32_t PediaDialogSubclassProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
+                                 uint32_t lparam) {
+    const uint32_t args[] = {hwnd, message, wparam, lparam};
+    const uint32_t answer = game_standin(FR_PediaDialogSubclassProc, site, args, 4);
+    return dxax(answer);
 }
 
-int16_t GetPediaTerrainPictureSlot(uint32_t, int16_t) {
-    disp_not_ported(0x1068F000, "GetPediaTerrainPictureSlot");
+int16_t GetPediaTerrainPictureSlot(uint32_t site, int16_t terrain) {
+    const uint32_t args[] = {static_cast<uint16_t>(terrain)};
+    const uint32_t answer = game_standin(FR_GetPediaTerrainPictureSlot, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t RunPediaModalLoop(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x1068F040, "RunPediaModalLoop");
+int16_t RunPediaModalLoop(uint32_t site, uint32_t port, uint32_t result) {
+    const uint32_t args[] = {port, result};
+    const uint32_t answer = game_standin(FR_RunPediaModalLoop, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void ShowTextByName(uint32_t, uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x1068F080, "ShowTextByName");
+void ShowTextByName(uint32_t site, uint32_t name, uint32_t rect, uint32_t y) {
+    const uint32_t args[] = {name, rect, y};
+    game_standin(FR_ShowTextByName, site, args, 3);
 }

@@ -2,60 +2,80 @@
 //
 // Stand-ins for the functions of segment 15 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg015_1070.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void OpenSpaceshipScreen(uint32_t) {
-    disp_not_ported(0x10700000, "OpenSpaceshipScreen");
+void OpenSpaceshipScreen(uint32_t site) {
+    game_standin(FR_OpenSpaceshipScreen, site, nullptr, 0);
 }
 
-int16_t EvaluateAndShowSpaceship(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x10700327, "EvaluateAndShowSpaceship");
+int16_t EvaluateAndShowSpaceship(uint32_t site, int16_t nation, int16_t delay, int16_t offer) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(delay),
+                             static_cast<uint16_t>(offer)};
+    const uint32_t answer = game_standin(FR_EvaluateAndShowSpaceship, site, args, 3);
+    return ax(static_cast<int16_t>(answer));
 }
 
-uint32_t SpaceshipWndProc(uint32_t, uint16_t, uint16_t, uint16_t, uint32_t) {
-    disp_not_ported(0x107010CB, "SpaceshipWndProc");
+uint32_t SpaceshipWndProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
+                          uint32_t lparam) {
+    const uint32_t args[] = {hwnd, message, wparam, lparam};
+    const uint32_t answer = game_standin(FR_SpaceshipWndProc, site, args, 4);
+    return dxax(answer);
 }
 
-void AnimateSpaceshipStarfield(uint32_t) {
-    disp_not_ported(0x107012B5, "AnimateSpaceshipStarfield");
+void AnimateSpaceshipStarfield(uint32_t site) {
+    game_standin(FR_AnimateSpaceshipStarfield, site, nullptr, 0);
 }
 
-int16_t AiPlaceSpaceshipPart(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x107016C3, "AiPlaceSpaceshipPart");
+int16_t AiPlaceSpaceshipPart(uint32_t site, int16_t nation, int16_t kind) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(kind)};
+    const uint32_t answer = game_standin(FR_AiPlaceSpaceshipPart, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void HumanPlaceSpaceshipPart(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x10701952, "HumanPlaceSpaceshipPart");
+void HumanPlaceSpaceshipPart(uint32_t site, int16_t nation, int16_t kind) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(kind)};
+    game_standin(FR_HumanPlaceSpaceshipPart, site, args, 2);
 }
 
-void ShowSpaceshipOfChosenNation(uint32_t) {
-    disp_not_ported(0x10701F58, "ShowSpaceshipOfChosenNation");
+void ShowSpaceshipOfChosenNation(uint32_t site) {
+    game_standin(FR_ShowSpaceshipOfChosenNation, site, nullptr, 0);
 }
 
-void LaunchSpaceship(uint32_t, int16_t) {
-    disp_not_ported(0x10702015, "LaunchSpaceship");
+void LaunchSpaceship(uint32_t site, int16_t nation) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation)};
+    game_standin(FR_LaunchSpaceship, site, args, 1);
 }
 
-void CloseSpaceshipScreen(uint32_t) {
-    disp_not_ported(0x1070F000, "CloseSpaceshipScreen");
+void CloseSpaceshipScreen(uint32_t site) {
+    game_standin(FR_CloseSpaceshipScreen, site, nullptr, 0);
 }
 
-int16_t GetPortPixelIndex(uint32_t, uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x1070F040, "GetPortPixelIndex");
+int16_t GetPortPixelIndex(uint32_t site, uint32_t port, int16_t x, int16_t y) {
+    const uint32_t args[] = {port, static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_GetPortPixelIndex, site, args, 3);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t IsSpaceshipStructureAt(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x1070F080, "IsSpaceshipStructureAt");
+int16_t IsSpaceshipStructureAt(uint32_t site, int16_t nation, int16_t column, int16_t row) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(column),
+                             static_cast<uint16_t>(row)};
+    const uint32_t answer = game_standin(FR_IsSpaceshipStructureAt, site, args, 3);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void PumpSpaceshipWindowMessage(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x1070F0C0, "PumpSpaceshipWindowMessage");
+void PumpSpaceshipWindowMessage(uint32_t site, uint32_t port, uint32_t result) {
+    const uint32_t args[] = {port, result};
+    game_standin(FR_PumpSpaceshipWindowMessage, site, args, 2);
 }
 
-uint32_t SetPortPixelIndex(uint32_t, uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x1070F100, "SetPortPixelIndex");
+uint32_t SetPortPixelIndex(uint32_t site, uint32_t port, int16_t x, int16_t y, int16_t colour) {
+    const uint32_t args[] = {port, static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(colour)};
+    const uint32_t answer = game_standin(FR_SetPortPixelIndex, site, args, 4);
+    return dxax(answer);
 }

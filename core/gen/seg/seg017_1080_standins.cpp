@@ -2,36 +2,42 @@
 //
 // Stand-ins for the functions of segment 17 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg017_1080.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void LoadHallOfFame(uint32_t) {
-    disp_not_ported(0x10800023, "LoadHallOfFame");
+void LoadHallOfFame(uint32_t site) {
+    game_standin(FR_LoadHallOfFame, site, nullptr, 0);
 }
 
-void SaveHallOfFame(uint32_t) {
-    disp_not_ported(0x10800092, "SaveHallOfFame");
+void SaveHallOfFame(uint32_t site) {
+    game_standin(FR_SaveHallOfFame, site, nullptr, 0);
 }
 
-int16_t ShowHallOfFame(uint32_t, int16_t) {
-    disp_not_ported(0x10800119, "ShowHallOfFame");
+int16_t ShowHallOfFame(uint32_t site, int16_t unused) {
+    const uint32_t args[] = {static_cast<uint16_t>(unused)};
+    const uint32_t answer = game_standin(FR_ShowHallOfFame, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t InsertHallOfFameEntry(uint32_t, int16_t) {
-    disp_not_ported(0x10800595, "InsertHallOfFameEntry");
+int16_t InsertHallOfFameEntry(uint32_t site, int16_t unused) {
+    const uint32_t args[] = {static_cast<uint16_t>(unused)};
+    const uint32_t answer = game_standin(FR_InsertHallOfFameEntry, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void ShowZanoviaRatingRanking(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x108006FF, "ShowZanoviaRatingRanking");
+void ShowZanoviaRatingRanking(uint32_t site, int16_t rankIfNoScore, int16_t score) {
+    const uint32_t args[] = {static_cast<uint16_t>(rankIfNoScore), static_cast<uint16_t>(score)};
+    game_standin(FR_ShowZanoviaRatingRanking, site, args, 2);
 }
 
-void ShowTopFiveCities(uint32_t) {
-    disp_not_ported(0x1080099B, "ShowTopFiveCities");
+void ShowTopFiveCities(uint32_t site) {
+    game_standin(FR_ShowTopFiveCities, site, nullptr, 0);
 }
 
-void ClearHallOfFame(uint32_t) {
-    disp_not_ported(0x1080F000, "ClearHallOfFame");
+void ClearHallOfFame(uint32_t site) {
+    game_standin(FR_ClearHallOfFame, site, nullptr, 0);
 }

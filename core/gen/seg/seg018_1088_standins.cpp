@@ -2,48 +2,56 @@
 //
 // Stand-ins for the functions of segment 18 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg018_1088.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void ProcessGameTurn(uint32_t) {
-    disp_not_ported(0x10880000, "ProcessGameTurn");
+void ProcessGameTurn(uint32_t site) {
+    game_standin(FR_ProcessGameTurn, site, nullptr, 0);
 }
 
-void RunEndGameSequence(uint32_t, int16_t) {
-    disp_not_ported(0x10880B6D, "RunEndGameSequence");
+void RunEndGameSequence(uint32_t site, int16_t nation) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation)};
+    game_standin(FR_RunEndGameSequence, site, args, 1);
 }
 
-void ProcessBarbarianUprisings(uint32_t) {
-    disp_not_ported(0x10880BE9, "ProcessBarbarianUprisings");
+void ProcessBarbarianUprisings(uint32_t site) {
+    game_standin(FR_ProcessBarbarianUprisings, site, nullptr, 0);
 }
 
-void UpdateZanPowerRanking(uint32_t) {
-    disp_not_ported(0x1088108A, "UpdateZanPowerRanking");
+void UpdateZanPowerRanking(uint32_t site) {
+    game_standin(FR_UpdateZanPowerRanking, site, nullptr, 0);
 }
 
-void DrawStatusZanPanels(uint32_t) {
-    disp_not_ported(0x108813D5, "DrawStatusZanPanels");
+void DrawStatusZanPanels(uint32_t site) {
+    game_standin(FR_DrawStatusZanPanels, site, nullptr, 0);
 }
 
-void DrawMiniPalace(uint32_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x10881A82, "DrawMiniPalace");
+void DrawMiniPalace(uint32_t site, int16_t nation, int16_t level, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(level),
+                             static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    game_standin(FR_DrawMiniPalace, site, args, 4);
 }
 
-int16_t GetPalaceImprovementThreshold(uint32_t, int16_t) {
-    disp_not_ported(0x10881D99, "GetPalaceImprovementThreshold");
+int16_t GetPalaceImprovementThreshold(uint32_t site, int16_t improvement) {
+    const uint32_t args[] = {static_cast<uint16_t>(improvement)};
+    const uint32_t answer = game_standin(FR_GetPalaceImprovementThreshold, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void AppendGameYearText(uint32_t) {
-    disp_not_ported(0x10881DD0, "AppendGameYearText");
+void AppendGameYearText(uint32_t site) {
+    game_standin(FR_AppendGameYearText, site, nullptr, 0);
 }
 
-void ProcessGlobalWarmingAndAiWonders(uint32_t) {
-    disp_not_ported(0x10881E32, "ProcessGlobalWarmingAndAiWonders");
+void ProcessGlobalWarmingAndAiWonders(uint32_t site) {
+    game_standin(FR_ProcessGlobalWarmingAndAiWonders, site, nullptr, 0);
 }
 
-int16_t GetPalaceSizeFromScore(uint32_t, int16_t) {
-    disp_not_ported(0x108823BB, "GetPalaceSizeFromScore");
+int16_t GetPalaceSizeFromScore(uint32_t site, int16_t score) {
+    const uint32_t args[] = {static_cast<uint16_t>(score)};
+    const uint32_t answer = game_standin(FR_GetPalaceSizeFromScore, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }

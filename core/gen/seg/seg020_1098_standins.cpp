@@ -2,33 +2,50 @@
 //
 // Stand-ins for the functions of segment 20 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg020_1098.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-uint8_t GetNextEventShim(uint32_t, int16_t, uint32_t) {
-    disp_not_ported(0x1098061A, "GetNextEventShim");
+uint8_t GetNextEventShim(uint32_t site, int16_t unused, uint32_t event) {
+    const uint32_t args[] = {static_cast<uint16_t>(unused), event};
+    const uint32_t answer = game_standin(FR_GetNextEventShim, site, args, 2);
+    return al(static_cast<uint8_t>(answer));
 }
 
-void EnableMenuGroup(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x10980BDD, "EnableMenuGroup");
+void EnableMenuGroup(uint32_t site, int16_t firstId, int16_t enable) {
+    const uint32_t args[] = {static_cast<uint16_t>(firstId), static_cast<uint16_t>(enable)};
+    game_standin(FR_EnableMenuGroup, site, args, 2);
 }
 
-int16_t RunListBoxDialog(uint32_t, int16_t, int16_t, int16_t, uint32_t, int16_t, uint32_t,
-                         uint32_t) {
-    disp_not_ported(0x10981909, "RunListBoxDialog");
+int16_t RunListBoxDialog(uint32_t site, int16_t templateId, int16_t frameStyle, int16_t count,
+                         uint32_t items, int16_t unused, uint32_t selection, uint32_t callback) {
+    const uint32_t args[] = {static_cast<uint16_t>(templateId), static_cast<uint16_t>(frameStyle),
+                             static_cast<uint16_t>(count), items, static_cast<uint16_t>(unused),
+                             selection, callback};
+    const uint32_t answer = game_standin(FR_RunListBoxDialog, site, args, 7);
+    return ax(static_cast<int16_t>(answer));
 }
 
-uint32_t ListDialogSubclassProc(uint32_t, uint16_t, uint16_t, uint16_t, uint32_t) {
-    disp_not_ported(0x10981D56, "ListDialogSubclassProc");
+uint32_t ListDialogSubclassProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
+                                uint32_t lparam) {
+    const uint32_t args[] = {hwnd, message, wparam, lparam};
+    const uint32_t answer = game_standin(FR_ListDialogSubclassProc, site, args, 4);
+    return dxax(answer);
 }
 
-void DrawIndStringInRect(uint32_t, int16_t, int16_t, uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x109820F4, "DrawIndStringInRect");
+void DrawIndStringInRect(uint32_t site, int16_t list, int16_t index, uint32_t rect, int16_t flags,
+                         int16_t colour) {
+    const uint32_t args[] = {static_cast<uint16_t>(list), static_cast<uint16_t>(index), rect,
+                             static_cast<uint16_t>(flags), static_cast<uint16_t>(colour)};
+    game_standin(FR_DrawIndStringInRect, site, args, 5);
 }
 
-void LoadIndStringRange(uint32_t, int16_t, int16_t, int16_t, uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x1098F400, "LoadIndStringRange");
+void LoadIndStringRange(uint32_t site, int16_t list, int16_t first, int16_t last, uint32_t pool,
+                        uint32_t items, uint32_t count) {
+    const uint32_t args[] = {static_cast<uint16_t>(list), static_cast<uint16_t>(first),
+                             static_cast<uint16_t>(last), pool, items, count};
+    game_standin(FR_LoadIndStringRange, site, args, 6);
 }

@@ -2,37 +2,55 @@
 //
 // Stand-ins for the functions of segment 22 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg022_10A8.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-int16_t CreatePaletteFade(uint32_t, uint32_t, int32_t, int16_t, int16_t, uint16_t, int16_t, int16_t,
-                          uint32_t) {
-    disp_not_ported(0x10A80000, "CreatePaletteFade");
+int16_t CreatePaletteFade(uint32_t site, uint32_t player, int32_t tick, int16_t levels,
+                          int16_t ticksPerLevel, uint16_t palette, int16_t first, int16_t count,
+                          uint32_t state) {
+    const uint32_t args[] = {player, static_cast<uint32_t>(tick), static_cast<uint16_t>(levels),
+                             static_cast<uint16_t>(ticksPerLevel), palette,
+                             static_cast<uint16_t>(first), static_cast<uint16_t>(count), state};
+    const uint32_t answer = game_standin(FR_CreatePaletteFade, site, args, 8);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void DestroyPaletteFade(uint32_t, uint32_t) {
-    disp_not_ported(0x10A800B4, "DestroyPaletteFade");
+void DestroyPaletteFade(uint32_t site, uint32_t fade) {
+    const uint32_t args[] = {fade};
+    game_standin(FR_DestroyPaletteFade, site, args, 1);
 }
 
-int16_t StepPaletteFadeIn(uint32_t, uint32_t, int32_t) {
-    disp_not_ported(0x10A800FC, "StepPaletteFadeIn");
+int16_t StepPaletteFadeIn(uint32_t site, uint32_t fade, int32_t tick) {
+    const uint32_t args[] = {fade, static_cast<uint32_t>(tick)};
+    const uint32_t answer = game_standin(FR_StepPaletteFadeIn, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t StepPaletteFadeOut(uint32_t, uint32_t, int32_t) {
-    disp_not_ported(0x10A8018E, "StepPaletteFadeOut");
+int16_t StepPaletteFadeOut(uint32_t site, uint32_t fade, int32_t tick) {
+    const uint32_t args[] = {fade, static_cast<uint32_t>(tick)};
+    const uint32_t answer = game_standin(FR_StepPaletteFadeOut, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void ApplyPaletteFadeLevel(uint32_t, uint32_t, int16_t) {
-    disp_not_ported(0x10A80228, "ApplyPaletteFadeLevel");
+void ApplyPaletteFadeLevel(uint32_t site, uint32_t fade, int16_t level) {
+    const uint32_t args[] = {fade, static_cast<uint16_t>(level)};
+    game_standin(FR_ApplyPaletteFadeLevel, site, args, 2);
 }
 
-uint16_t BuildPackedDib8(uint32_t, int16_t, int16_t, uint32_t, uint16_t) {
-    disp_not_ported(0x10A8F000, "BuildPackedDib8");
+uint16_t BuildPackedDib8(uint32_t site, int16_t width, int16_t height, uint32_t pixels,
+                         uint16_t table) {
+    const uint32_t args[] = {static_cast<uint16_t>(width), static_cast<uint16_t>(height), pixels,
+                             table};
+    const uint32_t answer = game_standin(FR_BuildPackedDib8, site, args, 4);
+    return ax(static_cast<uint16_t>(answer));
 }
 
-uint16_t CreateBitmapFromPackedDib(uint32_t, uint16_t) {
-    disp_not_ported(0x10A8F040, "CreateBitmapFromPackedDib");
+uint16_t CreateBitmapFromPackedDib(uint32_t site, uint16_t handle) {
+    const uint32_t args[] = {handle};
+    const uint32_t answer = game_standin(FR_CreateBitmapFromPackedDib, site, args, 1);
+    return ax(static_cast<uint16_t>(answer));
 }

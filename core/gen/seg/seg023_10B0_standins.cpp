@@ -2,53 +2,70 @@
 //
 // Stand-ins for the functions of segment 23 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg023_10B0.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void StepActiveSequence(uint32_t) {
-    disp_not_ported(0x10B00000, "StepActiveSequence");
+void StepActiveSequence(uint32_t site) {
+    game_standin(FR_StepActiveSequence, site, nullptr, 0);
 }
 
-void SeekSequence(uint32_t, uint32_t, int32_t) {
-    disp_not_ported(0x10B0005B, "SeekSequence");
+void SeekSequence(uint32_t site, uint32_t player, int32_t tick) {
+    const uint32_t args[] = {player, static_cast<uint32_t>(tick)};
+    game_standin(FR_SeekSequence, site, args, 2);
 }
 
-int16_t CreateSequencePlayer(uint32_t, uint32_t, int32_t, int16_t, uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x10B0008A, "CreateSequencePlayer");
+int16_t CreateSequencePlayer(uint32_t site, uint32_t port, int32_t startTick, int16_t count,
+                             uint32_t script, uint32_t callback, uint32_t out) {
+    const uint32_t args[] = {port, static_cast<uint32_t>(startTick), static_cast<uint16_t>(count),
+                             script, callback, out};
+    const uint32_t answer = game_standin(FR_CreateSequencePlayer, site, args, 6);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void DestroySequencePlayer(uint32_t, uint32_t) {
-    disp_not_ported(0x10B00287, "DestroySequencePlayer");
+void DestroySequencePlayer(uint32_t site, uint32_t player) {
+    const uint32_t args[] = {player};
+    game_standin(FR_DestroySequencePlayer, site, args, 1);
 }
 
-void RedrawSequenceWindow(uint32_t, uint32_t) {
-    disp_not_ported(0x10B003B0, "RedrawSequenceWindow");
+void RedrawSequenceWindow(uint32_t site, uint32_t player) {
+    const uint32_t args[] = {player};
+    game_standin(FR_RedrawSequenceWindow, site, args, 1);
 }
 
-uint8_t AdvanceMovie(uint32_t, uint32_t) {
-    disp_not_ported(0x10B00461, "AdvanceMovie");
+uint8_t AdvanceMovie(uint32_t site, uint32_t player) {
+    const uint32_t args[] = {player};
+    const uint32_t answer = game_standin(FR_AdvanceMovie, site, args, 1);
+    return al(static_cast<uint8_t>(answer));
 }
 
-void CreateDissolveState(uint32_t, int16_t, int16_t, int16_t, int32_t, int32_t, uint32_t, uint32_t,
-                         uint32_t, uint32_t) {
-    disp_not_ported(0x10B0F000, "CreateDissolveState");
+void CreateDissolveState(uint32_t site, int16_t op, int16_t p1, int16_t p2, int32_t first,
+                         int32_t last, uint32_t rect, uint32_t back, uint32_t front, uint32_t out) {
+    const uint32_t args[] = {static_cast<uint16_t>(op), static_cast<uint16_t>(p1),
+                             static_cast<uint16_t>(p2), static_cast<uint32_t>(first),
+                             static_cast<uint32_t>(last), rect, back, front, out};
+    game_standin(FR_CreateDissolveState, site, args, 9);
 }
 
-void DissolveStep(uint32_t, uint32_t, int32_t) {
-    disp_not_ported(0x10B0F040, "DissolveStep");
+void DissolveStep(uint32_t site, uint32_t state, int32_t tick) {
+    const uint32_t args[] = {state, static_cast<uint32_t>(tick)};
+    game_standin(FR_DissolveStep, site, args, 2);
 }
 
-void FreeDissolveState(uint32_t, uint32_t) {
-    disp_not_ported(0x10B0F080, "FreeDissolveState");
+void FreeDissolveState(uint32_t site, uint32_t state) {
+    const uint32_t args[] = {state};
+    game_standin(FR_FreeDissolveState, site, args, 1);
 }
 
-uint32_t GetActiveSequence(uint32_t) {
-    disp_not_ported(0x10B0F0C0, "GetActiveSequence");
+uint32_t GetActiveSequence(uint32_t site) {
+    const uint32_t answer = game_standin(FR_GetActiveSequence, site, nullptr, 0);
+    return dxax(answer);
 }
 
-void SkipSequenceToEnd(uint32_t, uint32_t) {
-    disp_not_ported(0x10B0F100, "SkipSequenceToEnd");
+void SkipSequenceToEnd(uint32_t site, uint32_t player) {
+    const uint32_t args[] = {player};
+    game_standin(FR_SkipSequenceToEnd, site, args, 1);
 }

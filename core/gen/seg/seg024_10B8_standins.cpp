@@ -2,64 +2,94 @@
 //
 // Stand-ins for the functions of segment 24 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg024_10B8.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void ConvertArtworkFor16ColorDisplay(uint32_t) {
-    disp_not_ported(0x10B80000, "ConvertArtworkFor16ColorDisplay");
+void ConvertArtworkFor16ColorDisplay(uint32_t site) {
+    game_standin(FR_ConvertArtworkFor16ColorDisplay, site, nullptr, 0);
 }
 
-int16_t GR_PicRead(uint32_t, int16_t, int16_t, uint32_t) {
-    disp_not_ported(0x10B8079D, "GR_PicRead");
+int16_t GR_PicRead(uint32_t site, int16_t picture, int16_t option, uint32_t port) {
+    const uint32_t args[] = {static_cast<uint16_t>(picture), static_cast<uint16_t>(option), port};
+    const uint32_t answer = game_standin(FR_GR_PicRead, site, args, 3);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t LoadPictureToPortBitmap(uint32_t, int16_t, int16_t, uint32_t) {
-    disp_not_ported(0x10B80E00, "LoadPictureToPortBitmap");
+int16_t LoadPictureToPortBitmap(uint32_t site, int16_t picture, int16_t option, uint32_t port) {
+    const uint32_t args[] = {static_cast<uint16_t>(picture), static_cast<uint16_t>(option), port};
+    const uint32_t answer = game_standin(FR_LoadPictureToPortBitmap, site, args, 3);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void GR_PortDataToBitmap(uint32_t, uint32_t, int16_t) {
-    disp_not_ported(0x10B80E36, "GR_PortDataToBitmap");
+void GR_PortDataToBitmap(uint32_t site, uint32_t port, int16_t freePixels) {
+    const uint32_t args[] = {port, static_cast<uint16_t>(freePixels)};
+    game_standin(FR_GR_PortDataToBitmap, site, args, 2);
 }
 
-int16_t ConfirmDiskSpaceForArtworkConversion(uint32_t) {
-    disp_not_ported(0x10B8F000, "ConfirmDiskSpaceForArtworkConversion");
+int16_t ConfirmDiskSpaceForArtworkConversion(uint32_t site) {
+    const uint32_t answer = game_standin(FR_ConfirmDiskSpaceForArtworkConversion, site, nullptr, 0);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void DrawConversionProgressBar(uint32_t, uint32_t, uint32_t, int16_t, int16_t, uint16_t) {
-    disp_not_ported(0x10B8F040, "DrawConversionProgressBar");
+void DrawConversionProgressBar(uint32_t site, uint32_t port, uint32_t rect, int16_t total,
+                               int16_t done, uint16_t brush) {
+    const uint32_t args[] = {port, rect, static_cast<uint16_t>(total), static_cast<uint16_t>(done),
+                             brush};
+    game_standin(FR_DrawConversionProgressBar, site, args, 5);
 }
 
-int16_t FindGodPaletteIndexForRGB(uint32_t, uint32_t) {
-    disp_not_ported(0x10B8F080, "FindGodPaletteIndexForRGB");
+int16_t FindGodPaletteIndexForRGB(uint32_t site, uint32_t rgb) {
+    const uint32_t args[] = {rgb};
+    const uint32_t answer = game_standin(FR_FindGodPaletteIndexForRGB, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-uint16_t LoadGifPicture(uint32_t, int16_t, uint32_t, int16_t, uint32_t, uint32_t) {
-    disp_not_ported(0x10B8F0C0, "LoadGifPicture");
+uint16_t LoadGifPicture(uint32_t site, int16_t picture, uint32_t rect, int16_t firstColor,
+                        uint32_t count, uint32_t table) {
+    const uint32_t args[] = {static_cast<uint16_t>(picture), rect,
+                             static_cast<uint16_t>(firstColor), count, table};
+    const uint32_t answer = game_standin(FR_LoadGifPicture, site, args, 5);
+    return ax(static_cast<uint16_t>(answer));
 }
 
-int16_t PicDecompress(uint32_t, uint32_t, int16_t, int16_t, int16_t, int16_t, int16_t, uint32_t) {
-    disp_not_ported(0x10B8F100, "PicDecompress");
+int16_t PicDecompress(uint32_t site, uint32_t codes, int16_t firstColor, int16_t codeSize,
+                      int16_t rowLength, int16_t width, int16_t height, uint32_t pixels) {
+    const uint32_t args[] = {codes, static_cast<uint16_t>(firstColor),
+                             static_cast<uint16_t>(codeSize), static_cast<uint16_t>(rowLength),
+                             static_cast<uint16_t>(width), static_cast<uint16_t>(height), pixels};
+    const uint32_t answer = game_standin(FR_PicDecompress, site, args, 7);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void PreconvertPicture(uint32_t, int16_t) {
-    disp_not_ported(0x10B8F140, "PreconvertPicture");
+void PreconvertPicture(uint32_t site, int16_t picture) {
+    const uint32_t args[] = {static_cast<uint16_t>(picture)};
+    game_standin(FR_PreconvertPicture, site, args, 1);
 }
 
-int16_t PumpArtworkConversionMessages(uint32_t, uint32_t) {
-    disp_not_ported(0x10B8F180, "PumpArtworkConversionMessages");
+int16_t PumpArtworkConversionMessages(uint32_t site, uint32_t port) {
+    const uint32_t args[] = {port};
+    const uint32_t answer = game_standin(FR_PumpArtworkConversionMessages, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-uint16_t ReadConvertedPictureFile(uint32_t, int16_t, uint32_t) {
-    disp_not_ported(0x10B8F1C0, "ReadConvertedPictureFile");
+uint16_t ReadConvertedPictureFile(uint32_t site, int16_t picture, uint32_t header) {
+    const uint32_t args[] = {static_cast<uint16_t>(picture), header};
+    const uint32_t answer = game_standin(FR_ReadConvertedPictureFile, site, args, 2);
+    return ax(static_cast<uint16_t>(answer));
 }
 
-int16_t ShouldSaveConvertedPicture(uint32_t) {
-    disp_not_ported(0x10B8F200, "ShouldSaveConvertedPicture");
+int16_t ShouldSaveConvertedPicture(uint32_t site) {
+    const uint32_t answer = game_standin(FR_ShouldSaveConvertedPicture, site, nullptr, 0);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void WriteConvertedPictureFile(uint32_t, int16_t, int16_t, int16_t, uint16_t) {
-    disp_not_ported(0x10B8F240, "WriteConvertedPictureFile");
+void WriteConvertedPictureFile(uint32_t site, int16_t picture, int16_t width, int16_t height,
+                               uint16_t pixels) {
+    const uint32_t args[] = {static_cast<uint16_t>(picture), static_cast<uint16_t>(width),
+                             static_cast<uint16_t>(height), pixels};
+    game_standin(FR_WriteConvertedPictureFile, site, args, 4);
 }

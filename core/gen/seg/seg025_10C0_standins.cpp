@@ -2,69 +2,97 @@
 //
 // Stand-ins for the functions of segment 25 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg025_10C0.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-int16_t CompareColorIndicesByRed(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x10C00A71, "CompareColorIndicesByRed");
+int16_t CompareColorIndicesByRed(uint32_t site, uint32_t first, uint32_t second) {
+    const uint32_t args[] = {first, second};
+    const uint32_t answer = game_standin(FR_CompareColorIndicesByRed, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t CompareColorIndicesByGreen(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x10C00AD9, "CompareColorIndicesByGreen");
+int16_t CompareColorIndicesByGreen(uint32_t site, uint32_t first, uint32_t second) {
+    const uint32_t args[] = {first, second};
+    const uint32_t answer = game_standin(FR_CompareColorIndicesByGreen, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t CompareColorIndicesByBlue(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x10C00B45, "CompareColorIndicesByBlue");
+int16_t CompareColorIndicesByBlue(uint32_t site, uint32_t first, uint32_t second) {
+    const uint32_t args[] = {first, second};
+    const uint32_t answer = game_standin(FR_CompareColorIndicesByBlue, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t AllocDitherWeightTables(uint32_t, int16_t) {
-    disp_not_ported(0x10C0F000, "AllocDitherWeightTables");
+int16_t AllocDitherWeightTables(uint32_t site, int16_t k) {
+    const uint32_t args[] = {static_cast<uint16_t>(k)};
+    const uint32_t answer = game_standin(FR_AllocDitherWeightTables, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void BuildKdTreeNode(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x10C0F040, "BuildKdTreeNode");
+void BuildKdTreeNode(uint32_t site, int16_t lo, int16_t hi, int16_t node) {
+    const uint32_t args[] = {static_cast<uint16_t>(lo), static_cast<uint16_t>(hi),
+                             static_cast<uint16_t>(node)};
+    game_standin(FR_BuildKdTreeNode, site, args, 3);
 }
 
-int16_t BuildPaletteKdTree(uint32_t, uint32_t, int16_t) {
-    disp_not_ported(0x10C0F080, "BuildPaletteKdTree");
+int16_t BuildPaletteKdTree(uint32_t site, uint32_t palette, int16_t n) {
+    const uint32_t args[] = {palette, static_cast<uint16_t>(n)};
+    const uint32_t answer = game_standin(FR_BuildPaletteKdTree, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void DitherPictureTo16Colors(uint32_t, uint32_t, uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x10C0F0C0, "DitherPictureTo16Colors");
+void DitherPictureTo16Colors(uint32_t site, uint32_t pixels, uint32_t table, int16_t width,
+                             int16_t height, int16_t picture) {
+    const uint32_t args[] = {pixels, table, static_cast<uint16_t>(width),
+                             static_cast<uint16_t>(height), static_cast<uint16_t>(picture)};
+    game_standin(FR_DitherPictureTo16Colors, site, args, 5);
 }
 
-int16_t ErrorDiffuseDitherImage(uint32_t, int16_t, int16_t, uint32_t, int16_t, int16_t, int16_t,
-                                int16_t, int16_t) {
-    disp_not_ported(0x10C0F100, "ErrorDiffuseDitherImage");
+int16_t ErrorDiffuseDitherImage(uint32_t site, int16_t kernel, int16_t serpentine, uint32_t pixels,
+                                int16_t width, int16_t height, int16_t key, int16_t noErrors,
+                                int16_t picture) {
+    const uint32_t args[] = {static_cast<uint16_t>(kernel), static_cast<uint16_t>(serpentine),
+                             pixels, static_cast<uint16_t>(width), static_cast<uint16_t>(height),
+                             static_cast<uint16_t>(key), static_cast<uint16_t>(noErrors),
+                             static_cast<uint16_t>(picture)};
+    const uint32_t answer = game_standin(FR_ErrorDiffuseDitherImage, site, args, 8);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void ExpandPaletteToColorTriples(uint32_t, uint32_t, uint32_t, int16_t) {
-    disp_not_ported(0x10C0F140, "ExpandPaletteToColorTriples");
+void ExpandPaletteToColorTriples(uint32_t site, uint32_t dst, uint32_t src, int16_t count) {
+    const uint32_t args[] = {dst, src, static_cast<uint16_t>(count)};
+    game_standin(FR_ExpandPaletteToColorTriples, site, args, 3);
 }
 
-int16_t FindNearestPaletteColor(uint32_t, ByVal<8>, uint32_t) {
-    disp_not_ported(0x10C0F180, "FindNearestPaletteColor");
+int16_t FindNearestPaletteColor(uint32_t site, ByVal<8> colour, uint32_t palette) {
+    const uint32_t args[] = {colour.addr, palette};
+    const uint32_t answer = game_standin(FR_FindNearestPaletteColor, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void FreeColorMatchBuffers(uint32_t) {
-    disp_not_ported(0x10C0F1C0, "FreeColorMatchBuffers");
+void FreeColorMatchBuffers(uint32_t site) {
+    game_standin(FR_FreeColorMatchBuffers, site, nullptr, 0);
 }
 
-void FreeDitherWeightTables(uint32_t) {
-    disp_not_ported(0x10C0F200, "FreeDitherWeightTables");
+void FreeDitherWeightTables(uint32_t site) {
+    game_standin(FR_FreeDitherWeightTables, site, nullptr, 0);
 }
 
-int16_t InitColorMatchBuffers(uint32_t) {
-    disp_not_ported(0x10C0F240, "InitColorMatchBuffers");
+int16_t InitColorMatchBuffers(uint32_t site) {
+    const uint32_t answer = game_standin(FR_InitColorMatchBuffers, site, nullptr, 0);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void KdTreeRangeSearch(uint32_t, int16_t) {
-    disp_not_ported(0x10C0F280, "KdTreeRangeSearch");
+void KdTreeRangeSearch(uint32_t site, int16_t node) {
+    const uint32_t args[] = {static_cast<uint16_t>(node)};
+    game_standin(FR_KdTreeRangeSearch, site, args, 1);
 }
 
-void RotateErrorRows(uint32_t, uint32_t, int16_t) {
-    disp_not_ported(0x10C0F2C0, "RotateErrorRows");
+void RotateErrorRows(uint32_t site, uint32_t rows, int16_t count) {
+    const uint32_t args[] = {rows, static_cast<uint16_t>(count)};
+    game_standin(FR_RotateErrorRows, site, args, 2);
 }

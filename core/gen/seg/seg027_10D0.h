@@ -13,7 +13,7 @@
 // 10D0:0000 GR_PortOpen (watched at entry and exit, probe channel 77)
 inline constexpr FrameRecord FR_GR_PortOpen{
     0x10D00000, "GR_PortOpen", 14, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
-void GR_PortOpen(uint32_t site, uint32_t port, uint32_t rect, uint16_t palette, uint32_t spare);
+int16_t GR_PortOpen(uint32_t site, uint32_t port, uint32_t rect, uint16_t palette, uint32_t spare);
 // 10D0:0172 GR_PortClose
 inline constexpr FrameRecord FR_GR_PortClose{
     0x10D00172, "GR_PortClose", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};

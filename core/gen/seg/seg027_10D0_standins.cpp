@@ -2,57 +2,81 @@
 //
 // Stand-ins for the functions of segment 27 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg027_10D0.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void GR_PortOpen(uint32_t, uint32_t, uint32_t, uint16_t, uint32_t) {
-    disp_not_ported(0x10D00000, "GR_PortOpen");
+int16_t GR_PortOpen(uint32_t site, uint32_t port, uint32_t rect, uint16_t palette, uint32_t spare) {
+    const uint32_t args[] = {port, rect, palette, spare};
+    const uint32_t answer = game_standin(FR_GR_PortOpen, site, args, 4);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void GR_PortClose(uint32_t, uint32_t) {
-    disp_not_ported(0x10D00172, "GR_PortClose");
+void GR_PortClose(uint32_t site, uint32_t port) {
+    const uint32_t args[] = {port};
+    game_standin(FR_GR_PortClose, site, args, 1);
 }
 
-uint16_t GetPortColorTable(uint32_t, uint32_t) {
-    disp_not_ported(0x10D00262, "GetPortColorTable");
+uint16_t GetPortColorTable(uint32_t site, uint32_t port) {
+    const uint32_t args[] = {port};
+    const uint32_t answer = game_standin(FR_GetPortColorTable, site, args, 1);
+    return ax(static_cast<uint16_t>(answer));
 }
 
-void RawPortFillColor(uint32_t, uint32_t, uint32_t, int16_t) {
-    disp_not_ported(0x10D002BA, "RawPortFillColor");
+void RawPortFillColor(uint32_t site, uint32_t port, uint32_t rect, int16_t colour) {
+    const uint32_t args[] = {port, rect, static_cast<uint16_t>(colour)};
+    game_standin(FR_RawPortFillColor, site, args, 3);
 }
 
-void CopyPortBits(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x10D003FA, "CopyPortBits");
+void CopyPortBits(uint32_t site, uint32_t srcPort, uint32_t dstPort, uint32_t srcRect,
+                  uint32_t dstRect, uint32_t mode) {
+    const uint32_t args[] = {srcPort, dstPort, srcRect, dstRect, mode};
+    game_standin(FR_CopyPortBits, site, args, 5);
 }
 
-void RawPortToPort(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x10D006C0, "RawPortToPort");
+void RawPortToPort(uint32_t site, uint32_t srcPort, uint32_t dstPort, uint32_t srcRect,
+                   uint32_t dstRect, uint32_t mode) {
+    const uint32_t args[] = {srcPort, dstPort, srcRect, dstRect, mode};
+    game_standin(FR_RawPortToPort, site, args, 5);
 }
 
-void CopyPortToWindow(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x10D00854, "CopyPortToWindow");
+void CopyPortToWindow(uint32_t site, uint32_t port, uint32_t windowPort, uint32_t srcRect,
+                      uint32_t dstRect) {
+    const uint32_t args[] = {port, windowPort, srcRect, dstRect};
+    game_standin(FR_CopyPortToWindow, site, args, 4);
 }
 
-int16_t BlitDCRect(uint32_t, uint16_t, uint16_t, uint32_t, uint32_t) {
-    disp_not_ported(0x10D008F1, "BlitDCRect");
+int16_t BlitDCRect(uint32_t site, uint16_t srcDC, uint16_t dstDC, uint32_t srcPoint,
+                   uint32_t dstRect) {
+    const uint32_t args[] = {srcDC, dstDC, srcPoint, dstRect};
+    const uint32_t answer = game_standin(FR_BlitDCRect, site, args, 4);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void SetGrPort(uint32_t, uint32_t) {
-    disp_not_ported(0x10D00956, "SetGrPort");
+void SetGrPort(uint32_t site, uint32_t port) {
+    const uint32_t args[] = {port};
+    game_standin(FR_SetGrPort, site, args, 1);
 }
 
-void ForgetGrPort(uint32_t, uint32_t) {
-    disp_not_ported(0x10D009A2, "ForgetGrPort");
+void ForgetGrPort(uint32_t site, uint32_t port) {
+    const uint32_t args[] = {port};
+    game_standin(FR_ForgetGrPort, site, args, 1);
 }
 
-uint16_t CreatePortBitmap(uint32_t, uint16_t, int16_t, int16_t, int16_t, int16_t, int16_t,
-                          uint32_t) {
-    disp_not_ported(0x10D00CFA, "CreatePortBitmap");
+uint16_t CreatePortBitmap(uint32_t site, uint16_t colourTable, int16_t useDib, int16_t width,
+                          int16_t height, int16_t planes, int16_t bitsPerPixel, uint32_t bits) {
+    const uint32_t args[] = {colourTable, static_cast<uint16_t>(useDib),
+                             static_cast<uint16_t>(width), static_cast<uint16_t>(height),
+                             static_cast<uint16_t>(planes), static_cast<uint16_t>(bitsPerPixel),
+                             bits};
+    const uint32_t answer = game_standin(FR_CreatePortBitmap, site, args, 7);
+    return ax(static_cast<uint16_t>(answer));
 }
 
-void TileShapeInPort(uint32_t, uint32_t, uint32_t, uint16_t) {
-    disp_not_ported(0x10D0F000, "TileShapeInPort");
+void TileShapeInPort(uint32_t site, uint32_t port, uint32_t rect, uint16_t tile) {
+    const uint32_t args[] = {port, rect, tile};
+    game_standin(FR_TileShapeInPort, site, args, 3);
 }

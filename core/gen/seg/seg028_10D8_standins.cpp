@@ -2,48 +2,72 @@
 //
 // Stand-ins for the functions of segment 28 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg028_10D8.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void DrawScreenLine(uint32_t, int16_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x10D80000, "DrawScreenLine");
+void DrawScreenLine(uint32_t site, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {
+    const uint32_t args[] = {static_cast<uint16_t>(x1), static_cast<uint16_t>(y1),
+                             static_cast<uint16_t>(x2), static_cast<uint16_t>(y2),
+                             static_cast<uint16_t>(colour)};
+    game_standin(FR_DrawScreenLine, site, args, 5);
 }
 
-void DrawTextAtPortXY(uint32_t, uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x10D800E0, "DrawTextAtPortXY");
+void DrawTextAtPortXY(uint32_t site, uint32_t text, int16_t x, int16_t y, int16_t colour) {
+    const uint32_t args[] = {text, static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(colour)};
+    game_standin(FR_DrawTextAtPortXY, site, args, 4);
 }
 
-void DrawScreenText(uint32_t, uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x10D801B0, "DrawScreenText");
+void DrawScreenText(uint32_t site, uint32_t text, int16_t x, int16_t y, int16_t colour) {
+    const uint32_t args[] = {text, static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(colour)};
+    game_standin(FR_DrawScreenText, site, args, 4);
 }
 
-void DrawShadowedScreenText(uint32_t, uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x10D801FA, "DrawShadowedScreenText");
+void DrawShadowedScreenText(uint32_t site, uint32_t text, int16_t x, int16_t y, int16_t colour) {
+    const uint32_t args[] = {text, static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(colour)};
+    game_standin(FR_DrawShadowedScreenText, site, args, 4);
 }
 
-void DrawScreenTextWithShadow(uint32_t, uint32_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x10D802DF, "DrawScreenTextWithShadow");
+void DrawScreenTextWithShadow(uint32_t site, uint32_t text, int16_t x, int16_t y, int16_t colour,
+                              int16_t shadowColour) {
+    const uint32_t args[] = {text, static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(colour), static_cast<uint16_t>(shadowColour)};
+    game_standin(FR_DrawScreenTextWithShadow, site, args, 5);
 }
 
-void DrawCenteredShadowedScreenText(uint32_t, uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x10D8046E, "DrawCenteredShadowedScreenText");
+void DrawCenteredShadowedScreenText(uint32_t site, uint32_t text, int16_t x, int16_t y,
+                                    int16_t colour) {
+    const uint32_t args[] = {text, static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(colour)};
+    game_standin(FR_DrawCenteredShadowedScreenText, site, args, 4);
 }
 
-void DrawCenteredScreenTextWithShadow(uint32_t, uint32_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x10D80495, "DrawCenteredScreenTextWithShadow");
+void DrawCenteredScreenTextWithShadow(uint32_t site, uint32_t text, int16_t x, int16_t y,
+                                      int16_t colour, int16_t shadowColour) {
+    const uint32_t args[] = {text, static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(colour), static_cast<uint16_t>(shadowColour)};
+    game_standin(FR_DrawCenteredScreenTextWithShadow, site, args, 5);
 }
 
-void DrawCenteredScreenText(uint32_t, uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x10D80528, "DrawCenteredScreenText");
+void DrawCenteredScreenText(uint32_t site, uint32_t text, int16_t x, int16_t y, int16_t colour) {
+    const uint32_t args[] = {text, static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(colour)};
+    game_standin(FR_DrawCenteredScreenText, site, args, 4);
 }
 
-int16_t GetScreenTextWidth(uint32_t, uint32_t) {
-    disp_not_ported(0x10D805B8, "GetScreenTextWidth");
+int16_t GetScreenTextWidth(uint32_t site, uint32_t text) {
+    const uint32_t args[] = {text};
+    const uint32_t answer = game_standin(FR_GetScreenTextWidth, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void DrawTextAtPen(uint32_t, uint32_t, int16_t) {
-    disp_not_ported(0x10D8F000, "DrawTextAtPen");
+void DrawTextAtPen(uint32_t site, uint32_t text, int16_t colour) {
+    const uint32_t args[] = {text, static_cast<uint16_t>(colour)};
+    game_standin(FR_DrawTextAtPen, site, args, 2);
 }

@@ -2,33 +2,42 @@
 //
 // Stand-ins for the functions of segment 29 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg029_10E0.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void ShowHelpNote(uint32_t, uint32_t) {
-    disp_not_ported(0x10E00000, "ShowHelpNote");
+void ShowHelpNote(uint32_t site, uint32_t label) {
+    const uint32_t args[] = {label};
+    game_standin(FR_ShowHelpNote, site, args, 1);
 }
 
-void ShowTextNoteDialog(uint32_t, uint32_t, uint32_t, uint32_t, int16_t, int16_t, int16_t, int16_t,
-                        int16_t) {
-    disp_not_ported(0x10E003A2, "ShowTextNoteDialog");
+void ShowTextNoteDialog(uint32_t site, uint32_t prefix, uint32_t label, uint32_t title,
+                        int16_t font, int16_t size, int16_t background, int16_t titleColour,
+                        int16_t textColour) {
+    const uint32_t args[] = {prefix, label, title, static_cast<uint16_t>(font),
+                             static_cast<uint16_t>(size), static_cast<uint16_t>(background),
+                             static_cast<uint16_t>(titleColour), static_cast<uint16_t>(textColour)};
+    game_standin(FR_ShowTextNoteDialog, site, args, 8);
 }
 
-void ShowInstantAdvice(uint32_t, uint32_t) {
-    disp_not_ported(0x10E0077F, "ShowInstantAdvice");
+void ShowInstantAdvice(uint32_t site, uint32_t label) {
+    const uint32_t args[] = {label};
+    game_standin(FR_ShowInstantAdvice, site, args, 1);
 }
 
-void ShowErrorNote(uint32_t, uint32_t) {
-    disp_not_ported(0x10E007E8, "ShowErrorNote");
+void ShowErrorNote(uint32_t site, uint32_t label) {
+    const uint32_t args[] = {label};
+    game_standin(FR_ShowErrorNote, site, args, 1);
 }
 
-void GiveSettlerAdvice(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x10E0F000, "GiveSettlerAdvice");
+void GiveSettlerAdvice(uint32_t site, int16_t nation, int16_t unit) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
+    game_standin(FR_GiveSettlerAdvice, site, args, 2);
 }
 
-void ReplaceCommandWithControl(uint32_t) {
-    disp_not_ported(0x10E0F040, "ReplaceCommandWithControl");
+void ReplaceCommandWithControl(uint32_t site) {
+    game_standin(FR_ReplaceCommandWithControl, site, nullptr, 0);
 }

@@ -2,52 +2,65 @@
 //
 // Stand-ins for the functions of segment 30 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg030_10E8.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void RunNewGameSetup(uint32_t) {
-    disp_not_ported(0x10E80000, "RunNewGameSetup");
+void RunNewGameSetup(uint32_t site) {
+    game_standin(FR_RunNewGameSetup, site, nullptr, 0);
 }
 
-int16_t InitZanovia(uint32_t, int16_t) {
-    disp_not_ported(0x10E812B5, "InitZanovia");
+int16_t InitZanovia(uint32_t site, int16_t nation) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation)};
+    const uint32_t answer = game_standin(FR_InitZanovia, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void CheckZanoviaDestroyed(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x10E81B97, "CheckZanoviaDestroyed");
+void CheckZanoviaDestroyed(uint32_t site, int16_t nation, int16_t destroyer) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(destroyer)};
+    game_standin(FR_CheckZanoviaDestroyed, site, args, 2);
 }
 
-int16_t BalanceStartPositions(uint32_t) {
-    disp_not_ported(0x10E81D48, "BalanceStartPositions");
+int16_t BalanceStartPositions(uint32_t site) {
+    const uint32_t answer = game_standin(FR_BalanceStartPositions, site, nullptr, 0);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void ExtractGameSpriteShapes(uint32_t) {
-    disp_not_ported(0x10E8231F, "ExtractGameSpriteShapes");
+void ExtractGameSpriteShapes(uint32_t site) {
+    game_standin(FR_ExtractGameSpriteShapes, site, nullptr, 0);
 }
 
-int32_t RgbDistanceSquared(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x10E82CC1, "RgbDistanceSquared");
+int32_t RgbDistanceSquared(uint32_t site, uint32_t a, uint32_t b) {
+    const uint32_t args[] = {a, b};
+    const uint32_t answer = game_standin(FR_RgbDistanceSquared, site, args, 2);
+    return dxax(static_cast<int32_t>(answer));
 }
 
-void InitGameColorTables(uint32_t) {
-    disp_not_ported(0x10E82D46, "InitGameColorTables");
+void InitGameColorTables(uint32_t site) {
+    game_standin(FR_InitGameColorTables, site, nullptr, 0);
 }
 
-void LoadAdvisors(uint32_t) {
-    disp_not_ported(0x10E831AA, "LoadAdvisors");
+void LoadAdvisors(uint32_t site) {
+    game_standin(FR_LoadAdvisors, site, nullptr, 0);
 }
 
-void AnnounceGovernmentChange(uint32_t) {
-    disp_not_ported(0x10E832C1, "AnnounceGovernmentChange");
+void AnnounceGovernmentChange(uint32_t site) {
+    game_standin(FR_AnnounceGovernmentChange, site, nullptr, 0);
 }
 
-void ResetSpaceship(uint32_t, int16_t) {
-    disp_not_ported(0x10E83368, "ResetSpaceship");
+void ResetSpaceship(uint32_t site, int16_t nation) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation)};
+    game_standin(FR_ResetSpaceship, site, args, 1);
 }
 
-uint16_t ExtractPictureTile1x(uint32_t, int16_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x10E833B9, "ExtractPictureTile1x");
+uint16_t ExtractPictureTile1x(uint32_t site, int16_t baseX, int16_t x, int16_t y, int16_t width,
+                              int16_t height) {
+    const uint32_t args[] = {static_cast<uint16_t>(baseX), static_cast<uint16_t>(x),
+                             static_cast<uint16_t>(y), static_cast<uint16_t>(width),
+                             static_cast<uint16_t>(height)};
+    const uint32_t answer = game_standin(FR_ExtractPictureTile1x, site, args, 5);
+    return ax(static_cast<uint16_t>(answer));
 }

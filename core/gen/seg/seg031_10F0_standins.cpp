@@ -2,104 +2,149 @@
 //
 // Stand-ins for the functions of segment 31 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg031_10F0.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-int16_t PromptCityName(uint32_t, int16_t) {
-    disp_not_ported(0x10F00000, "PromptCityName");
+int16_t PromptCityName(uint32_t site, int16_t city) {
+    const uint32_t args[] = {static_cast<uint16_t>(city)};
+    const uint32_t answer = game_standin(FR_PromptCityName, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t RunTextEntryDialog(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x10F00066, "RunTextEntryDialog");
+int16_t RunTextEntryDialog(uint32_t site, int16_t promptIndex, int16_t maxLength) {
+    const uint32_t args[] = {static_cast<uint16_t>(promptIndex), static_cast<uint16_t>(maxLength)};
+    const uint32_t answer = game_standin(FR_RunTextEntryDialog, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-uint32_t NameDialogWndProc(uint32_t, uint16_t, uint16_t, uint16_t, uint32_t) {
-    disp_not_ported(0x10F00266, "NameDialogWndProc");
+uint32_t NameDialogWndProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
+                           uint32_t lparam) {
+    const uint32_t args[] = {hwnd, message, wparam, lparam};
+    const uint32_t answer = game_standin(FR_NameDialogWndProc, site, args, 4);
+    return dxax(answer);
 }
 
-int16_t ChooseFileToOpen(uint32_t, uint16_t, uint32_t) {
-    disp_not_ported(0x10F0F000, "ChooseFileToOpen");
+int16_t ChooseFileToOpen(uint32_t site, uint16_t owner, uint32_t spec) {
+    const uint32_t args[] = {owner, spec};
+    const uint32_t answer = game_standin(FR_ChooseFileToOpen, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t ChooseFileToSave(uint32_t, uint16_t, uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x10F0F040, "ChooseFileToSave");
+int16_t ChooseFileToSave(uint32_t site, uint16_t owner, uint32_t spec, uint32_t title,
+                         uint32_t defaultName) {
+    const uint32_t args[] = {owner, spec, title, defaultName};
+    const uint32_t answer = game_standin(FR_ChooseFileToSave, site, args, 4);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t CloseFileSpec(uint32_t, uint32_t) {
-    disp_not_ported(0x10F0F080, "CloseFileSpec");
+int16_t CloseFileSpec(uint32_t site, uint32_t spec) {
+    const uint32_t args[] = {spec};
+    const uint32_t answer = game_standin(FR_CloseFileSpec, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t CreateFileSpec(uint32_t, uint32_t, int16_t) {
-    disp_not_ported(0x10F0F0C0, "CreateFileSpec");
+int16_t CreateFileSpec(uint32_t site, uint32_t spec, int16_t unused) {
+    const uint32_t args[] = {spec, static_cast<uint16_t>(unused)};
+    const uint32_t answer = game_standin(FR_CreateFileSpec, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void DebugShutdownStub(uint32_t) {
-    disp_not_ported(0x10F0F100, "DebugShutdownStub");
+void DebugShutdownStub(uint32_t site) {
+    game_standin(FR_DebugShutdownStub, site, nullptr, 0);
 }
 
-int16_t DeleteFileSpecStub(uint32_t, uint32_t) {
-    disp_not_ported(0x10F0F140, "DeleteFileSpecStub");
+int16_t DeleteFileSpecStub(uint32_t site, uint32_t spec) {
+    const uint32_t args[] = {spec};
+    const uint32_t answer = game_standin(FR_DeleteFileSpecStub, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void EmptyStub_10F8_1025(uint32_t) {
-    disp_not_ported(0x10F0F180, "EmptyStub_10F8_1025");
+void EmptyStub_10F8_1025(uint32_t site) {
+    game_standin(FR_EmptyStub_10F8_1025, site, nullptr, 0);
 }
 
-int16_t GetFileSpecEOF(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x10F0F1C0, "GetFileSpecEOF");
+int16_t GetFileSpecEOF(uint32_t site, uint32_t spec, uint32_t sizeOut) {
+    const uint32_t args[] = {spec, sizeOut};
+    const uint32_t answer = game_standin(FR_GetFileSpecEOF, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t MakeFileSpec(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x10F0F200, "MakeFileSpec");
+int16_t MakeFileSpec(uint32_t site, uint32_t name, uint32_t spec) {
+    const uint32_t args[] = {name, spec};
+    const uint32_t answer = game_standin(FR_MakeFileSpec, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t OpenFileSpec(uint32_t, uint32_t, int16_t, uint32_t) {
-    disp_not_ported(0x10F0F240, "OpenFileSpec");
+int16_t OpenFileSpec(uint32_t site, uint32_t spec, int16_t flags, uint32_t handleOut) {
+    const uint32_t args[] = {spec, static_cast<uint16_t>(flags), handleOut};
+    const uint32_t answer = game_standin(FR_OpenFileSpec, site, args, 3);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t RLLDecode(uint32_t, uint32_t, int32_t, uint32_t) {
-    disp_not_ported(0x10F0F280, "RLLDecode");
+int16_t RLLDecode(uint32_t site, uint32_t buffer, int32_t codedLength, uint32_t length) {
+    const uint32_t args[] = {buffer, static_cast<uint32_t>(codedLength), length};
+    const uint32_t answer = game_standin(FR_RLLDecode, site, args, 3);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t RLLEncode(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x10F0F2C0, "RLLEncode");
+int16_t RLLEncode(uint32_t site, uint32_t buffer, uint32_t length) {
+    const uint32_t args[] = {buffer, length};
+    const uint32_t answer = game_standin(FR_RLLEncode, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t ReadFileSpec(uint32_t, uint32_t, int32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x10F0F300, "ReadFileSpec");
+int16_t ReadFileSpec(uint32_t site, uint32_t spec, int32_t count, uint32_t buffer,
+                     uint32_t totalOut) {
+    const uint32_t args[] = {spec, static_cast<uint32_t>(count), buffer, totalOut};
+    const uint32_t answer = game_standin(FR_ReadFileSpec, site, args, 4);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void SerializeBytes(uint32_t, int16_t, uint32_t, int16_t) {
-    disp_not_ported(0x10F0F340, "SerializeBytes");
+void SerializeBytes(uint32_t site, int16_t unused, uint32_t data, int16_t count) {
+    const uint32_t args[] = {static_cast<uint16_t>(unused), data, static_cast<uint16_t>(count)};
+    game_standin(FR_SerializeBytes, site, args, 3);
 }
 
-void SerializeGameData(uint32_t, int16_t) {
-    disp_not_ported(0x10F0F380, "SerializeGameData");
+void SerializeGameData(uint32_t site, int16_t unused) {
+    const uint32_t args[] = {static_cast<uint16_t>(unused)};
+    game_standin(FR_SerializeGameData, site, args, 1);
 }
 
-void SerializeStringArray(uint32_t, int16_t, uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x10F0F3C0, "SerializeStringArray");
+void SerializeStringArray(uint32_t site, int16_t unused, uint32_t data, int16_t count,
+                          int16_t length) {
+    const uint32_t args[] = {static_cast<uint16_t>(unused), data, static_cast<uint16_t>(count),
+                             static_cast<uint16_t>(length)};
+    game_standin(FR_SerializeStringArray, site, args, 4);
 }
 
-void SerializeUnitTypeTable(uint32_t, int16_t, uint32_t, int16_t) {
-    disp_not_ported(0x10F0F400, "SerializeUnitTypeTable");
+void SerializeUnitTypeTable(uint32_t site, int16_t unused, uint32_t data, int16_t count) {
+    const uint32_t args[] = {static_cast<uint16_t>(unused), data, static_cast<uint16_t>(count)};
+    game_standin(FR_SerializeUnitTypeTable, site, args, 3);
 }
 
-void SerializeWords(uint32_t, int16_t, uint32_t, int16_t) {
-    disp_not_ported(0x10F0F440, "SerializeWords");
+void SerializeWords(uint32_t site, int16_t unused, uint32_t data, int16_t count) {
+    const uint32_t args[] = {static_cast<uint16_t>(unused), data, static_cast<uint16_t>(count)};
+    game_standin(FR_SerializeWords, site, args, 3);
 }
 
-void StripNonAlphanumeric(uint32_t, uint32_t) {
-    disp_not_ported(0x10F0F480, "StripNonAlphanumeric");
+void StripNonAlphanumeric(uint32_t site, uint32_t text) {
+    const uint32_t args[] = {text};
+    game_standin(FR_StripNonAlphanumeric, site, args, 1);
 }
 
-int16_t WriteFileSpec(uint32_t, uint32_t, int32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x10F0F4C0, "WriteFileSpec");
+int16_t WriteFileSpec(uint32_t site, uint32_t spec, int32_t count, uint32_t buffer,
+                      uint32_t writtenOut) {
+    const uint32_t args[] = {spec, static_cast<uint32_t>(count), buffer, writtenOut};
+    const uint32_t answer = game_standin(FR_WriteFileSpec, site, args, 4);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t ZanSaveGame(uint32_t, uint32_t) {
-    disp_not_ported(0x10F0F500, "ZanSaveGame");
+int16_t ZanSaveGame(uint32_t site, uint32_t spec) {
+    const uint32_t args[] = {spec};
+    const uint32_t answer = game_standin(FR_ZanSaveGame, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }

@@ -2,12 +2,15 @@
 //
 // Stand-ins for the functions of segment 32 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg032_10F8.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-int16_t ZanLoadGame(uint32_t, uint32_t) {
-    disp_not_ported(0x10F80000, "ZanLoadGame");
+int16_t ZanLoadGame(uint32_t site, uint32_t spec) {
+    const uint32_t args[] = {spec};
+    const uint32_t answer = game_standin(FR_ZanLoadGame, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }

@@ -2,140 +2,188 @@
 //
 // Stand-ins for the functions of segment 33 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg033_1100.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-uint32_t PtoCstr(uint32_t, uint32_t) {
-    disp_not_ported(0x11000053, "PtoCstr");
+uint32_t PtoCstr(uint32_t site, uint32_t text) {
+    const uint32_t args[] = {text};
+    const uint32_t answer = game_standin(FR_PtoCstr, site, args, 1);
+    return dxax(answer);
 }
 
-uint32_t TickCount(uint32_t) {
-    disp_not_ported(0x110002E1, "TickCount");
+uint32_t TickCount(uint32_t site) {
+    const uint32_t answer = game_standin(FR_TickCount, site, nullptr, 0);
+    return dxax(answer);
 }
 
-int16_t HandToHand(uint32_t, uint32_t) {
-    disp_not_ported(0x1100030F, "HandToHand");
+int16_t HandToHand(uint32_t site, uint32_t handle) {
+    const uint32_t args[] = {handle};
+    const uint32_t answer = game_standin(FR_HandToHand, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void GetDItem(uint32_t, uint32_t, int16_t, uint32_t, uint32_t, uint32_t, int16_t) {
-    disp_not_ported(0x110003FF, "GetDItem");
+void GetDItem(uint32_t site, uint32_t port, int16_t id, uint32_t type, uint32_t item, uint32_t rect,
+              int16_t flag) {
+    const uint32_t args[] = {port, static_cast<uint16_t>(id), type, item, rect,
+                             static_cast<uint16_t>(flag)};
+    game_standin(FR_GetDItem, site, args, 6);
 }
 
-void SizeWindow(uint32_t, uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x110004E1, "SizeWindow");
+void SizeWindow(uint32_t site, uint32_t port, int16_t width, int16_t height, int16_t repaint) {
+    const uint32_t args[] = {port, static_cast<uint16_t>(width), static_cast<uint16_t>(height),
+                             static_cast<uint16_t>(repaint)};
+    game_standin(FR_SizeWindow, site, args, 4);
 }
 
-void GetIndString(uint32_t, uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x1100078A, "GetIndString");
+void GetIndString(uint32_t site, uint32_t destination, int16_t list, int16_t index) {
+    const uint32_t args[] = {destination, static_cast<uint16_t>(list),
+                             static_cast<uint16_t>(index)};
+    game_standin(FR_GetIndString, site, args, 3);
 }
 
-void EraseRect(uint32_t, ByVal<8>) {
-    disp_not_ported(0x11000876, "EraseRect");
+void EraseRect(uint32_t site, ByVal<8> rect) {
+    const uint32_t args[] = {rect.addr};
+    game_standin(FR_EraseRect, site, args, 1);
 }
 
-void SelectWindow(uint32_t, uint32_t) {
-    disp_not_ported(0x11000996, "SelectWindow");
+void SelectWindow(uint32_t site, uint32_t window) {
+    const uint32_t args[] = {window};
+    game_standin(FR_SelectWindow, site, args, 1);
 }
 
-void SetPort(uint32_t, uint32_t) {
-    disp_not_ported(0x110009A9, "SetPort");
+void SetPort(uint32_t site, uint32_t port) {
+    const uint32_t args[] = {port};
+    game_standin(FR_SetPort, site, args, 1);
 }
 
-void GetPort(uint32_t, uint32_t) {
-    disp_not_ported(0x110009C6, "GetPort");
+void GetPort(uint32_t site, uint32_t port) {
+    const uint32_t args[] = {port};
+    game_standin(FR_GetPort, site, args, 1);
 }
 
-void ValidRect(uint32_t, uint32_t) {
-    disp_not_ported(0x110009E7, "ValidRect");
+void ValidRect(uint32_t site, uint32_t rect) {
+    const uint32_t args[] = {rect};
+    game_standin(FR_ValidRect, site, args, 1);
 }
 
-uint8_t Button(uint32_t) {
-    disp_not_ported(0x11000A5D, "Button");
+uint8_t Button(uint32_t site) {
+    const uint32_t answer = game_standin(FR_Button, site, nullptr, 0);
+    return al(static_cast<uint8_t>(answer));
 }
 
-void BlockMove(uint32_t, uint32_t, uint32_t, int32_t) {
-    disp_not_ported(0x1100F000, "BlockMove");
+void BlockMove(uint32_t site, uint32_t source, uint32_t destination, int32_t count) {
+    const uint32_t args[] = {source, destination, static_cast<uint32_t>(count)};
+    game_standin(FR_BlockMove, site, args, 3);
 }
 
-void ClipRect(uint32_t, uint32_t) {
-    disp_not_ported(0x1100F040, "ClipRect");
+void ClipRect(uint32_t site, uint32_t rect) {
+    const uint32_t args[] = {rect};
+    game_standin(FR_ClipRect, site, args, 1);
 }
 
-uint32_t CtoPstr(uint32_t, uint32_t) {
-    disp_not_ported(0x1100F080, "CtoPstr");
+uint32_t CtoPstr(uint32_t site, uint32_t text) {
+    const uint32_t args[] = {text};
+    const uint32_t answer = game_standin(FR_CtoPstr, site, args, 1);
+    return dxax(answer);
 }
 
-void DisposPtr(uint32_t, uint32_t) {
-    disp_not_ported(0x1100F0C0, "DisposPtr");
+void DisposPtr(uint32_t site, uint32_t pointer) {
+    const uint32_t args[] = {pointer};
+    game_standin(FR_DisposPtr, site, args, 1);
 }
 
-void DrawString(uint32_t, uint32_t) {
-    disp_not_ported(0x1100F100, "DrawString");
+void DrawString(uint32_t site, uint32_t text) {
+    const uint32_t args[] = {text};
+    game_standin(FR_DrawString, site, args, 1);
 }
 
-int16_t GetCStringWidth(uint32_t, uint32_t) {
-    disp_not_ported(0x1100F140, "GetCStringWidth");
+int16_t GetCStringWidth(uint32_t site, uint32_t text) {
+    const uint32_t args[] = {text};
+    const uint32_t answer = game_standin(FR_GetCStringWidth, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-uint32_t GetHandleSize(uint32_t, uint16_t) {
-    disp_not_ported(0x1100F180, "GetHandleSize");
+uint32_t GetHandleSize(uint32_t site, uint16_t handle) {
+    const uint32_t args[] = {handle};
+    const uint32_t answer = game_standin(FR_GetHandleSize, site, args, 1);
+    return dxax(answer);
 }
 
-int16_t GetIText(uint32_t, uint16_t, uint32_t) {
-    disp_not_ported(0x1100F1C0, "GetIText");
+int16_t GetIText(uint32_t site, uint16_t window, uint32_t buffer) {
+    const uint32_t args[] = {window, buffer};
+    const uint32_t answer = game_standin(FR_GetIText, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-uint32_t NewPtr(uint32_t, uint32_t) {
-    disp_not_ported(0x1100F200, "NewPtr");
+uint32_t NewPtr(uint32_t site, uint32_t size) {
+    const uint32_t args[] = {size};
+    const uint32_t answer = game_standin(FR_NewPtr, site, args, 1);
+    return dxax(answer);
 }
 
-void QdFrameRect(uint32_t, uint32_t) {
-    disp_not_ported(0x1100F240, "QdFrameRect");
+void QdFrameRect(uint32_t site, uint32_t rect) {
+    const uint32_t args[] = {rect};
+    game_standin(FR_QdFrameRect, site, args, 1);
 }
 
-int16_t Random(uint32_t) {
-    disp_not_ported(0x1100F280, "Random");
+int16_t Random(uint32_t site) {
+    const uint32_t answer = game_standin(FR_Random, site, nullptr, 0);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void ResetMouseButtonState(uint32_t) {
-    disp_not_ported(0x1100F2C0, "ResetMouseButtonState");
+void ResetMouseButtonState(uint32_t site) {
+    game_standin(FR_ResetMouseButtonState, site, nullptr, 0);
 }
 
-uint8_t SectRect(uint32_t, uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x1100F300, "SectRect");
+uint8_t SectRect(uint32_t site, uint32_t a, uint32_t b, uint32_t destination) {
+    const uint32_t args[] = {a, b, destination};
+    const uint32_t answer = game_standin(FR_SectRect, site, args, 3);
+    return al(static_cast<uint8_t>(answer));
 }
 
-void SelIText(uint32_t, uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x1100F340, "SelIText");
+void SelIText(uint32_t site, uint32_t port, int16_t id, int16_t start, int16_t end) {
+    const uint32_t args[] = {port, static_cast<uint16_t>(id), static_cast<uint16_t>(start),
+                             static_cast<uint16_t>(end)};
+    game_standin(FR_SelIText, site, args, 4);
 }
 
-void SetIText(uint32_t, uint16_t, uint32_t) {
-    disp_not_ported(0x1100F380, "SetIText");
+void SetIText(uint32_t site, uint16_t window, uint32_t text) {
+    const uint32_t args[] = {window, text};
+    game_standin(FR_SetIText, site, args, 2);
 }
 
-void SetItem(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x1100F3C0, "SetItem");
+void SetItem(uint32_t site, uint32_t a, uint32_t b) {
+    const uint32_t args[] = {a, b};
+    game_standin(FR_SetItem, site, args, 2);
 }
 
-int16_t StringWidth(uint32_t, uint32_t) {
-    disp_not_ported(0x1100F400, "StringWidth");
+int16_t StringWidth(uint32_t site, uint32_t text) {
+    const uint32_t args[] = {text};
+    const uint32_t answer = game_standin(FR_StringWidth, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-uint16_t SwapBytes16(uint32_t, uint16_t) {
-    disp_not_ported(0x1100F440, "SwapBytes16");
+uint16_t SwapBytes16(uint32_t site, uint16_t word) {
+    const uint32_t args[] = {word};
+    const uint32_t answer = game_standin(FR_SwapBytes16, site, args, 1);
+    return ax(static_cast<uint16_t>(answer));
 }
 
-void TextFont(uint32_t, int16_t) {
-    disp_not_ported(0x1100F480, "TextFont");
+void TextFont(uint32_t site, int16_t font) {
+    const uint32_t args[] = {static_cast<uint16_t>(font)};
+    game_standin(FR_TextFont, site, args, 1);
 }
 
-void TextSize(uint32_t, int16_t) {
-    disp_not_ported(0x1100F4C0, "TextSize");
+void TextSize(uint32_t site, int16_t size) {
+    const uint32_t args[] = {static_cast<uint16_t>(size)};
+    game_standin(FR_TextSize, site, args, 1);
 }
 
-void UppercaseStringInPlace(uint32_t, uint32_t) {
-    disp_not_ported(0x1100F500, "UppercaseStringInPlace");
+void UppercaseStringInPlace(uint32_t site, uint32_t text) {
+    const uint32_t args[] = {text};
+    game_standin(FR_UppercaseStringInPlace, site, args, 1);
 }

@@ -2,40 +2,53 @@
 //
 // Stand-ins for the functions of segment 34 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg034_1108.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void PollMouseClick(uint32_t) {
-    disp_not_ported(0x11080000, "PollMouseClick");
+void PollMouseClick(uint32_t site) {
+    game_standin(FR_PollMouseClick, site, nullptr, 0);
 }
 
-int16_t TransitionStub_1108_01A9(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x110801A9, "TransitionStub_1108_01A9");
+int16_t TransitionStub_1108_01A9(uint32_t site, int16_t first, int16_t second) {
+    const uint32_t args[] = {static_cast<uint16_t>(first), static_cast<uint16_t>(second)};
+    const uint32_t answer = game_standin(FR_TransitionStub_1108_01A9, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t BeginWorldCreation(uint32_t) {
-    disp_not_ported(0x110801BC, "BeginWorldCreation");
+int16_t BeginWorldCreation(uint32_t site) {
+    const uint32_t answer = game_standin(FR_BeginWorldCreation, site, nullptr, 0);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t CustomizeWorldDialog(uint32_t, uint32_t) {
-    disp_not_ported(0x11080243, "CustomizeWorldDialog");
+int16_t CustomizeWorldDialog(uint32_t site, uint32_t params) {
+    const uint32_t args[] = {params};
+    const uint32_t answer = game_standin(FR_CustomizeWorldDialog, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-uint32_t CustomizeWorldWndProc(uint32_t, uint16_t, uint16_t, uint16_t, uint32_t) {
-    disp_not_ported(0x11080705, "CustomizeWorldWndProc");
+uint32_t CustomizeWorldWndProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
+                               uint32_t lparam) {
+    const uint32_t args[] = {hwnd, message, wparam, lparam};
+    const uint32_t answer = game_standin(FR_CustomizeWorldWndProc, site, args, 4);
+    return dxax(answer);
 }
 
-int16_t CheckMapGrowLimit(uint32_t, uint32_t, int16_t) {
-    disp_not_ported(0x1108F000, "CheckMapGrowLimit");
+int16_t CheckMapGrowLimit(uint32_t site, uint32_t rect, int16_t unused) {
+    const uint32_t args[] = {rect, static_cast<uint16_t>(unused)};
+    const uint32_t answer = game_standin(FR_CheckMapGrowLimit, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void ResizeMapWindow(uint32_t, uint32_t, int16_t) {
-    disp_not_ported(0x1108F040, "ResizeMapWindow");
+void ResizeMapWindow(uint32_t site, uint32_t port, int16_t unused) {
+    const uint32_t args[] = {port, static_cast<uint16_t>(unused)};
+    game_standin(FR_ResizeMapWindow, site, args, 2);
 }
 
-void UpdateMapViewMetrics(uint32_t, uint16_t) {
-    disp_not_ported(0x1108F080, "UpdateMapViewMetrics");
+void UpdateMapViewMetrics(uint32_t site, uint16_t data) {
+    const uint32_t args[] = {data};
+    game_standin(FR_UpdateMapViewMetrics, site, args, 1);
 }

@@ -2,156 +2,229 @@
 //
 // Stand-ins for the functions of segment 35 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg035_1110.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void FlushTileCache(uint32_t) {
-    disp_not_ported(0x11100127, "FlushTileCache");
+void FlushTileCache(uint32_t site) {
+    game_standin(FR_FlushTileCache, site, nullptr, 0);
 }
 
-uint16_t TileCacheInsert(uint32_t, int32_t, int16_t, uint16_t) {
-    disp_not_ported(0x111001A3, "TileCacheInsert");
+uint16_t TileCacheInsert(uint32_t site, int32_t key, int16_t terrain, uint16_t tile) {
+    const uint32_t args[] = {static_cast<uint32_t>(key), static_cast<uint16_t>(terrain), tile};
+    const uint32_t answer = game_standin(FR_TileCacheInsert, site, args, 3);
+    return ax(static_cast<uint16_t>(answer));
 }
 
-uint16_t TileCacheLookup(uint32_t, int32_t, int16_t) {
-    disp_not_ported(0x1110030C, "TileCacheLookup");
+uint16_t TileCacheLookup(uint32_t site, int32_t key, int16_t terrain) {
+    const uint32_t args[] = {static_cast<uint32_t>(key), static_cast<uint16_t>(terrain)};
+    const uint32_t answer = game_standin(FR_TileCacheLookup, site, args, 2);
+    return ax(static_cast<uint16_t>(answer));
 }
 
-void CenterMapViewOn(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x111003AE, "CenterMapViewOn");
+void CenterMapViewOn(uint32_t site, int16_t nation, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(x),
+                             static_cast<uint16_t>(y)};
+    game_standin(FR_CenterMapViewOn, site, args, 3);
 }
 
-void SetMapViewAndRedraw(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x111003E9, "SetMapViewAndRedraw");
+void SetMapViewAndRedraw(uint32_t site, int16_t nation, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(x),
+                             static_cast<uint16_t>(y)};
+    game_standin(FR_SetMapViewAndRedraw, site, args, 3);
 }
 
-int16_t RestoreBlockXY(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11100448, "RestoreBlockXY");
+int16_t RestoreBlockXY(uint32_t site, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_RestoreBlockXY, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t DrawMapTile(uint32_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x111004D0, "DrawMapTile");
+int16_t DrawMapTile(uint32_t site, int16_t x, int16_t y, int16_t px, int16_t py) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(px), static_cast<uint16_t>(py)};
+    const uint32_t answer = game_standin(FR_DrawMapTile, site, args, 4);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t DrawUnit(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11100DBA, "DrawUnit");
+int16_t DrawUnit(uint32_t site, int16_t nation, int16_t unit) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
+    const uint32_t answer = game_standin(FR_DrawUnit, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t DrawUnitAt(uint32_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11100FF6, "DrawUnitAt");
+int16_t DrawUnitAt(uint32_t site, int16_t nation, int16_t unit, int16_t lx, int16_t ly) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit),
+                             static_cast<uint16_t>(lx), static_cast<uint16_t>(ly)};
+    const uint32_t answer = game_standin(FR_DrawUnitAt, site, args, 4);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void RedrawMapSquare(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11101461, "RedrawMapSquare");
+void RedrawMapSquare(uint32_t site, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    game_standin(FR_RedrawMapSquare, site, args, 2);
 }
 
-int16_t IsOnMap(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x1110168F, "IsOnMap");
+int16_t IsOnMap(uint32_t site, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_IsOnMap, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t GetTerrainType(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x111016C0, "GetTerrainType");
+int16_t GetTerrainType(uint32_t site, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_GetTerrainType, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t GetTileOwner(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x111016EE, "GetTileOwner");
+int16_t GetTileOwner(uint32_t site, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_GetTileOwner, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void SetTileOwner(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x1110171F, "SetTileOwner");
+void SetTileOwner(uint32_t site, int16_t nation, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(x),
+                             static_cast<uint16_t>(y)};
+    game_standin(FR_SetTileOwner, site, args, 3);
 }
 
-void AddUnitToTile(uint32_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11101767, "AddUnitToTile");
+void AddUnitToTile(uint32_t site, int16_t nation, int16_t unit, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit),
+                             static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    game_standin(FR_AddUnitToTile, site, args, 4);
 }
 
-void RemoveUnitFromTile(uint32_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x111017BC, "RemoveUnitFromTile");
+void RemoveUnitFromTile(uint32_t site, int16_t nation, int16_t unit, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit),
+                             static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    game_standin(FR_RemoveUnitFromTile, site, args, 4);
 }
 
-int16_t FindUnitAtTile(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x1110180E, "FindUnitAtTile");
+int16_t FindUnitAtTile(uint32_t site, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_FindUnitAtTile, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t GetTileUnitZan(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x111018CE, "GetTileUnitZan");
+int16_t GetTileUnitZan(uint32_t site, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_GetTileUnitZan, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void MarkTileOccupied(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11101906, "MarkTileOccupied");
+void MarkTileOccupied(uint32_t site, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    game_standin(FR_MarkTileOccupied, site, args, 2);
 }
 
-int16_t GetTileImprovements(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x1110199B, "GetTileImprovements");
+int16_t GetTileImprovements(uint32_t site, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_GetTileImprovements, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void SyncKnownTileImprovements(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11101A2F, "SyncKnownTileImprovements");
+void SyncKnownTileImprovements(uint32_t site, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    game_standin(FR_SyncKnownTileImprovements, site, args, 2);
 }
 
-void SetTileImprovementBits(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11101A8F, "SetTileImprovementBits");
+void SetTileImprovementBits(uint32_t site, int16_t bits, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(bits), static_cast<uint16_t>(x),
+                             static_cast<uint16_t>(y)};
+    game_standin(FR_SetTileImprovementBits, site, args, 3);
 }
 
-void ClearTileImprovementBits(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11101B36, "ClearTileImprovementBits");
+void ClearTileImprovementBits(uint32_t site, int16_t bits, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(bits), static_cast<uint16_t>(x),
+                             static_cast<uint16_t>(y)};
+    game_standin(FR_ClearTileImprovementBits, site, args, 3);
 }
 
-int16_t Sign(uint32_t, int16_t) {
-    disp_not_ported(0x11101C4B, "Sign");
+int16_t Sign(uint32_t site, int16_t v) {
+    const uint32_t args[] = {static_cast<uint16_t>(v)};
+    const uint32_t answer = game_standin(FR_Sign, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t HasSpecialResource(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11101C72, "HasSpecialResource");
+int16_t HasSpecialResource(uint32_t site, int16_t terrain, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(terrain), static_cast<uint16_t>(x),
+                             static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_HasSpecialResource, site, args, 3);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t HasHut(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11101CD9, "HasHut");
+int16_t HasHut(uint32_t site, int16_t terrain, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(terrain), static_cast<uint16_t>(x),
+                             static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_HasHut, site, args, 3);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t GetBodyId(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11101D99, "GetBodyId");
+int16_t GetBodyId(uint32_t site, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_GetBodyId, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t GetBodySize(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11101DBD, "GetBodySize");
+int16_t GetBodySize(uint32_t site, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_GetBodySize, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t CityAt(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x1110F000, "CityAt");
+int16_t CityAt(uint32_t site, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_CityAt, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void DrawUnitStack(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x1110F040, "DrawUnitStack");
+void DrawUnitStack(uint32_t site, int16_t nation, int16_t unit) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
+    game_standin(FR_DrawUnitStack, site, args, 2);
 }
 
-int16_t GetKnownTileImprovements(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x1110F080, "GetKnownTileImprovements");
+int16_t GetKnownTileImprovements(uint32_t site, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_GetKnownTileImprovements, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void GetVisibleTileRange(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x1110F0C0, "GetVisibleTileRange");
+void GetVisibleTileRange(uint32_t site, uint32_t port, uint32_t x0, uint32_t y0, uint32_t x1,
+                         uint32_t y1) {
+    const uint32_t args[] = {port, x0, y0, x1, y1};
+    game_standin(FR_GetVisibleTileRange, site, args, 5);
 }
 
-uint8_t IsRectOnMapScreen(uint32_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x1110F100, "IsRectOnMapScreen");
+uint8_t IsRectOnMapScreen(uint32_t site, int16_t x, int16_t y, int16_t width, int16_t height) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(width), static_cast<uint16_t>(height)};
+    const uint32_t answer = game_standin(FR_IsRectOnMapScreen, site, args, 4);
+    return al(static_cast<uint8_t>(answer));
 }
 
-int16_t RenderTileFromKey(uint32_t, uint16_t, int32_t, int16_t, int16_t) {
-    disp_not_ported(0x1110F140, "RenderTileFromKey");
+int16_t RenderTileFromKey(uint32_t site, uint16_t tile, int32_t key, int16_t x, int16_t y) {
+    const uint32_t args[] = {tile, static_cast<uint32_t>(key), static_cast<uint16_t>(x),
+                             static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_RenderTileFromKey, site, args, 4);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void ScrollMapHorizontal(uint32_t, int16_t) {
-    disp_not_ported(0x1110F180, "ScrollMapHorizontal");
+void ScrollMapHorizontal(uint32_t site, int16_t code) {
+    const uint32_t args[] = {static_cast<uint16_t>(code)};
+    game_standin(FR_ScrollMapHorizontal, site, args, 1);
 }
 
-void ScrollMapVertical(uint32_t, int16_t) {
-    disp_not_ported(0x1110F1C0, "ScrollMapVertical");
+void ScrollMapVertical(uint32_t site, int16_t code) {
+    const uint32_t args[] = {static_cast<uint16_t>(code)};
+    game_standin(FR_ScrollMapVertical, site, args, 1);
 }
 
-int16_t TileHasRoad(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x1110F200, "TileHasRoad");
+int16_t TileHasRoad(uint32_t site, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_TileHasRoad, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }

@@ -2,12 +2,15 @@
 //
 // Stand-ins for the functions of segment 36 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg036_1118.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-uint32_t ComputeTileAppearanceKey(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x111804B4, "ComputeTileAppearanceKey");
+uint32_t ComputeTileAppearanceKey(uint32_t site, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_ComputeTileAppearanceKey, site, args, 2);
+    return dxax(answer);
 }

@@ -2,36 +2,55 @@
 //
 // Stand-ins for the functions of segment 38 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg038_1128.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-int16_t GetGotoStepDirection(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11280000, "GetGotoStepDirection");
+int16_t GetGotoStepDirection(uint32_t site, int16_t nation, int16_t unit) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
+    const uint32_t answer = game_standin(FR_GetGotoStepDirection, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t WrapMapX(uint32_t, int16_t) {
-    disp_not_ported(0x1128177E, "WrapMapX");
+int16_t WrapMapX(uint32_t site, int16_t x) {
+    const uint32_t args[] = {static_cast<uint16_t>(x)};
+    const uint32_t answer = game_standin(FR_WrapMapX, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t FindAccessibleZone(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x1128F000, "FindAccessibleZone");
+int16_t FindAccessibleZone(uint32_t site, int16_t x, int16_t y, int16_t sea) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(sea)};
+    const uint32_t answer = game_standin(FR_FindAccessibleZone, site, args, 3);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t FindPathDirection(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x1128F040, "FindPathDirection");
+int16_t FindPathDirection(uint32_t site, int16_t nation, int16_t unit, int16_t limit) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit),
+                             static_cast<uint16_t>(limit)};
+    const uint32_t answer = game_standin(FR_FindPathDirection, site, args, 3);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t PlanZoneWaypoint(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x1128F080, "PlanZoneWaypoint");
+int16_t PlanZoneWaypoint(uint32_t site, int16_t nation, int16_t unit) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
+    const uint32_t answer = game_standin(FR_PlanZoneWaypoint, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t ProbePathCost(uint32_t, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x1128F0C0, "ProbePathCost");
+int16_t ProbePathCost(uint32_t site, int16_t fromX, int16_t fromY, int16_t toX, int16_t toY,
+                      int16_t sea, int16_t limit) {
+    const uint32_t args[] = {static_cast<uint16_t>(fromX), static_cast<uint16_t>(fromY),
+                             static_cast<uint16_t>(toX), static_cast<uint16_t>(toY),
+                             static_cast<uint16_t>(sea), static_cast<uint16_t>(limit)};
+    const uint32_t answer = game_standin(FR_ProbePathCost, site, args, 6);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void UpdateOrdersMenu(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x1128F100, "UpdateOrdersMenu");
+void UpdateOrdersMenu(uint32_t site, int16_t nation, int16_t unit) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
+    game_standin(FR_UpdateOrdersMenu, site, args, 2);
 }

@@ -2,12 +2,15 @@
 //
 // Stand-ins for the functions of segment 39 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg039_1130.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-int16_t LoadGameFromFileDialog(uint32_t, uint16_t) {
-    disp_not_ported(0x1130000E, "LoadGameFromFileDialog");
+int16_t LoadGameFromFileDialog(uint32_t site, uint16_t owner) {
+    const uint32_t args[] = {owner};
+    const uint32_t answer = game_standin(FR_LoadGameFromFileDialog, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }

@@ -2,12 +2,14 @@
 //
 // Stand-ins for the functions of segment 40 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg040_1138.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void ShowNewspaper(uint32_t, int16_t) {
-    disp_not_ported(0x11380000, "ShowNewspaper");
+void ShowNewspaper(uint32_t site, int16_t city) {
+    const uint32_t args[] = {static_cast<uint16_t>(city)};
+    game_standin(FR_ShowNewspaper, site, args, 1);
 }

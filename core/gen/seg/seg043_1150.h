@@ -12,8 +12,8 @@
 
 // 1150:00C9 PlaySoundEffect (watched at entry, probe channel 116)
 inline constexpr FrameRecord FR_PlaySoundEffect{
-    0x115000C9, "PlaySoundEffect", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
-void PlaySoundEffect(uint32_t site, int16_t id);
+    0x115000C9, "PlaySoundEffect", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+void PlaySoundEffect(uint32_t site, int16_t id, int16_t unread);
 // 1150:F000 DebugTraceFunction (entry not known: placeholder)
 inline constexpr FrameRecord FR_DebugTraceFunction{
     0x1150F000, "DebugTraceFunction", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};

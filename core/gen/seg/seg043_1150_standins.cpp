@@ -2,24 +2,29 @@
 //
 // Stand-ins for the functions of segment 43 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg043_1150.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void PlaySoundEffect(uint32_t, int16_t) {
-    disp_not_ported(0x115000C9, "PlaySoundEffect");
+void PlaySoundEffect(uint32_t site, int16_t id, int16_t unread) {
+    const uint32_t args[] = {static_cast<uint16_t>(id), static_cast<uint16_t>(unread)};
+    game_standin(FR_PlaySoundEffect, site, args, 2);
 }
 
-void DebugTraceFunction(uint32_t, uint32_t) {
-    disp_not_ported(0x1150F000, "DebugTraceFunction");
+void DebugTraceFunction(uint32_t site, uint32_t name) {
+    const uint32_t args[] = {name};
+    game_standin(FR_DebugTraceFunction, site, args, 1);
 }
 
-void GetSoundEffectFileName(uint32_t, uint32_t, int16_t) {
-    disp_not_ported(0x1150F040, "GetSoundEffectFileName");
+void GetSoundEffectFileName(uint32_t site, uint32_t buffer, int16_t key) {
+    const uint32_t args[] = {buffer, static_cast<uint16_t>(key)};
+    game_standin(FR_GetSoundEffectFileName, site, args, 2);
 }
 
-void PlayWaveFileAsync(uint32_t, uint32_t) {
-    disp_not_ported(0x1150F080, "PlayWaveFileAsync");
+void PlayWaveFileAsync(uint32_t site, uint32_t name) {
+    const uint32_t args[] = {name};
+    game_standin(FR_PlayWaveFileAsync, site, args, 1);
 }

@@ -2,36 +2,46 @@
 //
 // Stand-ins for the functions of segment 44 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg044_1158.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void RunPalaceImprovement(uint32_t, int16_t) {
-    disp_not_ported(0x11580000, "RunPalaceImprovement");
+void RunPalaceImprovement(uint32_t site, int16_t unused) {
+    const uint32_t args[] = {static_cast<uint16_t>(unused)};
+    game_standin(FR_RunPalaceImprovement, site, args, 1);
 }
 
-void OpenPalaceView(uint32_t, int16_t) {
-    disp_not_ported(0x115808E7, "OpenPalaceView");
+void OpenPalaceView(uint32_t site, int16_t mode) {
+    const uint32_t args[] = {static_cast<uint16_t>(mode)};
+    game_standin(FR_OpenPalaceView, site, args, 1);
 }
 
-void ClosePalaceView(uint32_t) {
-    disp_not_ported(0x1158123B, "ClosePalaceView");
+void ClosePalaceView(uint32_t site) {
+    game_standin(FR_ClosePalaceView, site, nullptr, 0);
 }
 
-void ComputePalaceSlotPieces(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11581277, "ComputePalaceSlotPieces");
+void ComputePalaceSlotPieces(uint32_t site, int16_t section, int16_t mode) {
+    const uint32_t args[] = {static_cast<uint16_t>(section), static_cast<uint16_t>(mode)};
+    game_standin(FR_ComputePalaceSlotPieces, site, args, 2);
 }
 
-void DrawPalaceSectionPiece(uint32_t, int16_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x1158140C, "DrawPalaceSectionPiece");
+void DrawPalaceSectionPiece(uint32_t site, int16_t level, int16_t section, int16_t x, int16_t baseY,
+                            int16_t side) {
+    const uint32_t args[] = {static_cast<uint16_t>(level), static_cast<uint16_t>(section),
+                             static_cast<uint16_t>(x), static_cast<uint16_t>(baseY),
+                             static_cast<uint16_t>(side)};
+    game_standin(FR_DrawPalaceSectionPiece, site, args, 5);
 }
 
-void LoadPalaceSectionSprites(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x115814B7, "LoadPalaceSectionSprites");
+void LoadPalaceSectionSprites(uint32_t site, int16_t mask, int16_t mode) {
+    const uint32_t args[] = {static_cast<uint16_t>(mask), static_cast<uint16_t>(mode)};
+    game_standin(FR_LoadPalaceSectionSprites, site, args, 2);
 }
 
-void FreePalaceSectionSprites(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x115817AD, "FreePalaceSectionSprites");
+void FreePalaceSectionSprites(uint32_t site, int16_t mask, int16_t mode) {
+    const uint32_t args[] = {static_cast<uint16_t>(mask), static_cast<uint16_t>(mode)};
+    game_standin(FR_FreePalaceSectionSprites, site, args, 2);
 }

@@ -2,60 +2,80 @@
 //
 // Stand-ins for the functions of segment 45 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg045_1160.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void HoldDiplomaticAudience(uint32_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11600000, "HoldDiplomaticAudience");
+void HoldDiplomaticAudience(uint32_t site, int16_t nation, int16_t x, int16_t y, int16_t mode) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(x),
+                             static_cast<uint16_t>(y), static_cast<uint16_t>(mode)};
+    game_standin(FR_HoldDiplomaticAudience, site, args, 4);
 }
 
-void EndLeaderAudience(uint32_t) {
-    disp_not_ported(0x1160207A, "EndLeaderAudience");
+void EndLeaderAudience(uint32_t site) {
+    game_standin(FR_EndLeaderAudience, site, nullptr, 0);
 }
 
-int16_t RequestLeaderAudience(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x116020C0, "RequestLeaderAudience");
+int16_t RequestLeaderAudience(uint32_t site, int16_t nation, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(x),
+                             static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_RequestLeaderAudience, site, args, 3);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void BuildEmissaryGreeting(uint32_t, int16_t) {
-    disp_not_ported(0x1160233C, "BuildEmissaryGreeting");
+void BuildEmissaryGreeting(uint32_t site, int16_t nation) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation)};
+    game_standin(FR_BuildEmissaryGreeting, site, args, 1);
 }
 
-void ShowTreatySpeech(uint32_t, int16_t) {
-    disp_not_ported(0x1160257A, "ShowTreatySpeech");
+void ShowTreatySpeech(uint32_t site, int16_t nation) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation)};
+    game_standin(FR_ShowTreatySpeech, site, args, 1);
 }
 
-void SignPeaceTreaty(uint32_t, int16_t) {
-    disp_not_ported(0x116025FA, "SignPeaceTreaty");
+void SignPeaceTreaty(uint32_t site, int16_t nation) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation)};
+    game_standin(FR_SignPeaceTreaty, site, args, 1);
 }
 
-void AnimateLeaderPortrait(uint32_t) {
-    disp_not_ported(0x116026EF, "AnimateLeaderPortrait");
+void AnimateLeaderPortrait(uint32_t site) {
+    game_standin(FR_AnimateLeaderPortrait, site, nullptr, 0);
 }
 
-void LoadLeaderScreen(uint32_t, int16_t) {
-    disp_not_ported(0x11602A38, "LoadLeaderScreen");
+void LoadLeaderScreen(uint32_t site, int16_t nation) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation)};
+    game_standin(FR_LoadLeaderScreen, site, args, 1);
 }
 
-void CloseLeaderScreen(uint32_t) {
-    disp_not_ported(0x11602E03, "CloseLeaderScreen");
+void CloseLeaderScreen(uint32_t site) {
+    game_standin(FR_CloseLeaderScreen, site, nullptr, 0);
 }
 
-void DrawLeaderAnimationFrame(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11602EE0, "DrawLeaderAnimationFrame");
+void DrawLeaderAnimationFrame(uint32_t site, int16_t upperFace, int16_t lowerFace,
+                              int16_t attendant) {
+    const uint32_t args[] = {static_cast<uint16_t>(upperFace), static_cast<uint16_t>(lowerFace),
+                             static_cast<uint16_t>(attendant)};
+    game_standin(FR_DrawLeaderAnimationFrame, site, args, 3);
 }
 
-void ShowLeaderMessage(uint32_t, uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x1160328E, "ShowLeaderMessage");
+void ShowLeaderMessage(uint32_t site, uint32_t text, int16_t x, int16_t y) {
+    const uint32_t args[] = {text, static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    game_standin(FR_ShowLeaderMessage, site, args, 3);
 }
 
-uint16_t ExtractScaledTile(uint32_t, uint32_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x116033FC, "ExtractScaledTile");
+uint16_t ExtractScaledTile(uint32_t site, uint32_t port, int16_t x, int16_t y, int16_t width,
+                           int16_t height) {
+    const uint32_t args[] = {port, static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(width), static_cast<uint16_t>(height)};
+    const uint32_t answer = game_standin(FR_ExtractScaledTile, site, args, 5);
+    return ax(static_cast<uint16_t>(answer));
 }
 
-int16_t GetCourtStyle(uint32_t, int16_t) {
-    disp_not_ported(0x11603487, "GetCourtStyle");
+int16_t GetCourtStyle(uint32_t site, int16_t nation) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation)};
+    const uint32_t answer = game_standin(FR_GetCourtStyle, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }

@@ -2,52 +2,75 @@
 //
 // Stand-ins for the functions of segment 46 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg046_1168.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void ProcessZanGovernmentAndDiplomacy(uint32_t, int16_t) {
-    disp_not_ported(0x11680000, "ProcessZanGovernmentAndDiplomacy");
+void ProcessZanGovernmentAndDiplomacy(uint32_t site, int16_t nation) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation)};
+    game_standin(FR_ProcessZanGovernmentAndDiplomacy, site, args, 1);
 }
 
-void SetGovernment(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x116806C1, "SetGovernment");
+void SetGovernment(uint32_t site, int16_t nation, int16_t government) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(government)};
+    game_standin(FR_SetGovernment, site, args, 2);
 }
 
-void HandleZanContact(uint32_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11680A07, "HandleZanContact");
+void HandleZanContact(uint32_t site, int16_t nation, int16_t other, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(other),
+                             static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    game_standin(FR_HandleZanContact, site, args, 4);
 }
 
-void SetMutualDiplomacyFlag(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11680DDA, "SetMutualDiplomacyFlag");
+void SetMutualDiplomacyFlag(uint32_t site, int16_t a, int16_t b, int16_t flag) {
+    const uint32_t args[] = {static_cast<uint16_t>(a), static_cast<uint16_t>(b),
+                             static_cast<uint16_t>(flag)};
+    game_standin(FR_SetMutualDiplomacyFlag, site, args, 3);
 }
 
-void ClearMutualDiplomacyFlag(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11680E8E, "ClearMutualDiplomacyFlag");
+void ClearMutualDiplomacyFlag(uint32_t site, int16_t a, int16_t b, int16_t flag) {
+    const uint32_t args[] = {static_cast<uint16_t>(a), static_cast<uint16_t>(b),
+                             static_cast<uint16_t>(flag)};
+    game_standin(FR_ClearMutualDiplomacyFlag, site, args, 3);
 }
 
-int16_t AiWantsWarWith(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11680F47, "AiWantsWarWith");
+int16_t AiWantsWarWith(uint32_t site, int16_t a, int16_t b) {
+    const uint32_t args[] = {static_cast<uint16_t>(a), static_cast<uint16_t>(b)};
+    const uint32_t answer = game_standin(FR_AiWantsWarWith, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t ExchangeAdvances(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11681220, "ExchangeAdvances");
+int16_t ExchangeAdvances(uint32_t site, int16_t a, int16_t b) {
+    const uint32_t args[] = {static_cast<uint16_t>(a), static_cast<uint16_t>(b)};
+    const uint32_t answer = game_standin(FR_ExchangeAdvances, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t GetDistanceToCapital(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x116812C1, "GetDistanceToCapital");
+int16_t GetDistanceToCapital(uint32_t site, int16_t nation, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(x),
+                             static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_GetDistanceToCapital, site, args, 3);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t GetZanContinentAttack(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11681366, "GetZanContinentAttack");
+int16_t GetZanContinentAttack(uint32_t site, int16_t nation, int16_t body, int16_t unused) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(body),
+                             static_cast<uint16_t>(unused)};
+    const uint32_t answer = game_standin(FR_GetZanContinentAttack, site, args, 3);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t GetZanContinentDefense(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x1168138D, "GetZanContinentDefense");
+int16_t GetZanContinentDefense(uint32_t site, int16_t nation, int16_t body) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(body)};
+    const uint32_t answer = game_standin(FR_GetZanContinentDefense, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t GetZanNuclearUnitCount(uint32_t, int16_t) {
-    disp_not_ported(0x116813B4, "GetZanNuclearUnitCount");
+int16_t GetZanNuclearUnitCount(uint32_t site, int16_t nation) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation)};
+    const uint32_t answer = game_standin(FR_GetZanNuclearUnitCount, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }

@@ -2,52 +2,74 @@
 //
 // Stand-ins for the functions of segment 47 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg047_1170.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void ProcessZanCitiesAndAiRates(uint32_t, int16_t) {
-    disp_not_ported(0x11700000, "ProcessZanCitiesAndAiRates");
+void ProcessZanCitiesAndAiRates(uint32_t site, int16_t nation) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation)};
+    game_standin(FR_ProcessZanCitiesAndAiRates, site, args, 1);
 }
 
-void DestroyCity(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11700241, "DestroyCity");
+void DestroyCity(uint32_t site, int16_t city, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(city), static_cast<uint16_t>(x),
+                             static_cast<uint16_t>(y)};
+    game_standin(FR_DestroyCity, site, args, 3);
 }
 
-int16_t ShowCityScreen(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x117005AF, "ShowCityScreen");
+int16_t ShowCityScreen(uint32_t site, int16_t unused, int16_t city) {
+    const uint32_t args[] = {static_cast<uint16_t>(unused), static_cast<uint16_t>(city)};
+    const uint32_t answer = game_standin(FR_ShowCityScreen, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t ChooseCityProduction(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x117005CA, "ChooseCityProduction");
+int16_t ChooseCityProduction(uint32_t site, int16_t nation, int16_t city) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(city)};
+    const uint32_t answer = game_standin(FR_ChooseCityProduction, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t RunModalDialogLoop(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x11701F84, "RunModalDialogLoop");
+int16_t RunModalDialogLoop(uint32_t site, uint32_t port, uint32_t result) {
+    const uint32_t args[] = {port, result};
+    const uint32_t answer = game_standin(FR_RunModalDialogLoop, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-uint32_t ModalDialogSubclassProc(uint32_t, uint16_t, uint16_t, uint16_t, uint32_t) {
-    disp_not_ported(0x1170204F, "ModalDialogSubclassProc");
+uint32_t ModalDialogSubclassProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
+                                 uint32_t lparam) {
+    const uint32_t args[] = {hwnd, message, wparam, lparam};
+    const uint32_t answer = game_standin(FR_ModalDialogSubclassProc, site, args, 4);
+    return dxax(answer);
 }
 
-void AppendTurnsToComplete(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11702106, "AppendTurnsToComplete");
+void AppendTurnsToComplete(uint32_t site, int16_t city, int16_t cost) {
+    const uint32_t args[] = {static_cast<uint16_t>(city), static_cast<uint16_t>(cost)};
+    game_standin(FR_AppendTurnsToComplete, site, args, 2);
 }
 
-int16_t CompleteResearch(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x117021B3, "CompleteResearch");
+int16_t CompleteResearch(uint32_t site, int16_t nation, int16_t source) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(source)};
+    const uint32_t answer = game_standin(FR_CompleteResearch, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void GiveAdvance(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11702AAA, "GiveAdvance");
+void GiveAdvance(uint32_t site, int16_t nation, int16_t advance, int16_t source) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(advance),
+                             static_cast<uint16_t>(source)};
+    game_standin(FR_GiveAdvance, site, args, 3);
 }
 
-int16_t PlayerKnowsAdvance(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11703181, "PlayerKnowsAdvance");
+int16_t PlayerKnowsAdvance(uint32_t site, int16_t nation, int16_t advance) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(advance)};
+    const uint32_t answer = game_standin(FR_PlayerKnowsAdvance, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t GetAIAdvanceWeight(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x117031EC, "GetAIAdvanceWeight");
+int16_t GetAIAdvanceWeight(uint32_t site, int16_t nation, int16_t advance) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(advance)};
+    const uint32_t answer = game_standin(FR_GetAIAdvanceWeight, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }

@@ -2,64 +2,76 @@
 //
 // Stand-ins for the functions of segment 49 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg049_1180.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void RunReplayMenu(uint32_t) {
-    disp_not_ported(0x11800000, "RunReplayMenu");
+void RunReplayMenu(uint32_t site) {
+    game_standin(FR_RunReplayMenu, site, nullptr, 0);
 }
 
-void ChooseReplayModeAndOpenWindow(uint32_t) {
-    disp_not_ported(0x1180017A, "ChooseReplayModeAndOpenWindow");
+void ChooseReplayModeAndOpenWindow(uint32_t site) {
+    game_standin(FR_ChooseReplayModeAndOpenWindow, site, nullptr, 0);
 }
 
-void PlayReplay(uint32_t) {
-    disp_not_ported(0x118002D3, "PlayReplay");
+void PlayReplay(uint32_t site) {
+    game_standin(FR_PlayReplay, site, nullptr, 0);
 }
 
-void ShowReplayLine(uint32_t) {
-    disp_not_ported(0x11800E78, "ShowReplayLine");
+void ShowReplayLine(uint32_t site) {
+    game_standin(FR_ShowReplayLine, site, nullptr, 0);
 }
 
-void ShowConquerorEnding(uint32_t) {
-    disp_not_ported(0x1180152F, "ShowConquerorEnding");
+void ShowConquerorEnding(uint32_t site) {
+    game_standin(FR_ShowConquerorEnding, site, nullptr, 0);
 }
 
-void ShowConqueredZanLeader(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x118017E9, "ShowConqueredZanLeader");
+void ShowConqueredZanLeader(uint32_t site, int16_t nation, int16_t year) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(year)};
+    game_standin(FR_ShowConqueredZanLeader, site, args, 2);
 }
 
-void AddReplayCity(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x1180F000, "AddReplayCity");
+void AddReplayCity(uint32_t site, int16_t owner, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(owner), static_cast<uint16_t>(x),
+                             static_cast<uint16_t>(y)};
+    game_standin(FR_AddReplayCity, site, args, 3);
 }
 
-void CloseReplayWindow(uint32_t) {
-    disp_not_ported(0x1180F040, "CloseReplayWindow");
+void CloseReplayWindow(uint32_t site) {
+    game_standin(FR_CloseReplayWindow, site, nullptr, 0);
 }
 
-int16_t FindNearestReplayCity(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x1180F080, "FindNearestReplayCity");
+int16_t FindNearestReplayCity(uint32_t site, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_FindNearestReplayCity, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void RedrawReplayTerritory(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x1180F0C0, "RedrawReplayTerritory");
+void RedrawReplayTerritory(uint32_t site, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    game_standin(FR_RedrawReplayTerritory, site, args, 2);
 }
 
-void ReloadZanNamesForSlot(uint32_t, int16_t) {
-    disp_not_ported(0x1180F100, "ReloadZanNamesForSlot");
+void ReloadZanNamesForSlot(uint32_t site, int16_t slot) {
+    const uint32_t args[] = {static_cast<uint16_t>(slot)};
+    game_standin(FR_ReloadZanNamesForSlot, site, args, 1);
 }
 
-void SetReplayCityOwnerAt(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x1180F140, "SetReplayCityOwnerAt");
+void SetReplayCityOwnerAt(uint32_t site, int16_t owner, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(owner), static_cast<uint16_t>(x),
+                             static_cast<uint16_t>(y)};
+    game_standin(FR_SetReplayCityOwnerAt, site, args, 3);
 }
 
-int16_t TurnToYear(uint32_t, int16_t) {
-    disp_not_ported(0x1180F180, "TurnToYear");
+int16_t TurnToYear(uint32_t site, int16_t turn) {
+    const uint32_t args[] = {static_cast<uint16_t>(turn)};
+    const uint32_t answer = game_standin(FR_TurnToYear, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void WriteReplayMapText(uint32_t) {
-    disp_not_ported(0x1180F1C0, "WriteReplayMapText");
+void WriteReplayMapText(uint32_t site) {
+    game_standin(FR_WriteReplayMapText, site, nullptr, 0);
 }

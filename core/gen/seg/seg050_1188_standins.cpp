@@ -2,36 +2,41 @@
 //
 // Stand-ins for the functions of segment 50 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg050_1188.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void OpenBlankReportScreen(uint32_t, int16_t) {
-    disp_not_ported(0x11880000, "OpenBlankReportScreen");
+void OpenBlankReportScreen(uint32_t site, int16_t colour) {
+    const uint32_t args[] = {static_cast<uint16_t>(colour)};
+    game_standin(FR_OpenBlankReportScreen, site, args, 1);
 }
 
-void ShowWorldMap(uint32_t, int16_t) {
-    disp_not_ported(0x1188013F, "ShowWorldMap");
+void ShowWorldMap(uint32_t site, int16_t mode) {
+    const uint32_t args[] = {static_cast<uint16_t>(mode)};
+    game_standin(FR_ShowWorldMap, site, args, 1);
 }
 
-void ShowPowerGraph(uint32_t) {
-    disp_not_ported(0x118807AD, "ShowPowerGraph");
+void ShowPowerGraph(uint32_t site) {
+    game_standin(FR_ShowPowerGraph, site, nullptr, 0);
 }
 
-void ShowWondersOfTheWorld(uint32_t) {
-    disp_not_ported(0x11880B3E, "ShowWondersOfTheWorld");
+void ShowWondersOfTheWorld(uint32_t site) {
+    game_standin(FR_ShowWondersOfTheWorld, site, nullptr, 0);
 }
 
-void ShowHistorianReport(uint32_t) {
-    disp_not_ported(0x11880DB8, "ShowHistorianReport");
+void ShowHistorianReport(uint32_t site) {
+    game_standin(FR_ShowHistorianReport, site, nullptr, 0);
 }
 
-void ShowDemographicsReport(uint32_t, int16_t) {
-    disp_not_ported(0x1188123A, "ShowDemographicsReport");
+void ShowDemographicsReport(uint32_t site, int16_t nation) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation)};
+    game_standin(FR_ShowDemographicsReport, site, args, 1);
 }
 
-void DrawDemographicsRank(uint32_t, uint32_t, int16_t, uint32_t) {
-    disp_not_ported(0x1188F000, "DrawDemographicsRank");
+void DrawDemographicsRank(uint32_t site, uint32_t values, int16_t y, uint32_t unit) {
+    const uint32_t args[] = {values, static_cast<uint16_t>(y), unit};
+    game_standin(FR_DrawDemographicsRank, site, args, 3);
 }

@@ -2,104 +2,148 @@
 //
 // Stand-ins for the functions of segment 51 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg051_1190.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void ReleaseResource(uint32_t, uint16_t) {
-    disp_not_ported(0x119009ED, "ReleaseResource");
+void ReleaseResource(uint32_t site, uint16_t handle) {
+    const uint32_t args[] = {handle};
+    game_standin(FR_ReleaseResource, site, args, 1);
 }
 
-uint16_t GetResource(uint32_t, uint32_t, int16_t) {
-    disp_not_ported(0x11900AEA, "GetResource");
+uint16_t GetResource(uint32_t site, uint32_t type, int16_t id) {
+    const uint32_t args[] = {type, static_cast<uint16_t>(id)};
+    const uint32_t answer = game_standin(FR_GetResource, site, args, 2);
+    return ax(static_cast<uint16_t>(answer));
 }
 
-uint16_t AddRFileFromImage(uint32_t, uint16_t) {
-    disp_not_ported(0x1190F000, "AddRFileFromImage");
+uint16_t AddRFileFromImage(uint32_t site, uint16_t handle) {
+    const uint32_t args[] = {handle};
+    const uint32_t answer = game_standin(FR_AddRFileFromImage, site, args, 1);
+    return ax(static_cast<uint16_t>(answer));
 }
 
-uint16_t AddRFileFromStream(uint32_t, uint32_t) {
-    disp_not_ported(0x1190F040, "AddRFileFromStream");
+uint16_t AddRFileFromStream(uint32_t site, uint32_t stream) {
+    const uint32_t args[] = {stream};
+    const uint32_t answer = game_standin(FR_AddRFileFromStream, site, args, 1);
+    return ax(static_cast<uint16_t>(answer));
 }
 
-uint16_t AddType(uint32_t, uint32_t) {
-    disp_not_ported(0x1190F080, "AddType");
+uint16_t AddType(uint32_t site, uint32_t code) {
+    const uint32_t args[] = {code};
+    const uint32_t answer = game_standin(FR_AddType, site, args, 1);
+    return ax(static_cast<uint16_t>(answer));
 }
 
-void ClearResEntryData(uint32_t, uint16_t) {
-    disp_not_ported(0x1190F0C0, "ClearResEntryData");
+void ClearResEntryData(uint32_t site, uint16_t entry) {
+    const uint32_t args[] = {entry};
+    game_standin(FR_ClearResEntryData, site, args, 1);
 }
 
-void DisposeResourceMgr(uint32_t) {
-    disp_not_ported(0x1190F100, "DisposeResourceMgr");
+void DisposeResourceMgr(uint32_t site) {
+    game_standin(FR_DisposeResourceMgr, site, nullptr, 0);
 }
 
-uint8_t EqualResName(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x1190F140, "EqualResName");
+uint8_t EqualResName(uint32_t site, uint32_t a, uint32_t b) {
+    const uint32_t args[] = {a, b};
+    const uint32_t answer = game_standin(FR_EqualResName, site, args, 2);
+    return al(static_cast<uint8_t>(answer));
 }
 
-uint16_t FindResEntryByDataHandle(uint32_t, uint16_t) {
-    disp_not_ported(0x1190F180, "FindResEntryByDataHandle");
+uint16_t FindResEntryByDataHandle(uint32_t site, uint16_t handle) {
+    const uint32_t args[] = {handle};
+    const uint32_t answer = game_standin(FR_FindResEntryByDataHandle, site, args, 1);
+    return ax(static_cast<uint16_t>(answer));
 }
 
-uint16_t FindResType(uint32_t, uint32_t) {
-    disp_not_ported(0x1190F1C0, "FindResType");
+uint16_t FindResType(uint32_t site, uint32_t type) {
+    const uint32_t args[] = {type};
+    const uint32_t answer = game_standin(FR_FindResType, site, args, 1);
+    return ax(static_cast<uint16_t>(answer));
 }
 
-uint16_t GetNamedResource(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x1190F200, "GetNamedResource");
+uint16_t GetNamedResource(uint32_t site, uint32_t type, uint32_t name) {
+    const uint32_t args[] = {type, name};
+    const uint32_t answer = game_standin(FR_GetNamedResource, site, args, 2);
+    return ax(static_cast<uint16_t>(answer));
 }
 
-uint16_t GetRFileByIndex(uint32_t, int16_t) {
-    disp_not_ported(0x1190F240, "GetRFileByIndex");
+uint16_t GetRFileByIndex(uint32_t site, int16_t index) {
+    const uint32_t args[] = {static_cast<uint16_t>(index)};
+    const uint32_t answer = game_standin(FR_GetRFileByIndex, site, args, 1);
+    return ax(static_cast<uint16_t>(answer));
 }
 
-uint16_t NewResource(uint32_t, uint32_t) {
-    disp_not_ported(0x1190F280, "NewResource");
+uint16_t NewResource(uint32_t site, uint32_t type) {
+    const uint32_t args[] = {type};
+    const uint32_t answer = game_standin(FR_NewResource, site, args, 1);
+    return ax(static_cast<uint16_t>(answer));
 }
 
-int16_t OpenResFile(uint32_t, uint32_t) {
-    disp_not_ported(0x1190F2C0, "OpenResFile");
+int16_t OpenResFile(uint32_t site, uint32_t name) {
+    const uint32_t args[] = {name};
+    const uint32_t answer = game_standin(FR_OpenResFile, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t OpenResFileStdio(uint32_t, uint32_t) {
-    disp_not_ported(0x1190F300, "OpenResFileStdio");
+int16_t OpenResFileStdio(uint32_t site, uint32_t name) {
+    const uint32_t args[] = {name};
+    const uint32_t answer = game_standin(FR_OpenResFileStdio, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-uint32_t ReadBELongFromImage(uint32_t, uint32_t) {
-    disp_not_ported(0x1190F340, "ReadBELongFromImage");
+uint32_t ReadBELongFromImage(uint32_t site, uint32_t cursor) {
+    const uint32_t args[] = {cursor};
+    const uint32_t answer = game_standin(FR_ReadBELongFromImage, site, args, 1);
+    return dxax(answer);
 }
 
-uint32_t ReadBELongFromStream(uint32_t, uint32_t) {
-    disp_not_ported(0x1190F380, "ReadBELongFromStream");
+uint32_t ReadBELongFromStream(uint32_t site, uint32_t stream) {
+    const uint32_t args[] = {stream};
+    const uint32_t answer = game_standin(FR_ReadBELongFromStream, site, args, 1);
+    return dxax(answer);
 }
 
-int16_t ReadBEShortFromImage(uint32_t, uint32_t) {
-    disp_not_ported(0x1190F3C0, "ReadBEShortFromImage");
+int16_t ReadBEShortFromImage(uint32_t site, uint32_t cursor) {
+    const uint32_t args[] = {cursor};
+    const uint32_t answer = game_standin(FR_ReadBEShortFromImage, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t ReadBEShortFromStream(uint32_t, uint32_t) {
-    disp_not_ported(0x1190F400, "ReadBEShortFromStream");
+int16_t ReadBEShortFromStream(uint32_t site, uint32_t stream) {
+    const uint32_t args[] = {stream};
+    const uint32_t answer = game_standin(FR_ReadBEShortFromStream, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-uint16_t ReadBEWordFromImage(uint32_t, uint32_t) {
-    disp_not_ported(0x1190F440, "ReadBEWordFromImage");
+uint16_t ReadBEWordFromImage(uint32_t site, uint32_t cursor) {
+    const uint32_t args[] = {cursor};
+    const uint32_t answer = game_standin(FR_ReadBEWordFromImage, site, args, 1);
+    return ax(static_cast<uint16_t>(answer));
 }
 
-uint16_t ReadBEWordFromStream(uint32_t, uint32_t) {
-    disp_not_ported(0x1190F480, "ReadBEWordFromStream");
+uint16_t ReadBEWordFromStream(uint32_t site, uint32_t stream) {
+    const uint32_t args[] = {stream};
+    const uint32_t answer = game_standin(FR_ReadBEWordFromStream, site, args, 1);
+    return ax(static_cast<uint16_t>(answer));
 }
 
-uint8_t ResTypeCodesEqual(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x1190F4C0, "ResTypeCodesEqual");
+uint8_t ResTypeCodesEqual(uint32_t site, uint32_t a, uint32_t b) {
+    const uint32_t args[] = {a, b};
+    const uint32_t answer = game_standin(FR_ResTypeCodesEqual, site, args, 2);
+    return al(static_cast<uint8_t>(answer));
 }
 
-uint16_t RestoMem(uint32_t, uint16_t) {
-    disp_not_ported(0x1190F500, "RestoMem");
+uint16_t RestoMem(uint32_t site, uint16_t entry) {
+    const uint32_t args[] = {entry};
+    const uint32_t answer = game_standin(FR_RestoMem, site, args, 1);
+    return ax(static_cast<uint16_t>(answer));
 }
 
-void ZapRes(uint32_t, uint16_t) {
-    disp_not_ported(0x1190F540, "ZapRes");
+void ZapRes(uint32_t site, uint16_t entry) {
+    const uint32_t args[] = {entry};
+    game_standin(FR_ZapRes, site, args, 1);
 }

@@ -2,20 +2,27 @@
 //
 // Stand-ins for the functions of segment 53 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg053_11A0.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-int16_t StartCivilWar(uint32_t, int16_t) {
-    disp_not_ported(0x11A00000, "StartCivilWar");
+int16_t StartCivilWar(uint32_t site, int16_t old) {
+    const uint32_t args[] = {static_cast<uint16_t>(old)};
+    const uint32_t answer = game_standin(FR_StartCivilWar, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void TransferCityToZan(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11A00E3A, "TransferCityToZan");
+void TransferCityToZan(uint32_t site, int16_t city, int16_t oldOwner, int16_t newOwner) {
+    const uint32_t args[] = {static_cast<uint16_t>(city), static_cast<uint16_t>(oldOwner),
+                             static_cast<uint16_t>(newOwner)};
+    game_standin(FR_TransferCityToZan, site, args, 3);
 }
 
-int16_t FindMostCentralCity(uint32_t, int16_t) {
-    disp_not_ported(0x11A00EAD, "FindMostCentralCity");
+int16_t FindMostCentralCity(uint32_t site, int16_t nation) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation)};
+    const uint32_t answer = game_standin(FR_FindMostCentralCity, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }

@@ -2,80 +2,119 @@
 //
 // Stand-ins for the functions of segment 54 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg054_11A8.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void SetTileScale(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11A8002C, "SetTileScale");
+void SetTileScale(uint32_t site, int16_t num, int16_t den) {
+    const uint32_t args[] = {static_cast<uint16_t>(num), static_cast<uint16_t>(den)};
+    game_standin(FR_SetTileScale, site, args, 2);
 }
 
-void TileDispose(uint32_t, uint16_t) {
-    disp_not_ported(0x11A800D1, "TileDispose");
+void TileDispose(uint32_t site, uint16_t tile) {
+    const uint32_t args[] = {tile};
+    game_standin(FR_TileDispose, site, args, 1);
 }
 
-void GetTileOpaqueBounds(uint32_t, uint16_t, uint32_t, int16_t) {
-    disp_not_ported(0x11A800FE, "GetTileOpaqueBounds");
+void GetTileOpaqueBounds(uint32_t site, uint16_t tile, uint32_t rect, int16_t transparent) {
+    const uint32_t args[] = {tile, rect, static_cast<uint16_t>(transparent)};
+    game_standin(FR_GetTileOpaqueBounds, site, args, 3);
 }
 
-void ReplaceTileColor(uint32_t, uint16_t, int16_t, int16_t) {
-    disp_not_ported(0x11A8022F, "ReplaceTileColor");
+void ReplaceTileColor(uint32_t site, uint16_t tile, int16_t from, int16_t to) {
+    const uint32_t args[] = {tile, static_cast<uint16_t>(from), static_cast<uint16_t>(to)};
+    game_standin(FR_ReplaceTileColor, site, args, 3);
 }
 
-uint16_t TileExtract(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x11A805C7, "TileExtract");
+uint16_t TileExtract(uint32_t site, uint32_t port, uint32_t rect) {
+    const uint32_t args[] = {port, rect};
+    const uint32_t answer = game_standin(FR_TileExtract, site, args, 2);
+    return ax(static_cast<uint16_t>(answer));
 }
 
-void DrawTile(uint32_t, uint16_t, uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11A80CB1, "DrawTile");
+void DrawTile(uint32_t site, uint16_t tile, uint32_t port, int16_t x, int16_t y,
+              int16_t transparent) {
+    const uint32_t args[] = {tile, port, static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(transparent)};
+    game_standin(FR_DrawTile, site, args, 5);
 }
 
-uint16_t CreateMaskBitmapFromPixels(uint32_t, int16_t, int16_t, uint32_t, int16_t) {
-    disp_not_ported(0x11A80D6E, "CreateMaskBitmapFromPixels");
+uint16_t CreateMaskBitmapFromPixels(uint32_t site, int16_t width, int16_t height, uint32_t pixels,
+                                    int16_t transparent) {
+    const uint32_t args[] = {static_cast<uint16_t>(width), static_cast<uint16_t>(height), pixels,
+                             static_cast<uint16_t>(transparent)};
+    const uint32_t answer = game_standin(FR_CreateMaskBitmapFromPixels, site, args, 4);
+    return ax(static_cast<uint16_t>(answer));
 }
 
-void DrawTileToPortPixels(uint32_t, uint16_t, uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11A815CE, "DrawTileToPortPixels");
+void DrawTileToPortPixels(uint32_t site, uint16_t tile, uint32_t port, int16_t x, int16_t y,
+                          int16_t transparent) {
+    const uint32_t args[] = {tile, port, static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(transparent)};
+    game_standin(FR_DrawTileToPortPixels, site, args, 5);
 }
 
-void CompositeTileToBuffer(uint32_t, uint32_t, uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11A8F000, "CompositeTileToBuffer");
+void CompositeTileToBuffer(uint32_t site, uint32_t tile, uint32_t buffer, int16_t transparent,
+                           int16_t scaled, int16_t padRows) {
+    const uint32_t args[] = {tile, buffer, static_cast<uint16_t>(transparent),
+                             static_cast<uint16_t>(scaled), static_cast<uint16_t>(padRows)};
+    game_standin(FR_CompositeTileToBuffer, site, args, 5);
 }
 
-void CopyTile(uint32_t, uint16_t, uint16_t) {
-    disp_not_ported(0x11A8F040, "CopyTile");
+void CopyTile(uint32_t site, uint16_t src, uint16_t dst) {
+    const uint32_t args[] = {src, dst};
+    game_standin(FR_CopyTile, site, args, 2);
 }
 
-uint16_t CreateTileMaskBitmap(uint32_t, uint16_t, int16_t) {
-    disp_not_ported(0x11A8F080, "CreateTileMaskBitmap");
+uint16_t CreateTileMaskBitmap(uint32_t site, uint16_t tile, int16_t transparent) {
+    const uint32_t args[] = {tile, static_cast<uint16_t>(transparent)};
+    const uint32_t answer = game_standin(FR_CreateTileMaskBitmap, site, args, 2);
+    return ax(static_cast<uint16_t>(answer));
 }
 
-void DrawTileImpl(uint32_t, uint16_t, uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11A8F0C0, "DrawTileImpl");
+void DrawTileImpl(uint32_t site, uint16_t tile, uint32_t port, int16_t x, int16_t y,
+                  int16_t transparent) {
+    const uint32_t args[] = {tile, port, static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(transparent)};
+    game_standin(FR_DrawTileImpl, site, args, 5);
 }
 
-void DrawTileOpaque(uint32_t, uint16_t, uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11A8F100, "DrawTileOpaque");
+void DrawTileOpaque(uint32_t site, uint16_t tile, uint32_t port, int16_t x, int16_t y) {
+    const uint32_t args[] = {tile, port, static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    game_standin(FR_DrawTileOpaque, site, args, 4);
 }
 
-void FillTileRect(uint32_t, uint16_t, int16_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11A8F140, "FillTileRect");
+void FillTileRect(uint32_t site, uint16_t tile, int16_t left, int16_t top, int16_t right,
+                  int16_t bottom, int16_t colour) {
+    const uint32_t args[] = {tile, static_cast<uint16_t>(left), static_cast<uint16_t>(top),
+                             static_cast<uint16_t>(right), static_cast<uint16_t>(bottom),
+                             static_cast<uint16_t>(colour)};
+    game_standin(FR_FillTileRect, site, args, 6);
 }
 
-void GetTileScale(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x11A8F180, "GetTileScale");
+void GetTileScale(uint32_t site, uint32_t num, uint32_t den) {
+    const uint32_t args[] = {num, den};
+    game_standin(FR_GetTileScale, site, args, 2);
 }
 
-void OverlayTile(uint32_t, uint16_t, uint16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11A8F1C0, "OverlayTile");
+void OverlayTile(uint32_t site, uint16_t src, uint16_t dst, int16_t x, int16_t y,
+                 int16_t transparent) {
+    const uint32_t args[] = {src, dst, static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(transparent)};
+    game_standin(FR_OverlayTile, site, args, 5);
 }
 
-void PortTileBlt(uint32_t, uint16_t, uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11A8F200, "PortTileBlt");
+void PortTileBlt(uint32_t site, uint16_t bitmap, uint32_t port, int16_t x, int16_t y) {
+    const uint32_t args[] = {bitmap, port, static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    game_standin(FR_PortTileBlt, site, args, 4);
 }
 
-uint16_t TileNew(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11A8F240, "TileNew");
+uint16_t TileNew(uint32_t site, int16_t width, int16_t height, int16_t unused) {
+    const uint32_t args[] = {static_cast<uint16_t>(width), static_cast<uint16_t>(height),
+                             static_cast<uint16_t>(unused)};
+    const uint32_t answer = game_standin(FR_TileNew, site, args, 3);
+    return ax(static_cast<uint16_t>(answer));
 }

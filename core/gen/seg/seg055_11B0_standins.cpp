@@ -2,48 +2,63 @@
 //
 // Stand-ins for the functions of segment 55 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg055_11B0.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void ShowCityView(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11B00000, "ShowCityView");
+void ShowCityView(uint32_t site, int16_t city, int16_t mode) {
+    const uint32_t args[] = {static_cast<uint16_t>(city), static_cast<uint16_t>(mode)};
+    game_standin(FR_ShowCityView, site, args, 2);
 }
 
-void DrawCityViewRoadTile(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11B0115C, "DrawCityViewRoadTile");
+void DrawCityViewRoadTile(uint32_t site, int16_t x, int16_t y, int16_t piece) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(piece)};
+    game_standin(FR_DrawCityViewRoadTile, site, args, 3);
 }
 
-void DrawCityViewHouse(uint32_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11B011BF, "DrawCityViewHouse");
+void DrawCityViewHouse(uint32_t site, int16_t x, int16_t y, int16_t kind, int16_t level) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(kind), static_cast<uint16_t>(level)};
+    game_standin(FR_DrawCityViewHouse, site, args, 4);
 }
 
-void DrawCityViewBuilding(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11B01227, "DrawCityViewBuilding");
+void DrawCityViewBuilding(uint32_t site, int16_t x, int16_t y, int16_t index) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(index)};
+    game_standin(FR_DrawCityViewBuilding, site, args, 3);
 }
 
-void DrawCityViewCitizens(uint32_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11B01316, "DrawCityViewCitizens");
+void DrawCityViewCitizens(uint32_t site, int16_t city, int16_t x, int16_t y, int16_t width) {
+    const uint32_t args[] = {static_cast<uint16_t>(city), static_cast<uint16_t>(x),
+                             static_cast<uint16_t>(y), static_cast<uint16_t>(width)};
+    game_standin(FR_DrawCityViewCitizens, site, args, 4);
 }
 
-void LoadCityViewSprites(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11B01653, "LoadCityViewSprites");
+void LoadCityViewSprites(uint32_t site, int16_t mode, int16_t owner, int16_t city) {
+    const uint32_t args[] = {static_cast<uint16_t>(mode), static_cast<uint16_t>(owner),
+                             static_cast<uint16_t>(city)};
+    game_standin(FR_LoadCityViewSprites, site, args, 3);
 }
 
-void FreeCityViewSprites(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11B01A5F, "FreeCityViewSprites");
+void FreeCityViewSprites(uint32_t site, int16_t mode, int16_t owner, int16_t city) {
+    const uint32_t args[] = {static_cast<uint16_t>(mode), static_cast<uint16_t>(owner),
+                             static_cast<uint16_t>(city)};
+    game_standin(FR_FreeCityViewSprites, site, args, 3);
 }
 
-void PlayCityCaptureAnimation(uint32_t, int16_t) {
-    disp_not_ported(0x11B01B63, "PlayCityCaptureAnimation");
+void PlayCityCaptureAnimation(uint32_t site, int16_t nation) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation)};
+    game_standin(FR_PlayCityCaptureAnimation, site, args, 1);
 }
 
-void PlayCivilDisorderAnimation(uint32_t) {
-    disp_not_ported(0x11B01FAC, "PlayCivilDisorderAnimation");
+void PlayCivilDisorderAnimation(uint32_t site) {
+    game_standin(FR_PlayCivilDisorderAnimation, site, nullptr, 0);
 }
 
-void PlayCelebrationAnimation(uint32_t) {
-    disp_not_ported(0x11B0237C, "PlayCelebrationAnimation");
+void PlayCelebrationAnimation(uint32_t site) {
+    game_standin(FR_PlayCelebrationAnimation, site, nullptr, 0);
 }

@@ -2,28 +2,36 @@
 //
 // Stand-ins for the functions of segment 56 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg056_11B8.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void DiplomatEntersCity(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11B80000, "DiplomatEntersCity");
+void DiplomatEntersCity(uint32_t site, int16_t city, int16_t nation, int16_t unit) {
+    const uint32_t args[] = {static_cast<uint16_t>(city), static_cast<uint16_t>(nation),
+                             static_cast<uint16_t>(unit)};
+    game_standin(FR_DiplomatEntersCity, site, args, 3);
 }
 
-void DiplomatBribeUnit(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11B807C2, "DiplomatBribeUnit");
+void DiplomatBribeUnit(uint32_t site, int16_t targetNation, int16_t target, int16_t nation) {
+    const uint32_t args[] = {static_cast<uint16_t>(targetNation), static_cast<uint16_t>(target),
+                             static_cast<uint16_t>(nation)};
+    game_standin(FR_DiplomatBribeUnit, site, args, 3);
 }
 
-void AnimateNuclearExplosion(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11B80C3D, "AnimateNuclearExplosion");
+void AnimateNuclearExplosion(uint32_t site, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    game_standin(FR_AnimateNuclearExplosion, site, args, 2);
 }
 
-void TransferCityByRevolt(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11B80F26, "TransferCityByRevolt");
+void TransferCityByRevolt(uint32_t site, int16_t city, int16_t newOwner) {
+    const uint32_t args[] = {static_cast<uint16_t>(city), static_cast<uint16_t>(newOwner)};
+    game_standin(FR_TransferCityByRevolt, site, args, 2);
 }
 
-void ShowCityFoundedAnimation(uint32_t, int16_t) {
-    disp_not_ported(0x11B814E5, "ShowCityFoundedAnimation");
+void ShowCityFoundedAnimation(uint32_t site, int16_t city) {
+    const uint32_t args[] = {static_cast<uint16_t>(city)};
+    game_standin(FR_ShowCityFoundedAnimation, site, args, 1);
 }

@@ -2,172 +2,248 @@
 //
 // Stand-ins for the functions of segment 57 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg057_11C0.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void RestoreCityStoredUnits(uint32_t, int16_t) {
-    disp_not_ported(0x11C00000, "RestoreCityStoredUnits");
+void RestoreCityStoredUnits(uint32_t site, int16_t city) {
+    const uint32_t args[] = {static_cast<uint16_t>(city)};
+    game_standin(FR_RestoreCityStoredUnits, site, args, 1);
 }
 
-void StoreCityFortifiedUnits(uint32_t, int16_t) {
-    disp_not_ported(0x11C00159, "StoreCityFortifiedUnits");
+void StoreCityFortifiedUnits(uint32_t site, int16_t city) {
+    const uint32_t args[] = {static_cast<uint16_t>(city)};
+    game_standin(FR_StoreCityFortifiedUnits, site, args, 1);
 }
 
-void UpdateUnitSightAndContacts(uint32_t, int16_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11C00395, "UpdateUnitSightAndContacts");
+void UpdateUnitSightAndContacts(uint32_t site, int16_t x, int16_t y, int16_t nation, int16_t unit,
+                                int16_t redraw) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(nation), static_cast<uint16_t>(unit),
+                             static_cast<uint16_t>(redraw)};
+    game_standin(FR_UpdateUnitSightAndContacts, site, args, 5);
 }
 
-void BlinkActiveUnitUntilInput(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11C00EC2, "BlinkActiveUnitUntilInput");
+void BlinkActiveUnitUntilInput(uint32_t site, int16_t nation, int16_t slot) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(slot)};
+    game_standin(FR_BlinkActiveUnitUntilInput, site, args, 2);
 }
 
-int16_t CreateUnit(uint32_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11C012C8, "CreateUnit");
+int16_t CreateUnit(uint32_t site, int16_t nation, int16_t type, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(type),
+                             static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_CreateUnit, site, args, 4);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void DeleteUnit(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11C016A4, "DeleteUnit");
+void DeleteUnit(uint32_t site, int16_t nation, int16_t unit) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
+    game_standin(FR_DeleteUnit, site, args, 2);
 }
 
-int16_t FindBestDefenderOnSquare(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11C01947, "FindBestDefenderOnSquare");
+int16_t FindBestDefenderOnSquare(uint32_t site, int16_t nation, int16_t unit) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
+    const uint32_t answer = game_standin(FR_FindBestDefenderOnSquare, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t FindBestDefenderInStack(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11C01A2C, "FindBestDefenderInStack");
+int16_t FindBestDefenderInStack(uint32_t site, int16_t nation, int16_t unit) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
+    const uint32_t answer = game_standin(FR_FindBestDefenderInStack, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void RateDefenderCallback(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11C01A81, "RateDefenderCallback");
+void RateDefenderCallback(uint32_t site, int16_t nation, int16_t unit) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
+    game_standin(FR_RateDefenderCallback, site, args, 2);
 }
 
-int16_t SumStackStat(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11C01BC3, "SumStackStat");
+int16_t SumStackStat(uint32_t site, int16_t nation, int16_t unit, int16_t mode) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit),
+                             static_cast<uint16_t>(mode)};
+    const uint32_t answer = game_standin(FR_SumStackStat, site, args, 3);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void AccumulateStackStatCallback(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11C01BFD, "AccumulateStackStatCallback");
+void AccumulateStackStatCallback(uint32_t site, int16_t nation, int16_t unit) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
+    game_standin(FR_AccumulateStackStatCallback, site, args, 2);
 }
 
-int16_t CountStackUnitsOfType(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11C01CEC, "CountStackUnitsOfType");
+int16_t CountStackUnitsOfType(uint32_t site, int16_t nation, int16_t unit, int16_t type) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit),
+                             static_cast<uint16_t>(type)};
+    const uint32_t answer = game_standin(FR_CountStackUnitsOfType, site, args, 3);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void CountUnitOfTypeCallback(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11C01D32, "CountUnitOfTypeCallback");
+void CountUnitOfTypeCallback(uint32_t site, int16_t nation, int16_t unit) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
+    game_standin(FR_CountUnitOfTypeCallback, site, args, 2);
 }
 
-int16_t CountStackUnitsWithRole(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11C01D70, "CountStackUnitsWithRole");
+int16_t CountStackUnitsWithRole(uint32_t site, int16_t nation, int16_t unit, int16_t role) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit),
+                             static_cast<uint16_t>(role)};
+    const uint32_t answer = game_standin(FR_CountStackUnitsWithRole, site, args, 3);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void CountUnitWithRoleCallback(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11C01DB6, "CountUnitWithRoleCallback");
+void CountUnitWithRoleCallback(uint32_t site, int16_t nation, int16_t unit) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
+    game_standin(FR_CountUnitWithRoleCallback, site, args, 2);
 }
 
-void AccumulateCargoSpaceCallback(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11C01E3C, "AccumulateCargoSpaceCallback");
+void AccumulateCargoSpaceCallback(uint32_t site, int16_t nation, int16_t unit) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
+    game_standin(FR_AccumulateCargoSpaceCallback, site, args, 2);
 }
 
-void ForEachUnitInStack(uint32_t, int16_t, int16_t, uint32_t) {
-    disp_not_ported(0x11C01EE1, "ForEachUnitInStack");
+void ForEachUnitInStack(uint32_t site, int16_t nation, int16_t unit, uint32_t callback) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit), callback};
+    game_standin(FR_ForEachUnitInStack, site, args, 3);
 }
 
-void WakeSentryUnlessCarriedCallback(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11C01F42, "WakeSentryUnlessCarriedCallback");
+void WakeSentryUnlessCarriedCallback(uint32_t site, int16_t nation, int16_t unit) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
+    game_standin(FR_WakeSentryUnlessCarriedCallback, site, args, 2);
 }
 
-void ActivateCargoUnitCallback(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11C01FDD, "ActivateCargoUnitCallback");
+void ActivateCargoUnitCallback(uint32_t site, int16_t nation, int16_t unit) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
+    game_standin(FR_ActivateCargoUnitCallback, site, args, 2);
 }
 
-void WakeShipCallback(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11C02105, "WakeShipCallback");
+void WakeShipCallback(uint32_t site, int16_t nation, int16_t unit) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
+    game_standin(FR_WakeShipCallback, site, args, 2);
 }
 
-void WakeUnitClearOrders(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11C02151, "WakeUnitClearOrders");
+void WakeUnitClearOrders(uint32_t site, int16_t nation, int16_t unit) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
+    game_standin(FR_WakeUnitClearOrders, site, args, 2);
 }
 
-void DeleteLandUnitCallback(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11C0223C, "DeleteLandUnitCallback");
+void DeleteLandUnitCallback(uint32_t site, int16_t nation, int16_t unit) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
+    game_standin(FR_DeleteLandUnitCallback, site, args, 2);
 }
 
-void DeleteNonLandUnitCallback(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11C02287, "DeleteNonLandUnitCallback");
+void DeleteNonLandUnitCallback(uint32_t site, int16_t nation, int16_t unit) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
+    game_standin(FR_DeleteNonLandUnitCallback, site, args, 2);
 }
 
-void DeleteAirUnitCallback(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11C022D2, "DeleteAirUnitCallback");
+void DeleteAirUnitCallback(uint32_t site, int16_t nation, int16_t unit) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
+    game_standin(FR_DeleteAirUnitCallback, site, args, 2);
 }
 
-void EnsureSquareInMapView(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11C0231D, "EnsureSquareInMapView");
+void EnsureSquareInMapView(uint32_t site, int16_t nation, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(x),
+                             static_cast<uint16_t>(y)};
+    game_standin(FR_EnsureSquareInMapView, site, args, 3);
 }
 
-int16_t IsSquareInForeignZOC(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11C023FD, "IsSquareInForeignZOC");
+int16_t IsSquareInForeignZOC(uint32_t site, int16_t nation, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(x),
+                             static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_IsSquareInForeignZOC, site, args, 3);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t CheckAdjacentForeignUnits(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11C02437, "CheckAdjacentForeignUnits");
+int16_t CheckAdjacentForeignUnits(uint32_t site, int16_t nation, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(x),
+                             static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_CheckAdjacentForeignUnits, site, args, 3);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t IsAdjacentToForeignUnit(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11C02603, "IsAdjacentToForeignUnit");
+int16_t IsAdjacentToForeignUnit(uint32_t site, int16_t nation, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(x),
+                             static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_IsAdjacentToForeignUnit, site, args, 3);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void AnimateUnitMove(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11C02C32, "AnimateUnitMove");
+void AnimateUnitMove(uint32_t site, int16_t nation, int16_t slot, int16_t d) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(slot),
+                             static_cast<uint16_t>(d)};
+    game_standin(FR_AnimateUnitMove, site, args, 3);
 }
 
-int16_t ShowUnitStackDialog(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11C03023, "ShowUnitStackDialog");
+int16_t ShowUnitStackDialog(uint32_t site, int16_t nation, int16_t unit) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
+    const uint32_t answer = game_standin(FR_ShowUnitStackDialog, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t DrawUnitStackList(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11C03407, "DrawUnitStackList");
+int16_t DrawUnitStackList(uint32_t site, int16_t nation, int16_t unit, int16_t row) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit),
+                             static_cast<uint16_t>(row)};
+    const uint32_t answer = game_standin(FR_DrawUnitStackList, site, args, 3);
+    return ax(static_cast<int16_t>(answer));
 }
 
-uint32_t UnitStackDialogSubclassProc(uint32_t, uint16_t, uint16_t, uint16_t, uint32_t) {
-    disp_not_ported(0x11C03702, "UnitStackDialogSubclassProc");
+uint32_t UnitStackDialogSubclassProc(uint32_t site, uint16_t hwnd, uint16_t message,
+                                     uint16_t wparam, uint32_t lparam) {
+    const uint32_t args[] = {hwnd, message, wparam, lparam};
+    const uint32_t answer = game_standin(FR_UnitStackDialogSubclassProc, site, args, 4);
+    return dxax(answer);
 }
 
-void AddReplayEvent(uint32_t, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11C03BEB, "AddReplayEvent");
+void AddReplayEvent(uint32_t site, int16_t kind, int16_t count, int16_t p1, int16_t p2, int16_t p3,
+                    int16_t p4) {
+    const uint32_t args[] = {static_cast<uint16_t>(kind), static_cast<uint16_t>(count),
+                             static_cast<uint16_t>(p1), static_cast<uint16_t>(p2),
+                             static_cast<uint16_t>(p3), static_cast<uint16_t>(p4)};
+    game_standin(FR_AddReplayEvent, site, args, 6);
 }
 
-int16_t GetAirUnitReturnDirection(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11C0F000, "GetAirUnitReturnDirection");
+int16_t GetAirUnitReturnDirection(uint32_t site, int16_t nation, int16_t unit) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
+    const uint32_t answer = game_standin(FR_GetAirUnitReturnDirection, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t GetStackFreeCargoSpace(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11C0F040, "GetStackFreeCargoSpace");
+int16_t GetStackFreeCargoSpace(uint32_t site, int16_t nation, int16_t unit) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
+    const uint32_t answer = game_standin(FR_GetStackFreeCargoSpace, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t IsMapSquareOnScreen(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11C0F080, "IsMapSquareOnScreen");
+int16_t IsMapSquareOnScreen(uint32_t site, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_IsMapSquareOnScreen, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void LinkUnitIntoStack(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11C0F0C0, "LinkUnitIntoStack");
+void LinkUnitIntoStack(uint32_t site, int16_t nation, int16_t unit, int16_t after) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit),
+                             static_cast<uint16_t>(after)};
+    game_standin(FR_LinkUnitIntoStack, site, args, 3);
 }
 
-void RedrawUnitSquareIfVisibleToHuman(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11C0F100, "RedrawUnitSquareIfVisibleToHuman");
+void RedrawUnitSquareIfVisibleToHuman(uint32_t site, int16_t nation, int16_t slot) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(slot)};
+    game_standin(FR_RedrawUnitSquareIfVisibleToHuman, site, args, 2);
 }
 
-void ResolveTribalHut(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11C0F140, "ResolveTribalHut");
+void ResolveTribalHut(uint32_t site, int16_t nation, int16_t slot) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(slot)};
+    game_standin(FR_ResolveTribalHut, site, args, 2);
 }
 
-int16_t RunUnitStackDialogLoop(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x11C0F180, "RunUnitStackDialogLoop");
+int16_t RunUnitStackDialogLoop(uint32_t site, uint32_t port, uint32_t result) {
+    const uint32_t args[] = {port, result};
+    const uint32_t answer = game_standin(FR_RunUnitStackDialogLoop, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void UnlinkUnitFromStack(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11C0F1C0, "UnlinkUnitFromStack");
+void UnlinkUnitFromStack(uint32_t site, int16_t nation, int16_t unit) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
+    game_standin(FR_UnlinkUnitFromStack, site, args, 2);
 }

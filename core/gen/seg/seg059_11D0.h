@@ -21,7 +21,7 @@ int16_t LoadTextResource(uint32_t site, uint32_t prefix, uint32_t label);
 // 11D0:0115 AppendTextResource
 inline constexpr FrameRecord FR_AppendTextResource{
     0x11D00115, "AppendTextResource", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
-void AppendTextResource(uint32_t site, uint32_t prefix, uint32_t label);
+int16_t AppendTextResource(uint32_t site, uint32_t prefix, uint32_t label);
 // 11D0:01F7 LoadKingText (watched at entry, probe channel 162)
 inline constexpr FrameRecord FR_LoadKingText{
     0x11D001F7, "LoadKingText", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};

@@ -2,32 +2,40 @@
 //
 // Stand-ins for the functions of segment 59 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg059_11D0.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void EmptyStub_11D0_0000(uint32_t, int16_t) {
-    disp_not_ported(0x11D00000, "EmptyStub_11D0_0000");
+void EmptyStub_11D0_0000(uint32_t site, int16_t value) {
+    const uint32_t args[] = {static_cast<uint16_t>(value)};
+    game_standin(FR_EmptyStub_11D0_0000, site, args, 1);
 }
 
-int16_t LoadTextResource(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x11D000E4, "LoadTextResource");
+int16_t LoadTextResource(uint32_t site, uint32_t prefix, uint32_t label) {
+    const uint32_t args[] = {prefix, label};
+    const uint32_t answer = game_standin(FR_LoadTextResource, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void AppendTextResource(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x11D00115, "AppendTextResource");
+int16_t AppendTextResource(uint32_t site, uint32_t prefix, uint32_t label) {
+    const uint32_t args[] = {prefix, label};
+    const uint32_t answer = game_standin(FR_AppendTextResource, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void LoadKingText(uint32_t, uint32_t) {
-    disp_not_ported(0x11D001F7, "LoadKingText");
+void LoadKingText(uint32_t site, uint32_t label) {
+    const uint32_t args[] = {label};
+    game_standin(FR_LoadKingText, site, args, 1);
 }
 
-void SubstituteTextTokens(uint32_t) {
-    disp_not_ported(0x11D0022D, "SubstituteTextTokens");
+void SubstituteTextTokens(uint32_t site) {
+    game_standin(FR_SubstituteTextTokens, site, nullptr, 0);
 }
 
-void TruncateStringToLogicalWidth(uint32_t, uint32_t, int16_t) {
-    disp_not_ported(0x11D002E4, "TruncateStringToLogicalWidth");
+void TruncateStringToLogicalWidth(uint32_t site, uint32_t text, int16_t width) {
+    const uint32_t args[] = {text, static_cast<uint16_t>(width)};
+    game_standin(FR_TruncateStringToLogicalWidth, site, args, 2);
 }

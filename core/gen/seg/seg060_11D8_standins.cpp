@@ -2,20 +2,24 @@
 //
 // Stand-ins for the functions of segment 60 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg060_11D8.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void ShowSpaceshipArrival(uint32_t, int16_t) {
-    disp_not_ported(0x11D80000, "ShowSpaceshipArrival");
+void ShowSpaceshipArrival(uint32_t site, int16_t nation) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation)};
+    game_standin(FR_ShowSpaceshipArrival, site, args, 1);
 }
 
-void ShowZanoviaDestroyed(uint32_t) {
-    disp_not_ported(0x11D8087F, "ShowZanoviaDestroyed");
+void ShowZanoviaDestroyed(uint32_t site) {
+    game_standin(FR_ShowZanoviaDestroyed, site, nullptr, 0);
 }
 
-int16_t WaitTicksOrInput(uint32_t, int32_t) {
-    disp_not_ported(0x11D80BD2, "WaitTicksOrInput");
+int16_t WaitTicksOrInput(uint32_t site, int32_t ticks) {
+    const uint32_t args[] = {static_cast<uint32_t>(ticks)};
+    const uint32_t answer = game_standin(FR_WaitTicksOrInput, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }

@@ -17,11 +17,11 @@ void RunIntroAndTitleMenu(uint32_t site);
 // 11E0:0221 IntroMovieCallback (watched at entry, probe channel 169)
 inline constexpr FrameRecord FR_IntroMovieCallback{
     0x11E00221, "IntroMovieCallback", 12, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
-void IntroMovieCallback(uint32_t site, uint32_t player, uint32_t tick, uint32_t entry);
+void IntroMovieCallback(uint32_t site, uint32_t player, int32_t tick, uint32_t entry);
 // 11E0:091E BirthMovieCallback (watched at entry, probe channel 170)
 inline constexpr FrameRecord FR_BirthMovieCallback{
     0x11E0091E, "BirthMovieCallback", 12, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
-void BirthMovieCallback(uint32_t site, uint32_t player, uint32_t tick, uint32_t entry);
+void BirthMovieCallback(uint32_t site, uint32_t player, int32_t tick, uint32_t entry);
 // 11E0:095F PumpMessagesCheckSkipInput (watched at entry and exit, probe channel 171)
 inline constexpr FrameRecord FR_PumpMessagesCheckSkipInput{
     0x11E0095F, "PumpMessagesCheckSkipInput", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};

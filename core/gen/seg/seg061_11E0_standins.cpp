@@ -2,28 +2,32 @@
 //
 // Stand-ins for the functions of segment 61 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg061_11E0.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void RunIntroAndTitleMenu(uint32_t) {
-    disp_not_ported(0x11E00000, "RunIntroAndTitleMenu");
+void RunIntroAndTitleMenu(uint32_t site) {
+    game_standin(FR_RunIntroAndTitleMenu, site, nullptr, 0);
 }
 
-void IntroMovieCallback(uint32_t, uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x11E00221, "IntroMovieCallback");
+void IntroMovieCallback(uint32_t site, uint32_t player, int32_t tick, uint32_t entry) {
+    const uint32_t args[] = {player, static_cast<uint32_t>(tick), entry};
+    game_standin(FR_IntroMovieCallback, site, args, 3);
 }
 
-void BirthMovieCallback(uint32_t, uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x11E0091E, "BirthMovieCallback");
+void BirthMovieCallback(uint32_t site, uint32_t player, int32_t tick, uint32_t entry) {
+    const uint32_t args[] = {player, static_cast<uint32_t>(tick), entry};
+    game_standin(FR_BirthMovieCallback, site, args, 3);
 }
 
-int16_t PumpMessagesCheckSkipInput(uint32_t) {
-    disp_not_ported(0x11E0095F, "PumpMessagesCheckSkipInput");
+int16_t PumpMessagesCheckSkipInput(uint32_t site) {
+    const uint32_t answer = game_standin(FR_PumpMessagesCheckSkipInput, site, nullptr, 0);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void LoadGameSpriteSheet(uint32_t) {
-    disp_not_ported(0x11E009D0, "LoadGameSpriteSheet");
+void LoadGameSpriteSheet(uint32_t site) {
+    game_standin(FR_LoadGameSpriteSheet, site, nullptr, 0);
 }

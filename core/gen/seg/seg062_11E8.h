@@ -18,10 +18,10 @@ void CheckLowResourcesWarning(uint32_t site);
 inline constexpr FrameRecord FR_DelayTimerTicks{
     0x11E802A4, "DelayTimerTicks", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
 void DelayTimerTicks(uint32_t site, int16_t ticks);
-// 11E8:02FB IsKeyPending (watched at entry, probe channel 173)
+// 11E8:02FB IsKeyPending (watched at entry, probe channel 173; result in AL only)
 inline constexpr FrameRecord FR_IsKeyPending{
     0x11E802FB, "IsKeyPending", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
-int16_t IsKeyPending(uint32_t site);
+uint8_t IsKeyPending(uint32_t site);
 // 11E8:0504 FillRectLogical (watched at entry and exit, probe channel 174)
 inline constexpr FrameRecord FR_FillRectLogical{
     0x11E80504, "FillRectLogical", 14, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
@@ -89,7 +89,7 @@ void DrawSunkenPanel(uint32_t site, uint32_t rect, int16_t colour);
 inline constexpr FrameRecord FR_InitGraphicsAndNameTables{
     0x11E8F140, "InitGraphicsAndNameTables", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
 void InitGraphicsAndNameTables(uint32_t site);
-// 11E8:F180 TranslateNavKeyToDigit (entry not known: placeholder)
+// 11E8:F180 TranslateNavKeyToDigit (entry not known: placeholder; result in AL only)
 inline constexpr FrameRecord FR_TranslateNavKeyToDigit{
     0x11E8F180, "TranslateNavKeyToDigit", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
-int16_t TranslateNavKeyToDigit(uint32_t site, int16_t key);
+uint8_t TranslateNavKeyToDigit(uint32_t site, int16_t key);

@@ -2,80 +2,111 @@
 //
 // Stand-ins for the functions of segment 62 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg062_11E8.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-void CheckLowResourcesWarning(uint32_t) {
-    disp_not_ported(0x11E80075, "CheckLowResourcesWarning");
+void CheckLowResourcesWarning(uint32_t site) {
+    game_standin(FR_CheckLowResourcesWarning, site, nullptr, 0);
 }
 
-void DelayTimerTicks(uint32_t, int16_t) {
-    disp_not_ported(0x11E802A4, "DelayTimerTicks");
+void DelayTimerTicks(uint32_t site, int16_t ticks) {
+    const uint32_t args[] = {static_cast<uint16_t>(ticks)};
+    game_standin(FR_DelayTimerTicks, site, args, 1);
 }
 
-int16_t IsKeyPending(uint32_t) {
-    disp_not_ported(0x11E802FB, "IsKeyPending");
+uint8_t IsKeyPending(uint32_t site) {
+    const uint32_t answer = game_standin(FR_IsKeyPending, site, nullptr, 0);
+    return al(static_cast<uint8_t>(answer));
 }
 
-void FillRectLogical(uint32_t, uint32_t, int16_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11E80504, "FillRectLogical");
+void FillRectLogical(uint32_t site, uint32_t port, int16_t x, int16_t y, int16_t w, int16_t h,
+                     int16_t colour) {
+    const uint32_t args[] = {port, static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(w), static_cast<uint16_t>(h),
+                             static_cast<uint16_t>(colour)};
+    game_standin(FR_FillRectLogical, site, args, 6);
 }
 
-void DrawShapeAndFlush(uint32_t, uint32_t, int16_t, int16_t, uint16_t) {
-    disp_not_ported(0x11E80674, "DrawShapeAndFlush");
+void DrawShapeAndFlush(uint32_t site, uint32_t port, int16_t x, int16_t y, uint16_t shape) {
+    const uint32_t args[] = {port, static_cast<uint16_t>(x), static_cast<uint16_t>(y), shape};
+    game_standin(FR_DrawShapeAndFlush, site, args, 4);
 }
 
-void FlushSquareToWindow(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11E807C3, "FlushSquareToWindow");
+void FlushSquareToWindow(uint32_t site, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    game_standin(FR_FlushSquareToWindow, site, args, 2);
 }
 
-uint16_t ExtractPictureTile2x(uint32_t, int16_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11E8097C, "ExtractPictureTile2x");
+uint16_t ExtractPictureTile2x(uint32_t site, int16_t xOffset, int16_t x, int16_t y, int16_t w,
+                              int16_t h) {
+    const uint32_t args[] = {static_cast<uint16_t>(xOffset), static_cast<uint16_t>(x),
+                             static_cast<uint16_t>(y), static_cast<uint16_t>(w),
+                             static_cast<uint16_t>(h)};
+    const uint32_t answer = game_standin(FR_ExtractPictureTile2x, site, args, 5);
+    return ax(static_cast<uint16_t>(answer));
 }
 
-int16_t ScaleLogicalX(uint32_t, int16_t) {
-    disp_not_ported(0x11E80D81, "ScaleLogicalX");
+int16_t ScaleLogicalX(uint32_t site, int16_t v) {
+    const uint32_t args[] = {static_cast<uint16_t>(v)};
+    const uint32_t answer = game_standin(FR_ScaleLogicalX, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t ScaleLogicalY(uint32_t, int16_t) {
-    disp_not_ported(0x11E80DA8, "ScaleLogicalY");
+int16_t ScaleLogicalY(uint32_t site, int16_t v) {
+    const uint32_t args[] = {static_cast<uint16_t>(v)};
+    const uint32_t answer = game_standin(FR_ScaleLogicalY, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t GetScreenBufferPixel(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11E80DCF, "GetScreenBufferPixel");
+int16_t GetScreenBufferPixel(uint32_t site, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_GetScreenBufferPixel, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void SetScreenBufferPixel(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11E80E19, "SetScreenBufferPixel");
+void SetScreenBufferPixel(uint32_t site, int16_t x, int16_t y, int16_t value) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(value)};
+    game_standin(FR_SetScreenBufferPixel, site, args, 3);
 }
 
-void CenterRectInRect(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x11E8F000, "CenterRectInRect");
+void CenterRectInRect(uint32_t site, uint32_t outer, uint32_t inner) {
+    const uint32_t args[] = {outer, inner};
+    game_standin(FR_CenterRectInRect, site, args, 2);
 }
 
-void CheckStartupResources(uint32_t) {
-    disp_not_ported(0x11E8F040, "CheckStartupResources");
+void CheckStartupResources(uint32_t site) {
+    game_standin(FR_CheckStartupResources, site, nullptr, 0);
 }
 
-void DrawAxisAlignedLine(uint32_t, uint32_t, int16_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x11E8F080, "DrawAxisAlignedLine");
+void DrawAxisAlignedLine(uint32_t site, uint32_t port, int16_t x1, int16_t y1, int16_t x2,
+                         int16_t y2, int16_t colour) {
+    const uint32_t args[] = {port, static_cast<uint16_t>(x1), static_cast<uint16_t>(y1),
+                             static_cast<uint16_t>(x2), static_cast<uint16_t>(y2),
+                             static_cast<uint16_t>(colour)};
+    game_standin(FR_DrawAxisAlignedLine, site, args, 6);
 }
 
-void DrawSunkenFrame3(uint32_t, uint32_t) {
-    disp_not_ported(0x11E8F0C0, "DrawSunkenFrame3");
+void DrawSunkenFrame3(uint32_t site, uint32_t rect) {
+    const uint32_t args[] = {rect};
+    game_standin(FR_DrawSunkenFrame3, site, args, 1);
 }
 
-void DrawSunkenPanel(uint32_t, uint32_t, int16_t) {
-    disp_not_ported(0x11E8F100, "DrawSunkenPanel");
+void DrawSunkenPanel(uint32_t site, uint32_t rect, int16_t colour) {
+    const uint32_t args[] = {rect, static_cast<uint16_t>(colour)};
+    game_standin(FR_DrawSunkenPanel, site, args, 2);
 }
 
-void InitGraphicsAndNameTables(uint32_t) {
-    disp_not_ported(0x11E8F140, "InitGraphicsAndNameTables");
+void InitGraphicsAndNameTables(uint32_t site) {
+    game_standin(FR_InitGraphicsAndNameTables, site, nullptr, 0);
 }
 
-int16_t TranslateNavKeyToDigit(uint32_t, int16_t) {
-    disp_not_ported(0x11E8F180, "TranslateNavKeyToDigit");
+uint8_t TranslateNavKeyToDigit(uint32_t site, int16_t key) {
+    const uint32_t args[] = {static_cast<uint16_t>(key)};
+    const uint32_t answer = game_standin(FR_TranslateNavKeyToDigit, site, args, 1);
+    return al(static_cast<uint8_t>(answer));
 }

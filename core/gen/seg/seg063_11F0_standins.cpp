@@ -2,36 +2,47 @@
 //
 // Stand-ins for the functions of segment 63 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg063_11F0.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-int16_t MoveZanUnits(uint32_t, int16_t) {
-    disp_not_ported(0x11F00000, "MoveZanUnits");
+int16_t MoveZanUnits(uint32_t site, int16_t nation) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation)};
+    const uint32_t answer = game_standin(FR_MoveZanUnits, site, args, 1);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void RedrawMapSquareIfSeenByHuman(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11F0447F, "RedrawMapSquareIfSeenByHuman");
+void RedrawMapSquareIfSeenByHuman(uint32_t site, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    game_standin(FR_RedrawMapSquareIfSeenByHuman, site, args, 2);
 }
 
-int16_t ChooseSettlerWorkForSquare(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11F0455F, "ChooseSettlerWorkForSquare");
+int16_t ChooseSettlerWorkForSquare(uint32_t site, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_ChooseSettlerWorkForSquare, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void DrawUnitInfoPanel(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11F0468C, "DrawUnitInfoPanel");
+void DrawUnitInfoPanel(uint32_t site, int16_t nation, int16_t unit) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
+    game_standin(FR_DrawUnitInfoPanel, site, args, 2);
 }
 
-void FlushInputEvents(uint32_t) {
-    disp_not_ported(0x11F04EA0, "FlushInputEvents");
+void FlushInputEvents(uint32_t site) {
+    game_standin(FR_FlushInputEvents, site, nullptr, 0);
 }
 
-int16_t FindNextNonShipUnitInStack(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11F0F000, "FindNextNonShipUnitInStack");
+int16_t FindNextNonShipUnitInStack(uint32_t site, int16_t nation, int16_t unit) {
+    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
+    const uint32_t answer = game_standin(FR_FindNextNonShipUnitInStack, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t HasAdjacentIrrigationWater(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x11F0F040, "HasAdjacentIrrigationWater");
+int16_t HasAdjacentIrrigationWater(uint32_t site, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_HasAdjacentIrrigationWater, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }

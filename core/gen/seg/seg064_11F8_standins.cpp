@@ -2,8 +2,9 @@
 //
 // Stand-ins for the functions of segment 64 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg064_11F8.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"

@@ -2,52 +2,66 @@
 //
 // Stand-ins for the functions of segment 66 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg066_1208.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-uint32_t WdwMapProc(uint32_t, uint16_t, uint16_t, uint16_t, uint32_t) {
-    disp_not_ported(0x12080054, "WdwMapProc");
+uint32_t WdwMapProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
+                    uint32_t lparam) {
+    const uint32_t args[] = {hwnd, message, wparam, lparam};
+    const uint32_t answer = game_standin(FR_WdwMapProc, site, args, 4);
+    return dxax(answer);
 }
 
-void WdwMapOpen(uint32_t) {
-    disp_not_ported(0x12080AF1, "WdwMapOpen");
+void WdwMapOpen(uint32_t site) {
+    game_standin(FR_WdwMapOpen, site, nullptr, 0);
 }
 
-void RestoreMapAfterDialog(uint32_t, uint32_t) {
-    disp_not_ported(0x120814D5, "RestoreMapAfterDialog");
+void RestoreMapAfterDialog(uint32_t site, uint32_t port) {
+    const uint32_t args[] = {port};
+    game_standin(FR_RestoreMapAfterDialog, site, args, 1);
 }
 
-void RedrawMapRect(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x12081534, "RedrawMapRect");
+void RedrawMapRect(uint32_t site, uint32_t port, uint32_t rect) {
+    const uint32_t args[] = {port, rect};
+    game_standin(FR_RedrawMapRect, site, args, 2);
 }
 
-void RedrawMapWindow(uint32_t, uint32_t, int16_t) {
-    disp_not_ported(0x120817DA, "RedrawMapWindow");
+void RedrawMapWindow(uint32_t site, uint32_t port, int16_t mode) {
+    const uint32_t args[] = {port, static_cast<uint16_t>(mode)};
+    game_standin(FR_RedrawMapWindow, site, args, 2);
 }
 
-void DrawTilesToPort(uint32_t, uint32_t, int16_t, uint32_t) {
-    disp_not_ported(0x12081866, "DrawTilesToPort");
+void DrawTilesToPort(uint32_t site, uint32_t port, int16_t mode, uint32_t target) {
+    const uint32_t args[] = {port, static_cast<uint16_t>(mode), target};
+    game_standin(FR_DrawTilesToPort, site, args, 3);
 }
 
-void CollectVisibleCityLabels(uint32_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x12081DD7, "CollectVisibleCityLabels");
+void CollectVisibleCityLabels(uint32_t site, int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
+    const uint32_t args[] = {static_cast<uint16_t>(x0), static_cast<uint16_t>(y0),
+                             static_cast<uint16_t>(x1), static_cast<uint16_t>(y1)};
+    game_standin(FR_CollectVisibleCityLabels, site, args, 4);
 }
 
-void DrawCityLabels(uint32_t, uint32_t) {
-    disp_not_ported(0x12081F64, "DrawCityLabels");
+void DrawCityLabels(uint32_t site, uint32_t clip) {
+    const uint32_t args[] = {clip};
+    game_standin(FR_DrawCityLabels, site, args, 1);
 }
 
-void SetMapViewOrigin(uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x1208213B, "SetMapViewOrigin");
+void SetMapViewOrigin(uint32_t site, int16_t x, int16_t y) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    game_standin(FR_SetMapViewOrigin, site, args, 2);
 }
 
-void CyclePaletteColors(uint32_t, int16_t) {
-    disp_not_ported(0x120822B7, "CyclePaletteColors");
+void CyclePaletteColors(uint32_t site, int16_t unused) {
+    const uint32_t args[] = {static_cast<uint16_t>(unused)};
+    game_standin(FR_CyclePaletteColors, site, args, 1);
 }
 
-void UpdateMapMoveCursor(uint32_t, uint32_t) {
-    disp_not_ported(0x1208F000, "UpdateMapMoveCursor");
+void UpdateMapMoveCursor(uint32_t site, uint32_t lParam) {
+    const uint32_t args[] = {lParam};
+    game_standin(FR_UpdateMapMoveCursor, site, args, 1);
 }

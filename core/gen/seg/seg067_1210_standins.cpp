@@ -2,52 +2,64 @@
 //
 // Stand-ins for the functions of segment 67 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg067_1210.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-uint32_t WdwSmMapProc(uint32_t, uint16_t, uint16_t, uint16_t, uint32_t) {
-    disp_not_ported(0x12100000, "WdwSmMapProc");
+uint32_t WdwSmMapProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
+                      uint32_t lparam) {
+    const uint32_t args[] = {hwnd, message, wparam, lparam};
+    const uint32_t answer = game_standin(FR_WdwSmMapProc, site, args, 4);
+    return dxax(answer);
 }
 
-void RedrawSmMap(uint32_t, uint32_t) {
-    disp_not_ported(0x1210073F, "RedrawSmMap");
+void RedrawSmMap(uint32_t site, uint32_t port) {
+    const uint32_t args[] = {port};
+    game_standin(FR_RedrawSmMap, site, args, 1);
 }
 
-void PlotSmMapSquare(uint32_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x121007AE, "PlotSmMapSquare");
+void PlotSmMapSquare(uint32_t site, int16_t x, int16_t y, int16_t colour) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(colour)};
+    game_standin(FR_PlotSmMapSquare, site, args, 3);
 }
 
-void DrawSmTiles(uint32_t, uint32_t) {
-    disp_not_ported(0x121009B4, "DrawSmTiles");
+void DrawSmTiles(uint32_t site, uint32_t port) {
+    const uint32_t args[] = {port};
+    game_standin(FR_DrawSmTiles, site, args, 1);
 }
 
-void CenterMapOnSmMapClick(uint32_t, uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x1210F000, "CenterMapOnSmMapClick");
+void CenterMapOnSmMapClick(uint32_t site, uint32_t port, int16_t x, int16_t y) {
+    const uint32_t args[] = {port, static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    game_standin(FR_CenterMapOnSmMapClick, site, args, 3);
 }
 
-void OnSmMapSize(uint32_t, uint32_t) {
-    disp_not_ported(0x1210F040, "OnSmMapSize");
+void OnSmMapSize(uint32_t site, uint32_t lParam) {
+    const uint32_t args[] = {lParam};
+    game_standin(FR_OnSmMapSize, site, args, 1);
 }
 
-void RedrawSmMapIfViewMoved(uint32_t) {
-    disp_not_ported(0x1210F080, "RedrawSmMapIfViewMoved");
+void RedrawSmMapIfViewMoved(uint32_t site) {
+    game_standin(FR_RedrawSmMapIfViewMoved, site, nullptr, 0);
 }
 
-void RedrawSmMapIfVisible(uint32_t, uint32_t) {
-    disp_not_ported(0x1210F0C0, "RedrawSmMapIfVisible");
+void RedrawSmMapIfVisible(uint32_t site, uint32_t port) {
+    const uint32_t args[] = {port};
+    game_standin(FR_RedrawSmMapIfVisible, site, args, 1);
 }
 
-void SetSmMapCursor(uint32_t, uint32_t) {
-    disp_not_ported(0x1210F100, "SetSmMapCursor");
+void SetSmMapCursor(uint32_t site, uint32_t lParam) {
+    const uint32_t args[] = {lParam};
+    game_standin(FR_SetSmMapCursor, site, args, 1);
 }
 
-void ToggleSmMapWindow(uint32_t) {
-    disp_not_ported(0x1210F140, "ToggleSmMapWindow");
+void ToggleSmMapWindow(uint32_t site) {
+    game_standin(FR_ToggleSmMapWindow, site, nullptr, 0);
 }
 
-void WdwSmMapOpen(uint32_t) {
-    disp_not_ported(0x1210F180, "WdwSmMapOpen");
+void WdwSmMapOpen(uint32_t site) {
+    game_standin(FR_WdwSmMapOpen, site, nullptr, 0);
 }

@@ -2,44 +2,57 @@
 //
 // Stand-ins for the functions of segment 68 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg068_1218.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-uint32_t WdwStatusProc(uint32_t, uint16_t, uint16_t, uint16_t, uint32_t) {
-    disp_not_ported(0x12180000, "WdwStatusProc");
+uint32_t WdwStatusProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
+                       uint32_t lparam) {
+    const uint32_t args[] = {hwnd, message, wparam, lparam};
+    const uint32_t answer = game_standin(FR_WdwStatusProc, site, args, 4);
+    return dxax(answer);
 }
 
-void RedrawStatusWindow(uint32_t, uint32_t) {
-    disp_not_ported(0x12180801, "RedrawStatusWindow");
+void RedrawStatusWindow(uint32_t site, uint32_t port) {
+    const uint32_t args[] = {port};
+    game_standin(FR_RedrawStatusWindow, site, args, 1);
 }
 
-uint32_t GetStatusInfoRect(uint32_t, uint32_t) {
-    disp_not_ported(0x1218F000, "GetStatusInfoRect");
+uint32_t GetStatusInfoRect(uint32_t site, uint32_t rect) {
+    const uint32_t args[] = {rect};
+    const uint32_t answer = game_standin(FR_GetStatusInfoRect, site, args, 1);
+    return dxax(answer);
 }
 
-uint32_t GetStatusPalaceRect(uint32_t, uint32_t) {
-    disp_not_ported(0x1218F040, "GetStatusPalaceRect");
+uint32_t GetStatusPalaceRect(uint32_t site, uint32_t rect) {
+    const uint32_t args[] = {rect};
+    const uint32_t answer = game_standin(FR_GetStatusPalaceRect, site, args, 1);
+    return dxax(answer);
 }
 
-uint32_t GetStatusUnitRect(uint32_t, uint32_t) {
-    disp_not_ported(0x1218F080, "GetStatusUnitRect");
+uint32_t GetStatusUnitRect(uint32_t site, uint32_t rect) {
+    const uint32_t args[] = {rect};
+    const uint32_t answer = game_standin(FR_GetStatusUnitRect, site, args, 1);
+    return dxax(answer);
 }
 
-void HandleStatusWindowSize(uint32_t, uint32_t) {
-    disp_not_ported(0x1218F0C0, "HandleStatusWindowSize");
+void HandleStatusWindowSize(uint32_t site, uint32_t lParam) {
+    const uint32_t args[] = {lParam};
+    game_standin(FR_HandleStatusWindowSize, site, args, 1);
 }
 
-void ToggleStatusWindow(uint32_t) {
-    disp_not_ported(0x1218F100, "ToggleStatusWindow");
+void ToggleStatusWindow(uint32_t site) {
+    game_standin(FR_ToggleStatusWindow, site, nullptr, 0);
 }
 
-void TrackStatusWindowMouse(uint32_t, uint32_t) {
-    disp_not_ported(0x1218F140, "TrackStatusWindowMouse");
+void TrackStatusWindowMouse(uint32_t site, uint32_t lParam) {
+    const uint32_t args[] = {lParam};
+    game_standin(FR_TrackStatusWindowMouse, site, args, 1);
 }
 
-void WdwStatusOpen(uint32_t) {
-    disp_not_ported(0x1218F180, "WdwStatusOpen");
+void WdwStatusOpen(uint32_t site) {
+    game_standin(FR_WdwStatusOpen, site, nullptr, 0);
 }

@@ -2,48 +2,75 @@
 //
 // Stand-ins for the functions of segment 69 that are not translated yet: each
 // stops the program with fault 8 "call of a function that is not ported yet"
-// naming the function, with its entry address as value. A stand-in goes when
-// its row of game_functions.tsv names the translation's source.
+// naming the function, with its entry address as value, unless a test answers
+// for it (core/gen/game_standin.h). A stand-in goes when its row of
+// game_functions.tsv names the translation's source.
 #include "core/gen/seg/seg069_1220.h"
 
-#include "core/gen/zan_dispatch.h"
+#include "core/gen/game_standin.h"
 
-int16_t SplitMenuText(uint32_t, uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x12200000, "SplitMenuText");
+int16_t SplitMenuText(uint32_t site, uint32_t text, uint32_t pointers, uint32_t widest) {
+    const uint32_t args[] = {text, pointers, widest};
+    const uint32_t answer = game_standin(FR_SplitMenuText, site, args, 3);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t ShowTextDialog(uint32_t, uint32_t, int16_t, int16_t) {
-    disp_not_ported(0x122000D2, "ShowTextDialog");
+int16_t ShowTextDialog(uint32_t site, uint32_t text, int16_t x, int16_t y) {
+    const uint32_t args[] = {text, static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    const uint32_t answer = game_standin(FR_ShowTextDialog, site, args, 3);
+    return ax(static_cast<int16_t>(answer));
 }
 
-int16_t MenuZ(uint32_t, uint32_t, uint32_t, int16_t, int16_t, int16_t, int16_t, uint32_t) {
-    disp_not_ported(0x12200156, "MenuZ");
+int16_t MenuZ(uint32_t site, uint32_t port, uint32_t text, int16_t x, int16_t y, int16_t colour,
+              int16_t fit, uint32_t backdrop) {
+    const uint32_t args[] = {port, text, static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(colour), static_cast<uint16_t>(fit), backdrop};
+    const uint32_t answer = game_standin(FR_MenuZ, site, args, 7);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void RepaintMainWindows(uint32_t) {
-    disp_not_ported(0x12200EB8, "RepaintMainWindows");
+void RepaintMainWindows(uint32_t site) {
+    game_standin(FR_RepaintMainWindows, site, nullptr, 0);
 }
 
-int16_t MapLogicalPointToPort(uint32_t, uint32_t, uint32_t) {
-    disp_not_ported(0x12200F2F, "MapLogicalPointToPort");
+int16_t MapLogicalPointToPort(uint32_t site, uint32_t x, uint32_t y) {
+    const uint32_t args[] = {x, y};
+    const uint32_t answer = game_standin(FR_MapLogicalPointToPort, site, args, 2);
+    return ax(static_cast<int16_t>(answer));
 }
 
-void FrameRectLogical(uint32_t, int16_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x12201086, "FrameRectLogical");
+void FrameRectLogical(uint32_t site, int16_t x, int16_t y, int16_t w, int16_t h, int16_t colour) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(w), static_cast<uint16_t>(h),
+                             static_cast<uint16_t>(colour)};
+    game_standin(FR_FrameRectLogical, site, args, 5);
 }
 
-void FrameRectDoubleDevice(uint32_t, int16_t, int16_t, int16_t, int16_t, int16_t) {
-    disp_not_ported(0x1220114B, "FrameRectDoubleDevice");
+void FrameRectDoubleDevice(uint32_t site, int16_t x, int16_t y, int16_t w, int16_t h,
+                           int16_t colour) {
+    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                             static_cast<uint16_t>(w), static_cast<uint16_t>(h),
+                             static_cast<uint16_t>(colour)};
+    game_standin(FR_FrameRectDoubleDevice, site, args, 5);
 }
 
-uint32_t MenuZSubclassWndProc(uint32_t, uint16_t, uint16_t, uint16_t, uint32_t) {
-    disp_not_ported(0x12201289, "MenuZSubclassWndProc");
+uint32_t MenuZSubclassWndProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
+                              uint32_t lparam) {
+    const uint32_t args[] = {hwnd, message, wparam, lparam};
+    const uint32_t answer = game_standin(FR_MenuZSubclassWndProc, site, args, 4);
+    return dxax(answer);
 }
 
-int16_t RunTextInputDialog(uint32_t, uint32_t, uint32_t, uint32_t, ByVal<8>, ByVal<8>, uint32_t) {
-    disp_not_ported(0x122016FD, "RunTextInputDialog");
+int16_t RunTextInputDialog(uint32_t site, uint32_t port, uint32_t label, uint32_t text,
+                           ByVal<8> labelRect, ByVal<8> editRect, uint32_t backdrop) {
+    const uint32_t args[] = {port, label, text, labelRect.addr, editRect.addr, backdrop};
+    const uint32_t answer = game_standin(FR_RunTextInputDialog, site, args, 6);
+    return ax(static_cast<int16_t>(answer));
 }
 
-uint32_t TextInputSubclassWndProc(uint32_t, uint16_t, uint16_t, uint16_t, uint32_t) {
-    disp_not_ported(0x12201936, "TextInputSubclassWndProc");
+uint32_t TextInputSubclassWndProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
+                                  uint32_t lparam) {
+    const uint32_t args[] = {hwnd, message, wparam, lparam};
+    const uint32_t answer = game_standin(FR_TextInputSubclassWndProc, site, args, 4);
+    return dxax(answer);
 }

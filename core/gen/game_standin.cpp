@@ -1,0 +1,17 @@
+#include "core/gen/game_standin.h"
+
+#include "core/gen/zan_dispatch.h"
+#include "platform/w16/vm_xlat.h"
+
+GameStandinHook g_game_standin_hook = nullptr;
+
+uint32_t game_standin(const FrameRecord &record, uint32_t site, const uint32_t *args, int nargs) {
+    if (g_game_standin_hook == nullptr) disp_not_ported(record.address, record.name);
+    uint32_t result = 0;
+    {
+        FrameGuard f(record, site);
+        if (!g_game_standin_hook(record.name, args, nargs, &result))
+            disp_not_ported(record.address, record.name);
+    }
+    return result;
+}

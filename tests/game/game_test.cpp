@@ -1,0 +1,125 @@
+#include "tests/game/game_test.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "core/gen/game_standin.h"
+#include "core/gen/w16_api.h"
+#include "core/gen/zan_dispatch_table.h"
+#include "platform/host/host_files.h"
+#include "platform/host/host_gamefiles.h"
+#include "platform/host/host_time.h"
+#include "platform/w16/dos_services.h"
+#include "platform/w16/gdi_font.h"
+#include "platform/w16/kernel_task.h"
+#include "platform/w16/vm_cpu.h"
+#include "platform/w16/vm_frame.h"
+#include "platform/w16/vm_mem.h"
+#include "platform/w16/w16_clock.h"
+#include "platform/w16/w16_reset.h"
+#include "tests/fixtures/game_folder.h"
+#include "tests/support/machine_test.h"
+#include "win64/zan64_run_game.h"
+
+GameTest *GameTest::current_ = nullptr;
+
+namespace {
+
+// The generated folder, made once for the whole test program.
+const std::vector<GameFile> &generated_files() {
+    static const std::vector<GameFile> files = game_files();
+    return files;
+}
+
+// Thrown by the WinMain that run_startup gives the start-up, back to the test.
+struct StartupDone {};
+
+int16_t stop_before_winmain(uint32_t, uint16_t, uint16_t, uint32_t, int16_t) {
+    throw StartupDone{};
+}
+
+}  // namespace
+
+void GameTest::SetUp() {
+    ZanTest::SetUp();
+    current_ = this;
+    VmTest::reset_vm();
+    disp_set_table(nullptr, 0);
+    disp_clear_test();
+    g_w16_standin_hook = nullptr;
+    g_game_standin_hook = &GameTest::answer;
+
+    root_.mkdir("game");
+    data_dir = root_.at("game");
+    for (const GameFile &f : generated_files()) root_.write("game/" + f.name, f.bytes);
+    ASSERT_EQ(hm_set_datadir(data_dir.c_str()), 0);
+    host_gamefiles_reset();
+
+    const GameFile &exe = generated_files().front();
+    module_ = std::make_unique<NeModule>();
+    vm_init();
+    ASSERT_EQ(ne_parse(module_.get(), reinterpret_cast<const uint8_t *>(exe.bytes.data()),
+                       static_cast<uint32_t>(exe.bytes.size())),
+              0);
+    ASSERT_EQ(ne_load(module_.get()), 0);
+
+    dos_init();
+    w16_clock_reset(w16_boot_ms_from_units(kScriptedBootUnits));
+    host_set_fixed_datetime(kScriptedLocalTime);
+    w16_task_reset();
+    MachineTest::reset_observation();
+    MachineTest::reset_windows_side();
+    w16_reset();
+    ASSERT_EQ(w16_task_set_environment(nullptr, 0), 0);
+    ASSERT_GT(w16_AddFontResource(vm_addr(kSelDgroup, kGameFontFileAt)), 0);
+    disp_install_game_table();
+    cpu.ds = kSelDgroup;
+}
+
+void GameTest::TearDown() {
+    g_game_standin_hook = nullptr;
+    current_ = nullptr;
+    MachineTest::reset_observation();
+    MachineTest::reset_windows_side();
+    dos_shutdown();
+    disp_set_table(nullptr, 0);
+    disp_clear_test();
+    vm_shutdown();
+    VmTest::reset_vm();
+    ZanTest::TearDown();
+}
+
+void GameTest::add_double(std::string name, DoubleFn fn) {
+    doubles_[std::move(name)] = std::move(fn);
+}
+
+std::vector<std::string> GameTest::call_names() const {
+    std::vector<std::string> names;
+    for (const GameCall &c : calls_) names.push_back(c.name);
+    return names;
+}
+
+const GameFacts &GameTest::facts() {
+    static const GameFacts parsed = GameFacts::parse(game_facts().json());
+    return parsed;
+}
+
+void GameTest::run_startup() {
+    const uint16_t sp = cpu.sp;
+    const uint16_t bp = cpu.bp;
+    try {
+        zan64_run_winmain(stop_before_winmain);
+    } catch (const StartupDone &) {
+    }
+    cpu.sp = sp;
+    cpu.bp = bp;
+}
+
+int GameTest::answer(const char *name, const uint32_t *args, int nargs, uint32_t *result) {
+    if (current_ == nullptr) return 0;
+    const auto it = current_->doubles_.find(name);
+    if (it == current_->doubles_.end()) return 0;
+    current_->calls_.push_back({name, std::vector<uint32_t>(args, args + nargs)});
+    *result = it->second ? it->second(args, nargs) : 0;
+    return 1;
+}

@@ -1,0 +1,72 @@
+// The fixture of the game's tests (label `game`): a machine booted on the
+// generated zan.exe, as the program boots it before the hand-over: the NE
+// image loaded (segment n at 0x1000 + 8 x (n - 1)), the DOS services, the
+// emulated clock and the local date and time fixed as in scripted runs, the Windows
+// emulation reset, the game's font file added, the data folder a fresh copy
+// of the generated game folder; no observer, no probes. The run-time's
+// start-up is not run unless the test asks (run_startup).
+//
+// A test calls a translated function natively at a call site, as a caller
+// would (call_c / call_pascal, docs/translation.md), and reads its results
+// from cpu, emulated memory (gv:: globals, record views) and the headless
+// host. A function not translated yet answers through a recording double
+// (add_double); without one its stand-in stops with fault 8. The run-time's
+// exit becomes HostStopped with its status (EXPECT_EXIT_STATUS).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/w16/ne_loader.h"
+#include "tests/fixtures/game_facts.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/zan_test.h"
+
+// One call of a double: the function's name and its arguments as the hook
+// gets them (each widened to 32 bits; docs/translation.md).
+struct GameCall {
+    std::string name;
+    std::vector<uint32_t> args;
+    bool operator==(const GameCall &) const = default;
+};
+
+class GameTest : public ZanTest {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    using DoubleFn = std::function<uint32_t(const uint32_t *args, int nargs)>;
+    // A recording double for a function not translated yet, by its name: fn
+    // gets the arguments as the hook does and gives the result (none: 0).
+    // Every call of a double is recorded in calls(), in order. A second
+    // double of one name replaces the first.
+    void add_double(std::string name, DoubleFn fn = {});
+    const std::vector<GameCall> &calls() const { return calls_; }
+    // The names of calls(), in order.
+    std::vector<std::string> call_names() const;
+
+    // The generator's facts file, parsed.
+    static const GameFacts &facts();
+
+    // The run-time's start-up on the loaded image (the task, the cleared
+    // uninitialised data, the start-up table with the streams, the program
+    // path and the environment) up to where WinMain would be called; the
+    // stack is back where it was.
+    void run_startup();
+
+    // The game folder of this test (a copy of the generated one).
+    std::string data_dir;
+
+  private:
+    static int answer(const char *name, const uint32_t *args, int nargs, uint32_t *result);
+    static GameTest *current_;
+
+    TempDir root_;
+    std::unique_ptr<NeModule> module_;
+    std::map<std::string, DoubleFn> doubles_;
+    std::vector<GameCall> calls_;
+};
