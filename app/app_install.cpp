@@ -1,5 +1,5 @@
 #include "app/app_install.h"
-#include "platform/w16/sha256.h"
+#include "platform/vm/sha256.h"
 
 #include <dirent.h>
 #include <fcntl.h>

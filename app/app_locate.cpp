@@ -19,7 +19,7 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_gamefiles.h"
 #include "platform/host/host_paths.h"
-#include "platform/w16/sha256.h"
+#include "platform/vm/sha256.h"
 
 ProgramPlaces g_where;
 GameLocation g_found;

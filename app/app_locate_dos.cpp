@@ -14,7 +14,7 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_paths.h"
 #include "platform/host/host_sound.h"
-#include "platform/w16/sha256.h"
+#include "platform/vm/sha256.h"
 #include "res/load_le.h"
 
 const char kDosQuestion[] =

@@ -9,7 +9,7 @@
 #include "app/app_locate.h"
 #include "app/app_options.h"
 #include "app/app_settings.h"
-#include "platform/w16/ne_loader.h"
+#include "platform/vm/ne_loader.h"
 
 // Shows the message in the warning box and ends the process with status 2,
 // without saving the settings (also once the window exists).

@@ -9,13 +9,13 @@
 #include <cstring>
 
 #include "bench/support/bench_ratio.h"
-#include "platform/w16/gdi_dc.h"
-#include "platform/w16/gdi_draw.h"
-#include "platform/w16/gdi_obj.h"
-#include "platform/w16/gdi_pal.h"
-#include "platform/w16/user_wnd.h"
-#include "platform/w16/vm_mem.h"
-#include "platform/w16/vm_scratch.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/vm/vm_scratch.h"
+#include "platform/w16/gdi/gdi_dc.h"
+#include "platform/w16/gdi/gdi_draw.h"
+#include "platform/w16/gdi/gdi_obj.h"
+#include "platform/w16/gdi/gdi_pal.h"
+#include "platform/w16/user/user_wnd.h"
 
 namespace {
 

@@ -20,14 +20,14 @@
 #include <vector>
 
 #include "bench/support/bench_ratio.h"
-#include "platform/w16/gdi_dc.h"
-#include "platform/w16/gdi_font.h"
-#include "platform/w16/gdi_obj.h"
-#include "platform/w16/gdi_pal.h"
-#include "platform/w16/user_ctl.h"
-#include "platform/w16/user_wnd.h"
-#include "platform/w16/vm_mem.h"
-#include "platform/w16/vm_scratch.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/vm/vm_scratch.h"
+#include "platform/w16/gdi/gdi_dc.h"
+#include "platform/w16/gdi/gdi_font.h"
+#include "platform/w16/gdi/gdi_obj.h"
+#include "platform/w16/gdi/gdi_pal.h"
+#include "platform/w16/user/user_ctl.h"
+#include "platform/w16/user/user_wnd.h"
 #include "tests/fixtures/font_writer.h"
 
 namespace {

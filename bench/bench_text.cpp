@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "bench/support/bench_ratio.h"
-#include "platform/w16/gdi_dc.h"
-#include "platform/w16/gdi_font.h"
-#include "platform/w16/gdi_obj.h"
-#include "platform/w16/gdi_pal.h"
-#include "platform/w16/gdi_text.h"
-#include "platform/w16/vm_mem.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/w16/gdi/gdi_dc.h"
+#include "platform/w16/gdi/gdi_font.h"
+#include "platform/w16/gdi/gdi_obj.h"
+#include "platform/w16/gdi/gdi_pal.h"
+#include "platform/w16/gdi/gdi_text.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "bench/support/bench_ratio.h"
-#include "platform/w16/vm_block.h"
-#include "platform/w16/vm_cpu.h"
-#include "platform/w16/vm_frame.h"
-#include "platform/w16/vm_mem.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_block.h"
+#include "platform/vm/vm_cpu.h"
+#include "platform/vm/vm_frame.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/vm/vm_xlat.h"
 
 namespace {
 
@@ -135,7 +135,8 @@ void BM_mem_rd_walk(benchmark::State &state) {
     for (auto _ : state) {
         uint32_t sum = 0;
         for (int i = 0; i < kWalkSteps; ++i) {
-            const uint32_t rec = mem_rd32(vm_addr(kSelDgroup, static_cast<uint16_t>(kWalkTable + 4 * i)));
+            const uint32_t rec =
+                mem_rd32(vm_addr(kSelDgroup, static_cast<uint16_t>(kWalkTable + 4 * i)));
             sum += mem_rd16(rec) * mem_rd16(rec + 4);
         }
         benchmark::DoNotOptimize(sum);

@@ -12,15 +12,15 @@
 #include "core/gen/zan_dispatch.h"
 #include "platform/headless/headless.h"
 #include "platform/host/host_backend.h"
+#include "platform/vm/vm_cpu.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/vm/vm_scratch.h"
+#include "platform/w16/gdi/rgn.h"
 #include "platform/w16/host_sync.h"
-#include "platform/w16/queue.h"
-#include "platform/w16/rgn.h"
-#include "platform/w16/user_msg.h"
-#include "platform/w16/user_wnd.h"
-#include "platform/w16/vm_cpu.h"
-#include "platform/w16/vm_mem.h"
-#include "platform/w16/vm_scratch.h"
-#include "platform/w16/w16_clock.h"
+#include "platform/w16/kernel/w16_clock.h"
+#include "platform/w16/user/queue.h"
+#include "platform/w16/user/user_msg.h"
+#include "platform/w16/user/user_wnd.h"
 
 namespace {
 

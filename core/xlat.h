@@ -20,7 +20,7 @@
 
 #include "core/gen/zan_dispatch.h"
 #include "core/gen/zan_sites.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // ---- Statement and call-site addresses -----------------------------------
 //

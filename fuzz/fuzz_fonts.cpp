@@ -16,9 +16,9 @@
 #include "platform/headless/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
-#include "platform/w16/gdi_dc.h"
-#include "platform/w16/gdi_font.h"
-#include "platform/w16/gdi_text.h"
+#include "platform/w16/gdi/gdi_dc.h"
+#include "platform/w16/gdi/gdi_font.h"
+#include "platform/w16/gdi/gdi_text.h"
 
 namespace {
 

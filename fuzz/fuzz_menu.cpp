@@ -13,11 +13,11 @@
 #include "platform/headless/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
-#include "platform/w16/ne_loader.h"
-#include "platform/w16/user_menu.h"
-#include "platform/w16/user_wnd.h"
-#include "platform/w16/vm_fault.h"
-#include "platform/w16/vm_mem.h"
+#include "platform/vm/ne_loader.h"
+#include "platform/vm/vm_fault.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/w16/user/user_menu.h"
+#include "platform/w16/user/user_wnd.h"
 #include "tests/fixtures/ne_writer.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "platform/headless/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
-#include "platform/w16/ne_loader.h"
-#include "platform/w16/vm_mem.h"
+#include "platform/vm/ne_loader.h"
+#include "platform/vm/vm_mem.h"
 
 namespace {
 

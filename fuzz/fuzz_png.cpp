@@ -74,7 +74,7 @@ void repair_stream(std::vector<uint8_t> &file, const std::vector<size_t> &at) {
 // as the chunk lengths stay inside the file.
 void repair(std::vector<uint8_t> &file) {
     std::vector<std::pair<size_t, uint32_t>> chunks;  // offset, length
-    std::vector<size_t> idat;                          // file offsets of the IDAT data bytes
+    std::vector<size_t> idat;                         // file offsets of the IDAT data bytes
     size_t pos = 8;
     while (file.size() - pos >= 12) {
         const uint32_t len = rd32be(&file[pos]);
@@ -103,9 +103,8 @@ std::vector<uint8_t> picture(const uint8_t *data, size_t size) {
     if (in.ConsumeIntegralInRange(0, 31) == 0) width = in.ConsumeIntegral<uint16_t>();
     if (in.ConsumeIntegralInRange(0, 31) == 0) height = in.ConsumeIntegral<uint16_t>();
     const uint8_t interlace = in.ConsumeIntegralInRange(0, 31) == 0;
-    const int palette_entries = colour == 3 || in.ConsumeIntegralInRange(0, 7) == 0
-                                    ? in.ConsumeIntegralInRange(0, 256)
-                                    : 0;
+    const int palette_entries =
+        colour == 3 || in.ConsumeIntegralInRange(0, 7) == 0 ? in.ConsumeIntegralInRange(0, 256) : 0;
     const int level = in.ConsumeIntegralInRange(0, 9);
     const int pieces = in.ConsumeIntegralInRange(1, 3);
     const bool text_first = in.ConsumeBool();
@@ -114,7 +113,8 @@ std::vector<uint8_t> picture(const uint8_t *data, size_t size) {
     const size_t row_bytes =
         width <= kLimit && height <= kLimit ? (size_t(width) * channels * depth + 7) / 8 : 0;
     std::string palette;
-    for (int i = 0; i < palette_entries * 3; ++i) palette.push_back(char(in.ConsumeIntegral<uint8_t>()));
+    for (int i = 0; i < palette_entries * 3; ++i)
+        palette.push_back(char(in.ConsumeIntegral<uint8_t>()));
     std::string rows;
     for (uint32_t y = 0; y < height && row_bytes > 0; ++y) {
         // Mostly the five filters; now and then an unknown one.
@@ -160,8 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         check(top >> 24 == 0);  // the top byte stays 0
         // libpng reads the same pixels when it accepts the file too.
         const std::vector<uint32_t> theirs = libpng_pixels(file.data(), file.size());
-        check(theirs.empty() || (theirs.size() == n &&
-                                 std::memcmp(theirs.data(), img.pixels, n * 4) == 0));
+        check(theirs.empty() ||
+              (theirs.size() == n && std::memcmp(theirs.data(), img.pixels, n * 4) == 0));
         png_free(&img);
     } else {
         check(!img.pixels && std::strlen(message) > 0);

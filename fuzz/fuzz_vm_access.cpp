@@ -14,10 +14,10 @@
 #include "platform/headless/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
-#include "platform/w16/vm_block.h"
-#include "platform/w16/vm_fault.h"
-#include "platform/w16/vm_mem.h"
-#include "platform/w16/vm_scratch.h"
+#include "platform/vm/vm_block.h"
+#include "platform/vm/vm_fault.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/vm/vm_scratch.h"
 
 namespace {
 

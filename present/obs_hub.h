@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/w16_obs.h"  // ObsEvent, ObsProbe
+#include "platform/w16/obs/w16_obs.h"  // ObsEvent, ObsProbe
 
 // A watched routine: its 16-bit entry address (selector x 65536 + offset),
 // its name, the phases watched (1 entry, 2 exit, 3 both; 0 for the one

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/host/host.h"
-#include "platform/w16/w16_obs.h"
+#include "platform/w16/obs/w16_obs.h"
 #include "present/present_standins.h"
 #include "present/present_tick.h"
 

@@ -9,7 +9,7 @@
 #include "platform/host/host_input.h"
 #include "platform/host/host_menu.h"
 #include "platform/host/host_window.h"
-#include "platform/w16/gdi_pal.h"
+#include "platform/w16/gdi/gdi_pal.h"
 #include "present/present_core.h"
 #include "present/present_profile.h"
 #include "present/present_standins.h"

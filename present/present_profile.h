@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/w16_obs.h"  // ObsEvent, ObsProbe
+#include "platform/w16/obs/w16_obs.h"  // ObsEvent, ObsProbe
 #include "present/present_frame.h"
 
 // A pointer picture drawn by a profile: 0xAARRGGBB pixels, rows top first.

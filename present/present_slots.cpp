@@ -2,7 +2,7 @@
 // and the translation of host input records into the screen's inputs.
 #include <cstdint>
 
-#include "platform/w16/w16_obs.h"
+#include "platform/w16/obs/w16_obs.h"
 #include "present/present_core_state.h"
 #include "present/present_standins.h"
 #include "present/present_tick.h"

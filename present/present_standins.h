@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "platform/host/host_event.h"
-#include "platform/w16/w16_obs.h"
+#include "platform/w16/obs/w16_obs.h"
 #include "present/present_frame.h"
 #include "present/present_profile.h"
 #include "present/present_tick.h"

@@ -1,7 +1,7 @@
 // getenv: the lookup of a variable in the environ array the start-up built.
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 #include "rt/rt_dir.h"
 
 using namespace gv;

@@ -5,7 +5,7 @@
 
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 #include "rt/rt_int.h"
 #include "rt/rt_mem.h"
 

@@ -8,7 +8,7 @@
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"
 #include "platform/host/host.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 #include "rt/rt_heap.h"
 
 uint8_t g_seg_cf = 0;

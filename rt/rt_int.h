@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_cpu.h"
+#include "platform/vm/vm_cpu.h"
 
 // 1000:1368 __LongMul, far: DX:AX x CX:BX modulo 2^32 (signed or unsigned); BX kept.
 uint32_t rt___LongMul(uint32_t site, uint32_t a, uint32_t b);

@@ -1,8 +1,8 @@
 // Positioning, end-of-file and device queries on a handle.
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"
-#include "platform/w16/vm_mem.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/vm/vm_xlat.h"
 #include "rt/rt_io.h"
 #include "rt/rt_io_site.h"
 

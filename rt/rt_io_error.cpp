@@ -1,8 +1,8 @@
 // errno from DOS error codes, and the INT 21h gate of the run-time routines.
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"
-#include "platform/w16/dos_services.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
+#include "platform/w16/kernel/dos_services.h"
 #include "rt/rt_io.h"
 
 using namespace gv;

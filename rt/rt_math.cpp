@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "core/gen/zan_frames.h"
-#include "platform/w16/vm_real.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_real.h"
+#include "platform/vm/vm_xlat.h"
 
 namespace {
 

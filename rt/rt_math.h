@@ -3,7 +3,7 @@
 // routines whose results this system does not carry exactly: each of those
 // stops the program with fault 8 naming it. The exact conversions between
 // reals in emulated memory and native doubles are the machine's
-// (platform/w16/vm_real.h).
+// (platform/vm/vm_real.h).
 #pragma once
 
 #include <cstdint>

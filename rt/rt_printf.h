@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_cpu.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_cpu.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1000:35F6 sprintf(dest, format, ...): AX = characters written (the
 // terminator not counted), or -1. The values lie above format on the stack;

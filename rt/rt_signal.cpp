@@ -4,7 +4,7 @@
 
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 #include "rt/rt_exit.h"
 #include "rt/rt_io_site.h"
 #include "rt/rt_string.h"

@@ -6,9 +6,9 @@
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"
-#include "platform/w16/dos_services.h"
-#include "platform/w16/kernel_task.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
+#include "platform/w16/kernel/dos_services.h"
+#include "platform/w16/kernel/kernel_task.h"
 #include "rt/rt_exit.h"
 #include "rt/rt_io.h"
 

@@ -4,7 +4,7 @@
 // real-number conversion.
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 #include "rt/rt_io_site.h"
 #include "rt/rt_math.h"
 #include "rt/rt_signal.h"

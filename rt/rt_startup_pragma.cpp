@@ -3,7 +3,7 @@
 // exit table highest first, each entry marked as run before it is called.
 #include "core/gen/zan_dispatch.h"
 #include "core/gen/zan_frames.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 #include "rt/rt_exit.h"
 #include "rt/rt_startup.h"
 #include "rt/rt_stream.h"

@@ -1,7 +1,7 @@
 // Small helpers of translated code: the structure copy, the structure push
 // for a by-value argument, the stack segment, and the argument check.
 #include "core/gen/zan_frames.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 #include "rt/rt_mem.h"
 #include "rt/rt_startup.h"
 

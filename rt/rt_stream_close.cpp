@@ -2,7 +2,7 @@
 // the names of temporary files.
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 #include "rt/rt_heap.h"
 #include "rt/rt_int_conv.h"
 #include "rt/rt_io.h"

@@ -1,7 +1,7 @@
 // Opening streams: a free record, the mode text, the handle and the buffer.
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 #include "rt/rt_io.h"
 #include "rt/rt_io_site.h"
 #include "rt/rt_stream.h"

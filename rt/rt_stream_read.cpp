@@ -1,7 +1,7 @@
 // Reading characters from a stream, with the buffer refill.
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 #include "rt/rt_io.h"
 #include "rt/rt_io_site.h"
 #include "rt/rt_stream.h"

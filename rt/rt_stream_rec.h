@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/gen/zan_gvars.h"
-#include "platform/w16/vm_ref.h"
+#include "platform/vm/vm_ref.h"
 #include "rt/rt_stream.h"
 
 struct StreamRec {

@@ -4,7 +4,7 @@
 #include "rt/rt_string.h"
 
 #include "core/gen/zan_frames.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 #include "rt/rt_mem.h"
 
 namespace {

@@ -37,7 +37,8 @@ std::string flag_value(int argc, char **argv, const char *name) {
     const std::string prefix = std::string("--benchmark_") + name + "=";
     std::string value;
     for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0) value = argv[i] + prefix.size();
+        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0)
+            value = argv[i] + prefix.size();
     return value;
 }
 
@@ -49,7 +50,7 @@ struct Times {
 
 // Forwards the runs to the reporter that shows them and keeps their times.
 class RatioCollector : public benchmark::BenchmarkReporter {
-public:
+  public:
     RatioCollector(std::unique_ptr<benchmark::BenchmarkReporter> shown, bool aggregates_only)
         : shown_(std::move(shown)), aggregates_only_(aggregates_only) {}
 
@@ -76,7 +77,7 @@ public:
 
     void Finalize() override { shown_->Finalize(); }
 
-private:
+  private:
     std::unique_ptr<benchmark::BenchmarkReporter> shown_;
     bool aggregates_only_;
 };

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/w16/vm_frame.h"
+#include "platform/vm/vm_frame.h"
 
 // The record whose entry address is the address, or null; the table ascends
 // by address.

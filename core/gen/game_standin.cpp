@@ -1,7 +1,7 @@
 #include "core/gen/game_standin.h"
 
 #include "core/gen/zan_dispatch.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 GameStandinHook g_game_standin_hook = nullptr;
 

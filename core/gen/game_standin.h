@@ -8,7 +8,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "platform/w16/vm_frame.h"
+#include "platform/vm/vm_frame.h"
 
 // The hook gets the function's name and its native arguments, each widened to
 // 32 bits: a word as its 16-bit value (-1 is 0xFFFF), a double word or far

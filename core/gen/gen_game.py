@@ -302,7 +302,7 @@ def gen_segment_header(sel, rows, blocks):
            f'// translations live in core/{stem}*.cpp; until one is written,',
            f'// {stem}_standins.cpp stops the program in its place.',
            '#pragma once', '', '#include <cstdint>', '',
-           '#include "platform/w16/vm_xlat.h"', '']
+           '#include "platform/vm/vm_xlat.h"', '']
     for r in rows:
         out.append(describe(r))
         out += record_text(r)

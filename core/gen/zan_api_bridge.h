@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "platform/w16/vm_cpu.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_cpu.h"
+#include "platform/vm/vm_xlat.h"
 
 // Where a bridge leaves the result; follows from the result type.
 enum class ApiResult : uint8_t {

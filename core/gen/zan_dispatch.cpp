@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/w16/vm_fault.h"
+#include "platform/vm/vm_fault.h"
 
 namespace {
 

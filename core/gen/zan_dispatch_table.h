@@ -18,4 +18,6 @@ extern const char *const disp_standins[];
 extern const int disp_standin_count;
 
 // Makes the dispatcher search disp_table.
-inline void disp_install_game_table() { disp_set_table(disp_table, disp_count); }
+inline void disp_install_game_table() {
+    disp_set_table(disp_table, disp_count);
+}

@@ -2,7 +2,7 @@
 // clang-format off
 #pragma once
 
-#include "platform/w16/vm_frame.h"
+#include "platform/vm/vm_frame.h"
 
 // 1000:0E20 rt___pow10
 inline constexpr FrameRecord FR_rt___pow10{0x10000E20, "rt___pow10", 2, 0, FrameKind::PlainBp, 1, 0, 0, {0, 0, 0, 0}, 0, 0};

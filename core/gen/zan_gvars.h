@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "core/gen/zan_records.h"
-#include "platform/w16/vm_ref.h"
+#include "platform/vm/vm_ref.h"
 
 namespace gv {
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_ref.h"
+#include "platform/vm/vm_ref.h"
 
 // a rectangle of the game: four signed words, right and bottom exclusive
 struct RectRecord {

@@ -6,9 +6,9 @@
 #include <cstdint>
 
 // Exit statuses of the program.
-inline constexpr int kExitStartup = 2;  // a failure at start-up
-inline constexpr int kExitFault = 3;    // a fault of the emulated machine
-inline constexpr int kExitNoMemory = 4; // host memory exhausted
+inline constexpr int kExitStartup = 2;   // a failure at start-up
+inline constexpr int kExitFault = 3;     // a fault of the emulated machine
+inline constexpr int kExitNoMemory = 4;  // host memory exhausted
 
 // Win16 MessageBox button identifiers answered by hm_message_box.
 inline constexpr int kIdOk = 1;
@@ -53,7 +53,7 @@ void host_set_diag_hook(HostHook hook);
 enum class HostStopKind { Exit, Fault, NoMemory };
 struct HostStop {
     HostStopKind kind = HostStopKind::Exit;
-    int status = 0;       // process exit status
+    int status = 0;  // process exit status
     int32_t fault_kind = 0;
     uint32_t value = 0;
     uint32_t site = 0;

@@ -21,7 +21,8 @@ bool host_register_backend(const HostBackend *backend) {
 
 const HostBackend *host_find_backend(const char *name) {
     for (int i = 0; i < g_registered_count; ++i)
-        if (name != nullptr && std::strcmp(g_registered[i]->name, name) == 0) return g_registered[i];
+        if (name != nullptr && std::strcmp(g_registered[i]->name, name) == 0)
+            return g_registered[i];
     return nullptr;
 }
 

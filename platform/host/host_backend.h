@@ -39,8 +39,8 @@ struct HostNameDialog {
 struct HostScreen {
     double width = 0;  // whole screen, in points
     double height = 0;
-    double scale = 1;     // device pixels per point
-    int32_t max_fps = 0;  // maximum refresh rate in frames per second; 0 when unknown
+    double scale = 1;          // device pixels per point
+    int32_t max_fps = 0;       // maximum refresh rate in frames per second; 0 when unknown
     double visible_width = 0;  // the part a window may cover (without panels and docks), in points
     double visible_height = 0;
 };

@@ -36,9 +36,15 @@ int box(const std::string &body, const std::string &headline, int32_t style) {
     alert.headline = headline.c_str();
     alert.body = body.c_str();
     switch (style & 0xF0) {
-        case 0x10: alert.style = AlertStyle::Critical; break;
-        case 0x30: alert.style = AlertStyle::Warning; break;
-        default: alert.style = AlertStyle::Informational; break;
+        case 0x10:
+            alert.style = AlertStyle::Critical;
+            break;
+        case 0x30:
+            alert.style = AlertStyle::Warning;
+            break;
+        default:
+            alert.style = AlertStyle::Informational;
+            break;
     }
     struct Buttons {
         int count;
@@ -51,10 +57,17 @@ int box(const std::string &body, const std::string &headline, int32_t style) {
     static constexpr Buttons kYesNo{2, {"Yes", "No"}, {kIdYes, kIdNo}};
     const Buttons *b = &kOk;
     switch (style & 0x0F) {
-        case 1: b = &kOkCancel; break;
-        case 3: b = &kYesNoCancel; break;
-        case 4: b = &kYesNo; break;
-        default: break;
+        case 1:
+            b = &kOkCancel;
+            break;
+        case 3:
+            b = &kYesNoCancel;
+            break;
+        case 4:
+            b = &kYesNo;
+            break;
+        default:
+            break;
     }
     alert.button_count = b->count;
     for (int i = 0; i < b->count; ++i) alert.buttons[i] = b->titles[i];
@@ -86,9 +99,13 @@ void *host_alloc(uint64_t n) {
     return p;
 }
 
-void host_free(void *block) { std::free(block); }
+void host_free(void *block) {
+    std::free(block);
+}
 
-void host_log(const char *text) { std::fprintf(stderr, "%s\n", text ? text : ""); }
+void host_log(const char *text) {
+    std::fprintf(stderr, "%s\n", text ? text : "");
+}
 
 void host_exit(int status) {
     if (g_settings_hook && host_backend().has_window()) g_settings_hook();
@@ -139,5 +156,9 @@ int hm_message_box(const char *text, const char *caption, int32_t style) {
 void hm_set_settings_hook(HostHook hook) {
     g_settings_hook = hook;
 }
-void host_set_diag_hook(HostHook hook) { g_diag_hook = hook; }
-void host_set_stop_hook(HostStopHook hook) { g_stop_hook = hook; }
+void host_set_diag_hook(HostHook hook) {
+    g_diag_hook = hook;
+}
+void host_set_stop_hook(HostStopHook hook) {
+    g_stop_hook = hook;
+}

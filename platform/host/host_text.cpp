@@ -108,7 +108,10 @@ bool utf8_to_cp1252(const char *bytes, size_t len, std::string &out, bool strict
         uint32_t cp = s[i];
         size_t n = 1;
         if (cp >= 0x80) {
-            size_t want = (cp & 0xE0) == 0xC0 ? 2 : (cp & 0xF0) == 0xE0 ? 3 : (cp & 0xF8) == 0xF0 ? 4 : 0;
+            size_t want = (cp & 0xE0) == 0xC0   ? 2
+                          : (cp & 0xF0) == 0xE0 ? 3
+                          : (cp & 0xF8) == 0xF0 ? 4
+                                                : 0;
             if (want == 0 || want > len - i || !host_utf8_valid(bytes + i, want)) {
                 if (strict) return false;
                 out += '?';

@@ -5,15 +5,15 @@
 #include "platform/host/host.h"
 #include "platform/host/host_input.h"
 #include "platform/host/host_time.h"
-#include "platform/w16/gdi_pal.h"
-#include "platform/w16/queue.h"
-#include "platform/w16/queue_calls.h"
-#include "platform/w16/user_menu.h"
-#include "platform/w16/user_menutrack.h"
-#include "platform/w16/user_msg.h"
-#include "platform/w16/vm_cpu.h"
-#include "platform/w16/w16_clock.h"
-#include "platform/w16/w16_obs.h"
+#include "platform/vm/vm_cpu.h"
+#include "platform/w16/gdi/gdi_pal.h"
+#include "platform/w16/kernel/w16_clock.h"
+#include "platform/w16/obs/w16_obs.h"
+#include "platform/w16/user/queue.h"
+#include "platform/w16/user/queue_calls.h"
+#include "platform/w16/user/user_menu.h"
+#include "platform/w16/user/user_menutrack.h"
+#include "platform/w16/user/user_msg.h"
 
 int w16_host_timing = kTimingOff;
 int64_t g_origin = 0;
@@ -27,7 +27,9 @@ namespace {
 
 // The digit of each keypad scan code 0x47 to 0x53 with NumLock on (0x4A and
 // 0x4E, the minus and plus keys, have none; 0x53 is the decimal point).
-constexpr struct { int8_t digit[13]; } keypad = {{7, 8, 9, -1, 4, 5, 6, -1, 1, 2, 3, 0, 10}};
+constexpr struct {
+    int8_t digit[13];
+} keypad = {{7, 8, 9, -1, 4, 5, 6, -1, 1, 2, 3, 0, 10}};
 
 constexpr int kFilterRoom = 16;
 constexpr uint16_t kScanExtended = 0x100;

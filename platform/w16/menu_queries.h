@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/w16/user_menu.h"
-#include "platform/w16/user_wnd.h"
+#include "platform/w16/user/user_menu.h"
+#include "platform/w16/user/user_wnd.h"
 
 // Installs the queries as the host's menu source.
 void w16_host_menu_install();

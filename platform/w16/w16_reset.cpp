@@ -1,6 +1,6 @@
 #include "platform/w16/w16_reset.h"
 
-#include "platform/w16/vm_scratch.h"
+#include "platform/vm/vm_scratch.h"
 
 void w16_reset() {
     w16_scratch_reset();

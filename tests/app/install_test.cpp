@@ -17,7 +17,7 @@
 #include "app/app_install.h"
 #include "app/app_startup.h"
 #include "platform/host/host_files.h"
-#include "platform/w16/sha256.h"
+#include "platform/vm/sha256.h"
 #include "tests/app/app_test_util.h"
 #include "tests/support/oracle.h"
 #include "tests/support/zan_test.h"

@@ -17,7 +17,7 @@
 #include "platform/headless/headless.h"
 #include "platform/host/host_backend.h"
 #include "platform/host/host_sound.h"
-#include "platform/w16/sha256.h"
+#include "platform/vm/sha256.h"
 #include "tests/app/app_test_util.h"
 #include "tests/support/oracle.h"
 #include "tests/support/temp_dir.h"

@@ -4,15 +4,15 @@
 #include <cstring>
 #include <string>
 
+#include "core/gen/w16_api.h"
 #include "core/gen/zan_dispatch_natives.h"
 #include "core/gen/zan_dispatch_table.h"
-#include "platform/w16/vm_xlat.h"
-#include "core/gen/w16_api.h"
 #include "platform/host/host_files.h"
-#include "platform/w16/dos_services.h"
-#include "platform/w16/kernel_calls.h"
-#include "platform/w16/kernel_task.h"
-#include "platform/w16/w16_clock.h"
+#include "platform/vm/vm_xlat.h"
+#include "platform/w16/kernel/dos_services.h"
+#include "platform/w16/kernel/kernel_calls.h"
+#include "platform/w16/kernel/kernel_task.h"
+#include "platform/w16/kernel/w16_clock.h"
 #include "tests/support/machine_test.h"
 
 namespace disp_test_cpp {

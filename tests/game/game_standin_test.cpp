@@ -11,7 +11,7 @@
 #include "core/gen/game_standin.h"
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_dispatch.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 #include "tests/game/game_test.h"
 
 namespace game_standin_test_cpp {

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/w16/ne_loader.h"
+#include "platform/vm/ne_loader.h"
 #include "tests/fixtures/game_facts.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zan_test.h"

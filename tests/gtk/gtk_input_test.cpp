@@ -19,7 +19,7 @@
 #include "platform/host/host_input.h"
 #include "platform/host/host_time.h"
 #include "platform/host/host_window.h"
-#include "platform/w16/ne_loader.h"
+#include "platform/vm/ne_loader.h"
 #include "present/present_core.h"
 #include "present/present_host.h"
 #include "tests/fixtures/game_folder.h"

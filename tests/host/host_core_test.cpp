@@ -40,17 +40,17 @@ TEST_P(MessageBoxStyles, LookButtonsAndAnswer) {
     EXPECT_EQ(g_pause_depth, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Win16Styles, MessageBoxStyles,
-    ::testing::Values(BoxCase{0x24, 1, 2, AlertStyle::Informational, kIdNo},
-                      BoxCase{0x24, 0, 2, AlertStyle::Informational, kIdYes},
-                      BoxCase{0x41, 1, 2, AlertStyle::Informational, kIdCancel},
-                      BoxCase{0x41, 0, 2, AlertStyle::Informational, kIdOk},
-                      BoxCase{0x02, 0, 1, AlertStyle::Informational, kIdOk},
-                      BoxCase{0x33, 1, 3, AlertStyle::Warning, kIdNo},
-                      BoxCase{0x33, 2, 3, AlertStyle::Warning, kIdCancel},
-                      BoxCase{0x10, 0, 1, AlertStyle::Critical, kIdOk},
-                      BoxCase{0x40, 0, 1, AlertStyle::Informational, kIdOk}));
+INSTANTIATE_TEST_SUITE_P(Win16Styles, MessageBoxStyles,
+                         ::testing::Values(BoxCase{0x24, 1, 2, AlertStyle::Informational, kIdNo},
+                                           BoxCase{0x24, 0, 2, AlertStyle::Informational, kIdYes},
+                                           BoxCase{0x41, 1, 2, AlertStyle::Informational,
+                                                   kIdCancel},
+                                           BoxCase{0x41, 0, 2, AlertStyle::Informational, kIdOk},
+                                           BoxCase{0x02, 0, 1, AlertStyle::Informational, kIdOk},
+                                           BoxCase{0x33, 1, 3, AlertStyle::Warning, kIdNo},
+                                           BoxCase{0x33, 2, 3, AlertStyle::Warning, kIdCancel},
+                                           BoxCase{0x10, 0, 1, AlertStyle::Critical, kIdOk},
+                                           BoxCase{0x40, 0, 1, AlertStyle::Informational, kIdOk}));
 
 TEST_F(HostCore, BoxHoldsAPauseSoHostTimeStandsStill) {
     headless_advance_us(1000);
@@ -74,10 +74,10 @@ TEST(HostText, ConversionTable) {
         const char *out;
     } cases[] = {
         {"plain", "plain"},
-        {"\x80 and \x9F", "\xE2\x82\xAC and \xC5\xB8"},  // euro sign, Y with diaeresis
-        {"\xC0\x80", "\xC3\x80\xE2\x82\xAC"},             // overlong UTF-8 falls back
-        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"}, // a surrogate falls back
-        {"\x81", ""},                                     // undefined in both
+        {"\x80 and \x9F", "\xE2\x82\xAC and \xC5\xB8"},    // euro sign, Y with diaeresis
+        {"\xC0\x80", "\xC3\x80\xE2\x82\xAC"},              // overlong UTF-8 falls back
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},  // a surrogate falls back
+        {"\x81", ""},                                      // undefined in both
     };
     for (const Case &c : cases) EXPECT_EQ(from_utf8(c.in), c.out) << c.in;
     EXPECT_EQ(from_utf8(nullptr), "");
@@ -88,12 +88,15 @@ TEST_F(HostCore, FaultBoxTextIsCutTo511Bytes) {
     HostStopped s = EXPECT_FAULT(host_fault(1, 0x14200010, 0x10080042, text.c_str()), 1);
     EXPECT_EQ(s.status, kExitFault);
     EXPECT_EQ(std::strlen(headless_last_alert().body), 511u);
-    const std::string head = "General protection fault (kind 1) at 1420:0010 in statement 1008:0042: x";
+    const std::string head =
+        "General protection fault (kind 1) at 1420:0010 in statement 1008:0042: x";
     EXPECT_EQ(std::string(headless_last_alert().body).substr(0, head.size()), head);
 }
 
 int g_hook_calls = 0;
-void count_hook() { ++g_hook_calls; }
+void count_hook() {
+    ++g_hook_calls;
+}
 
 TEST_F(HostCore, ExitWithoutWindowSkipsSettingsButWritesDiagnostics) {
     g_hook_calls = 0;

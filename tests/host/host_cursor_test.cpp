@@ -14,7 +14,7 @@
 #include "platform/host/host_keys.h"
 #include "platform/host/host_time.h"
 #include "platform/host/host_window.h"
-#include "platform/w16/ne_loader.h"
+#include "platform/vm/ne_loader.h"
 #include "tests/fixtures/game_folder.h"
 #include "tests/support/zan_test.h"
 

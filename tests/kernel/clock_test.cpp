@@ -3,10 +3,10 @@
 
 #include "platform/headless/headless.h"
 #include "platform/host/host_time.h"
-#include "platform/w16/gdi_pal.h"
-#include "platform/w16/kernel_calls.h"
-#include "platform/w16/vm_cpu.h"
-#include "platform/w16/w16_clock.h"
+#include "platform/vm/vm_cpu.h"
+#include "platform/w16/gdi/gdi_pal.h"
+#include "platform/w16/kernel/kernel_calls.h"
+#include "platform/w16/kernel/w16_clock.h"
 #include "tests/support/machine_test.h"
 
 namespace clock_test_cpp {

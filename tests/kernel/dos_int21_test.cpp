@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/host/host_time.h"
-#include "platform/w16/dos_services.h"
-#include "platform/w16/gdi_pal.h"
-#include "platform/w16/kernel_calls.h"
+#include "platform/w16/gdi/gdi_pal.h"
+#include "platform/w16/kernel/dos_services.h"
+#include "platform/w16/kernel/kernel_calls.h"
 #include "tests/support/machine_test.h"
 
 namespace dos_int21_test_cpp {

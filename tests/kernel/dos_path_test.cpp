@@ -1,7 +1,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/w16/dos_path.h"
+#include "platform/w16/kernel/dos_path.h"
 #include "tests/support/machine_test.h"
 
 namespace dos_path_test_cpp {
@@ -49,7 +49,7 @@ TEST_F(DosPathTest, AcceptedFormsAndTheirCanonicalNames) {
         {"\\ZAN\\SUB\\..\\X", G, "X"},
         {"ZAN\\A\\B\\..\\..\\X", R, "X"},
         {"\\ZAN\\A\\B\\C\\..\\..\\..\\X", G, "X"},  // four components at most
-        {"A\\B\\C\\..\\..\\..\\X", G, "X"},            // ZAN, A, B, C
+        {"A\\B\\C\\..\\..\\..\\X", G, "X"},         // ZAN, A, B, C
         // directories
         {"", G, "<game>"},
         {"", R, "<root>"},

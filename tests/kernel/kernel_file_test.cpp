@@ -1,10 +1,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/w16/kernel_calls.h"
-#include "platform/w16/kernel_file.h"
-#include "platform/w16/kernel_global.h"
-#include "platform/w16/vm_block.h"
+#include "platform/vm/vm_block.h"
+#include "platform/w16/kernel/kernel_calls.h"
+#include "platform/w16/kernel/kernel_file.h"
+#include "platform/w16/kernel/kernel_global.h"
 #include "tests/support/machine_test.h"
 
 namespace kernel_file_test_cpp {

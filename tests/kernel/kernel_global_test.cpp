@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/w16/kernel_global.h"
-#include "platform/w16/kernel_misc.h"
-#include "platform/w16/vm_block.h"
+#include "platform/vm/vm_block.h"
+#include "platform/w16/kernel/kernel_global.h"
+#include "platform/w16/kernel/kernel_misc.h"
 #include "tests/support/machine_test.h"
 
 namespace kernel_global_test_cpp {

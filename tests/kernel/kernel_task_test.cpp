@@ -1,8 +1,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/w16/kernel_global.h"
-#include "platform/w16/kernel_task.h"
+#include "platform/w16/kernel/kernel_global.h"
+#include "platform/w16/kernel/kernel_task.h"
 #include "tests/support/machine_test.h"
 
 namespace kernel_task_test_cpp {

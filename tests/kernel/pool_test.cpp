@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "platform/w16/kernel_pool.h"
+#include "platform/w16/kernel/kernel_pool.h"
 #include "tests/support/zan_test.h"
 
 namespace pool_test_cpp {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/w16/ne_loader.h"
-#include "platform/w16/vm_mem.h"
+#include "platform/vm/ne_loader.h"
+#include "platform/vm/vm_mem.h"
 #include "tests/fixtures/ne_writer.h"
 #include "tests/support/zan_test.h"
 

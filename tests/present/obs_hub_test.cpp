@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/w16/w16_obs.h"
+#include "platform/w16/obs/w16_obs.h"
 #include "present/obs_hub.h"
 #include "present/present_core.h"
 #include "present/present_profile.h"

@@ -10,7 +10,7 @@
 
 #include "core/gen/zan_dispatch.h"
 #include "core/gen/zan_gvars.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 #include "rt/rt_qsort.h"
 #include "tests/rt/rt_fixture.h"
 

@@ -9,8 +9,8 @@
 #include <limits>
 #include <random>
 
-#include "platform/w16/vm_real.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_real.h"
+#include "platform/vm/vm_xlat.h"
 #include "rt/rt_math.h"
 #include "tests/rt/rt_fixture.h"
 

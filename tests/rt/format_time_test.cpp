@@ -14,7 +14,7 @@
 #include "core/gen/zan_dispatch.h"
 #include "core/gen/zan_gvars.h"
 #include "platform/host/host_time.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 #include "rt/rt_time.h"
 #include "tests/rt/rt_fixture.h"
 

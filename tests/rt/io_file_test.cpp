@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/gen/zan_gvars.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 #include "rt/rt_io.h"
 #include "tests/rt/rt_fixture.h"
 
@@ -307,8 +307,8 @@ TEST_F(IoFileTest, AShortWriteGivesWhatTheDiskTook) {
         {kO_TEXT, "a\nbcdef", 5, 4},  // "a\r\nbc" out of "a\r\nbcdef"
         {kO_TEXT, "a\nbcdef", 3, 2},  // "a\r\n"
         {kO_TEXT, "a\nbcdef", 2, 1},  // "a\r": the line feed's carriage return only
-        {kO_TEXT, x200, 150, 150},     // the second of two pieces falls short
-        {kO_TEXT, x200, 100, 100},     // the first piece falls short; 72 never taken
+        {kO_TEXT, x200, 150, 150},    // the second of two pieces falls short
+        {kO_TEXT, x200, 100, 100},    // the first piece falls short; 72 never taken
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.source.substr(0, 10) + " on a disk of " + std::to_string(c.disk_takes));

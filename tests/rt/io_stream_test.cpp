@@ -6,7 +6,7 @@
 
 #include "core/gen/zan_dispatch.h"
 #include "core/gen/zan_gvars.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 #include "rt/rt_io.h"
 #include "rt/rt_stream.h"
 #include "tests/rt/rt_fixture.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 #include "rt/rt_mem.h"
 #include "tests/rt/rt_fixture.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/gen/zan_gvars.h"
-#include "platform/w16/kernel_global.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
+#include "platform/w16/kernel/kernel_global.h"
 #include "rt/rt_heap.h"
 #include "tests/rt/rt_fixture.h"
 

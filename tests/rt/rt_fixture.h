@@ -7,12 +7,12 @@
 #include <string>
 
 #include "core/gen/zan_dispatch_table.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 #include "tests/fixtures/rt_kit.h"
 #include "tests/support/machine_test.h"
 
 class RtTest : public MachineTest {
-protected:
+  protected:
     void SetUp() override {
         MachineTest::SetUp();
         rt_kit_install();

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/gen/zan_gvars.h"
-#include "platform/w16/kernel_task.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
+#include "platform/w16/kernel/kernel_task.h"
 #include "rt/rt_dir.h"
 #include "rt/rt_startup.h"
 #include "tests/rt/rt_fixture.h"

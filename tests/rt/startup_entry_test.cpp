@@ -11,9 +11,9 @@
 
 #include "core/gen/zan_dispatch.h"
 #include "core/gen/zan_gvars.h"
-#include "platform/w16/kernel_task.h"
-#include "platform/w16/ne_loader.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/ne_loader.h"
+#include "platform/vm/vm_xlat.h"
+#include "platform/w16/kernel/kernel_task.h"
 #include "rt/rt_exit.h"
 #include "rt/rt_startup.h"
 #include "tests/fixtures/ne_writer.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/gen/zan_gvars.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 #include "rt/rt_startup.h"
 #include "tests/rt/rt_fixture.h"
 

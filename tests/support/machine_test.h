@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/w16/vm_cpu.h"
-#include "platform/w16/vm_fault.h"
-#include "platform/w16/vm_frame.h"
-#include "platform/w16/vm_mem.h"
+#include "platform/vm/vm_cpu.h"
+#include "platform/vm/vm_fault.h"
+#include "platform/vm/vm_frame.h"
+#include "platform/vm/vm_mem.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zan_test.h"
 
@@ -33,7 +33,7 @@ class VmTest : public ZanTest {
 };
 
 class MachineTest : public VmTest {
-protected:
+  protected:
     static constexpr uint16_t kTextSel = 0x1008;  // a data segment for paths and buffers
 
     TempDir root;

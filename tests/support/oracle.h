@@ -35,13 +35,13 @@ bool zan_command_output(const std::string &command, std::string *out);
 inline constexpr const char *kWineFontDir = "/usr/share/wine/fonts";
 std::vector<std::string> zan_wine_fonts();
 
-#define ZAN_REQUIRE_ORACLE(present, what, package)                           \
-    do {                                                                     \
-        if (!(present)) {                                                    \
+#define ZAN_REQUIRE_ORACLE(present, what, package)                              \
+    do {                                                                        \
+        if (!(present)) {                                                       \
             const std::string zan_missing_ = zan_oracle_missing(what, package); \
-            if (zan_skip_missing_oracles()) GTEST_SKIP() << zan_missing_;    \
-            FAIL() << zan_missing_;                                          \
-        }                                                                    \
+            if (zan_skip_missing_oracles()) GTEST_SKIP() << zan_missing_;       \
+            FAIL() << zan_missing_;                                             \
+        }                                                                       \
     } while (0)
 
 #define ZAN_REQUIRE_PROGRAM(program, package) \

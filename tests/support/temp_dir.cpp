@@ -19,7 +19,9 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
-std::string TempDir::at(std::string_view rel) const { return path_ + "/" + std::string(rel); }
+std::string TempDir::at(std::string_view rel) const {
+    return path_ + "/" + std::string(rel);
+}
 
 void TempDir::write(std::string_view rel, std::string_view bytes) const {
     fs::path p = at(rel);
@@ -29,11 +31,15 @@ void TempDir::write(std::string_view rel, std::string_view bytes) const {
     if (!f) throw std::runtime_error("cannot write " + p.string());
 }
 
-void TempDir::mkdir(std::string_view rel) const { fs::create_directories(at(rel)); }
+void TempDir::mkdir(std::string_view rel) const {
+    fs::create_directories(at(rel));
+}
 
 std::string TempDir::read(std::string_view rel) const {
     std::ifstream f(at(rel), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-bool TempDir::exists(std::string_view rel) const { return fs::exists(at(rel)); }
+bool TempDir::exists(std::string_view rel) const {
+    return fs::exists(at(rel));
+}

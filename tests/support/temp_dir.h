@@ -7,7 +7,7 @@
 #include <string_view>
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir &) = delete;
@@ -24,6 +24,6 @@ public:
     std::string read(std::string_view rel) const;
     bool exists(std::string_view rel) const;
 
-private:
+  private:
     std::string path_;
 };

@@ -24,10 +24,14 @@ HostStopped::HostStopped(const HostStop &s)
       text(s.text) {}
 
 namespace {
-void throw_stop(const HostStop &s) { throw HostStopped(s); }
+void throw_stop(const HostStop &s) {
+    throw HostStopped(s);
+}
 }  // namespace
 
-void zan_install_stop_hook() { host_set_stop_hook(throw_stop); }
+void zan_install_stop_hook() {
+    host_set_stop_hook(throw_stop);
+}
 
 void zan_reset_all() {
     // Cursors go back to the backend that made them, before it is replaced.
@@ -56,4 +60,6 @@ void ZanTest::SetUp() {
     zan_reset_all();
 }
 
-void ZanTest::TearDown() { zan_reset_all(); }
+void ZanTest::TearDown() {
+    zan_reset_all();
+}

@@ -29,32 +29,32 @@ void zan_reset_all();
 
 // Base fixture: resets everything before and after each test.
 class ZanTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 };
 
 // Runs the statement and expects it to stop the program with a fault of the kind; gives the stop.
-#define EXPECT_FAULT(statement, want_kind)                                                   \
-    [&]() -> HostStopped {                                                            \
-        try {                                                                         \
-            statement;                                                                \
-        } catch (const HostStopped &stop_) {                                          \
-            EXPECT_EQ(stop_.kind, HostStopKind::Fault);                               \
-            EXPECT_EQ(stop_.fault_kind, (want_kind));                                      \
-            return stop_;                                                             \
-        }                                                                             \
-        ADD_FAILURE() << "expected fault kind " << (want_kind) << " from: " #statement;    \
-        return HostStopped(HostStop{});                                               \
+#define EXPECT_FAULT(statement, want_kind)                                              \
+    [&]() -> HostStopped {                                                              \
+        try {                                                                           \
+            statement;                                                                  \
+        } catch (const HostStopped &stop_) {                                            \
+            EXPECT_EQ(stop_.kind, HostStopKind::Fault);                                 \
+            EXPECT_EQ(stop_.fault_kind, (want_kind));                                   \
+            return stop_;                                                               \
+        }                                                                               \
+        ADD_FAILURE() << "expected fault kind " << (want_kind) << " from: " #statement; \
+        return HostStopped(HostStop{});                                                 \
     }()
 
 // Runs the statement and expects it to end the program with the exit status.
-#define EXPECT_EXIT_STATUS(statement, want_status)                                           \
-    do {                                                                              \
-        try {                                                                         \
-            statement;                                                                \
-            ADD_FAILURE() << "expected exit " << (want_status) << " from: " #statement;      \
-        } catch (const HostStopped &stop_) {                                          \
-            EXPECT_EQ(stop_.status, (want_status));                                          \
-        }                                                                             \
+#define EXPECT_EXIT_STATUS(statement, want_status)                                      \
+    do {                                                                                \
+        try {                                                                           \
+            statement;                                                                  \
+            ADD_FAILURE() << "expected exit " << (want_status) << " from: " #statement; \
+        } catch (const HostStopped &stop_) {                                            \
+            EXPECT_EQ(stop_.status, (want_status));                                     \
+        }                                                                               \
     } while (0)

@@ -6,8 +6,8 @@
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gtable.h"
 #include "core/gen/zan_gvars.h"
-#include "tests/vm/test_frames.h"
 #include "tests/support/machine_test.h"
+#include "tests/vm/test_frames.h"
 
 namespace gen_tables_test_cpp {
 

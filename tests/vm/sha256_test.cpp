@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/w16/sha256.h"
+#include "platform/vm/sha256.h"
 #include "tests/support/oracle.h"
 #include "tests/support/temp_dir.h"
 

@@ -2,7 +2,7 @@
 // clang-format off
 #pragma once
 
-#include "platform/w16/vm_frame.h"
+#include "platform/vm/vm_frame.h"
 
 // FF00:0010 SumScaled
 inline constexpr FrameRecord FR_SumScaled{0xFF000010, "SumScaled", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 4, 0};

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/w16/vm_block.h"
-#include "platform/w16/vm_cpu.h"
-#include "platform/w16/vm_xlat.h"
-#include "tests/vm/test_frames.h"
+#include "platform/vm/vm_block.h"
+#include "platform/vm/vm_cpu.h"
+#include "platform/vm/vm_xlat.h"
 #include "tests/support/machine_test.h"
+#include "tests/vm/test_frames.h"
 #include "tests/vm/xlat_samples.h"
 
 namespace vm_fault_test_cpp {

@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/w16/vm_cpu.h"
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_cpu.h"
+#include "platform/vm/vm_xlat.h"
 #include "tests/support/machine_test.h"
 #include "tests/vm/test_frames.h"
 #include "tests/vm/xlat_samples.h"

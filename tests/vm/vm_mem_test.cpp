@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/w16/vm_block.h"
-#include "platform/w16/vm_oob.h"
-#include "platform/w16/vm_scratch.h"
+#include "platform/vm/vm_block.h"
+#include "platform/vm/vm_oob.h"
+#include "platform/vm/vm_scratch.h"
 #include "platform/w16/w16_reset.h"
 #include "tests/support/machine_test.h"
 

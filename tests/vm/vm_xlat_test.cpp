@@ -1,9 +1,9 @@
 // The translation vocabulary: calls in both conventions, results, locals in
 // the frame, statements, typed globals and 16-bit arithmetic.
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 #include "core/gen/zan_gvars.h"
-#include "tests/vm/test_frames.h"
 #include "tests/support/machine_test.h"
+#include "tests/vm/test_frames.h"
 #include "tests/vm/xlat_samples.h"
 
 namespace vm_xlat_test_cpp {

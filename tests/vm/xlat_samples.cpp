@@ -1,6 +1,6 @@
 #include "tests/vm/xlat_samples.h"
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 #include "tests/vm/test_frames.h"
 
 int16_t SumScaled(uint32_t site, int16_t a, int16_t b) {

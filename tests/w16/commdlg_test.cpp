@@ -8,8 +8,8 @@
 
 #include "platform/headless/headless.h"
 #include "platform/host/host_backend.h"
-#include "platform/w16/commdlg.h"
-#include "platform/w16/vm_mem.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/w16/user/commdlg.h"
 #include "tests/support/machine_test.h"
 
 namespace commdlg_test_cpp {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/w16/gdi_pal.h"
-#include "platform/w16/vm_mem.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/w16/gdi/gdi_pal.h"
 #include "tests/w16/ctl_kit.h"
 
 namespace ctl_edit_test_cpp {

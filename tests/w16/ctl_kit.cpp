@@ -1,7 +1,7 @@
 #include "tests/w16/ctl_kit.h"
 
-#include "platform/w16/queue.h"
-#include "platform/w16/vm_mem.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/w16/user/queue.h"
 
 std::vector<SeenText> CtlTest::texts;
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/w16/user_ctl.h"
-#include "platform/w16/user_listbox.h"
+#include "platform/w16/user/user_ctl.h"
+#include "platform/w16/user/user_listbox.h"
 #include "tests/w16/font_kit.h"
 
 // One DrawText call: its text, formatting rectangle and format.

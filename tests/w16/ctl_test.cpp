@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/w16/gdi_draw.h"
-#include "platform/w16/user_calls.h"
-#include "platform/w16/user_ctl_int.h"
-#include "platform/w16/vm_mem.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/w16/gdi/gdi_draw.h"
+#include "platform/w16/user/user_calls.h"
+#include "platform/w16/user/user_ctl_int.h"
 #include "tests/w16/ctl_kit.h"
 
 namespace ctl_test_cpp {

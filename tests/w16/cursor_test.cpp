@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/w16/gdi_pal.h"
-#include "platform/w16/ne_loader.h"
-#include "platform/w16/user_cursor.h"
-#include "platform/w16/vm_block.h"
-#include "platform/w16/w16_clock.h"
-#include "platform/w16/w16_obs.h"
+#include "platform/vm/ne_loader.h"
+#include "platform/vm/vm_block.h"
+#include "platform/w16/gdi/gdi_pal.h"
+#include "platform/w16/kernel/w16_clock.h"
+#include "platform/w16/obs/w16_obs.h"
+#include "platform/w16/user/user_cursor.h"
 #include "platform/w16/w16_reset.h"
 #include "tests/fixtures/game_folder.h"
 #include "tests/support/machine_test.h"

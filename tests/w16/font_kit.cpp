@@ -6,8 +6,8 @@
 #include <iterator>
 
 #include "platform/host/host_gamefiles.h"
-#include "platform/w16/vm_mem.h"
-#include "platform/w16/vm_scratch.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/vm/vm_scratch.h"
 
 void FontTest::SetUp() {
     GdiTest::SetUp();

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/w16/gdi_font.h"
-#include "platform/w16/gdi_text.h"
+#include "platform/w16/gdi/gdi_font.h"
+#include "platform/w16/gdi/gdi_text.h"
 #include "tests/fixtures/font_writer.h"
 #include "tests/w16/gdi_kit.h"
 

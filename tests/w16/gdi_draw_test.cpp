@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/w16/vm_mem.h"
-#include "platform/w16/w16_clock.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/w16/kernel/w16_clock.h"
 #include "tests/w16/gdi_kit.h"
 
 namespace {
@@ -532,7 +532,7 @@ struct Surface {
     int w = 0, h = 0;
     bool mono = false;
     int ox = 0, oy = 0;
-    PixRegion clip;  // target coordinates
+    PixRegion clip;       // target coordinates
     size_t made_end = 0;  // windows made up to this one and its covers
     std::vector<uint8_t> snapshot() const {
         return std::vector<uint8_t>(pixels, pixels + size_t(w) * h);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/w16/vm_mem.h"
+#include "platform/vm/vm_mem.h"
 
 std::vector<ObsEvent> GdiTest::events;
 std::vector<SeenDraw> GdiTest::draws;

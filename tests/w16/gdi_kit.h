@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/w16/gdi_calls.h"
-#include "platform/w16/gdi_dc.h"
-#include "platform/w16/gdi_draw.h"
-#include "platform/w16/gdi_obj.h"
-#include "platform/w16/gdi_pal.h"
-#include "platform/w16/w16_obs.h"
+#include "platform/w16/gdi/gdi_calls.h"
+#include "platform/w16/gdi/gdi_dc.h"
+#include "platform/w16/gdi/gdi_draw.h"
+#include "platform/w16/gdi/gdi_obj.h"
+#include "platform/w16/gdi/gdi_pal.h"
+#include "platform/w16/obs/w16_obs.h"
 #include "tests/fixtures/game_folder.h"
 #include "tests/support/machine_test.h"
 #include "tests/support/screen_png.h"

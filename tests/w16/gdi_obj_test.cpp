@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/w16/vm_block.h"
-#include "platform/w16/vm_mem.h"
+#include "platform/vm/vm_block.h"
+#include "platform/vm/vm_mem.h"
 #include "tests/w16/gdi_kit.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include "platform/headless/headless.h"
 #include "platform/host/host_input.h"
+#include "platform/vm/vm_mem.h"
 #include "platform/w16/host_sync.h"
-#include "platform/w16/vm_mem.h"
-#include "platform/w16/w16_clock.h"
+#include "platform/w16/kernel/w16_clock.h"
 #include "tests/w16/gdi_kit.h"
 
 namespace {
@@ -150,7 +150,7 @@ TEST_F(PalTest, LightSlotsAreThoseAboveTheWeightedThreshold) {
 TEST_F(PalTest, RealizingFillsFreeSlotsInEntryOrderAndPresentsAtOnce) {
     const uint16_t pal = make_palette(distinct_entries(240));
     const uint16_t dc = dc_with(pal);
-    w16_dc(dc)->window = 0x2042;  // as a window DC would carry
+    w16_dc(dc)->window = 0x2042;        // as a window DC would carry
     add_window(W16Rect{0, 0, 10, 10});  // a top-level window to be told
     const GdiObject *p = w16_obj_kind(pal, kGdiPalette);
     EXPECT_EQ(w16_RealizePalette(dc), 236);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/w16/vm_mem.h"
+#include "platform/vm/vm_mem.h"
 #include "tests/w16/gdi_kit.h"
 
 namespace {

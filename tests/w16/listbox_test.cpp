@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/w16/vm_mem.h"
+#include "platform/vm/vm_mem.h"
 #include "tests/w16/ctl_kit.h"
 
 namespace listbox_test_cpp {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/host/host_event.h"
-#include "platform/w16/ne_loader.h"
+#include "platform/vm/ne_loader.h"
 #include "tests/fixtures/menu_writer.h"
 #include "tests/fixtures/ne_writer.h"
 #include "tests/w16/wnd_kit.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/w16/user_menu.h"
-#include "platform/w16/vm_mem.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/w16/user/user_menu.h"
 #include "tests/fixtures/game_folder.h"
 #include "tests/w16/menu_kit.h"
 

@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "platform/host/host_input.h"
-#include "platform/w16/gdi_pal.h"
-#include "platform/w16/queue.h"
-#include "platform/w16/user_menu.h"
-#include "platform/w16/user_menutrack.h"
+#include "platform/w16/gdi/gdi_pal.h"
+#include "platform/w16/user/queue.h"
+#include "platform/w16/user/user_menu.h"
+#include "platform/w16/user/user_menutrack.h"
 #include "tests/w16/menu_kit.h"
 
 namespace menu_track_test_cpp {

@@ -10,12 +10,12 @@
 
 #include "platform/headless/headless.h"
 #include "platform/host/host_event.h"
-#include "platform/w16/gdi_pal.h"
-#include "platform/w16/queue.h"
-#include "platform/w16/user_ctl.h"
-#include "platform/w16/user_dlg.h"
-#include "platform/w16/user_msgbox.h"
-#include "platform/w16/vm_scratch.h"
+#include "platform/vm/vm_scratch.h"
+#include "platform/w16/gdi/gdi_pal.h"
+#include "platform/w16/user/queue.h"
+#include "platform/w16/user/user_ctl.h"
+#include "platform/w16/user/user_dlg.h"
+#include "platform/w16/user/user_msgbox.h"
 #include "tests/w16/menu_kit.h"
 
 namespace msgbox_test_cpp {

@@ -2,10 +2,10 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/w16/gdi_dc.h"
-#include "platform/w16/vm_frame.h"
-#include "platform/w16/w16_clock.h"
-#include "platform/w16/w16_obs.h"
+#include "platform/vm/vm_frame.h"
+#include "platform/w16/gdi/gdi_dc.h"
+#include "platform/w16/kernel/w16_clock.h"
+#include "platform/w16/obs/w16_obs.h"
 #include "tests/support/machine_test.h"
 
 namespace obs_test_cpp {

@@ -10,12 +10,12 @@
 #include "platform/headless/headless.h"
 #include "platform/host/host_input.h"
 #include "platform/host/host_time.h"
+#include "platform/vm/vm_xlat.h"
 #include "platform/w16/host_sync.h"
-#include "platform/w16/queue.h"
-#include "platform/w16/queue_calls.h"
-#include "platform/w16/user_msg.h"
-#include "platform/w16/vm_xlat.h"
-#include "platform/w16/w16_clock.h"
+#include "platform/w16/kernel/w16_clock.h"
+#include "platform/w16/user/queue.h"
+#include "platform/w16/user/queue_calls.h"
+#include "platform/w16/user/user_msg.h"
 #include "tests/support/machine_test.h"
 
 namespace queue_test_cpp {

@@ -1,7 +1,7 @@
 #include <cstdint>
 
-#include "platform/w16/user_rect.h"
-#include "platform/w16/vm_mem.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/w16/user/user_rect.h"
 #include "tests/support/machine_test.h"
 
 namespace rect_test_cpp {

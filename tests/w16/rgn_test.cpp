@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/w16/rgn.h"
-#include "platform/w16/w16_obs.h"
+#include "platform/w16/gdi/rgn.h"
+#include "platform/w16/obs/w16_obs.h"
 #include "tests/support/zan_test.h"
 
 namespace rgn_test_cpp {

@@ -1,11 +1,11 @@
 // Scroll-bar tracking driven by scripted input on the virtual clock: the
 // parts of a bar, repeated arrow and page clicks at their tick-count times,
 // the thumb dragged, the pressed arrow shown, the end of the loop.
-#include "platform/w16/gdi_pal.h"
-#include "platform/w16/queue.h"
-#include "platform/w16/user_menutrack.h"
-#include "platform/w16/user_scrolltrack.h"
-#include "platform/w16/w16_clock.h"
+#include "platform/w16/gdi/gdi_pal.h"
+#include "platform/w16/kernel/w16_clock.h"
+#include "platform/w16/user/queue.h"
+#include "platform/w16/user/user_menutrack.h"
+#include "platform/w16/user/user_scrolltrack.h"
 #include "tests/w16/menu_kit.h"
 
 namespace scroll_track_test_cpp {

@@ -1,11 +1,11 @@
 // System commands: move and size tracking by keyboard and mouse with its
 // dotted outline, the limits, the screen after a cancelled move, and the
 // tracking of a press on a caption box; driven by scripted input.
-#include "platform/w16/gdi_pal.h"
-#include "platform/w16/queue.h"
-#include "platform/w16/user_menutrack.h"
-#include "platform/w16/user_syscmd.h"
-#include "platform/w16/vm_mem.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/w16/gdi/gdi_pal.h"
+#include "platform/w16/user/queue.h"
+#include "platform/w16/user/user_menutrack.h"
+#include "platform/w16/user/user_syscmd.h"
 #include "tests/w16/menu_kit.h"
 
 namespace syscmd_test_cpp {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/w16/vm_mem.h"
+#include "platform/vm/vm_mem.h"
 #include "tests/w16/font_kit.h"
 
 namespace text_test_cpp {

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/w16/vm_mem.h"
+#include "platform/vm/vm_mem.h"
 #include "tests/w16/wnd_kit.h"
 
 namespace {

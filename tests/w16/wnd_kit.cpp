@@ -5,13 +5,13 @@
 #include <map>
 
 #include "core/gen/zan_dispatch.h"
-#include "platform/w16/gdi_dc.h"
-#include "platform/w16/gdi_obj.h"
-#include "platform/w16/gdi_pal.h"
-#include "platform/w16/queue.h"
-#include "platform/w16/vm_cpu.h"
-#include "platform/w16/vm_mem.h"
-#include "platform/w16/vm_scratch.h"
+#include "platform/vm/vm_cpu.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/vm/vm_scratch.h"
+#include "platform/w16/gdi/gdi_dc.h"
+#include "platform/w16/gdi/gdi_obj.h"
+#include "platform/w16/gdi/gdi_pal.h"
+#include "platform/w16/user/queue.h"
 #include "tests/fixtures/game_folder.h"
 
 std::vector<Seen> WndTest::seen;

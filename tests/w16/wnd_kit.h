@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/w16/user_msg.h"
-#include "platform/w16/user_wnd.h"
-#include "platform/w16/w16_obs.h"
+#include "platform/w16/obs/w16_obs.h"
+#include "platform/w16/user/user_msg.h"
+#include "platform/w16/user/user_wnd.h"
 #include "tests/support/machine_test.h"
 
 // One message as a test procedure got it.

@@ -1,10 +1,10 @@
 // The screen size, the follow mode and the fitting of the game's saved window
 // layout (the preferences record at 1420:17B2).
 #include "platform/host/host_time.h"
-#include "platform/w16/gdi_pal.h"
-#include "platform/w16/kernel_file.h"
-#include "platform/w16/user_wnd_int.h"
-#include "platform/w16/vm_mem.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/w16/gdi/gdi_pal.h"
+#include "platform/w16/kernel/kernel_file.h"
+#include "platform/w16/user/user_wnd_int.h"
 #include "tests/w16/wnd_kit.h"
 
 namespace {

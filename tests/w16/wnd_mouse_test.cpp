@@ -1,8 +1,8 @@
 // The mouse routing of the queue's hooks: the target window and hit code,
 // capture, double clicks at their time and distance limits, the non-client
 // form, activation by a click, and clicks refused by a disabled window.
-#include "platform/w16/queue.h"
-#include "platform/w16/vm_mem.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/w16/user/queue.h"
 #include "tests/w16/wnd_kit.h"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include <map>
 
-#include "platform/w16/gdi_font.h"
-#include "platform/w16/gdi_pal.h"
-#include "platform/w16/user_menu.h"
-#include "platform/w16/user_misc.h"
-#include "platform/w16/user_wnd_int.h"
+#include "platform/w16/gdi/gdi_font.h"
+#include "platform/w16/gdi/gdi_pal.h"
+#include "platform/w16/user/user_menu.h"
+#include "platform/w16/user/user_misc.h"
+#include "platform/w16/user/user_wnd_int.h"
 #include "tests/fixtures/icon_writer.h"
 #include "tests/support/screen_png.h"
 #include "tests/w16/menu_kit.h"

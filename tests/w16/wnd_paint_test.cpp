@@ -2,13 +2,13 @@
 // which windows get WM_NCPAINT, WM_ERASEBKGND and WM_PAINT, in which order,
 // with which PAINTSTRUCT, after invalidation, overlap, moving, showing and
 // hiding.
-#include "platform/w16/gdi_dc.h"
-#include "platform/w16/gdi_draw.h"
-#include "platform/w16/gdi_obj.h"
-#include "platform/w16/gdi_pal.h"
-#include "platform/w16/queue.h"
-#include "platform/w16/vm_mem.h"
-#include "platform/w16/w16_clock.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/w16/gdi/gdi_dc.h"
+#include "platform/w16/gdi/gdi_draw.h"
+#include "platform/w16/gdi/gdi_obj.h"
+#include "platform/w16/gdi/gdi_pal.h"
+#include "platform/w16/kernel/w16_clock.h"
+#include "platform/w16/user/queue.h"
 #include "tests/w16/wnd_kit.h"
 
 namespace {

@@ -3,13 +3,13 @@
 // message sequences the window procedures see.
 #include <cstring>
 
-#include "platform/w16/gdi_dc.h"
-#include "platform/w16/gdi_obj.h"
-#include "platform/w16/gdi_pal.h"
-#include "platform/w16/queue.h"
-#include "platform/w16/user_wnd_int.h"
-#include "platform/w16/vm_mem.h"
-#include "platform/w16/vm_scratch.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/vm/vm_scratch.h"
+#include "platform/w16/gdi/gdi_dc.h"
+#include "platform/w16/gdi/gdi_obj.h"
+#include "platform/w16/gdi/gdi_pal.h"
+#include "platform/w16/user/queue.h"
+#include "platform/w16/user/user_wnd_int.h"
 #include "tests/w16/wnd_kit.h"
 
 namespace {

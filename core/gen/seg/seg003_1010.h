@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1010:0000 ShowAboutBox (watched at entry and exit, probe channel 3)
 inline constexpr FrameRecord FR_ShowAboutBox{

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1018:0000 OpenReportScreenWithHeader (watched at entry, probe channel 5)
 inline constexpr FrameRecord FR_OpenReportScreenWithHeader{

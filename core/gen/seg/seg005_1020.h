@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1020:0000 ShowZanloreEntry (watched at entry and exit, probe channel 15)
 inline constexpr FrameRecord FR_ShowZanloreEntry{

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1028:0000 GenerateWorldMap (watched at entry, probe channel 16)
 inline constexpr FrameRecord FR_GenerateWorldMap{

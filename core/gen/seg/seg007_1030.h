@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1030:0000 ProcessCity (watched at entry and exit, probe channel 17)
 inline constexpr FrameRecord FR_ProcessCity{

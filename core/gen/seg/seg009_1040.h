@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1040:0000 FoundCity
 inline constexpr FrameRecord FR_FoundCity{

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1048:01CD HandleMenuCommand (watched at entry, probe channel 24)
 inline constexpr FrameRecord FR_HandleMenuCommand{

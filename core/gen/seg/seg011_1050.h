@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1050:0000 ResolveCombat (watched at entry and exit, probe channel 26)
 inline constexpr FrameRecord FR_ResolveCombat{

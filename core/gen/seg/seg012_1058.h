@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1058:0000 PaintRandomRadio (watched at entry and exit, probe channel 27)
 inline constexpr FrameRecord FR_PaintRandomRadio{

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1068:004C ShowFindCityDialog (watched at entry and exit, probe channel 29)
 inline constexpr FrameRecord FR_ShowFindCityDialog{

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1070:0000 OpenSpaceshipScreen (watched at entry, probe channel 36)
 inline constexpr FrameRecord FR_OpenSpaceshipScreen{

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1078:0000 AIAnalyzeZanStrategy
 inline constexpr FrameRecord FR_AIAnalyzeZanStrategy{

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1080:0023 LoadHallOfFame (watched at entry, probe channel 42)
 inline constexpr FrameRecord FR_LoadHallOfFame{

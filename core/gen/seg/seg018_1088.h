@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1088:0000 ProcessGameTurn (watched at entry, probe channel 47)
 inline constexpr FrameRecord FR_ProcessGameTurn{

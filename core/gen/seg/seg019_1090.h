@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1090:015E PushPalette (watched at entry, probe channel 51)
 inline constexpr FrameRecord FR_PushPalette{

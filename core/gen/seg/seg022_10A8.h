@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 10A8:0000 CreatePaletteFade (watched at entry, probe channel 62)
 inline constexpr FrameRecord FR_CreatePaletteFade{

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 10B0:0000 StepActiveSequence (watched at entry and exit, probe channel 67)
 inline constexpr FrameRecord FR_StepActiveSequence{

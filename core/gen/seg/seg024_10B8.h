@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 10B8:0000 ConvertArtworkFor16ColorDisplay (watched at entry, probe channel 73)
 inline constexpr FrameRecord FR_ConvertArtworkFor16ColorDisplay{

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 10C0:0A71 CompareColorIndicesByRed
 inline constexpr FrameRecord FR_CompareColorIndicesByRed{

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 10D0:0000 GR_PortOpen (watched at entry and exit, probe channel 77)
 inline constexpr FrameRecord FR_GR_PortOpen{

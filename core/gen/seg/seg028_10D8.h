@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 10D8:0000 DrawScreenLine (watched at entry and exit, probe channel 81)
 inline constexpr FrameRecord FR_DrawScreenLine{

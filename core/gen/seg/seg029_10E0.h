@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 10E0:0000 ShowHelpNote (watched at entry, probe channel 90)
 inline constexpr FrameRecord FR_ShowHelpNote{

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 10E8:0000 RunNewGameSetup (watched at entry and exit, probe channel 94)
 inline constexpr FrameRecord FR_RunNewGameSetup{

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 10F0:0000 PromptCityName (watched at entry and exit, probe channel 99)
 inline constexpr FrameRecord FR_PromptCityName{

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 10F8:0000 ZanLoadGame
 inline constexpr FrameRecord FR_ZanLoadGame{

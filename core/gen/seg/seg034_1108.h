@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1108:0000 PollMouseClick (watched at entry and exit, probe channel 101)
 inline constexpr FrameRecord FR_PollMouseClick{

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1110:0127 FlushTileCache (watched at entry and exit, probe channel 105)
 inline constexpr FrameRecord FR_FlushTileCache{

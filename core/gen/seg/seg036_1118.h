@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1118:04B4 ComputeTileAppearanceKey (watched at exit, probe channel 113)
 inline constexpr FrameRecord FR_ComputeTileAppearanceKey{

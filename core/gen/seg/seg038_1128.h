@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1128:0000 GetGotoStepDirection
 inline constexpr FrameRecord FR_GetGotoStepDirection{

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1130:000E LoadGameFromFileDialog (watched at entry and exit, probe channel 114)
 inline constexpr FrameRecord FR_LoadGameFromFileDialog{

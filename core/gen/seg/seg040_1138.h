@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1138:0000 ShowNewspaper (watched at entry and exit, probe channel 115)
 inline constexpr FrameRecord FR_ShowNewspaper{

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1150:00C9 PlaySoundEffect (watched at entry, probe channel 116)
 inline constexpr FrameRecord FR_PlaySoundEffect{

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1158:0000 RunPalaceImprovement (watched at entry and exit, probe channel 117)
 inline constexpr FrameRecord FR_RunPalaceImprovement{

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1160:0000 HoldDiplomaticAudience (watched at entry and exit, probe channel 119)
 inline constexpr FrameRecord FR_HoldDiplomaticAudience{

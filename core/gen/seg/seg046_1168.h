@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1168:0000 ProcessZanGovernmentAndDiplomacy
 inline constexpr FrameRecord FR_ProcessZanGovernmentAndDiplomacy{

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1170:0000 ProcessZanCitiesAndAiRates
 inline constexpr FrameRecord FR_ProcessZanCitiesAndAiRates{

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1180:0000 RunReplayMenu (watched at entry and exit, probe channel 127)
 inline constexpr FrameRecord FR_RunReplayMenu{

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1188:0000 OpenBlankReportScreen (watched at entry, probe channel 133)
 inline constexpr FrameRecord FR_OpenBlankReportScreen{

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 11A0:0000 StartCivilWar (watched at entry, probe channel 139)
 inline constexpr FrameRecord FR_StartCivilWar{

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 11A8:002C SetTileScale (watched at entry, probe channel 140)
 inline constexpr FrameRecord FR_SetTileScale{

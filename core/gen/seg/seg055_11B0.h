@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 11B0:0000 ShowCityView (watched at entry and exit, probe channel 145)
 inline constexpr FrameRecord FR_ShowCityView{

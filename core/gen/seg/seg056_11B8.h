@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 11B8:0000 DiplomatEntersCity (watched at entry, probe channel 149)
 inline constexpr FrameRecord FR_DiplomatEntersCity{

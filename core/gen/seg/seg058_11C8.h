@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 11C8:003D RandomBelow (watched at exit, probe channel 159)
 inline constexpr FrameRecord FR_RandomBelow{

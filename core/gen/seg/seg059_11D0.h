@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 11D0:0000 EmptyStub_11D0_0000
 inline constexpr FrameRecord FR_EmptyStub_11D0_0000{

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 11D8:0000 ShowSpaceshipArrival (watched at entry and exit, probe channel 165)
 inline constexpr FrameRecord FR_ShowSpaceshipArrival{

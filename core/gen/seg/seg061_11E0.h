@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 11E0:0000 RunIntroAndTitleMenu (watched at entry and exit, probe channel 168)
 inline constexpr FrameRecord FR_RunIntroAndTitleMenu{

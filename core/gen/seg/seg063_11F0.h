@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 11F0:0000 MoveZanUnits
 inline constexpr FrameRecord FR_MoveZanUnits{

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 11F8:0080 GetIndCString
 inline constexpr FrameRecord FR_GetIndCString{

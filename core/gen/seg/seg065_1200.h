@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1200:0000 SetUnusedFarPtr_B398
 inline constexpr FrameRecord FR_SetUnusedFarPtr_B398{

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1208:0054 WdwMapProc (pops its arguments)
 inline constexpr FrameRecord FR_WdwMapProc{

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1210:0000 WdwSmMapProc (pops its arguments)
 inline constexpr FrameRecord FR_WdwSmMapProc{

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1218:0000 WdwStatusProc (pops its arguments; watched at entry, probe channel 194)
 inline constexpr FrameRecord FR_WdwStatusProc{

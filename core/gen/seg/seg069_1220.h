@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/w16/vm_xlat.h"
+#include "platform/vm/vm_xlat.h"
 
 // 1220:0000 SplitMenuText (watched at exit, probe channel 196)
 inline constexpr FrameRecord FR_SplitMenuText{

@@ -1,8 +1,0 @@
-// What the GDI modules (palette and screen, device contexts, objects, drawing)
-// call in the window manager and the raster fonts.
-#pragma once
-
-#include <cstdint>
-
-#include "platform/w16/gdi_font.h"
-#include "platform/w16/user_wnd.h"
