@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/w16/w16_obs.h"
+#include "platform/w16/obs/w16_obs.h"
 #include "tests/game/game_test.h"
 
 // A message box the game showed: its text lines, icon and caption.
