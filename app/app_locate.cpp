@@ -86,12 +86,7 @@ int mac_exe_dir(char *out) {
 }
 
 void mac_found_free(GameLocation *loc) {
-    for (int i = 0; i < kAltSoundSlots; ++i) {
-        std::free(loc->sounds[i]);
-        loc->sounds[i] = nullptr;
-        loc->sound_sizes[i] = 0;
-    }
-    loc->sounds_found = 0;
+    ams_forget(loc);
     std::free(loc->dos_zip);
     loc->dos_zip = nullptr;
     loc->dos_zip_size = 0;

@@ -29,9 +29,15 @@ struct GameLocation {
     char dos_dir[kPlaceMax];   // its folder, or for an archive its path (display text)
     uint8_t *dos_zip;          // the DOS archive's bytes (kept for the run), or null
     uint32_t dos_zip_size;
-    uint8_t *sounds[kAltSoundSlots];  // alternative sounds by slot, or null
-    uint32_t sound_sizes[kAltSoundSlots];
-    int32_t sounds_found;  // number of slots filled
+    // The alternative sounds, read when they play (ams_read): a folder's file
+    // of each slot, or an entry of an archive kept compressed, so that a large
+    // set of music costs its compressed size at most.
+    char *sound_files[kAltSoundSlots];  // the slot's file (std::malloc), or null
+    uint8_t *sound_zip;                 // the sounds' archive bytes, or null
+    uint32_t sound_zip_size;
+    int32_t sound_entries[kAltSoundSlots];  // the slot's entry in that archive
+    uint32_t sound_sizes[kAltSoundSlots];   // the slot's WAV bytes; 0: no sound
+    int32_t sounds_found;                   // number of slots filled
 };
 
 extern ProgramPlaces g_where;

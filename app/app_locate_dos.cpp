@@ -231,30 +231,85 @@ int mac_dos_dir_ok(const char *dos_dir, const char *data_dir, char *message, siz
     return -1;
 }
 
-int ams_load(const char *path, GameLocation *loc, char *message, size_t size) {
+void ams_forget(GameLocation *loc) {
     for (int i = 0; i < kAltSoundSlots; ++i) {
-        std::free(loc->sounds[i]);
-        loc->sounds[i] = nullptr;
+        std::free(loc->sound_files[i]);
+        loc->sound_files[i] = nullptr;
+        loc->sound_entries[i] = 0;
         loc->sound_sizes[i] = 0;
     }
+    std::free(loc->sound_zip);
+    loc->sound_zip = nullptr;
+    loc->sound_zip_size = 0;
     loc->sounds_found = 0;
-    const auto keep = [loc](int slot, uint8_t *bytes, size_t n) {
-        if (n > 0 && mac_wav_ok(bytes, n)) {
-            loc->sounds[slot] = bytes;
-            loc->sound_sizes[slot] = static_cast<uint32_t>(n);
-            ++loc->sounds_found;
+}
+
+namespace {
+
+// The slot's WAV from the folder or the archive, whole: 0 with the block, -1.
+int ams_bytes(const GameLocation *loc, int32_t slot, uint8_t **wav, size_t *n) {
+    *wav = nullptr;
+    *n = 0;
+    if (loc->sound_files[slot]) return read_file(loc->sound_files[slot], kWavMax, wav, n);
+    if (!loc->sound_zip) return -1;
+    ZipArchive zip{};
+    if (zip_open(&zip, loc->sound_zip, loc->sound_zip_size, nullptr, 0) != 0) return -1;
+    const int32_t idx = loc->sound_entries[slot];
+    int result = -1;
+    if (idx >= 0 && idx < zip.count && zip.entries[idx].size <= kWavMax) {
+        const uint32_t len = zip.entries[idx].size;
+        auto *bytes = static_cast<uint8_t *>(std::malloc(len ? len : 1));
+        if (bytes && zip_extract(&zip, idx, bytes, nullptr, 0) == 0) {
+            *wav = bytes;
+            *n = len;
+            result = 0;
         } else {
             std::free(bytes);
         }
+    }
+    zip_close(&zip);
+    return result;
+}
+
+}  // namespace
+
+int ams_read(const GameLocation *loc, int32_t slot, uint8_t **wav, uint32_t *size) {
+    *wav = nullptr;
+    *size = 0;
+    if (slot < 0 || slot >= kAltSoundSlots || loc->sound_sizes[slot] == 0) return -1;
+    uint8_t *bytes = nullptr;
+    size_t n = 0;
+    if (ams_bytes(loc, slot, &bytes, &n) != 0 || n == 0 || !mac_wav_ok(bytes, n)) {
+        std::free(bytes);
+        return -1;
+    }
+    *wav = bytes;
+    *size = static_cast<uint32_t>(n);
+    return 0;
+}
+
+int ams_load(const char *path, GameLocation *loc, char *message, size_t size) {
+    ams_forget(loc);
+    // A slot is kept when its sound is a valid WAV now; its bytes are let go
+    // and read again when it plays.
+    const auto keep = [loc](int slot) {
+        uint8_t *bytes = nullptr;
+        size_t n = 0;
+        if (ams_bytes(loc, slot, &bytes, &n) == 0 && n > 0 && mac_wav_ok(bytes, n)) {
+            loc->sound_sizes[slot] = static_cast<uint32_t>(n);
+            ++loc->sounds_found;
+        } else {
+            std::free(loc->sound_files[slot]);
+            loc->sound_files[slot] = nullptr;
+        }
+        std::free(bytes);
     };
     if (is_dir(path)) {
         for (int i = 0; i < kAltSoundSlots; ++i) {
             char file[kHostPathMax];
-            uint8_t *bytes = nullptr;
-            size_t n = 0;
-            if (hm_find_name(path, hm_alt_sound_name(i), 0, file, sizeof file) == 1 &&
-                read_file(file, kWavMax, &bytes, &n) == 0)
-                keep(i, bytes, n);
+            if (hm_find_name(path, hm_alt_sound_name(i), 0, file, sizeof file) != 1) continue;
+            loc->sound_files[i] = strdup(file);
+            if (loc->sound_files[i]) keep(i);
         }
     } else if (is_file(path) && ends_with(path, ".zip")) {
         uint8_t *data = nullptr;
@@ -273,20 +328,19 @@ int ams_load(const char *path, GameLocation *loc, char *message, size_t size) {
             std::free(data);
             return -1;
         }
+        loc->sound_zip = data;
+        loc->sound_zip_size = static_cast<uint32_t>(n);
         for (int i = 0; i < kAltSoundSlots; ++i) {
             int32_t prefix = 0;
-            const int32_t idx = zip_find_base(&zip, hm_alt_sound_name(i), &prefix);
-            if (idx < 0 || zip.entries[idx].size > kWavMax) continue;
-            const uint32_t len = zip.entries[idx].size;
-            auto *bytes = static_cast<uint8_t *>(std::malloc(len ? len : 1));
-            if (!bytes || zip_extract(&zip, idx, bytes, nullptr, 0) != 0) {
-                std::free(bytes);
-                continue;
-            }
-            keep(i, bytes, len);
+            loc->sound_entries[i] = zip_find_base(&zip, hm_alt_sound_name(i), &prefix);
+            if (loc->sound_entries[i] >= 0) keep(i);
         }
         zip_close(&zip);
-        std::free(data);
+        if (loc->sounds_found == 0) {
+            std::free(loc->sound_zip);
+            loc->sound_zip = nullptr;
+            loc->sound_zip_size = 0;
+        }
     } else {
         say_into(message, size,
                  "%s is not a folder, a WAV file or a ZIP file of music and sound effects.", path);

@@ -34,6 +34,12 @@ int dos_files_ok(const char *folder, const ZipArchive *archive, const char *pref
 // was loaded into the location, -1 with a message.
 int ams_path(const char *path, GameLocation *loc, char *message, size_t size);
 int ams_load(const char *path, GameLocation *loc, char *message, size_t size);
+// Reads the alternative sound of the slot: 0 with a block of std::malloc (the
+// caller frees it) holding a valid WAV, -1 when the slot has none or it can no
+// longer be read.
+int ams_read(const GameLocation *loc, int32_t slot, uint8_t **wav, uint32_t *size);
+// Lets go of the alternative sounds (no slot filled).
+void ams_forget(GameLocation *loc);
 // 1 when the bytes are a WAV file: RIFF/WAVE, a valid "fmt " chunk before a
 // "data" chunk of non-zero size, every chunk before it inside the file.
 int mac_wav_ok(const uint8_t *bytes, size_t size);

@@ -26,10 +26,13 @@
 #include "platform/sound/sdl_sound.h"
 #include "platform/vm/vm_cpu.h"
 #include "platform/vm/vm_mem.h"
+#include "platform/w16/gdi/gdi_pal.h"
 #include "platform/w16/kernel/dos_services.h"
 #include "platform/w16/kernel/w16_clock.h"
 #include "platform/w16/menu_queries.h"
+#include "platform/w16/user/queue.h"
 #include "platform/w16/user/user_wnd.h"
+#include "platform/w16/w16_reset.h"
 #include "present/present_core.h"
 #include "present/present_host.h"
 #include "present/present_profile.h"
@@ -37,6 +40,9 @@
 #include "present/present_tick.h"
 
 namespace {
+
+// The boot offset's seed: 15 bits of 1/60-second units.
+constexpr long kBootUnitsMax = 0x7FFF;
 
 #define ZAN_REFUSED_TAIL                                                                       \
     "is refused: zan64 never runs in the original game directory (original/ZANWIN). Copy the " \
@@ -158,6 +164,10 @@ int32_t startup_window(const StartOptions *opts, const SettingsFile *cfg) {
                             opts->fullscreen || (full && std::strcmp(full, "1") == 0));
 }
 
+namespace {
+const GameLocation *g_sounds_from = nullptr;  // where the alternatives are read when they play
+}  // namespace
+
 void startup_hooks(const StartOptions *opts, const SettingsFile *cfg, const GameLocation *found) {
     hm_set_settings_hook(save_settings);
     hm_set_profile_hook(profile_chosen);
@@ -168,8 +178,11 @@ void startup_hooks(const StartOptions *opts, const SettingsFile *cfg, const Game
     hm_set_crt_hook(crt_chosen);
     hm_set_one_to_one_hook(one_chosen);
     hm_set_one_to_one(mac_cfg_flag(cfg, "one_to_one") == 1);
-    for (int32_t i = 0; i < kAltSoundSlots; ++i)
-        hm_set_alt_sound(i, found->sounds[i], found->sound_sizes[i]);
+    g_sounds_from = found;
+    hm_set_alt_sound_reader([](int32_t index, uint8_t **wav, uint32_t *size) -> int32_t {
+        return g_sounds_from && ams_read(g_sounds_from, index, wav, size) == 0 ? 1 : 0;
+    });
+    for (int32_t i = 0; i < kAltSoundSlots; ++i) hm_set_alt_sound(i, found->sound_sizes[i]);
     const char *alt = mac_cfg_get(cfg, "alt_sounds");
     hm_set_alt_sounds(!(alt && std::strcmp(alt, "0") == 0));
     hm_set_alt_sounds_hook(alt_chosen);
@@ -266,16 +279,62 @@ void startup_saved_layout(const SettingsFile *cfg) {
     w16_layout_screen_h = static_cast<int32_t>(height);
 }
 
+bool startup_scripted_clock(uint32_t *boot_units, int64_t *local_seconds) {
+    if (std::getenv("ZAN64_EVENTS") == nullptr) return false;
+    *boot_units = kScriptedBootUnits;
+    *local_seconds = kScriptedLocalTime;
+    if (const char *units = std::getenv("ZAN64_BOOT_UNITS")) {
+        char *end = nullptr;
+        const long v = std::strtol(units, &end, 10);
+        if (end != units && *end == 0 && v >= 0 && v <= kBootUnitsMax)
+            *boot_units = static_cast<uint32_t>(v);
+    }
+    if (const char *when = std::getenv("ZAN64_LOCAL_TIME")) {
+        struct tm tm {};
+        char tail = 0;
+        if (std::sscanf(when, "%4d-%2d-%2d %2d:%2d:%2d%c", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
+                        &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &tail) == 6 &&
+            tm.tm_year >= 1980 && tm.tm_year <= 2099 && tm.tm_mon >= 1 && tm.tm_mon <= 12 &&
+            tm.tm_mday >= 1 && tm.tm_mday <= 31 && tm.tm_hour <= 23 && tm.tm_min <= 59 &&
+            tm.tm_sec <= 59 && tm.tm_hour >= 0 && tm.tm_min >= 0 && tm.tm_sec >= 0) {
+            tm.tm_year -= 1900;
+            tm.tm_mon -= 1;
+            const int day = tm.tm_mday;
+            const int month = tm.tm_mon;
+            // timegm moves a day the month does not have into the next month.
+            const time_t secs = timegm(&tm);
+            if (tm.tm_mday == day && tm.tm_mon == month)
+                *local_seconds = static_cast<int64_t>(secs);
+        }
+    }
+    return true;
+}
+
 void startup_dos_and_clock() {
     dos_init();
+    uint32_t units = 0;
+    int64_t local = 0;
+    if (startup_scripted_clock(&units, &local)) {
+        w16_clock_reset(w16_boot_ms_from_units(units));
+        host_set_fixed_datetime(local);
+        return;
+    }
     timespec raw{};
     clock_gettime(CLOCK_MONOTONIC_RAW, &raw);
     const uint64_t ns =
         static_cast<uint64_t>(raw.tv_sec) * 1000000000ull + static_cast<uint64_t>(raw.tv_nsec);
     const uint32_t seed = (static_cast<uint32_t>(ns) ^ static_cast<uint32_t>(std::time(nullptr)) ^
                            static_cast<uint32_t>(getpid())) &
-                          0x7FFF;
+                          kBootUnitsMax;
     w16_clock_reset(w16_boot_ms_from_units(seed));
+}
+
+void startup_windows() {
+    w16_queue_reset();
+    w16_queue_set_hooks(nullptr, nullptr, nullptr);
+    w16_queue_set_mouse_hooks(nullptr, nullptr);
+    w16_desktop_rgb = 0;
+    w16_reset();
 }
 
 int32_t startup_profile(const StartOptions *opts, const SettingsFile *cfg) {

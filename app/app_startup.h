@@ -80,8 +80,21 @@ bool startup_second_start_texts(char (&message)[256], char (&caption)[64]);
 // whenever the game saves it. Before the Windows emulation's reset.
 void startup_saved_layout(const SettingsFile *cfg);
 
-// Resets the DOS services and the emulated clock with a random boot offset.
+// Resets the DOS services and the emulated clock with a random boot offset;
+// in a scripted run (ZAN64_EVENTS set) with the fixed one, and the host's
+// local date and time fixed too (startup_scripted_clock).
 void startup_dos_and_clock();
+
+// The fixed start of a scripted run: the boot offset in 1/60-second units
+// (ZAN64_BOOT_UNITS, 0 to 32767, else kScriptedBootUnits) and the local date
+// and time as seconds since 1970 in no time zone (ZAN64_LOCAL_TIME,
+// "YYYY-MM-DD HH:MM:SS", else kScriptedLocalTime). A value that does not read
+// so gives the default. False (nothing set) when ZAN64_EVENTS is not set.
+bool startup_scripted_clock(uint32_t *boot_units, int64_t *local_seconds);
+
+// The Windows emulation from a clean state: the queue without hooks, the
+// desktop colour black, the platform reset.
+void startup_windows();
 
 // The graphics profile to start with: the option if given, else 1 when the
 // settings say "dos", else 0.

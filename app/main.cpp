@@ -11,10 +11,9 @@
 // second-start texts; the DOS services and the clock; the Windows
 // emulation's reset; the task environment; the host synchronisation; the
 // observation of the game with the presentation's profiles; the Birth
-// replica switch; the graphics profile; the map zoom. This build has none of
-// the game's own code yet: it stops where the game would take over and says
-// so; with a window, the window stays until the player closes it, showing
-// the emulated screen.
+// replica switch; the graphics profile; the map zoom; then the hand-over to
+// the game (zan64_run_game): the run-time's start-up and the game's WinMain.
+// A game function not ported yet stops the program with fault 8 naming it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +43,7 @@
 #include "present/present_profile.h"
 #include "present/present_standins.h"
 #include "present/present_tick.h"
+#include "win64/zan64_run_game.h"
 
 namespace {
 
@@ -60,32 +60,6 @@ const HostBackend *choose_backend() {
     if (gtk_backend_open()) return host_find_backend("gtk");
     std::fputs("zan64: no display can be opened; running headless, without a window\n", stderr);
     return host_find_backend("headless");
-}
-
-// What this build cannot do yet, said where the game would take over.
-void say_what_is_missing(const char *data_dir, bool window) {
-    std::fprintf(stderr,
-                 "zan64: the game's files in %s passed every check; zan.exe is loaded into the "
-                 "emulated machine.\n"
-                 "zan64: this build cannot run the game yet: it stops here, where the game's own "
-                 "code would take over.\n"
-                 "  Still to come: the game's own code and the map's zoomed view (the window "
-                 "shows the emulated screen, empty until the game draws).\n"
-                 "  Not in this build either: the DOS graphics (--graphics dos), the replica of "
-                 "the birth movie and windowless mode.\n",
-                 data_dir);
-    if (window) std::fputs("zan64: the window stays open until you close it.\n", stderr);
-}
-
-// Serves the window (its notices, the raise socket) until the player closes
-// it, which ends the program through the exit request.
-[[noreturn]] void keep_window_open() {
-    HostEvent ignored;
-    for (;;) {
-        while (host_poll_event(&ignored)) {
-        }
-        host_sleep_until_us(host_now_us() + 1'000'000);
-    }
 }
 
 }  // namespace
@@ -148,7 +122,7 @@ int main(int argc, char **argv) {
         si_owner_complete(g_where.settings_dir, app_path, text, caption);
     startup_dos_and_clock();
     startup_saved_layout(&g_cfg);
-    w16_reset();
+    startup_windows();
     if (w16_task_set_environment(nullptr, 0) != 0)
         fail("The emulated environment could not be set up.");
 
@@ -163,9 +137,8 @@ int main(int argc, char **argv) {
         hm_update_menu();
     }
 
-    const bool interactive = &host_backend() != &g_headless_backend;
-    say_what_is_missing(data_dir, interactive);
-    if (interactive) keep_window_open();
-    hm_set_settings_hook(nullptr);  // stopped at start-up: nothing to save
-    host_exit(kExitStartup);
+    // The hand-over: the run-time's start-up on the loaded zan.exe, then the
+    // game's WinMain. The run ends in host_exit (the game's exit, the player
+    // closing the window, or a fault).
+    zan64_run_game();
 }

@@ -19,7 +19,6 @@ const char *const g_alt_names[kAltSoundCount] = {
     "gand.wav",    "geng.wav",   "hama.wav",    "linc.wav",     "lose2.wav",  "mao.wav",
     "mont.wav",    "napo.wav",   "opening.wav", "rams.wav",     "shak.wav",   "stal.wav",
     "s_beep.wav",  "s_land.wav", "s_nuke.wav",  "they_die.wav", "we_die.wav", "wintune.wav"};
-const uint8_t *g_alt_wav[kAltSoundCount];
 uint32_t g_alt_size[kAltSoundCount];
 int32_t g_alt_on = 0;
 
@@ -30,6 +29,7 @@ void *g_player = nullptr;       // the sound that plays or played last
 bool g_start_pending = false;   // made during a host pause: starts when it ends
 bool g_paused_playing = false;  // held still by the host pause
 HmFlagHook g_alt_hook = nullptr;
+HmAltSoundReader g_alt_reader = nullptr;
 
 constexpr double kSyncSlackS = 0.050;  // a synchronous sound waits its length and this
 constexpr double kSyncPollS = 0.005;
@@ -124,8 +124,12 @@ void host_play_sound(const char *dos_name, int32_t async) {
     for (const char *p = dos_name; *p; ++p)
         if (*p == '/' || *p == '\\' || *p == ':') base = p + 1;
     const int32_t alt = hm_alt_sound_index(base);
-    if (alt >= 0 && g_alt_on && g_alt_wav[alt]) {
-        sound_play(g_alt_wav[alt], g_alt_size[alt], async);
+    uint8_t *wav = nullptr;
+    uint32_t wav_size = 0;
+    if (alt >= 0 && g_alt_on && g_alt_size[alt] != 0 && g_alt_reader &&
+        g_alt_reader(alt, &wav, &wav_size)) {
+        sound_play(wav, wav_size, async);
+        std::free(wav);
         return;
     }
     uint8_t *bytes = nullptr;
@@ -154,15 +158,18 @@ int32_t hm_alt_sound_index(const char *name) {
     return -1;
 }
 
-void hm_set_alt_sound(int32_t index, const uint8_t *wav, uint32_t size) {
+void hm_set_alt_sound_reader(HmAltSoundReader reader) {
+    g_alt_reader = reader;
+}
+
+void hm_set_alt_sound(int32_t index, uint32_t size) {
     if (index < 0 || index >= kAltSoundCount) return;
-    g_alt_wav[index] = size != 0 ? wav : nullptr;
-    g_alt_size[index] = wav ? size : 0;
+    g_alt_size[index] = size;
 }
 
 int32_t hm_alt_sounds_available() {
     for (int32_t i = 0; i < kAltSoundCount; ++i)
-        if (g_alt_wav[i]) return 1;
+        if (g_alt_size[i] != 0) return 1;
     return 0;
 }
 
@@ -184,10 +191,8 @@ void host_sound_reset() {
     g_sound = nullptr;
     g_player = nullptr;
     g_start_pending = g_paused_playing = false;
-    for (int32_t i = 0; i < kAltSoundCount; ++i) {
-        g_alt_wav[i] = nullptr;
-        g_alt_size[i] = 0;
-    }
+    for (int32_t i = 0; i < kAltSoundCount; ++i) g_alt_size[i] = 0;
     g_alt_on = 0;
     g_alt_hook = nullptr;
+    g_alt_reader = nullptr;
 }

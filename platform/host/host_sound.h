@@ -30,8 +30,7 @@ void host_set_sound_player(const HostSoundPlayer *player);
 
 // The 24 names that alternatives may replace, and the alternatives by index.
 extern const char *const g_alt_names[kAltSoundCount];
-extern const uint8_t *g_alt_wav[kAltSoundCount];
-extern uint32_t g_alt_size[kAltSoundCount];
+extern uint32_t g_alt_size[kAltSoundCount];  // the WAV's bytes; 0: no alternative
 extern int32_t g_alt_on;  // alternatives are played (only while one is loaded)
 
 // Plays a file of the data folder by its DOS name, or the alternative of the
@@ -44,9 +43,14 @@ void host_beep();
 const char *hm_alt_sound_name(int32_t index);
 // The index of the name (ASCII case ignored), or -1.
 int32_t hm_alt_sound_index(const char *name);
-// Keeps the bytes (the caller's, for the whole run) as the alternative of the
-// index 0..23: none when the size is 0, and the size 0 when the bytes are null.
-void hm_set_alt_sound(int32_t index, const uint8_t *wav, uint32_t size);
+// Reads the alternative of the index when it is played: 1 with a block of
+// std::malloc that the host frees once the player has it, 0 when it cannot be
+// read (the game's own sound plays instead). Alternatives are read when they
+// play, so a large set of music costs no memory while it is silent.
+using HmAltSoundReader = int32_t (*)(int32_t index, uint8_t **wav, uint32_t *size);
+void hm_set_alt_sound_reader(HmAltSoundReader reader);
+// The alternative of the index 0..23 is there (the size of its WAV) or not (0).
+void hm_set_alt_sound(int32_t index, uint32_t size);
 // 1 when any alternative is loaded.
 int32_t hm_alt_sounds_available();
 // Alternatives on (only while one is loaded); refreshes the menu; gives the state.

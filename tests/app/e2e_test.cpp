@@ -18,6 +18,7 @@
 #include "app/app_options.h"
 #include "tests/app/app_test_util.h"
 #include "tests/support/oracle.h"
+#include "tests/support/run_program.h"
 #include "tests/support/zan_test.h"
 
 namespace e2e_test_cpp {
@@ -57,37 +58,8 @@ class Program : public ZanTest {
                                         "PATH=/usr/bin:/bin",
                                         "LC_ALL=C"};
         if (headless) env.push_back("ZAN64_BACKEND=headless");
-        args.insert(args.begin(), program);
-        std::vector<char *> argv, envp;
-        for (std::string &a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (std::string &e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        int pipefd[2];
-        if (pipe2(pipefd, O_CLOEXEC) != 0) return {};
-        const pid_t pid = fork();
-        if (pid == 0) {
-            dup2(pipefd[1], 2);
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, 0);
-            dup2(null, 1);
-            execve(program.c_str(), argv.data(), envp.data());
-            _exit(127);
-        }
-        close(pipefd[1]);
-        Outcome r;
-        char buf[4096];
-        for (ssize_t n; (n = read(pipefd[0], buf, sizeof buf)) != 0;) {
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) break;
-            r.err.append(buf, static_cast<size_t>(n));
-        }
-        close(pipefd[0]);
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return r;
+        const ProgramOutcome r = run_program(program, std::move(args), std::move(env));
+        return {r.status, r.err};
     }
     // The warning box of a fatal start-up failure, as the headless backend writes it.
     static std::string fatal_box(const std::string &message) {
@@ -99,9 +71,9 @@ const std::string kZan64 = ZAN64_BIN;
 const std::string kPinned = ZAN64_SYNTHETIC_BIN;
 const std::string kNotPinned =
     "zan64: this build pins no SHA-256 of zan.exe; only its size (832,512 bytes) is checked.\n";
-const std::string kStops =
-    "zan64: this build cannot run the game yet: it stops here, where the game's own code would "
-    "take over.";
+// A run past every check hands over to the game, whose WinMain is not ported yet.
+const std::string kStops = "call of a function that is not ported yet: WinMain";
+constexpr int kFaultStatus = 3;
 const std::string kNoDisplay =
     "zan64: no display can be opened; running headless, without a window\n";
 
@@ -164,8 +136,12 @@ TEST_F(Program, TheSyntheticFolderPassesEveryCheck) {
     // Without the optional sources, which would be asked for.
     const Outcome pinned =
         run(kPinned, {"--data", dir.at("game"), "--dos-data", "none", "--music-sfx", "none"});
-    EXPECT_EQ(pinned.status, 2);
-    EXPECT_EQ(pinned.err.find("box ("), std::string::npos) << pinned.err;
+    EXPECT_EQ(pinned.status, kFaultStatus);
+    // The only box is the stop in the game's code.
+    EXPECT_EQ(pinned.err.find("box ("), pinned.err.find("box (warning) \"Zanovia 64bit\": General"))
+        << pinned.err;
+    EXPECT_EQ(pinned.err.find("box (", pinned.err.find("box (") + 1), std::string::npos)
+        << pinned.err;
     EXPECT_EQ(pinned.err.find(kNotPinned), std::string::npos);
     EXPECT_NE(pinned.err.find(kStops), std::string::npos) << pinned.err;
     // The owner file got the game's own texts once zan.exe was loaded.
@@ -178,7 +154,7 @@ TEST_F(Program, TheSyntheticFolderPassesEveryCheck) {
     // Without a pinned digest only the size is checked, and it says so once.
     const Outcome unpinned =
         run(kZan64, {"--data", dir.at("game"), "--dos-data", "none", "--music-sfx", "none"});
-    EXPECT_EQ(unpinned.status, 2);
+    EXPECT_EQ(unpinned.status, kFaultStatus);
     EXPECT_EQ(unpinned.err.find(kNotPinned), 0u) << unpinned.err;
     EXPECT_EQ(unpinned.err.find(kNotPinned, 1), std::string::npos);
     EXPECT_NE(unpinned.err.find(kStops), std::string::npos);
@@ -189,7 +165,7 @@ TEST_F(Program, TheSyntheticFolderPassesEveryCheck) {
 TEST_F(Program, WithoutADisplayItRunsHeadlessAndSaysSo) {
     put_game(dir, "game");
     const Outcome r = run(kPinned, {"--data", dir.at("game")}, false);
-    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.status, kFaultStatus);
     EXPECT_EQ(r.err.find(kNoDisplay), 0u) << r.err;
     EXPECT_EQ(r.err.find(kNoDisplay, 1), std::string::npos);
     EXPECT_NE(r.err.find(kStops), std::string::npos) << r.err;
@@ -204,15 +180,13 @@ TEST_F(Program, AZipBesideTheProgramIsInstalledOnceAndReused) {
     std::filesystem::permissions(dir.at("prog/zan64"), std::filesystem::perms::owner_all);
     infozip_archive(dir.at("src"), dir.at("prog/ZanWin.zip"), {"-r", "."});
     const Outcome first = run(dir.at("prog/zan64"), {});
-    EXPECT_EQ(first.status, 2);
+    EXPECT_EQ(first.status, kFaultStatus);
     EXPECT_NE(first.err.find(kStops), std::string::npos) << first.err;
-    EXPECT_NE(first.err.find("files in " + real(settings()) + "/ZanWin passed"), std::string::npos)
-        << first.err;
     const FileId exe = file_id(settings() + "/ZanWin/zan.exe");
     const FileId manifest = file_id(settings() + "/ZanWin.manifest");
     EXPECT_NE(exe.mtime_ns, -1);
     const Outcome second = run(dir.at("prog/zan64"), {});
-    EXPECT_EQ(second.status, 2);
+    EXPECT_EQ(second.status, kFaultStatus);
     EXPECT_TRUE(file_id(settings() + "/ZanWin/zan.exe") == exe);
     EXPECT_TRUE(file_id(settings() + "/ZanWin.manifest") == manifest);
 }
@@ -230,7 +204,7 @@ TEST_F(Program, MultiInstanceSkipsTheLockOnlyWithValidOptions) {
     put_game(dir, "game");
     Outcome r = run(kPinned, {"--multi-instance", "--data", dir.at("game"), "--dos-data", "none",
                               "--music-sfx", "none"});
-    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.status, kFaultStatus);
     EXPECT_NE(r.err.find(kStops), std::string::npos) << r.err;
     EXPECT_FALSE(dir.exists("settings/zan64.lock"));
     EXPECT_FALSE(dir.exists("settings/zan64.owner"));
@@ -276,7 +250,7 @@ TEST_F(Program, ASecondStartWhileTheFirstHoldsTheLock) {
 
     // --multi-instance with valid options neither asks nor takes the lock.
     r = run(kPinned, {"--multi-instance", "--data", dir.at("game")});
-    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.status, kFaultStatus);
     EXPECT_NE(r.err.find(kStops), std::string::npos) << r.err;
     EXPECT_EQ(si_serve(), 0);
     EXPECT_NE(dir.read("settings/zan64.owner").find("Zanovia is open already."), std::string::npos);

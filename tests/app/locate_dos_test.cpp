@@ -62,6 +62,15 @@ class LocateDos : public ZanTest {
         dos_pins_use(nullptr, 0);
         ZanTest::TearDown();
     }
+    // The slot's sound as it is read when it plays, "(none)" when it cannot be.
+    std::string read_sound(int32_t slot) const {
+        uint8_t *wav = nullptr;
+        uint32_t n = 0;
+        if (ams_read(&loc, slot, &wav, &n) != 0) return "(none)";
+        std::string bytes(reinterpret_cast<const char *>(wav), n);
+        std::free(wav);
+        return bytes;
+    }
     void put_dos(const std::string &rel) {
         dir.write(rel + "/logo.pic", kPic);
         dir.write(rel + "/Story.Txt", kTxt);
@@ -213,9 +222,16 @@ TEST_F(LocateDos, SoundsFromAFolderAndAWavFileInIt) {
     ASSERT_EQ(ams_path(dir.at("m/cannon.wav").c_str(), &loc, message, sizeof message), 0);
     EXPECT_EQ(loc.sounds_found, 1);
     const int opening = hm_alt_sound_index("opening.wav");
-    ASSERT_NE(loc.sounds[opening], nullptr);
-    EXPECT_EQ(std::string(reinterpret_cast<char *>(loc.sounds[opening]), loc.sound_sizes[opening]),
-              good);
+    EXPECT_EQ(read_sound(opening), good);
+    EXPECT_EQ(loc.sound_sizes[opening], good.size());
+    // Read when it plays: a file changed since is read as it is now, one
+    // broken since is no sound.
+    const std::string other = wav_file(1, 11025, 8, "abcdef");
+    dir.write("m/OPENING.WAV", other);
+    EXPECT_EQ(read_sound(opening), other);
+    dir.write("m/OPENING.WAV", "broken");
+    EXPECT_EQ(read_sound(opening), "(none)");
+    dir.write("m/OPENING.WAV", good);
     std::remove(dir.at("m/OPENING.WAV").c_str());
     EXPECT_EQ(ams_load(dir.at("m").c_str(), &loc, message, sizeof message), -1);
     EXPECT_EQ(loc.sounds_found, 0);
@@ -239,7 +255,12 @@ TEST_F(LocateDos, SoundsFromAnArchive) {
     ASSERT_EQ(ams_load(dir.at("MusicSfx.ZIP").c_str(), &loc, message, sizeof message), 0)
         << message;
     EXPECT_EQ(loc.sounds_found, 1);
-    EXPECT_NE(loc.sounds[hm_alt_sound_index("we_die.wav")], nullptr);
+    // The archive is kept compressed; each sound is taken out when it plays.
+    EXPECT_EQ(loc.sound_zip_size, dir.read("MusicSfx.ZIP").size());
+    EXPECT_EQ(read_sound(hm_alt_sound_index("we_die.wav")),
+              wav_file(2, 44100, 16, wav_pattern16(10, 2)));
+    EXPECT_EQ(read_sound(hm_alt_sound_index("mao.wav")), "(none)");
+    EXPECT_EQ(read_sound(hm_alt_sound_index("cannon.wav")), "(none)");
     dir.write("bad.zip", "not a zip");
     EXPECT_EQ(ams_load(dir.at("bad.zip").c_str(), &loc, message, sizeof message), -1);
     EXPECT_EQ(
@@ -307,7 +328,7 @@ TEST_F(LocateDos, SoundsBesideTheProgramAreSkippedSilentlyWhenBroken) {
     mac_cfg_set(&cfg, "music_ask", "never");
     ASSERT_EQ(locate_sound_half(&places, &cfg, &loc, message, sizeof message), 0);
     EXPECT_EQ(loc.sounds_found, 1);
-    EXPECT_NE(loc.sounds[hm_alt_sound_index("we_die.wav")], nullptr);
+    EXPECT_EQ(read_sound(hm_alt_sound_index("we_die.wav")), wav_file(1, 8000, 8, "w"));
     EXPECT_EQ(headless_alert_count(), 0);
     // Named on the command line, a source that cannot be used stops the start.
     places.music_sfx = "/nowhere/sounds";

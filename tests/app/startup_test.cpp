@@ -13,6 +13,7 @@
 #include "platform/headless/headless.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_input.h"
+#include "platform/host/host_time.h"
 #include "platform/host/host_window.h"
 #include "platform/vm/ne_loader.h"
 #include "platform/vm/vm_mem.h"
@@ -359,6 +360,49 @@ TEST_F(Startup, TheSyntheticExeLoadsWithTheGamesLayout) {
     EXPECT_FALSE(startup_second_start_texts(message, caption));
     vm_init();
     ne_forget();
+}
+
+// A scripted run starts from fixed values: the defaults, or what the
+// variables give when they read right; without ZAN64_EVENTS nothing is fixed.
+TEST_F(Startup, AScriptedRunTakesItsBootOffsetAndLocalTimeFromFixedValues) {
+    struct Case {
+        const char *events, *units, *when;
+        bool scripted;
+        uint32_t want_units;
+        int64_t want_seconds;
+    };
+    const Case cases[] = {
+        {nullptr, "5", "2001-02-03 04:05:06", false, 0, 0},
+        {"", nullptr, nullptr, true, kScriptedBootUnits, kScriptedLocalTime},
+        {"0:key:38:a", "0", "1980-01-01 00:00:00", true, 0, 315532800},
+        {"", "32767", "2099-12-31 23:59:59", true, 32767, 4102444799},
+        {"", "32768", "2001-02-30 10:00:00x", true, kScriptedBootUnits, kScriptedLocalTime},
+        {"", "-1", "1979-12-31 23:59:59", true, kScriptedBootUnits, kScriptedLocalTime},
+        {"", "12 ", "2001-13-01 00:00:00", true, kScriptedBootUnits, kScriptedLocalTime},
+        {"", "", "2001-02-03 24:00:00", true, kScriptedBootUnits, kScriptedLocalTime},
+        {"", "7", "2001-02-29 10:00:00", true, 7, kScriptedLocalTime},
+    };
+    auto set = [](const char *name, const char *value) {
+        if (value) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.units ? c.units : "-") + " " + (c.when ? c.when : "-"));
+        set("ZAN64_EVENTS", c.events);
+        set("ZAN64_BOOT_UNITS", c.units);
+        set("ZAN64_LOCAL_TIME", c.when);
+        uint32_t units = 0;
+        int64_t seconds = 0;
+        EXPECT_EQ(startup_scripted_clock(&units, &seconds), c.scripted);
+        EXPECT_EQ(units, c.want_units);
+        EXPECT_EQ(seconds, c.want_seconds);
+    }
+    set("ZAN64_EVENTS", nullptr);
+    set("ZAN64_BOOT_UNITS", nullptr);
+    set("ZAN64_LOCAL_TIME", nullptr);
 }
 
 }  // namespace startup_test_cpp

@@ -16,7 +16,6 @@
 #include "platform/w16/user/user_msg.h"
 #include "platform/w16/user/user_msgbox.h"
 #include "platform/w16/user/user_wnd.h"
-#include "tests/fixtures/game_data/shell_dialogs.h"
 #include "tests/game/shell_kit.h"
 
 using namespace gv;
@@ -46,8 +45,8 @@ class DialogsTest : public ShellTest {
     static void close(uint32_t p) { call_c(kSite, GR_DialogClose, p); }
     // A visible window of the game's dialog class standing for the map window.
     static uint16_t make_map_window() {
-        const uint16_t w = w16_CreateWindow(vm_addr(kSelDgroup, kGameDialogClassAt), text("Map"),
-                                            kWsPopupVisible, 0, 0, 640, 480, 0, 0, g_hInstance, 0);
+        const uint16_t w = w16_CreateWindow(dialog_class_name(), text("Map"), kWsPopupVisible, 0, 0,
+                                            640, 480, 0, 0, g_hInstance, 0);
         g_mapWindowPort.window() = w;
         return w;
     }
@@ -59,6 +58,8 @@ TEST_F(DialogsTest, TheGenericTemplateGetsAClientOfExactly512By320) {
     const WindowPort p{port()};
     const uint16_t hwnd = p.window();
     ASSERT_TRUE(w16_wnd_exists(hwnd));
+    // Of the game's dialog class, as every game template names it.
+    EXPECT_TRUE(w16_wnd_class_is(hwnd, facts().str("dialogs.class").c_str()));
     const uint32_t client = block(8);
     w16_GetClientRect(hwnd, client);
     EXPECT_EQ(RectRecord{client}.right(), 512);
@@ -237,7 +238,7 @@ TEST_F(DialogsTest, TheErrorBoxTakesItsIconFromTheFirstCharacter) {
         ASSERT_EQ(boxes.size(), 1u) << c.text;
         EXPECT_EQ(boxes[0].text, c.shown);
         EXPECT_EQ(boxes[0].icon, c.icon) << c.text;
-        EXPECT_EQ(boxes[0].caption, kGameErrorCaption);
+        EXPECT_EQ(boxes[0].caption, facts().str("dialogs.error_caption"));
     }
 }
 

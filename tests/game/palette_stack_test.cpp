@@ -14,7 +14,7 @@
 #include "platform/w16/gdi/gdi_pal.h"
 #include "platform/w16/kernel/kernel_global.h"
 #include "platform/w16/user/user_msgbox.h"
-#include "tests/fixtures/game_data/shell_dialogs.h"
+#include "tests/fixtures/game_folder.h"
 #include "tests/game/shell_kit.h"
 
 using namespace gv;
@@ -143,9 +143,9 @@ TEST_F(PaletteStackTest, TheSixthPushAndAPopOfNothingAreRefusedWithTheirMessages
     // The text after its style character, with the exclamation icon and the
     // game's caption.
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, std::string(kGamePaletteStackFull + 1));
+    EXPECT_EQ(boxes[0].text, facts().str("dialogs.palette_stack_full").substr(1));
     EXPECT_EQ(boxes[0].icon, MB_ICONEXCLAMATION);
-    EXPECT_EQ(boxes[0].caption, kGameErrorCaption);
+    EXPECT_EQ(boxes[0].caption, facts().str("dialogs.error_caption"));
 
     // The pops come back in reverse order of the pushes.
     for (int i = 5; i >= 1; --i) {
@@ -156,9 +156,9 @@ TEST_F(PaletteStackTest, TheSixthPushAndAPopOfNothingAreRefusedWithTheirMessages
     EXPECT_EQ(call_c(kSite, PopPalette), 1);
     EXPECT_EQ(g_paletteStackDepth, 0);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].text, std::string(kGamePaletteStackEmpty + 1));
+    EXPECT_EQ(boxes[1].text, facts().str("dialogs.palette_stack_empty").substr(1));
     EXPECT_EQ(boxes[1].icon, MB_ICONQUESTION);
-    EXPECT_EQ(boxes[1].caption, kGameErrorCaption);
+    EXPECT_EQ(boxes[1].caption, facts().str("dialogs.error_caption"));
 }
 
 TEST_F(PaletteStackTest, APushWithoutMemoryIsRefusedWithItsMessage) {
@@ -168,9 +168,9 @@ TEST_F(PaletteStackTest, APushWithoutMemoryIsRefusedWithItsMessage) {
     EXPECT_EQ(call_c(kSite, PushPalette), 1);
     EXPECT_EQ(g_paletteStackDepth, 0);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, std::string(kGamePaletteNoMemory + 1));
+    EXPECT_EQ(boxes[0].text, facts().str("dialogs.palette_no_memory").substr(1));
     EXPECT_EQ(boxes[0].icon, MB_ICONHAND);
-    EXPECT_EQ(boxes[0].caption, kGameErrorCaption);
+    EXPECT_EQ(boxes[0].caption, facts().str("dialogs.error_caption"));
 }
 
 TEST_F(PaletteStackTest, BrushesPaintThePaletteIndexOnlyOnAPaletteDevice) {

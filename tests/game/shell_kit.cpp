@@ -16,7 +16,6 @@
 #include "platform/w16/user/user_msg.h"
 #include "platform/w16/user/user_msgbox.h"
 #include "platform/w16/user/user_wnd.h"
-#include "tests/fixtures/game_data/shell_dialogs.h"
 
 using namespace gv;
 
@@ -65,13 +64,15 @@ void ShellTest::SetUp() {
     g_hInstance = kSelDgroup;
     // The game's fonts, one per face of its font file, as the start-up
     // selects them.
-    for (int k = 0; k < kGameFontFaces; ++k) {
+    const std::vector<int64_t> &heights = facts().nums("font.heights");
+    for (size_t k = 0; k < heights.size(); ++k) {
         W16LogFont lf;
-        lf.height = static_cast<int16_t>(kGameFontHeights[k]);
-        std::snprintf(lf.face_name, sizeof lf.face_name, "%s%02d", kGameFontPrefix, k);
+        lf.height = static_cast<int16_t>(heights[k]);
+        std::snprintf(lf.face_name, sizeof lf.face_name, "%s%02zu",
+                      facts().str("font.prefix").c_str(), k);
         const uint32_t at = block(sizeof lf);
         mem_write_bytes(at, &lf, sizeof lf);
-        g_zanFonts[k] = w16_CreateFontIndirect(at);
+        g_zanFonts[static_cast<int32_t>(k)] = w16_CreateFontIndirect(at);
     }
 }
 
@@ -106,6 +107,10 @@ void ShellTest::make_master_palette() {
     w16_RealizePalette(dc);
 }
 
+uint32_t ShellTest::dialog_class_name() {
+    return vm_addr(kSelDgroup, static_cast<uint16_t>(facts().num("dialogs.class_at")));
+}
+
 void ShellTest::register_dialog_class() {
     // WNDCLASS: style, procedure, class and window extra bytes, instance,
     // icon, cursor, brush, menu name and class name.
@@ -114,7 +119,7 @@ void ShellTest::register_dialog_class() {
     mem_wr32(wc + 2, FR_ZanDialogProc.address);
     mem_wr16(wc + 8, 30);
     mem_wr16(wc + 10, g_hInstance);
-    mem_wr32(wc + 22, vm_addr(kSelDgroup, kGameDialogClassAt));
+    mem_wr32(wc + 22, dialog_class_name());
     ASSERT_NE(w16_RegisterClass(wc), 0);
 }
 

@@ -36,8 +36,10 @@ class ShellTest : public GameTest {
     static std::string read_text(uint32_t p);
     // The master palette made as WinMain makes it, realized on a screen DC.
     static void make_master_palette();
-    // The game's dialog class registered as the start-up registers it.
+    // The game's dialog class registered as the start-up registers it, and
+    // the far address of its name in the data segment.
     static void register_dialog_class();
+    static uint32_t dialog_class_name();
 
     // Message boxes shown since SetUp, in order; each is answered with OK
     // as soon as it shows.

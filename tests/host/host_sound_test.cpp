@@ -1,6 +1,8 @@
 // The host's sound rules with a recording player in place of SDL: which bytes
 // play (the game's file or the alternative), one sound at a time, the host
 // pause, and the synchronous wait on the headless backend's virtual clock.
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -70,10 +72,23 @@ double duration(void *p) {
 }
 const HostSoundPlayer kFake = {make, play, pause, stop, drop, playing, duration};
 
+// The alternatives' reader: the bytes of the one alternative the tests have,
+// read again each time it plays (a failure when g_alt_unreadable).
+const std::string kAlt = "alternative opening";
+int g_alt_reads = 0;
+bool g_alt_unreadable = false;
+int32_t read_alt(int32_t index, uint8_t **wav, uint32_t *size) {
+    if (index != hm_alt_sound_index("opening.wav") || g_alt_unreadable) return 0;
+    ++g_alt_reads;
+    *wav = static_cast<uint8_t *>(std::malloc(kAlt.size()));
+    std::memcpy(*wav, kAlt.data(), kAlt.size());
+    *size = static_cast<uint32_t>(kAlt.size());
+    return 1;
+}
+
 class HostSound : public ZanTest {
   protected:
     TempDir dir;
-    const std::string alt = "alternative opening";
     void SetUp() override {
         ZanTest::SetUp();
         g_log.clear();
@@ -84,9 +99,10 @@ class HostSound : public ZanTest {
         dir.write("CANNON.WAV", "game cannon");
         ASSERT_EQ(hm_set_datadir(dir.path().c_str()), 0);
         host_set_sound_player(&kFake);
-        hm_set_alt_sound(hm_alt_sound_index("opening.wav"),
-                         reinterpret_cast<const uint8_t *>(alt.data()),
-                         static_cast<uint32_t>(alt.size()));
+        g_alt_reads = 0;
+        g_alt_unreadable = false;
+        hm_set_alt_sound_reader(read_alt);
+        hm_set_alt_sound(hm_alt_sound_index("opening.wav"), static_cast<uint32_t>(kAlt.size()));
     }
 };
 
@@ -102,8 +118,21 @@ TEST_F(HostSound, TheAlternativePlaysOnlyWhileSwitchedOn) {
                          "drop game cannon", "make game opening", "play game opening"}));
 }
 
+// An alternative is read each time it plays and let go after; one that can
+// no longer be read gives the game's own sound.
+TEST_F(HostSound, AnAlternativeIsReadWhenItPlays) {
+    EXPECT_EQ(g_alt_reads, 0) << "nothing read before it plays";
+    hm_set_alt_sounds(1);
+    host_play_sound("OPENING.WAV", 1);
+    host_play_sound("OPENING.WAV", 1);
+    EXPECT_EQ(g_alt_reads, 2);
+    g_alt_unreadable = true;
+    host_play_sound("OPENING.WAV", 1);
+    EXPECT_EQ(g_log.back(), "play game opening");
+}
+
 TEST_F(HostSound, NoAlternativeLoadedLeavesThemOff) {
-    hm_set_alt_sound(hm_alt_sound_index("opening.wav"), nullptr, 0);
+    hm_set_alt_sound(hm_alt_sound_index("opening.wav"), 0);
     EXPECT_EQ(hm_alt_sounds_available(), 0);
     EXPECT_EQ(hm_set_alt_sounds(1), 0);
     EXPECT_EQ(g_alt_on, 0);
@@ -115,12 +144,12 @@ TEST_F(HostSound, NamesAndIndexes) {
     EXPECT_EQ(hm_alt_sound_name(24), nullptr);
     EXPECT_EQ(hm_alt_sound_index("S_BEEP.WAV"), 18);
     EXPECT_EQ(hm_alt_sound_index("beep.wav"), -1);
-    const uint8_t one = 1;
-    hm_set_alt_sound(5, &one, 0);  // size 0: none
-    EXPECT_EQ(g_alt_wav[5], nullptr);
-    hm_set_alt_sound(5, nullptr, 7);  // no bytes: size 0
+    hm_set_alt_sound(5, 7);
+    EXPECT_EQ(g_alt_size[5], 7u);
+    hm_set_alt_sound(5, 0);  // size 0: none
     EXPECT_EQ(g_alt_size[5], 0u);
-    hm_set_alt_sound(24, &one, 1);  // beyond the table: nothing
+    hm_set_alt_sound(24, 1);  // beyond the table: nothing
+    hm_set_alt_sound(-1, 1);
 }
 
 TEST_F(HostSound, AMissingFileStopsTheSoundAndARefusedNameChangesNothing) {
@@ -181,7 +210,7 @@ TEST_F(HostSound, TheMenuItemFollowsTheAlternatives) {
     hm_set_alt_sounds(1);
     EXPECT_TRUE(hm_item(19)->checked);
     EXPECT_TRUE(hm_item(19)->enabled);
-    hm_set_alt_sound(hm_alt_sound_index("opening.wav"), nullptr, 0);
+    hm_set_alt_sound(hm_alt_sound_index("opening.wav"), 0);
     hm_set_alt_sounds(0);
     EXPECT_FALSE(hm_item(19)->enabled);
 }

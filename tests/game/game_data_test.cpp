@@ -1,0 +1,294 @@
+// The address map of the synthetic zan.exe and its facts: the generator's map
+// keeps its rules, the checker finds each kind of broken rule, the facts file
+// reads back as written, and an independent reading of the written zan.exe
+// (its own walk of the MZ and NE headers, not the generator's structures nor
+// the program's loader) finds the values the facts name at their places.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/gen/zan_gtable.h"
+#include "tests/fixtures/game_data.h"
+#include "tests/fixtures/game_facts.h"
+#include "tests/fixtures/game_folder.h"
+#include "tests/support/temp_dir.h"
+
+namespace game_data_test_cpp {
+
+std::string joined(const std::vector<std::string> &lines) {
+    std::string s;
+    for (const std::string &l : lines) s += l + "\n";
+    return s;
+}
+
+TEST(GameDataTest, TheGeneratorsMapKeepsItsRules) {
+    EXPECT_EQ(joined(game_data().check()), "");
+}
+
+// Each broken rule, on a small map of its own, is reported naming the item.
+TEST(GameDataTest, TheCheckerReportsEachBrokenRule) {
+    struct Case {
+        const char *what;
+        std::function<void(GameData &)> build;
+        const char *want;  // a piece of the report
+    };
+    const std::vector<Case> cases = {
+        {"overlap",
+         [](GameData &d) {
+             d.words(0x1418, 0x0000, "a", {1, 2, 3});
+             d.word(0x1418, 0x0004, "b", 4);
+         },
+         "1418:0000 a (t): overlaps b"},
+        {"budget",
+         [](GameData &d) { d.text(0x1418, 0x0100, 12, "p", "ZANPREFS", TextBudget::PrefsName); },
+         "has 8 characters, above its budget of 7"},
+        {"a room over another global",
+         [](GameData &d) { d.text(0x1420, 0x4F92, 12, "w", "WIN87EM"); },
+         "its room swallows 1420:4F9A _argv0"},
+        {"a cited address without an item",
+         [](GameData &d) {
+             d.words(0x1418, 0x0000, "a", {1});
+             d.cite(0x1418, 0x0002, "next");
+         },
+         "1418:0002 next: cited, but no item covers it"},
+        {"the uninitialised data", [](GameData &d) { d.word(0x1420, 0x5146, "late", 1); },
+         "lies in the uninitialised data"},
+        {"past the segment",
+         [](GameData &d) {
+             d.bytes(0x1418, 0xFFFE, "wide", {1, 2, 3, 4});
+         },
+         "runs past the end of its segment"},
+        {"a concern's rule",
+         [](GameData &d) {
+             d.rule("movies", [] { return std::vector<std::string>{"divisor 0"}; });
+         },
+         "movies: divisor 0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        GameData d;
+        d.concern = "t";
+        c.build(d);
+        const std::string report = joined(d.check());
+        EXPECT_NE(report.find(c.want), std::string::npos) << report;
+    }
+}
+
+TEST(GameDataTest, MisuseOfTheMapThrowsAtOnce) {
+    const std::vector<std::function<void(GameData &)>> cases = {
+        [](GameData &d) { d.text(0x1420, 0x0100, 4, "t", "four"); },  // no room for the NUL
+        [](GameData &d) {
+            d.word(0x1418, 0, "same", 1);
+            d.word(0x1418, 2, "same", 1);
+        },
+        [](GameData &d) {
+            d.file("ZanData0.rsc", "a");
+            d.file("ZANDATA0.RSC", "b");
+        },
+        [](GameData &d) {
+            d.facts.set("k", int64_t{1});
+            d.facts.set("k", "again");
+        },
+        [](GameData &d) { d.place(0x1418, 4, "no free space there"); },
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        GameData d;
+        EXPECT_THROW(cases[i](d), std::logic_error);
+    }
+}
+
+TEST(GameDataTest, FactsReadBackAsWrittenAndRefuseBrokenText) {
+    const GameFacts &facts = game_data().facts;
+    const GameFacts back = GameFacts::parse(facts.json());
+    EXPECT_EQ(back.all(), facts.all());
+
+    GameFacts odd;
+    odd.set("text", std::string("quote \" back \\ tab \t high \xE9"));
+    odd.set("none", std::vector<int64_t>{});
+    odd.set("negative", int64_t{-32768});
+    EXPECT_EQ(GameFacts::parse(odd.json()).all(), odd.all());
+
+    for (const char *bad :
+         {"", "{", "{\"a\" 1}", "{\"a\": 1,}", "{\"a\": [1, \"b\"]}", "{\"a\": \"\\u0100\"}",
+          "{\"a\": 1} x", "{\"a\": 1, \"a\": 2}", "{\"a\": 1234567890123456789012}"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(GameFacts::parse(bad), std::runtime_error);
+    }
+    EXPECT_THROW(facts.num("no.such.fact"), std::out_of_range);
+    EXPECT_THROW(facts.num("shell.version"), std::out_of_range);  // a text, not a number
+}
+
+// ---- The independent reading -------------------------------------------------
+
+// zan.exe as the file holds it: the data of each segment, by the NE headers.
+class RawExe {
+  public:
+    explicit RawExe(std::string bytes) : b_(std::move(bytes)) {
+        ne_ = u32(0x3C);
+        count_ = u16(ne_ + 0x1C);
+        table_ = ne_ + u16(ne_ + 0x22);
+        shift_ = u16(ne_ + 0x32) == 0 ? 9 : u16(ne_ + 0x32);
+    }
+    uint32_t segments() const { return count_; }
+    // The bytes of segment n as the file holds them, zero-extended to its allocation.
+    std::string segment(uint32_t n) const {
+        const uint32_t e = table_ + 8 * (n - 1);
+        const uint32_t sector = u16(e), length = u16(e + 2), alloc = u16(e + 6);
+        std::string data;
+        if (sector != 0)
+            data = b_.substr(static_cast<size_t>(sector) << shift_, length == 0 ? 0x10000 : length);
+        data.resize(std::max<size_t>(data.size(), alloc == 0 ? 0x10000 : alloc), '\0');
+        return data;
+    }
+
+  private:
+    uint32_t u16(uint32_t at) const {
+        return static_cast<uint8_t>(b_.at(at)) | static_cast<uint8_t>(b_.at(at + 1)) << 8;
+    }
+    uint32_t u32(uint32_t at) const { return u16(at) | u16(at + 2) << 16; }
+    std::string b_;
+    uint32_t ne_ = 0, count_ = 0, table_ = 0, shift_ = 0;
+};
+
+class GameExeReading : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        write_game_folder(dir.at("game"));
+        write_game_facts(game_facts_path(dir.at("game")));
+        facts = GameFacts::parse(dir.read("facts.json"));
+        exe = std::make_unique<RawExe>(dir.read("game/zan.exe"));
+    }
+    // The segment of a selector, read once.
+    const std::string &seg(uint16_t sel) {
+        auto it = segs.find(sel);
+        if (it == segs.end()) it = segs.emplace(sel, exe->segment((sel - 0x1000u) / 8 + 1)).first;
+        return it->second;
+    }
+    uint32_t w(uint16_t sel, uint16_t off) {
+        const std::string &s = seg(sel);
+        return static_cast<uint8_t>(s.at(off)) | static_cast<uint8_t>(s.at(off + 1u)) << 8;
+    }
+    int16_t sw(uint16_t sel, uint16_t off) { return static_cast<int16_t>(w(sel, off)); }
+    uint32_t dw(uint16_t sel, uint16_t off) { return w(sel, off) | w(sel, off + 2) << 16; }
+    std::string text(uint32_t far) { return seg(far >> 16).c_str() + (far & 0xFFFF); }
+    std::vector<std::string> texts(uint16_t sel, uint16_t off, int n) {
+        std::vector<std::string> out;
+        for (int i = 0; i < n; ++i)
+            out.push_back(text(dw(sel, static_cast<uint16_t>(off + 4 * i))));
+        return out;
+    }
+
+    TempDir dir;
+    GameFacts facts;
+    std::unique_ptr<RawExe> exe;
+    std::map<uint16_t, std::string> segs;
+};
+
+TEST_F(GameExeReading, TheRunTimesTablesAreInTheDataSegment) {
+    ASSERT_EQ(exe->segments(), 133u);
+    EXPECT_EQ(w(0x1420, 0x5114), facts.num("rt.realcvt_vector"));
+    // The start-up table: six 6-byte entries of kinds near (0), far (1) or
+    // done (255), the near ones at the three routines a near entry may name,
+    // none all zero; the exit table one near entry.
+    for (uint16_t e = 0x511C; e < 0x5146; e += 6) {
+        SCOPED_TRACE(e);
+        const uint8_t kind = static_cast<uint8_t>(seg(0x1420)[e]);
+        ASSERT_TRUE(kind == 0 || kind == 1 || kind == 255);
+        if (kind == 0)
+            EXPECT_TRUE(w(0x1420, e + 2) == 0x41B0 || w(0x1420, e + 2) == 0x41A7 ||
+                        w(0x1420, e + 2) == 0x17D8);
+        if (kind == 1) EXPECT_EQ(dw(0x1420, e + 2) >> 16, 0x1000u);
+    }
+    // The standard streams: their flags, handles 0 to 4, each token its own offset.
+    const uint16_t streams = static_cast<uint16_t>(facts.num("rt.streams"));
+    for (int i = 0; i < 5; ++i) {
+        const uint16_t rec = static_cast<uint16_t>(streams + 20 * i);
+        EXPECT_EQ(w(0x1420, rec + 2), facts.nums("rt.std_stream_flags")[i]);
+        EXPECT_EQ(seg(0x1420)[rec + 4], i);
+        EXPECT_EQ(w(0x1420, rec + 18), rec);
+    }
+    EXPECT_EQ(static_cast<int32_t>(dw(0x1420, 0x4F80)), facts.num("rt.timezone"));
+}
+
+TEST_F(GameExeReading, ValuesReadBeforeWrittenAreNotZero) {
+    EXPECT_EQ(dw(0x1420, 0x3D00), 1u);
+    EXPECT_EQ(dw(0x1420, 0x3D04), 256u);
+    EXPECT_EQ(dw(0x1420, 0x3D08), 65536u);
+    EXPECT_EQ(dw(0x1420, 0x3D0C), 16777216u);
+    float f = 0;
+    const uint32_t bits = dw(0x1420, 0x3D4A);
+    std::memcpy(&f, &bits, 4);
+    EXPECT_EQ(f, 256.0f);
+    EXPECT_EQ(seg(0x1420).c_str() + 0x2DA8, facts.str("values.string_list_type"));
+    EXPECT_EQ(seg(0x1420).c_str() + 0x236D, facts.str("values.picture_type"));
+    EXPECT_EQ(sw(0x13A0, 0), 1);
+    EXPECT_EQ(sw(0x13A0, 2), 1);
+    std::vector<int64_t> menu;
+    for (uint16_t off = 0; off < 16; off += 2) menu.push_back(sw(0x1418, off));
+    EXPECT_EQ(menu, facts.nums("values.menu_box_rest"));
+    EXPECT_EQ(sw(0x1358, 0x000A), facts.num("values.leader_mood"));
+    // Far pointers that name real texts and records.
+    EXPECT_EQ(text(dw(0x1420, 0x1D40)), facts.str("shell.main_class"));
+    EXPECT_EQ(text(dw(0x1420, 0x1796)), facts.str("shell.version"));
+    EXPECT_EQ(texts(0x1420, 0x42F6, 5), facts.strs("values.tokens"));
+    EXPECT_EQ(texts(0x1420, 0x4996, 7), facts.strs("values.captions"));
+    const uint32_t port = dw(0x1420, 0x2990);
+    EXPECT_EQ(port, static_cast<uint32_t>(facts.num("shell.screen_port")));
+    EXPECT_EQ(seg(port >> 16).substr(port & 0xFFFF, 62), std::string(62, '\0'));
+    // The preferences: three rectangles inside a 640 x 480 screen, and the options.
+    std::vector<int64_t> prefs;
+    for (uint16_t off = 0x17B2; off < 0x17CC; off += 2) prefs.push_back(sw(0x1420, off));
+    EXPECT_EQ(prefs, facts.nums("shell.preferences"));
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_LT(prefs[4 * r], prefs[4 * r + 2]);
+        EXPECT_LT(prefs[4 * r + 1], prefs[4 * r + 3]);
+        EXPECT_GE(prefs[4 * r], 0);
+        EXPECT_LE(prefs[4 * r + 2], 640);
+        EXPECT_LE(prefs[4 * r + 3], 480);
+    }
+    EXPECT_EQ(seg(0x1420).c_str() + 0x010B, facts.str("shell.prefs_name"));
+}
+
+// Every global the game names in a data segment lies inside what the segment
+// gives the program.
+TEST_F(GameExeReading, EachDataSegmentHoldsItsGlobals) {
+    for (int i = 0; i < zan_globals_count; ++i) {
+        const GlobalRow &g = zan_globals[i];
+        if (!g.offset_known || g.selector < 0x1228) continue;
+        SCOPED_TRACE(g.name);
+        EXPECT_LE(g.offset + std::max<uint32_t>(g.size, 1), seg(g.selector).size());
+    }
+}
+
+// The shell's dialog data: the palette stack's messages, each beginning with
+// a character that picks a box icon, the dialog class and the error caption.
+TEST_F(GameExeReading, TheDialogTextsAreWhereTheShellReadsThem) {
+    const std::string &dg = seg(0x1420);
+    const struct {
+        uint16_t at;
+        const char *fact;
+    } texts[] = {{0x1D97, "dialogs.palette_stack_full"},
+                 {0x1DAE, "dialogs.palette_no_memory"},
+                 {0x1DF3, "dialogs.palette_stack_empty"},
+                 {0x1EE6, "dialogs.class"},
+                 {0x1EF8, "dialogs.error_caption"}};
+    for (const auto &t : texts) {
+        SCOPED_TRACE(t.fact);
+        EXPECT_EQ(dg.c_str() + t.at, facts.str(t.fact));
+    }
+    for (const char *fact :
+         {"dialogs.palette_stack_full", "dialogs.palette_no_memory", "dialogs.palette_stack_empty"})
+        EXPECT_NE(std::string("?*!").find(facts.str(fact).at(0)), std::string::npos) << fact;
+    EXPECT_EQ(facts.num("dialogs.class_at"), 0x1EE6);
+}
+
+}  // namespace game_data_test_cpp

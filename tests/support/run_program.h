@@ -1,0 +1,15 @@
+// Runs a program of the build as a subprocess, as a user would start it: its
+// arguments and its whole environment given, standard input and output on
+// /dev/null, standard error captured.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ProgramOutcome {
+    int status = -1;  // the exit status; -1 when it did not exit normally
+    std::string err;  // everything it wrote to standard error
+};
+
+ProgramOutcome run_program(const std::string &program, std::vector<std::string> args,
+                           std::vector<std::string> env);
