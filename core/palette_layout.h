@@ -5,9 +5,6 @@
 
 #include <cstdint>
 
-// GlobalAlloc flags of every palette block: moveable and zero-filled.
-inline constexpr uint16_t kGmemMoveableZeroinit = 0x42;
-
 // Colour indexes 10 to 245 are the master palette's entries 0 to 235; the
 // others are the twenty static system colours.
 inline constexpr int16_t kFirstMasterIndex = 10;

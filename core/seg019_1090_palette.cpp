@@ -6,6 +6,7 @@
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/palette_layout.h"
+#include "core/win16_values.h"
 #include "core/xlat.h"
 
 using namespace gv;
@@ -29,7 +30,7 @@ void InitGodPalette(uint32_t site) {
     FrameGuard f(FR_InitGodPalette, site);
     stmt(st(FR_InitGodPalette, 1));
     g_hGodLogPalette = call_pascal(after(st(FR_InitGodPalette, 1)), API_GlobalAlloc,
-                                   kGmemMoveableZeroinit, kLogPaletteBytes);
+                                   kGmemMoveableZeroInit, kLogPaletteBytes);
     stmt(st(FR_InitGodPalette, 2));
     const uint32_t block =
         call_pascal(after(st(FR_InitGodPalette, 2)), API_GlobalLock, g_hGodLogPalette.get());
@@ -135,7 +136,7 @@ int16_t PushPalette(uint32_t site) {
     stmt(st(FR_PushPalette, 3));
     const int16_t depth = g_paletteStackDepth;
     g_paletteStack[depth] = call_pascal(after(st(FR_PushPalette, 3)), API_GlobalAlloc,
-                                        kGmemMoveableZeroinit, kPaletteCopyBytes);
+                                        kGmemMoveableZeroInit, kPaletteCopyBytes);
     stmt(st(FR_PushPalette, 4));
     if (g_paletteStack[depth] == 0) {
         stmt(st(FR_PushPalette, 5));

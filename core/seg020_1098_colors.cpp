@@ -9,6 +9,7 @@
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/palette_layout.h"
+#include "core/win16_values.h"
 #include "core/xlat.h"
 
 using namespace gv;
@@ -20,7 +21,6 @@ constexpr int16_t kPatternSide = 8;
 constexpr uint8_t kPatternBytes = kPatternSide * kPatternSide;
 constexpr int16_t kPatternPlanes = 1;
 constexpr int16_t kPatternBitsPerPixel = 8;
-constexpr int16_t kPsSolid = 0;
 
 }  // namespace
 
@@ -71,7 +71,7 @@ uint32_t SetForeColor(uint32_t site, int16_t index) {
         call_pascal(after(st(FR_SetForeColor, 5)), API_DeleteObject, g_hCurrentPen.get());
     }
     stmt(st(FR_SetForeColor, 6));
-    g_hCurrentPen = call_pascal(after(st(FR_SetForeColor, 6)), API_CreatePen, kPsSolid, 1, rgb);
+    g_hCurrentPen = call_pascal(after(st(FR_SetForeColor, 6)), API_CreatePen, kPenSolid, 1, rgb);
     stmt(st(FR_SetForeColor, 7));
     if (g_hCurrentBrush != 0) {
         stmt(st(FR_SetForeColor, 8));
@@ -135,7 +135,7 @@ void BlackOutPortPaletteRange(uint32_t site, uint32_t port, int16_t first, int16
     stmt(st(FR_BlackOutPortPaletteRange, 1));
     const uint16_t black =
         call_pascal(after(st(FR_BlackOutPortPaletteRange, 1)), API_GlobalAlloc,
-                    kGmemMoveableZeroinit, uint32_t{u16(count * kPaletteCellBytes)});
+                    kGmemMoveableZeroInit, uint32_t{u16(count * kPaletteCellBytes)});
     stmt(st(FR_BlackOutPortPaletteRange, 2));
     const uint32_t cells =
         call_pascal(after(st(FR_BlackOutPortPaletteRange, 2)), API_GlobalLock, black);

@@ -11,6 +11,7 @@
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/palette_layout.h"
+#include "core/win16_values.h"
 #include "core/xlat.h"
 #include "rt/rt_string.h"
 
@@ -199,7 +200,7 @@ int16_t GR_DialogOpen(uint32_t site, int16_t templateId, int16_t flags, uint32_t
     p.palette() = g_hGodPalette;
     stmt(st(FR_GR_DialogOpen, 36));
     p.paletteTable() = call_pascal(after(st(FR_GR_DialogOpen, 36)), API_GlobalAlloc,
-                                   kGmemMoveableZeroinit, kPaletteCopyBytes);
+                                   kGmemMoveableZeroInit, kPaletteCopyBytes);
     // The master palette and the new table are locked and unlocked again;
     // nothing is copied, so the table starts all black with flags 0.
     stmt(st(FR_GR_DialogOpen, 37));

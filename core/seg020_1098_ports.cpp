@@ -8,6 +8,7 @@
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "core/win16_values.h"
 #include "core/xlat.h"
 #include "rt/rt_string.h"
 
@@ -30,7 +31,6 @@ constexpr int16_t kShadowBlack = 0x20;
 // From this text size on the shadow is drawn three times, thicker.
 constexpr int16_t kThickShadowTextSize = 25;
 
-constexpr int16_t kTransparent = 1;
 constexpr uint16_t kTaTopLeft = 0;
 
 // The frame's tiles in g_windowFrameShapes, each kTile pixels square.
@@ -105,7 +105,7 @@ void DrawTextInRect(uint32_t site, uint32_t text, uint32_t rect, int16_t flags, 
             return;
     }
     stmt(st(FR_DrawTextInRect, 10));
-    call_pascal(after(st(FR_DrawTextInRect, 10)), API_SetBkMode, dc, kTransparent);
+    call_pascal(after(st(FR_DrawTextInRect, 10)), API_SetBkMode, dc, kBkModeTransparent);
     stmt(st(FR_DrawTextInRect, 11));
     call_pascal(after(st(FR_DrawTextInRect, 11)), API_SetTextAlign, dc, kTaTopLeft);
     stmt(st(FR_DrawTextInRect, 12));

@@ -16,7 +16,7 @@
 #include "platform/w16/user/user_msg.h"
 #include "platform/w16/user/user_msgbox.h"
 #include "platform/w16/user/user_wnd.h"
-#include "tests/game/shell_kit.h"
+#include "tests/game/dialog_kit.h"
 
 using namespace gv;
 
@@ -30,10 +30,10 @@ W16Rect window_rect(uint16_t hwnd) {
     return r;
 }
 
-class DialogsTest : public ShellTest {
+class DialogsTest : public DialogKit {
   protected:
     void SetUp() override {
-        ShellTest::SetUp();
+        DialogKit::SetUp();
         prepare_dialogs();
         out = block(4);
     }
@@ -154,17 +154,20 @@ TEST_F(DialogsTest, TheStackLimitsAndAMissingPortStopTheProgram) {
 
 TEST_F(DialogsTest, ClosingWithNothingOpenStopsTheProgram) {
     ASSERT_EQ(open(135), 0);
-    const uint32_t p = port();
-    close(p);
+    close(port());
+    // A port that is not open (its window gone) closed once more.
+    const uint32_t stray = block(WindowPort::kSize);
     g_cachedGamePalette = 0x2C;
-    const HostStopped s = EXPECT_FAULT(close(p), 8);
+    const HostStopped s = EXPECT_FAULT(close(stray), 8);
     EXPECT_NE(s.text.find("dialog stack empty"), std::string::npos) << s.text;
     EXPECT_EQ(g_cachedGamePalette, 0x2C);
     EXPECT_EQ(g_dialogDepth, 0);
 }
 
 TEST_F(DialogsTest, APortThatCannotBeHadStopsTheProgram) {
-    add_double("NewPtr", [](const uint32_t *, int) { return 0u; });
+    // Global memory runs out: every selector of the emulated machine taken.
+    int blocks = 0;
+    while (w16_GlobalAlloc(0x42, 16) != 0) ASSERT_LT(++blocks, 100000);
     const HostStopped s = EXPECT_FAULT(open(135), 8);
     EXPECT_NE(s.text.find("24-byte window port"), std::string::npos) << s.text;
     EXPECT_EQ(mem_rd32(out), 0u);
@@ -233,12 +236,12 @@ TEST_F(DialogsTest, TheErrorBoxTakesItsIconFromTheFirstCharacter) {
                           {"Plain words", "Plain words", 0},
                           {"#1 shown whole", "#1 shown whole", 0}};
     for (const Case &c : cases) {
-        boxes.clear();
+        boxes().clear();
         EXPECT_EQ(call_c(kSite, ShowErrorMessage, text(c.text), 0u), IDOK) << c.text;
-        ASSERT_EQ(boxes.size(), 1u) << c.text;
-        EXPECT_EQ(boxes[0].text, c.shown);
-        EXPECT_EQ(boxes[0].icon, c.icon) << c.text;
-        EXPECT_EQ(boxes[0].caption, facts().str("dialogs.error_caption"));
+        ASSERT_EQ(boxes().size(), 1u) << c.text;
+        EXPECT_EQ(boxes()[0].text, c.shown);
+        EXPECT_EQ(boxes()[0].icon, c.icon) << c.text;
+        EXPECT_EQ(boxes()[0].caption, facts().str("dialogs.error_caption"));
     }
 }
 
@@ -253,12 +256,7 @@ TEST_F(DialogsTest, ItemTextsComeFromTheTextAndGoBackOut) {
     call_c(kSite, SetDialogItemText, p, 102, 0, 0, 0u);
     call_c(kSite, GetDialogItemText, p, 102, got);
     EXPECT_EQ(read_text(got), "");
-    add_double("GetIndString", [](const uint32_t *a, int) {
-        const std::string t = "List " + std::to_string(a[1]) + "/" + std::to_string(a[2]);
-        mem_wr8(a[0], static_cast<uint8_t>(t.size()));
-        mem_write_bytes(a[0] + 1, t.data(), static_cast<uint32_t>(t.size()));
-        return 0u;
-    });
+    add_string_lists({{151, {"First", "Second", "List 151/3"}}});
     call_c(kSite, SetDialogItemText, p, 102, 151, 3, text("not this"));
     call_c(kSite, GetDialogItemText, p, 102, got);
     EXPECT_EQ(read_text(got), "List 151/3");
@@ -314,18 +312,13 @@ TEST_F(DialogsTest, TheFrameTilesGoAlongTheEdgesAndTheStripsToTheWindow) {
     w16_MoveWindow(WindowPort{p}.window(), 0, 0, 72, 50, 0);
     for (int i = 0; i < 16; ++i) g_windowFrameShapes[i] = static_cast<uint16_t>(0x700 + i);
     g_shapeTransparentColor = 0xFE;
+    // An off-screen port of the client's size.
     const uint32_t grport = block(GrPort::kSize);
-    // The strip rectangle is one local, rewritten before each copy: read it
-    // at the call.
-    std::vector<std::vector<int16_t>> strips;
-    add_double("CopyPortToWindow", [&](const uint32_t *a, int) {
-        EXPECT_EQ(a[0], grport);
-        EXPECT_EQ(a[1], p);
-        EXPECT_EQ(a[2], a[3]);
-        const RectRecord r{a[2]};
-        strips.push_back({r.left(), r.top(), r.right(), r.bottom()});
-        return 0u;
-    });
+    const uint32_t client = block(8);
+    RectRecord{client}.right() = 72;
+    RectRecord{client}.bottom() = 50;
+    call_c(kSite, GR_PortOpen, grport, client, WindowPort{p}.paletteTable().get(), 0u);
+    draws().clear();
     const size_t first = calls().size();
     call_c(kSite, DrawWindowFrameTiles, p, grport);
     struct Tile {
@@ -350,7 +343,11 @@ TEST_F(DialogsTest, TheFrameTilesGoAlongTheEdgesAndTheStripsToTheWindow) {
         EXPECT_EQ(got[i].x, want[i].x) << i;
         EXPECT_EQ(got[i].y, want[i].y) << i;
     }
-    // Right, left, top, bottom.
+    // The four strips reach the window: right, left, top, bottom.
+    std::vector<std::vector<int16_t>> strips;
+    for (const DrawOp &d : draws())
+        if (d.op == kDrawOpBitBlt && d.screen)
+            strips.push_back({d.rect.left, d.rect.top, d.rect.right, d.rect.bottom});
     const std::vector<std::vector<int16_t>> want_strips = {
         {56, 0, 72, 50}, {0, 0, 16, 50}, {0, 0, 72, 16}, {0, 34, 72, 50}};
     EXPECT_EQ(strips, want_strips);
@@ -360,31 +357,27 @@ TEST_F(DialogsTest, TheFrameIsDrawnInAnOffScreenPortOfTheClientsSize) {
     ASSERT_EQ(open(148), 0);
     const uint32_t p = port();
     g_graf = 0;
+    draws().clear();
     const size_t first = calls().size();
-    add_double("GR_PortOpen", [](const uint32_t *a, int) {
-        // The client rectangle and the dialog's palette table.
-        EXPECT_EQ(RectRecord{a[1]}.right(), 512);
-        EXPECT_EQ(RectRecord{a[1]}.bottom(), 320);
-        EXPECT_EQ(a[3], 0u);
-        return 0u;
-    });
     call_c(kSite, DrawWindowFrame, p, 0);
-    std::vector<std::string> names;
-    for (size_t i = first; i < calls().size(); ++i)
-        if (calls()[i].name != "DrawTile" && calls()[i].name != "CopyPortToWindow")
-            names.push_back(calls()[i].name);
-    const std::vector<std::string> want = {"GR_PortOpen",  "SetGrPort",    "EraseRect",
-                                           "ForgetGrPort", "GR_PortClose", "SetPort"};
-    EXPECT_EQ(names, want);
-    const GameCall &open_call = calls()[first];
-    EXPECT_EQ(open_call.args[2], WindowPort{p}.paletteTable().get());
-    // The same local port throughout; the dialog current again at the end.
+    // Every tile of the 512 x 320 client's frame goes to one off-screen port
+    // kept in the frame of the call: 30 edge tiles across twice, 18 down
+    // twice and the four corners.
+    size_t tiles = 0;
+    uint32_t local = 0;
     for (size_t i = first; i < calls().size(); ++i) {
-        const std::string &n = calls()[i].name;
-        if (n == "SetGrPort" || n == "ForgetGrPort" || n == "GR_PortClose")
-            EXPECT_EQ(calls()[i].args[0], open_call.args[0]) << n;
+        if (calls()[i].name != "DrawTile") continue;
+        if (local == 0) local = calls()[i].args[1];
+        EXPECT_EQ(calls()[i].args[1], local);
+        ++tiles;
     }
-    EXPECT_EQ(g_graf, p);
+    EXPECT_EQ(tiles, 2u * 30 + 2u * 18 + 4);
+    EXPECT_EQ(vm_sel(local), kSelDgroup);
+    size_t strips = 0;
+    for (const DrawOp &d : draws())
+        if (d.op == kDrawOpBitBlt && d.screen) ++strips;
+    EXPECT_EQ(strips, 4u);
+    EXPECT_EQ(g_graf, p) << "the dialog is the current port again";
 }
 
 }  // namespace

@@ -269,6 +269,37 @@ TEST_F(GameExeReading, EachDataSegmentHoldsItsGlobals) {
     }
 }
 
+// The sound-effect names lie at the places the sound table reads, one per
+// number, and the port notes at theirs.
+TEST_F(GameExeReading, TheSoundNamesAndPortNotesAreAtTheirPlaces) {
+    struct Place {
+        int number;
+        uint16_t at;
+    };
+    const std::vector<Place> places = {
+        {3, 0x3114},  {5, 0x30F4},  {6, 0x30EB},  {7, 0x30E2},  {8, 0x30D9},  {9, 0x30D0},
+        {10, 0x30C7}, {11, 0x30BE}, {12, 0x30B5}, {13, 0x30AC}, {14, 0x30A3}, {15, 0x309B},
+        {16, 0x3092}, {17, 0x3089}, {18, 0x3080}, {34, 0x3108}, {35, 0x30FD}, {37, 0x315A},
+        {38, 0x314D}, {39, 0x3142}, {40, 0x3137}, {42, 0x312B}, {43, 0x3120},
+    };
+    const std::vector<int64_t> &numbers = facts.nums("sound.numbers");
+    const std::vector<std::string> &names = facts.strs("sound.names");
+    ASSERT_EQ(numbers.size(), places.size());
+    for (const Place &p : places) {
+        SCOPED_TRACE(p.number);
+        const auto it = std::find(numbers.begin(), numbers.end(), p.number);
+        ASSERT_NE(it, numbers.end());
+        const std::string &name = names.at(static_cast<size_t>(it - numbers.begin()));
+        EXPECT_EQ(seg(0x1420).c_str() + p.at, name);
+        EXPECT_TRUE(dir.exists("game/" + name)) << "the file is in the folder";
+    }
+    EXPECT_EQ(seg(0x1420).c_str() + 0x288E, facts.str("ports.note.no_colour_table"));
+    EXPECT_EQ(seg(0x1420).c_str() + 0x28DC, facts.str("ports.note.fill_without_pixels"));
+    EXPECT_EQ(seg(0x1420).c_str() + 0x28FD, facts.str("ports.note.copy_without_source_pixels"));
+    EXPECT_EQ(seg(0x1420).c_str() + 0x291B,
+              facts.str("ports.note.copy_without_destination_pixels"));
+}
+
 // The shell's dialog data: the palette stack's messages, each beginning with
 // a character that picks a box icon, the dialog class and the error caption.
 TEST_F(GameExeReading, TheDialogTextsAreWhereTheShellReadsThem) {

@@ -30,7 +30,7 @@ TEST_F(GameStandinTest, WithoutADoubleAStandInStopsWithKindEightNamingItself) {
     };
     const std::vector<Case> cases = {
         {FR_IsKeyPending, [] { call_c(kSite, IsKeyPending); }},
-        {FR_PlaySoundEffect, [] { call_c(kSite, PlaySoundEffect, 3, 0); }},
+        {FR_ShowZanloreEntry, [] { call_c(kSite, ShowZanloreEntry, 3, 0); }},
         {FR_WinMain, [] { call_pascal(kSite, WinMain, 1, 0, 0x1000'0081u, 1); }},
     };
     for (const Case &c : cases) {
@@ -48,9 +48,9 @@ TEST_F(GameStandinTest, WithoutADoubleAStandInStopsWithKindEightNamingItself) {
 TEST_F(GameStandinTest, DoublesGetWidenedArgumentsAndSetTheRegistersOfTheResultType) {
     add_double("IsKeyPending", [](const uint32_t *, int) { return 0x1234u; });
     add_double("TranslateNavKeyToDigit", [](const uint32_t *, int) { return 0xFFFF'FF37u; });
-    add_double("GR_PortOpen", [](const uint32_t *, int) { return 0xFFFFu; });
+    add_double("LoadGameFromFileDialog", [](const uint32_t *, int) { return 0xFFFFu; });
     add_double("AppendCityName", [](const uint32_t *, int) { return 0x1420'2D65u; });
-    add_double("PlaySoundEffect");
+    add_double("ShowZanloreEntry");
 
     // A byte result: AL only, AH as it was.
     cpu.ax = 0xAB00;
@@ -61,7 +61,7 @@ TEST_F(GameStandinTest, DoublesGetWidenedArgumentsAndSetTheRegistersOfTheResultT
     EXPECT_EQ(cpu.ax, 0x5A37);
     // A word: the whole of AX, signed as the type says.
     cpu.dx = 0x7777;
-    EXPECT_EQ(call_c(kSite, GR_PortOpen, 0x1420'0100u, 0x1420'0200u, 0x2C, 0u), -1);
+    EXPECT_EQ(call_c(kSite, LoadGameFromFileDialog, 0x2C), -1);
     EXPECT_EQ(cpu.ax, 0xFFFF);
     EXPECT_EQ(cpu.dx, 0x7777);
     // A far pointer: DX:AX.
@@ -70,15 +70,15 @@ TEST_F(GameStandinTest, DoublesGetWidenedArgumentsAndSetTheRegistersOfTheResultT
     EXPECT_EQ(cpu.ax, 0x2D65);
     // No result: AX left alone.
     cpu.ax = 0x0BAD;
-    call_c(kSite, PlaySoundEffect, -2, 1);
+    call_c(kSite, ShowZanloreEntry, -2, 1);
     EXPECT_EQ(cpu.ax, 0x0BAD);
 
     const std::vector<GameCall> want = {
         {"IsKeyPending", {}},
         {"TranslateNavKeyToDigit", {0xFFFF}},
-        {"GR_PortOpen", {0x1420'0100, 0x1420'0200, 0x2C, 0}},
+        {"LoadGameFromFileDialog", {0x2C}},
         {"AppendCityName", {7}},
-        {"PlaySoundEffect", {0xFFFE, 1}},
+        {"ShowZanloreEntry", {0xFFFE, 1}},
     };
     EXPECT_EQ(calls(), want);
 }
@@ -92,10 +92,10 @@ struct Inside {
 Inside g_inside;
 
 TEST_F(GameStandinTest, TheFrameIsOpenAroundTheDoubleAndTheStackBalances) {
-    add_double("EraseRect", [](const uint32_t *args, int) {
+    add_double("DrawExitButton", [](const uint32_t *args, int) {
         g_inside.ret = mem_rd32(vm_addr(kSelDgroup, static_cast<uint16_t>(cpu.bp + 2)));
         g_inside.ds = mem_rd16(vm_addr(kSelDgroup, static_cast<uint16_t>(cpu.bp - 2)));
-        for (uint16_t i = 0; i < 8; ++i) g_inside.rect.push_back(mem_rd8(fp_add(args[0], i)));
+        for (uint16_t i = 0; i < 8; ++i) g_inside.rect.push_back(mem_rd8(fp_add(args[1], i)));
         return 0u;
     });
     add_double("WinMain", [](const uint32_t *, int) { return 3u; });
@@ -106,7 +106,7 @@ TEST_F(GameStandinTest, TheFrameIsOpenAroundTheDoubleAndTheStackBalances) {
     const uint16_t sp = cpu.sp;
 
     // A structure by value: the double gets the address of the pushed copy.
-    call_c(kSite, EraseRect, ByVal<8>{rect});
+    call_c(kSite, DrawExitButton, uint16_t{0x0E20}, ByVal<8>{rect}, int16_t{1});
     EXPECT_EQ(g_inside.ret, kSite);
     EXPECT_EQ(g_inside.ds, kSelDgroup);
     EXPECT_EQ(g_inside.rect, std::vector<uint8_t>(bytes, bytes + 8));

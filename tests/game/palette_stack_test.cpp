@@ -15,7 +15,7 @@
 #include "platform/w16/kernel/kernel_global.h"
 #include "platform/w16/user/user_msgbox.h"
 #include "tests/fixtures/game_folder.h"
-#include "tests/game/shell_kit.h"
+#include "tests/game/dialog_kit.h"
 
 using namespace gv;
 
@@ -36,10 +36,10 @@ uint32_t source_rgb(int k) {
                static_cast<uint8_t>(60 + 5 * k));
 }
 
-class PaletteStackTest : public ShellTest {
+class PaletteStackTest : public DialogKit {
   protected:
     void SetUp() override {
-        ShellTest::SetUp();
+        DialogKit::SetUp();
         make_master_palette();
     }
     // n 4-byte records of source_rgb(first + k), their fourth byte set (it
@@ -127,7 +127,7 @@ TEST_F(PaletteStackTest, APopBringsThePushedColoursBackOnTheDevice) {
         ASSERT_EQ(w16_phys_rgb(static_cast<uint8_t>(10 + k)), source_rgb(k)) << k;
         ASSERT_EQ(master()->palette.entries[k].flags, kPcReserved) << k;
     }
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(PaletteStackTest, TheSixthPushAndAPopOfNothingAreRefusedWithTheirMessages) {
@@ -142,10 +142,10 @@ TEST_F(PaletteStackTest, TheSixthPushAndAPopOfNothingAreRefusedWithTheirMessages
     for (int i = 0; i < 5; ++i) EXPECT_EQ(g_paletteStack[i], saved[i]) << i;
     // The text after its style character, with the exclamation icon and the
     // game's caption.
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, facts().str("dialogs.palette_stack_full").substr(1));
-    EXPECT_EQ(boxes[0].icon, MB_ICONEXCLAMATION);
-    EXPECT_EQ(boxes[0].caption, facts().str("dialogs.error_caption"));
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, facts().str("dialogs.palette_stack_full").substr(1));
+    EXPECT_EQ(boxes()[0].icon, MB_ICONEXCLAMATION);
+    EXPECT_EQ(boxes()[0].caption, facts().str("dialogs.error_caption"));
 
     // The pops come back in reverse order of the pushes.
     for (int i = 5; i >= 1; --i) {
@@ -155,10 +155,10 @@ TEST_F(PaletteStackTest, TheSixthPushAndAPopOfNothingAreRefusedWithTheirMessages
     }
     EXPECT_EQ(call_c(kSite, PopPalette), 1);
     EXPECT_EQ(g_paletteStackDepth, 0);
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].text, facts().str("dialogs.palette_stack_empty").substr(1));
-    EXPECT_EQ(boxes[1].icon, MB_ICONQUESTION);
-    EXPECT_EQ(boxes[1].caption, facts().str("dialogs.error_caption"));
+    ASSERT_EQ(boxes().size(), 2u);
+    EXPECT_EQ(boxes()[1].text, facts().str("dialogs.palette_stack_empty").substr(1));
+    EXPECT_EQ(boxes()[1].icon, MB_ICONQUESTION);
+    EXPECT_EQ(boxes()[1].caption, facts().str("dialogs.error_caption"));
 }
 
 TEST_F(PaletteStackTest, APushWithoutMemoryIsRefusedWithItsMessage) {
@@ -167,10 +167,10 @@ TEST_F(PaletteStackTest, APushWithoutMemoryIsRefusedWithItsMessage) {
     while (w16_GlobalAlloc(0x42, 16) != 0) ASSERT_LT(++blocks, 100000);
     EXPECT_EQ(call_c(kSite, PushPalette), 1);
     EXPECT_EQ(g_paletteStackDepth, 0);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, facts().str("dialogs.palette_no_memory").substr(1));
-    EXPECT_EQ(boxes[0].icon, MB_ICONHAND);
-    EXPECT_EQ(boxes[0].caption, facts().str("dialogs.error_caption"));
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, facts().str("dialogs.palette_no_memory").substr(1));
+    EXPECT_EQ(boxes()[0].icon, MB_ICONHAND);
+    EXPECT_EQ(boxes()[0].caption, facts().str("dialogs.error_caption"));
 }
 
 TEST_F(PaletteStackTest, BrushesPaintThePaletteIndexOnlyOnAPaletteDevice) {

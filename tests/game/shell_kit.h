@@ -1,58 +1,58 @@
-// The fixture of the game shell's palette, dialog, placement and string
-// tests: the game machine with the instance handle, the game's dialog class
-// and the master palette as start-up leaves them, emulated memory for the
-// callers' buffers, message boxes recorded and answered, drawing recorded,
-// and doubles that do what the specified routines do for the callees that
-// are not translated yet.
+// The fixture of the tests of the game's lowest shell layer (toolbox
+// routines, ports, random numbers, sound): GameTest with a 64 KiB block of
+// scratch memory for the structures and texts a caller passes, and plain
+// windows to draw into and to hold dialog items.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "platform/w16/obs/w16_obs.h"
 #include "tests/game/game_test.h"
 
-// A message box the game showed: its text lines, icon and caption.
-struct ShownBox {
-    std::string text;  // the lines joined with '\n'
-    uint16_t icon = 0;
-    std::string caption;
+struct KitRect {
+    int16_t left = 0;
+    int16_t top = 0;
+    int16_t right = 0;
+    int16_t bottom = 0;
+    friend bool operator==(const KitRect &, const KitRect &) = default;
 };
+void PrintTo(const KitRect &r, std::ostream *os);
 
 class ShellTest : public GameTest {
   protected:
+    // A call site of the tests, in a selector the game does not use.
+    static constexpr uint32_t kSite = 0xFF00'0105;
+
     void SetUp() override;
     void TearDown() override;
 
-  public:
-    // Call sites of the tests, in a selector the game does not use.
-    static constexpr uint32_t kSite = 0xFF00'0105;
+    // n zeroed bytes of the scratch block (word aligned), their far pointer.
+    uint32_t take(uint32_t n);
+    // A text and its terminator in the scratch block.
+    uint32_t put_text(std::string_view s);
+    // A rectangle in the scratch block, and one read back.
+    uint32_t put_rect(const KitRect &r);
+    static KitRect rect_at(uint32_t at);
+    // n bytes of emulated memory.
+    static std::string bytes_at(uint32_t at, uint32_t n);
 
-    // A zero-filled locked global block of n bytes: its far address.
-    static uint32_t block(uint32_t n);
-    // A zero-terminated text copied into a new block.
-    static uint32_t text(const std::string &s);
-    static std::string read_text(uint32_t p);
-    // The master palette made as WinMain makes it, realized on a screen DC.
-    static void make_master_palette();
-    // The game's dialog class registered as the start-up registers it, and
-    // the far address of its name in the data segment.
-    static void register_dialog_class();
-    static uint32_t dialog_class_name();
+    // A visible pop-up window over the screen rectangle, with a procedure
+    // that answers every message with DefWindowProc; its handle.
+    uint16_t add_window(const KitRect &r);
+    // An edit control child of a window, with that id; its handle.
+    uint16_t add_edit(uint16_t parent, int16_t id, const KitRect &r);
+    // A 24-byte WindowPort of the window in the scratch block (window and its
+    // DC; the DC is the window's until ReleaseDC).
+    uint32_t window_port(uint16_t hwnd);
 
-    // Message boxes shown since SetUp, in order; each is answered with OK
-    // as soon as it shows.
-    static std::vector<ShownBox> boxes;
-    // Drawing operations since SetUp (their far text pointers stay valid
-    // while the caller's text lives).
-    static std::vector<DrawOp> draws;
+    // The palette slot at a point of the emulated screen.
+    static uint8_t screen_at(int32_t x, int32_t y);
+    // The pixels of a device bitmap (8 bits per pixel), row by row, and its size.
+    static std::vector<uint8_t> bitmap_pixels(uint16_t bitmap, int32_t *width, int32_t *height);
 
-    // What a dialog needs: the master palette, the dialog class and the
-    // doubles below.
-    void prepare_dialogs();
-
-    // Doubles doing what the specified routines do, for the callees of this
-    // part of the shell that are not translated yet.
-    void add_shell_doubles();
+  private:
+    uint32_t scratch_ = 0;
+    uint32_t used_ = 0;
 };

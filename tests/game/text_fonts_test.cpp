@@ -17,7 +17,7 @@
 #include "platform/w16/gdi/gdi_pal.h"
 #include "platform/w16/user/user_cursor.h"
 #include "platform/w16/user/user_wnd.h"
-#include "tests/game/shell_kit.h"
+#include "tests/game/dialog_kit.h"
 #include "tests/support/screen_png.h"
 
 using namespace gv;
@@ -30,10 +30,10 @@ W16Rect window_rect_of(uint16_t hwnd) {
     return r;
 }
 
-class TextFontsTest : public ShellTest {
+class TextFontsTest : public DialogKit {
   protected:
     void SetUp() override {
-        ShellTest::SetUp();
+        DialogKit::SetUp();
         prepare_dialogs();
         const uint32_t out = block(4);
         ASSERT_EQ(call_c(kSite, GR_DialogOpen, 148, 0, out), 0);
@@ -45,9 +45,9 @@ class TextFontsTest : public ShellTest {
         return static_cast<int16_t>(w16_GetTextExtent(dc, text(s), static_cast<int16_t>(s.size())) &
                                     0xFFFF);
     }
-    std::vector<DrawOp> text_draws() const {
+    std::vector<DrawOp> text_draws() {
         std::vector<DrawOp> out;
-        for (const DrawOp &d : draws)
+        for (const DrawOp &d : draws())
             if (d.op == kDrawOpTextOut) out.push_back(d);
         return out;
     }
@@ -104,7 +104,7 @@ TEST_F(TextFontsTest, TextIsAlignedInItsRectangleAndShadowedBelowRight) {
     const uint32_t t = text(s);
     for (const Case &c : cases) {
         WindowPort{port}.textSize() = c.text_size;
-        draws.clear();
+        draws().clear();
         call_c(kSite, DrawTextInRect, t, rect, c.flags, 40);
         const std::vector<DrawOp> got = text_draws();
         ASSERT_EQ(got.size(), c.want.size()) << c.flags << " " << c.text_size;
@@ -205,12 +205,9 @@ TEST_F(TextFontsTest, FontIdsChooseAFontAndItsLineHeight) {
 }
 
 TEST_F(TextFontsTest, StringsOfAListComeInTheOneBuffer) {
-    add_double("GetIndString", [](const uint32_t *a, int) {
-        const std::string t = "Entry " + std::to_string(a[1]) + "." + std::to_string(a[2]);
-        mem_wr8(a[0], static_cast<uint8_t>(t.size()));
-        mem_write_bytes(a[0] + 1, t.data(), static_cast<uint32_t>(t.size()));
-        return 0u;
-    });
+    add_string_lists({{135, {"Entry 135.1", "unused"}},
+                      {140, {"", "", "", "", "", "", "Entry 140.7"}},
+                      {136, {"", "Entry 136.2"}}});
     const uint32_t first = call_c(kSite, GetIndCString, 135, 0);
     EXPECT_EQ(first, g_indStringBuffer.addr);
     EXPECT_EQ(read_text(first), "Entry 135.1");
@@ -222,7 +219,6 @@ TEST_F(TextFontsTest, StringsOfAListComeInTheOneBuffer) {
     EXPECT_EQ(mem_rd8(p), 11);
     EXPECT_EQ(read_text(p + 1).substr(0, 11), "Entry 136.2");
     // A missing list leaves the buffer empty.
-    add_double("GetIndString");
     EXPECT_EQ(read_text(call_c(kSite, GetIndCString, 999, 0)), "");
 }
 

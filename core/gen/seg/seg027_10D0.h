@@ -12,7 +12,7 @@
 
 // 10D0:0000 GR_PortOpen (watched at entry and exit, probe channel 77)
 inline constexpr FrameRecord FR_GR_PortOpen{
-    0x10D00000, "GR_PortOpen", 14, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10D00000, "GR_PortOpen", 14, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 int16_t GR_PortOpen(uint32_t site, uint32_t port, uint32_t rect, uint16_t palette, uint32_t spare);
 // 10D0:0172 GR_PortClose
 inline constexpr FrameRecord FR_GR_PortClose{
@@ -28,17 +28,17 @@ inline constexpr FrameRecord FR_RawPortFillColor{
 void RawPortFillColor(uint32_t site, uint32_t port, uint32_t rect, int16_t colour);
 // 10D0:03FA CopyPortBits (watched at entry and exit, probe channel 78)
 inline constexpr FrameRecord FR_CopyPortBits{
-    0x10D003FA, "CopyPortBits", 20, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10D003FA, "CopyPortBits", 20, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 4, 0};
 void CopyPortBits(uint32_t site, uint32_t srcPort, uint32_t dstPort, uint32_t srcRect,
                   uint32_t dstRect, uint32_t mode);
 // 10D0:06C0 RawPortToPort
 inline constexpr FrameRecord FR_RawPortToPort{
-    0x10D006C0, "RawPortToPort", 20, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10D006C0, "RawPortToPort", 20, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 4, 0};
 void RawPortToPort(uint32_t site, uint32_t srcPort, uint32_t dstPort, uint32_t srcRect,
                    uint32_t dstRect, uint32_t mode);
 // 10D0:0854 CopyPortToWindow (watched at entry and exit, probe channel 79)
 inline constexpr FrameRecord FR_CopyPortToWindow{
-    0x10D00854, "CopyPortToWindow", 16, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10D00854, "CopyPortToWindow", 16, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 4, 0};
 void CopyPortToWindow(uint32_t site, uint32_t port, uint32_t windowPort, uint32_t srcRect,
                       uint32_t dstRect);
 // 10D0:08F1 BlitDCRect

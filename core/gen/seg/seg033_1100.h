@@ -29,7 +29,7 @@ void GetDItem(uint32_t site, uint32_t port, int16_t id, uint32_t type, uint32_t 
               int16_t flag);
 // 1100:04E1 SizeWindow
 inline constexpr FrameRecord FR_SizeWindow{
-    0x110004E1, "SizeWindow", 10, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x110004E1, "SizeWindow", 10, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void SizeWindow(uint32_t site, uint32_t port, int16_t width, int16_t height, int16_t repaint);
 // 1100:078A GetIndString
 inline constexpr FrameRecord FR_GetIndString{

@@ -12,7 +12,7 @@
 
 // 1150:00C9 PlaySoundEffect (watched at entry, probe channel 116)
 inline constexpr FrameRecord FR_PlaySoundEffect{
-    0x115000C9, "PlaySoundEffect", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x115000C9, "PlaySoundEffect", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 16, 0};
 void PlaySoundEffect(uint32_t site, int16_t id, int16_t unread);
 // 1150:F000 DebugTraceFunction (entry not known: placeholder)
 inline constexpr FrameRecord FR_DebugTraceFunction{

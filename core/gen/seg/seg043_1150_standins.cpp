@@ -8,23 +8,3 @@
 #include "core/gen/seg/seg043_1150.h"
 
 #include "core/gen/game_standin.h"
-
-void PlaySoundEffect(uint32_t site, int16_t id, int16_t unread) {
-    const uint32_t args[] = {static_cast<uint16_t>(id), static_cast<uint16_t>(unread)};
-    game_standin(FR_PlaySoundEffect, site, args, 2);
-}
-
-void DebugTraceFunction(uint32_t site, uint32_t name) {
-    const uint32_t args[] = {name};
-    game_standin(FR_DebugTraceFunction, site, args, 1);
-}
-
-void GetSoundEffectFileName(uint32_t site, uint32_t buffer, int16_t key) {
-    const uint32_t args[] = {buffer, static_cast<uint16_t>(key)};
-    game_standin(FR_GetSoundEffectFileName, site, args, 2);
-}
-
-void PlayWaveFileAsync(uint32_t site, uint32_t name) {
-    const uint32_t args[] = {name};
-    game_standin(FR_PlayWaveFileAsync, site, args, 1);
-}

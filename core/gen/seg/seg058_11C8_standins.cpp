@@ -9,56 +9,10 @@
 
 #include "core/gen/game_standin.h"
 
-int16_t RandomBelow(uint32_t site, int16_t n) {
-    const uint32_t args[] = {static_cast<uint16_t>(n)};
-    const uint32_t answer = game_standin(FR_RandomBelow, site, args, 1);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t ClampInt(uint32_t site, int16_t a, int16_t b, int16_t c) {
-    const uint32_t args[] = {static_cast<uint16_t>(a), static_cast<uint16_t>(b),
-                             static_cast<uint16_t>(c)};
-    const uint32_t answer = game_standin(FR_ClampInt, site, args, 3);
-    return ax(static_cast<int16_t>(answer));
-}
-
 void DrawMapSprite(uint32_t site, int16_t n, int16_t x, int16_t y) {
     const uint32_t args[] = {static_cast<uint16_t>(n), static_cast<uint16_t>(x),
                              static_cast<uint16_t>(y)};
     game_standin(FR_DrawMapSprite, site, args, 3);
-}
-
-int16_t FindCityAt(uint32_t site, int16_t x, int16_t y) {
-    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
-    const uint32_t answer = game_standin(FR_FindCityAt, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t FindNearestCity(uint32_t site, int16_t x, int16_t y) {
-    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
-    const uint32_t answer = game_standin(FR_FindNearestCity, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t FindNearestUnitOfZan(uint32_t site, int16_t nation, int16_t skipUnit, int16_t x,
-                             int16_t y) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(skipUnit),
-                             static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
-    const uint32_t answer = game_standin(FR_FindNearestUnitOfZan, site, args, 4);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t ApproxDistance(uint32_t site, int16_t dx, int16_t dy) {
-    const uint32_t args[] = {static_cast<uint16_t>(dx), static_cast<uint16_t>(dy)};
-    const uint32_t answer = game_standin(FR_ApproxDistance, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t MapDistance(uint32_t site, int16_t x1, int16_t x2, int16_t y1, int16_t y2) {
-    const uint32_t args[] = {static_cast<uint16_t>(x1), static_cast<uint16_t>(x2),
-                             static_cast<uint16_t>(y1), static_cast<uint16_t>(y2)};
-    const uint32_t answer = game_standin(FR_MapDistance, site, args, 4);
-    return ax(static_cast<int16_t>(answer));
 }
 
 int16_t ComputeZanPopulation(uint32_t site, int16_t nation) {
@@ -70,14 +24,4 @@ int16_t ComputeZanPopulation(uint32_t site, int16_t nation) {
 void AppendPopulationText(uint32_t site, int16_t figure) {
     const uint32_t args[] = {static_cast<uint16_t>(figure)};
     game_standin(FR_AppendPopulationText, site, args, 1);
-}
-
-int16_t DoubledWrappedDistance(uint32_t site, int16_t dx, int16_t dy) {
-    const uint32_t args[] = {static_cast<uint16_t>(dx), static_cast<uint16_t>(dy)};
-    const uint32_t answer = game_standin(FR_DoubledWrappedDistance, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void SeedRandomFromClock(uint32_t site) {
-    game_standin(FR_SeedRandomFromClock, site, nullptr, 0);
 }
