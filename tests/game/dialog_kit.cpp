@@ -112,24 +112,9 @@ void DialogKit::add_string_lists(std::map<int, std::vector<std::string>> lists) 
 }
 
 void DialogKit::add_shell_doubles() {
-    // CenterRectInRect: the inner rectangle keeps its size, centred in the
-    // outer one by arithmetic halving.
-    add_double("CenterRectInRect", [](const uint32_t *a, int) {
-        const RectRecord outer{a[0]};
-        const RectRecord inner{a[1]};
-        const int16_t w = i16(inner.right() - inner.left());
-        const int16_t h = i16(inner.bottom() - inner.top());
-        const int16_t left =
-            i16((outer.left() + outer.right() + inner.left() - inner.right()) >> 1);
-        const int16_t top = i16((outer.top() + outer.bottom() + inner.top() - inner.bottom()) >> 1);
-        inner.left() = left;
-        inner.top() = top;
-        inner.right() = i16(left + w);
-        inner.bottom() = i16(top + h);
-        return 0u;
-    });
-    // The rest only record their calls.
-    for (const char *name :
-         {"RestoreMapAfterDialog", "StepActiveSequence", "DebugBreakHook", "DrawTile"})
-        add_double(name);
+    // The rest not translated yet only record their calls.
+    for (const char *name : {"RestoreMapAfterDialog", "DebugBreakHook"}) add_double(name);
+    // The translated callees whose calls the tests follow.
+    watch(FR_StepActiveSequence, {});
+    watch(FR_DrawTile, {2, 4, 2, 2, 2});
 }

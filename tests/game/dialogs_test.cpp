@@ -17,6 +17,7 @@
 #include "platform/w16/user/user_msgbox.h"
 #include "platform/w16/user/user_wnd.h"
 #include "tests/game/dialog_kit.h"
+#include "tests/game/tile_kit.h"
 
 using namespace gv;
 
@@ -49,6 +50,12 @@ class DialogsTest : public DialogKit {
                                             640, 480, 0, 0, g_hInstance, 0);
         g_mapWindowPort.window() = w;
         return w;
+    }
+    // The sixteen frame shapes as tiles of 16 x 16 pixels, shape i all of
+    // colour i + 1.
+    static void make_frame_tiles() {
+        for (int i = 0; i < 16; ++i)
+            g_windowFrameShapes[i] = new_tile(make_pixels(16, 16, [i](int, int) { return i + 1; }));
     }
     uint32_t out = 0;
 };
@@ -310,7 +317,7 @@ TEST_F(DialogsTest, TheFrameTilesGoAlongTheEdgesAndTheStripsToTheWindow) {
     // A client of 72 x 50: three edge tiles fit across but two are drawn
     // (16 to 16 (72 / 16 - 2)), one down; the corners; then four strips.
     w16_MoveWindow(WindowPort{p}.window(), 0, 0, 72, 50, 0);
-    for (int i = 0; i < 16; ++i) g_windowFrameShapes[i] = static_cast<uint16_t>(0x700 + i);
+    make_frame_tiles();
     g_shapeTransparentColor = 0xFE;
     // An off-screen port of the client's size.
     const uint32_t grport = block(GrPort::kSize);
@@ -325,9 +332,11 @@ TEST_F(DialogsTest, TheFrameTilesGoAlongTheEdgesAndTheStripsToTheWindow) {
         uint32_t tile;
         int16_t x, y;
     };
-    const Tile want[] = {{0x704, 16, 34}, {0x706, 16, 0}, {0x704, 32, 34}, {0x706, 32, 0},
-                         {0x705, 56, 16}, {0x707, 0, 16}, {0x700, 0, 0},   {0x701, 56, 0},
-                         {0x702, 0, 34},  {0x703, 56, 34}};
+    // Which shape, where.
+    const Tile want_shapes[] = {{4, 16, 34}, {6, 16, 0}, {4, 32, 34}, {6, 32, 0}, {5, 56, 16},
+                                {7, 0, 16},  {0, 0, 0},  {1, 56, 0},  {2, 0, 34}, {3, 56, 34}};
+    std::vector<Tile> want;
+    for (const Tile &t : want_shapes) want.push_back({g_windowFrameShapes[t.tile], t.x, t.y});
     std::vector<Tile> got;
     for (size_t i = first; i < calls().size(); ++i) {
         const GameCall &c = calls()[i];
@@ -337,7 +346,7 @@ TEST_F(DialogsTest, TheFrameTilesGoAlongTheEdgesAndTheStripsToTheWindow) {
         got.push_back(
             {c.args[0], static_cast<int16_t>(c.args[2]), static_cast<int16_t>(c.args[3])});
     }
-    ASSERT_EQ(got.size(), std::size(want));
+    ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].tile, want[i].tile) << i;
         EXPECT_EQ(got[i].x, want[i].x) << i;
@@ -356,6 +365,7 @@ TEST_F(DialogsTest, TheFrameTilesGoAlongTheEdgesAndTheStripsToTheWindow) {
 TEST_F(DialogsTest, TheFrameIsDrawnInAnOffScreenPortOfTheClientsSize) {
     ASSERT_EQ(open(148), 0);
     const uint32_t p = port();
+    make_frame_tiles();
     g_graf = 0;
     draws().clear();
     const size_t first = calls().size();
