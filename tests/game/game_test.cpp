@@ -116,15 +116,16 @@ void GameTest::run_startup() {
     cpu.bp = bp;
 }
 
-void GameTest::watch(const FrameRecord &record, std::vector<int> widths) {
+void GameTest::watch(const FrameRecord &record, std::vector<int> widths, WatchFn fn) {
     for (int w : widths) ASSERT_TRUE(w == 2 || w == 4) << record.name;
     auto it = std::find_if(watched_.begin(), watched_.end(),
                            [&](const Watched &w) { return w.record == &record; });
     if (it != watched_.end()) {
         it->widths = std::move(widths);
+        it->fn = std::move(fn);
         return;
     }
-    watched_.push_back({&record, std::move(widths)});
+    watched_.push_back({&record, std::move(widths), std::move(fn)});
     std::vector<uint32_t> addresses;
     std::vector<uint8_t> flags;
     for (const Watched &w : watched_) {
@@ -152,6 +153,11 @@ void GameTest::seen(uint16_t channel, int phase, const FrameRecord *record, uint
         at = static_cast<uint16_t>(at + width);
     }
     current_->calls_.push_back(std::move(call));
+    if (w.fn) {
+        // A copy: fn may watch or call what grows calls().
+        const std::vector<uint32_t> args = current_->calls_.back().args;
+        w.fn(args.data(), static_cast<int>(args.size()));
+    }
 }
 
 int GameTest::answer(const char *name, const uint32_t *args, int nargs, uint32_t *result) {

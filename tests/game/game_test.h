@@ -51,8 +51,10 @@ class GameTest : public ZanTest {
     // calls() (interleaved with the doubles' calls, in order) under its name,
     // with its arguments read from the emulated stack as the callee sees
     // them; widths gives each argument's bytes (2 or 4), first argument
-    // first. Watching a function again replaces its widths.
-    void watch(const FrameRecord &record, std::vector<int> widths);
+    // first. With fn, fn sees each call's arguments at the entry, before the
+    // callee runs. Watching a function again replaces its widths and fn.
+    using WatchFn = std::function<void(const uint32_t *args, int nargs)>;
+    void watch(const FrameRecord &record, std::vector<int> widths, WatchFn fn = {});
     // The names of calls(), in order.
     std::vector<std::string> call_names() const;
 
@@ -75,6 +77,7 @@ class GameTest : public ZanTest {
     struct Watched {
         const FrameRecord *record;
         std::vector<int> widths;
+        WatchFn fn;
     };
     static GameTest *current_;
 

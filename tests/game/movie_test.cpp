@@ -147,9 +147,8 @@ TEST_F(MovieTest, AFadeIsMadeAtItsFirstTickAndTheClockIsRebasedAfterIt) {
 
     // Its last tick applies the last level and destroys it.
     std::vector<std::vector<uint32_t>> writes;
-    add_double("SetGodPaletteFromHandle", [&](const uint32_t *args, int) {
+    watch(FR_SetGodPaletteFromHandle, {2, 2, 2, 2}, [&](const uint32_t *args, int) {
         writes.push_back({args[2], args[3], cell_of(static_cast<uint16_t>(args[0]), 10)});
-        return 0u;
     });
     origin = static_cast<uint32_t>(p.startTime());
     EXPECT_EQ(advance(p, 17), 1);
@@ -237,6 +236,9 @@ TEST_F(MovieTest, PaletteOperationsWorkOnTheCopyByCellAndWriteTheMasterEntriesOf
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        // The entries written into the master palette by the case before
+        // are its own again.
+        make_master_palette();
         const SequencePlayer p = create({c.e});
         advance(p, 1);
         for (const auto &[k, v] : c.cells) EXPECT_EQ(cell_of(p.paletteCopy(), k), v) << k;
@@ -342,11 +344,10 @@ TEST_F(MovieTest, WhileAPictureLoadsTheGuardLooksAtTheLatestPlayersScript) {
 
 TEST_F(MovieTest, ShowTextDrawsAListStringOrTheVersionTextInColourP4Plus10) {
     std::vector<std::string> texts;
-    add_double("DrawTextInRect", [&](const uint32_t *args, int) {
+    watch(FR_DrawTextInRect, {4, 4, 2, 2}, [&](const uint32_t *args, int) {
         std::string s;
         for (uint32_t p = args[0]; mem_rd8(p) != 0; p = fp_add(p, 1)) s += char(mem_rd8(p));
         texts.push_back(s + "/" + std::to_string(args[2]) + "/" + std::to_string(args[3]));
-        return 0u;
     });
     string_list_doubles();
     const SequencePlayer p = create({
