@@ -46,6 +46,8 @@ class MovieTest : public MovieKit {
         port_doubles();
         make_master_palette();
         window_port = new_block(WindowPort::kSize);
+        // The window's colour table, which a scroll blacks out.
+        WindowPort{window_port}.paletteTable() = palette_block(237, master_entry);
         out = new_block(4);
     }
     // A player of the entries on a port without a window (client 0, 0, 0, 0)
