@@ -80,6 +80,8 @@ void MovieKit::port_doubles() {
             port.pixels() =
                 w16_GlobalAlloc(movie_kit::kMoveableZeroed, static_cast<uint32_t>(w) * h + 1);
         }
+        // A picture brings its colours: the master palette's.
+        if (port.colorTable() == 0) port.colorTable() = palette_block(237, master_entry);
         if (paint_pictures) paint_picture(port, static_cast<int16_t>(args[0]));
         return 0u;
     });
