@@ -166,7 +166,10 @@ TEST_F(AboutTest, TwoRunsFromOneSeedShowTheSameFramesAtTheSameTicks) {
         };
         add_double("PumpMessagesCheckSkipInput", keep);
         add_double("WaitForKeyOrClick", keep);
-        // Both runs start from a black screen and the same seed.
+        // Both runs start from a black screen, the same master palette (the
+        // fades write into it) and the same seed.
+        DialogKit::make_master_palette();
+        make_master_palette();
         std::fill_n(w16_screen(), static_cast<size_t>(w16_screen_w) * w16_screen_h, uint8_t{0});
         rt_srand(kSite, kSeed);
         call_c(kSite, ShowAboutBox);
