@@ -15,6 +15,7 @@ SettingsFile g_cfg;
 namespace {
 
 CfgRenameFn g_cfg_rename = nullptr;
+bool g_cfg_failure_said = false;  // the last save failed and said so
 
 // out = a + b when it fits in size bytes (terminator included).
 int cfg_place(char *out, size_t size, const char *a, const char *b) {
@@ -174,19 +175,18 @@ void mac_cfg_parse(SettingsFile *cfg, const char *text, size_t size) {
     }
 }
 
-bool mac_cfg_text(const SettingsFile *cfg, std::string *text) {
+std::string mac_cfg_text(const SettingsFile *cfg) {
     // Every line goes back, settings and kept lines alike, byte for byte.
-    text->clear();
+    std::string text;
     for (const SettingsEntry &e : cfg->entries) {
         if (!e.name.empty()) {
-            *text += e.name;
-            *text += '=';
+            text += e.name;
+            text += '=';
         }
-        *text += e.value;
-        *text += '\n';
-        if (text->size() > static_cast<size_t>(kCfgFileMax)) return false;
+        text += e.value;
+        text += '\n';
     }
-    return true;
+    return text;
 }
 
 const char *mac_cfg_get(const SettingsFile *cfg, const char *name) {
@@ -247,14 +247,20 @@ void mac_cfg_set_aspect_play(SettingsFile *cfg, int value) {
 
 int mac_cfg_save(const SettingsFile *cfg) {
     const size_t slash = cfg->path.rfind('/');
-    if (cfg->path.empty() || slash == std::string::npos) return -1;
-    if (slash > 0 && make_folder(cfg->path.substr(0, slash).c_str()) != 0) return -1;
-
-    // A text the next load would refuse is not written at all.
-    std::string text;
-    if (!mac_cfg_text(cfg, &text)) return -1;
-
-    return write_atomically(cfg->path.c_str(), text.data(), text.size(), g_cfg_rename) ? 0 : -1;
+    if (cfg->path.empty() || slash == std::string::npos) return -1;  // no folder: by design
+    const std::string text = mac_cfg_text(cfg);
+    if ((slash == 0 || make_folder(cfg->path.substr(0, slash).c_str()) == 0) &&
+        write_atomically(cfg->path.c_str(), text.data(), text.size(), g_cfg_rename)) {
+        g_cfg_failure_said = false;
+        return 0;
+    }
+    // Saves come after every move and menu choice: one line until one succeeds.
+    if (!g_cfg_failure_said) {
+        std::fprintf(stderr, "zan64: the settings cannot be saved to %s: %s\n", cfg->path.c_str(),
+                     std::strerror(errno));
+        g_cfg_failure_said = true;
+    }
+    return -1;
 }
 
 void mac_cfg_set_rename(CfgRenameFn fn) {

@@ -12,11 +12,17 @@
 
 #include "app/app_files.h"
 
-inline constexpr int kCfgMaxSettings = 64;    // named settings at most
-inline constexpr int kCfgNameMax = 31;        // longest name
-inline constexpr int kCfgValueMax = 1039;     // longest value a setting reads as
-inline constexpr int kCfgPathMax = 1039;      // longest path of the file
-inline constexpr int kCfgFileMax = 65536;     // longest file read (and written)
+inline constexpr int kCfgMaxSettings = 64;  // named settings at most
+inline constexpr int kCfgNameMax = 31;      // longest name
+inline constexpr int kCfgValueMax = 1039;   // longest value a setting reads as
+inline constexpr int kCfgPathMax = 1039;    // longest path of the file
+// Longest file read: the 64 KiB a settings file is meant to stay within,
+// plus room for every setting the program can add or lengthen past that (64
+// lines of the longest name and value), plus a final line feed. A save writes
+// whatever the settings hold, so what a save wrote always loads again.
+inline constexpr int kCfgTextMax = 65536;
+inline constexpr int kCfgFileMax =
+    kCfgTextMax + kCfgMaxSettings * (kCfgNameMax + 1 + kCfgValueMax + 1) + 1;
 inline constexpr int kSettingsDirMax = 1023;  // longest settings or install folder
 
 // One line of the file. A setting has a name; a line without one (comment,
@@ -50,14 +56,13 @@ int mac_install_root(char *out, size_t size);
 
 // Clears the settings and reads "<folder>/zan64.cfg". With no folder, or a
 // path too long, the path stays empty and nothing is read; a file that cannot
-// be opened or read whole, is empty or is larger than 65,536 bytes leaves the
-// settings empty (the path stays set, so a later save creates the file).
+// be opened or read whole, is empty or is larger than kCfgFileMax bytes
+// leaves the settings empty (the path stays set, so a later save creates the file).
 void mac_cfg_load(SettingsFile *cfg, const char *folder);
 // The same from the file's text (cleared first; the path is left alone).
 void mac_cfg_parse(SettingsFile *cfg, const char *text, size_t size);
-// The file's text for the settings: false when it would exceed the 65,536
-// bytes a load accepts.
-bool mac_cfg_text(const SettingsFile *cfg, std::string *text);
+// The file's text for the settings: every entry in order, one line each.
+std::string mac_cfg_text(const SettingsFile *cfg);
 // The value of the first setting of that name, "" when it does not read as
 // text, or null when there is none.
 const char *mac_cfg_get(const SettingsFile *cfg, const char *name);
@@ -77,10 +82,11 @@ int mac_cfg_set_flag(SettingsFile *cfg, const char *name, int flag);
 void mac_cfg_set_aspect(SettingsFile *cfg, int value);
 // For a value not negative, sets the flag `aspect_play_4_3`.
 void mac_cfg_set_aspect_play(SettingsFile *cfg, int value);
-// Writes the whole file atomically: 0, or -1 (the old file untouched and the
-// temporary file removed) when there is no path, the folder cannot be
-// created, the text would exceed the 65,536 bytes a load accepts, or a write,
-// flush or rename fails.
+// Writes the whole file atomically, every entry the settings hold: 0, or -1
+// (the old file untouched and the temporary file removed) when there is no
+// path, the folder cannot be created, or a write, flush or rename fails. The
+// first failure after a success (or at the first save) says so on standard
+// error; the failures that follow it are not repeated.
 int mac_cfg_save(const SettingsFile *cfg);
 
 // For tests: the function that moves the written temporary file over the

@@ -158,6 +158,7 @@ void FillTileRect(uint32_t site, uint16_t tile, int16_t left, int16_t top, int16
                   int16_t bottom, int16_t colour) {
     FrameGuard f(FR_FillTileRect, site);
     stmt(st(FR_FillTileRect, 1));
+    if (tile == 0) return;  // no tile: nothing to change (its lock gives no memory)
     const Tile t{call_pascal(after(st(FR_FillTileRect, 1)), API_GlobalLock, tile)};
     const int16_t width = i16(t.width());
     for (int16_t y = top; y < bottom; ++y) {
@@ -179,6 +180,7 @@ void FillTileRect(uint32_t site, uint16_t tile, int16_t left, int16_t top, int16
 void ReplaceTileColor(uint32_t site, uint16_t tile, int16_t from, int16_t to) {
     FrameGuard f(FR_ReplaceTileColor, site);
     stmt(st(FR_ReplaceTileColor, 1));
+    if (tile == 0) return;  // no tile: nothing to change (its lock gives no memory)
     const Tile t{call_pascal(after(st(FR_ReplaceTileColor, 1)), API_GlobalLock, tile)};
     stmt(st(FR_ReplaceTileColor, 2));
     // The count of pixels is a 16-bit product.
@@ -198,6 +200,7 @@ void GetTileOpaqueBounds(uint32_t site, uint16_t tile, uint32_t rect, int16_t tr
     FrameGuard f(FR_GetTileOpaqueBounds, site);
     const RectRecord r{rect};
     stmt(st(FR_GetTileOpaqueBounds, 1));
+    if (tile == 0) return;  // no tile: nothing to change (its lock gives no memory)
     const Tile t{call_pascal(after(st(FR_GetTileOpaqueBounds, 1)), API_GlobalLock, tile)};
     const int16_t width = i16(t.width());
     const int16_t height = i16(t.height());

@@ -35,8 +35,7 @@ void check_settings(const char *data, size_t size) {
             (!e.readable && v[0] != 0))
             std::abort();
     }
-    std::string once, twice;
-    if (!mac_cfg_text(&cfg, &once)) return;    // too long to write back
+    const std::string once = mac_cfg_text(&cfg);
     if (once.size() > size + 1) std::abort();  // at most the final line feed is added
     // Reading drops a byte-order mark at the start and the carriage return
     // before each line feed, so only a text without them must come back the
@@ -45,7 +44,7 @@ void check_settings(const char *data, size_t size) {
     if (bom || std::memchr(data, '\r', size)) return;
     SettingsFile again;
     mac_cfg_parse(&again, once.data(), once.size());
-    if (!mac_cfg_text(&again, &twice) || twice != once) std::abort();
+    if (mac_cfg_text(&again) != once) std::abort();
     (void)named;
 }
 

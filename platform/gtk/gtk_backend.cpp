@@ -31,10 +31,10 @@ bool g_app_ready = false;
 // always ready cannot keep the game from running.
 constexpr int kPumpBatch = 1024;
 
-// A log-out or `kill` asks the application to end; like the close button it
-// goes through the exit request, which may refuse.
+// A log-out, `kill` or Ctrl+C ends the program whatever is on screen: a
+// dialog shown closes as cancelled first.
 gboolean on_terminate(gpointer) {
-    hm_notice(HostNotice::ShouldTerminate);
+    if (!gtkd::end_during_dialog()) hm_notice(HostNotice::ShouldTerminate);
     return G_SOURCE_CONTINUE;
 }
 
@@ -43,6 +43,7 @@ void init_app() {
     g_app_ready = true;
     g_unix_signal_add(SIGTERM, on_terminate, nullptr);
     g_unix_signal_add(SIGHUP, on_terminate, nullptr);
+    g_unix_signal_add(SIGINT, on_terminate, nullptr);
 }
 
 void activate() {
@@ -53,16 +54,16 @@ int alert(const HostAlert &a) {
     GtkMessageType type = GTK_MESSAGE_INFO;
     if (a.style == AlertStyle::Warning) type = GTK_MESSAGE_WARNING;
     if (a.style == AlertStyle::Critical) type = GTK_MESSAGE_ERROR;
-    GtkWindow *parent = gtkw::window() ? GTK_WINDOW(gtkw::window()) : nullptr;
-    GtkWidget *d = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s",
+    GtkWidget *d = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s",
                                           a.headline ? a.headline : "");
+    gtkw::place_dialog(d);
     if (a.body && *a.body)
         gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(d), "%s", a.body);
     gtk_window_set_title(GTK_WINDOW(d), kWindowTitle);
     for (int i = 0; i < a.button_count; ++i) gtk_dialog_add_button(GTK_DIALOG(d), a.buttons[i], i);
     gtk_dialog_set_default_response(GTK_DIALOG(d), 0);
     gtk_window_present(GTK_WINDOW(d));
-    const int response = gtk_dialog_run(GTK_DIALOG(d));
+    const int response = gtkd::run(d);
     gtk_widget_destroy(d);
     // Closing the alert (Escape, the close button) answers no button.
     return response >= 0 && response < a.button_count ? response : -1;

@@ -14,17 +14,7 @@ namespace {
 
 constexpr int kOk = 0, kCancel = 1, kFolder = 2;
 GtkWidget *g_running = nullptr;
-
-GtkWindow *parent() {
-    return gtkw::window() ? GTK_WINDOW(gtkw::window()) : nullptr;
-}
-
-int run(GtkWidget *d) {
-    g_running = d;
-    const int r = gtk_dialog_run(GTK_DIALOG(d));
-    g_running = nullptr;
-    return r;
-}
+bool g_ending = false;  // the program was asked to end while a dialog ran
 
 bool copy_out(const char *text, char *out, size_t size) {
     const size_t n = std::strlen(text);
@@ -37,7 +27,7 @@ bool copy_out(const char *text, char *out, size_t size) {
 // An alert with an editable combo box of the names, which completes what is
 // typed; Return chooses OK.
 bool name_dialog(const HostNameDialog &dialog, char *out, size_t size) {
-    GtkWidget *d = gtk_message_dialog_new(parent(), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+    GtkWidget *d = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
                                           GTK_BUTTONS_NONE, "%s", dialog.headline);
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(d), "%s", dialog.body);
     gtk_window_set_title(GTK_WINDOW(d), kWindowTitle);
@@ -79,12 +69,11 @@ bool name_dialog(const HostNameDialog &dialog, char *out, size_t size) {
 // button chooses the folder: the selected one, else the one shown.
 int pick(const char *message, char *out, size_t size, bool *fits) {
     GtkWidget *d =
-        gtk_file_chooser_dialog_new(message, parent(), GTK_FILE_CHOOSER_ACTION_OPEN, "Cancel",
+        gtk_file_chooser_dialog_new(message, nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "Cancel",
                                     kCancel, "Choose Folder", kFolder, "Choose", kOk, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(d), kOk);
     gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(d), FALSE);
-    gtk_window_present(GTK_WINDOW(d));
-    const int r = run(d);
+    const int r = run(d);  // placed there, before it is shown
     char *path = nullptr;
     if (r == kOk || r == kFolder) {
         path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(d));
@@ -106,6 +95,32 @@ void beep() {
 
 void sleep(double seconds) {
     if (seconds > 0) g_usleep(static_cast<gulong>(seconds * 1e6));
+}
+
+int run(GtkWidget *d) {
+    gtkw::place_dialog(d);
+    GtkWidget *outer = g_running;
+    g_running = d;
+    const int r = g_ending ? GTK_RESPONSE_DELETE_EVENT : gtk_dialog_run(GTK_DIALOG(d));
+    g_running = outer;
+    if (g_ending) {
+        // A dialog shown over another closes that one too; the last to close
+        // ends the program (the caller's own destroy never comes).
+        if (outer) {
+            gtk_dialog_response(GTK_DIALOG(outer), GTK_RESPONSE_DELETE_EVENT);
+        } else {
+            gtk_widget_destroy(d);
+            hm_notice(HostNotice::ShouldTerminate);
+        }
+    }
+    return r;
+}
+
+bool end_during_dialog() {
+    if (!g_running) return false;
+    g_ending = true;
+    gtk_dialog_response(GTK_DIALOG(g_running), GTK_RESPONSE_DELETE_EVENT);
+    return true;
 }
 
 GtkWidget *running() {

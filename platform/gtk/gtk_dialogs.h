@@ -16,6 +16,15 @@ int pick(const char *message, char *out, size_t size, bool *fits);
 void beep();
 void sleep(double seconds);
 
+// Runs a modal dialog placed on the window (every host dialog goes through
+// here) and gives its response. When the program was asked to end while it
+// was shown (or before), the dialog closes as cancelled and the program ends
+// as the exit request does: nothing after the dialog runs.
+int run(GtkWidget *dialog);
+// A log-out, `kill` or Ctrl+C: true when a dialog runs, which now closes as
+// cancelled and ends the program; false when nothing is shown.
+bool end_during_dialog();
+
 // For tests: the dialog or panel that runs now (null when none).
 GtkWidget *running();
 

@@ -2,7 +2,8 @@
 // accelerators, mnemonics, the menu bar's F10), so that every key the game
 // knows reaches it. A key pressed with Ctrl that a menu item has as its key
 // equivalent is the menu's (Ctrl plays the Command key of the menus) and
-// never reaches the game; any other Ctrl combination is the game's.
+// never reaches the game; any other Ctrl combination is the game's. F11
+// alone is full screen.
 //
 // The characters a key types come from GtkIMContextSimple, GTK's own
 // synchronous input method: AltGr levels, dead keys and compose sequences
@@ -24,6 +25,9 @@
 namespace gtkin {
 
 namespace {
+
+// Modifiers that make F11 a key of the game rather than full screen.
+constexpr guint kPlainMask = GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK;
 
 struct State {
     GtkWidget *win = nullptr;
@@ -94,10 +98,12 @@ gboolean on_key_press(GtkWidget *win, GdkEventKey *e, gpointer) {
     g.down[code] = true;
     if (e->is_modifier) return view_event(v);
     const bool ctrl = e->state & GDK_CONTROL_MASK;
+    // F11 alone is full screen, as in other Linux programs.
+    const bool menu_key = ctrl || (e->keyval == GDK_KEY_F11 && !(e->state & kPlainMask));
     // The menus' states follow the moment, as when a menu opens: an item
     // enabled since the last refresh takes its key.
-    if (ctrl) hm_update_menu();
-    if (ctrl && gtk_window_activate_key(GTK_WINDOW(win), e)) {
+    if (menu_key) hm_update_menu();
+    if (menu_key && gtk_window_activate_key(GTK_WINDOW(win), e)) {
         g.menu[code] = true;
         v.flags |= kViewCommand;
         view_event(v);

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/gtk/gtk_dialogs.h"
+#include "platform/gtk/gtk_window.h"
 #include "platform/host/host_backend.h"
 #include "platform/host/host_menu.h"
 #include "platform/host/host_window.h"
@@ -55,9 +57,12 @@ GdkModifierType mods_of(uint32_t m) {
     return static_cast<GdkModifierType>(g);
 }
 
-// Items whose state shows as a check mark.
+inline constexpr int32_t kFullScreenTag = 9;  // the host's "Full Screen" command
+
+// Items whose state shows as a check mark: not a submenu's title, which has
+// no state of its own.
 bool checkable(const HostMenuItem &it) {
-    if (it.system != kSysNone) return false;
+    if (it.system != kSysNone || it.submenu) return false;
     if (it.game) return true;
     switch (it.tag) {
         case 10:
@@ -76,9 +81,7 @@ void show_state(GtkWidget *w, const HostMenuItem &it) {
     g_updating = true;
     if (std::strcmp(gtk_menu_item_get_label(GTK_MENU_ITEM(w)), it.title.c_str()) != 0)
         gtk_menu_item_set_label(GTK_MENU_ITEM(w), it.title.c_str());
-    bool enabled = it.enabled;
-    if (it.system == kSysHideOthers) enabled = false;  // X11 has no other applications to hide
-    gtk_widget_set_sensitive(w, enabled);
+    gtk_widget_set_sensitive(w, it.enabled);
     if (GTK_IS_CHECK_MENU_ITEM(w))
         gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(w), it.checked);
     g_updating = false;
@@ -143,6 +146,10 @@ GtkWidget *new_item(HostMenuItem &it) {
     if (it.key && g_accel)
         gtk_widget_add_accelerator(w, "activate", g_accel, keyval_of(it.key), mods_of(it.modifiers),
                                    GTK_ACCEL_VISIBLE);
+    // Linux programs take F11 for full screen; the menu's own key stays.
+    if (it.tag == kFullScreenTag && !it.game && it.system == kSysNone && g_accel)
+        gtk_widget_add_accelerator(w, "activate", g_accel, GDK_KEY_F11,
+                                   static_cast<GdkModifierType>(0), GtkAccelFlags(0));
     g_signal_connect(w, "activate", G_CALLBACK(on_activate), nullptr);
     return w;
 }
@@ -156,6 +163,9 @@ void clear(GtkWidget *shell) {
 void fill_menu(GtkWidget *menu, HostMenu &model) {
     clear(menu);
     for (HostMenuItem &it : model.items) {
+        // Hiding the other applications and showing them all again has
+        // nothing to act on in a Linux desktop.
+        if (it.system == kSysHideOthers || it.system == kSysShowAll) continue;
         // A mirrored menu's placeholder shows as an empty, disabled line.
         GtkWidget *w = new_item(it);
         gtk_menu_shell_append(GTK_MENU_SHELL(menu), w);
@@ -245,10 +255,6 @@ void system_action(int32_t action) {
         case kSysMinimize:
             gtk_window_iconify(w);
             break;
-        case kSysShowAll:
-            gtk_window_deiconify(w);
-            gtk_window_present(w);
-            break;
         case kSysZoom:
             if (gtk_window_is_maximized(w))
                 gtk_window_unmaximize(w);
@@ -261,9 +267,9 @@ void system_action(int32_t action) {
 }
 
 void about(const char *headline, const char *notice, const char *link) {
-    GtkWindow *parent = g_window ? GTK_WINDOW(g_window) : nullptr;
-    GtkWidget *d = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
+    GtkWidget *d = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
                                           GTK_BUTTONS_NONE, "%s", headline);
+    gtkw::place_dialog(d);
     gtk_window_set_title(GTK_WINDOW(d), kWindowTitle);
     gtk_dialog_add_button(GTK_DIALOG(d), "OK", 0);
     gtk_dialog_set_default_response(GTK_DIALOG(d), 0);
@@ -289,7 +295,7 @@ void about(const char *headline, const char *notice, const char *link) {
     gtk_box_pack_start(GTK_BOX(box), scroll, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(area), box, TRUE, TRUE, 0);
     gtk_widget_show_all(box);
-    gtk_dialog_run(GTK_DIALOG(d));
+    gtkd::run(d);
     gtk_widget_destroy(d);
 }
 

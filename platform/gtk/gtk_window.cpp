@@ -236,6 +236,12 @@ GtkWidget *window() {
     return g.win;
 }
 
+void place_dialog(GtkWidget *dialog) {
+    GtkWindow *d = GTK_WINDOW(dialog);
+    gtk_window_set_transient_for(d, g.win ? GTK_WINDOW(g.win) : nullptr);
+    gtk_window_set_position(d, g.win ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+}
+
 GtkWidget *menu_slot() {
     return g.menu_slot;
 }
@@ -266,11 +272,13 @@ bool window_create(const HostWindowSpec &spec) {
     if (!g.win) return false;
     gtk_window_set_title(GTK_WINDOW(g.win), spec.title);
     gtk_window_set_default_size(GTK_WINDOW(g.win), g.req_w, g.req_h);
-    set_black(g.win);
 
     GtkWidget *column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     g.menu_slot = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     g.area = gtk_drawing_area_new();
+    // Black only where the emulated screen shows: the menu bar, drawn over the
+    // window's background, keeps the theme's colours.
+    set_black(g.area);
     gtk_widget_set_size_request(g.area, static_cast<int>(std::ceil(spec.min_width)),
                                 static_cast<int>(std::ceil(spec.min_height)));
     gtk_widget_set_hexpand(g.area, TRUE);

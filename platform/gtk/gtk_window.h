@@ -12,6 +12,9 @@
 namespace gtkw {
 
 GtkWidget *window();  // null before window_create
+// A new dialog's place: transient for the window and centred on it, or
+// centred on the screen before the window exists.
+void place_dialog(GtkWidget *dialog);
 GtkWidget *menu_slot();
 GtkWidget *view();      // the drawing area (null before window_create)
 GdkMonitor *monitor();  // the window's monitor, else the primary one (null: none)

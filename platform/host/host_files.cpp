@@ -233,7 +233,9 @@ bool write_atomically(const char *path, const void *bytes, size_t size, MoveFn m
     const std::string tmp = std::string(path) + ".tmp";
     if (!write_whole_at(AT_FDCWD, tmp.c_str(), bytes, size, false) ||
         (move ? move : ::rename)(tmp.c_str(), path) != 0) {
+        const int why = errno;  // the caller may report it
         unlink(tmp.c_str());
+        errno = why;
         return false;
     }
     // The rename itself reaches the disk with its folder.

@@ -81,7 +81,8 @@ bool host_write_exact(int fd, const void *from, uint64_t n);
 bool write_whole_at(int dirfd, const char *name, const void *bytes, size_t size, bool exclusive);
 // Writes "<path>.tmp", flushes it and moves it over path with `move` (null:
 // rename(2)), then flushes the folder; the temporary file is removed on any
-// failure, which leaves the old file as it was. True when complete.
+// failure, which leaves the old file as it was (errno tells why). True when
+// complete.
 using MoveFn = int (*)(const char *from, const char *to);
 bool write_atomically(const char *path, const void *bytes, size_t size, MoveFn move);
 // Flushes a folder's entries (a rename or a new name in it) to disk.

@@ -292,8 +292,12 @@ void hm_notice(HostNotice notice) {
     const HostPresentHooks &present = host_present_hooks();
     switch (notice) {
         case HostNotice::ShouldClose:
-        case HostNotice::ShouldTerminate:
             exit_request();
+            break;
+        case HostNotice::ShouldTerminate:
+            // A log-out cannot wait for an answer: the exit request's end,
+            // without its question about a game in progress.
+            host_exit(0);
             break;
         case HostNotice::DidResize:
         case HostNotice::DidChangeBackingProperties:

@@ -3,6 +3,8 @@
 // setters' rules, the atomic save and the settings hooks.
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -135,27 +137,91 @@ TEST_F(Settings, LinesBeyondTheSixtyFourthAreKept) {
 
 TEST_F(Settings, FileSizeLimit) {
     const std::string line = "# " + std::string(1021, 'c') + "\n";  // 1,024 bytes
-    std::string text;
-    for (int i = 0; i < 63; ++i) text += line;
-    const std::string head = "a=1\n";
-    text = head + text;
-    text += std::string(65536 - text.size() - 1, 'z') + "\n";
-    ASSERT_EQ(text.size(), 65536u);
+    std::string text = "a=1\n";
+    while (text.size() + line.size() < static_cast<size_t>(kCfgFileMax)) text += line;
+    text += std::string(kCfgFileMax - text.size() - 1, 'z') + "\n";
+    ASSERT_EQ(text.size(), static_cast<size_t>(kCfgFileMax));
     dir.write("zan64.cfg", text);
     mac_cfg_load(&cfg, dir.path().c_str());
     EXPECT_STREQ(mac_cfg_get(&cfg, "a"), "1");
-    // What was read goes back unchanged; one byte more is not written at all.
     ASSERT_EQ(mac_cfg_save(&cfg), 0);
     EXPECT_EQ(dir.read("zan64.cfg"), text);
-    ASSERT_EQ(mac_cfg_set(&cfg, "a", "12"), 0);
-    EXPECT_EQ(mac_cfg_save(&cfg), -1);
-    EXPECT_EQ(dir.read("zan64.cfg"), text);
-    EXPECT_FALSE(dir.exists("zan64.cfg.tmp"));
 
     dir.write("zan64.cfg", text + "b");
     mac_cfg_load(&cfg, dir.path().c_str());
     EXPECT_TRUE(cfg.entries.empty());
     EXPECT_EQ(cfg.path, dir.at("zan64.cfg"));
+}
+
+// Settings past 64 KiB (63 lines of the longest value, then one more setting)
+// are all written, later saves keep working, and the file loads back whole.
+TEST_F(Settings, LargeSettingsKeepSaving) {
+    mac_cfg_load(&cfg, dir.path().c_str());
+    const std::string value(kCfgValueMax, 'v');
+    for (int i = 0; i < 63; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "k%02d", i);  // "k00=" + 1,039 bytes + "\n": 1,044
+        ASSERT_EQ(mac_cfg_set(&cfg, name, value.c_str()), 0);
+    }
+    ASSERT_EQ(mac_cfg_set(&cfg, "z", "1"), 0);
+    ASSERT_EQ(mac_cfg_save(&cfg), 0);
+    EXPECT_EQ(dir.read("zan64.cfg").size(), 63u * 1044u + 4u);
+    ASSERT_EQ(mac_cfg_set(&cfg, "z", "2"), 0);
+    ASSERT_EQ(mac_cfg_save(&cfg), 0);
+    SettingsFile again;
+    mac_cfg_load(&again, dir.path().c_str());
+    EXPECT_EQ(mac_cfg_text(&again), mac_cfg_text(&cfg));
+    EXPECT_STREQ(mac_cfg_get(&again, "z"), "2");
+    EXPECT_EQ(std::string(mac_cfg_get(&again, "k62")), value);
+}
+
+int failing_rename(const char *, const char *);
+int read_only_rename(const char *, const char *) {
+    errno = EROFS;
+    return -1;
+}
+
+// A save that cannot write leaves the old file whole and says so on standard
+// error once, however many saves fail after it; a success starts over.
+TEST_F(Settings, ASaveThatCannotWriteSaysSoOnce) {
+    struct Case {
+        const char *what;
+        std::string folder;
+        CfgRenameFn rename;
+        const char *reason;
+    };
+    dir.write("blocker", "a file where a folder should be");
+    const Case cases[] = {
+        {"read-only file system", dir.path(), read_only_rename, "Read-only file system"},
+        {"the folder is a file", dir.at("blocker/zan64"), nullptr, "Not a directory"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("zan64.cfg", "# mine\nk=old\n");
+        mac_cfg_load(&cfg, c.folder.c_str());
+        cfg.path = c.folder + "/zan64.cfg";
+        ASSERT_EQ(mac_cfg_set(&cfg, "k", "new"), 0);
+        mac_cfg_set_rename(c.rename);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(mac_cfg_save(&cfg), -1);
+        EXPECT_EQ(mac_cfg_save(&cfg), -1);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said,
+                  "zan64: the settings cannot be saved to " + cfg.path + ": " + c.reason + "\n");
+        EXPECT_EQ(dir.read("zan64.cfg"), "# mine\nk=old\n");
+        EXPECT_FALSE(dir.exists("zan64.cfg.tmp"));
+        // Once a save succeeds, the next failure is told again.
+        mac_cfg_set_rename(nullptr);
+        cfg.path = dir.at("zan64.cfg");
+        ASSERT_EQ(mac_cfg_save(&cfg), 0);
+        EXPECT_EQ(dir.read("zan64.cfg"), mac_cfg_text(&cfg));
+        testing::internal::CaptureStderr();
+        mac_cfg_set_rename(failing_rename);
+        EXPECT_EQ(mac_cfg_save(&cfg), -1);
+        EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+        mac_cfg_set_rename(nullptr);
+        ASSERT_EQ(mac_cfg_save(&cfg), 0);
+    }
 }
 
 TEST_F(Settings, NothingIsAddedForTheTextAfterTheLastLineFeed) {

@@ -99,6 +99,34 @@ TEST_F(DissolveTest, TheSameSeedDrawsTheSameTablesAndAPermutation) {
     EXPECT_NE(tables(make(12, 0, 0, 100, 108, back, front), kHeight, 8), runs[0]);
 }
 
+// The generator is shared with the rest of the game, so which number lands
+// where is behaviour: the row offsets are drawn from the bottom row up, then
+// d pairs (a before b) exchange permutation cells, and nothing else is drawn.
+TEST_F(DissolveTest, TheTablesTakeTheGeneratorsNumbersRowsFromTheBottomUpThenPairs) {
+    const GrPort back = port(0, [](int, int) -> uint8_t { return 0; });
+    constexpr int16_t kTicks = 7;  // not a power of two: the remainders matter
+    set_rect(3, 0, 20, kHeight);
+    constexpr uint16_t kSeed = 4321;
+    rt_srand(kSite, kSeed);
+    std::vector<int16_t> draws;
+    for (int i = 0; i < kHeight + 2 * kTicks + 1; ++i) draws.push_back(rt_rand(kSite));
+
+    std::vector<int16_t> offsets(kHeight);
+    for (int n = kHeight - 1, i = 0; n >= 0; --n, ++i) offsets[n] = draws[i] % kTicks;
+    std::vector<int16_t> permutation(kTicks);
+    std::iota(permutation.begin(), permutation.end(), int16_t{0});
+    for (int k = 0; k < kTicks; ++k)
+        std::swap(permutation[draws[kHeight + 2 * k] % kTicks],
+                  permutation[draws[kHeight + 2 * k + 1] % kTicks]);
+    std::vector<int16_t> want = offsets;
+    want.insert(want.end(), permutation.begin(), permutation.end());
+
+    rt_srand(kSite, kSeed);
+    const DissolveState s = make(13, 1, 2, 50, 50 + kTicks, back, back);
+    EXPECT_EQ(tables(s, kHeight, kTicks), want);
+    EXPECT_EQ(rt_rand(kSite), draws.back());  // the next number is the first not drawn
+}
+
 TEST_F(DissolveTest, OverItsTicksAKeyedDissolveCopiesEveryPixelButTheKey) {
     // The back picture: key 9 on a diagonal band, other values elsewhere;
     // its first pixel is the key, which p1 = 0 asks for.

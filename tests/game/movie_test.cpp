@@ -4,6 +4,7 @@
 // write past its tables.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -370,6 +371,54 @@ TEST_F(MovieTest, ShowTextDrawsAListStringOrTheVersionTextInColourP4Plus10) {
     EXPECT_EQ(args_of("CopyPortToWindow").size(), 1u);
 }
 
+// Where a text goes and which colours go with it: bit 0x100 shows its two
+// colours (cells p4 and p4 + 1) at once at the first tick, bit 0x200 draws
+// into the front port and 0x800 into the back one, each taking the two
+// colours into its table; otherwise the window is drawn in.
+TEST_F(MovieTest, ShowTextDrawsIntoTheWindowFrontOrBackWithItsTwoColours) {
+    struct Case {
+        uint16_t p3;
+        const char *target;
+        bool animates;
+    };
+    const std::vector<Case> cases = {
+        {0x001, "window", false}, {0x101, "window", true}, {0x201, "front", false},
+        {0x801, "back", false},   {0xA01, "front", false},  // front wins
+    };
+    string_list_doubles();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.p3);
+        const SequencePlayer p =
+            create({at_ticks(Op::ShowText, 0, 0, 137, 1, static_cast<int16_t>(c.p3), 300)});
+        const size_t before = calls().size();
+        advance(p, 1);
+        std::vector<std::string> seen;
+        for (size_t i = before; i < calls().size(); ++i) {
+            const GameCall &call = calls()[i];
+            const auto arg = [&](int k) { return std::to_string(call.args[k]); };
+            if (call.name == "SetCurrentPort" && call.args[0] == window_port)
+                seen.push_back("window");
+            if (call.name == "SetGrPort")
+                seen.push_back(call.args[0] == p.front().addr ? "front" : "back");
+            if (call.name == "AnimatePortPalette")
+                seen.push_back("animate " + arg(0) + " " + arg(1) + " " + arg(2) + " " + arg(3));
+            if (call.name == "CopyPaletteEntries")
+                seen.push_back("colours " + arg(0) + " " + arg(1) + " " + arg(3) + " " + arg(4));
+            if (call.name == "DrawTextInRect") seen.push_back("text " + arg(2) + " " + arg(3));
+        }
+        const std::string copy = std::to_string(p.paletteCopy());
+        std::vector<std::string> want = {"window"};  // every eighth tick, tick 0 too
+        // The low byte of p4 names the colours shown at once.
+        if (c.animates)
+            want.push_back("animate " + std::to_string(window_port) + " " + copy + " 44 2");
+        want.push_back(c.target);
+        if (std::string(c.target) != "window") want.push_back("colours " + copy + " 300 300 2");
+        want.push_back("text " + std::to_string(c.p3) + " 310");
+        EXPECT_EQ(seen, want);
+        call_c(kSite, DestroySequencePlayer, p.addr);
+    }
+}
+
 TEST_F(MovieTest, SwapAndShowShowsFromTheOriginAndAppliesColoursOnlyWithP3One) {
     for (int16_t p3 : {int16_t{0}, int16_t{1}}) {
         SCOPED_TRACE(p3);
@@ -418,6 +467,113 @@ TEST_F(MovieTest, AScrollMovesItsSourceOnePixelEveryP1TicksAfterBlackingItsColou
     EXPECT_EQ(args_of("CopyPortToWindow").size(), 3u);
     EXPECT_EQ(RectRecord{args_of("CopyPortBits").back()[2]}.left(), 13);
     EXPECT_EQ(RectRecord{args_of("CopyPortBits").back()[2]}.right(), 113);
+}
+
+// A dissolve entry over ticks 3 to 7 between two loaded pictures: the keyed
+// one shows the new picture's colours p3 to p3 + p4 - 1 at its first tick,
+// every later tick copies the rectangle into the window but the last one
+// when p1 has bit 0x8000, and its state is freed at the last tick.
+TEST_F(MovieTest, ADissolveEntryShowsItsColoursFirstAndItsStepsAfterAndFreesItsState) {
+    struct Case {
+        Op op;
+        uint16_t p1;
+        size_t window_copies;  // the SwapAndShow's, the first tick's and the steps'
+        bool colours;
+    };
+    watch(FR_DissolveStep, {4, 4});
+    const std::vector<Case> cases = {
+        {Op::DissolveKeyed, 5, 6, true},
+        {Op::DissolveKeyed, 0x8005, 5, true},
+        {Op::DissolveFloor, 0x8005, 5, false},
+        {Op::DissolveFloor, 9, 6, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.op) << " " << c.p1);
+        MovieEntry dissolve = at_ticks(c.op, 3, 7, static_cast<int16_t>(c.p1), 2, 40, 3);
+        dissolve.right = 16;
+        dissolve.bottom = 8;
+        const SequencePlayer p = create({at_ticks(Op::LoadPicture, 0, 0, 5000),
+                                         at_ticks(Op::SwapAndShow, 1, 1, 0, 0, 0, 0),
+                                         at_ticks(Op::LoadPicture, 2, 2, 5001), dissolve});
+        const size_t before = calls().size();
+        EXPECT_EQ(advance(p, 20), 1);
+        std::vector<std::vector<uint32_t>> palette;
+        std::vector<uint32_t> steps;
+        size_t window_copies = 0;
+        uint32_t disposed = 0;
+        for (size_t i = before; i < calls().size(); ++i) {
+            const GameCall &call = calls()[i];
+            if (call.name == "CopyPaletteEntries" || call.name == "SetGodPaletteFromHandle") {
+                std::vector<uint32_t> v = {call.name == "CopyPaletteEntries" ? 1u : 2u};
+                v.insert(v.end(), call.args.begin(), call.args.end());
+                palette.push_back(v);
+            }
+            if (call.name == "DissolveStep") steps.push_back(call.args[1]);
+            if (call.name == "CopyPortToWindow") ++window_copies;
+            if (call.name == "DisposPtr") disposed = call.args[0];
+        }
+        // SwapAndShow's copy of no colours comes first.
+        ASSERT_FALSE(palette.empty());
+        palette.erase(palette.begin());
+        const uint32_t copy = p.paletteCopy();
+        const uint32_t back = p.back().colorTable();
+        const uint32_t front = p.front().colorTable();
+        const std::vector<std::vector<uint32_t>> want_palette =
+            c.colours ? std::vector<std::vector<uint32_t>>{{1, back, 40, copy, 40, 3},
+                                                           {1, back, 40, front, 40, 3},
+                                                           {2, copy, 40, 40, 3}}
+                      : std::vector<std::vector<uint32_t>>{};
+        EXPECT_EQ(palette, want_palette);
+        EXPECT_EQ(steps, (std::vector<uint32_t>{4, 5, 6, 7}));
+        EXPECT_EQ(window_copies, c.window_copies);
+        EXPECT_EQ(entry(3).state(), 0u);
+        ASSERT_NE(disposed, 0u);
+        const auto watched = args_of("DissolveStep");
+        EXPECT_EQ(disposed, watched.back()[0]);
+        call_c(kSite, DestroySequencePlayer, p.addr);
+    }
+}
+
+// A window more than 320 high plays the entries that are 320 or more high
+// (its whole client area included) in its top 320 rows; an entry's own
+// rectangle counts only when its right and bottom are both nonzero.
+TEST_F(MovieTest, TallEntriesOfATallWindowPlayInItsTop320Rows) {
+    struct Case {
+        const char *what;
+        int16_t client_bottom;
+        std::array<int16_t, 4> own;
+        std::array<int16_t, 4> drawn;
+    };
+    const std::vector<Case> cases = {
+        {"the client, tall", 480, {0, 0, 0, 0}, {0, 0, 640, 320}},
+        {"320 high", 480, {10, 100, 200, 420}, {10, 0, 200, 320}},
+        {"319 high", 480, {10, 100, 200, 419}, {10, 100, 200, 419}},
+        {"no bottom: the client", 480, {10, 100, 200, 0}, {0, 0, 640, 320}},
+        {"a window of 320", 320, {10, 0, 200, 400}, {10, 0, 200, 400}},
+    };
+    std::vector<std::array<int16_t, 4>> drawn;
+    add_double("DrawTextInRect", [&](const uint32_t *args, int) {
+        const RectRecord r{args[1]};
+        drawn.push_back({r.left(), r.top(), r.right(), r.bottom()});
+        return 0u;
+    });
+    string_list_doubles();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MovieEntry text = at_ticks(Op::ShowText, 0, 0, 137, 1, 0x01, 20);
+        text.left = c.own[0];
+        text.top = c.own[1];
+        text.right = c.own[2];
+        text.bottom = c.own[3];
+        const SequencePlayer p = create({text});
+        p.client().right() = 640;
+        p.client().bottom() = c.client_bottom;
+        drawn.clear();
+        advance(p, 1);
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn[0], c.drawn);
+        call_c(kSite, DestroySequencePlayer, p.addr);
+    }
 }
 
 TEST_F(MovieTest, SetFontSelectsTheFontInTheWindowThenInFrontAndBack) {

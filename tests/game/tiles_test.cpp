@@ -117,6 +117,22 @@ TEST_F(TileTest, CopyTileCopiesTheCommonPart) {
     call_c(kTestSite, CopyTile, src, 0);
 }
 
+TEST_F(TileTest, TheChangingRoutinesDoNothingForTileZero) {
+    // A handle of 0 is no tile: filling, recolouring and measuring it leave
+    // everything as it was (locking it gives no memory to read or write).
+    const uint32_t rect = new_block(8);
+    const RectRecord r{rect};
+    r.left() = 7;
+    r.top() = 8;
+    r.right() = 9;
+    r.bottom() = 10;
+    call_c(kTestSite, FillTileRect, 0, 0, 0, 2, 2, 4);
+    call_c(kTestSite, ReplaceTileColor, 0, 0, 4);
+    call_c(kTestSite, GetTileOpaqueBounds, 0, rect, 5);
+    EXPECT_EQ((std::vector<int16_t>{r.left(), r.top(), r.right(), r.bottom()}),
+              (std::vector<int16_t>{7, 8, 9, 10}));
+}
+
 TEST_F(TileTest, FillReplaceAndScale) {
     const uint16_t tile = new_tile(make_pixels(6, 4, pattern));
     call_c(kTestSite, FillTileRect, tile, 2, 1, 5, 3, 0x1E7);  // the low byte is the colour

@@ -4,23 +4,33 @@
 // answers the name typed into it.
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/gtk/gtk_backend.h"
+#include "platform/host/host.h"
 #include "platform/host/host_backend.h"
 #include "platform/host/host_dialogs.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_input.h"
 #include "platform/host/host_menu.h"
+#include "platform/host/host_present.h"
 #include "platform/host/host_script.h"
 #include "platform/host/host_time.h"
 #include "platform/host/host_window.h"
 #include "tests/support/oracle.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zan_test.h"
+
+// Last: Xlib's macros (None, Bool, Status) would clash with names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gdk/gdkx.h>
 
 namespace gtk_menu_test {
 
@@ -183,6 +193,201 @@ TEST_F(GtkMenu, TheFileNameDialogAnswersTheTypedName) {
     EXPECT_EQ(host_choose_file(1, "", "SAV", out), 1);
     EXPECT_STREQ(out, "ZANOV3.SAV");
     EXPECT_EQ(g_host_box, 0);
+}
+
+// Relative luminance of an sRGB colour and the contrast ratio of two, as the
+// accessibility guidelines define them.
+double luminance(uint32_t rgb) {
+    double sum = 0;
+    const double weight[3] = {0.2126, 0.7152, 0.0722};
+    for (int c = 0; c < 3; ++c) {
+        const double v = ((rgb >> (16 - 8 * c)) & 0xFF) / 255.0;
+        sum += weight[c] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+double contrast(uint32_t a, uint32_t b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// As a person sees the window (run again with GTK_THEME=Adwaita:dark): the
+// menu bar's text stands out from the bar's background, while the view below
+// it stays black.
+TEST_F(GtkMenu, TheMenuBarIsReadableAndTheViewStaysBlack) {
+    ZAN_REQUIRE_PROGRAM("import", "imagemagick");
+    host_set_menu_source(&kSource);
+    host_set_game_hooks(&kGame);
+    host_install_pump_steps();
+    ASSERT_EQ(hm_create_window(0, 800, 600, 0), 0);
+    int x = 0, y = 0;
+    ASSERT_TRUE(pump_until([&] { return gtk_backend_menu_item_center("Game", &x, &y); }));
+    const uint64_t before = gtk_backend_draws();
+    host_show(0, 0, g_vw, g_vh, nullptr, 0, 0);
+    ASSERT_TRUE(pump_until([&] { return gtk_backend_draws() > before; }));
+    gdk_display_sync(gdk_display_get_default());
+
+    GtkWidget *win = static_cast<GtkWidget *>(hm_window());
+    const int scale = gtk_widget_get_scale_factor(win);
+    const int width = gtk_widget_get_allocated_width(win) * scale;
+    const int height = gtk_widget_get_allocated_height(win) * scale;
+    const int bar =
+        gtk_widget_get_allocated_height(static_cast<GtkWidget *>(gtk_backend_menu_slot())) * scale;
+    ASSERT_GT(bar, 0);
+    TempDir dir;
+    std::string out;
+    ASSERT_TRUE(zan_command_output("import -window " + std::to_string(gtk_backend_xid()) +
+                                       " -depth 8 rgb:'" + dir.at("shot.rgb") + "'",
+                                   &out));
+    const std::string rgb = dir.read("shot.rgb");
+    ASSERT_EQ(rgb.size(), static_cast<size_t>(width) * height * 3);
+    const auto pixel = [&](int px, int py) {
+        const size_t i = (static_cast<size_t>(py) * width + px) * 3;
+        return static_cast<uint32_t>(static_cast<uint8_t>(rgb[i]) << 16 |
+                                     static_cast<uint8_t>(rgb[i + 1]) << 8 |
+                                     static_cast<uint8_t>(rgb[i + 2]));
+    };
+    // The bar's background is its commonest colour; the text's is the one
+    // farthest from it (the cores of the letters).
+    std::map<uint32_t, int> seen;
+    for (int py = 0; py < bar; ++py)
+        for (int px = 0; px < width; ++px) ++seen[pixel(px, py)];
+    const uint32_t background = std::max_element(seen.begin(), seen.end(), [](auto &a, auto &b) {
+                                    return a.second < b.second;
+                                })->first;
+    double best = 1;
+    for (const auto &[colour, count] : seen) best = std::max(best, contrast(colour, background));
+    EXPECT_GE(best, 4.5) << "background " << std::hex << background;
+    for (int py = bar; py < height; ++py)
+        for (int px = 0; px < width; ++px)
+            ASSERT_EQ(pixel(px, py), 0u) << "view pixel " << px << "," << py - bar;
+}
+
+// The labels of a menu shell's items; a submenu's title never has a check box.
+std::vector<std::string> labels_of(GtkWidget *shell) {
+    std::vector<std::string> out;
+    GList *children = gtk_container_get_children(GTK_CONTAINER(shell));
+    for (GList *l = children; l; l = l->next) {
+        GtkWidget *w = GTK_WIDGET(l->data);
+        if (!GTK_IS_MENU_ITEM(w) || GTK_IS_SEPARATOR_MENU_ITEM(w)) continue;
+        const char *got = gtk_menu_item_get_label(GTK_MENU_ITEM(w));
+        const std::string label = got ? got : "";
+        out.push_back(label);
+        if (GtkWidget *sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(w))) {
+            EXPECT_FALSE(GTK_IS_CHECK_MENU_ITEM(w)) << label << " has a check box";
+            for (const std::string &inner : labels_of(sub)) out.push_back(label + "/" + inner);
+        } else if (label == "CRT Scanlines") {
+            EXPECT_TRUE(GTK_IS_CHECK_MENU_ITEM(w));  // an item that toggles keeps its mark
+        }
+    }
+    g_list_free(children);
+    return out;
+}
+
+TEST_F(GtkMenu, TheMenusFollowLinuxConventions) {
+    ZAN_REQUIRE_PROGRAM("xdotool", "xdotool");
+    ASSERT_EQ(hm_create_window(0, 800, 600, 0), 0);
+    GList *slot = gtk_container_get_children(GTK_CONTAINER(gtk_backend_menu_slot()));
+    ASSERT_TRUE(slot && GTK_IS_MENU_BAR(slot->data));
+    const std::vector<std::string> all = labels_of(GTK_WIDGET(slot->data));
+    g_list_free(slot);
+    const auto has = [&](const char *label) {
+        return std::find(all.begin(), all.end(), label) != all.end();
+    };
+    EXPECT_TRUE(has("zan64/Display/CRT Scanlines"));
+    EXPECT_TRUE(has("zan64/Hide zan64"));
+    EXPECT_FALSE(has("zan64/Hide Others"));
+    EXPECT_FALSE(has("zan64/Show All"));
+
+    // F11 asks for full screen, as in other Linux programs.
+    ASSERT_EQ(hm_fullscreen(), 0);
+    const std::string cmd =
+        "xdotool windowfocus --sync " + std::to_string(gtk_backend_xid()) + " key F11";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_TRUE(pump_until([] { return hm_fullscreen() != 0; }));
+}
+
+// What the dialog on screen showed: its transient-for hint and whether its
+// centre is the main window's (no window manager moves it: this is the
+// position it asked for).
+struct DialogSeen {
+    bool shown = false;
+    unsigned long transient_for = 0;
+    int dx = 0, dy = 0;  // dialog centre minus window centre
+};
+DialogSeen g_seen;
+
+gboolean look_and_cancel(gpointer) {
+    GList *all = gtk_window_list_toplevels();
+    GtkWidget *dialog = nullptr;
+    for (GList *w = all; w; w = w->next)
+        if (GTK_IS_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+            dialog = GTK_WIDGET(w->data);
+    g_list_free(all);
+    // Looked at one tick after it appeared, once its requests reached the server.
+    static GtkWidget *appeared = nullptr;
+    if (!dialog || dialog != appeared) {
+        appeared = dialog;
+        return G_SOURCE_CONTINUE;
+    }
+    appeared = nullptr;
+    gdk_display_sync(gdk_display_get_default());
+    GdkWindow *dw = gtk_widget_get_window(dialog);
+    GdkWindow *mw = gtk_widget_get_window(static_cast<GtkWidget *>(hm_window()));
+    Window parent = 0;
+    if (XGetTransientForHint(GDK_WINDOW_XDISPLAY(dw), GDK_WINDOW_XID(dw), &parent))
+        g_seen.transient_for = parent;
+    int dx, dy, mx, my;
+    gdk_window_get_origin(dw, &dx, &dy);
+    gdk_window_get_origin(mw, &mx, &my);
+    g_seen.dx = (dx + gdk_window_get_width(dw) / 2) - (mx + gdk_window_get_width(mw) / 2);
+    g_seen.dy = (dy + gdk_window_get_height(dw) / 2) - (my + gdk_window_get_height(mw) / 2);
+    g_seen.shown = true;
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
+    return G_SOURCE_REMOVE;
+}
+
+TEST_F(GtkMenu, DialogsAreTransientForTheWindowAndCentredOnIt) {
+    TempDir dir;
+    ASSERT_EQ(hm_set_datadir(dir.path().c_str()), 0);
+    // Placed off the screen's centre, so that centring on the screen shows;
+    // large enough for the file chooser's own size.
+    ASSERT_EQ(hm_create_window(0, 1400, 1000, 0), 0);
+    gtk_window_move(GTK_WINDOW(hm_window()), 40, 30);
+    pump_until([] {
+        int x = 0, y = 0;
+        gtk_window_get_position(GTK_WINDOW(hm_window()), &x, &y);
+        return x == 40 && y == 30;
+    });
+    struct Case {
+        const char *what;
+        std::function<void()> show;
+    };
+    const Case cases[] = {
+        {"alert", [] { hm_message_box("Keep going?", "Zanovia 64bit", 0x24); }},
+        {"about box", [] { hm_menu_choose(*hm_item(10)); }},
+        {"file name",
+         [] {
+             char out[13] = "";
+             host_choose_file(1, "", "SAV", out);
+         }},
+        {"folder choice",
+         [] {
+             char out[1024] = "";
+             hm_pick("Where is it?", 1, out, sizeof out);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_seen = {};
+        const guint source = g_timeout_add(50, look_and_cancel, nullptr);
+        c.show();
+        if (!g_seen.shown) g_source_remove(source);
+        ASSERT_TRUE(g_seen.shown);
+        EXPECT_EQ(g_seen.transient_for, gtk_backend_xid());
+        EXPECT_LE(std::abs(g_seen.dx), 2);
+        EXPECT_LE(std::abs(g_seen.dy), 2);
+    }
 }
 
 }  // namespace gtk_menu_test

@@ -345,6 +345,13 @@ TEST_F(Window, ACloseRequestEndsTheProgramThroughTheExitRequest) {
     EXPECT_EQ(g_settings, 1) << "the window exists: the settings are saved";
     headless_push_notice(HostNotice::ShouldTerminate);
     EXPECT_EXIT_STATUS(pump(), 0);
+    // A log-out during a game ends it without the question, which would
+    // wait for a person (the scripted answer would be Cancel).
+    g_in_game = 1;
+    headless_push_answer(0);
+    headless_push_notice(HostNotice::ShouldTerminate);
+    EXPECT_EXIT_STATUS(pump(), 0);
+    g_in_game = 0;
 }
 
 TEST_F(Window, TheOptionsReachThePresentation) {
