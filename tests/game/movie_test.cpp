@@ -552,10 +552,9 @@ TEST_F(MovieTest, TallEntriesOfATallWindowPlayInItsTop320Rows) {
         {"a window of 320", 320, {10, 0, 200, 400}, {10, 0, 200, 400}},
     };
     std::vector<std::array<int16_t, 4>> drawn;
-    add_double("DrawTextInRect", [&](const uint32_t *args, int) {
+    watch(FR_DrawTextInRect, {4, 4, 2, 2}, [&](const uint32_t *args, int) {
         const RectRecord r{args[1]};
         drawn.push_back({r.left(), r.top(), r.right(), r.bottom()});
-        return 0u;
     });
     string_list_doubles();
     for (const Case &c : cases) {
