@@ -41,6 +41,7 @@ BoxTest *BoxTest::current_ = nullptr;
 void BoxTest::SetUp() {
     GdiTest::SetUp();
     current_ = this;
+    spy_ = std::make_unique<GameSpy>(&calls_);
     g_game_standin_hook = &BoxTest::answer;
     for (const uint16_t sel : kShellSegments)
         ASSERT_EQ(vm_define_segment(sel, SelKind::NeData, nullptr, 0, 0x10000), 0);
@@ -63,6 +64,7 @@ void BoxTest::SetUp() {
 void BoxTest::TearDown() {
     g_game_standin_hook = nullptr;
     current_ = nullptr;
+    spy_.reset();
     GdiTest::TearDown();
 }
 

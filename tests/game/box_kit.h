@@ -50,6 +50,10 @@ class BoxTest : public GdiTest {
     using DoubleFn = std::function<uint32_t(const uint32_t *args, int nargs)>;
     void add_double(std::string name, DoubleFn fn = {});
     const std::vector<GameCall> &calls() const { return calls_; }
+    // A spy on a translated function, as GameTest's.
+    void watch(const FrameRecord &record, std::vector<int> widths, GameSpy::WatchFn fn = {}) {
+        spy_->watch(record, std::move(widths), std::move(fn));
+    }
     std::vector<std::string> call_names() const;
     // The game's dialog templates (the generator's resources) loaded, so
     // that CreateDialog finds them.
@@ -60,6 +64,7 @@ class BoxTest : public GdiTest {
     static BoxTest *current_;
     std::map<std::string, DoubleFn> doubles_;
     std::vector<GameCall> calls_;
+    std::unique_ptr<GameSpy> spy_;
     std::vector<uint8_t> image_;
     std::unique_ptr<NeModule> module_;
 };

@@ -181,8 +181,10 @@ TEST_F(TextBoxTest, LinesAreDrawnAlignedAtTheirRows) {
 }
 
 TEST_F(TextBoxTest, FontSizeAndColour) {
-    add_double("SetForeColor");
-    add_double("SetZanFont");
+    // The colours are made from the master palette as start-up makes it.
+    call_c(kSite, InitGodPalette);
+    watch(FR_SetForeColor, {2});
+    watch(FR_SetZanFont, {2});
     const WindowPort p{port};
     struct Case {
         int16_t font, size, colour;
