@@ -17,6 +17,7 @@
 #include "core/xlat.h"
 #include "platform/w16/user/user_msg.h"
 #include "tests/game/box_kit.h"
+#include "tests/game/dialog_kit.h"
 
 namespace menubox_test_cpp {
 
@@ -219,22 +220,19 @@ class MenuRunTest : public MenuBoxTest {
         load_game_dialogs();
         g_hGrayBrush = w16_CreateSolidBrush(0xC0C0C0);  // as InitApplication makes it
         for (int i = 0; i < 30; ++i) g_zanFonts[i] = w16_GetStockObject(kSystemFont);
-        for (const char *name : {"DebugTraceFunction", "SetGameCursor", "UpdateActiveAnimation",
-                                 "SetForeColor", "DrawSunkenFrame3"})
-            add_double(name);
-        add_double("GR_DialogOpen", [this](const uint32_t *args, int) -> uint32_t {
+        // The colours come from the master palette as start-up makes it; the
+        // dialog is one of the game's class, opened and closed for real.
+        g_hInstance = kInstance;
+        call_c(kSite, InitGodPalette);
+        DialogKit::register_dialog_class();
+        watch(FR_GR_DialogOpen, {2, 2, 4}, [this](const uint32_t *args, int) {
             templates.push_back(static_cast<int16_t>(args[0]));
-            const uint16_t hdlg = w16_CreateDialog(kInstance, args[0] & 0xFFFF, 0, kDlgProc);
-            if (hdlg == 0) return 1;
-            mem_wr32(args[2], make_port(hdlg, 0x3000));
-            return 0;
+            port_out = args[2];
         });
-        add_double("GR_DialogClose", [this](const uint32_t *args, int) {
+        watch(FR_GR_DialogClose, {4}, [this](const uint32_t *args, int) {
             closed_window = WindowPort{args[0]}.window();
             timer_at_close = dialog_timer(closed_window) != nullptr;
             proc_at_close = static_cast<uint32_t>(w16_wnd_get_long(closed_window, -4));
-            w16_DestroyWindow(closed_window);
-            return 0u;
         });
         add_double("GetDItem", [](const uint32_t *args, int) {
             const uint16_t dlg = WindowPort{args[0]}.window();
@@ -279,14 +277,14 @@ class MenuRunTest : public MenuBoxTest {
             if (++passes == keys_after) {
                 g_keyQueueCount = static_cast<int16_t>(keys.size());
                 frame = screen_copy();
-                const uint16_t dlg = WindowPort{vm_addr(kTextSel, 0x3000)}.window();
+                const uint16_t dlg = WindowPort{mem_rd32(port_out)}.window();
                 second_enabled = w16_IsWindowEnabled(w16_GetDlgItem(dlg, 102));
                 const W16Timer *t = dialog_timer(dlg);
                 timer_period = t != nullptr && t->proc == 0 ? t->period_ticks : 0;
                 title_control = w16_GetDlgItem(dlg, 400);
                 dialog_height = window_rect(dlg).bottom - window_rect(dlg).top;
                 button_top = window_rect(w16_GetDlgItem(dlg, 101)).top;
-                dialog_rect = window_rect(WindowPort{vm_addr(kTextSel, 0x3000)}.window());
+                dialog_rect = window_rect(WindowPort{mem_rd32(port_out)}.window());
                 menu_windows.clear();
                 menu_rects.clear();
                 for (int n = 0; n < 24; ++n) {
@@ -303,7 +301,7 @@ class MenuRunTest : public MenuBoxTest {
             g_keyQueueCount = static_cast<int16_t>(keys.size());
             if (k != kSecondButton) return k;
             // The second button pressed: its command arrives through the queue.
-            w16_queue_post(WindowPort{vm_addr(kTextSel, 0x3000)}.window(), WM_COMMAND, 102, 0);
+            w16_queue_post(WindowPort{mem_rd32(port_out)}.window(), WM_COMMAND, 102, 0);
             return 0;
         });
     }
@@ -340,6 +338,8 @@ class MenuRunTest : public MenuBoxTest {
     std::vector<uint16_t> keys;
     int passes = 0;
     std::vector<int16_t> templates;
+    // Where the last GR_DialogOpen puts its port.
+    uint32_t port_out = 0;
     uint16_t closed_window = 0;
     uint32_t proc_at_close = 0;
     std::vector<uint8_t> frame;
