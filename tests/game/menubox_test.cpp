@@ -229,6 +229,7 @@ class MenuRunTest : public MenuBoxTest {
             templates.push_back(static_cast<int16_t>(args[0]));
             port_out = args[2];
         });
+        watch(FR_UpdateActiveAnimation, {});
         watch(FR_GR_DialogClose, {4}, [this](const uint32_t *args, int) {
             closed_window = WindowPort{args[0]}.window();
             timer_at_close = dialog_timer(closed_window) != nullptr;
@@ -455,10 +456,8 @@ TEST_F(MenuRunTest, PicturesAndTheirCaptions) {
     std::string caption;
     std::vector<uint32_t> portrait;
     add_double("AnimatePaletteFromGrPort");
-    add_double("DrawTextInRect", [&](const uint32_t *args, int) {
-        caption = text_at(args[0]);
-        return 0u;
-    });
+    watch(FR_DrawTextInRect, {4, 4, 2, 2},
+          [&](const uint32_t *args, int) { caption = text_at(args[0]); });
     add_double("GetPortTextHeight", [](const uint32_t *, int) { return 14u; });
     add_double("DrawAdvisorPortrait", [&](const uint32_t *args, int) {
         portrait = {args[1], args[2], args[3]};
@@ -569,10 +568,8 @@ TEST_F(MenuRunTest, AnEmptyTitleLosesARowAndTheTitleControl) {
 
 TEST_F(MenuRunTest, InListModeThePartsAreDrawnAsLines) {
     std::vector<std::string> drawn;
-    add_double("DrawTextInRect", [&](const uint32_t *args, int) {
-        drawn.push_back(text_at(args[0]));
-        return 0u;
-    });
+    watch(FR_DrawTextInRect, {4, 4, 2, 2},
+          [&](const uint32_t *args, int) { drawn.push_back(text_at(args[0])); });
     g_messageUnderscoreAsList = 1;
     EXPECT_EQ(show("Report_First line_Second line", {13}), 0);
     EXPECT_EQ(drawn, (std::vector<std::string>{"First line", "Second line"}));
