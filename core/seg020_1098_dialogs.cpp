@@ -368,12 +368,12 @@ int16_t ShowErrorMessage(uint32_t site, uint32_t text, uint32_t /*unused*/) {
 }
 
 // 1098:26D4 ShowSaveFileDialog
-int16_t ShowSaveFileDialog(uint32_t site, uint32_t spec, uint32_t title, uint32_t defaultName) {
+int16_t ShowSaveFileDialog(uint32_t site, uint32_t fileSpec, uint32_t title, uint32_t defaultName) {
     FrameGuard f(FR_ShowSaveFileDialog, site);
     stmt(st(FR_ShowSaveFileDialog, 1));
     const int16_t chosen =
         call_c(after(st(FR_ShowSaveFileDialog, 1), FR_ChooseFileToSave), ChooseFileToSave,
-               g_mapWindowPort.window().get(), spec, title, defaultName);
+               g_mapWindowPort.window().get(), fileSpec, title, defaultName);
     stmt(st(FR_ShowSaveFileDialog, 2));
     return ax(static_cast<int16_t>(chosen != 0 ? 0 : 1));
 }

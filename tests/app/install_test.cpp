@@ -156,9 +156,12 @@ TEST_F(Install, UpdateKeepsThePlayersEdits) {
     dir.write("v2/NEW.TXT", "new in v2");
     const std::string v2 = zip("v2", "v2.zip");
     ASSERT_EQ(install(v2), 0) << message;
-    EXPECT_EQ(installed("ZanData0.rsc"), "second edition 0");     // untouched since the install
-    EXPECT_EQ(installed("ZanData1.rsc"), "my own edit");          // the player's
-    EXPECT_EQ(installed("ZanData2.rsc"), empty_resource_file());  // written again
+    EXPECT_EQ(installed("ZanData0.rsc"), "second edition 0");  // untouched since the install
+    EXPECT_EQ(installed("ZanData1.rsc"), "my own edit");       // the player's
+    std::string generated2;
+    for (const GameFile &f : game_files())
+        if (f.name == "ZanData2.rsc") generated2 = f.bytes;
+    EXPECT_EQ(installed("ZanData2.rsc"), generated2);  // written again
     EXPECT_EQ(installed("NEW.TXT"), "new in v2");
     EXPECT_EQ(installed("MINE.SAV"), "saved game");
     EXPECT_TRUE(file_id(root() + "/ZanWin/ZanData3.rsc") == unchanged);

@@ -23,9 +23,9 @@ namespace about_test_cpp {
 
 using movie_kit::kSite;
 
-// The random numbers' seed of both runs.
 // The cursor a game dialog opens with.
 constexpr uint32_t kNormalCursor = 129;
+// The random numbers' seed of both runs.
 constexpr uint16_t kSeed = 1;
 
 class AboutTest : public MovieKit {
@@ -47,7 +47,7 @@ class AboutTest : public MovieKit {
         });
         watch(FR_SetGameCursor, {2});
         make_master_palette();
-        string_list_doubles();
+        ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
     }
     // The end tick of one of the generator's scripts: its largest last tick + 1.
     static int32_t end_tick(const std::string &name) {
@@ -148,7 +148,6 @@ TEST_F(AboutTest, TwoRunsFromOneSeedShowTheSameFramesAtTheSameTicks) {
                std::min<int16_t>(r.right, static_cast<int16_t>(w16_screen_w)),
                std::min<int16_t>(r.bottom, static_cast<int16_t>(w16_screen_h))};
     };
-    paint_pictures = true;
     std::vector<std::string> runs[2];
     for (std::vector<std::string> &frames : runs) {
         bool placed = false;

@@ -87,13 +87,33 @@ int BoxTest::answer(const char *name, const uint32_t *args, int nargs, uint32_t 
     return 1;
 }
 
+void BoxTest::open_test_resources(const std::vector<RscResource> &resources) {
+    constexpr char kFile[] = "TEST.RSC";
+    constexpr uint16_t kFileNameAt = 0x7F00;
+    const std::vector<uint8_t> file = rsc_file(resources);
+    put_file(kFile, std::string(file.begin(), file.end()));
+    ASSERT_EQ(call_c(kSite, OpenResFile, put_text(kFile, kFileNameAt)), 0);
+}
+
 void BoxTest::load_game_dialogs() {
     NeBuilder b;
     add_game_resources(b);
-    image_ = b.build();
-    module_ = std::make_unique<NeModule>();
-    ASSERT_EQ(ne_parse(module_.get(), image_.data(), static_cast<uint32_t>(image_.size())), 0);
-    ASSERT_EQ(ne_load(module_.get()), 0);
+    load_module(b);
+}
+
+void BoxTest::load_no_dialogs() {
+    NeBuilder b;
+    load_module(b);
+}
+
+void BoxTest::load_module(NeBuilder &b) {
+    auto image = std::make_unique<std::vector<uint8_t>>(b.build());
+    auto module = std::make_unique<NeModule>();
+    ASSERT_EQ(ne_parse(module.get(), image->data(), static_cast<uint32_t>(image->size())), 0);
+    ASSERT_EQ(ne_load(module.get()), 0);
+    // The module loaded before stays until this one has taken its place.
+    image_ = std::move(*image);
+    module_ = std::move(module);
 }
 
 uint32_t BoxTest::make_port(uint16_t hwnd, uint16_t offset) {

@@ -19,6 +19,8 @@
 #include "platform/vm/ne_loader.h"
 #include "tests/fixtures/game_data/shell_data.h"
 #include "tests/fixtures/game_facts.h"
+#include "tests/fixtures/ne_writer.h"
+#include "tests/fixtures/rsc_writer.h"
 #include "tests/game/game_test.h"
 #include "tests/w16/gdi_kit.h"
 
@@ -58,8 +60,15 @@ class BoxTest : public GdiTest {
     // The game's dialog templates (the generator's resources) loaded, so
     // that CreateDialog finds them.
     void load_game_dialogs();
+    // A module without dialog templates loaded instead, so that no dialog
+    // can be created.
+    void load_no_dialogs();
+    // The resources written as a resource file of the test, opened as the
+    // game opens its files (the file is indexed after those opened before).
+    void open_test_resources(const std::vector<RscResource> &resources);
 
   private:
+    void load_module(NeBuilder &b);
     static int answer(const char *name, const uint32_t *args, int nargs, uint32_t *result);
     static BoxTest *current_;
     std::map<std::string, DoubleFn> doubles_;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
@@ -17,6 +18,8 @@
 #include "platform/w16/user/user_msg.h"
 #include "platform/w16/user/user_msgbox.h"
 #include "platform/w16/user/user_wnd.h"
+#include "tests/fixtures/resource_content.h"
+#include "tests/fixtures/rsc_writer.h"
 
 using namespace gv;
 
@@ -95,20 +98,20 @@ void DialogKit::prepare_dialogs() {
 }
 
 void DialogKit::add_string_lists(std::map<int, std::vector<std::string>> lists) {
-    // A STR# resource: a 16-bit count, then length-prefixed strings.
-    add_double("GetResource", [lists](const uint32_t *a, int) -> uint32_t {
-        const auto it = lists.find(static_cast<int16_t>(a[1]));
-        if (it == lists.end()) return 0;
-        std::string bytes(2, '\0');
-        bytes[0] = static_cast<char>(it->second.size());
-        for (const std::string &t : it->second) bytes += static_cast<char>(t.size()) + t;
-        const uint16_t h =
-            w16_GlobalAlloc(kGmemMoveableZeroInit, static_cast<uint32_t>(bytes.size()));
-        mem_write_bytes(w16_GlobalLock(h), bytes.data(), static_cast<uint32_t>(bytes.size()));
-        w16_GlobalUnlock(h);
-        return h;
-    });
-    add_double("ReleaseResource");
+    // The lists as "STR#" resources of a resource file of the test, opened
+    // as the game opens its files.
+    constexpr char kFile[] = "LISTS.RSC";
+    std::vector<RscResource> resources;
+    for (const auto &[id, strings] : lists)
+        resources.push_back(
+            {kStrListType, static_cast<uint16_t>(id), "", rsc_string_list(strings)});
+    const std::vector<uint8_t> file = rsc_file(resources);
+    std::ofstream out(data_dir + "/" + kFile, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(file.data()),
+              static_cast<std::streamsize>(file.size()));
+    out.close();
+    ASSERT_TRUE(static_cast<bool>(out));
+    ASSERT_EQ(call_c(kSite, OpenResFile, text(kFile)), 0);
 }
 
 void DialogKit::add_shell_doubles() {

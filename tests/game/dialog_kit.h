@@ -47,7 +47,7 @@ class DialogKit : public GameTest {
     // doubles below.
     void prepare_dialogs();
 
-    // String lists as the resource files would give them: list id -> its
+    // String lists in a resource file of the test, opened: list id -> its
     // strings (string n + 1 of a list is entry n); a missing list gives none.
     void add_string_lists(std::map<int, std::vector<std::string>> lists);
 

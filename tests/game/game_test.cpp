@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/gen/game_standin.h"
+#include "core/gen/seg/zan_game.h"
 #include "core/gen/w16_api.h"
 #include "core/gen/zan_dispatch_table.h"
 #include "platform/host/host_files.h"
@@ -116,6 +117,16 @@ void GameTest::run_startup() {
     }
     cpu.sp = sp;
     cpu.bp = bp;
+}
+
+std::vector<int16_t> GameTest::open_game_files() {
+    constexpr uint32_t kSite = 0xFF00'0105;
+    std::vector<int16_t> results;
+    for (uint16_t i = 0; i < std::size(kGameResFiles); ++i) {
+        const uint16_t name = static_cast<uint16_t>(kGameResFilesAt + kGameResNameRoom * i);
+        results.push_back(call_c(kSite, OpenResFile, vm_addr(kSelDgroup, name)));
+    }
+    return results;
 }
 
 GameSpy *GameSpy::current_ = nullptr;

@@ -98,6 +98,10 @@ class GameTest : public ZanTest {
     // stack is back where it was.
     void run_startup();
 
+    // The five resource files opened as WinMain opens them, by the names the
+    // data segment holds, in order: OpenResFile's results.
+    std::vector<int16_t> open_game_files();
+
     // The game folder of this test (a copy of the generated one).
     std::string data_dir;
 

@@ -24,14 +24,6 @@ constexpr uint16_t kMoveableZeroed = 0x42;
 // tick it then goes (a timer tick is about 55 ms).
 constexpr uint64_t kClockStepUs = 1000;
 constexpr uint64_t kIntoTheTickUs = 20000;
-constexpr int kListStringsAtLeast = 4;
-constexpr int16_t kScreenWidth = 640;
-constexpr int16_t kScreenHeight = 480;
-// A painted picture: squares of 8 pixels, each a master palette colour
-// (indexes 10 to 245), shifted by 7 colours per picture id.
-constexpr int kPictureSquare = 8;
-constexpr int kPictureStride = 7;
-constexpr int kFirstMasterIndex = 10;
 constexpr uint16_t kLogPaletteVersion = 0x300;
 constexpr int kMasterEntries = 236;
 
@@ -59,40 +51,7 @@ void MovieKit::TearDown() {
 
 void MovieKit::port_doubles() {
     // Those not translated yet only record their calls.
-    for (const char *name : {"GR_PortDataToBitmap", "DebugBreakHook"}) add_double(name);
-    // A picture read into a port gives it pixels: the tests' window ports
-    // have no window, so no client area, and their pictures take at least
-    // the screen's size.
-    add_double("GR_PicRead", [this](const uint32_t *args, int) {
-        const GrPort port{args[2]};
-        // A painted picture is read as the reader does: into the port opened
-        // again (the player closed it) at the picture's size, the port's own.
-        if (paint_pictures && port.dc() == 0) {
-            const uint32_t rect = put_rect({0, 0, port.width(), port.height()});
-            call_c(movie_kit::kSite, GR_PortOpen, port.addr, rect, uint16_t{0}, 0u);
-        }
-        if (port.pixels() == 0) {
-            const int16_t w = port.width() > 0 ? port.width().get() : movie_kit::kScreenWidth;
-            const int16_t h = port.height() > 0 ? port.height().get() : movie_kit::kScreenHeight;
-            port.width() = w;
-            port.height() = h;
-            port.rowBytes() = w;
-            port.pixels() =
-                w16_GlobalAlloc(movie_kit::kMoveableZeroed, static_cast<uint32_t>(w) * h + 1);
-        }
-        // A picture brings its colours: the master palette's.
-        if (port.colorTable() == 0) port.colorTable() = palette_block(237, master_entry);
-        if (paint_pictures) paint_picture(port, static_cast<int16_t>(args[0]));
-        return 0u;
-    });
-    add_double("GR_PortDataToBitmap", [this](const uint32_t *args, int) {
-        const GrPort port{args[0]};
-        if (!paint_pictures || port.pixels() == 0) return 0u;
-        w16_SetBitmapBits(port.bitmap(), static_cast<uint32_t>(port.rowBytes()) * port.height(),
-                          w16_GlobalLock(port.pixels()));
-        w16_GlobalUnlock(port.pixels());
-        return 0u;
-    });
+    add_double("DebugBreakHook");
     // The translated ones run, watched.
     watch(FR_GetWindowPortColorTable, {4});
     watch(FR_SetGodPaletteEntries, {4, 2, 2, 2});
@@ -112,39 +71,6 @@ void MovieKit::port_doubles() {
     watch(FR_CopyPortBits, {4, 4, 4, 4, 4});
     watch(FR_GR_PortOpen, {4, 4, 2, 4});
     watch(FR_GR_PortClose, {4});
-}
-
-void MovieKit::string_list_doubles() {
-    add_double("GetResource", [](const uint32_t *args, int) {
-        const int16_t id = static_cast<int16_t>(args[1]);
-        const int count = std::max(movie_list_strings(id), movie_kit::kListStringsAtLeast);
-        std::string bytes{static_cast<char>(count >> 8), static_cast<char>(count & 0xFF)};
-        for (int k = 1; k <= count; ++k) {
-            const std::string s = "line" + std::to_string(k);
-            bytes += static_cast<char>(s.size()) + s;
-        }
-        const uint16_t h =
-            w16_GlobalAlloc(movie_kit::kMoveableZeroed, static_cast<uint32_t>(bytes.size()));
-        mem_write_bytes(w16_GlobalLock(h), bytes.data(), static_cast<uint32_t>(bytes.size()));
-        w16_GlobalUnlock(h);
-        return uint32_t{h};
-    });
-    add_double("ReleaseResource");
-}
-
-void MovieKit::paint_picture(GrPort port, int16_t picture) {
-    const uint32_t pixels = w16_GlobalLock(port.pixels());
-    const int16_t w = port.width();
-    for (int16_t y = 0; y < port.height(); ++y) {
-        for (int16_t x = 0; x < w; ++x) {
-            const int cell = (picture * movie_kit::kPictureStride + x / movie_kit::kPictureSquare +
-                              y / movie_kit::kPictureSquare * 3) %
-                             movie_kit::kMasterEntries;
-            mem_wr8(hp_add(pixels, int32_t{y} * w + x),
-                    static_cast<uint8_t>(cell + movie_kit::kFirstMasterIndex));
-        }
-    }
-    w16_GlobalUnlock(port.pixels());
 }
 
 uint32_t MovieKit::ticks_now() {

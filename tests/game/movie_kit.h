@@ -49,10 +49,6 @@ class MovieKit : public ShellTest {
     // Recording doubles of the routines the player draws and manages ports
     // with that are not translated yet, and spies on those that are.
     void port_doubles();
-    // Doubles of the resource routines GetIndString reads string lists with:
-    // list n holds "line1", "line2", ... (as many as the generator's scripts
-    // take from it, at least 4).
-    void string_list_doubles();
     // A script of the entries (the end entry added) in a block of its own.
     static uint32_t script_block(const std::vector<MovieEntry> &entries);
 
@@ -66,11 +62,6 @@ class MovieKit : public ShellTest {
     // Fills the global heap so that only `tiles_left` 64 KiB tiles stay free
     // (each a run of its own), so that a block of more tiles cannot be had.
     static void fill_global_heap(int tiles_left);
-    // GR_PicRead's double paints the port's pixels with a pattern of the
-    // picture's id (squares of master palette colours) when set, and
-    // GR_PortDataToBitmap's then hands them to the port's device bitmap.
-    bool paint_pictures = false;
-    static void paint_picture(GrPort port, int16_t picture);
     // The calls of the recording callback.
     std::vector<movie_kit::Cue> cues;
     static MovieKit *current;

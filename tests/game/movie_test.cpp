@@ -352,19 +352,22 @@ TEST_F(MovieTest, ShowTextDrawsAListStringOrTheVersionTextInColourP4Plus10) {
         for (uint32_t p = args[0]; mem_rd8(p) != 0; p = fp_add(p, 1)) s += char(mem_rd8(p));
         texts.push_back(s + "/" + std::to_string(args[2]) + "/" + std::to_string(args[3]));
     });
-    string_list_doubles();
+    // The texts from the generated files' string lists.
+    ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
+    const std::string fourth = facts().strs("resources.list.139").at(3);
+    const std::string first = facts().strs("resources.list.137").at(0);
     const SequencePlayer p = create({
-        at_ticks(Op::ShowText, 0, 2, 137, 4, 0x11, 20),
+        at_ticks(Op::ShowText, 0, 2, 139, 4, 0x11, 20),
         at_ticks(Op::ShowText, 1, 1, 777, 9191, 0x01, 30),
-        at_ticks(Op::ShowText, 0, 2, 139, 2, 0x401, 40),
+        at_ticks(Op::ShowText, 0, 2, 137, 1, 0x401, 40),
     });
     advance(p, 3);
     const std::vector<std::string> want = {
-        "line4/17/30",
-        "line2/1025/50",  // tick 0
+        fourth + "/17/30",
+        first + "/1025/50",  // tick 0
         facts().str("shell.version") + "/1/40",
-        "line2/1025/50",  // tick 1
-        "line2/1025/50",  // tick 2
+        first + "/1025/50",  // tick 1
+        first + "/1025/50",  // tick 2
     };
     EXPECT_EQ(texts, want);
     // The first text is wiped at its last tick by the picture under it.
@@ -385,7 +388,7 @@ TEST_F(MovieTest, ShowTextDrawsIntoTheWindowFrontOrBackWithItsTwoColours) {
         {0x001, "window", false}, {0x101, "window", true}, {0x201, "front", false},
         {0x801, "back", false},   {0xA01, "front", false},  // front wins
     };
-    string_list_doubles();
+    ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));  // list 137 from the files
     for (const Case &c : cases) {
         SCOPED_TRACE(c.p3);
         const SequencePlayer p =
@@ -481,6 +484,8 @@ TEST_F(MovieTest, ADissolveEntryShowsItsColoursFirstAndItsStepsAfterAndFreesItsS
         bool colours;
     };
     watch(FR_DissolveStep, {4, 4});
+    // Pictures 5000 and 5001 from the generated files.
+    ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
     const std::vector<Case> cases = {
         {Op::DissolveKeyed, 5, 6, true},
         {Op::DissolveKeyed, 0x8005, 5, true},
@@ -556,7 +561,7 @@ TEST_F(MovieTest, TallEntriesOfATallWindowPlayInItsTop320Rows) {
         const RectRecord r{args[1]};
         drawn.push_back({r.left(), r.top(), r.right(), r.bottom()});
     });
-    string_list_doubles();
+    ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));  // list 137 from the files
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         MovieEntry text = at_ticks(Op::ShowText, 0, 0, 137, 1, 0x01, 20);

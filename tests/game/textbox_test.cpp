@@ -1,8 +1,6 @@
 // Text boxes: the layout of a paragraph into lines with word wrapping in the
 // current port's font, forced breaks, bullets, the fitted rectangle, and a
 // word wider than the box (the game looped on it; here it is cut).
-#include <algorithm>
-#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -216,55 +214,38 @@ TEST_F(TextBoxTest, FontSizeAndColour) {
 // a box filled grey; the bottom of its text is told.
 TEST_F(TextBoxTest, NamedTextsInABox) {
     const std::string body = "Zanovian lore\rin two lines";
-    const uint16_t res = w16_GlobalAlloc(0x42, static_cast<uint32_t>(body.size()));
-    mem_write_bytes(w16_GlobalLock(res), body.data(), static_cast<uint32_t>(body.size()));
-    w16_GlobalUnlock(res);
-    std::string asked_type, asked_name;
-    add_double("UppercaseStringInPlace", [](const uint32_t *args, int) {
-        for (uint32_t p = args[0]; mem_rd8(p) != 0; p = fp_add(p, 1))
-            mem_wr8(p, static_cast<uint8_t>(std::toupper(mem_rd8(p))));
-        return 0u;
-    });
-    add_double("GetNamedResource", [&](const uint32_t *args, int) -> uint32_t {
-        asked_type = text_at(args[0]).substr(0, 4);
-        asked_name = text_at(args[1]);
-        return asked_name == "AMBER" ? res : 0;
-    });
-    add_double("GetHandleSize", [](const uint32_t *args, int) {
-        return w16_GlobalSize(static_cast<uint16_t>(args[0]));
-    });
-    add_double("BlockMove", [](const uint32_t *args, int) {
-        mem_copy(args[1], args[0], args[2]);
-        return 0u;
-    });
-    add_double("ReleaseResource");
+    // The text under its upper-cased name, and one of another type under
+    // the same name that must not be shown (it has one line).
+    const std::string other = "Another type";
+    open_test_resources({{kTextResType, 700, "AMBER", {other.begin(), other.end()}},
+                         {kPediaTextType, 701, "AMBER", {body.begin(), body.end()}}});
     add_double("GetCStringWidth", [this](const uint32_t *args, int) -> uint32_t {
         return static_cast<uint16_t>(width(text_at(args[0])));
     });
-    const auto releases = [this] {
-        const std::vector<std::string> names = call_names();
-        return std::count(names.begin(), names.end(), "ReleaseResource");
-    };
     g_hGrayBrush = w16_CreateSolidBrush(0xC0C0C0);  // as InitApplication makes it
     const uint32_t rect = put_rect({30, 40, 400, 300}, 0x800);
     const uint32_t bottom = scratch(0x4020);
     const int16_t lh = static_cast<int16_t>(w16_GetTextExtent(dc, put_text("A", 0x5000), 1) >> 16);
 
-    call_c(kSite, ShowTextByName, put_text("amber", 0x6100), rect, bottom);
-    EXPECT_EQ(asked_type, kPediaTextType);
-    EXPECT_EQ(asked_name, "AMBER");
+    // The text found is released again: the global heap is as before.
+    const uint32_t free_before = w16_GetFreeSpace(0);
+    const uint32_t name = put_text("amber", 0x6100);
+    call_c(kSite, ShowTextByName, name, rect, bottom);
+    EXPECT_EQ(text_at(name), "AMBER");
     EXPECT_EQ(static_cast<int16_t>(mem_rd16(bottom)), 40 + 2 * lh);
-    EXPECT_EQ(releases(), 1);
+    EXPECT_EQ(w16_GetFreeSpace(0), free_before);
     EXPECT_EQ(screen_at(400 - 1, 300 - 1), slot(0xC0C0C0));  // the box filled grey
     int text_pixels = 0;
     for (int x = 30; x < 200; ++x) text_pixels += screen_at(x, 40 + lh / 2) != slot(0xC0C0C0);
     EXPECT_GT(text_pixels, 0);
 
-    // A name without a text: the box is only filled; the bottom is its top.
+    // A name without a text (a match ignores case and the first character,
+    // so the name differs further on): the box is only filled; the bottom
+    // is its top.
     mem_wr16(bottom, 0);
-    call_c(kSite, ShowTextByName, put_text("umber", 0x6100), rect, bottom);
+    call_c(kSite, ShowTextByName, put_text("ambit", 0x6100), rect, bottom);
     EXPECT_EQ(mem_rd16(bottom), 40);
-    EXPECT_EQ(releases(), 1);
+    EXPECT_EQ(w16_GetFreeSpace(0), free_before);
 }
 
 }  // namespace textbox_test_cpp

@@ -123,48 +123,30 @@ TEST_F(TextResTest, TheMainWindowsThatExistAreRepaintedInOrder) {
         same_sequence(only(take(), {WM_PAINT}), {{map, WM_PAINT, 0, 0}, {status, WM_PAINT, 0, 0}}));
 }
 
-// Named texts of the resource files, as GetNamedResource and its neighbours
-// give them (doubles over global blocks of the test).
+// Named texts of a resource file of the test, opened as the game opens its
+// files, read through the real resource lookup.
 class NamedTextTest : public TextResTest {
   protected:
-    void SetUp() override {
-        TextResTest::SetUp();
-        add_double("GetNamedResource", [this](const uint32_t *args, int) -> uint32_t {
-            asked.push_back(text_at(args[0]).substr(0, 4) + " " + text_at(args[1]));
-            const auto it = texts.find(text_at(args[1]));
-            if (it == texts.end()) return 0;
-            const uint16_t h = w16_GlobalAlloc(0x42, static_cast<uint32_t>(it->second.size()));
-            mem_write_bytes(w16_GlobalLock(h), it->second.data(),
-                            static_cast<uint32_t>(it->second.size()));
-            w16_GlobalUnlock(h);
-            return h;
-        });
-        add_double("GetHandleSize", [](const uint32_t *args, int) {
-            return w16_GlobalSize(static_cast<uint16_t>(args[0]));
-        });
-        add_double("BlockMove", [](const uint32_t *args, int) {
-            mem_copy(args[1], args[0], args[2]);
-            return 0u;
-        });
-        add_double("ReleaseResource", [](const uint32_t *args, int) {
-            w16_GlobalFree(static_cast<uint16_t>(args[0]));
-            return 0u;
-        });
+    // The texts (by name, without terminator) as named text resources.
+    void open_texts() {
+        std::vector<RscResource> resources;
+        uint16_t id = kFirstTextId;
+        for (const auto &[name, text] : texts)
+            resources.push_back({kTextResType, id++, name, {text.begin(), text.end()}});
+        open_test_resources(resources);
     }
-    int released() const {
-        int n = 0;
-        for (const GameCall &c : calls()) n += c.name == "ReleaseResource";
-        return n;
-    }
-    std::map<std::string, std::string> texts;  // by name, without terminator
-    std::vector<std::string> asked;            // "type name" of each lookup
+    static constexpr uint16_t kFirstTextId = 500;
+    std::map<std::string, std::string> texts;
 };
 
 TEST_F(NamedTextTest, AppendingKeepsTheMessageBelow512Characters) {
     const std::string sep = kTextSeparator;
     texts["ADV" + sep + "LONG"] = std::string(600, 'x');
     texts["ADV" + sep + "SHORT"] = "Hello";
+    open_texts();
     const uint32_t prefix = put_text("ADV", 0x6000);
+    // Every text found is released again: the global heap is as before.
+    const uint32_t free_before = w16_GetFreeSpace(0);
     struct Case {
         std::string before, label;
         std::string after;
@@ -181,26 +163,26 @@ TEST_F(NamedTextTest, AppendingKeepsTheMessageBelow512Characters) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label + " after " + std::to_string(c.before.size()));
         set_message(c.before);
-        asked.clear();
         EXPECT_EQ(call_c(kSite, AppendTextResource, prefix, put_text(c.label, 0x6100)), 1);
         EXPECT_EQ(message(), c.after);
-        EXPECT_EQ(asked, std::vector<std::string>{kTextResType + (" ADV" + sep + c.label)});
+        EXPECT_EQ(w16_GetFreeSpace(0), free_before);
     }
-    // Every text found was released again.
-    EXPECT_EQ(released(), 5);
 }
 
 TEST_F(NamedTextTest, ANameTooLongForItsBufferNamesNoText) {
-    set_message("kept");
     const std::string prefix(300, 'P'), label(300, 'L');
+    // The text a name cut to the longest a file holds would find.
+    texts[prefix.substr(0, 255)] = "cut";
+    open_texts();
+    set_message("kept");
     EXPECT_EQ(call_c(kSite, AppendTextResource, put_text(prefix, 0x6000), put_text(label, 0x6200)),
               1);
     EXPECT_EQ(message(), "kept");
-    EXPECT_TRUE(asked.empty());
 }
 
 TEST_F(NamedTextTest, LoadingEmptiesTheMessageFirst) {
     texts["NEWS" + std::string(kTextSeparator) + "WAR"] = "War!";
+    open_texts();
     set_message("old text");
     EXPECT_EQ(call_c(kSite, LoadTextResource, put_text("NEWS", 0x6000), put_text("WAR", 0x6100)),
               0);
@@ -213,6 +195,7 @@ TEST_F(NamedTextTest, LoadingEmptiesTheMessageFirst) {
 TEST_F(NamedTextTest, ALeaderTextHasItsTokensReplaced) {
     texts[std::string(kKingTextPrefix) + kTextSeparator + "GREET"] =
         "Hail, " + token(0) + " of the " + token(1) + ".";
+    open_texts();
     param(0, "Ayla");
     param(1, "Zanovians");
     set_message("old");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,14 +25,12 @@
 #include "platform/w16/user/user_msg.h"
 #include "platform/w16/user/user_wnd.h"
 #include "tests/fixtures/game_folder.h"
+#include "tests/fixtures/rsc_writer.h"
 #include "tests/game/shell_kit.h"
 
 namespace toolbox_test_cpp {
 
 using namespace gv;
-
-// The five resource file names of the data segment lie 13 bytes apart.
-constexpr uint16_t kResNameRoom = 13;
 
 class ToolboxTest : public ShellTest {
   protected:
@@ -43,17 +42,25 @@ class ToolboxTest : public ShellTest {
         return at;
     }
     // A string list as the resource holds it: the count high byte first, then
-    // length-prefixed strings; its handle.
-    static uint16_t string_list(uint8_t count_high, uint8_t count_low,
-                                const std::vector<std::string> &strings) {
-        std::string bytes{static_cast<char>(count_high), static_cast<char>(count_low)};
-        for (const std::string &s : strings) bytes += static_cast<char>(s.size()) + s;
-        const uint16_t h =
-            w16_GlobalAlloc(kGmemMoveableZeroInit, static_cast<uint32_t>(bytes.size()));
-        const uint32_t p = w16_GlobalLock(h);
-        mem_write_bytes(p, bytes.data(), static_cast<uint32_t>(bytes.size()));
-        w16_GlobalUnlock(h);
-        return h;
+    // length-prefixed strings.
+    static std::vector<uint8_t> string_list(uint8_t count_high, uint8_t count_low,
+                                            const std::vector<std::string> &strings) {
+        std::vector<uint8_t> bytes{count_high, count_low};
+        for (const std::string &s : strings) {
+            bytes.push_back(static_cast<uint8_t>(s.size()));
+            bytes.insert(bytes.end(), s.begin(), s.end());
+        }
+        return bytes;
+    }
+    // The lists as a resource file of the game folder, indexed.
+    void index_lists(const std::vector<std::pair<uint16_t, std::vector<uint8_t>>> &lists) {
+        std::vector<RscResource> r;
+        for (const auto &[id, bytes] : lists) r.push_back({"STR#", id, "", bytes});
+        const std::vector<uint8_t> file = rsc_file(r);
+        std::ofstream(data_dir + "/Lists.rsc", std::ios::binary)
+            .write(reinterpret_cast<const char *>(file.data()),
+                   static_cast<std::streamsize>(file.size()));
+        ASSERT_EQ(call_c(kSite, OpenResFile, put_text("Lists.rsc")), 0);
     }
 };
 
@@ -249,49 +256,43 @@ TEST_F(ToolboxTest, ButtonTakesEveryMouseMessageAndTellsALeftPress) {
 // While the resource lookup is a stand-in (the generator has no string lists
 // yet), doubles give the lists; the test below reads the generated files.
 TEST_F(ToolboxTest, GetIndStringGivesTheStringOfItsIndexOrAnEmptyOne) {
-    if (facts().has("resources.lists"))
-        GTEST_SKIP() << "the resource files hold string lists: GetIndStringReadsTheResourceFiles";
-    const uint16_t three = string_list(0, 3, {"Alpha", "", "Gamma ray"});
-    const uint16_t none = string_list(0, 0, {"Hidden"});
-    // A count of 256 read high byte first: index 2 exists.
-    const uint16_t wide = string_list(1, 0, {"one", "two"});
-    uint16_t answer = 0;
-    add_double("GetResource", [&](const uint32_t *, int) { return uint32_t{answer}; });
-    add_double("ReleaseResource");
+    // The lists through the real resource lookup: three strings, a count of
+    // 0, a count of 256 read high byte first (index 2 exists), and a list no
+    // file holds.
+    constexpr uint16_t kThree = 901, kNone = 902, kWide = 903, kMissing = 904;
+    index_lists({{kThree, string_list(0, 3, {"Alpha", "", "Gamma ray"})},
+                 {kNone, string_list(0, 0, {"Hidden"})},
+                 {kWide, string_list(1, 0, {"one", "two"})}});
     struct Case {
-        uint16_t list;  // what GetResource gives
+        uint16_t list;
         int16_t index;
         std::string want;
-        bool asks;  // the resource is looked up
     };
     const std::vector<Case> cases = {
-        {three, 1, "Alpha", true}, {three, 2, "", true},  {three, 3, "Gamma ray", true},
-        {three, 4, "", true},      {three, 0, "", false}, {three, -2, "", false},
-        {none, 1, "", true},       {0, 1, "", true},      {wide, 2, "two", true},
+        {kThree, 1, "Alpha"}, {kThree, 2, ""},   {kThree, 3, "Gamma ray"},
+        {kThree, 4, ""},      {kThree, 0, ""},   {kThree, -2, ""},
+        {kNone, 1, ""},       {kMissing, 1, ""}, {kWide, 2, "two"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.index);
-        answer = c.list;
+        SCOPED_TRACE(std::to_string(c.list) + " " + std::to_string(c.index));
         const uint32_t d = put_text(std::string(20, '*'));
-        const size_t before = calls().size();
-        call_c(kSite, GetIndString, d, int16_t{4321}, c.index);
+        call_c(kSite, GetIndString, d, int16_t(c.list), c.index);
         EXPECT_EQ(mem_rd8(d), c.want.size());
         EXPECT_EQ(bytes_at(fp_add(d, 1), static_cast<uint32_t>(c.want.size())), c.want);
-        const std::vector<GameCall> made(calls().begin() + static_cast<long>(before),
-                                         calls().end());
-        if (!c.asks) {
-            EXPECT_TRUE(made.empty());
-            continue;
-        }
-        ASSERT_GE(made.size(), 1u);
-        EXPECT_EQ(made[0].name, "GetResource");
-        EXPECT_EQ(bytes_at(made[0].args[0], 5), std::string("STR#\0", 5));
-        EXPECT_EQ(made[0].args[1], 4321u);
-        if (c.list == 0) {
-            EXPECT_EQ(made.size(), 1u);
-        } else {
-            ASSERT_EQ(made.size(), 2u);
-            EXPECT_EQ(made[1], (GameCall{"ReleaseResource", {c.list}}));
+    }
+}
+
+TEST_F(ToolboxTest, GetIndStringReadsTheGeneratedLists) {
+    for (const char *name : kGameResFiles) ASSERT_EQ(call_c(kSite, OpenResFile, put_text(name)), 0);
+    for (int64_t id : facts().nums("resources.lists")) {
+        const std::vector<std::string> &want = facts().strs("resources.list." + std::to_string(id));
+        for (int16_t n : {int16_t{1}, static_cast<int16_t>(want.size())}) {
+            SCOPED_TRACE(std::to_string(id) + " " + std::to_string(n));
+            const uint32_t d = put_text(std::string(40, '*'));
+            call_c(kSite, GetIndString, d, int16_t(id), n);
+            const std::string &w = want[static_cast<size_t>(n - 1)];
+            EXPECT_EQ(mem_rd8(d), w.size());
+            EXPECT_EQ(bytes_at(fp_add(d, 1), static_cast<uint32_t>(w.size())), w);
         }
     }
 }
@@ -445,10 +446,7 @@ TEST_F(ToolboxTest, GetIndStringReadsTheResourceFiles) {
         GTEST_SKIP() << "the generated resource files hold no string lists yet";
     // As WinMain leaves them: the run-time started, the five files opened.
     run_startup();
-    for (uint16_t i = 0; i < 5; ++i) {
-        call_c(kSite, OpenResFile,
-               vm_addr(kSelDgroup, static_cast<uint16_t>(kGameResFilesAt + kResNameRoom * i)));
-    }
+    open_game_files();
     const std::vector<int64_t> &lists = facts().nums("resources.lists");
     ASSERT_FALSE(lists.empty());
     const uint32_t d = take(256);

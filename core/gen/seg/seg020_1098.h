@@ -90,7 +90,7 @@ uint16_t GetWindowPortColorTable(uint32_t site, uint32_t port);
 // 1098:26D4 ShowSaveFileDialog (watched at entry and exit, probe channel 60)
 inline constexpr FrameRecord FR_ShowSaveFileDialog{
     0x109826D4, "ShowSaveFileDialog", 12, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
-int16_t ShowSaveFileDialog(uint32_t site, uint32_t spec, uint32_t title, uint32_t defaultName);
+int16_t ShowSaveFileDialog(uint32_t site, uint32_t fileSpec, uint32_t title, uint32_t defaultName);
 // 1098:28E4 ShowErrorMessage (watched at entry and exit, probe channel 61)
 inline constexpr FrameRecord FR_ShowErrorMessage{
     0x109828E4, "ShowErrorMessage", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 64, 0};

@@ -12,11 +12,11 @@
 
 // 10B8:0000 ConvertArtworkFor16ColorDisplay (watched at entry, probe channel 73)
 inline constexpr FrameRecord FR_ConvertArtworkFor16ColorDisplay{
-    0x10B80000, "ConvertArtworkFor16ColorDisplay", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10B80000, "ConvertArtworkFor16ColorDisplay", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 1036, 0};
 void ConvertArtworkFor16ColorDisplay(uint32_t site);
 // 10B8:079D GR_PicRead (watched at entry and exit, probe channel 74)
 inline constexpr FrameRecord FR_GR_PicRead{
-    0x10B8079D, "GR_PicRead", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10B8079D, "GR_PicRead", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 22, 0};
 int16_t GR_PicRead(uint32_t site, int16_t picture, int16_t option, uint32_t port);
 // 10B8:0E00 LoadPictureToPortBitmap (watched at entry and exit, probe channel 75)
 inline constexpr FrameRecord FR_LoadPictureToPortBitmap{
@@ -28,11 +28,11 @@ inline constexpr FrameRecord FR_GR_PortDataToBitmap{
 void GR_PortDataToBitmap(uint32_t site, uint32_t port, int16_t freePixels);
 // 10B8:F000 ConfirmDiskSpaceForArtworkConversion (entry not known: placeholder)
 inline constexpr FrameRecord FR_ConfirmDiskSpaceForArtworkConversion{
-    0x10B8F000, "ConfirmDiskSpaceForArtworkConversion", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10B8F000, "ConfirmDiskSpaceForArtworkConversion", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 int16_t ConfirmDiskSpaceForArtworkConversion(uint32_t site);
 // 10B8:F040 DrawConversionProgressBar (entry not known: placeholder)
 inline constexpr FrameRecord FR_DrawConversionProgressBar{
-    0x10B8F040, "DrawConversionProgressBar", 14, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10B8F040, "DrawConversionProgressBar", 14, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void DrawConversionProgressBar(uint32_t site, uint32_t port, uint32_t rect, int16_t total,
                                int16_t done, uint16_t brush);
 // 10B8:F080 FindGodPaletteIndexForRGB (entry not known: placeholder)
@@ -51,15 +51,15 @@ int16_t PicDecompress(uint32_t site, uint32_t codes, int16_t firstColor, int16_t
                       int16_t rowLength, int16_t width, int16_t height, uint32_t pixels);
 // 10B8:F140 PreconvertPicture (entry not known: placeholder)
 inline constexpr FrameRecord FR_PreconvertPicture{
-    0x10B8F140, "PreconvertPicture", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10B8F140, "PreconvertPicture", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 62, 0};
 void PreconvertPicture(uint32_t site, int16_t picture);
 // 10B8:F180 PumpArtworkConversionMessages (entry not known: placeholder)
 inline constexpr FrameRecord FR_PumpArtworkConversionMessages{
-    0x10B8F180, "PumpArtworkConversionMessages", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10B8F180, "PumpArtworkConversionMessages", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 int16_t PumpArtworkConversionMessages(uint32_t site, uint32_t port);
 // 10B8:F1C0 ReadConvertedPictureFile (entry not known: placeholder)
 inline constexpr FrameRecord FR_ReadConvertedPictureFile{
-    0x10B8F1C0, "ReadConvertedPictureFile", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10B8F1C0, "ReadConvertedPictureFile", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 68, 0};
 uint16_t ReadConvertedPictureFile(uint32_t site, int16_t picture, uint32_t header);
 // 10B8:F200 ShouldSaveConvertedPicture (entry not known: placeholder)
 inline constexpr FrameRecord FR_ShouldSaveConvertedPicture{
@@ -67,6 +67,6 @@ inline constexpr FrameRecord FR_ShouldSaveConvertedPicture{
 int16_t ShouldSaveConvertedPicture(uint32_t site);
 // 10B8:F240 WriteConvertedPictureFile (entry not known: placeholder)
 inline constexpr FrameRecord FR_WriteConvertedPictureFile{
-    0x10B8F240, "WriteConvertedPictureFile", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10B8F240, "WriteConvertedPictureFile", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 84, 0};
 void WriteConvertedPictureFile(uint32_t site, int16_t picture, int16_t width, int16_t height,
                                uint16_t pixels);

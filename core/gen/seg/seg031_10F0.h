@@ -26,20 +26,20 @@ uint32_t NameDialogWndProc(uint32_t site, uint16_t hwnd, uint16_t message, uint1
 // 10F0:F000 ChooseFileToOpen (entry not known: placeholder)
 inline constexpr FrameRecord FR_ChooseFileToOpen{
     0x10F0F000, "ChooseFileToOpen", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
-int16_t ChooseFileToOpen(uint32_t site, uint16_t owner, uint32_t spec);
+int16_t ChooseFileToOpen(uint32_t site, uint16_t owner, uint32_t fileSpec);
 // 10F0:F040 ChooseFileToSave (entry not known: placeholder)
 inline constexpr FrameRecord FR_ChooseFileToSave{
     0x10F0F040, "ChooseFileToSave", 14, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
-int16_t ChooseFileToSave(uint32_t site, uint16_t owner, uint32_t spec, uint32_t title,
+int16_t ChooseFileToSave(uint32_t site, uint16_t owner, uint32_t fileSpec, uint32_t title,
                          uint32_t defaultName);
 // 10F0:F080 CloseFileSpec (entry not known: placeholder)
 inline constexpr FrameRecord FR_CloseFileSpec{
     0x10F0F080, "CloseFileSpec", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
-int16_t CloseFileSpec(uint32_t site, uint32_t spec);
+int16_t CloseFileSpec(uint32_t site, uint32_t fileSpec);
 // 10F0:F0C0 CreateFileSpec (entry not known: placeholder)
 inline constexpr FrameRecord FR_CreateFileSpec{
     0x10F0F0C0, "CreateFileSpec", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
-int16_t CreateFileSpec(uint32_t site, uint32_t spec, int16_t unused);
+int16_t CreateFileSpec(uint32_t site, uint32_t fileSpec, int16_t unused);
 // 10F0:F100 DebugShutdownStub (entry not known: placeholder)
 inline constexpr FrameRecord FR_DebugShutdownStub{
     0x10F0F100, "DebugShutdownStub", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
@@ -47,7 +47,7 @@ void DebugShutdownStub(uint32_t site);
 // 10F0:F140 DeleteFileSpecStub (entry not known: placeholder)
 inline constexpr FrameRecord FR_DeleteFileSpecStub{
     0x10F0F140, "DeleteFileSpecStub", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
-int16_t DeleteFileSpecStub(uint32_t site, uint32_t spec);
+int16_t DeleteFileSpecStub(uint32_t site, uint32_t fileSpec);
 // 10F0:F180 EmptyStub_10F8_1025 (entry not known: placeholder)
 inline constexpr FrameRecord FR_EmptyStub_10F8_1025{
     0x10F0F180, "EmptyStub_10F8_1025", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
@@ -55,15 +55,15 @@ void EmptyStub_10F8_1025(uint32_t site);
 // 10F0:F1C0 GetFileSpecEOF (entry not known: placeholder)
 inline constexpr FrameRecord FR_GetFileSpecEOF{
     0x10F0F1C0, "GetFileSpecEOF", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
-int16_t GetFileSpecEOF(uint32_t site, uint32_t spec, uint32_t sizeOut);
+int16_t GetFileSpecEOF(uint32_t site, uint32_t fileSpec, uint32_t sizeOut);
 // 10F0:F200 MakeFileSpec (entry not known: placeholder)
 inline constexpr FrameRecord FR_MakeFileSpec{
     0x10F0F200, "MakeFileSpec", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
-int16_t MakeFileSpec(uint32_t site, uint32_t name, uint32_t spec);
+int16_t MakeFileSpec(uint32_t site, uint32_t name, uint32_t fileSpec);
 // 10F0:F240 OpenFileSpec (entry not known: placeholder)
 inline constexpr FrameRecord FR_OpenFileSpec{
     0x10F0F240, "OpenFileSpec", 10, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
-int16_t OpenFileSpec(uint32_t site, uint32_t spec, int16_t flags, uint32_t handleOut);
+int16_t OpenFileSpec(uint32_t site, uint32_t fileSpec, int16_t flags, uint32_t handleOut);
 // 10F0:F280 RLLDecode (entry not known: placeholder)
 inline constexpr FrameRecord FR_RLLDecode{
     0x10F0F280, "RLLDecode", 12, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
@@ -75,7 +75,7 @@ int16_t RLLEncode(uint32_t site, uint32_t buffer, uint32_t length);
 // 10F0:F300 ReadFileSpec (entry not known: placeholder)
 inline constexpr FrameRecord FR_ReadFileSpec{
     0x10F0F300, "ReadFileSpec", 16, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
-int16_t ReadFileSpec(uint32_t site, uint32_t spec, int32_t count, uint32_t buffer,
+int16_t ReadFileSpec(uint32_t site, uint32_t fileSpec, int32_t count, uint32_t buffer,
                      uint32_t totalOut);
 // 10F0:F340 SerializeBytes (entry not known: placeholder)
 inline constexpr FrameRecord FR_SerializeBytes{
@@ -105,9 +105,9 @@ void StripNonAlphanumeric(uint32_t site, uint32_t text);
 // 10F0:F4C0 WriteFileSpec (entry not known: placeholder)
 inline constexpr FrameRecord FR_WriteFileSpec{
     0x10F0F4C0, "WriteFileSpec", 16, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
-int16_t WriteFileSpec(uint32_t site, uint32_t spec, int32_t count, uint32_t buffer,
+int16_t WriteFileSpec(uint32_t site, uint32_t fileSpec, int32_t count, uint32_t buffer,
                       uint32_t writtenOut);
 // 10F0:F500 ZanSaveGame (entry not known: placeholder)
 inline constexpr FrameRecord FR_ZanSaveGame{
     0x10F0F500, "ZanSaveGame", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
-int16_t ZanSaveGame(uint32_t site, uint32_t spec);
+int16_t ZanSaveGame(uint32_t site, uint32_t fileSpec);

@@ -28,27 +28,27 @@ uint32_t NameDialogWndProc(uint32_t site, uint16_t hwnd, uint16_t message, uint1
     return dxax(answer);
 }
 
-int16_t ChooseFileToOpen(uint32_t site, uint16_t owner, uint32_t spec) {
-    const uint32_t args[] = {owner, spec};
+int16_t ChooseFileToOpen(uint32_t site, uint16_t owner, uint32_t fileSpec) {
+    const uint32_t args[] = {owner, fileSpec};
     const uint32_t answer = game_standin(FR_ChooseFileToOpen, site, args, 2);
     return ax(static_cast<int16_t>(answer));
 }
 
-int16_t ChooseFileToSave(uint32_t site, uint16_t owner, uint32_t spec, uint32_t title,
+int16_t ChooseFileToSave(uint32_t site, uint16_t owner, uint32_t fileSpec, uint32_t title,
                          uint32_t defaultName) {
-    const uint32_t args[] = {owner, spec, title, defaultName};
+    const uint32_t args[] = {owner, fileSpec, title, defaultName};
     const uint32_t answer = game_standin(FR_ChooseFileToSave, site, args, 4);
     return ax(static_cast<int16_t>(answer));
 }
 
-int16_t CloseFileSpec(uint32_t site, uint32_t spec) {
-    const uint32_t args[] = {spec};
+int16_t CloseFileSpec(uint32_t site, uint32_t fileSpec) {
+    const uint32_t args[] = {fileSpec};
     const uint32_t answer = game_standin(FR_CloseFileSpec, site, args, 1);
     return ax(static_cast<int16_t>(answer));
 }
 
-int16_t CreateFileSpec(uint32_t site, uint32_t spec, int16_t unused) {
-    const uint32_t args[] = {spec, static_cast<uint16_t>(unused)};
+int16_t CreateFileSpec(uint32_t site, uint32_t fileSpec, int16_t unused) {
+    const uint32_t args[] = {fileSpec, static_cast<uint16_t>(unused)};
     const uint32_t answer = game_standin(FR_CreateFileSpec, site, args, 2);
     return ax(static_cast<int16_t>(answer));
 }
@@ -57,8 +57,8 @@ void DebugShutdownStub(uint32_t site) {
     game_standin(FR_DebugShutdownStub, site, nullptr, 0);
 }
 
-int16_t DeleteFileSpecStub(uint32_t site, uint32_t spec) {
-    const uint32_t args[] = {spec};
+int16_t DeleteFileSpecStub(uint32_t site, uint32_t fileSpec) {
+    const uint32_t args[] = {fileSpec};
     const uint32_t answer = game_standin(FR_DeleteFileSpecStub, site, args, 1);
     return ax(static_cast<int16_t>(answer));
 }
@@ -67,20 +67,20 @@ void EmptyStub_10F8_1025(uint32_t site) {
     game_standin(FR_EmptyStub_10F8_1025, site, nullptr, 0);
 }
 
-int16_t GetFileSpecEOF(uint32_t site, uint32_t spec, uint32_t sizeOut) {
-    const uint32_t args[] = {spec, sizeOut};
+int16_t GetFileSpecEOF(uint32_t site, uint32_t fileSpec, uint32_t sizeOut) {
+    const uint32_t args[] = {fileSpec, sizeOut};
     const uint32_t answer = game_standin(FR_GetFileSpecEOF, site, args, 2);
     return ax(static_cast<int16_t>(answer));
 }
 
-int16_t MakeFileSpec(uint32_t site, uint32_t name, uint32_t spec) {
-    const uint32_t args[] = {name, spec};
+int16_t MakeFileSpec(uint32_t site, uint32_t name, uint32_t fileSpec) {
+    const uint32_t args[] = {name, fileSpec};
     const uint32_t answer = game_standin(FR_MakeFileSpec, site, args, 2);
     return ax(static_cast<int16_t>(answer));
 }
 
-int16_t OpenFileSpec(uint32_t site, uint32_t spec, int16_t flags, uint32_t handleOut) {
-    const uint32_t args[] = {spec, static_cast<uint16_t>(flags), handleOut};
+int16_t OpenFileSpec(uint32_t site, uint32_t fileSpec, int16_t flags, uint32_t handleOut) {
+    const uint32_t args[] = {fileSpec, static_cast<uint16_t>(flags), handleOut};
     const uint32_t answer = game_standin(FR_OpenFileSpec, site, args, 3);
     return ax(static_cast<int16_t>(answer));
 }
@@ -97,9 +97,9 @@ int16_t RLLEncode(uint32_t site, uint32_t buffer, uint32_t length) {
     return ax(static_cast<int16_t>(answer));
 }
 
-int16_t ReadFileSpec(uint32_t site, uint32_t spec, int32_t count, uint32_t buffer,
+int16_t ReadFileSpec(uint32_t site, uint32_t fileSpec, int32_t count, uint32_t buffer,
                      uint32_t totalOut) {
-    const uint32_t args[] = {spec, static_cast<uint32_t>(count), buffer, totalOut};
+    const uint32_t args[] = {fileSpec, static_cast<uint32_t>(count), buffer, totalOut};
     const uint32_t answer = game_standin(FR_ReadFileSpec, site, args, 4);
     return ax(static_cast<int16_t>(answer));
 }
@@ -136,15 +136,15 @@ void StripNonAlphanumeric(uint32_t site, uint32_t text) {
     game_standin(FR_StripNonAlphanumeric, site, args, 1);
 }
 
-int16_t WriteFileSpec(uint32_t site, uint32_t spec, int32_t count, uint32_t buffer,
+int16_t WriteFileSpec(uint32_t site, uint32_t fileSpec, int32_t count, uint32_t buffer,
                       uint32_t writtenOut) {
-    const uint32_t args[] = {spec, static_cast<uint32_t>(count), buffer, writtenOut};
+    const uint32_t args[] = {fileSpec, static_cast<uint32_t>(count), buffer, writtenOut};
     const uint32_t answer = game_standin(FR_WriteFileSpec, site, args, 4);
     return ax(static_cast<int16_t>(answer));
 }
 
-int16_t ZanSaveGame(uint32_t site, uint32_t spec) {
-    const uint32_t args[] = {spec};
+int16_t ZanSaveGame(uint32_t site, uint32_t fileSpec) {
+    const uint32_t args[] = {fileSpec};
     const uint32_t answer = game_standin(FR_ZanSaveGame, site, args, 1);
     return ax(static_cast<int16_t>(answer));
 }

@@ -64,11 +64,11 @@ inline constexpr FrameRecord FR_NewResource{
 uint16_t NewResource(uint32_t site, uint32_t type);
 // 1190:F2C0 OpenResFile (entry not known: placeholder)
 inline constexpr FrameRecord FR_OpenResFile{
-    0x1190F2C0, "OpenResFile", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1190F2C0, "OpenResFile", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 4, 0};
 int16_t OpenResFile(uint32_t site, uint32_t name);
 // 1190:F300 OpenResFileStdio (entry not known: placeholder)
 inline constexpr FrameRecord FR_OpenResFileStdio{
-    0x1190F300, "OpenResFileStdio", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1190F300, "OpenResFileStdio", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 12, 0};
 int16_t OpenResFileStdio(uint32_t site, uint32_t name);
 // 1190:F340 ReadBELongFromImage (entry not known: placeholder)
 inline constexpr FrameRecord FR_ReadBELongFromImage{

@@ -1,0 +1,32 @@
+// What the resource and picture routines share: the file constants of their
+// DOS and stdio calls (core/win16_values.h has the block flags), and the lock,
+// unlock and allocation of an index node through the Windows bridges (every
+// node access is bracketed by a lock and an unlock of its handle).
+#pragma once
+
+#include <cstdint>
+
+#include "core/gen/zan_api.h"
+#include "core/gen/zan_records.h"
+#include "core/win16_values.h"
+#include "core/xlat.h"
+
+// _lopen's read mode, its failure, and a seek from the start of a file.
+inline constexpr int16_t kOfRead = 0;
+inline constexpr int16_t kHfileError = -1;
+inline constexpr int16_t kSeekFromStart = 0;
+
+inline constexpr int16_t kResTypeCodeBytes = 4;
+// A stored name keeps at most this many characters (and a terminating zero).
+inline constexpr uint8_t kResNameKeep = 31;
+
+inline uint32_t res_lock(uint32_t site, uint16_t h) {
+    return call_pascal(site, API_GlobalLock, h);
+}
+// An unlock is skipped for handle 0.
+inline void res_unlock(uint32_t site, uint16_t h) {
+    if (h != 0) call_pascal(site, API_GlobalUnlock, h);
+}
+inline uint16_t res_alloc(uint32_t site, uint32_t bytes) {
+    return call_pascal(site, API_GlobalAlloc, kGmemMoveableZeroInit, bytes);
+}

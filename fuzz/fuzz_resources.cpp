@@ -1,0 +1,233 @@
+// Drives the game's resource-file index and picture decoder with arbitrary
+// files, on a machine whose automatic data segment holds the readers' data
+// as the synthetic zan.exe has them. The first byte picks the input's use:
+//   even: the rest is a resource file, indexed through the whole-file image
+//         and then asked for each of its entries (pictures also decoded) and
+//         disposed;
+//   odd:  the rest is a ZnPc picture resource inside a well-formed file,
+//         loaded and decoded; its header and colours lie inside it (the
+//         game reads the colours its header counts wherever they lie).
+// A resource file whose map, names or length words lie outside the image may
+// stop the program with an access fault (kinds 1 to 3: the image's block is
+// left, as the game's reads left it), and so may an index that exhausts the
+// global heap; a picture may never stop it: every other outcome aborts.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/gen/game_standin.h"
+#include "core/gen/seg/zan_game.h"
+#include "core/gen/w16_api.h"
+#include "core/gen/zan_api.h"
+#include "core/gen/zan_dispatch_table.h"
+#include "core/gen/zan_gvars.h"
+#include "core/gen/zan_records.h"
+#include "platform/headless/headless.h"
+#include "platform/host/host.h"
+#include "platform/host/host_backend.h"
+#include "platform/host/host_files.h"
+#include "platform/host/host_gamefiles.h"
+#include "platform/vm/vm_fault.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/vm/vm_xlat.h"
+#include "platform/w16/kernel/dos_services.h"
+#include "platform/w16/w16_reset.h"
+#include "tests/fixtures/resource_content.h"
+#include "tests/fixtures/rsc_writer.h"
+
+namespace {
+
+constexpr uint32_t kSite = 0xFF00'0105;
+// Bounds that keep one run short: types and references per type.
+constexpr uint32_t kMaxTypes = 64;
+constexpr uint32_t kMaxRefs = 256;
+constexpr uint32_t kMaxPixels = 1u << 20;
+constexpr int kMaxLoads = 32;
+constexpr uint16_t kStaticColoursSel = 0x12D0;
+constexpr uint32_t kStaticColoursBytes = 0x100;
+
+struct Fault {
+    int32_t kind;
+    uint32_t value;
+    const char *text;
+};
+extern "C" void __sanitizer_print_stack_trace();
+void throw_fault(int32_t kind, uint32_t value, uint32_t, const char *text) {
+    if (std::getenv("FUZZ_TRACE")) __sanitizer_print_stack_trace();
+    throw Fault{kind, value, text};
+}
+void stop_is_a_crash(const HostStop &s) {
+    std::fprintf(stderr, "fuzz_resources: the program stopped (fault %d: %s)\n", s.fault_kind,
+                 s.text);
+    std::abort();
+}
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+// The routines of other people's work that these readers call answer here:
+// the empty trace routine, the byte swap and the error note.
+int answer(const char *name, const uint32_t *args, int, uint32_t *result) {
+    const std::string n = name;
+    if (n == "SwapBytes16") {
+        *result = ((args[0] & 0xFF) << 8) | ((args[0] >> 8) & 0xFF);
+        return 1;
+    }
+    *result = 0;
+    return n == "DebugTraceFunction" || n == "ShowErrorMessage" ? 1 : 0;
+}
+
+uint32_t be(const uint8_t *d, size_t size, size_t at, int bytes, bool *inside) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) {
+        if (at + static_cast<size_t>(i) >= size) {
+            *inside = false;
+            return 0;
+        }
+        v = v << 8 | d[at + static_cast<size_t>(i)];
+    }
+    return v;
+}
+
+// Whether the map asks for more types or references than one run allows.
+bool too_big(const uint8_t *d, size_t size) {
+    bool inside = true;
+    const uint32_t map = be(d, size, 4, 4, &inside);
+    const uint32_t types = be(d, size, size_t{map} + 28, 2, &inside);
+    if (!inside || types == 0xFFFF) return false;
+    if (types >= kMaxTypes) return true;
+    for (uint32_t t = 0; t <= types; ++t) {
+        const uint32_t refs = be(d, size, size_t{map} + 30 + 8 * t + 4, 2, &inside);
+        if (inside && refs != 0xFFFF && refs >= kMaxRefs) return true;
+    }
+    return false;
+}
+
+std::string folder() {
+    static const std::string dir = [] {
+        char tmpl[] = "/tmp/fuzz_resources.XXXXXX";
+        const char *d = mkdtemp(tmpl);
+        check(d != nullptr);
+        return std::string(d);
+    }();
+    return dir;
+}
+
+uint32_t scratch(const std::string &bytes) {
+    const uint16_t h = call_pascal(kSite, API_GlobalAlloc, uint16_t{0x42},
+                                   static_cast<uint32_t>(bytes.size() + 1));
+    check(h != 0);
+    const uint32_t p = call_pascal(kSite, API_GlobalLock, h);
+    mem_write_bytes(p, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return p;
+}
+
+void boot() {
+    static const std::vector<uint8_t> dgroup = [] {
+        std::vector<uint8_t> d(0x10000, 0);
+        std::vector<ResourceDatum> items = resource_data_items();
+        for (const ResourceDatum &v : reader_ground_values()) items.push_back(v);
+        for (const ResourceDatum &item : items) {
+            if (item.selector == kSelDgroup)
+                std::copy(item.bytes.begin(), item.bytes.end(), d.begin() + item.offset);
+        }
+        return d;
+    }();
+    vm_init();
+    check(vm_define_segment(kSelDgroup, SelKind::NeData, dgroup.data(),
+                            static_cast<uint32_t>(dgroup.size()), 0x10000) == 0);
+    // The display's static colours, which the palette's reset reads.
+    check(vm_define_segment(kStaticColoursSel, SelKind::NeData, nullptr, 0, kStaticColoursBytes) ==
+          0);
+    check(hm_set_datadir(folder().c_str()) == 0);
+    host_gamefiles_reset();
+    dos_init();
+    w16_reset();
+    cpu.ds = kSelDgroup;
+}
+
+// The entries of the index: (type code, id), the file's order.
+std::vector<std::pair<uint32_t, uint16_t>> entries() {
+    std::vector<std::pair<uint32_t, uint16_t>> v;
+    auto at = [](uint16_t h) { return vm_addr(vm_handle_to_sel(h), 0); };
+    uint16_t t = ResType{at(gv::g_hResTypeListHead)}.next();
+    t = ResType{at(t)}.next();
+    while (t != 0) {
+        const ResType type{at(t)};
+        uint16_t e = ResEntry{at(type.entries())}.next();
+        for (uint16_t k = 0; k < type.count(); ++k) {
+            v.push_back({type.addr, ResEntry{at(e)}.id()});
+            e = ResEntry{at(e)}.next();
+        }
+        t = type.next();
+    }
+    return v;
+}
+
+void load_picture(int16_t id) {
+    const uint32_t rect = scratch(std::string(8, '\0'));
+    const uint32_t count = scratch(std::string(2, '\0'));
+    const uint32_t table = scratch(std::string(1024, '\0'));
+    const uint16_t h = call_c(kSite, LoadGifPicture, id, rect, int16_t{0}, count, table);
+    if (h != 0) call_pascal(kSite, API_GlobalFree, h);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static const bool ready = [] {
+        host_set_backend(&g_headless_backend);
+        host_set_stop_hook(stop_is_a_crash);
+        vm_set_fault_handler(throw_fault);
+        disp_install_game_table();
+        g_game_standin_hook = answer;
+        return true;
+    }();
+    (void)ready;
+    if (size < 1 || size > (1u << 18)) return 0;
+    const bool picture = (data[0] & 1) != 0;
+    std::vector<uint8_t> file(data + 1, data + size);
+    if (picture) {
+        if (file.size() < 6 || file.size() < 6 + 3 * (file[5] + 1u) ||
+            uint32_t(file[0] << 8 | file[1]) * uint32_t(file[2] << 8 | file[3]) > kMaxPixels)
+            return 0;
+        file = rsc_file({{kPictureType, 1, "", file}});
+    } else if (too_big(file.data(), file.size())) {
+        return 0;
+    }
+    {
+        std::ofstream f(folder() + "/F.rsc", std::ios::binary | std::ios::trunc);
+        f.write(reinterpret_cast<const char *>(file.data()),
+                static_cast<std::streamsize>(file.size()));
+    }
+    boot();
+    try {
+        check(call_c(kSite, OpenResFile, scratch("F.rsc")) == 0);
+        int loads = 0;
+        for (const auto &[type, id] : entries()) {
+            if (++loads > kMaxLoads) break;
+            if (mem_rd32(type) == mem_rd32(gv::g_szZnPcResType.addr)) {
+                load_picture(int16_t(id));
+            } else {
+                const uint16_t h = call_c(kSite, GetResource, type, int16_t(id));
+                call_c(kSite, ReleaseResource, h);
+            }
+        }
+        call_c(kSite, DisposeResourceMgr);
+    } catch (const Fault &f) {
+        if (picture)
+            std::fprintf(stderr,
+                         "fuzz_resources: a picture stopped the program (fault %d at %08X, "
+                         "statement %08X: %s)\n",
+                         f.kind, f.value, vm_site, f.text);
+        check(!picture);
+        check(f.kind >= 1 && f.kind <= 3);
+    }
+    dos_shutdown();
+    return 0;
+}
