@@ -94,8 +94,6 @@ const char *const disp_standins[] = {
     "OnZanloreListSelect",
     "PediaDialogSubclassProc",
     "SpaceshipWndProc",
-    "DlgProc",
-    "ZanDialogProc",
     "ListDialogSubclassProc",
     "CompareColorIndicesByRed",
     "CompareColorIndicesByGreen",
@@ -119,10 +117,9 @@ const char *const disp_standins[] = {
     "UnitStackDialogSubclassProc",
     "IntroMovieCallback",
     "BirthMovieCallback",
-    "CompareCStrPtrsNoCase",
     "WdwMapProc",
     "WdwSmMapProc",
     "WdwStatusProc",
     "TextInputSubclassWndProc",
 };
-const int disp_standin_count = 34;
+const int disp_standin_count = 31;

@@ -31,10 +31,10 @@ TEST(GameRunTest, AHeadlessRunGoesThroughWinMainsStartUpAndStopsTheSameEveryTime
     const ProgramOutcome first = run("");
     EXPECT_EQ(first.status, kFaultStatus);
     EXPECT_EQ(first.err.find("box (warning) \"Zanovia 64bit\": General protection fault (kind 8) "
-                             "at 1090:F080"),
+                             "at 11E0:0000"),
               0u)
         << first.err;
-    EXPECT_NE(first.err.find(": call of a function that is not ported yet: InitGodPalette\n"),
+    EXPECT_NE(first.err.find(": call of a function that is not ported yet: RunIntroAndTitleMenu\n"),
               std::string::npos)
         << first.err;
     const ProgramOutcome second = run("");

@@ -45,6 +45,7 @@ int16_t stop_before_winmain(uint32_t, uint16_t, uint16_t, uint32_t, int16_t) {
 void GameTest::SetUp() {
     ZanTest::SetUp();
     current_ = this;
+    spy_ = std::make_unique<GameSpy>(&calls_);
     VmTest::reset_vm();
     disp_set_table(nullptr, 0);
     disp_clear_test();
@@ -81,6 +82,7 @@ void GameTest::SetUp() {
 void GameTest::TearDown() {
     g_game_standin_hook = nullptr;
     current_ = nullptr;
+    spy_.reset();
     MachineTest::reset_observation();
     MachineTest::reset_windows_side();
     dos_shutdown();
@@ -127,15 +129,27 @@ std::vector<int16_t> GameTest::open_game_files() {
     return results;
 }
 
-void GameTest::watch(const FrameRecord &record, std::vector<int> widths,
-                     std::function<void()> at_entry, std::function<void()> at_exit) {
+GameSpy *GameSpy::current_ = nullptr;
+
+GameSpy::GameSpy(std::vector<GameCall> *calls) : calls_(calls) {
+    current_ = this;
+}
+
+GameSpy::~GameSpy() {
+    if (current_ == this) current_ = nullptr;
+}
+
+void GameSpy::watch(const FrameRecord &record, std::vector<int> widths, WatchFn fn,
+                    std::function<void()> at_exit) {
     for (int w : widths) ASSERT_TRUE(w == 2 || w == 4) << record.name;
     auto it = std::find_if(watched_.begin(), watched_.end(),
                            [&](const Watched &w) { return w.record == &record; });
     if (it != watched_.end()) {
-        *it = Watched{&record, std::move(widths), std::move(at_entry), std::move(at_exit)};
+        it->widths = std::move(widths);
+        it->fn = std::move(fn);
+        it->at_exit = std::move(at_exit);
     } else {
-        watched_.push_back({&record, std::move(widths), std::move(at_entry), std::move(at_exit)});
+        watched_.push_back({&record, std::move(widths), std::move(fn), std::move(at_exit)});
     }
     std::vector<uint32_t> addresses;
     std::vector<uint8_t> flags;
@@ -144,16 +158,19 @@ void GameTest::watch(const FrameRecord &record, std::vector<int> widths,
         flags.push_back(w.at_exit ? kProbeAtEntry | kProbeAtExit : kProbeAtEntry);
     }
     ASSERT_EQ(vm_probe_install(addresses.data(), flags.data(), static_cast<int>(addresses.size()),
-                               &GameTest::seen),
+                               &GameSpy::seen),
               0);
 }
 
-void GameTest::seen(uint16_t channel, int phase, const FrameRecord *record, uint32_t, uint16_t bp,
-                    uint16_t sp) {
+void GameSpy::seen(uint16_t channel, int phase, const FrameRecord *record, uint32_t, uint16_t bp,
+                   uint16_t sp) {
     if (current_ == nullptr || channel >= current_->watched_.size()) return;
     const Watched &w = current_->watched_[channel];
     if (phase == 2) {
-        if (w.at_exit) w.at_exit();
+        if (w.at_exit) {
+            const std::function<void()> at_exit = w.at_exit;  // it may watch again
+            at_exit();
+        }
         return;
     }
     if (phase != 1) return;
@@ -168,8 +185,13 @@ void GameTest::seen(uint16_t channel, int phase, const FrameRecord *record, uint
         call.args.push_back(width == 4 ? mem_rd32(where) : mem_rd16(where));
         at = static_cast<uint16_t>(at + width);
     }
-    current_->calls_.push_back(std::move(call));
-    if (w.at_entry) w.at_entry();
+    current_->calls_->push_back(std::move(call));
+    if (w.fn) {
+        // Copies: fn may watch or call what grows the lists.
+        const WatchFn fn = w.fn;
+        const std::vector<uint32_t> args = current_->calls_->back().args;
+        fn(args.data(), static_cast<int>(args.size()));
+    }
 }
 
 int GameTest::answer(const char *name, const uint32_t *args, int nargs, uint32_t *result) {

@@ -35,6 +35,39 @@ struct GameCall {
     bool operator==(const GameCall &) const = default;
 };
 
+// Spies on translated functions, for the game fixtures: every entry into a
+// watched function is recorded in the fixture's calls, under its name, with
+// its arguments read from the emulated stack as the callee sees them. One
+// spy is active at a time (the one made last).
+class GameSpy {
+  public:
+    using WatchFn = std::function<void(const uint32_t *args, int nargs)>;
+    explicit GameSpy(std::vector<GameCall> *calls);
+    ~GameSpy();
+    GameSpy(const GameSpy &) = delete;
+    GameSpy &operator=(const GameSpy &) = delete;
+    // widths gives each argument's bytes (2 or 4), first argument first;
+    // with fn, fn sees each call's arguments at the entry, before the callee
+    // runs; at_exit runs when it returns (a test acts there on what only the
+    // translated callee looks at: a key that must come after the callee
+    // flushed the queue). Watching a function again replaces all three.
+    void watch(const FrameRecord &record, std::vector<int> widths, WatchFn fn = {},
+               std::function<void()> at_exit = {});
+
+  private:
+    static void seen(uint16_t channel, int phase, const FrameRecord *record, uint32_t ret,
+                     uint16_t bp, uint16_t sp);
+    struct Watched {
+        const FrameRecord *record;
+        std::vector<int> widths;
+        WatchFn fn;
+        std::function<void()> at_exit;
+    };
+    static GameSpy *current_;
+    std::vector<GameCall> *calls_;
+    std::vector<Watched> watched_;
+};
+
 class GameTest : public ZanTest {
   protected:
     void SetUp() override;
@@ -51,12 +84,14 @@ class GameTest : public ZanTest {
     // calls() (interleaved with the doubles' calls, in order) under its name,
     // with its arguments read from the emulated stack as the callee sees
     // them; widths gives each argument's bytes (2 or 4), first argument
-    // first. Watching a function again replaces its widths and actions.
-    // at_entry runs at each entry once the call is recorded, at_exit when the
-    // function returns: a test acts there on what only a translated callee
-    // looks at (a key that must arrive after the callee flushed the queue).
-    void watch(const FrameRecord &record, std::vector<int> widths,
-               std::function<void()> at_entry = {}, std::function<void()> at_exit = {});
+    // first. With fn, fn sees each call's arguments at the entry, before the
+    // callee runs; at_exit runs when it returns. Watching a function again
+    // replaces its widths and actions.
+    using WatchFn = GameSpy::WatchFn;
+    void watch(const FrameRecord &record, std::vector<int> widths, WatchFn fn = {},
+               std::function<void()> at_exit = {}) {
+        spy_->watch(record, std::move(widths), std::move(fn), std::move(at_exit));
+    }
     // The names of calls(), in order.
     std::vector<std::string> call_names() const;
 
@@ -78,19 +113,11 @@ class GameTest : public ZanTest {
 
   private:
     static int answer(const char *name, const uint32_t *args, int nargs, uint32_t *result);
-    static void seen(uint16_t channel, int phase, const FrameRecord *record, uint32_t ret,
-                     uint16_t bp, uint16_t sp);
-    struct Watched {
-        const FrameRecord *record;
-        std::vector<int> widths;
-        std::function<void()> at_entry;
-        std::function<void()> at_exit;
-    };
     static GameTest *current_;
 
     TempDir root_;
     std::unique_ptr<NeModule> module_;
     std::map<std::string, DoubleFn> doubles_;
     std::vector<GameCall> calls_;
-    std::vector<Watched> watched_;
+    std::unique_ptr<GameSpy> spy_;
 };

@@ -259,7 +259,6 @@ TEST_F(ShellMainTest, TheCommandTable) {
 
 TEST_F(ShellMainTest, TheOptionItemsToggleTheirBitAndTheCheckMarksFollow) {
     const uint16_t map = open_map_window();
-    add_double("PStrCat");
     const uint16_t menu = w16_GetMenu(map);
     auto checked = [menu] {
         std::vector<int> marks;
@@ -283,16 +282,6 @@ TEST_F(ShellMainTest, TheOptionItemsToggleTheirBitAndTheCheckMarksFollow) {
 }
 
 TEST_F(ShellMainTest, TheShowAndHideLabelsFollowTheWindowsVisibleFlag) {
-    // PStrCat joins two length-prefixed strings (its translation comes
-    // with the strings).
-    add_double("PStrCat", [](const uint32_t *a, int) {
-        const uint8_t n = mem_rd8(a[0]);
-        const uint8_t m = mem_rd8(a[1]);
-        for (uint8_t i = 0; i < m; ++i)
-            mem_wr8(fp_add(a[0], 1 + n + i), mem_rd8(fp_add(a[1], 1 + i)));
-        mem_wr8(a[0], static_cast<uint8_t>(n + m));
-        return a[0];
-    });
     const uint16_t map = open_map_window();
     const uint16_t menu = w16_GetMenu(map);
     const std::vector<std::string> words = game_string_list(kLabelList);
@@ -435,7 +424,6 @@ TEST_F(ShellMainTest, TheGamesRasterFacesFillTheFontTableAndNoMore) {
 }
 
 TEST_F(ShellMainTest, WaitingForAKeyOrAClick) {
-    add_double("SetGameCursor");
     const uint16_t dialog = add_window({100, 100, 400, 300});
     const uint16_t other = add_window({420, 100, 500, 200});
     const uint32_t port = window_port(dialog);
@@ -492,21 +480,9 @@ class WinMainTest : public ShellMainTest {
   protected:
     void SetUp() override {
         ShellTest::SetUp();  // WinMain opens the resource files itself
-        for (const char *name : {"InitGodPalette", "FreeGodPalette", "GetCachedGamePalette",
-                                 "SetGameCursor", "AnimatePortPalette", "RedrawStatusWindow",
-                                 "CenterMapViewOn", "DrawUnitInfoPanel", "InitGameColorTables"})
+        for (const char *name :
+             {"RedrawStatusWindow", "CenterMapViewOn", "DrawUnitInfoPanel", "InitGameColorTables"})
             add_double(name);
-        add_double("PStrCat", [](const uint32_t *a, int) {
-            const uint8_t n = mem_rd8(a[0]);
-            const uint8_t m = mem_rd8(a[1]);
-            for (uint8_t i = 0; i < m; ++i)
-                mem_wr8(fp_add(a[0], 1 + n + i), mem_rd8(fp_add(a[1], 1 + i)));
-            mem_wr8(a[0], static_cast<uint8_t>(n + m));
-            return a[0];
-        });
-        add_double("GetIndCString", [this](const uint32_t *a, int) {
-            return put_text(game_string_list(static_cast<uint16_t>(a[0]))[a[1]]);
-        });
         add_double("RunIntroAndTitleMenu", [this](const uint32_t *, int) {
             sound_at_intro = g_soundEnabled;
             g_hColorTable = w16_GlobalAlloc(kGmemMoveableZeroInit, 1024);
@@ -589,10 +565,10 @@ TEST_F(WinMainTest, ItRunsTheTurnsUntilTheQuitFlagAndEndsWithStatusZero) {
     EXPECT_EQ(num_lock(), num_lock_before);
     EXPECT_EQ(sound_at_intro, 1);
     EXPECT_EQ(names_of({"RunIntroAndTitleMenu", "InitGameColorTables", "WdwMapOpen", "WdwSmMapOpen",
-                        "WdwStatusOpen", "DrawUnitInfoPanel", "ProcessGameTurn", "FreeGodPalette"}),
+                        "WdwStatusOpen", "DrawUnitInfoPanel", "ProcessGameTurn"}),
               (std::vector<std::string>{"RunIntroAndTitleMenu", "InitGameColorTables", "WdwMapOpen",
                                         "WdwSmMapOpen", "WdwStatusOpen", "ProcessGameTurn",
-                                        "ProcessGameTurn", "ProcessGameTurn", "FreeGodPalette"}));
+                                        "ProcessGameTurn", "ProcessGameTurn"}));
     // The start-up's tables: every face of the game's font, the EGA colours,
     // the names from their lists.
     EXPECT_EQ(g_zanFontCount, static_cast<int16_t>(facts().nums("font.heights").size()));
@@ -617,6 +593,37 @@ TEST_F(WinMainTest, ItRunsTheTurnsUntilTheQuitFlagAndEndsWithStatusZero) {
     ASSERT_EQ(prefs.size(), Preferences::kSize);
     EXPECT_EQ(static_cast<uint8_t>(prefs[8]), 450 & 0xFF);  // the world map's left
     EXPECT_EQ(static_cast<uint8_t>(prefs[18]), 120);        // the status window's top
+}
+
+// With nothing standing in, the start-up runs to the intro, the first
+// function not ported yet: the game's faces made, the five resource files
+// indexed, the palette made, the name tables filled; the same every time.
+TEST_F(ShellMainTest, TheStartUpRunsToTheIntroAndStopsThere) {
+    run_startup();
+    std::string first;
+    for (int run = 0; run < 2; ++run) {
+        if (run == 1) {
+            TearDown();
+            SetUp();
+            run_startup();
+        }
+        const HostStopped stop =
+            EXPECT_FAULT(call_pascal(kSite, WinMain, kInstance, uint16_t{0}, 0u, int16_t{1}), 8);
+        EXPECT_EQ(stop.text, "call of a function that is not ported yet: RunIntroAndTitleMenu");
+        EXPECT_EQ(stop.value, FR_RunIntroAndTitleMenu.address);
+        EXPECT_EQ(g_zanFontCount, static_cast<int16_t>(facts().nums("font.heights").size()));
+        EXPECT_EQ(g_numResFiles, 5);
+        EXPECT_NE(g_hGodPalette, 0);
+        const std::string city = bytes_at(g_cityNames[255].addr, 32);
+        EXPECT_EQ(city.substr(0, city.find('\0')), game_string_list(135)[255]);
+        EXPECT_EQ(g_soundEnabled, 1);
+        const std::string now =
+            std::to_string(g_zanFontCount) + "/" + bytes_at(g_cityNames.addr, 8192);
+        if (run == 0)
+            first = now;
+        else
+            EXPECT_EQ(now, first);
+    }
 }
 
 TEST_F(WinMainTest, AQuitMessageInTheGeneralPumpEndsWithItsCode) {
