@@ -18,6 +18,7 @@
 #include "core/win16_values.h"
 #include "platform/vm/vm_xlat.h"
 #include "platform/w16/gdi/gdi_font.h"
+#include "platform/w16/gdi/gdi_obj.h"
 #include "platform/w16/kernel/kernel_global.h"
 #include "platform/w16/kernel/w16_clock.h"
 #include "platform/w16/user/queue.h"
@@ -257,6 +258,40 @@ TEST_F(ShellMainTest, TheCommandTable) {
     EXPECT_EQ(queued(), (std::vector<int16_t>{369}));
 }
 
+// Item 115 asks first: the quit question in a menu box, answered by keys
+// once the menu is up; its second choice quits.
+TEST_F(ShellMainTest, QuitAsksAndOnlyTheSecondChoiceQuits) {
+    open_map_window();
+    add_double("RestoreMapAfterDialog");  // the map's redraw after a dialog
+    const std::string question = facts().str("shell.quit_question");
+    struct Case {
+        std::vector<int16_t> keys;
+        int16_t result, quit;
+        std::vector<int16_t> queued;
+    };
+    const Case cases[] = {
+        {{'2', 13}, 1, 1, {369}},  // down to the second choice: quit
+        {{13}, 0, 0, {}},          // the first choice: play on
+        {{'2', '2', '8', 13}, 1, 1, {369}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keys.size());
+        int passes = 0;
+        watch(FR_ProcessKeyboardMessage, {4}, [&](const uint32_t *, int) {
+            if (++passes != 20) return;
+            for (int16_t k : c.keys) call_c(kSite, EnqueueKey, k);
+        });
+        g_keyQueueCount = 0;
+        g_quitRequested = 0;
+        EXPECT_EQ(call_c(kSite, HandleMenuCommand, int16_t{115}, int32_t{0}), c.result);
+        EXPECT_EQ(g_quitRequested, c.quit);
+        EXPECT_EQ(queued(), c.queued);
+        const std::string shown =
+            bytes_at(g_messageText.addr, static_cast<uint32_t>(question.size() + 1));
+        EXPECT_EQ(shown, question + std::string(1, '\0')) << "the question, from an emptied buffer";
+    }
+}
+
 TEST_F(ShellMainTest, TheOptionItemsToggleTheirBitAndTheCheckMarksFollow) {
     const uint16_t map = open_map_window();
     const uint16_t menu = w16_GetMenu(map);
@@ -423,6 +458,58 @@ TEST_F(ShellMainTest, TheGamesRasterFacesFillTheFontTableAndNoMore) {
     EXPECT_EQ(g_zanFonts[0], first);
 }
 
+TEST_F(ShellMainTest, FlushingTheTileCacheDeletesItsBitmapsAndKeepsTheTerrainBytes) {
+    const uint16_t bitmaps[2] = {w16_bitmap_new(8, 8, 8), w16_bitmap_new(8, 8, 8)};
+    const int entries[2] = {0, 249};
+    for (int i = 0; i < 2; ++i) {
+        const TileCacheEntry e = g_tileCache[entries[i]];
+        e.bitmap() = bitmaps[i];
+        e.key() = 0x00120034u + i;
+        e.lastUse() = 7 + i;
+        e.terrain() = static_cast<uint8_t>(5 + i);
+    }
+    g_tileCacheCount = 250;
+    g_tileCacheFilled = 250;
+    g_tileCacheClock = 1000;
+    g_tileCacheHits = 11;
+    g_tileCacheMisses = 12;
+    call_c(kSite, FlushTileCache);
+    for (int i = 0; i < 2; ++i) {
+        const TileCacheEntry e = g_tileCache[entries[i]];
+        EXPECT_EQ(w16_obj(bitmaps[i]), nullptr) << "deleted";
+        EXPECT_EQ(e.bitmap(), 0);
+        EXPECT_EQ(e.key(), 0u);
+        EXPECT_EQ(e.lastUse(), 0);
+        EXPECT_EQ(e.terrain(), 5 + i);
+    }
+    EXPECT_EQ(g_tileCacheCount, 0);
+    EXPECT_EQ(g_tileCacheFilled, 0);
+    EXPECT_EQ(g_tileCacheClock, 0);
+    EXPECT_EQ(g_tileCacheHits, 11);
+    EXPECT_EQ(g_tileCacheMisses, 12);
+}
+
+TEST_F(ShellMainTest, TheClockCountsTheDelayDownToZeroAndTheResourcesPass) {
+    g_delayTicks = 2;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(call_pascal(kSite, TimerProc, uint16_t{0}, uint16_t{0x113}, uint16_t{1}, 0u), 0);
+    EXPECT_EQ(g_delayTicks, 0);
+    // With what the emulation answers, the start-up passes and play warns
+    // of nothing; the start-up's figures are kept.
+    call_c(kSite, CheckStartupResources);
+    EXPECT_EQ(g_startupFreeGlobalMem, w16_GetFreeSpace(0));
+    EXPECT_EQ(g_startupFreeGdiPct, w16_GetFreeSystemResources(1));
+    EXPECT_EQ(g_startupFreeSysPct, w16_GetFreeSystemResources(0));
+    EXPECT_EQ(g_startupFreeUserPct, w16_GetFreeSystemResources(2));
+    call_c(kSite, CheckLowResourcesWarning);
+    EXPECT_EQ(g_lowMemWarningShown, 0);
+    EXPECT_EQ(g_lowMemFinalWarningShown, 0);
+    // The screen has a palette of 256 colours.
+    call_c(kSite, DetectDisplayCaps);
+    EXPECT_EQ(g_noPaletteDevice, 0);
+    EXPECT_EQ(g_is16ColorDisplay, 0);
+}
+
 TEST_F(ShellMainTest, WaitingForAKeyOrAClick) {
     const uint16_t dialog = add_window({100, 100, 400, 300});
     const uint16_t other = add_window({420, 100, 500, 200});
@@ -558,8 +645,17 @@ TEST_F(WinMainTest, ItRunsTheTurnsUntilTheQuitFlagAndEndsWithStatusZero) {
         if (++turns == 3) g_quitRequested = 1;
         return 0u;
     });
+    watch(FR_TileDispose, {2});
     const uint8_t num_lock_before = num_lock();
     EXPECT_EQ(run_winmain(), 0);
+    // Every shape table's handles are disposed at the end, the scratch tile
+    // the second of the last three.
+    std::vector<uint32_t> disposed;
+    for (const GameCall &c : calls())
+        if (c.name == "TileDispose") disposed.push_back(c.args[0]);
+    ASSERT_EQ(disposed.size(), 821u);
+    EXPECT_EQ(disposed[819], g_scratchShape32);
+    EXPECT_NE(g_scratchShape32, 0);
     EXPECT_EQ(turns, 3);
     EXPECT_EQ(num_lock_in_play, std::vector<uint8_t>(3, 1));
     EXPECT_EQ(num_lock(), num_lock_before);
