@@ -551,12 +551,12 @@ void DetectDisplayCaps(uint32_t site) {
     const int16_t raster = call_pascal(after(st(R, 3)), API_GetDeviceCaps, dc, kRasterCaps);
     g_noPaletteDevice = (raster & kRcPalette) != 0 ? 0 : 1;
     stmt(st(R, 4));
-    int16_t sixteen = 0;
-    if (bits == 4) {
-        sixteen = 1;
-    } else if (bits == 8) {
+    int16_t sixteen = 1;
+    if (bits != 4) {
+        // The colour count is asked whenever the depth is not 4 bits.
         stmt(st(R, 5));
-        if (call_pascal(after(st(R, 5)), API_GetDeviceCaps, dc, kNumColors) == 16) sixteen = 1;
+        const int16_t colours = call_pascal(after(st(R, 5)), API_GetDeviceCaps, dc, kNumColors);
+        sixteen = bits == 8 && colours == 16 ? 1 : 0;
     }
     stmt(st(R, 6));
     g_is16ColorDisplay = sixteen;
