@@ -16,17 +16,17 @@ using namespace gv;
 
 namespace {
 
-constexpr int16_t kKeyQueueSlots = 10;
-constexpr uint16_t kAnyMessage = 0;
-constexpr uint16_t kWmQuit = 0x0012;
-constexpr int16_t kQuitNow = 1;
+constexpr int16_t kKeyqKeyQueueSlots = 10;
+constexpr uint16_t kKeyqAnyMessage = 0;
+constexpr uint16_t kKeyqWmQuit = 0x0012;
+constexpr int16_t kKeyqQuitNow = 1;
 
 // The Orders menu's key letters: string 19 of list 152, one per item.
-constexpr int16_t kOrderKeysList = 152;
-constexpr int16_t kOrderKeysString = 19;
-constexpr uint16_t kPStringBytes = 256;
-constexpr int16_t kPokKeys = -2 - static_cast<int16_t>(kPStringBytes);
-static_assert(-2 - kPokKeys == 256);
+constexpr int16_t kKeyqOrderKeysList = 152;
+constexpr int16_t kKeyqOrderKeysString = 19;
+constexpr uint16_t kKeyqPStringBytes = 256;
+constexpr int16_t kKeyqPokKeys = -2 - static_cast<int16_t>(kKeyqPStringBytes);
+static_assert(-2 - kKeyqPokKeys == 256);
 
 }  // namespace
 
@@ -35,7 +35,7 @@ static_assert(-2 - kPokKeys == 256);
 void EnqueueKey(uint32_t site, int16_t key) {
     FrameGuard f(FR_EnqueueKey, site);
     stmt(st(FR_EnqueueKey, 1));
-    if (g_keyQueueCount > kKeyQueueSlots - 1) return;
+    if (g_keyQueueCount > kKeyqKeyQueueSlots - 1) return;
     stmt(st(FR_EnqueueKey, 2));
     g_keyQueue[g_keyQueueCount] = key;
     stmt(st(FR_EnqueueKey, 3));
@@ -70,9 +70,10 @@ int16_t GetQueuedKey(uint32_t site) {
 void PostOrderMenuKey(uint32_t site, int16_t n) {
     FrameGuard f(FR_PostOrderMenuKey, site);
     constexpr const FrameRecord &R = FR_PostOrderMenuKey;
-    const uint32_t keys = f.local_block(kPokKeys, kPStringBytes).addr;
+    const uint32_t keys = f.local_block(kKeyqPokKeys, kKeyqPStringBytes).addr;
     stmt(st(R, 1));
-    call_c(after(st(R, 1), FR_GetIndString), GetIndString, keys, kOrderKeysList, kOrderKeysString);
+    call_c(after(st(R, 1), FR_GetIndString), GetIndString, keys, kKeyqOrderKeysList,
+           kKeyqOrderKeysString);
     stmt(st(R, 2));
     call_c(after(st(R, 2), FR_EnqueueKey), EnqueueKey,
            static_cast<int16_t>(mem_rd8(fp_add(keys, 1 + n))));
@@ -87,14 +88,14 @@ uint8_t PumpOneMessage(uint32_t site) {
     stmt(st(R, 1));
     g_pendingCommand = 0;
     stmt(st(R, 2));
-    if (call_pascal(after(st(R, 2)), API_PeekMessage, g_msg.addr, 0, kAnyMessage, kAnyMessage,
-                    win16::PM_REMOVE) != 0) {
+    if (call_pascal(after(st(R, 2)), API_PeekMessage, g_msg.addr, 0, kKeyqAnyMessage,
+                    kKeyqAnyMessage, win16::PM_REMOVE) != 0) {
         stmt(st(R, 3));
         const uint16_t map = g_mapWindowPort.window();
         if (map == 0 || call_pascal(after(st(R, 3)), API_TranslateAccelerator, map, g_hAccel.get(),
                                     g_msg.addr) == 0) {
             stmt(st(R, 4));
-            if (g_msg.message() == kWmQuit) {
+            if (g_msg.message() == kKeyqWmQuit) {
                 stmt(st(R, 5));
                 call_c(after(st(R, 5), FR_ShutdownGame), ShutdownGame);
             }
@@ -110,7 +111,7 @@ uint8_t PumpOneMessage(uint32_t site) {
         call_c(after(st(R, 9), FR_HandleMenuCommand), HandleMenuCommand,
                i16(g_pendingCommandId.get()), static_cast<int32_t>(g_pendingCommandLParam.get()));
         stmt(st(R, 10));
-        if (g_quitRequested == kQuitNow) {
+        if (g_quitRequested == kKeyqQuitNow) {
             stmt(st(R, 11));
             call_c(after(st(R, 11), FR_ShutdownGame), ShutdownGame);
         }
@@ -146,7 +147,7 @@ uint8_t ProcessKeyboardMessage(uint32_t site, uint32_t msg) {
             stmt(st(R, 5));
             g_pendingCommand = 0;
             stmt(st(R, 6));
-            if (g_quitRequested == kQuitNow) {
+            if (g_quitRequested == kKeyqQuitNow) {
                 stmt(st(R, 7));
                 call_c(after(st(R, 7), FR_ShutdownGame), ShutdownGame);
             }

@@ -16,13 +16,13 @@ namespace {
 // The file's names in the data segment, for reading and for writing.
 constexpr uint16_t kPrefsReadName = 0x010B;
 constexpr uint16_t kPrefsWriteName = 0x0113;
-constexpr int16_t kOfRead = 0;
-constexpr int16_t kNormalAttributes = 0;
-constexpr int16_t kHfileError = -1;
-constexpr int16_t kSeekSet = 0;
+constexpr int16_t kPrefsOfRead = 0;
+constexpr int16_t kPrefsNormalAttributes = 0;
+constexpr int16_t kPrefsHfileError = -1;
+constexpr int16_t kPrefsSeekSet = 0;
 // Each main window keeps its current rectangle here in its data block.
-constexpr uint16_t kWindowDataRect = 20;
-constexpr uint16_t kRectBytes = 8;
+constexpr uint16_t kPrefsWindowDataRect = 20;
+constexpr uint16_t kPrefsRectBytes = 8;
 
 }  // namespace
 
@@ -35,9 +35,9 @@ void LoadPreferences(uint32_t site) {
     stmt(st(R, 1));
     g_gameOptions = g_prefGameOptions.get();
     stmt(st(R, 2));
-    const int16_t file = call_pascal(after(st(R, 2)), API__lopen, ds(kPrefsReadName), kOfRead);
+    const int16_t file = call_pascal(after(st(R, 2)), API__lopen, ds(kPrefsReadName), kPrefsOfRead);
     stmt(st(R, 3));
-    if (file == kHfileError) return;
+    if (file == kPrefsHfileError) return;
     stmt(st(R, 4));
     call_pascal(after(st(R, 4)), API__lread, file, g_preferences.addr,
                 static_cast<uint16_t>(Preferences::kSize));
@@ -64,9 +64,9 @@ void SavePreferences(uint32_t site) {
     }
     stmt(st(R, 4));
     const int16_t file =
-        call_pascal(after(st(R, 4)), API__lcreat, ds(kPrefsWriteName), kNormalAttributes);
+        call_pascal(after(st(R, 4)), API__lcreat, ds(kPrefsWriteName), kPrefsNormalAttributes);
     stmt(st(R, 5));
-    if (file == kHfileError) return;
+    if (file == kPrefsHfileError) return;
     stmt(st(R, 6));
     g_prefGameOptions = g_gameOptions.get();
     struct Window {
@@ -82,8 +82,8 @@ void SavePreferences(uint32_t site) {
         stmt(st(R, 7));
         const uint32_t block = call_pascal(after(st(R, 7)), API_GlobalLock, w.handle.get());
         stmt(st(R, 8));
-        for (uint16_t i = 0; i < kRectBytes; ++i)
-            mem_wr8(fp_add(w.rect.addr, i), mem_rd8(fp_add(block, kWindowDataRect + i)));
+        for (uint16_t i = 0; i < kPrefsRectBytes; ++i)
+            mem_wr8(fp_add(w.rect.addr, i), mem_rd8(fp_add(block, kPrefsWindowDataRect + i)));
         stmt(st(R, 9));
         if (w.handle != 0) {
             stmt(st(R, 10));
@@ -91,7 +91,7 @@ void SavePreferences(uint32_t site) {
         }
     }
     stmt(st(R, 11));
-    call_pascal(after(st(R, 11)), API__llseek, file, int32_t{0}, kSeekSet);
+    call_pascal(after(st(R, 11)), API__llseek, file, int32_t{0}, kPrefsSeekSet);
     stmt(st(R, 12));
     call_pascal(after(st(R, 12)), API__lwrite, file, g_preferences.addr,
                 static_cast<uint16_t>(Preferences::kSize));

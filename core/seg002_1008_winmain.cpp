@@ -41,90 +41,90 @@ using namespace gv;
 namespace {
 
 // Texts of the data segment.
-constexpr uint16_t kSecondStartText = 0x0056;
-constexpr uint16_t kSecondStartCaption = 0x0076;
-constexpr uint16_t kNoTimerText = 0x0089;
-constexpr uint16_t kFontFileAdd = 0x00A4;
-constexpr uint16_t kResFileNames = 0x00B1;
-constexpr uint16_t kResFileNameStride = 13;
-constexpr int16_t kResFileCount = 5;
-constexpr uint16_t kHelpFileQuit = 0x00F2;
-constexpr uint16_t kFontFileRemove = 0x00FE;
-constexpr uint16_t kFontPrefix = 0x011B;
-constexpr uint16_t kFontPrefixLength = 3;
-constexpr uint16_t kSmMapClass = 0x1ED3;
-constexpr uint16_t kStatusClass = 0x1EDC;
-constexpr uint16_t kDialogClass = 0x1EE6;
+constexpr uint16_t kMainSecondStartText = 0x0056;
+constexpr uint16_t kMainSecondStartCaption = 0x0076;
+constexpr uint16_t kMainNoTimerText = 0x0089;
+constexpr uint16_t kMainFontFileAdd = 0x00A4;
+constexpr uint16_t kMainResFileNames = 0x00B1;
+constexpr uint16_t kMainResFileNameStride = 13;
+constexpr int16_t kMainResFileCount = 5;
+constexpr uint16_t kMainHelpFileQuit = 0x00F2;
+constexpr uint16_t kMainFontFileRemove = 0x00FE;
+constexpr uint16_t kMainFontPrefix = 0x011B;
+constexpr uint16_t kMainFontPrefixLength = 3;
+constexpr uint16_t kMainSmMapClass = 0x1ED3;
+constexpr uint16_t kMainStatusClass = 0x1EDC;
+constexpr uint16_t kMainDialogClass = 0x1EE6;
 
 // Resources of the executable, by number (MAKEINTRESOURCE).
-constexpr uint32_t kResource128 = 128;
+constexpr uint32_t kMainResource128 = 128;
 
 // Windows values the shell passes.
-constexpr uint16_t kMbIconHand = 0x0010;
-constexpr uint16_t kMbIconExclamation = 0x0030;
-constexpr uint16_t kHwndBroadcast = 0xFFFF;
-constexpr uint16_t kWmFontChange = 0x001D;
-constexpr uint16_t kWmQuit = 0x0012;
-constexpr uint16_t kCsOwnDc = 0x0020;
-constexpr int16_t kBlackBrush = 4;
-constexpr int16_t kSystemFont = 13;
-constexpr uint16_t kHelpQuit = 2;
-constexpr int16_t kSmCyCaption = 4;
-constexpr int16_t kSmCxDlgFrame = 7;
-constexpr int16_t kSmCyDlgFrame = 8;
-constexpr int16_t kSmCyCursor = 14;
-constexpr int16_t kSmCyMenu = 15;
-constexpr int16_t kSmCxFrame = 32;
-constexpr int16_t kSmCyFrame = 33;
-constexpr int16_t kBitsPixel = 12;
-constexpr int16_t kPlanes = 14;
-constexpr int16_t kNumColors = 24;
-constexpr int16_t kRasterCaps = 38;
-constexpr int16_t kRcPalette = 0x0100;
-constexpr int16_t kRasterFontType = 0x0001;
-constexpr int kVkNumLock = 0x90;
-constexpr uint16_t kKeyStateBytes = 256;
+constexpr uint16_t kMainMbIconHand = 0x0010;
+constexpr uint16_t kMainMbIconExclamation = 0x0030;
+constexpr uint16_t kMainHwndBroadcast = 0xFFFF;
+constexpr uint16_t kMainWmFontChange = 0x001D;
+constexpr uint16_t kMainWmQuit = 0x0012;
+constexpr uint16_t kMainCsOwnDc = 0x0020;
+constexpr int16_t kMainBlackBrush = 4;
+constexpr int16_t kMainSystemFont = 13;
+constexpr uint16_t kMainHelpQuit = 2;
+constexpr int16_t kMainSmCyCaption = 4;
+constexpr int16_t kMainSmCxDlgFrame = 7;
+constexpr int16_t kMainSmCyDlgFrame = 8;
+constexpr int16_t kMainSmCyCursor = 14;
+constexpr int16_t kMainSmCyMenu = 15;
+constexpr int16_t kMainSmCxFrame = 32;
+constexpr int16_t kMainSmCyFrame = 33;
+constexpr int16_t kMainBitsPixel = 12;
+constexpr int16_t kMainPlanes = 14;
+constexpr int16_t kMainNumColors = 24;
+constexpr int16_t kMainRasterCaps = 38;
+constexpr int16_t kMainRcPalette = 0x0100;
+constexpr int16_t kMainRasterFontType = 0x0001;
+constexpr int kMainVkNumLock = 0x90;
+constexpr uint16_t kMainKeyStateBytes = 256;
 
 // The classes: styles and the game's class procedures.
 constexpr uint16_t kMainClassStyle =
-    win16::CS_VREDRAW | win16::CS_HREDRAW | win16::CS_DBLCLKS | kCsOwnDc;
-constexpr uint16_t kChildClassStyle = win16::CS_DBLCLKS | kCsOwnDc;
-constexpr uint16_t kDialogWindowExtraBytes = 30;
+    win16::CS_VREDRAW | win16::CS_HREDRAW | win16::CS_DBLCLKS | kMainCsOwnDc;
+constexpr uint16_t kMainChildClassStyle = win16::CS_DBLCLKS | kMainCsOwnDc;
+constexpr uint16_t kMainDialogWindowExtraBytes = 30;
 
 // The shell's brushes and timers.
-constexpr uint32_t kGrayColour = 0xC0C0C0;
-constexpr uint32_t kWhiteColour = 0xFFFFFF;
-constexpr uint32_t kBlackColour = 0x000000;
-constexpr uint16_t kClockTimerMs = 5;
-constexpr uint16_t kMessageTimerMs = 16;
+constexpr uint32_t kMainGrayColour = 0xC0C0C0;
+constexpr uint32_t kMainWhiteColour = 0xFFFFFF;
+constexpr uint32_t kMainBlackColour = 0x000000;
+constexpr uint16_t kMainClockTimerMs = 5;
+constexpr uint16_t kMainMessageTimerMs = 16;
 
 // The game's raster fonts: the table holds this many handles.
-constexpr int16_t kZanFontSlots = 30;
-constexpr uint16_t kLogFontClipPrecision = 15;
-constexpr uint8_t kZanFontClipPrecision = 15;
-constexpr uint16_t kLogFontFaceName = 18;
+constexpr int16_t kMainZanFontSlots = 30;
+constexpr uint16_t kMainLogFontClipPrecision = 15;
+constexpr uint8_t kMainZanFontClipPrecision = 15;
+constexpr uint16_t kMainLogFontFaceName = 18;
 
 // Start-up of the game proper.
-constexpr int16_t kStartSound = 1;
-constexpr uint16_t kScreenPortFont = 16;
-constexpr int16_t kOffscreenWidth = 88;
-constexpr int16_t kOffscreenHeight = 96;
-constexpr int16_t kMapPaletteFirst = 0;
-constexpr int16_t kMapPaletteCount = 72;
-constexpr int16_t kStartMapRow = 25;
-constexpr int16_t kGameCursor = 129;
+constexpr int16_t kMainStartSound = 1;
+constexpr uint16_t kMainScreenPortFont = 16;
+constexpr int16_t kMainOffscreenWidth = 88;
+constexpr int16_t kMainOffscreenHeight = 96;
+constexpr int16_t kMainMapPaletteFirst = 0;
+constexpr int16_t kMainMapPaletteCount = 72;
+constexpr int16_t kMainStartMapRow = 25;
+constexpr int16_t kMainGameCursor = 129;
 
 // WinMain's frame: the off-screen port's rectangle and the key states.
-constexpr int16_t kWmRect = -2 - 8;
-constexpr int16_t kWmKeys = kWmRect - static_cast<int16_t>(kKeyStateBytes);
+constexpr int16_t kMainWmRect = -2 - 8;
+constexpr int16_t kMainWmKeys = kMainWmRect - static_cast<int16_t>(kMainKeyStateBytes);
 // ShutdownGame's frame: the key states.
-constexpr int16_t kSdKeys = -2 - static_cast<int16_t>(kKeyStateBytes);
+constexpr int16_t kMainSdKeys = -2 - static_cast<int16_t>(kMainKeyStateBytes);
 // InitApplication's frame: the WNDCLASS it registers.
-constexpr int16_t kIaWndClass = -2 - win16::kWndClassBytes;
+constexpr int16_t kMainIaWndClass = -2 - win16::kWndClassBytes;
 
-static_assert(-2 - kWmKeys == 264);
-static_assert(-2 - kSdKeys == 256);
-static_assert(-2 - kIaWndClass == 26);
+static_assert(-2 - kMainWmKeys == 264);
+static_assert(-2 - kMainSdKeys == 256);
+static_assert(-2 - kMainIaWndClass == 26);
 
 // The WNDCLASS record of InitApplication's frame, field by field.
 void write_class(uint32_t wc, uint16_t style, uint32_t proc, uint16_t window_extra, uint16_t icon,
@@ -150,8 +150,8 @@ int16_t WinMain(uint32_t site, uint16_t hInstance, uint16_t hPrevInstance, uint3
                 int16_t /*nCmdShow*/) {
     FrameGuard f(FR_WinMain, site);
     constexpr const FrameRecord &R = FR_WinMain;
-    const uint32_t rect = f.local_block(kWmRect, 8).addr;
-    const uint32_t keys = f.local_block(kWmKeys, kKeyStateBytes).addr;
+    const uint32_t rect = f.local_block(kMainWmRect, 8).addr;
+    const uint32_t keys = f.local_block(kMainWmKeys, kMainKeyStateBytes).addr;
 
     stmt(st(R, 1));
     call_c(after(st(R, 1), FR_CheckStartupResources), CheckStartupResources);
@@ -170,8 +170,8 @@ int16_t WinMain(uint32_t site, uint16_t hInstance, uint16_t hPrevInstance, uint3
     stmt(st(R, 8));
     if (hPrevInstance != 0) {
         stmt(st(R, 9));
-        call_pascal(after(st(R, 9)), API_MessageBox, 0, ds(kSecondStartText),
-                    ds(kSecondStartCaption), kMbIconHand);
+        call_pascal(after(st(R, 9)), API_MessageBox, 0, ds(kMainSecondStartText),
+                    ds(kMainSecondStartCaption), kMainMbIconHand);
         return ax(int16_t{0});
     }
     stmt(st(R, 10));
@@ -181,27 +181,29 @@ int16_t WinMain(uint32_t site, uint16_t hInstance, uint16_t hPrevInstance, uint3
                                   g_hInstance.get());
     stmt(st(R, 12));
     g_clockTimerId =
-        call_pascal(after(st(R, 12)), API_SetTimer, 0, 0, kClockTimerMs, g_lpfnTimerProc.get());
+        call_pascal(after(st(R, 12)), API_SetTimer, 0, 0, kMainClockTimerMs, g_lpfnTimerProc.get());
     stmt(st(R, 13));
     if (g_clockTimerId == 0) {
         // No clock: nothing made so far is released (the box, then 0).
         stmt(st(R, 14));
-        call_pascal(after(st(R, 14)), API_MessageBox, 0, ds(kNoTimerText), g_lpszMainWndClass.get(),
-                    kMbIconExclamation);
+        call_pascal(after(st(R, 14)), API_MessageBox, 0, ds(kMainNoTimerText),
+                    g_lpszMainWndClass.get(), kMainMbIconExclamation);
         return ax(int16_t{0});
     }
     stmt(st(R, 15));
-    g_hAccel = call_pascal(after(st(R, 15)), API_LoadAccelerators, g_hInstance.get(), kResource128);
+    g_hAccel =
+        call_pascal(after(st(R, 15)), API_LoadAccelerators, g_hInstance.get(), kMainResource128);
     stmt(st(R, 16));
-    call_pascal(after(st(R, 16)), API_AddFontResource, ds(kFontFileAdd));
+    call_pascal(after(st(R, 16)), API_AddFontResource, ds(kMainFontFileAdd));
     stmt(st(R, 17));
-    call_pascal(after(st(R, 17)), API_SendMessage, kHwndBroadcast, kWmFontChange, 0, int32_t{0});
+    call_pascal(after(st(R, 17)), API_SendMessage, kMainHwndBroadcast, kMainWmFontChange, 0,
+                int32_t{0});
     stmt(st(R, 18));
     call_c(after(st(R, 18), FR_CreateZanFonts), CreateZanFonts);
-    for (int16_t i = 0; i < kResFileCount; ++i) {
+    for (int16_t i = 0; i < kMainResFileCount; ++i) {
         stmt(st(R, 19));
         call_c(after(st(R, 19), FR_OpenResFile), OpenResFile,
-               ds(static_cast<uint16_t>(kResFileNames + kResFileNameStride * i)));
+               ds(static_cast<uint16_t>(kMainResFileNames + kMainResFileNameStride * i)));
     }
     stmt(st(R, 20));
     call_c(after(st(R, 20), FR_DetectDisplayCaps), DetectDisplayCaps);
@@ -222,11 +224,12 @@ int16_t WinMain(uint32_t site, uint16_t hInstance, uint16_t hPrevInstance, uint3
     stmt(st(R, 28));
     call_c(after(st(R, 28), FR_InitGameColorTables), InitGameColorTables);
     stmt(st(R, 29));
-    mem_wr16(fp_add(g_pScreenPort.get(), kScreenPortFont), 1);
+    mem_wr16(fp_add(g_pScreenPort.get(), kMainScreenPortFont), 1);
     stmt(st(R, 30));
-    call_c(after(st(R, 30), FR_PlaySoundEffect), PlaySoundEffect, kStartSound, int16_t{1});
+    call_c(after(st(R, 30), FR_PlaySoundEffect), PlaySoundEffect, kMainStartSound, int16_t{1});
     stmt(st(R, 31));
-    call_pascal(after(st(R, 31)), API_SetRect, rect, 0, 0, kOffscreenWidth, kOffscreenHeight);
+    call_pascal(after(st(R, 31)), API_SetRect, rect, 0, 0, kMainOffscreenWidth,
+                kMainOffscreenHeight);
     stmt(st(R, 32));
     const uint16_t palette =
         call_c(after(st(R, 32), FR_GetCachedGamePalette), GetCachedGamePalette);
@@ -243,7 +246,7 @@ int16_t WinMain(uint32_t site, uint16_t hInstance, uint16_t hPrevInstance, uint3
     call_pascal(after(st(R, 37)), API_SetFocus, g_mapWindowPort.window().get());
     stmt(st(R, 38));
     call_c(after(st(R, 38), FR_AnimatePortPalette), AnimatePortPalette, g_mapWindowPort.addr,
-           g_hColorTable.get(), kMapPaletteFirst, kMapPaletteCount);
+           g_hColorTable.get(), kMainMapPaletteFirst, kMainMapPaletteCount);
     stmt(st(R, 39));
     call_c(after(st(R, 39), FR_RedrawStatusWindow), RedrawStatusWindow, g_statusWindowPort.addr);
     stmt(st(R, 40));
@@ -253,7 +256,7 @@ int16_t WinMain(uint32_t site, uint16_t hInstance, uint16_t hPrevInstance, uint3
         if (g_gameTurn < 0) g_gameTurn = 0;
         stmt(st(R, 42));
         call_c(after(st(R, 42), FR_CenterMapViewOn), CenterMapViewOn, g_humanPlayer.get(),
-               g_capitalX[g_humanPlayer].get(), kStartMapRow);
+               g_capitalX[g_humanPlayer].get(), kMainStartMapRow);
     } else {
         stmt(st(R, 43));
         if (g_difficultyLevel == 0) {
@@ -265,16 +268,17 @@ int16_t WinMain(uint32_t site, uint16_t hInstance, uint16_t hPrevInstance, uint3
     stmt(st(R, 45));
     call_c(after(st(R, 45), FR_UpdateGameMenus), UpdateGameMenus);
     stmt(st(R, 46));
-    call_c(after(st(R, 46), FR_SetGameCursor), SetGameCursor, kGameCursor);
+    call_c(after(st(R, 46), FR_SetGameCursor), SetGameCursor, kMainGameCursor);
     stmt(st(R, 47));
     g_quitRequested = 0;
     // NumLock on while the game runs; its start-up state comes back at the end.
     stmt(st(R, 48));
     call_pascal(after(st(R, 48)), API_GetKeyboardState, keys);
     stmt(st(R, 49));
-    g_savedNumLockState = mem_rd8(fp_add(keys, kVkNumLock));
+    g_savedNumLockState = mem_rd8(fp_add(keys, kMainVkNumLock));
     stmt(st(R, 50));
-    mem_wr8(fp_add(keys, kVkNumLock), static_cast<uint8_t>(mem_rd8(fp_add(keys, kVkNumLock)) | 1));
+    mem_wr8(fp_add(keys, kMainVkNumLock),
+            static_cast<uint8_t>(mem_rd8(fp_add(keys, kMainVkNumLock)) | 1));
     stmt(st(R, 51));
     call_pascal(after(st(R, 51)), API_SetKeyboardState, keys);
     for (;;) {
@@ -294,14 +298,14 @@ int16_t WinMain(uint32_t site, uint16_t hInstance, uint16_t hPrevInstance, uint3
 int16_t InitApplication(uint32_t site, uint16_t hInstance, uint16_t hPrevInstance) {
     FrameGuard f(FR_InitApplication, site);
     constexpr const FrameRecord &R = FR_InitApplication;
-    const uint32_t wc = f.local_block(kIaWndClass, win16::kWndClassBytes).addr;
+    const uint32_t wc = f.local_block(kMainIaWndClass, win16::kWndClassBytes).addr;
 
     stmt(st(R, 1));
-    g_hGrayBrush = call_pascal(after(st(R, 1)), API_CreateSolidBrush, kGrayColour);
+    g_hGrayBrush = call_pascal(after(st(R, 1)), API_CreateSolidBrush, kMainGrayColour);
     stmt(st(R, 2));
-    g_hWhiteBrush = call_pascal(after(st(R, 2)), API_CreateSolidBrush, kWhiteColour);
+    g_hWhiteBrush = call_pascal(after(st(R, 2)), API_CreateSolidBrush, kMainWhiteColour);
     stmt(st(R, 3));
-    g_hBlackBrush = call_pascal(after(st(R, 3)), API_CreateSolidBrush, kBlackColour);
+    g_hBlackBrush = call_pascal(after(st(R, 3)), API_CreateSolidBrush, kMainBlackColour);
     stmt(st(R, 4));
     g_soundEnabled = 0;
     stmt(st(R, 5));
@@ -311,56 +315,59 @@ int16_t InitApplication(uint32_t site, uint16_t hInstance, uint16_t hPrevInstanc
     stmt(st(R, 7));
     if (hPrevInstance == 0) {
         stmt(st(R, 8));
-        const uint16_t icon = call_pascal(after(st(R, 8)), API_LoadIcon, hInstance, kResource128);
+        const uint16_t icon =
+            call_pascal(after(st(R, 8)), API_LoadIcon, hInstance, kMainResource128);
         stmt(st(R, 9));
-        const uint16_t black = call_pascal(after(st(R, 9)), API_GetStockObject, kBlackBrush);
+        const uint16_t black = call_pascal(after(st(R, 9)), API_GetStockObject, kMainBlackBrush);
         stmt(st(R, 10));
-        write_class(wc, kMainClassStyle, FR_WdwMapProc.address, 0, icon, black, kResource128,
+        write_class(wc, kMainClassStyle, FR_WdwMapProc.address, 0, icon, black, kMainResource128,
                     g_lpszMainWndClass.get());
         stmt(st(R, 11));
         call_pascal(after(st(R, 11)), API_RegisterClass, wc);
     }
     stmt(st(R, 12));
-    uint16_t black = call_pascal(after(st(R, 12)), API_GetStockObject, kBlackBrush);
+    uint16_t black = call_pascal(after(st(R, 12)), API_GetStockObject, kMainBlackBrush);
     stmt(st(R, 13));
-    write_class(wc, kChildClassStyle, FR_WdwSmMapProc.address, 0, 0, black, 0, ds(kSmMapClass));
+    write_class(wc, kMainChildClassStyle, FR_WdwSmMapProc.address, 0, 0, black, 0,
+                ds(kMainSmMapClass));
     stmt(st(R, 14));
     call_pascal(after(st(R, 14)), API_RegisterClass, wc);
     stmt(st(R, 15));
-    black = call_pascal(after(st(R, 15)), API_GetStockObject, kBlackBrush);
+    black = call_pascal(after(st(R, 15)), API_GetStockObject, kMainBlackBrush);
     stmt(st(R, 16));
-    write_class(wc, kMainClassStyle, FR_WdwStatusProc.address, 0, 0, black, 0, ds(kStatusClass));
+    write_class(wc, kMainClassStyle, FR_WdwStatusProc.address, 0, 0, black, 0,
+                ds(kMainStatusClass));
     stmt(st(R, 17));
     call_pascal(after(st(R, 17)), API_RegisterClass, wc);
     stmt(st(R, 18));
-    write_class(wc, kChildClassStyle, FR_ZanDialogProc.address, kDialogWindowExtraBytes, 0, 0, 0,
-                ds(kDialogClass));
+    write_class(wc, kMainChildClassStyle, FR_ZanDialogProc.address, kMainDialogWindowExtraBytes, 0,
+                0, 0, ds(kMainDialogClass));
     stmt(st(R, 19));
     call_pascal(after(st(R, 19)), API_RegisterClass, wc);
     stmt(st(R, 20));
     call_c(after(st(R, 20), FR_RegisterRandomControlClasses), RegisterRandomControlClasses,
            hInstance);
     stmt(st(R, 21));
-    g_twiceMenuHeight =
-        static_cast<int16_t>(2 * call_pascal(after(st(R, 21)), API_GetSystemMetrics, kSmCyMenu));
+    g_twiceMenuHeight = static_cast<int16_t>(
+        2 * call_pascal(after(st(R, 21)), API_GetSystemMetrics, kMainSmCyMenu));
     stmt(st(R, 22));
-    g_cursorHeight = call_pascal(after(st(R, 22)), API_GetSystemMetrics, kSmCyCursor);
+    g_cursorHeight = call_pascal(after(st(R, 22)), API_GetSystemMetrics, kMainSmCyCursor);
     stmt(st(R, 23));
-    g_cxFrame = call_pascal(after(st(R, 23)), API_GetSystemMetrics, kSmCxFrame);
+    g_cxFrame = call_pascal(after(st(R, 23)), API_GetSystemMetrics, kMainSmCxFrame);
     stmt(st(R, 24));
-    g_cyFrame = call_pascal(after(st(R, 24)), API_GetSystemMetrics, kSmCyFrame);
+    g_cyFrame = call_pascal(after(st(R, 24)), API_GetSystemMetrics, kMainSmCyFrame);
     stmt(st(R, 25));
-    g_captionHeight = call_pascal(after(st(R, 25)), API_GetSystemMetrics, kSmCyCaption);
+    g_captionHeight = call_pascal(after(st(R, 25)), API_GetSystemMetrics, kMainSmCyCaption);
     stmt(st(R, 26));
-    g_dlgFrameWidth = call_pascal(after(st(R, 26)), API_GetSystemMetrics, kSmCxDlgFrame);
+    g_dlgFrameWidth = call_pascal(after(st(R, 26)), API_GetSystemMetrics, kMainSmCxDlgFrame);
     stmt(st(R, 27));
-    g_dlgFrameHeight = call_pascal(after(st(R, 27)), API_GetSystemMetrics, kSmCyDlgFrame);
+    g_dlgFrameHeight = call_pascal(after(st(R, 27)), API_GetSystemMetrics, kMainSmCyDlgFrame);
     stmt(st(R, 28));
     const uint32_t units = call_pascal(after(st(R, 28)), API_GetDialogBaseUnits);
     g_dialogBaseUnitX = i16(units);
     g_dialogBaseUnitY = i16(units >> 16);
     stmt(st(R, 29));
-    g_messageTimerId = call_pascal(after(st(R, 29)), API_SetTimer, 0, 0, kMessageTimerMs, 0u);
+    g_messageTimerId = call_pascal(after(st(R, 29)), API_SetTimer, 0, 0, kMainMessageTimerMs, 0u);
     return ax(int16_t{0});
 }
 
@@ -369,19 +376,19 @@ int16_t InitApplication(uint32_t site, uint16_t hInstance, uint16_t hPrevInstanc
 void ShutdownGame(uint32_t site) {
     FrameGuard f(FR_ShutdownGame, site);
     constexpr const FrameRecord &R = FR_ShutdownGame;
-    const uint32_t keys = f.local_block(kSdKeys, kKeyStateBytes).addr;
+    const uint32_t keys = f.local_block(kMainSdKeys, kMainKeyStateBytes).addr;
 
     stmt(st(R, 1));
     call_pascal(after(st(R, 1)), API_GetKeyboardState, keys);
     stmt(st(R, 2));
-    mem_wr8(fp_add(keys, kVkNumLock), g_savedNumLockState);
+    mem_wr8(fp_add(keys, kMainVkNumLock), g_savedNumLockState);
     stmt(st(R, 3));
     call_pascal(after(st(R, 3)), API_SetKeyboardState, keys);
     stmt(st(R, 4));
     if (g_mapWindowPort.window() != 0) {
         stmt(st(R, 5));
-        call_pascal(after(st(R, 5)), API_WinHelp, g_mapWindowPort.window().get(), ds(kHelpFileQuit),
-                    kHelpQuit, 0u);
+        call_pascal(after(st(R, 5)), API_WinHelp, g_mapWindowPort.window().get(),
+                    ds(kMainHelpFileQuit), kMainHelpQuit, 0u);
     }
     stmt(st(R, 6));
     if (g_messageTimerId != 0) {
@@ -444,7 +451,7 @@ void ShutdownGame(uint32_t site) {
         stmt(st(R, 28));
         if (w.dc() == 0) continue;
         stmt(st(R, 29));
-        const uint16_t font = call_pascal(after(st(R, 29)), API_GetStockObject, kSystemFont);
+        const uint16_t font = call_pascal(after(st(R, 29)), API_GetStockObject, kMainSystemFont);
         call_pascal(after(st(R, 29)), API_SelectObject, w.dc().get(), font);
     }
     stmt(st(R, 30));
@@ -452,15 +459,16 @@ void ShutdownGame(uint32_t site) {
     stmt(st(R, 31));
     call_c(after(st(R, 31), FR_DeleteZanFonts), DeleteZanFonts);
     stmt(st(R, 32));
-    call_pascal(after(st(R, 32)), API_RemoveFontResource, ds(kFontFileRemove));
+    call_pascal(after(st(R, 32)), API_RemoveFontResource, ds(kMainFontFileRemove));
     stmt(st(R, 33));
-    call_pascal(after(st(R, 33)), API_SendMessage, kHwndBroadcast, kWmFontChange, 0, int32_t{0});
+    call_pascal(after(st(R, 33)), API_SendMessage, kMainHwndBroadcast, kMainWmFontChange, 0,
+                int32_t{0});
     // The game exited with the word parameter of whatever message last ended
     // one of its loops (a paint gave 0, a double click 1, a timer 2, a key
     // its code), so a normal quit could end with a failure status. Only a
     // WM_QUIT carries an exit code; any other end is status 0.
     stmt(st(R, 34));
-    const int16_t status = g_msgMessage == kWmQuit ? i16(g_msgWParam.get()) : int16_t{0};
+    const int16_t status = g_msgMessage == kMainWmQuit ? i16(g_msgWParam.get()) : int16_t{0};
     call_c(after(st(R, 34)), rt_exit, status);
 }
 
@@ -503,18 +511,18 @@ int16_t EnumFunc(uint32_t site, uint32_t logfont, uint32_t /*textmetric*/, int16
     FrameGuard f(FR_EnumFunc, site);
     constexpr const FrameRecord &R = FR_EnumFunc;
     stmt(st(R, 1));
-    if ((font_type & kRasterFontType) == 0) return ax(int16_t{1});
+    if ((font_type & kMainRasterFontType) == 0) return ax(int16_t{1});
     stmt(st(R, 2));
-    if (call_c(after(st(R, 2)), rt_strncmp, fp_add(logfont, kLogFontFaceName), ds(kFontPrefix),
-               kFontPrefixLength) != 0)
+    if (call_c(after(st(R, 2)), rt_strncmp, fp_add(logfont, kMainLogFontFaceName),
+               ds(kMainFontPrefix), kMainFontPrefixLength) != 0)
         return ax(int16_t{1});
     // The game stored every matching face, past the end of its 30-entry
     // table onto the pending menu command and the message buffer; a face
     // beyond the table is neither created nor kept.
     stmt(st(R, 3));
-    if (g_zanFontCount >= kZanFontSlots) return ax(int16_t{1});
+    if (g_zanFontCount >= kMainZanFontSlots) return ax(int16_t{1});
     stmt(st(R, 4));
-    mem_wr8(fp_add(logfont, kLogFontClipPrecision), kZanFontClipPrecision);
+    mem_wr8(fp_add(logfont, kMainLogFontClipPrecision), kMainZanFontClipPrecision);
     stmt(st(R, 5));
     g_zanFonts[g_zanFontCount] = call_pascal(after(st(R, 5)), API_CreateFontIndirect, logfont);
     stmt(st(R, 6));
@@ -528,7 +536,7 @@ int16_t EnumFunc(uint32_t site, uint32_t logfont, uint32_t /*textmetric*/, int16
 // keep their handles.
 void DeleteZanFonts(uint32_t site) {
     FrameGuard f(FR_DeleteZanFonts, site);
-    for (int16_t i = 0; i < kZanFontSlots; ++i) {
+    for (int16_t i = 0; i < kMainZanFontSlots; ++i) {
         stmt(st(FR_DeleteZanFonts, 1));
         if (g_zanFonts[i] == 0) continue;
         stmt(st(FR_DeleteZanFonts, 2));
@@ -544,18 +552,18 @@ void DetectDisplayCaps(uint32_t site) {
     stmt(st(R, 1));
     const uint16_t dc = call_pascal(after(st(R, 1)), API_GetDC, 0);
     stmt(st(R, 2));
-    const int16_t bits_pixel = call_pascal(after(st(R, 2)), API_GetDeviceCaps, dc, kBitsPixel);
-    const int16_t planes = call_pascal(after(st(R, 2)), API_GetDeviceCaps, dc, kPlanes);
+    const int16_t bits_pixel = call_pascal(after(st(R, 2)), API_GetDeviceCaps, dc, kMainBitsPixel);
+    const int16_t planes = call_pascal(after(st(R, 2)), API_GetDeviceCaps, dc, kMainPlanes);
     const int16_t bits = static_cast<int16_t>(bits_pixel * planes);
     stmt(st(R, 3));
-    const int16_t raster = call_pascal(after(st(R, 3)), API_GetDeviceCaps, dc, kRasterCaps);
-    g_noPaletteDevice = (raster & kRcPalette) != 0 ? 0 : 1;
+    const int16_t raster = call_pascal(after(st(R, 3)), API_GetDeviceCaps, dc, kMainRasterCaps);
+    g_noPaletteDevice = (raster & kMainRcPalette) != 0 ? 0 : 1;
     stmt(st(R, 4));
     int16_t sixteen = 1;
     if (bits != 4) {
         // The colour count is asked whenever the depth is not 4 bits.
         stmt(st(R, 5));
-        const int16_t colours = call_pascal(after(st(R, 5)), API_GetDeviceCaps, dc, kNumColors);
+        const int16_t colours = call_pascal(after(st(R, 5)), API_GetDeviceCaps, dc, kMainNumColors);
         sixteen = bits == 8 && colours == 16 ? 1 : 0;
     }
     stmt(st(R, 6));

@@ -12,13 +12,13 @@ using namespace gv;
 
 namespace {
 
-constexpr uint16_t kAnyMessage = 0;
+constexpr uint16_t kWaitAnyMessage = 0;
 constexpr int16_t kWaitCursor = 129;
-constexpr int16_t kLeftButton = 1;
+constexpr int16_t kWaitLeftButton = 1;
 // A click in the dialog is recorded at 5/8 of its client position: x * 10 in
 // 16 bits, shifted right by 4.
-constexpr uint16_t kClickScale = 10;
-constexpr int kClickShift = 4;
+constexpr uint16_t kWaitClickScale = 10;
+constexpr int kWaitClickShift = 4;
 
 }  // namespace
 
@@ -34,8 +34,8 @@ int16_t WaitForKeyOrClick(uint32_t site) {
     call_c(after(st(R, 2), FR_FlushInputEvents), FlushInputEvents);
     for (;;) {
         stmt(st(R, 3));
-        if (call_pascal(after(st(R, 3)), API_PeekMessage, g_msg.addr, 0, kAnyMessage, kAnyMessage,
-                        win16::PM_REMOVE) == 0)
+        if (call_pascal(after(st(R, 3)), API_PeekMessage, g_msg.addr, 0, kWaitAnyMessage,
+                        kWaitAnyMessage, win16::PM_REMOVE) == 0)
             continue;
         stmt(st(R, 4));
         if (g_msg.message() == win16::WM_CHAR) return ax(i16(g_msg.wParam().get()));
@@ -45,10 +45,11 @@ int16_t WaitForKeyOrClick(uint32_t site) {
             const uint32_t dialog = g_currentDialogPort;
             if (dialog != 0 && g_msg.hwnd() == mem_rd16(dialog)) {
                 stmt(st(R, 7));
-                g_mouseClickButton = kLeftButton;
+                g_mouseClickButton = kWaitLeftButton;
                 const uint32_t at = g_msg.lParam();
-                g_clickX = i16(static_cast<uint16_t>(u16(at) * kClickScale) >> kClickShift);
-                g_clickY = i16(static_cast<uint16_t>(u16(at >> 16) * kClickScale) >> kClickShift);
+                g_clickX = i16(static_cast<uint16_t>(u16(at) * kWaitClickScale) >> kWaitClickShift);
+                g_clickY =
+                    i16(static_cast<uint16_t>(u16(at >> 16) * kWaitClickScale) >> kWaitClickShift);
             }
             return ax(int16_t{1});
         }

@@ -11,16 +11,16 @@ using namespace gv;
 
 namespace {
 
-constexpr uint16_t kMfEnabled = 0;
-constexpr uint16_t kMfGrayed = 1;
+constexpr uint16_t kPumpMfEnabled = 0;
+constexpr uint16_t kPumpMfGrayed = 1;
 
 // The menus of the bar: the first and the last id of each.
-struct MenuGroup {
+struct PumpMenuGroup {
     int16_t first;
     int16_t last;
 };
-constexpr MenuGroup kMenuGroups[] = {{101, 115}, {201, 208}, {301, 316}, {401, 406},
-                                     {501, 506}, {601, 606}, {701, 709}, {801, 803}};
+constexpr PumpMenuGroup kPumpMenuGroups[] = {{101, 115}, {201, 208}, {301, 316}, {401, 406},
+                                             {501, 506}, {601, 606}, {701, 709}, {801, 803}};
 
 }  // namespace
 
@@ -43,12 +43,12 @@ void EnableMenuGroup(uint32_t site, int16_t firstId, int16_t enable) {
     stmt(st(R, 2));
     int16_t first = 0;
     int16_t last = 0;
-    for (const MenuGroup &g : kMenuGroups) {
+    for (const PumpMenuGroup &g : kPumpMenuGroups) {
         if (g.first != firstId) continue;
         first = g.first;
         last = g.last;
     }
-    const uint16_t how = (enable & 0xFF) != 0 ? kMfEnabled : kMfGrayed;
+    const uint16_t how = (enable & 0xFF) != 0 ? kPumpMfEnabled : kPumpMfGrayed;
     int16_t id = first;
     do {
         stmt(st(R, 3));

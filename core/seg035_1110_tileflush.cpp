@@ -8,7 +8,7 @@
 using namespace gv;
 
 namespace {
-constexpr int16_t kTileCacheEntries = 250;
+constexpr int16_t kFlushTileCacheEntries = 250;
 }  // namespace
 
 // 1110:0127 FlushTileCache: every cached bitmap is deleted and every entry
@@ -18,7 +18,7 @@ void FlushTileCache(uint32_t site) {
     constexpr const FrameRecord &R = FR_FlushTileCache;
     stmt(st(R, 1));
     g_tileCacheFilled = 0;
-    for (int16_t i = 0; i < kTileCacheEntries; ++i) {
+    for (int16_t i = 0; i < kFlushTileCacheEntries; ++i) {
         const TileCacheEntry e = g_tileCache[i];
         stmt(st(R, 2));
         if (e.bitmap() != 0) {

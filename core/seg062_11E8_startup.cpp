@@ -21,53 +21,53 @@ using namespace gv;
 namespace {
 
 // GetFreeSystemResources' kinds.
-constexpr uint16_t kGfsrSystem = 0;
-constexpr uint16_t kGfsrGdi = 1;
-constexpr uint16_t kGfsrUser = 2;
+constexpr uint16_t kStartGfsrSystem = 0;
+constexpr uint16_t kStartGfsrGdi = 1;
+constexpr uint16_t kStartGfsrUser = 2;
 
 // Start-up: below these the game does not start.
 constexpr uint32_t kStartupMinFreeMemory = 2'500'000;
 constexpr uint16_t kStartupMinPercent = 35;
 constexpr int16_t kStartupFailStatus = 1;
 // During play: a first warning, then a final one.
-constexpr uint32_t kWarnFreeMemory = 1'000'000;
-constexpr int16_t kWarnPercent = 10;
-constexpr uint32_t kFinalFreeMemory = 300'000;
-constexpr int16_t kFinalPercent = 8;
+constexpr uint32_t kStartWarnFreeMemory = 1'000'000;
+constexpr int16_t kStartWarnPercent = 10;
+constexpr uint32_t kStartFinalFreeMemory = 300'000;
+constexpr int16_t kStartFinalPercent = 8;
 
-constexpr uint16_t kMbIconStop = 0x10;
-constexpr uint16_t kMbIconExclamation = 0x30;
+constexpr uint16_t kStartMbIconStop = 0x10;
+constexpr uint16_t kStartMbIconExclamation = 0x30;
 
 // Texts of the data segment.
 constexpr uint16_t kStartupLowText = 0x43B8;
 constexpr uint16_t kStartupLowCaption = 0x446B;
-constexpr uint16_t kWarnText = 0x4473;
-constexpr uint16_t kWarnCaption = 0x44F7;
-constexpr uint16_t kFinalText = 0x44FF;
-constexpr uint16_t kFinalCaption = 0x4578;
+constexpr uint16_t kStartWarnText = 0x4473;
+constexpr uint16_t kStartWarnCaption = 0x44F7;
+constexpr uint16_t kStartFinalText = 0x44FF;
+constexpr uint16_t kStartFinalCaption = 0x4578;
 
 // The EGA colours: 0..7 to the system's first static colours (blue and red
 // swapped), 8..15 to its last eight.
-constexpr int16_t kEgaColours = 16;
-constexpr uint8_t kBrightBase = 248;
+constexpr int16_t kStartEgaColours = 16;
+constexpr uint8_t kStartBrightBase = 248;
 
-constexpr int16_t kScratchTileSize = 32;
-constexpr uint32_t kScreenBufferBytes = 64000;
+constexpr int16_t kStartScratchTileSize = 32;
+constexpr uint32_t kStartScreenBufferBytes = 64000;
 
 // The name tables: string list, table, entries; slots of 32 bytes.
-constexpr int16_t kAdjectivesList = 143;
-constexpr int16_t kPluralNamesList = 144;
-constexpr int16_t kLeaderNamesList = 145;
-constexpr int16_t kLeaderTitlesList = 146;
-constexpr int16_t kCityNamesList = 135;
-constexpr int16_t kNations = 8;
-constexpr int16_t kLeaderTitles = 13;
-constexpr int16_t kCityNames = 256;
+constexpr int16_t kStartAdjectivesList = 143;
+constexpr int16_t kStartPluralNamesList = 144;
+constexpr int16_t kStartLeaderNamesList = 145;
+constexpr int16_t kStartLeaderTitlesList = 146;
+constexpr int16_t kStartCityNamesList = 135;
+constexpr int16_t kStartNations = 8;
+constexpr int16_t kStartLeaderTitles = 13;
+constexpr int16_t kStartCityNames = 256;
 
 uint8_t ega_to_system(int16_t ega) {
     const int low = ega & 7;
     const int swapped = (low & 2) | (low & 1) << 2 | (low & 4) >> 2;
-    return static_cast<uint8_t>(ega < 8 ? swapped : kBrightBase + swapped);
+    return static_cast<uint8_t>(ega < 8 ? swapped : kStartBrightBase + swapped);
 }
 
 }  // namespace
@@ -80,19 +80,21 @@ void CheckStartupResources(uint32_t site) {
     stmt(st(R, 1));
     g_startupFreeGlobalMem = call_pascal(after(st(R, 1)), API_GetFreeSpace, 0);
     stmt(st(R, 2));
-    g_startupFreeGdiPct = i16(call_pascal(after(st(R, 2)), API_GetFreeSystemResources, kGfsrGdi));
+    g_startupFreeGdiPct =
+        i16(call_pascal(after(st(R, 2)), API_GetFreeSystemResources, kStartGfsrGdi));
     stmt(st(R, 3));
     g_startupFreeSysPct =
-        i16(call_pascal(after(st(R, 3)), API_GetFreeSystemResources, kGfsrSystem));
+        i16(call_pascal(after(st(R, 3)), API_GetFreeSystemResources, kStartGfsrSystem));
     stmt(st(R, 4));
-    g_startupFreeUserPct = i16(call_pascal(after(st(R, 4)), API_GetFreeSystemResources, kGfsrUser));
+    g_startupFreeUserPct =
+        i16(call_pascal(after(st(R, 4)), API_GetFreeSystemResources, kStartGfsrUser));
     stmt(st(R, 5));
     if (g_startupFreeGlobalMem < kStartupMinFreeMemory ||
         u16(g_startupFreeGdiPct.get()) < kStartupMinPercent ||
         u16(g_startupFreeSysPct.get()) < kStartupMinPercent) {
         stmt(st(R, 6));
         call_pascal(after(st(R, 6)), API_MessageBox, g_mapWindowPort.window().get(),
-                    ds(kStartupLowText), ds(kStartupLowCaption), kMbIconStop);
+                    ds(kStartupLowText), ds(kStartupLowCaption), kStartMbIconStop);
         stmt(st(R, 7));
         call_c(after(st(R, 7)), rt_exit, kStartupFailStatus);
     }
@@ -104,15 +106,15 @@ void CheckStartupResources(uint32_t site) {
 void InitGraphicsAndNameTables(uint32_t site) {
     FrameGuard f(FR_InitGraphicsAndNameTables, site);
     constexpr const FrameRecord &R = FR_InitGraphicsAndNameTables;
-    for (int16_t i = 0; i < kEgaColours; ++i) {
+    for (int16_t i = 0; i < kStartEgaColours; ++i) {
         stmt(st(R, 1));
         g_egaToSystemColor[i] = ega_to_system(i);
     }
     stmt(st(R, 2));
-    g_scratchShape32 = call_c(after(st(R, 2), FR_TileNew), TileNew, kScratchTileSize,
-                              kScratchTileSize, int16_t{0});
+    g_scratchShape32 = call_c(after(st(R, 2), FR_TileNew), TileNew, kStartScratchTileSize,
+                              kStartScratchTileSize, int16_t{0});
     stmt(st(R, 3));
-    g_lpScreenBuffer = call_c(after(st(R, 3), FR_NewPtr), NewPtr, kScreenBufferBytes);
+    g_lpScreenBuffer = call_c(after(st(R, 3), FR_NewPtr), NewPtr, kStartScreenBufferBytes);
     stmt(st(R, 4));
     call_c(after(st(R, 4), FR_SeedRandomFromClock), SeedRandomFromClock);
     stmt(st(R, 5));
@@ -120,27 +122,28 @@ void InitGraphicsAndNameTables(uint32_t site) {
     call_c(after(st(R, 5)), rt_srand, u16(static_cast<uint32_t>(now)));
     // Each name is copied whole into its 32-byte slot: the string lists keep
     // their names within 31 characters.
-    for (int16_t n = 0; n < kNations; ++n) {
+    for (int16_t n = 0; n < kStartNations; ++n) {
         stmt(st(R, 6));
-        uint32_t s = call_c(after(st(R, 6), FR_GetIndCString), GetIndCString, kAdjectivesList, n);
+        uint32_t s =
+            call_c(after(st(R, 6), FR_GetIndCString), GetIndCString, kStartAdjectivesList, n);
         call_c(after(st(R, 6)), rt_strcpy, g_zanAdjectives[n].addr, s);
         stmt(st(R, 7));
-        s = call_c(after(st(R, 7), FR_GetIndCString), GetIndCString, kPluralNamesList, n);
+        s = call_c(after(st(R, 7), FR_GetIndCString), GetIndCString, kStartPluralNamesList, n);
         call_c(after(st(R, 7)), rt_strcpy, g_zanPluralNames[n].addr, s);
         stmt(st(R, 8));
-        s = call_c(after(st(R, 8), FR_GetIndCString), GetIndCString, kLeaderNamesList, n);
+        s = call_c(after(st(R, 8), FR_GetIndCString), GetIndCString, kStartLeaderNamesList, n);
         call_c(after(st(R, 8)), rt_strcpy, g_leaderNames[n].addr, s);
     }
-    for (int16_t n = 0; n < kLeaderTitles; ++n) {
+    for (int16_t n = 0; n < kStartLeaderTitles; ++n) {
         stmt(st(R, 9));
         const uint32_t s =
-            call_c(after(st(R, 9), FR_GetIndCString), GetIndCString, kLeaderTitlesList, n);
+            call_c(after(st(R, 9), FR_GetIndCString), GetIndCString, kStartLeaderTitlesList, n);
         call_c(after(st(R, 9)), rt_strcpy, g_leaderTitles[n].addr, s);
     }
-    for (int16_t n = 0; n < kCityNames; ++n) {
+    for (int16_t n = 0; n < kStartCityNames; ++n) {
         stmt(st(R, 10));
         const uint32_t s =
-            call_c(after(st(R, 10), FR_GetIndCString), GetIndCString, kCityNamesList, n);
+            call_c(after(st(R, 10), FR_GetIndCString), GetIndCString, kStartCityNamesList, n);
         call_c(after(st(R, 10)), rt_strcpy, g_cityNames[n].addr, s);
     }
 }
@@ -153,25 +156,27 @@ void CheckLowResourcesWarning(uint32_t site) {
     stmt(st(R, 1));
     const uint32_t memory = call_pascal(after(st(R, 1)), API_GetFreeSpace, 0);
     stmt(st(R, 2));
-    const int16_t gdi = i16(call_pascal(after(st(R, 2)), API_GetFreeSystemResources, kGfsrGdi));
+    const int16_t gdi =
+        i16(call_pascal(after(st(R, 2)), API_GetFreeSystemResources, kStartGfsrGdi));
     stmt(st(R, 3));
-    const int16_t sys = i16(call_pascal(after(st(R, 3)), API_GetFreeSystemResources, kGfsrSystem));
+    const int16_t sys =
+        i16(call_pascal(after(st(R, 3)), API_GetFreeSystemResources, kStartGfsrSystem));
     stmt(st(R, 4));
-    if ((memory < kWarnFreeMemory || gdi < kWarnPercent || sys < kWarnPercent) &&
+    if ((memory < kStartWarnFreeMemory || gdi < kStartWarnPercent || sys < kStartWarnPercent) &&
         g_lowMemWarningShown == 0) {
         stmt(st(R, 5));
-        call_pascal(after(st(R, 5)), API_MessageBox, g_mapWindowPort.window().get(), ds(kWarnText),
-                    ds(kWarnCaption), kMbIconExclamation);
+        call_pascal(after(st(R, 5)), API_MessageBox, g_mapWindowPort.window().get(),
+                    ds(kStartWarnText), ds(kStartWarnCaption), kStartMbIconExclamation);
         stmt(st(R, 6));
         g_lowMemWarningShown = 1;
         return;
     }
     stmt(st(R, 7));
-    if ((memory < kFinalFreeMemory || gdi < kFinalPercent || sys < kFinalPercent) &&
+    if ((memory < kStartFinalFreeMemory || gdi < kStartFinalPercent || sys < kStartFinalPercent) &&
         g_lowMemWarningShown == 1 && g_lowMemFinalWarningShown == 0) {
         stmt(st(R, 8));
-        call_pascal(after(st(R, 8)), API_MessageBox, g_mapWindowPort.window().get(), ds(kFinalText),
-                    ds(kFinalCaption), kMbIconStop);
+        call_pascal(after(st(R, 8)), API_MessageBox, g_mapWindowPort.window().get(),
+                    ds(kStartFinalText), ds(kStartFinalCaption), kStartMbIconStop);
         stmt(st(R, 9));
         g_lowMemFinalWarningShown = 1;
     }

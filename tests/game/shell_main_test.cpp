@@ -640,6 +640,8 @@ TEST_F(WinMainTest, ItRunsTheTurnsUntilTheQuitFlagAndEndsWithStatusZero) {
     std::vector<uint8_t> num_lock_in_play;
     add_double("ProcessGameTurn", [&](const uint32_t *, int) {
         num_lock_in_play.push_back(num_lock());
+        // The 5 ms clock runs: a delay is counted down by its procedure.
+        if (turns == 0) call_c(kSite, DelayTimerTicks, int16_t{3});
         g_msg.message() = win16::WM_CHAR;
         g_msg.wParam() = 'q';
         if (++turns == 3) g_quitRequested = 1;
