@@ -29,6 +29,16 @@ int32_t run_offset(const DosSurface *s, int32_t x, int32_t y, int32_t n) {
     return y * s->pitch + x;
 }
 
+// The offset of a rectangle of whole rows at the scale-1 position (x, y)
+// when its rows follow each other in memory as one run, else -1.
+int32_t block_offset(const DosSurface *s, int32_t x, int32_t y, int32_t width, int32_t height) {
+    const int32_t row = s->flat != 0 ? kDosScreenW : s->pitch;
+    const int32_t rows = s->flat != 0 ? kDosScreenH : s->height;
+    if (width != row || y < 0 || y + height > rows) return -1;
+    if (s->flat != 0) return run_offset(s, x, y, width * height);
+    return x == 0 ? y * s->pitch : -1;
+}
+
 // The surface rectangle that a run of n pixels found by run_offset covers.
 DirtyRect run_rect(const DosSurface *s, int32_t off, int32_t n) {
     const int32_t pitch = s->flat != 0 ? kDosScreenW : s->pitch;
@@ -36,6 +46,43 @@ DirtyRect run_rect(const DosSurface *s, int32_t off, int32_t n) {
     const int32_t row1 = (off + n - 1) / pitch;
     if (row0 == row1) return DirtyRect{off % pitch, row0, off % pitch + n, row0 + 1};
     return DirtyRect{0, row0, pitch, row1 + 1};
+}
+
+// Rows that follow each other in memory are written as one run: a source and
+// a destination offset (the same for a fill) and a length.
+struct Run {
+    int32_t from = 0;
+    int32_t to = 0;
+    int32_t length = 0;
+    // The next row starts where the run ends, in both places.
+    bool continued_by(int32_t next_from, int32_t next_to) const {
+        return length != 0 && next_from == from + length && next_to == to + length;
+    }
+};
+
+void fill_run(DosSurface *s, const Run &run, uint8_t colour, DirtyRect *touched) {
+    if (run.length == 0) return;
+    std::memset(&s->pixels[static_cast<size_t>(run.to)], colour, static_cast<size_t>(run.length));
+    present_rect_union(touched, run_rect(s, run.to, run.length));
+}
+
+void copy_run(const DosSurface *src, DosSurface *dst, const Run &run, DirtyRect *touched) {
+    if (run.length == 0) return;
+    uint8_t *to = &dst->pixels[static_cast<size_t>(run.to)];
+    const uint8_t *from = &src->pixels[static_cast<size_t>(run.from)];
+    const auto n = static_cast<size_t>(run.length);
+    if (src != dst || run.to + run.length <= run.from || run.from + run.length <= run.to)
+        std::memcpy(to, from, n);
+    else
+        std::memmove(to, from, n);
+    present_rect_union(touched, run_rect(dst, run.to, run.length));
+}
+
+// Pairs are read before they are written, so within one surface a copy to
+// the right over its own source repeats pixels: such a run is not one move.
+bool moves_as_one(const DosSurface *src, const DosSurface *dst, int32_t from, int32_t to,
+                  int32_t n) {
+    return src != dst || to <= from || to >= from + n;
 }
 
 // ---- Line clipping ------------------------------------------------------------------------
@@ -154,6 +201,13 @@ void pdos_fill_rect(DosPort *port, int16_t x, int16_t y, int16_t width, int16_t 
     // right clip (the span value).
     const bool skip_narrow = width == 1 && (x == 0 || x == pdos_surf_span(s));
     DirtyRect touched;
+    const int32_t block = scale1 && !skip_narrow ? block_offset(s, x, y, width, height) : -1;
+    if (block >= 0) {
+        fill_run(s, Run{block, block, width * height}, colour, &touched);
+        pdos_surf_report(s, touched);
+        return;
+    }
+    Run run;
     for (int32_t r = y; r <= last_row; ++r) {
         if (s->flat != 0 && r >= kDosScreenH) {
             pdos_diag_note(DosDiagKind::oob);
@@ -162,14 +216,21 @@ void pdos_fill_rect(DosPort *port, int16_t x, int16_t y, int16_t width, int16_t 
         if (skip_narrow) continue;
         const int32_t off = scale1 ? run_offset(s, x, r, width) : -1;
         if (off >= 0) {
-            std::memset(&s->pixels[static_cast<size_t>(off)], colour, static_cast<size_t>(width));
-            present_rect_union(&touched, run_rect(s, off, width));
+            if (run.continued_by(off, off)) {
+                run.length += width;
+            } else {
+                fill_run(s, run, colour, &touched);
+                run = Run{off, off, width};
+            }
             continue;
         }
+        fill_run(s, run, colour, &touched);
+        run = Run{};
         for (int32_t c = 0; c < width; ++c)
             pdos_at_write(port, pdos_add16(x, c), static_cast<int16_t>(r), colour, kDosWriteCopy,
                           &touched);
     }
+    fill_run(s, run, colour, &touched);
     pdos_surf_report(s, touched);
 }
 
@@ -318,18 +379,31 @@ void pdos_copy_rect(const DosPort *source, int16_t sx, int16_t sy, int16_t width
     const int32_t units_per_row = (width + 1) / 2;  // pairs and a last single pixel
     uint32_t units = 0;
     DirtyRect touched;
+    if (scale1 && uint64_t{static_cast<uint32_t>(units_per_row)} * static_cast<uint32_t>(height) <=
+                      kDosLoopCap) {
+        const int32_t from = block_offset(src, ax, ay, width, height);
+        const int32_t to = block_offset(dst, bx, by, width, height);
+        if (from >= 0 && to >= 0 && moves_as_one(src, dst, from, to, width * height)) {
+            copy_run(src, dst, Run{from, to, width * height}, &touched);
+            pdos_surf_report(dst, touched);
+            return;
+        }
+    }
+    Run run;
     for (int32_t r = 0; r < height; ++r) {
         const int32_t from_off = scale1 ? run_offset(src, ax, pdos_add16(ay, r), width) : -1;
         const int32_t to_off = scale1 ? run_offset(dst, bx, pdos_add16(by, r), width) : -1;
-        // Pairs are read before they are written: within one surface a copy to
-        // the right over its own source repeats pixels, so only that case goes
-        // pixel by pixel when both runs lie in one piece.
-        const bool spreads = src == dst && to_off > from_off && to_off < from_off + width;
-        if (from_off >= 0 && to_off >= 0 && !spreads) {
-            std::memmove(&dst->pixels[static_cast<size_t>(to_off)],
-                         &src->pixels[static_cast<size_t>(from_off)], static_cast<size_t>(width));
-            present_rect_union(&touched, run_rect(dst, to_off, width));
+        if (from_off >= 0 && to_off >= 0 && moves_as_one(src, dst, from_off, to_off, width)) {
+            if (run.continued_by(from_off, to_off) &&
+                moves_as_one(src, dst, run.from, run.to, run.length + width)) {
+                run.length += width;
+            } else {
+                copy_run(src, dst, run, &touched);
+                run = Run{from_off, to_off, width};
+            }
         } else {
+            copy_run(src, dst, run, &touched);
+            run = Run{};
             for (int32_t c = 0; c < width; c += 2) {
                 const int32_t n = c + 1 < width ? 2 : 1;
                 uint8_t pair[2] = {};
@@ -347,6 +421,7 @@ void pdos_copy_rect(const DosPort *source, int16_t sx, int16_t sy, int16_t width
             break;
         }
     }
+    copy_run(src, dst, run, &touched);
     pdos_surf_report(dst, touched);
 }
 

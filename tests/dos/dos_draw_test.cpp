@@ -134,10 +134,20 @@ TEST_F(DosDraw, FillsMatchTheReferenceOnRandomPortsAndClips) {
         random_port(&port, &s, rng);
         RefSurface ref = dos_reference::ref_copy(s);
         const RefPort rp = dos_reference::ref_port(port, &ref);
-        const auto x = static_cast<int16_t>(pick(rng, -60, 340));
-        const auto y = static_cast<int16_t>(pick(rng, -20, 220));
-        const auto w = static_cast<int16_t>(rng() % 8 == 0 ? 1 : pick(rng, -3, 340));
-        const auto h = static_cast<int16_t>(pick(rng, -3, 230));
+        auto x = static_cast<int16_t>(pick(rng, -60, 340));
+        auto y = static_cast<int16_t>(pick(rng, -20, 220));
+        auto h = static_cast<int16_t>(pick(rng, -3, 230));
+        // Whole rows (the width of the surface) inside it go through the fast block path.
+        const int32_t shape = pick(rng, 0, 7);
+        if (shape == 1 && rng() % 2 == 0) {
+            x = static_cast<int16_t>(-port.x_origin);
+            const int32_t top = pick(rng, 0, s.height - 1);
+            y = static_cast<int16_t>(top - port.y_origin);
+            h = static_cast<int16_t>(pick(rng, 1, s.height - top));
+        }
+        const auto w = static_cast<int16_t>(shape == 0   ? 1
+                                            : shape == 1 ? s.width
+                                                         : pick(rng, -3, 340));
         const auto colour = static_cast<uint8_t>(pick(rng, 1, 255));
         const Outcome before = counts();
         RefEffects fx;
@@ -167,14 +177,16 @@ TEST_F(DosDraw, CopiesMatchTheReferenceAlsoWithinOneSurface) {
         RefSurface &ref_to = one ? ref_a : ref_b;
         const RefPort rs = dos_reference::ref_port(src, &ref_a);
         const RefPort rd = dos_reference::ref_port(dst, &ref_to);
-        const auto sx = static_cast<int16_t>(pick(rng, -40, 330));
+        const bool rows = rng() % 4 == 0;  // whole rows from column 0: the block path
+        const auto sx = static_cast<int16_t>(rows ? -src.x_origin : pick(rng, -40, 330));
         const auto sy = static_cast<int16_t>(pick(rng, -10, 210));
         // Small shifts within one surface reach the overlapping cases.
-        const auto dx = static_cast<int16_t>(one && rng() % 2 == 0 ? sx + pick(rng, -3, 3)
-                                                                   : pick(rng, -40, 330));
+        const auto dx = static_cast<int16_t>(rows                    ? -dst.x_origin
+                                             : one && rng() % 2 == 0 ? sx + pick(rng, -3, 3)
+                                                                     : pick(rng, -40, 330));
         const auto dy = static_cast<int16_t>(one && rng() % 2 == 0 ? sy + pick(rng, -1, 1)
                                                                    : pick(rng, -10, 210));
-        const auto w = static_cast<int16_t>(pick(rng, -2, 330));
+        const auto w = static_cast<int16_t>(rows ? to.width : pick(rng, -2, 330));
         const auto h = static_cast<int16_t>(pick(rng, -2, 210));
         const Outcome before = counts();
         RefEffects fx;
