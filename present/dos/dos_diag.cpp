@@ -63,7 +63,7 @@ struct DiagState {
     DosDiagRowFn row_fn = nullptr;
 };
 
-DiagState g_diag;
+DiagState g_dos_diag;
 
 int32_t row_slot(DosDiagKind kind) {
     for (int32_t j = 0; j < kDosDiagRowCounters; ++j)
@@ -74,17 +74,17 @@ int32_t row_slot(DosDiagKind kind) {
 // The row a count for this scene goes to: its own, a new one while there is
 // room, else the first row without a scene, else the last row (given no scene).
 SceneRow &row_for(int16_t scene) {
-    for (int32_t i = 0; i < g_diag.rows_used; ++i)
-        if (g_diag.rows[i].scene == scene) return g_diag.rows[i];
-    if (g_diag.rows_used < kDosDiagRowsMax) {
-        SceneRow &row = g_diag.rows[g_diag.rows_used++];
+    for (int32_t i = 0; i < g_dos_diag.rows_used; ++i)
+        if (g_dos_diag.rows[i].scene == scene) return g_dos_diag.rows[i];
+    if (g_dos_diag.rows_used < kDosDiagRowsMax) {
+        SceneRow &row = g_dos_diag.rows[g_dos_diag.rows_used++];
         row = SceneRow{};
         row.scene = scene;
         return row;
     }
-    for (SceneRow &row : g_diag.rows)
+    for (SceneRow &row : g_dos_diag.rows)
         if (row.scene == kNoScene) return row;
-    SceneRow &last = g_diag.rows[kDosDiagRowsMax - 1];
+    SceneRow &last = g_dos_diag.rows[kDosDiagRowsMax - 1];
     last.scene = kNoScene;
     return last;
 }
@@ -97,22 +97,22 @@ void pdos_diag_note(DosDiagKind kind) {
 
 void pdos_diag_note(int32_t kind) {
     if (kind < 0 || kind >= kDosDiagKinds) return;
-    ++g_diag.totals[kind];
+    ++g_dos_diag.totals[kind];
     const int32_t slot = row_slot(static_cast<DosDiagKind>(kind));
-    if (slot < 0 || g_diag.row_fn == nullptr) return;
-    const auto scene = static_cast<int16_t>(g_diag.row_fn());
+    if (slot < 0 || g_dos_diag.row_fn == nullptr) return;
+    const auto scene = static_cast<int16_t>(g_dos_diag.row_fn());
     ++row_for(scene).counters[slot];
 }
 
 void pdos_diag_add(DosDiagKind kind, uint64_t n) {
     const auto k = static_cast<int32_t>(kind);
     if (k < 0 || k >= kDosDiagKinds) return;
-    g_diag.totals[k] += n;
+    g_dos_diag.totals[k] += n;
 }
 
 uint64_t pdos_diag_count(int32_t kind) {
     if (kind < 0 || kind >= kDosDiagKinds) return 0;
-    return g_diag.totals[kind];
+    return g_dos_diag.totals[kind];
 }
 
 const char *pdos_diag_name(int32_t kind) {
@@ -121,25 +121,25 @@ const char *pdos_diag_name(int32_t kind) {
 }
 
 void pdos_diag_reset() {
-    const DosDiagRowFn fn = g_diag.row_fn;
-    g_diag = DiagState{};
-    g_diag.row_fn = fn;
+    const DosDiagRowFn fn = g_dos_diag.row_fn;
+    g_dos_diag = DiagState{};
+    g_dos_diag.row_fn = fn;
 }
 
 void pdos_diag_set_row_fn(DosDiagRowFn fn) {
-    g_diag.row_fn = fn;
+    g_dos_diag.row_fn = fn;
 }
 
 int32_t pdos_diag_rows() {
-    return g_diag.rows_used;
+    return g_dos_diag.rows_used;
 }
 
 int32_t pdos_diag_row_at(int32_t row, uint64_t counters[kDosDiagRowCounters]) {
-    if (row < 0 || row >= g_diag.rows_used) {
+    if (row < 0 || row >= g_dos_diag.rows_used) {
         for (int32_t j = 0; j < kDosDiagRowCounters; ++j) counters[j] = 0;
         return 0;
     }
-    const SceneRow &r = g_diag.rows[row];
+    const SceneRow &r = g_dos_diag.rows[row];
     for (int32_t j = 0; j < kDosDiagRowCounters; ++j) counters[j] = r.counters[j];
     return r.scene;
 }

@@ -50,7 +50,7 @@ DirtyRect run_rect(const DosSurface *s, int32_t off, int32_t n) {
 
 // Rows that follow each other in memory are written as one run: a source and
 // a destination offset (the same for a fill) and a length.
-struct Run {
+struct RowRun {
     int32_t from = 0;
     int32_t to = 0;
     int32_t length = 0;
@@ -60,13 +60,13 @@ struct Run {
     }
 };
 
-void fill_run(DosSurface *s, const Run &run, uint8_t colour, DirtyRect *touched) {
+void fill_run(DosSurface *s, const RowRun &run, uint8_t colour, DirtyRect *touched) {
     if (run.length == 0) return;
     std::memset(&s->pixels[static_cast<size_t>(run.to)], colour, static_cast<size_t>(run.length));
     present_rect_union(touched, run_rect(s, run.to, run.length));
 }
 
-void copy_run(const DosSurface *src, DosSurface *dst, const Run &run, DirtyRect *touched) {
+void copy_run(const DosSurface *src, DosSurface *dst, const RowRun &run, DirtyRect *touched) {
     if (run.length == 0) return;
     uint8_t *to = &dst->pixels[static_cast<size_t>(run.to)];
     const uint8_t *from = &src->pixels[static_cast<size_t>(run.from)];
@@ -203,11 +203,11 @@ void pdos_fill_rect(DosPort *port, int16_t x, int16_t y, int16_t width, int16_t 
     DirtyRect touched;
     const int32_t block = scale1 && !skip_narrow ? block_offset(s, x, y, width, height) : -1;
     if (block >= 0) {
-        fill_run(s, Run{block, block, width * height}, colour, &touched);
+        fill_run(s, RowRun{block, block, width * height}, colour, &touched);
         pdos_surf_report(s, touched);
         return;
     }
-    Run run;
+    RowRun run;
     for (int32_t r = y; r <= last_row; ++r) {
         if (s->flat != 0 && r >= kDosScreenH) {
             pdos_diag_note(DosDiagKind::oob);
@@ -220,12 +220,12 @@ void pdos_fill_rect(DosPort *port, int16_t x, int16_t y, int16_t width, int16_t 
                 run.length += width;
             } else {
                 fill_run(s, run, colour, &touched);
-                run = Run{off, off, width};
+                run = RowRun{off, off, width};
             }
             continue;
         }
         fill_run(s, run, colour, &touched);
-        run = Run{};
+        run = RowRun{};
         for (int32_t c = 0; c < width; ++c)
             pdos_at_write(port, pdos_add16(x, c), static_cast<int16_t>(r), colour, kDosWriteCopy,
                           &touched);
@@ -384,12 +384,12 @@ void pdos_copy_rect(const DosPort *source, int16_t sx, int16_t sy, int16_t width
         const int32_t from = block_offset(src, ax, ay, width, height);
         const int32_t to = block_offset(dst, bx, by, width, height);
         if (from >= 0 && to >= 0 && moves_as_one(src, dst, from, to, width * height)) {
-            copy_run(src, dst, Run{from, to, width * height}, &touched);
+            copy_run(src, dst, RowRun{from, to, width * height}, &touched);
             pdos_surf_report(dst, touched);
             return;
         }
     }
-    Run run;
+    RowRun run;
     for (int32_t r = 0; r < height; ++r) {
         const int32_t from_off = scale1 ? run_offset(src, ax, pdos_add16(ay, r), width) : -1;
         const int32_t to_off = scale1 ? run_offset(dst, bx, pdos_add16(by, r), width) : -1;
@@ -399,11 +399,11 @@ void pdos_copy_rect(const DosPort *source, int16_t sx, int16_t sy, int16_t width
                 run.length += width;
             } else {
                 copy_run(src, dst, run, &touched);
-                run = Run{from_off, to_off, width};
+                run = RowRun{from_off, to_off, width};
             }
         } else {
             copy_run(src, dst, run, &touched);
-            run = Run{};
+            run = RowRun{};
             for (int32_t c = 0; c < width; c += 2) {
                 const int32_t n = c + 1 < width ? 2 : 1;
                 uint8_t pair[2] = {};

@@ -7,7 +7,7 @@ constexpr uint32_t kIncrement = 2531011;
 constexpr uint32_t kFnvBasis = 2166136261u;
 constexpr uint32_t kFnvPrime = 16777619u;
 
-uint64_t g_calls = 0;
+uint64_t g_dos_rand_calls = 0;
 
 uint32_t fnv_byte(uint32_t h, uint8_t b) {
     return (h ^ b) * kFnvPrime;
@@ -16,12 +16,12 @@ uint32_t fnv_byte(uint32_t h, uint8_t b) {
 }  // namespace
 
 void pdos_srand(uint32_t *state, uint32_t seed) {
-    ++g_calls;
+    ++g_dos_rand_calls;
     *state = seed;
 }
 
 int32_t pdos_rand(uint32_t *state) {
-    ++g_calls;
+    ++g_dos_rand_calls;
     *state = *state * kMultiplier + kIncrement;
     return static_cast<int32_t>((*state >> 16) & 0x7FFF);
 }
@@ -33,7 +33,7 @@ int16_t pdos_random(uint32_t *state, int32_t n) {
 }
 
 uint64_t pdos_rand_calls() {
-    return g_calls;
+    return g_dos_rand_calls;
 }
 
 uint32_t pdos_effect_seed(const char *name, uint32_t value) {

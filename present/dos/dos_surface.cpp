@@ -25,7 +25,7 @@ int16_t own_span_for(uint8_t flat) {
     return flat != 0 ? kDosFlatSpan : kDosNoSpan;
 }
 
-DirtyRect whole(const DosSurface *s) {
+DirtyRect whole_rect(const DosSurface *s) {
     return DirtyRect{0, 0, s->width, s->height};
 }
 
@@ -80,7 +80,7 @@ void pdos_surf_init(DosSurface *surface, int32_t width, int32_t height, int32_t 
     s.flat = flat != 0 ? 1 : 0;
     s.own_span = own_span_for(s.flat);
     s.span_ref = nullptr;
-    s.damage = whole(&s);
+    s.damage = whole_rect(&s);
     s.generation = 1;
 }
 
@@ -94,7 +94,7 @@ void pdos_surf_clear(DosSurface *surface) {
         std::memset(s.pixels.get(), 0,
                     static_cast<size_t>(s.pitch) * static_cast<size_t>(s.height));
     s.own_span = own_span_for(s.flat);
-    present_rect_union(&s.damage, whole(&s));
+    present_rect_union(&s.damage, whole_rect(&s));
     ++s.generation;
 }
 
@@ -154,7 +154,7 @@ void pdos_mach_reset(DosMachine *machine) {
         std::memset(page.pixels.get(), 0,
                     static_cast<size_t>(page.pitch) * static_cast<size_t>(page.height));
         page.own_span = own_span_for(page.flat);
-        present_rect_union(&page.damage, whole(&page));
+        present_rect_union(&page.damage, whole_rect(&page));
         ++page.generation;
     }
     mach_ports(machine);
@@ -190,7 +190,7 @@ int32_t scale1_offset(const DosSurface *s, int32_t x, int32_t y) {
     return y * s->pitch + x;
 }
 
-bool inside(const DosSurface *s, int32_t x, int32_t y) {
+bool in_surface(const DosSurface *s, int32_t x, int32_t y) {
     return x >= 0 && y >= 0 && x < s->width && y < s->height;
 }
 
@@ -201,7 +201,7 @@ uint8_t pdos_at_read(const DosPort *port, int32_t x, int32_t y) {
     if (port->scale == 2) {
         const int32_t sx = port->x_origin + 2 * x;
         const int32_t sy = port->y_origin + 2 * y;
-        if (inside(s, sx, sy)) return s->pixels[static_cast<size_t>(sy) * s->pitch + sx];
+        if (in_surface(s, sx, sy)) return s->pixels[static_cast<size_t>(sy) * s->pitch + sx];
     } else {
         const int32_t off = scale1_offset(s, x, y);
         if (off >= 0) return s->pixels[static_cast<size_t>(off)];
@@ -219,7 +219,7 @@ int32_t pdos_at_write(const DosPort *port, int32_t x, int32_t y, uint8_t colour,
         bool any = false;
         for (int32_t dy = 0; dy < 2; ++dy) {
             for (int32_t dx = 0; dx < 2; ++dx) {
-                if (!inside(s, sx + dx, sy + dy)) continue;
+                if (!in_surface(s, sx + dx, sy + dy)) continue;
                 uint8_t &p = s->pixels[static_cast<size_t>(sy + dy) * s->pitch + sx + dx];
                 p = combine(p, colour, mode);
                 any = true;

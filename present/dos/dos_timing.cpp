@@ -13,9 +13,9 @@ constexpr int32_t kDissolveAtOnce = 64000;  // every pixel of a page
 constexpr int32_t kDissolveSpeed = 8800;    // pixels a frame at rate 1
 constexpr uint32_t kHalfPeriod = kDosBlinkPeriodFrames / 2;
 
-UnitBlink g_ub;
+UnitBlink g_dos_ub;
 
-uint32_t cap(uint64_t frames) {
+uint32_t frame_cap(uint64_t frames) {
     return static_cast<uint32_t>(std::min<uint64_t>(frames, kDosFrameCap));
 }
 
@@ -56,7 +56,7 @@ uint32_t pdos_ticks_after(uint32_t frames) {
 uint32_t pdos_wait_end(uint32_t now, int32_t n) {
     if (now == kDosNever) return kDosNever;
     if (n <= 0) return now;
-    return cap(uint64_t{now} + static_cast<uint32_t>(n));
+    return frame_cap(uint64_t{now} + static_cast<uint32_t>(n));
 }
 
 uint32_t pdos_tick_wait_end(uint32_t now, uint32_t tick_base, int32_t ticks) {
@@ -64,7 +64,7 @@ uint32_t pdos_tick_wait_end(uint32_t now, uint32_t tick_base, int32_t ticks) {
     if (tick_base == kDosNever) return kDosNever;
     const auto t = static_cast<uint32_t>(ticks);
     const uint64_t end = uint64_t{tick_base} + t + (t - 1) / kTicksPerGroup;
-    return std::max(now, cap(end));
+    return std::max(now, frame_cap(end));
 }
 
 uint32_t pdos_fade_frames(int32_t steps) {
@@ -120,59 +120,59 @@ uint64_t pdos_blink_next(const DosBlink *blink, uint64_t now_us) {
 }
 
 void pdos_ub_reset() {
-    const uint32_t generation = g_ub.generation;
-    g_ub = UnitBlink{};
-    g_ub.generation = generation + 1;
+    const uint32_t generation = g_dos_ub.generation;
+    g_dos_ub = UnitBlink{};
+    g_dos_ub.generation = generation + 1;
 }
 
 void pdos_ub_start(int32_t nation, int32_t unit, int32_t x, int32_t y, uint64_t now_us) {
-    g_ub.active = 1;
-    g_ub.held = 0;
-    g_ub.phase = 1;
-    g_ub.nation = static_cast<int16_t>(nation);
-    g_ub.unit = static_cast<int16_t>(unit);
-    g_ub.x = static_cast<int16_t>(x);
-    g_ub.y = static_cast<int16_t>(y);
-    g_ub.start_us = now_us;
-    ++g_ub.generation;
+    g_dos_ub.active = 1;
+    g_dos_ub.held = 0;
+    g_dos_ub.phase = 1;
+    g_dos_ub.nation = static_cast<int16_t>(nation);
+    g_dos_ub.unit = static_cast<int16_t>(unit);
+    g_dos_ub.x = static_cast<int16_t>(x);
+    g_dos_ub.y = static_cast<int16_t>(y);
+    g_dos_ub.start_us = now_us;
+    ++g_dos_ub.generation;
 }
 
 void pdos_ub_stop() {
-    if (g_ub.active == 0) return;
-    g_ub.active = 0;
-    g_ub.phase = 0;
-    ++g_ub.generation;
+    if (g_dos_ub.active == 0) return;
+    g_dos_ub.active = 0;
+    g_dos_ub.phase = 0;
+    ++g_dos_ub.generation;
 }
 
 int32_t pdos_ub_update(uint64_t now_us, int32_t hold) {
-    if (g_ub.active == 0) return 0;
+    if (g_dos_ub.active == 0) return 0;
     uint8_t phase = 2;
     if (hold != 0) {
-        g_ub.held = 1;
+        g_dos_ub.held = 1;
     } else {
-        if (g_ub.held != 0) {
-            g_ub.held = 0;
-            g_ub.start_us = now_us;
+        if (g_dos_ub.held != 0) {
+            g_dos_ub.held = 0;
+            g_dos_ub.start_us = now_us;
         }
-        phase = period_phase(g_ub.start_us, now_us);
+        phase = period_phase(g_dos_ub.start_us, now_us);
     }
-    if (phase == g_ub.phase) return 0;
-    g_ub.phase = phase;
-    ++g_ub.generation;
+    if (phase == g_dos_ub.phase) return 0;
+    g_dos_ub.phase = phase;
+    ++g_dos_ub.generation;
     return 1;
 }
 
 const UnitBlink *pdos_ub() {
-    return &g_ub;
+    return &g_dos_ub;
 }
 
 int32_t pdos_ub_phase_at(uint64_t now_us) {
-    if (g_ub.active == 0) return 0;
-    if (g_ub.held != 0) return 2;
-    return period_phase(g_ub.start_us, now_us);
+    if (g_dos_ub.active == 0) return 0;
+    if (g_dos_ub.held != 0) return 2;
+    return period_phase(g_dos_ub.start_us, now_us);
 }
 
 uint64_t pdos_ub_next(uint64_t now_us) {
-    if (g_ub.active == 0 || g_ub.held != 0) return kDosNever;
-    return next_half(g_ub.start_us, now_us);
+    if (g_dos_ub.active == 0 || g_dos_ub.held != 0) return kDosNever;
+    return next_half(g_dos_ub.start_us, now_us);
 }
