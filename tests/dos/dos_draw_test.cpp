@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <sstream>
@@ -310,6 +313,22 @@ TEST_F(DosDraw, UnclippedLinesMatchTheReferenceRasteriser) {
     }
 }
 
+int32_t g_undrawn = 0;
+
+// Where the segment from the inside point (x1, y1) towards (x0, y0) leaves
+// the port's clip rectangle: its x (axis 0) or y (axis 1).
+double exit_point(const DosPort &port, int32_t x1, int32_t y1, int32_t x0, int32_t y0,
+                  int32_t axis) {
+    double t = 1.0;
+    const double dx = x0 - x1;
+    const double dy = y0 - y1;
+    if (dx > 0) t = std::min(t, (port.right_clip - x1) / dx);
+    if (dx < 0) t = std::min(t, -x1 / dx);
+    if (dy > 0) t = std::min(t, (port.bottom_clip - y1) / dy);
+    if (dy < 0) t = std::min(t, -y1 / dy);
+    return axis == 0 ? x1 + t * dx : y1 + t * dy;
+}
+
 TEST_F(DosDraw, ClippedLinesStayInsideThePortAndKeepTheirInsideEnd) {
     std::mt19937 rng(4406);
     for (int32_t n = 0; n < 1000; ++n) {
@@ -346,8 +365,34 @@ TEST_F(DosDraw, ClippedLinesStayInsideThePortAndKeepTheirInsideEnd) {
             EXPECT_EQ(s.pixels[(y1 + port.y_origin) * s.width + x1 + port.x_origin], 9)
                 << what.str();
         }
+        // The far end drawn lies within two pixels of where the segment leaves
+        // the clip rectangle (the DOS rounding is one step off at most).
+        const double ex = exit_point(port, x1, y1, x0, y0, 0);
+        const double ey = exit_point(port, x1, y1, x0, y0, 1);
+        int32_t far = -1;
+        double fx = 0;
+        double fy = 0;
+        for (int32_t yy = 0; yy < s.height; ++yy)
+            for (int32_t xx = 0; xx < s.width; ++xx) {
+                if (s.pixels[yy * s.width + xx] != 9) continue;
+                const int32_t px = xx - port.x_origin;
+                const int32_t py = yy - port.y_origin;
+                const int32_t d = std::max(std::abs(px - x1), std::abs(py - y1));
+                if (d > far) {
+                    far = d;
+                    fx = px;
+                    fy = py;
+                }
+            }
+        if (far >= 0) {
+            EXPECT_LE(std::max(std::fabs(fx - ex), std::fabs(fy - ey)), 2.0)
+                << what.str() << ": far end " << fx << "," << fy << " exit " << ex << "," << ey;
+        } else {
+            ++g_undrawn;
+        }
         if (HasFailure()) return;
     }
+    EXPECT_LE(g_undrawn, 10) << "lines with an end inside the port that draw nothing";
 }
 
 // The pixels of colour c on a page, as "x,y" texts in row order.
@@ -413,6 +458,9 @@ TEST_F(DosDraw, LinesKeepTheDosClippingAndStepping) {
          10,
          5,
          {"0,5", "1,5", "2,5", "3,5", "4,5", "5,5", "6,5", "7,5", "8,5", "9,5", "10,5"}},
+        // The deltas run from the end clipped first to the other: the half at
+        // the crossing (y = 4.5 at x = 0) rounds to row 5.
+        {"crossing on a half", -9, 0, 1, 5, {"0,5", "1,5"}},
         {"both ends left of the page", -10, 5, -3, 50, {}},
         {"both ends below the page", 5, 300, 40, 250, {}},
         {"one point", 7, 7, 7, 7, {"7,7"}},
