@@ -26,6 +26,7 @@ struct DosCycle {
     // stored colours from any position are valid.
     uint8_t stored[2 * 3 * kDosCycleMax] = {};
 };
+static_assert(sizeof(DosCycle) == 100, "a colour cycle is 100 bytes");
 
 // The play palette's cycler: colours 96..103, 104..111 and 112..127, and the
 // 8-bit RGB table of the play DAC.

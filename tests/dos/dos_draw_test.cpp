@@ -254,6 +254,78 @@ TEST_F(DosDraw, ClippedSpritesMatchTheReferenceAndReturnTheVisiblePart) {
     }
 }
 
+TEST_F(DosDraw, SpritesPixelsRowsAndGrabsMatchTheReference) {
+    std::mt19937 rng(4407);
+    for (int32_t n = 0; n < 1000; ++n) {
+        DosSurface s;
+        random_surface(&s, rng);
+        DosPort port;
+        random_port(&port, &s, rng);
+        RefSurface ref = dos_reference::ref_copy(s);
+        const RefPort rp = dos_reference::ref_port(port, &ref);
+        RefPort plain = rp;  // the surface through a scale-1 port at origin (0, 0)
+        plain.scale = 1;
+        plain.x_origin = 0;
+        plain.y_origin = 0;
+        const auto x = static_cast<int16_t>(pick(rng, -50, 340));
+        const auto y = static_cast<int16_t>(pick(rng, -30, 215));
+        const int32_t kind = pick(rng, 0, 3);
+        const Outcome before = counts();
+        RefEffects fx;
+        std::ostringstream what;
+        if (kind == 0) {
+            const int32_t w = pick(rng, 0, 30);
+            const int32_t h = pick(rng, 0, 20);
+            std::vector<uint8_t> pixels(static_cast<size_t>(w * h));
+            for (uint8_t &p : pixels)
+                p = rng() % 3 == 0 ? 0 : static_cast<uint8_t>(pick(rng, 1, 255));
+            DosSprite sprite;
+            sprite.width = static_cast<uint16_t>(w);
+            sprite.height = static_cast<uint16_t>(h);
+            sprite.pixels = pixels.data();
+            for (int32_t r = 0; r < h; ++r)
+                for (int32_t c = 0; c < w; ++c)
+                    if (pixels[r * w + c] != 0)
+                        dos_reference::ref_write(rp, x + c, y + r, pixels[r * w + c], 0, &fx);
+            pdos_sprite(&port, x, y, &sprite);
+            what << "sprite " << w << "x" << h;
+        } else if (kind == 1) {
+            const auto word = static_cast<uint16_t>(pick(rng, 0, 0x3FF));
+            if (x >= 0 && y >= 0 && x <= port.right_clip && y <= port.bottom_clip)
+                dos_reference::ref_write(rp, x, y, static_cast<uint8_t>(word), word >> 8 & 3, &fx);
+            pdos_pixel(&port, x, y, word);
+            what << "pixel " << word;
+        } else if (kind == 2) {
+            const int32_t count = pick(rng, 0, 30);
+            std::vector<uint8_t> bytes(static_cast<size_t>(count + 1));
+            for (uint8_t &b : bytes) b = static_cast<uint8_t>(pick(rng, 8, 255));
+            for (int32_t i = 0; i < count + (count & 1); ++i)
+                dos_reference::ref_write(plain, x + i, y, bytes[i], 0, &fx);
+            pdos_write_row(&s, x, y, bytes.data(), count);
+            what << "row of " << count;
+        } else {
+            const auto w = static_cast<int16_t>(pick(rng, -1, 40));
+            const auto h = static_cast<int16_t>(pick(rng, -1, 30));
+            DosSprite grabbed;
+            pdos_grab(&s, x, y, w, h, &grabbed);
+            what << "grab " << w << "x" << h;
+            if (w > 0 && h > 0) {
+                ASSERT_NE(grabbed.pixels, nullptr);
+                for (int32_t r = 0; r < h; ++r)
+                    for (int32_t c = 0; c < w; ++c)
+                        ASSERT_EQ(grabbed.pixels[r * w + c],
+                                  dos_reference::ref_read(plain, x + c, y + r, &fx))
+                            << what.str() << " at " << c << "," << r;
+            } else {
+                EXPECT_EQ(grabbed.pixels, nullptr);
+            }
+        }
+        what << " at " << x << "," << y << " " << port_text(port, "port");
+        expect_same(s, ref, pdos_surf_take_damage(&s), fx, before, what.str());
+        if (HasFailure()) return;
+    }
+}
+
 TEST_F(DosDraw, RecolouringMatchesTheReference) {
     std::mt19937 rng(4404);
     for (int32_t n = 0; n < 1000; ++n) {
