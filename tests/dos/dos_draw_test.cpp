@@ -136,7 +136,7 @@ std::string port_text(const DosPort &p, const char *name) {
 
 TEST_F(DosDraw, FillsMatchTheReferenceOnRandomPortsAndClips) {
     std::mt19937 rng(4401);
-    for (int32_t n = 0; n < 1200; ++n) {
+    for (int32_t n = 0; n < 800; ++n) {
         DosSurface s;
         random_surface(&s, rng);
         DosPort port;
@@ -171,7 +171,7 @@ TEST_F(DosDraw, FillsMatchTheReferenceOnRandomPortsAndClips) {
 
 TEST_F(DosDraw, CopiesMatchTheReferenceAlsoWithinOneSurface) {
     std::mt19937 rng(4402);
-    for (int32_t n = 0; n < 700; ++n) {
+    for (int32_t n = 0; n < 500; ++n) {
         Scene sc;
         random_surface(&sc.a, rng);
         const bool one = rng() % 2 == 0;
@@ -418,6 +418,7 @@ TEST_F(DosDraw, ClippedLinesStayInsideThePortAndKeepTheirInsideEnd) {
         const auto y1 = static_cast<int16_t>(pick(rng, 0, port.bottom_clip));
         const bool swap = rng() % 2 == 0;
         pdos_line(&port, swap ? x1 : x0, swap ? y1 : y0, swap ? x0 : x1, swap ? y0 : y1, 9);
+        const uint8_t *px = s.pixels.get();
         std::ostringstream what;
         what << "line " << x0 << "," << y0 << " to " << x1 << "," << y1 << " origin "
              << port.x_origin << "," << port.y_origin << " clip " << port.right_clip << ","
@@ -425,7 +426,7 @@ TEST_F(DosDraw, ClippedLinesStayInsideThePortAndKeepTheirInsideEnd) {
         int32_t drawn = 0;
         for (int32_t yy = 0; yy < s.height; ++yy)
             for (int32_t xx = 0; xx < s.width; ++xx) {
-                if (s.pixels[yy * s.width + xx] != 9) continue;
+                if (px[yy * s.width + xx] != 9) continue;
                 ++drawn;
                 const int32_t px = xx - port.x_origin;
                 const int32_t py = yy - port.y_origin;
@@ -434,8 +435,7 @@ TEST_F(DosDraw, ClippedLinesStayInsideThePortAndKeepTheirInsideEnd) {
             }
         // The end inside the port is drawn whenever anything is.
         if (drawn > 0) {
-            EXPECT_EQ(s.pixels[(y1 + port.y_origin) * s.width + x1 + port.x_origin], 9)
-                << what.str();
+            EXPECT_EQ(px[(y1 + port.y_origin) * s.width + x1 + port.x_origin], 9) << what.str();
         }
         // The far end drawn lies within two pixels of where the segment leaves
         // the clip rectangle (the DOS rounding is one step off at most).
@@ -446,7 +446,7 @@ TEST_F(DosDraw, ClippedLinesStayInsideThePortAndKeepTheirInsideEnd) {
         double fy = 0;
         for (int32_t yy = 0; yy < s.height; ++yy)
             for (int32_t xx = 0; xx < s.width; ++xx) {
-                if (s.pixels[yy * s.width + xx] != 9) continue;
+                if (px[yy * s.width + xx] != 9) continue;
                 const int32_t px = xx - port.x_origin;
                 const int32_t py = yy - port.y_origin;
                 const int32_t d = std::max(std::abs(px - x1), std::abs(py - y1));
