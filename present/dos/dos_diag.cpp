@@ -39,9 +39,9 @@ constexpr const char *kKindNames[kDosDiagKinds] = {
 };
 
 // The kinds also charged to a scene, in the order of a row's counters.
-constexpr DosDiagKind kRowKinds[kDosDiagRowCounters] = {
-    DosDiagKind::unexplained, DosDiagKind::w_over_n, DosDiagKind::font_unmapped,
-    DosDiagKind::colour_nearest, DosDiagKind::prov_unknown};
+constexpr int32_t kRowKinds[kDosDiagRowCounters] = {kDosDiagUnexplained, kDosDiagWOverN,
+                                                    kDosDiagFontUnmapped, kDosDiagColourNearest,
+                                                    kDosDiagProvUnknown};
 
 constexpr int16_t kNoScene = -1;
 
@@ -65,7 +65,7 @@ struct DiagState {
 
 DiagState g_dos_diag;
 
-int32_t row_slot(DosDiagKind kind) {
+int32_t row_slot(int32_t kind) {
     for (int32_t j = 0; j < kDosDiagRowCounters; ++j)
         if (kRowKinds[j] == kind) return j;
     return -1;
@@ -91,23 +91,18 @@ SceneRow &row_for(int16_t scene) {
 
 }  // namespace
 
-void pdos_diag_note(DosDiagKind kind) {
-    pdos_diag_note(static_cast<int32_t>(kind));
-}
-
 void pdos_diag_note(int32_t kind) {
     if (kind < 0 || kind >= kDosDiagKinds) return;
     ++g_dos_diag.totals[kind];
-    const int32_t slot = row_slot(static_cast<DosDiagKind>(kind));
+    const int32_t slot = row_slot(kind);
     if (slot < 0 || g_dos_diag.row_fn == nullptr) return;
     const auto scene = static_cast<int16_t>(g_dos_diag.row_fn());
     ++row_for(scene).counters[slot];
 }
 
-void pdos_diag_add(DosDiagKind kind, uint64_t n) {
-    const auto k = static_cast<int32_t>(kind);
-    if (k < 0 || k >= kDosDiagKinds) return;
-    g_dos_diag.totals[k] += n;
+void pdos_diag_add(int32_t kind, uint64_t n) {
+    if (kind < 0 || kind >= kDosDiagKinds) return;
+    g_dos_diag.totals[kind] += n;
 }
 
 uint64_t pdos_diag_count(int32_t kind) {
@@ -146,7 +141,7 @@ int32_t pdos_diag_row_at(int32_t row, uint64_t counters[kDosDiagRowCounters]) {
 
 const char *pdos_diag_row_name(int32_t j) {
     if (j < 0 || j >= kDosDiagRowCounters) return "";
-    return kKindNames[static_cast<int32_t>(kRowKinds[j])];
+    return kKindNames[kRowKinds[j]];
 }
 
 const char *pdos_decode_reason(int32_t status) {

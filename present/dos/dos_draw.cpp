@@ -194,7 +194,7 @@ void pdos_fill_rect(DosPort *port, int16_t x, int16_t y, int16_t width, int16_t 
     // that starts left of column 0 but reaches into the page draws nothing.
     if (static_cast<uint16_t>(x) > static_cast<uint16_t>(x + width - 1)) {
         for (int32_t r = y; r <= last_row; ++r)
-            if (s->flat != 0 && r >= kDosScreenH) pdos_diag_note(DosDiagKind::oob);
+            if (s->flat != 0 && r >= kDosScreenH) pdos_diag_note(kDosDiagOob);
         return;
     }
     // Its one-pixel-wide case skips column 0 and the column of the last line's
@@ -210,7 +210,7 @@ void pdos_fill_rect(DosPort *port, int16_t x, int16_t y, int16_t width, int16_t 
     RowRun run;
     for (int32_t r = y; r <= last_row; ++r) {
         if (s->flat != 0 && r >= kDosScreenH) {
-            pdos_diag_note(DosDiagKind::oob);
+            pdos_diag_note(kDosDiagOob);
             continue;
         }
         if (skip_narrow) continue;
@@ -417,7 +417,7 @@ void pdos_copy_rect(const DosPort *source, int16_t sx, int16_t sy, int16_t width
         }
         units += static_cast<uint32_t>(units_per_row);
         if (units > kDosLoopCap) {
-            pdos_diag_note(DosDiagKind::loop_cap);
+            pdos_diag_note(kDosDiagLoopCap);
             break;
         }
     }
@@ -438,7 +438,7 @@ void pdos_recolour(DosPort *port, int16_t x, int16_t y, int16_t width, int16_t h
     for (int32_t r = 0; r < h; ++r) {
         for (int32_t c = 0; c < w; ++c) {
             if (examined == kDosLoopCap) {
-                pdos_diag_note(DosDiagKind::loop_cap);
+                pdos_diag_note(kDosDiagLoopCap);
                 pdos_surf_report(port->surface, touched);
                 return;
             }

@@ -87,7 +87,7 @@ uint32_t pdos_fx_start(const char *name) {
         e->count = 0;
     }
     if (e == nullptr) {
-        pdos_diag_note(DosDiagKind::seq);
+        pdos_diag_note(kDosDiagSeq);
         return g_dos_fx.spare++;
     }
     return e->count++;

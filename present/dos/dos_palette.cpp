@@ -214,7 +214,8 @@ void pdos_play_back(PlayCycler *p, DosDac *d, const DosPicture *first, const Dos
     constexpr size_t kHalf = 3 * static_cast<size_t>(kPlaySecondFirst);
     std::memset(d->colours, 0, sizeof d->colours);
     if (has_palette(first)) std::memcpy(d->colours, first->palette, kHalf);
-    if (has_palette(second)) std::memcpy(d->colours + kHalf, second->palette + kHalf, kHalf);
+    if (has_palette(second))
+        std::memcpy(d->colours + kHalf, second->palette[kPlaySecondFirst], kHalf);
     ++d->generation;
     const bool all = std::all_of(std::begin(p->cycles), std::end(p->cycles),
                                  [](const DosCycle &c) { return c.count != 0; });

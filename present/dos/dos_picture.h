@@ -16,6 +16,6 @@ struct DosPicture {
     uint8_t first = 0;        // the M0 chunk's colour range
     uint8_t last = 0;
     // The triple of colour first + k at position k; bytes past the stored triples are 0.
-    uint8_t palette[kDosDacBytes] = {};
+    uint8_t palette[kDosColours][3] = {};
     const uint8_t *pixels = nullptr;  // width x height colour indexes, row by row
 };

@@ -206,7 +206,7 @@ uint8_t pdos_at_read(const DosPort *port, int32_t x, int32_t y) {
         const int32_t off = scale1_offset(s, x, y);
         if (off >= 0) return s->pixels[static_cast<size_t>(off)];
     }
-    pdos_diag_note(DosDiagKind::oob);
+    pdos_diag_note(kDosDiagOob);
     return 0;
 }
 
@@ -226,7 +226,7 @@ int32_t pdos_at_write(const DosPort *port, int32_t x, int32_t y, uint8_t colour,
             }
         }
         if (!any) {
-            pdos_diag_note(DosDiagKind::oob);
+            pdos_diag_note(kDosDiagOob);
             return 0;
         }
         present_rect_union(touched, DirtyRect{sx, sy, sx + 2, sy + 2});
@@ -234,7 +234,7 @@ int32_t pdos_at_write(const DosPort *port, int32_t x, int32_t y, uint8_t colour,
     }
     const int32_t off = scale1_offset(s, x, y);
     if (off < 0) {
-        pdos_diag_note(DosDiagKind::oob);
+        pdos_diag_note(kDosDiagOob);
         return 0;
     }
     uint8_t &p = s->pixels[static_cast<size_t>(off)];

@@ -33,9 +33,9 @@ TEST_F(DosDiag, KindsAreNamedInOrderAndCountedAlone) {
                  {32, "prov_unknown"},   {33, ""},          {-1, ""}};
     for (const auto &c : cases) EXPECT_STREQ(pdos_diag_name(c.kind), c.name) << c.kind;
 
-    pdos_diag_note(DosDiagKind::oob);
+    pdos_diag_note(kDosDiagOob);
     pdos_diag_note(7);
-    pdos_diag_add(DosDiagKind::loop_cap, 5);
+    pdos_diag_add(kDosDiagLoopCap, 5);
     pdos_diag_note(40);
     pdos_diag_note(-3);
     for (int32_t k = 0; k < kDosDiagKinds; ++k) {
@@ -46,17 +46,17 @@ TEST_F(DosDiag, KindsAreNamedInOrderAndCountedAlone) {
 }
 
 TEST_F(DosDiag, PerSceneKindsAreChargedToTheRowFunctionsScene) {
-    pdos_diag_note(DosDiagKind::w_over_n);  // no row function: the total only
+    pdos_diag_note(kDosDiagWOverN);  // no row function: the total only
     EXPECT_EQ(pdos_diag_rows(), 0);
     pdos_diag_set_row_fn(current_scene);
     g_scene = 12;
-    pdos_diag_note(DosDiagKind::unexplained);
-    pdos_diag_note(DosDiagKind::prov_unknown);
-    pdos_diag_note(DosDiagKind::oob);  // not a per-scene kind
+    pdos_diag_note(kDosDiagUnexplained);
+    pdos_diag_note(kDosDiagProvUnknown);
+    pdos_diag_note(kDosDiagOob);  // not a per-scene kind
     g_scene = 40;
-    pdos_diag_note(DosDiagKind::font_unmapped);
+    pdos_diag_note(kDosDiagFontUnmapped);
     g_scene = 12;
-    pdos_diag_note(DosDiagKind::prov_unknown);
+    pdos_diag_note(kDosDiagProvUnknown);
     ASSERT_EQ(pdos_diag_rows(), 2);
     uint64_t c[kDosDiagRowCounters];
     EXPECT_EQ(pdos_diag_row_at(0, c), 12);
@@ -65,7 +65,7 @@ TEST_F(DosDiag, PerSceneKindsAreChargedToTheRowFunctionsScene) {
     EXPECT_EQ(c[4], 2u);  // prov_unknown
     EXPECT_EQ(pdos_diag_row_at(1, c), 40);
     EXPECT_EQ(c[2], 1u);  // font_unmapped
-    EXPECT_EQ(pdos_diag_count(DosDiagKind::w_over_n), 1u);
+    EXPECT_EQ(pdos_diag_count(kDosDiagWOverN), 1u);
     const char *names[] = {"unexplained", "w_over_n", "font_unmapped", "colour_nearest",
                            "prov_unknown"};
     for (int32_t j = 0; j < kDosDiagRowCounters; ++j) EXPECT_STREQ(pdos_diag_row_name(j), names[j]);
@@ -74,16 +74,16 @@ TEST_F(DosDiag, PerSceneKindsAreChargedToTheRowFunctionsScene) {
 
 TEST_F(DosDiag, TheThirtyThirdSceneLandsInTheLastRowWithoutAnId) {
     pdos_diag_set_row_fn(current_scene);
-    for (g_scene = 100; g_scene < 132; ++g_scene) pdos_diag_note(DosDiagKind::w_over_n);
+    for (g_scene = 100; g_scene < 132; ++g_scene) pdos_diag_note(kDosDiagWOverN);
     g_scene = 500;
-    pdos_diag_note(DosDiagKind::w_over_n);
+    pdos_diag_note(kDosDiagWOverN);
     ASSERT_EQ(pdos_diag_rows(), kDosDiagRowsMax);
     uint64_t c[kDosDiagRowCounters];
     EXPECT_EQ(pdos_diag_row_at(31, c), -1);
     EXPECT_EQ(c[1], 2u);  // the counts row 31 had stay
     // A further scene finds the row without an id.
     g_scene = 501;
-    pdos_diag_note(DosDiagKind::w_over_n);
+    pdos_diag_note(kDosDiagWOverN);
     EXPECT_EQ(pdos_diag_row_at(31, c), -1);
     EXPECT_EQ(c[1], 3u);
     EXPECT_EQ(pdos_diag_row_at(0, c), 100);
@@ -95,7 +95,7 @@ TEST_F(DosDiag, DecoderStatusesHaveTheirReasons) {
                           "a picture chunk", "a picture size",  "an LZW code",  "the font layout",
                           "a text record",   "the shape cut"};
     for (int32_t s = 0; s < 10; ++s) EXPECT_STREQ(pdos_decode_reason(s), want[s]);
-    EXPECT_STREQ(pdos_decode_reason(DosDecodeStatus::lzw_code), "an LZW code");
+    EXPECT_STREQ(pdos_decode_reason(kDosBadLzw), "an LZW code");
     EXPECT_STREQ(pdos_decode_reason(12), "an unknown error");
     EXPECT_STREQ(pdos_decode_reason(-1), "an unknown error");
 }

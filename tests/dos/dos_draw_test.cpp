@@ -101,7 +101,7 @@ struct Outcome {
 };
 
 Outcome counts() {
-    return Outcome{pdos_diag_count(DosDiagKind::oob), pdos_diag_count(DosDiagKind::loop_cap)};
+    return Outcome{pdos_diag_count(kDosDiagOob), pdos_diag_count(kDosDiagLoopCap)};
 }
 
 // Holds a surface against the reference after one call: pixels, the damage
@@ -512,7 +512,7 @@ TEST_F(DosDraw, FillKeepsTheDosRoutinesQuirks) {
             EXPECT_EQ(got.front(), std::to_string(c.first_x) + "," + std::to_string(c.first_y))
                 << c.what;
         }
-        EXPECT_EQ(pdos_diag_count(DosDiagKind::oob), c.oob) << c.what;
+        EXPECT_EQ(pdos_diag_count(kDosDiagOob), c.oob) << c.what;
     }
 }
 
@@ -599,13 +599,13 @@ TEST_F(DosDraw, RecolourOfWidthZeroExaminesAWholeWordOfPositions) {
     for (int32_t i = 0; i < s.width; ++i) changed += s.pixels[i] == 6;
     // Positions run 0..32767 and then wrap to negative columns, whose reads are refused.
     EXPECT_EQ(changed, 32768);
-    EXPECT_EQ(pdos_diag_count(DosDiagKind::oob), 32768u);
+    EXPECT_EQ(pdos_diag_count(kDosDiagOob), 32768u);
 }
 
 TEST_F(DosDraw, RunawayRecolouringStopsAtItsCount) {
     DosPort *p = pdos_mach_port(&m_, 0);
     pdos_recolour(p, 0, 0, 0, 0, 9, 8);  // 65536 x 65536 positions
-    EXPECT_EQ(pdos_diag_count(DosDiagKind::loop_cap), 1u);
+    EXPECT_EQ(pdos_diag_count(kDosDiagLoopCap), 1u);
 }
 
 TEST_F(DosDraw, GrabReadsByTheFlatRuleAndOwnsItsBuffer) {
@@ -615,10 +615,10 @@ TEST_F(DosDraw, GrabReadsByTheFlatRuleAndOwnsItsBuffer) {
     ASSERT_NE(s.pixels, nullptr);
     EXPECT_EQ(s.pixels, s.owned.get());
     EXPECT_EQ(s.pixels[1], 9);
-    EXPECT_EQ(pdos_diag_count(DosDiagKind::oob), 0u);
+    EXPECT_EQ(pdos_diag_count(kDosDiagOob), 0u);
     pdos_grab(&m_.pages[0], 0, 199, 1, 2, &s);  // the second row is past the page
     EXPECT_EQ(s.pixels[1], 0);
-    EXPECT_EQ(pdos_diag_count(DosDiagKind::oob), 1u);
+    EXPECT_EQ(pdos_diag_count(kDosDiagOob), 1u);
     pdos_shapebuf_free(&s);
     EXPECT_EQ(s.pixels, nullptr);
     pdos_grab(&m_.pages[0], 0, 0, -1, 2, &s);

@@ -55,11 +55,11 @@ TEST_F(DosEffects, NamedCountersCutLongNamesAndShareASpareEntry) {
     EXPECT_EQ(pdos_fx_count("abcdefghijklmnopqrstuvw-other"), 2u);
     EXPECT_EQ(pdos_fx_count("abcdefghijklmnopqrstuv"), 0u);
     for (int32_t i = 0; i < 6; ++i) pdos_fx_start(("n" + std::to_string(i)).c_str());
-    EXPECT_EQ(pdos_diag_count(DosDiagKind::seq), 0u);
+    EXPECT_EQ(pdos_diag_count(kDosDiagSeq), 0u);
     // A 9th and 10th name share the spare entry and count "seq".
     EXPECT_EQ(pdos_fx_start("ninth"), 0u);
     EXPECT_EQ(pdos_fx_start("tenth"), 1u);
-    EXPECT_EQ(pdos_diag_count(DosDiagKind::seq), 2u);
+    EXPECT_EQ(pdos_diag_count(kDosDiagSeq), 2u);
     EXPECT_EQ(pdos_fx_count("ninth"), 0u);
     EXPECT_EQ(pdos_fx_start("fade"), 2u);
 

@@ -22,9 +22,9 @@ DosPicture picture(int32_t first, int32_t last, uint8_t tag) {
     p.first = static_cast<uint8_t>(first);
     p.last = static_cast<uint8_t>(last);
     for (int32_t k = 0; k <= last - first; ++k) {
-        p.palette[3 * k] = static_cast<uint8_t>((first + k) & 63);
-        p.palette[3 * k + 1] = static_cast<uint8_t>((63 - first - k) & 63);
-        p.palette[3 * k + 2] = tag;
+        p.palette[k][0] = static_cast<uint8_t>((first + k) & 63);
+        p.palette[k][1] = static_cast<uint8_t>((63 - first - k) & 63);
+        p.palette[k][2] = tag;
     }
     return p;
 }

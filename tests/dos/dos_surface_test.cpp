@@ -184,7 +184,7 @@ TEST_F(DosSurfaces, ThePixelAddressingRuleKeepsTheDosWrapping) {
             EXPECT_EQ(first % s.width, c.px) << c.what;
             EXPECT_EQ(first / s.width, c.py) << c.what;
         }
-        EXPECT_EQ(pdos_diag_count(DosDiagKind::oob), c.oob) << c.what;
+        EXPECT_EQ(pdos_diag_count(kDosDiagOob), c.oob) << c.what;
         EXPECT_TRUE(same(touched, c.damage)) << c.what;
         // A read through the same port finds what was written, 0 when refused.
         EXPECT_EQ(pdos_get(&port, c.x, c.y), c.changed > 0 ? 1 : 0) << c.what;
