@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "present/dos/dos_assets.h"
 #include "app/app_files.h"
 #include "app/app_install.h"
 #include "platform/host/host.h"
@@ -14,6 +13,7 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_paths.h"
 #include "platform/host/host_sound.h"
+#include "present/dos/dos_assets.h"
 #include "res/load_le.h"
 
 const char kDosQuestion[] =

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "present/dos/dos_assets.h"
 #include "app/app_locate.h"
 #include "app/app_locate_dos.h"
 #include "app/app_startup.h"
@@ -18,6 +17,7 @@
 #include "platform/host/host_backend.h"
 #include "platform/host/host_sound.h"
 #include "platform/vm/sha256.h"
+#include "present/dos/dos_assets.h"
 #include "tests/app/app_test_util.h"
 #include "tests/support/oracle.h"
 #include "tests/support/temp_dir.h"
