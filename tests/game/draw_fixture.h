@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -31,8 +30,6 @@ class DrawTest : public GameTest {
     static std::vector<std::string> boxes;  // the texts of the boxes shown
 
   protected:
-    // The arguments of the calls of one double, in order.
-    std::vector<std::vector<uint32_t>> calls_of(const std::string &name) const;
 
     // A game font made current as the start-up makes them: g_zanFonts[index]
     // a font of the game's face `face` (0..20).

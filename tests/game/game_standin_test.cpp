@@ -23,7 +23,7 @@ constexpr uint32_t kSite2 = 0xFF00'0205;
 class GameStandinTest : public GameTest {};
 
 TEST_F(GameStandinTest, WithoutADoubleAStandInStopsWithKindEightNamingItself) {
-    add_double("GetQueuedKey");  // a double of another function changes nothing
+    add_double("ProcessGameTurn");  // a double of another function changes nothing
     struct Case {
         const FrameRecord &record;
         std::function<void()> call;

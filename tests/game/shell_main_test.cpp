@@ -188,7 +188,7 @@ TEST_F(ShellMainTest, TheCommandTable) {
           "ShowMilitaryReport", "ShowIntelligenceAdvisor", "ShowAttitudeAdvisor", "ShowTradeReport",
           "ShowScienceReport", "ShowWondersOfTheWorld", "ShowTopFiveCities", "ShowZanoviaScore",
           "ShowWorldMap", "ShowDemographicsReport", "ShowSpaceshipOfChosenNation",
-          "ShowZanloreSection", "ShowAboutBox"})
+          "ShowZanloreSection"})
         add_double(name);
     g_humanPlayer = 3;
     const std::string orders = order_keys();
