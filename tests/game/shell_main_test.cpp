@@ -4,6 +4,7 @@
 // click.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -508,6 +509,37 @@ TEST_F(ShellMainTest, TheClockCountsTheDelayDownToZeroAndTheResourcesPass) {
     call_c(kSite, DetectDisplayCaps);
     EXPECT_EQ(g_noPaletteDevice, 0);
     EXPECT_EQ(g_is16ColorDisplay, 0);
+}
+
+// Only raster faces whose name begins with the prefix (case counts) are
+// made, with clipping precision 15; the enumeration always goes on.
+TEST_F(ShellMainTest, OnlyRasterFacesWithThePrefixAreKept) {
+    const std::string prefix = facts().str("font.prefix");
+    std::string lower = prefix;
+    for (char &ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    struct Case {
+        int16_t type;
+        std::string face;
+        bool kept;
+    };
+    const Case cases[] = {
+        {1, prefix + "Face", true},      {5, prefix, true},          {4, prefix + "TT", false},
+        {2, prefix + "Dev", false},      {1, lower + "Face", false}, {1, "X" + prefix, false},
+        {1, prefix.substr(0, 2), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.face + " " + std::to_string(c.type));
+        g_zanFontCount = 0;
+        g_zanFonts[0] = 0;
+        const uint32_t logfont = take(50);
+        mem_wr16(logfont, u16(-12));  // the height
+        for (size_t i = 0; i < c.face.size(); ++i)
+            mem_wr8(fp_add(logfont, 18 + static_cast<int32_t>(i)), static_cast<uint8_t>(c.face[i]));
+        EXPECT_EQ(call_pascal(kSite, EnumFunc, logfont, take(32), c.type, 0u), 1);
+        EXPECT_EQ(g_zanFontCount, c.kept ? 1 : 0);
+        EXPECT_EQ(g_zanFonts[0] != 0, c.kept);
+        EXPECT_EQ(mem_rd8(fp_add(logfont, 15)), c.kept ? 15 : 0);
+    }
 }
 
 TEST_F(ShellMainTest, WaitingForAKeyOrAClick) {
