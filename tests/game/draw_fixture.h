@@ -30,7 +30,6 @@ class DrawTest : public GameTest {
     static std::vector<std::string> boxes;  // the texts of the boxes shown
 
   protected:
-
     // A game font made current as the start-up makes them: g_zanFonts[index]
     // a font of the game's face `face` (0..20).
     static void make_game_font(int16_t index, int face);
