@@ -314,6 +314,29 @@ TEST_F(PictureTest, TheDecoderEndsAsItsResultsSay) {
     }
 }
 
+TEST_F(PictureTest, DataRunningPastTheirBlockFailWithoutReadingBeyondIt) {
+    // A sub-block that claims more bytes than its block holds, in a block of
+    // exactly 32 bytes (no spare byte after it): code size 7 gives codes of
+    // one byte each, a clear and 30 literals, then the block ends.
+    constexpr uint32_t kBlock = 32;
+    std::vector<uint8_t> coded = {255, 128};
+    for (uint8_t i = 0; i < kBlock - 2; ++i) coded.push_back(static_cast<uint8_t>(i * 3 % 100));
+    const uint16_t h = call_pascal(kSite, API_GlobalAlloc, uint16_t{0x42}, kBlock);
+    ASSERT_EQ(call_pascal(kSite, API_GlobalSize, h), kBlock) << "no spare bytes after the data";
+    const uint32_t codes = call_pascal(kSite, API_GlobalLock, h);
+    for (uint32_t i = 0; i < kBlock; ++i) hp_wr8(codes, static_cast<int32_t>(i), coded[i]);
+    constexpr uint16_t kW = 100;
+    const uint32_t out = block_with(std::vector<uint8_t>(kW + 5, 0));
+    EXPECT_EQ(call_c(kSite, PicDecompress, codes, int16_t{0}, int16_t{7}, int16_t{kW}, int16_t{kW},
+                     int16_t{1}, out),
+              1);
+    // What was decoded before the block ended stays.
+    for (uint32_t i = 0; i < kW; ++i) {
+        const uint8_t want = i < kBlock - 2 ? static_cast<uint8_t>(kFirstPixel + coded[2 + i]) : 0;
+        EXPECT_EQ(mem_rd8(fp_add(out, static_cast<int32_t>(i))), want) << i;
+    }
+}
+
 TEST_F(PictureTest, CodesPastTheTableWithoutAClearFail) {
     // Code size 2, every code the literal 1: each code after the first
     // defines a new one; the width grows to 12 and stays there, and the
