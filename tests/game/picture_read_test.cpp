@@ -13,6 +13,7 @@
 #include "tests/fixtures/resource_content.h"
 #include "tests/fixtures/rsc_writer.h"
 #include "tests/fixtures/znpc_writer.h"
+#include "tests/game/dialog_kit.h"
 #include "tests/game/resource_kit.h"
 
 namespace picture_read_test_cpp {
@@ -207,6 +208,7 @@ TEST_F(PictureReadTest, OnASixteenColourDisplayAPictureIsDitheredSavedAndReadBac
     });
     add_double("RLLEncode", [](const uint32_t *, int) { return 0u; });
     add_double("RLLDecode", [](const uint32_t *a, int) {
+        fprintf(stderr, "DECODE\n");
         mem_wr32(a[2], a[1]);
         return 0u;
     });
@@ -282,6 +284,70 @@ TEST_F(PictureReadTest, OnASixteenColourDisplayAPictureIsDitheredSavedAndReadBac
             std::vector<uint8_t>(plain.colors[size_t(k)].begin(), plain.colors[size_t(k)].end()));
     ASSERT_GE(p137.pixels.size(), 6u);
     EXPECT_EQ(p137.pixels[2], kOption + 10 + 2);
+}
+
+TEST_F(PictureReadTest, TheStartUpConversionPreconvertsThePicturesInOrderUntilItIsStopped) {
+    in_game_folder();
+    ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
+    // The progress dialog needs what the start-up has made by then.
+    g_hInstance = kSelDgroup;
+    DialogKit::make_master_palette();
+    DialogKit::register_dialog_class();
+    g_is16ColorDisplay = 1;
+    bool stop_at_first = false;
+    add_double("DitherPictureTo16Colors", [&](const uint32_t *, int) {
+        if (stop_at_first) g_artConversionDiskFull = 1;
+        return 0u;
+    });
+    add_double("RLLEncode", [](const uint32_t *, int) { return 0u; });
+    watch(FR_PreconvertPicture, {2});
+    watch(FR_DrawConversionProgressBar, {4, 4, 2, 2, 2});
+    watch(FR_GR_DialogOpen, {2, 2, 4});
+    // The pictures, in the order they are converted.
+    const std::pair<int, int> runs[] = {{200, 202},   {1100, 1300}, {128, 144},   {500, 513},
+                                        {400, 406},   {1013, 1015}, {5555, 5591}, {3333, 3347},
+                                        {4444, 4469}, {5000, 5006}, {5600, 5600}};
+    std::vector<uint32_t> order;
+    for (const auto &[first, last] : runs)
+        for (int n = first; n <= last; ++n) order.push_back(uint32_t(n));
+    ASSERT_EQ(order.size(), 331u);
+    // Argument k of the calls of one function since call number from.
+    const auto args_of = [&](const char *name, size_t k, size_t from = 0) {
+        std::vector<uint32_t> v;
+        for (size_t i = from; i < calls().size(); ++i)
+            if (calls()[i].name == name) v.push_back(calls()[i].args.at(k));
+        return v;
+    };
+
+    // No: nothing is converted.
+    log->answer = 7;
+    call_c(kSite, ConvertArtworkFor16ColorDisplay);
+    EXPECT_TRUE(calls_of("GR_DialogOpen").empty());
+    ASSERT_EQ(log->boxes.size(), 1u);
+
+    // Yes: every picture, the bar after each.
+    log->answer = 6;
+    call_c(kSite, ConvertArtworkFor16ColorDisplay);
+    ASSERT_EQ(calls_of("GR_DialogOpen").size(), 1u);
+    const GameCall open = calls_of("GR_DialogOpen")[0];
+    EXPECT_EQ(std::vector<uint32_t>(open.args.begin(), open.args.begin() + 2),
+              (std::vector<uint32_t>{666, 65}));
+    EXPECT_EQ(args_of("PreconvertPicture", 0), order);
+    std::vector<uint32_t> done;
+    for (uint32_t k = 1; k <= 331; ++k) done.push_back(k);
+    EXPECT_EQ(args_of("DrawConversionProgressBar", 3), done);
+    EXPECT_EQ(args_of("DrawConversionProgressBar", 2), std::vector<uint32_t>(331, 330));
+    EXPECT_EQ(g_artConversionDialog.get(), 0u);
+    EXPECT_EQ(g_artConversionDialogActive.get(), 0);
+
+    // Stopped by a full disk during the first picture: that one only.
+    const size_t mark = calls().size();
+    remove_file("P200.ZC");
+    stop_at_first = true;
+    call_c(kSite, ConvertArtworkFor16ColorDisplay);
+    EXPECT_EQ(args_of("PreconvertPicture", 0, mark), std::vector<uint32_t>{200});
+    EXPECT_TRUE(args_of("DrawConversionProgressBar", 0, mark).empty());
+    EXPECT_EQ(g_artConversionDialog.get(), 0u);
 }
 
 }  // namespace picture_read_test_cpp
