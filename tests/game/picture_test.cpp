@@ -217,12 +217,7 @@ TEST_F(PictureTest, WithoutMemoryThePictureShowsItsNoteAsTheBlockThatFailed) {
         // The global heap cut into blocks of one selector, then either every
         // other one free again (small blocks fit, two selectors in a row
         // never) or only two of them (the resource's data, the pixel block).
-        std::vector<uint16_t> blocks;
-        for (;;) {
-            const uint16_t h = call_pascal(kSite, API_GlobalAlloc, uint16_t{0x42}, uint32_t{16});
-            if (h == 0) break;
-            blocks.push_back(h);
-        }
+        std::vector<uint16_t> blocks = fill_global_heap();
         ASSERT_GT(blocks.size(), 4u);
         const size_t step = c.every_other ? 2 : blocks.size() / 2 + 1;
         for (size_t i = 0; i < blocks.size(); i += step) {

@@ -134,12 +134,7 @@ TEST_F(ResourceIndexTest, WithoutRoomForTheImageTheFileIsIndexedThroughTheStream
     forget_index();
     // The global heap cut into blocks of one selector, every other one free
     // again: small blocks still fit, the image's run of selectors does not.
-    std::vector<uint16_t> blocks;
-    for (;;) {
-        const uint16_t h = call_pascal(kSite, API_GlobalAlloc, uint16_t{0x42}, uint32_t{16});
-        if (h == 0) break;
-        blocks.push_back(h);
-    }
+    const std::vector<uint16_t> blocks = fill_global_heap();
     for (size_t i = 0; i < blocks.size(); i += 2) call_pascal(kSite, API_GlobalFree, blocks[i]);
     ASSERT_EQ(call_pascal(kSite, API_GlobalAlloc, uint16_t{0x42}, uint32_t{1500000}), 0);
     // Both allocations of the image fail (the heap reports room enough for
