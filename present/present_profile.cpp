@@ -6,6 +6,7 @@
 #include "platform/host/host_sound.h"
 #include "present/obs_hub.h"
 #include "present/present_core_state.h"
+#include "present/bs/pbs_assets.h"
 #include "present/present_standins.h"
 
 const PresentProfile *g_prof[2] = {&present_profile_windows, nullptr};

@@ -42,7 +42,7 @@ int32_t pmap_filter_ring(const HostEvent *, HostEvent *, int32_t) {
     return 0;
 }
 
-// ---- Birth view: never shown, no assets. ------------------------------------------
+// ---- Birth view: never shown. ------------------------------------------
 
 void pbs_view_reset() {}
 void pbs_view_core_damage(DirtyRect) {}
@@ -66,15 +66,6 @@ XrgbFrame *pbs_view_frame() {
 }
 const char *pbs_view_diag() {
     return "pbs none";
-}
-int32_t pbs_assets_status() {
-    return 1;
-}
-int32_t pbs_assets_open() {
-    return 1;
-}
-const char *pbs_assets_message() {
-    return "The Birth replica's pictures are not available: no DOS data.";
 }
 
 // ---- Windowless mode: refused, never showing. ---------------------------------------

@@ -3,7 +3,7 @@
 // it, so the start-up and the "windows" profile run end to end:
 //   - the map presentation (pmap_*): a map that is never zoomed, no layer,
 //     nothing under the wheel, no ring records;
-//   - the Birth view and its assets (pbs_*): no Birth view, no assets;
+//   - the Birth view (pbs_view_*): no Birth view;
 //   - windowless mode (pwl_*): refused, never showing; frames pass unchanged;
 //   - the "dos" profile and its screens (pdos_*): not available, "no DOS
 //     data"; no counters, no slot screen, no re-skin, no input adaptation.
@@ -48,7 +48,7 @@ int32_t pmap_in_refused();
 // game's world map: the count.
 int32_t pmap_filter_ring(const HostEvent *record, HostEvent *out, int32_t room);
 
-// ---- Birth view and assets ---------------------------------------------------------
+// ---- Birth view ---------------------------------------------------------
 void pbs_view_reset();
 void pbs_view_core_damage(DirtyRect damage);
 void pbs_view_on_probe(const ObsProbe *probe);
@@ -63,9 +63,6 @@ int32_t pbs_view_state();
 // The replica's frame when one is ready, else none.
 XrgbFrame *pbs_view_frame();
 const char *pbs_view_diag();
-int32_t pbs_assets_status();  // 0 ready
-int32_t pbs_assets_open();    // 0 opened
-const char *pbs_assets_message();
 
 // ---- Windowless mode ----------------------------------------------------------------
 void pwl_reset();
