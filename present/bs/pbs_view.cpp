@@ -138,9 +138,12 @@ void start_view(const ObsProbe *probe) {
     const int32_t start_frame = static_cast<int32_t>(w16q_arg32(probe, 2));
     char message[kBsCoreMessageChars + 1];
     const char *why = nullptr;
+    const char *warp_message = "";
     if (pbs_core_start(&g_view.core, player, start_frame, message) != 0) {
         why = message;
-    } else if (pbs_warp_table(g_view.core.items, g_view.core.item_count, &g_view.warp, &why) != 0) {
+    } else if (pbs_warp_table(g_view.core.items, g_view.core.item_count, &g_view.warp,
+                              &warp_message) != 0) {
+        why = warp_message;
         pbs_core_free(&g_view.core);
     }
     if (why != nullptr) {
