@@ -415,13 +415,13 @@ void mirror_probe(const ObsProbe *probe) {
         return;
     }
     if (r == kBsAdvanceMovie && first == g_check.player) {
+        // At its entry and at its exit the player's tick is the frame whose
+        // items have not run yet.
         g_check.inside = probe->phase == 1;
-        if (probe->phase == 1) {
-            g_check.game_frame = -1;
-            g_check.lost = false;
-            g_check.pos = pbs_pos_frame(
-                static_cast<int32_t>(w16q_rd32(fp_at(g_check.player, kBsPlayerTick), nullptr)));
-        }
+        g_check.game_frame = -1;
+        g_check.lost = false;
+        g_check.pos = pbs_pos_frame(
+            static_cast<int32_t>(w16q_rd32(fp_at(g_check.player, kBsPlayerTick), nullptr)));
         return;
     }
     if (probe->phase != 1 || !g_check.inside) return;
