@@ -63,10 +63,10 @@ void BirthKit::TearDown() {
     MovieKit::TearDown();
 }
 
-uint32_t BirthKit::make_player() {
+uint32_t BirthKit::make_player(uint32_t callback) {
     const uint32_t out = new_block(4);
     EXPECT_EQ(call_c(kSite, CreateSequencePlayer, port, int32_t{kBirthStartFrame}, int16_t{0},
-                     kBirthScript, uint32_t{0}, out),
+                     kBirthScript, callback, out),
               0);
     return mem_rd32(out);
 }

@@ -23,8 +23,9 @@ class BirthKit : public MovieKit {
 
     void SetUp() override;
     void TearDown() override;
-    // A player of the birth script from its start tick (CreateSequencePlayer).
-    uint32_t make_player();
+    // A player of the birth script from its start tick (CreateSequencePlayer)
+    // with the movie callback given.
+    uint32_t make_player(uint32_t callback = 0);
     // An entry probe of a routine from a call site, its arguments the words
     // given (in a block of the scratch memory).
     ObsProbe probe(uint32_t routine, uint32_t ret, const std::vector<uint16_t> &args,
