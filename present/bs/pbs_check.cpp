@@ -23,10 +23,6 @@ constexpr int32_t kLineLimit = 400;
 constexpr int32_t kBehindLines = 20;
 constexpr size_t kLineBytes = 512;
 constexpr int32_t kTextMax = 300;
-constexpr uint16_t kTextAnimate = 0x100;
-constexpr uint16_t kTextEveryFrame = 0x400;
-constexpr int32_t kRgbBytes = 3;
-constexpr int32_t kPaletteBytes = 256 * kRgbBytes;
 
 struct Port {
     uint32_t address = 0;
@@ -111,10 +107,6 @@ void lose(uint64_t t, const char *why) {
         static_cast<unsigned long long>(t), static_cast<long>(g_check.game_frame), why);
 }
 
-uint32_t fp_at(uint32_t base, uint32_t offset) {
-    return (base & 0xFFFF0000u) | ((base + offset) & 0xFFFFu);
-}
-
 // ---- Checks -----------------------------------------------------------------------------
 
 void remember_port(uint32_t port, int32_t id) {
@@ -139,21 +131,13 @@ Port *port_of(uint32_t port) {
     return nullptr;
 }
 
-// The script entry drawn by the n-th text of the frame.
-int32_t drawn_text_item(uint32_t script, int32_t count, int32_t frame, int32_t nth) {
+// The script entry drawn by the n-th text of the frame, or -1.
+int32_t drawn_text_item(const BirthItem *items, int32_t count, int32_t frame, int32_t nth) {
     int32_t seen = 0;
     for (int32_t i = 0; i < count; ++i) {
-        uint8_t e[kBsEntryBytes];
-        if (w16q_read(fp_at(script, uint32_t(i) * kBsEntryBytes), e, kBsEntryBytes) !=
-            int32_t(kBsEntryBytes))
-            return -1;
-        auto w = [&e](uint32_t at) { return static_cast<int16_t>(e[at] | e[at + 1] << 8); };
-        auto l = [&e](uint32_t at) {
-            return static_cast<int32_t>(uint32_t{e[at]} | uint32_t{e[at + 1]} << 8 |
-                                        uint32_t{e[at + 2]} << 16 | uint32_t{e[at + 3]} << 24);
-        };
-        if (w(0) != kBirthText || frame < l(kBsEntryFirst) || frame > l(kBsEntryLast)) continue;
-        if (frame != l(kBsEntryFirst) && (w(kBsEntryP1 + 4) & kTextEveryFrame) == 0) continue;
+        const BirthItem &it = items[i];
+        if (it.type != kBirthText || frame < it.first || frame > it.last) continue;
+        if (frame != it.first && (it.p3 & kBirthTextEveryFrame) == 0) continue;
         if (seen++ == nth) return i;
     }
     return -1;
@@ -167,13 +151,17 @@ void check_text(const ObsProbe *probe) {
     }
     const uint32_t player = g_check.advance_player;
     const int32_t frame =
-        static_cast<int32_t>(w16q_rd32(fp_at(player, kBsPlayerTick), nullptr)) - 1;
+        static_cast<int32_t>(w16q_rd32(pbs_far(player, kBsPlayerTick), nullptr)) - 1;
     if (frame != g_check.last_text_frame) g_check.texts_in_frame = 0;
     g_check.last_text_frame = frame;
     const int32_t nth = g_check.texts_in_frame++;
-    const uint32_t script = w16q_rd32(fp_at(player, kBsPlayerScript), nullptr);
-    const int32_t count = static_cast<int16_t>(w16q_rd16(fp_at(player, kBsPlayerEntries), nullptr));
-    const int32_t i = drawn_text_item(script, count, frame, nth);
+    const uint32_t script = w16q_rd32(pbs_far(player, kBsPlayerScript), nullptr);
+    const int32_t count =
+        static_cast<int16_t>(w16q_rd16(pbs_far(player, kBsPlayerEntries), nullptr));
+    static BirthItem items[kBirthMaxItems];
+    const int32_t i = pbs_core_read_script(script, count, items) == 0
+                          ? drawn_text_item(items, count, frame, nth)
+                          : -1;
     ++g_check.n.texts;
     char drawn[kTextMax + 1];
     const int32_t len = w16q_strn(w16q_argptr(probe, 0), drawn, sizeof drawn);
@@ -183,9 +171,8 @@ void check_text(const ObsProbe *probe) {
         mismatch();
         return;
     }
-    const uint32_t entry = fp_at(script, uint32_t(i) * kBsEntryBytes);
-    const int16_t list = static_cast<int16_t>(w16q_rd16(fp_at(entry, kBsEntryP1), nullptr));
-    const int16_t index = static_cast<int16_t>(w16q_rd16(fp_at(entry, kBsEntryP1 + 2), nullptr));
+    const int16_t list = items[i].p1;
+    const int16_t index = items[i].p2;
     if (list != kBirthCaptionList) {
         ++g_check.n.other_texts;
         return;
@@ -239,9 +226,9 @@ void check_picture(const ObsProbe *probe) {
     }
     ++g_check.n.pics;
     remember_port(port, id);
-    const int32_t w = static_cast<int16_t>(w16q_rd16(fp_at(port, kBsGrPortWidth), nullptr));
-    const int32_t h = static_cast<int16_t>(w16q_rd16(fp_at(port, kBsGrPortHeight), nullptr));
-    const int32_t row = static_cast<int16_t>(w16q_rd16(fp_at(port, kBsGrPortRowBytes), nullptr));
+    const int32_t w = static_cast<int16_t>(w16q_rd16(pbs_far(port, kBsGrPortWidth), nullptr));
+    const int32_t h = static_cast<int16_t>(w16q_rd16(pbs_far(port, kBsGrPortHeight), nullptr));
+    const int32_t row = static_cast<int16_t>(w16q_rd16(pbs_far(port, kBsGrPortRowBytes), nullptr));
     char head[128];
     std::snprintf(head, sizeof head, "bs pic %d ra %04X:%04X base %u %dx%d", id,
                   unsigned(probe->ret >> 16), unsigned(probe->ret & 0xFFFF), unsigned(base), w, h);
@@ -251,7 +238,7 @@ void check_picture(const ObsProbe *probe) {
     } else if (w != pic->width || h != pic->height || row != pic->width) {
         say(Line::Mismatch, "%s MISMATCH size (the store's %ux%u)", head, unsigned(pic->width),
             unsigned(pic->height));
-    } else if (!read_block(w16q_rd16(fp_at(port, kBsGrPortPixels), nullptr), pic->pixel_bytes,
+    } else if (!read_block(w16q_rd16(pbs_far(port, kBsGrPortPixels), nullptr), pic->pixel_bytes,
                            &size)) {
         say(Line::Mismatch, "%s MISMATCH raw-bits block (size %u)", head, unsigned(size));
     } else if (std::memcmp(g_check.buffer, pic->pixels.get(), pic->pixel_bytes) != 0) {
@@ -259,7 +246,7 @@ void check_picture(const ObsProbe *probe) {
         while (g_check.buffer[k] == pic->pixels[k]) ++k;
         say(Line::Mismatch, "%s MISMATCH pixels first %ld core %u ours %u", head, long(k),
             unsigned(g_check.buffer[k]), unsigned(pic->pixels[k]));
-    } else if (!read_block(w16q_rd16(fp_at(port, kBsGrPortColorTable), nullptr),
+    } else if (!read_block(w16q_rd16(pbs_far(port, kBsGrPortColorTable), nullptr),
                            kBirthColourTableBytes, &size)) {
         say(Line::Mismatch, "%s MISMATCH colour-table block (size %u)", head, unsigned(size));
     } else {
@@ -287,7 +274,7 @@ void check_bitmap(const ObsProbe *probe) {
     const BirthPicture *pic = pbs_pic(id);
     BitmapInfo bm;
     if (pic == nullptr ||
-        !w16q_bitmap(w16q_rd16(fp_at(p->address, kBsGrPortBitmap), nullptr), &bm)) {
+        !w16q_bitmap(w16q_rd16(pbs_far(p->address, kBsGrPortBitmap), nullptr), &bm)) {
         say(Line::Mismatch, "bs bitmap %d MISMATCH no bitmap", id);
     } else if (bm.width != pic->width || bm.height != pic->height || bm.bits_per_pixel != 8 ||
                bm.pixels == nullptr) {
@@ -340,7 +327,7 @@ void mirror_start(const ObsProbe *probe) {
 // The script item whose state field is at the address, or -1.
 int32_t item_of_state(uint32_t state_field) {
     for (int32_t i = 0; i < g_check.core.item_count; ++i)
-        if (fp_at(g_check.script, uint32_t(i) * kBsEntryBytes + kBsEntryState) == state_field)
+        if (pbs_far(g_check.script, uint32_t(i) * kBsEntryBytes + kBsEntryState) == state_field)
             return i;
     return -1;
 }
@@ -350,7 +337,7 @@ int32_t item_of_fade(uint32_t fade) {
     for (int32_t i = 0; i < g_check.core.item_count; ++i) {
         const uint16_t t = g_check.core.items[i].type;
         if (t != kBirthFadeIn && t != kBirthFadeOut) continue;
-        if (w16q_rd32(fp_at(g_check.script, uint32_t(i) * kBsEntryBytes + kBsEntryState),
+        if (w16q_rd32(pbs_far(g_check.script, uint32_t(i) * kBsEntryBytes + kBsEntryState),
                       nullptr) == fade)
             return i;
     }
@@ -369,7 +356,7 @@ void mirror_step(const ObsProbe *probe) {
             return;
         }
         const BirthItem *it = pbs_movie_item(m, found.item);
-        if (it->first == found.frame && (it->p3 & kTextAnimate) != 0) {
+        if (it->first == found.frame && (it->p3 & kBirthTextAnimate) != 0) {
             lose(t, "a text drawn without its palette animation");
             return;
         }
@@ -421,7 +408,7 @@ void mirror_probe(const ObsProbe *probe) {
         g_check.game_frame = -1;
         g_check.lost = false;
         g_check.pos = pbs_pos_frame(
-            static_cast<int32_t>(w16q_rd32(fp_at(g_check.player, kBsPlayerTick), nullptr)));
+            static_cast<int32_t>(w16q_rd32(pbs_far(g_check.player, kBsPlayerTick), nullptr)));
         return;
     }
     if (probe->phase != 1 || !g_check.inside) return;
@@ -527,7 +514,8 @@ void compare(uint64_t t) {
     const uint8_t *msys = pbs_movie_sys(m);
     int32_t pal_diff = -1;
     for (int32_t e = 0; e < 256 && pal_diff < 0; ++e)
-        if (std::memcmp(sys + e * kRgbBytes, msys + e * kRgbBytes, kRgbBytes) != 0) pal_diff = e;
+        if (std::memcmp(sys + e * kBirthRgbBytes, msys + e * kBirthRgbBytes, kBirthRgbBytes) != 0)
+            pal_diff = e;
     // 3. The presented colours.
     int32_t rgb_diff = 0;
     const XrgbFrame *core = present_core_xrgb();
@@ -545,7 +533,7 @@ void compare(uint64_t t) {
             }
         }
         for (size_t k = 0; k < size_t(sw) * sh; ++k) {
-            const uint8_t *c = msys + g_check.screen[k] * kRgbBytes;
+            const uint8_t *c = msys + g_check.screen[k] * kBirthRgbBytes;
             const uint32_t want = uint32_t{c[0]} << 16 | uint32_t{c[1]} << 8 | c[2];
             if ((core->pixels[k] & 0x00FFFFFFu) != want) ++rgb_diff;
         }
@@ -570,8 +558,8 @@ void compare(uint64_t t) {
     }
     if (pal_diff >= 0) {
         ++g_check.n.palette;
-        const uint8_t *a = sys + pal_diff * kRgbBytes;
-        const uint8_t *b = msys + pal_diff * kRgbBytes;
+        const uint8_t *a = sys + pal_diff * kBirthRgbBytes;
+        const uint8_t *b = msys + pal_diff * kBirthRgbBytes;
         used += std::snprintf(line + used, sizeof line - size_t(used),
                               " palette entry %d core %u,%u,%u ours %u,%u,%u", pal_diff, a[0], a[1],
                               a[2], b[0], b[1], b[2]);

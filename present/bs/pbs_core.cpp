@@ -13,8 +13,6 @@ namespace {
 
 constexpr uint32_t kPaletteCopyMax = 65'536;
 constexpr uint32_t kGodLogBytes = kBirthGodEntries * 4;
-constexpr int64_t kClientAreaMax = 4'194'304;
-constexpr uint32_t kPaletteRgb = 0x0200'0000;  // a colour matched within the DC's palette
 constexpr uint16_t kMeasureFormat = kDtCalcRect | kDtSingleLine | kDtNoPrefix;
 
 int32_t fail(BirthCore *core, char *message, const char *why) {
@@ -25,10 +23,6 @@ int32_t fail(BirthCore *core, char *message, const char *why) {
 
 int16_t rd16s(uint32_t address) {
     return static_cast<int16_t>(w16q_rd16(address, nullptr));
-}
-
-uint32_t fp_at(uint32_t base, uint32_t offset) {
-    return (base & 0xFFFF0000u) | ((base + offset) & 0xFFFFu);
 }
 
 // A block of plain malloc: the core treats a failed allocation as an
@@ -47,6 +41,33 @@ bool read_all(uint32_t address, void *buffer, int32_t n) {
 }
 
 }  // namespace
+
+int32_t pbs_core_read_script(uint32_t script, int32_t count, BirthItem *items) {
+    if (count < 0 || count > kBirthMaxItems) return -1;
+    uint8_t raw[kBirthMaxItems * kBsEntryBytes];
+    if (!read_all(script, raw, count * int32_t{kBsEntryBytes})) return -1;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t *e = raw + i * kBsEntryBytes;
+        auto w = [e](uint32_t at) { return static_cast<int16_t>(e[at] | e[at + 1] << 8); };
+        auto l = [e](uint32_t at) {
+            return static_cast<int32_t>(uint32_t{e[at]} | uint32_t{e[at + 1]} << 8 |
+                                        uint32_t{e[at + 2]} << 16 | uint32_t{e[at + 3]} << 24);
+        };
+        BirthItem &it = items[i];
+        it.type = static_cast<uint16_t>(w(0));
+        it.left = w(kBsEntryRect);
+        it.top = w(kBsEntryRect + 2);
+        it.right = w(kBsEntryRect + 4);
+        it.bottom = w(kBsEntryRect + 6);
+        it.first = l(kBsEntryFirst);
+        it.last = l(kBsEntryLast);
+        it.p1 = w(kBsEntryP1);
+        it.p2 = w(kBsEntryP1 + 2);
+        it.p3 = w(kBsEntryP1 + 4);
+        it.p4 = w(kBsEntryP1 + 6);
+    }
+    return 0;
+}
 
 void pbs_core_free(BirthCore *core) {
     pbs_movie_free(core->movie);
@@ -67,46 +88,25 @@ int32_t pbs_core_start(BirthCore *core, uint32_t player, int32_t start_frame,
 
     // The script.
     BirthStartInputs in;
-    const int16_t count = rd16s(fp_at(player, kBsPlayerEntries));
-    const uint32_t script = w16q_rd32(fp_at(player, kBsPlayerScript), nullptr);
+    const int16_t count = rd16s(pbs_far(player, kBsPlayerEntries));
+    const uint32_t script = w16q_rd32(pbs_far(player, kBsPlayerScript), nullptr);
     if (count < 1 || count > kBirthMaxItems)
         return fail(core, message, "the script cannot be read");
-    uint8_t raw[kBirthMaxItems * kBsEntryBytes];
-    if (!read_all(script, raw, count * int32_t{kBsEntryBytes}))
+    if (pbs_core_read_script(script, count, core->items) != 0)
         return fail(core, message, "the script cannot be read");
-    for (int32_t i = 0; i < count; ++i) {
-        const uint8_t *e = raw + i * kBsEntryBytes;
-        auto w = [e](uint32_t at) { return static_cast<int16_t>(e[at] | e[at + 1] << 8); };
-        auto l = [e](uint32_t at) {
-            return static_cast<int32_t>(uint32_t{e[at]} | uint32_t{e[at + 1]} << 8 |
-                                        uint32_t{e[at + 2]} << 16 | uint32_t{e[at + 3]} << 24);
-        };
-        BirthItem &it = core->items[i];
-        it.type = static_cast<uint16_t>(w(0));
-        it.left = w(kBsEntryRect);
-        it.top = w(kBsEntryRect + 2);
-        it.right = w(kBsEntryRect + 4);
-        it.bottom = w(kBsEntryRect + 6);
-        it.first = l(kBsEntryFirst);
-        it.last = l(kBsEntryLast);
-        it.p1 = w(kBsEntryP1);
-        it.p2 = w(kBsEntryP1 + 2);
-        it.p3 = w(kBsEntryP1 + 4);
-        it.p4 = w(kBsEntryP1 + 6);
-    }
     in.items = core->items;
     in.item_count = count;
-    in.client_left = rd16s(fp_at(player, kBsPlayerClient));
-    in.client_top = rd16s(fp_at(player, kBsPlayerClient + 2));
-    in.client_right = rd16s(fp_at(player, kBsPlayerClient + 4));
-    in.client_bottom = rd16s(fp_at(player, kBsPlayerClient + 6));
-    in.show_x = rd16s(fp_at(player, kBsPlayerOriginX));
-    in.show_y = rd16s(fp_at(player, kBsPlayerOriginY));
+    in.client_left = rd16s(pbs_far(player, kBsPlayerClient));
+    in.client_top = rd16s(pbs_far(player, kBsPlayerClient + 2));
+    in.client_right = rd16s(pbs_far(player, kBsPlayerClient + 4));
+    in.client_bottom = rd16s(pbs_far(player, kBsPlayerClient + 6));
+    in.show_x = rd16s(pbs_far(player, kBsPlayerOriginX));
+    in.show_y = rd16s(pbs_far(player, kBsPlayerOriginY));
     in.start_frame = start_frame;
 
     // The player's palette copy.
     uint32_t base = 0, size = 0;
-    const uint16_t copy = w16q_rd16(fp_at(player, kBsPlayerPaletteCopy), nullptr);
+    const uint16_t copy = w16q_rd16(pbs_far(player, kBsPlayerPaletteCopy), nullptr);
     if (!w16q_block(copy, &base, &size) || size > kPaletteCopyMax)
         return fail(core, message, "the movie palette cannot be read");
     Block palette(size);
@@ -152,14 +152,15 @@ int32_t pbs_core_start(BirthCore *core, uint32_t player, int32_t start_frame,
     for (int32_t f = 0; f < kBirthFonts; ++f)
         in.fonts[f] = w16q_rd16(kBsZanFonts + 2 * uint32_t(f), nullptr);
     in.font_index = rd16s(kBsCurrentFontIndex);
-    const uint32_t port = w16q_rd32(fp_at(player, kBsPlayerPort), nullptr);
-    core->window = w16q_rd16(fp_at(port, kBsPortWindow), nullptr);
-    in.port_text_word = rd16s(fp_at(port, kBsPortTextWord));
+    const uint32_t port = w16q_rd32(pbs_far(player, kBsPlayerPort), nullptr);
+    core->window = w16q_rd16(pbs_far(port, kBsPortWindow), nullptr);
+    in.port_text_word = rd16s(pbs_far(port, kBsPortTextWord));
 
     // The movie window and what the screen shows of it.
     const int64_t w = int64_t{in.client_right} - in.client_left;
     const int64_t h = int64_t{in.client_bottom} - in.client_top;
-    if (w <= 0 || h <= 0 || w * h > kClientAreaMax) return fail(core, message, "the movie window");
+    if (w <= 0 || h <= 0 || w * h > kBirthClientAreaMax)
+        return fail(core, message, "the movie window");
     int32_t ox = 0, oy = 0;
     Rgn region;
     if (pbs_core_client_vis(core, &ox, &oy, &region) != 0)
@@ -211,7 +212,9 @@ int32_t tx_color(void *core, uint32_t rgb) {
     DrawReplay q;
     q.op = kReplayColour;
     q.palette = static_cast<BirthCore *>(core)->god_palette;
-    q.lookup = kPaletteRgb | (rgb & 0x00FF'FFFFu);
+    // A plain colour, as the game sets its text colours: matched with the
+    // god palette selected.
+    q.lookup = rgb & 0x00FF'FFFFu;
     if (w16q_draw_on(nullptr, &q) < 0) return -1;
     return q.result;
 }

@@ -30,6 +30,9 @@ struct BirthCore {
 // it at the start frame: 0 with an empty message, or -1 with the reason.
 int32_t pbs_core_start(BirthCore *core, uint32_t player, int32_t start_frame,
                        char message[kBsCoreMessageChars + 1]);
+// Reads count entries of a game movie script into items: 0, or -1 when the
+// script cannot be read.
+int32_t pbs_core_read_script(uint32_t script, int32_t count, BirthItem *items);
 // Frees the movie and clears the core.
 void pbs_core_free(BirthCore *core);
 // The movie window's client origin on the screen and its visible region: 0,

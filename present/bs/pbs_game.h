@@ -6,6 +6,11 @@
 
 #include <cstdint>
 
+// A far pointer moved by a byte offset within its selector.
+inline uint32_t pbs_far(uint32_t base, uint32_t offset) {
+    return (base & 0xFFFF0000u) | ((base + offset) & 0xFFFFu);
+}
+
 // Globals (selector x 65536 + offset).
 inline constexpr uint32_t kBsNoPaletteDevice = 0x1420'17A6;
 inline constexpr uint32_t kBsIs16ColorDisplay = 0x1420'17A8;

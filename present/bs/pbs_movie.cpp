@@ -10,11 +10,9 @@
 namespace {
 
 constexpr uint32_t kCellBytes = 4;  // red, green, blue, flags
-constexpr int32_t kRgbBytes = 3;
 constexpr int32_t kSystemColours = 256;
 constexpr uint32_t kMoviePaletteMin = 944;
 constexpr uint32_t kMoviePaletteMax = 65'536;
-constexpr int64_t kClientAreaMax = 4'194'304;
 constexpr int32_t kMessageChars = 199;
 
 // A window taller than this plays its full-height items in its top rows.
@@ -32,9 +30,7 @@ constexpr int16_t kFontB = 8;
 // What SetFont leaves: the game's font index and the port's text word.
 constexpr int16_t kSetFontIndex = 17;
 constexpr int16_t kSetFontTextWord = 18;
-constexpr uint16_t kTextAnimate = 0x100;
 constexpr uint16_t kTextToFront = 0x200;
-constexpr uint16_t kTextEveryFrame = 0x400;
 constexpr uint16_t kTextToBack = 0x800;
 constexpr int16_t kVersionText = 9191;
 constexpr int32_t kTextColours = 2;  // the text colour and its shadow
@@ -102,7 +98,7 @@ struct BirthMovie {
     int32_t god_count = 0;
     int32_t realized = 0;
     uint8_t mapping[kSystemColours] = {};
-    uint8_t sys[kSystemColours * kRgbBytes] = {};
+    uint8_t sys[kSystemColours * kBirthRgbBytes] = {};
     uint8_t statics[kBirthStaticColours * kCellBytes] = {};
     uint8_t clut[kBirthCluts][kBirthClutBytes] = {};
     int32_t clut_bytes[kBirthCluts] = {};
@@ -159,7 +155,7 @@ bool set_god(BirthMovie *m, const uint8_t *source, uint32_t source_bytes, int32_
             return false;
         }
         uint8_t *log = m->god_log + t * kCellBytes;
-        std::memcpy(log, source + s * kCellBytes, kRgbBytes);
+        std::memcpy(log, source + s * kCellBytes, kBirthRgbBytes);
         log[3] = kCellReserved;
     }
     bool changed = false;
@@ -168,11 +164,11 @@ bool set_god(BirthMovie *m, const uint8_t *source, uint32_t source_bytes, int32_
         uint8_t *entry = m->god_entries + k * kCellBytes;
         if ((entry[3] & kCellReserved) == 0) continue;
         const uint8_t *log = m->god_log + k * kCellBytes;
-        std::memcpy(entry, log, kRgbBytes);
+        std::memcpy(entry, log, kBirthRgbBytes);
         if (m->realized) {
-            uint8_t *sys = m->sys + m->mapping[k] * kRgbBytes;
-            if (std::memcmp(sys, log, kRgbBytes) != 0) changed = true;
-            std::memcpy(sys, log, kRgbBytes);
+            uint8_t *sys = m->sys + m->mapping[k] * kBirthRgbBytes;
+            if (std::memcmp(sys, log, kBirthRgbBytes) != 0) changed = true;
+            std::memcpy(sys, log, kBirthRgbBytes);
         }
     }
     ++m->ops;
@@ -326,7 +322,7 @@ bool run_fade(BirthMovie *m, int32_t i, int32_t mode) {
             for (int32_t e = fd.first_entry; e < fd.first_entry + fd.count; ++e) {
                 // The product is taken in 32 bits, as the game's fade does:
                 // in 16 bits it would wrap for fades of more than 128 steps.
-                for (int32_t c = 0; c < kRgbBytes; ++c) {
+                for (int32_t c = 0; c < kBirthRgbBytes; ++c) {
                     uint8_t &v = out[e * kCellBytes + c];
                     v = static_cast<uint8_t>(int32_t{v} * n / fd.steps);
                 }
@@ -376,12 +372,12 @@ bool run_text(BirthMovie *m, const BirthItem &it, const Rect16 &r, int32_t mode)
     const uint16_t p3 = static_cast<uint16_t>(it.p3);
     const bool first = f == it.first;
     if (first && mode != kRest) {
-        if ((p3 & kTextAnimate) != 0 &&
+        if ((p3 & kBirthTextAnimate) != 0 &&
             !set_god(m, m->copy.get(), m->palette_bytes, lo(it.p4), kTextColours, lo(it.p4)))
             return false;
         if (mode == kPaletteHalf) return true;
     }
-    if (!first && (p3 & kTextEveryFrame) == 0) {
+    if (!first && (p3 & kBirthTextEveryFrame) == 0) {
         if (f != it.last) return true;
         if (m->text_shown == it.p2) m->text_shown = 0;
         return blit(m, m->ports[m->front], r.left + m->show_x, r.top + m->show_y, r);
@@ -477,7 +473,7 @@ bool fade_steps_at(const BirthItem &it, int32_t f) {
 // Whether item's run at frame f starts with a god palette application.
 bool half_step(const BirthItem &it, int32_t f) {
     if (is_fade(it.type)) return fade_steps_at(it, f);
-    if (it.type == kBirthText) return f == it.first && (it.p3 & kTextAnimate) != 0;
+    if (it.type == kBirthText) return f == it.first && (it.p3 & kBirthTextAnimate) != 0;
     if (it.type == kBirthSwapAndShow) return it.p3 == kSwapApplies;
     return false;
 }
@@ -531,7 +527,7 @@ bool inputs_refused(const BirthStartInputs *in) {
     if (in->client_left >= in->client_right || in->client_top >= in->client_bottom) return true;
     const int64_t w = in->client_right - in->client_left;
     const int64_t h = in->client_bottom - in->client_top;
-    if (w * h > kClientAreaMax || in->client_left != 0 || in->client_top != 0) return true;
+    if (w * h > kBirthClientAreaMax || in->client_left != 0 || in->client_top != 0) return true;
     if (in->movie_palette == nullptr || in->movie_palette_bytes < kMoviePaletteMin ||
         in->movie_palette_bytes > kMoviePaletteMax)
         return true;
@@ -728,7 +724,7 @@ int32_t pbs_movie_find(const BirthMovie *m, BirthPosition position, int32_t type
         if (is_fade(it.type))
             meets = (n < 0 && f == it.first) || i == n;
         else if (it.type == kBirthText)
-            meets = f == it.first || (it.p3 & kTextEveryFrame) != 0;
+            meets = f == it.first || (it.p3 & kBirthTextEveryFrame) != 0;
         else if (it.type == kBirthLoadPicture)
             meets = it.p1 == n;
         if (!meets) continue;
@@ -756,7 +752,7 @@ int32_t pbs_movie_inert_rest(const BirthMovie *m, BirthPosition position) {
         if (!active_at(it, f)) continue;
         if (fade_steps_at(it, f)) return 0;
         if (it.type == kBirthText &&
-            (f == it.first || f == it.last || (it.p3 & kTextEveryFrame) != 0))
+            (f == it.first || f == it.last || (it.p3 & kBirthTextEveryFrame) != 0))
             return 0;
         if (it.type == kBirthSwapAndShow) return 0;
     }

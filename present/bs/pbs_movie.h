@@ -21,6 +21,13 @@ inline constexpr int32_t kBirthFonts = 30;
 inline constexpr int32_t kBirthStaticColours = 20;
 inline constexpr int32_t kBirthCluts = 3;  // tables 129, 130 and 133
 inline constexpr int32_t kBirthClutBytes = 256;
+inline constexpr int32_t kBirthRgbBytes = 3;
+inline constexpr int32_t kBirthPaletteBytes = 256 * kBirthRgbBytes;  // 256 x red, green, blue
+inline constexpr int64_t kBirthClientAreaMax = 4'194'304;
+// A text item's p3: its colours animated at its first frame, drawn at
+// every frame.
+inline constexpr uint16_t kBirthTextAnimate = 0x100;
+inline constexpr uint16_t kBirthTextEveryFrame = 0x400;
 
 // Item types.
 enum BirthItemType : uint16_t {

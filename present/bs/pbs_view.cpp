@@ -17,8 +17,6 @@ namespace {
 constexpr int32_t kReasonChars = 159;
 constexpr size_t kLogLineBytes = 1400;
 constexpr size_t kDiagBytes = 320;
-constexpr int32_t kRgbBytes = 3;
-constexpr int32_t kPaletteBytes = 256 * kRgbBytes;
 // The god palette entries whose colours the view takes from the interpreter:
 // before the first caption, the last two (the captions' colours) stay the
 // core's.
@@ -28,9 +26,9 @@ constexpr int32_t kFirstGodIndex = 10;
 
 struct Composition {
     bool valid = false;
-    uint8_t sys[kPaletteBytes] = {};
+    uint8_t sys[kBirthPaletteBytes] = {};
     int32_t f = 0;
-    uint8_t palette[kPaletteBytes] = {};
+    uint8_t palette[kBirthPaletteBytes] = {};
     uint32_t client_version = 0;
     int32_t ox = 0, oy = 0;
     Rgn region;
@@ -205,24 +203,24 @@ bool compose(uint64_t now_us) {
     const bool sized = g_view.frame_exists && g_view.frame.width == sw && g_view.frame.height == sh;
     if (sized && prev.valid && present_rect_empty(g_view.core_damage) &&
         version == prev.client_version && g_view.f == prev.f &&
-        std::memcmp(sys, prev.sys, kPaletteBytes) == 0)
+        std::memcmp(sys, prev.sys, kBirthPaletteBytes) == 0)
         return true;
 
     static Rgn region;
     int32_t ox = 0, oy = 0;
     if (pbs_core_client_vis(&g_view.core, &ox, &oy, &region) != 0) rgn_clear(region);
-    static uint8_t palette[kPaletteBytes];
-    std::memcpy(palette, sys, kPaletteBytes);
+    static uint8_t palette[kBirthPaletteBytes];
+    std::memcpy(palette, sys, kBirthPaletteBytes);
     const int32_t taken = g_view.f >= g_view.warp.ts[1] ? kTakenEntriesWithCaptions : kTakenEntries;
     for (int32_t i = 0; i < taken; ++i) {
         const int32_t w = g_view.core.realized && i < g_view.core.mapping_count
                               ? g_view.core.mapping[i]
                               : i + kFirstGodIndex;
-        std::memcpy(palette + w * kRgbBytes, msys + w * kRgbBytes, kRgbBytes);
+        std::memcpy(palette + w * kBirthRgbBytes, msys + w * kBirthRgbBytes, kBirthRgbBytes);
     }
     const DirtyRect client_rect{ox, oy, ox + cw, oy + ch};
     DirtyRect damage;
-    if (sized && prev.valid && std::memcmp(palette, prev.palette, kPaletteBytes) == 0 &&
+    if (sized && prev.valid && std::memcmp(palette, prev.palette, kBirthPaletteBytes) == 0 &&
         ox == prev.ox && oy == prev.oy && same_region(region, prev.region)) {
         damage = g_view.core_damage;
         if (version != prev.client_version) present_rect_union(&damage, client_rect);
@@ -247,9 +245,9 @@ bool compose(uint64_t now_us) {
     }
     g_view.core_damage = DirtyRect{};
     prev.valid = true;
-    std::memcpy(prev.sys, sys, kPaletteBytes);
+    std::memcpy(prev.sys, sys, kBirthPaletteBytes);
     prev.f = g_view.f;
-    std::memcpy(prev.palette, palette, kPaletteBytes);
+    std::memcpy(prev.palette, palette, kBirthPaletteBytes);
     prev.client_version = version;
     prev.ox = ox;
     prev.oy = oy;
