@@ -151,6 +151,12 @@ int32_t pdos_bsync(BirthSync *out) {
     *out = g_standin_bsync;
     return out->phase;
 }
+const char *pdos_bsync_name(int32_t phase) {
+    static constexpr const char *kNames[] = {"none",      "pre",   "fade_out", "fade_in",
+                                             "pic",       "text",  "clear",    "building",
+                                             "post_fade", "setup", "abandoned"};
+    return phase >= kBsyncNone && phase <= kBsyncAbandoned ? kNames[phase] : "?";
+}
 
 // No DOS adaptation: nothing is noted, held back or delivered in a DOS frame's place.
 int32_t g_standin_dos_filtered = 0;

@@ -93,6 +93,8 @@ void pdos_seq_set_autocontinue(int32_t flag);
 // Where the DOS world-history sequence stands, for the Birth view: the
 // phase (the stand-in answers g_standin_bsync, no phase unless a test sets it).
 int32_t pdos_bsync(BirthSync *out);
+// The phase's name ("none", "pre", ... "abandoned"), "?" for any other value.
+const char *pdos_bsync_name(int32_t phase);
 extern BirthSync g_standin_bsync;
 // The DOS input adaptation: notes a record's physical key or button state
 // (non-zero: it must filter the record), filters a record into the records

@@ -65,13 +65,6 @@ const char *state_name(int32_t s) {
     return s >= kBsOff && s <= kBsDone ? kNames[s] : "?";
 }
 
-const char *phase_name(int32_t p) {
-    static constexpr const char *kNames[] = {"none",      "pre",   "fade_out", "fade_in",
-                                             "pic",       "text",  "clear",    "building",
-                                             "post_fade", "setup", "abandoned"};
-    return p >= kBsyncNone && p <= kBsyncAbandoned ? kNames[p] : "?";
-}
-
 __attribute__((format(printf, 1, 2))) void log_line(const char *format, ...) {
     if (g_view.log == nullptr) return;
     char line[kLogLineBytes];
@@ -434,7 +427,7 @@ void pbs_view_advance(uint64_t now_us) {
             log_line(
                 "bs f virtual_us %llu dos_frame %lu phase %s k %d n %lu len %lu f %ld pic %d "
                 "text %d",
-                t, static_cast<unsigned long>(sync.frame), phase_name(sync.phase), sync.k,
+                t, static_cast<unsigned long>(sync.frame), pdos_bsync_name(sync.phase), sync.k,
                 static_cast<unsigned long>(n), static_cast<unsigned long>(sync.length),
                 static_cast<long>(g_view.f), pbs_movie_front_pic(g_view.core.movie),
                 pbs_movie_text_shown(g_view.core.movie));
