@@ -192,7 +192,7 @@ int32_t pbs_core_start(BirthCore *core, uint32_t player, int32_t start_frame,
 int32_t tx_measure(void *, uint16_t font, const uint8_t *text, int32_t length, int32_t *width,
                    int32_t *height) {
     FontInfo info;
-    if (font != 0 && !w16q_font(font, &info)) return -1;
+    if (!w16q_font(font, &info)) return -1;
     DrawReplay q;
     q.op = kReplayDrawText;
     q.font = font;
@@ -204,7 +204,7 @@ int32_t tx_measure(void *, uint16_t font, const uint8_t *text, int32_t length, i
     const DrawSurface surface{&pixel, 1, 1, 1, 0};
     if (w16q_draw_on(&surface, &q) < 0) return -1;
     *width = q.dt_out;
-    *height = q.result;
+    *height = info.height;
     return 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "platform/vm/vm_mem.h"
@@ -36,6 +38,18 @@ void BirthKit::SetUp() {
     });
     add_double("ShowErrorMessage");
     make_master_palette();
+    // The game's fonts, one per face of its font file, as the start-up
+    // makes them.
+    const std::vector<int64_t> &heights = facts().nums("font.heights");
+    for (size_t k = 0; k < heights.size(); ++k) {
+        W16LogFont lf;
+        lf.height = static_cast<int16_t>(heights[k]);
+        std::snprintf(lf.face_name, sizeof lf.face_name, "%s%02zu",
+                      facts().str("font.prefix").c_str(), k);
+        const uint32_t at = take(sizeof lf);
+        mem_write_bytes(at, &lf, sizeof lf);
+        gv::g_zanFonts[static_cast<int32_t>(k)] = w16_CreateFontIndirect(at);
+    }
     // The palette object of the master palette, realized in the window.
     const uint32_t log = new_block(4 + 4 * birth_kit_cpp::kMasterEntries);
     mem_wr16(log, birth_kit_cpp::kLogPaletteVersion);
