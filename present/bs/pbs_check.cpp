@@ -2,6 +2,7 @@
 // captions, and the mirror that follows the game's movie player step by step.
 #include "present/bs/pbs_check.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -486,26 +487,34 @@ void compare(uint64_t t) {
     ++g_check.n.compared;
     int32_t cw = 0, ch = 0;
     const uint8_t *client = pbs_movie_client(m, &cw, &ch);
+    // Each rectangle of the visible region clipped to the screen and the
+    // client area.
+    auto clip = [&](const W16Rect &r) {
+        DirtyRect c{r.left, r.top, r.right, r.bottom};
+        c.x0 = std::max({c.x0, 0, ox});
+        c.y0 = std::max({c.y0, 0, oy});
+        c.x1 = std::min({c.x1, sw, ox + cw});
+        c.y1 = std::min({c.y1, sh, oy + ch});
+        return c;
+    };
     // 1. The client pixels in the visible region.
     uint32_t seen = 0, differ = 0;
     int32_t fx = -1, fy = -1;
     uint8_t core_px = 0, ours_px = 0;
     for (uint32_t i = 0; i < region.count; ++i) {
-        const W16Rect &r = region.rects[i];
-        for (int32_t y = r.top; y < r.bottom; ++y) {
-            if (y < 0 || y >= sh || y - oy < 0 || y - oy >= ch) continue;
-            for (int32_t x = r.left; x < r.right; ++x) {
-                if (x < 0 || x >= sw || x - ox < 0 || x - ox >= cw) continue;
-                ++seen;
-                const uint8_t a = screen[size_t(y) * sw + x];
-                const uint8_t b = client[size_t(y - oy) * cw + (x - ox)];
-                if (a != b) {
-                    if (differ++ == 0) {
-                        fx = x;
-                        fy = y;
-                        core_px = a;
-                        ours_px = b;
-                    }
+        const DirtyRect c = clip(region.rects[i]);
+        for (int32_t y = c.y0; y < c.y1; ++y) {
+            const uint8_t *a = screen + size_t(y) * sw;
+            const uint8_t *b = client + size_t(y - oy) * cw - ox;
+            seen += uint32_t(c.x1 - c.x0);
+            if (std::memcmp(a + c.x0, b + c.x0, size_t(c.x1 - c.x0)) == 0) continue;
+            for (int32_t x = c.x0; x < c.x1; ++x) {
+                if (a[x] == b[x]) continue;
+                if (differ++ == 0) {
+                    fx = x;
+                    fy = y;
+                    core_px = a[x];
+                    ours_px = b[x];
                 }
             }
         }
@@ -516,7 +525,8 @@ void compare(uint64_t t) {
     for (int32_t e = 0; e < 256 && pal_diff < 0; ++e)
         if (std::memcmp(sys + e * kBirthRgbBytes, msys + e * kBirthRgbBytes, kBirthRgbBytes) != 0)
             pal_diff = e;
-    // 3. The presented colours.
+    // 3. The presented colours: the screen with the mirror's client in the
+    // visible region, in the mirror's colours, against the core frame.
     int32_t rgb_diff = 0;
     const XrgbFrame *core = present_core_xrgb();
     if (core != nullptr && core->pixels != nullptr && core->width == sw && core->height == sh &&
@@ -524,19 +534,18 @@ void compare(uint64_t t) {
         ++g_check.n.rgb_compared;
         std::memcpy(g_check.screen, screen, size_t(sw) * sh);
         for (uint32_t i = 0; i < region.count; ++i) {
-            const W16Rect &r = region.rects[i];
-            for (int32_t y = r.top; y < r.bottom; ++y) {
-                if (y < 0 || y >= sh || y - oy < 0 || y - oy >= ch) continue;
-                for (int32_t x = r.left; x < r.right; ++x)
-                    if (x >= 0 && x < sw && x - ox >= 0 && x - ox < cw)
-                        g_check.screen[size_t(y) * sw + x] = client[size_t(y - oy) * cw + (x - ox)];
-            }
+            const DirtyRect c = clip(region.rects[i]);
+            for (int32_t y = c.y0; y < c.y1; ++y)
+                std::memcpy(g_check.screen + size_t(y) * sw + c.x0,
+                            client + size_t(y - oy) * cw + (c.x0 - ox), size_t(c.x1 - c.x0));
         }
-        for (size_t k = 0; k < size_t(sw) * sh; ++k) {
-            const uint8_t *c = msys + g_check.screen[k] * kBirthRgbBytes;
-            const uint32_t want = uint32_t{c[0]} << 16 | uint32_t{c[1]} << 8 | c[2];
-            if ((core->pixels[k] & 0x00FFFFFFu) != want) ++rgb_diff;
+        uint32_t colour[256];
+        for (int32_t e = 0; e < 256; ++e) {
+            const uint8_t *c = msys + e * kBirthRgbBytes;
+            colour[e] = uint32_t{c[0]} << 16 | uint32_t{c[1]} << 8 | c[2];
         }
+        for (size_t k = 0; k < size_t(sw) * sh; ++k)
+            if ((core->pixels[k] & 0x00FFFFFFu) != colour[g_check.screen[k]]) ++rgb_diff;
     }
     if (differ == 0 && pal_diff < 0 && rgb_diff == 0) {
         ++g_check.n.equal;
