@@ -17,7 +17,9 @@ constexpr uint16_t kMeasureFormat = kDtCalcRect | kDtSingleLine | kDtNoPrefix;
 
 int32_t fail(BirthCore *core, char *message, const char *why) {
     pbs_core_free(core);
-    std::snprintf(message, kBsCoreMessageChars + 1, "%s", why);
+    const size_t n = strnlen(why, kBsCoreMessageChars);
+    std::memcpy(message, why, n);
+    message[n] = '\0';
     return -1;
 }
 

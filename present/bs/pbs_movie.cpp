@@ -48,23 +48,6 @@ constexpr int16_t kDeepShadowAbove = 24;
 
 enum Mode { kWhole = 0, kPaletteHalf = 1, kRest = 2 };
 
-struct BirthPort {
-    const BirthPicture *pic = nullptr;
-    int16_t left = 0, top = 0, right = 0, bottom = 0;
-    uint8_t table[kBirthColourTableBytes] = {};
-};
-
-struct BirthFade {
-    bool active = false;
-    HostPtr<uint8_t[]> snapshot;
-    int32_t start = 0;
-    int16_t steps = 0;
-    int16_t level = 0;
-    int16_t ticks = 0;
-    int16_t first_entry = 0;
-    int16_t count = 0;
-};
-
 struct Rect16 {
     int32_t left, top, right, bottom;
 };
@@ -80,6 +63,25 @@ int16_t fade_ticks(const BirthItem &it) {
 }
 
 }  // namespace
+
+// A port of the movie: the picture it holds, its rectangle and colour table.
+struct BirthPort {
+    const BirthPicture *pic = nullptr;
+    int16_t left = 0, top = 0, right = 0, bottom = 0;
+    uint8_t table[kBirthColourTableBytes] = {};
+};
+
+// A fade item's state.
+struct BirthFade {
+    bool active = false;
+    HostPtr<uint8_t[]> snapshot;
+    int32_t start = 0;
+    int16_t steps = 0;
+    int16_t level = 0;
+    int16_t ticks = 0;
+    int16_t first_entry = 0;
+    int16_t count = 0;
+};
 
 struct BirthMovie {
     BirthItem items[kBirthMaxItems];

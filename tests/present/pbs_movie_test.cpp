@@ -229,6 +229,16 @@ TEST_F(PbsMovieTest, AFadeStepsItsLevelsAndAFadeOutEndsBlack) {
     EXPECT_EQ(sys_red(10), 0);  // never touched
 }
 
+TEST_F(PbsMovieTest, AFadeOfManyStepsKeepsItsColoursWhole) {
+    // 200 steps: a component times the level passes 32,767 from level 129
+    // on (255 x 150 = 38,250); the level's colour is still component x
+    // level / steps, as the game's fade has it.
+    start({item(kBirthFadeIn, kF, kF + 200, 200, 0, 1)});
+    ASSERT_EQ(run(kF + 151), 0);
+    EXPECT_EQ(pbs_movie_sys(movie)[3 * 10 + 1], 255 * 150 / 200);
+    EXPECT_EQ(pbs_movie_sys(movie)[3 * 10 + 2], 100 * 150 / 200);
+}
+
 TEST_F(PbsMovieTest, ATextIsDrawnAtItsFirstFrameAndWipedAtItsLastOrDrawnEveryFrame) {
     // A centred text with a shadow in colour 230 + 10 over picture 130,
     // which is shown 20 rows down.
