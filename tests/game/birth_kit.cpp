@@ -31,12 +31,6 @@ void BirthKit::SetUp() {
     pbs_view_reset();
     g_standin_bsync = BirthSync{};
     port_doubles();
-    // The picture reader's neighbours that other people translate.
-    add_double("DebugTraceFunction");
-    add_double("SwapBytes16", [](const uint32_t *a, int) {
-        return static_cast<uint32_t>(((a[0] & 0xFF) << 8) | ((a[0] >> 8) & 0xFF));
-    });
-    add_double("ShowErrorMessage");
     make_master_palette();
     // The game's fonts, one per face of its font file, as the start-up
     // makes them.
