@@ -81,34 +81,11 @@ uint32_t ZanDialogProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t 
     return dxax(answer);
 }
 
-int16_t RunListBoxDialog(uint32_t site, int16_t templateId, int16_t frameStyle, int16_t count,
-                         uint32_t items, int16_t unused, uint32_t selection, uint32_t callback) {
-    const uint32_t args[] = {static_cast<uint16_t>(templateId), static_cast<uint16_t>(frameStyle),
-                             static_cast<uint16_t>(count), items, static_cast<uint16_t>(unused),
-                             selection, callback};
-    const uint32_t answer = game_standin(FR_RunListBoxDialog, site, args, 7);
-    return ax(static_cast<int16_t>(answer));
-}
-
-uint32_t ListDialogSubclassProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
-                                uint32_t lparam) {
-    const uint32_t args[] = {hwnd, message, wparam, lparam};
-    const uint32_t answer = game_standin(FR_ListDialogSubclassProc, site, args, 4);
-    return dxax(answer);
-}
-
 void CopyPaletteEntries(uint32_t site, uint16_t sourceTable, int16_t sourceCell,
                         uint16_t destinationTable, int16_t destinationCell, int16_t count) {
     const uint32_t args[] = {sourceTable, static_cast<uint16_t>(sourceCell), destinationTable,
                              static_cast<uint16_t>(destinationCell), static_cast<uint16_t>(count)};
     game_standin(FR_CopyPaletteEntries, site, args, 5);
-}
-
-void DrawIndStringInRect(uint32_t site, int16_t list, int16_t index, uint32_t rect, int16_t flags,
-                         int16_t colour) {
-    const uint32_t args[] = {static_cast<uint16_t>(list), static_cast<uint16_t>(index), rect,
-                             static_cast<uint16_t>(flags), static_cast<uint16_t>(colour)};
-    game_standin(FR_DrawIndStringInRect, site, args, 5);
 }
 
 uint16_t GetWindowPortColorTable(uint32_t site, uint32_t port) {
@@ -206,13 +183,6 @@ int16_t GetPortTextHeight(uint32_t site) {
 void InitPortPalette(uint32_t site, uint32_t port) {
     const uint32_t args[] = {port};
     game_standin(FR_InitPortPalette, site, args, 1);
-}
-
-void LoadIndStringRange(uint32_t site, int16_t list, int16_t first, int16_t last, uint32_t pool,
-                        uint32_t items, uint32_t count) {
-    const uint32_t args[] = {static_cast<uint16_t>(list), static_cast<uint16_t>(first),
-                             static_cast<uint16_t>(last), pool, items, count};
-    game_standin(FR_LoadIndStringRange, site, args, 6);
 }
 
 void PixelsToDialogUnits(uint32_t site, uint32_t source, uint32_t destination) {
