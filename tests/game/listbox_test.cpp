@@ -18,6 +18,7 @@
 #include "core/gen/seg/seg020_1098.h"
 #include "core/xlat.h"
 #include "tests/game/box_kit.h"
+#include "tests/game/dialog_kit.h"
 #include "tests/game/game_test.h"
 
 namespace listbox_test_cpp {
@@ -34,23 +35,22 @@ class ListBoxTest : public BoxTest {
         g_hInstance = kInstance;
         load_game_dialogs();
         for (int i = 0; i < 30; ++i) g_zanFonts[i] = w16_GetStockObject(kSystemFont);
-        for (const char *name : {"DrawWindowFrame", "GetWindowPortColorTable", "SetCurrentPort"})
-            add_double(name);
-        add_double("GR_DialogOpen", [this](const uint32_t *args, int) -> uint32_t {
-            dialog = w16_CreateDialog(kInstance, args[0] & 0xFFFF, 0, kDlgProc);
-            if (dialog == 0) return 1;
-            w16_ShowWindow(dialog, 5);
-            mem_wr32(args[2], make_port(dialog, 0x3000));
-            // In order, as input: keys go to the focus (the list).
+        // The list dialog is one of the game's class, opened and closed for
+        // real on the master palette.
+        DialogKit::make_master_palette();
+        DialogKit::register_dialog_class();
+        watch(FR_GR_DialogOpen, {2, 2, 4},
+              [this](const uint32_t *args, int) { port_out = args[2]; });
+        // The list is framed once it is placed: the input of the test is
+        // entered then, in order; keys go to the focus (the list).
+        watch(FR_QdFrameRect, {4}, [this](const uint32_t *, int) {
+            dialog = WindowPort{mem_rd32(port_out)}.window();
             for (const Post &p : posts)
                 w16_queue_post_key(p.to_list ? 0 : dialog, p.message, p.wparam, p.lparam, 0);
-            return 0;
         });
-        add_double("GR_DialogClose", [this](const uint32_t *args, int) {
+        watch(FR_GR_DialogClose, {4}, [this](const uint32_t *args, int) {
             closed = WindowPort{args[0]}.window();
             list_left = w16_GetDlgItem(closed, kList);
-            w16_DestroyWindow(closed);
-            return 0u;
         });
     }
     // The items as far pointers to texts, in the scratch segment.
@@ -80,6 +80,7 @@ class ListBoxTest : public BoxTest {
         uint32_t lparam;
     };
     std::vector<Post> posts;
+    uint32_t port_out = 0;
     uint16_t dialog = 0, closed = 0, list_left = 0;
     uint32_t selection = 0;
 };
@@ -153,10 +154,11 @@ TEST_F(ListBoxTest, TheLoreListShowsEachChoiceThroughItsCallbackAndStaysUntilEsc
 }
 
 TEST_F(ListBoxTest, ADialogThatCannotOpenGivesOne) {
-    add_double("GR_DialogOpen", [](const uint32_t *, int) { return 1u; });
+    // A template the game's files do not have.
     g_listDialogMultiColumn = 1;
-    EXPECT_EQ(run(131, {"A"}, 0, 0u), 1);
+    EXPECT_EQ(run(999, {"A"}, 0, 0u), 1);
     EXPECT_EQ(call_names(), (std::vector<std::string>{"GR_DialogOpen"}));
+    EXPECT_EQ(g_listDialogMultiColumn, 1) << "nothing else happens";
 }
 
 TEST_F(ListBoxTest, TheSubclassKeepsTheMouseAndEndsOnTheButtonsAndKeys) {
@@ -244,17 +246,23 @@ TEST_F(StringRangeTest, ARangeIsPackedWithItsPointersUntilAnEmptyString) {
         EXPECT_EQ(mem_rd32(cursors), at);
         EXPECT_EQ(mem_rd32(cursors + 4), items + 4 * static_cast<uint32_t>(want.size()));
     }
-    // One string drawn in a rectangle: the text DrawTextInRect gets.
+    // One string drawn in a rectangle of an off-screen port: the text
+    // DrawTextInRect gets.
+    const uint32_t page = w16_GlobalLock(w16_GlobalAlloc(0x40, GrPort::kSize));
+    const uint32_t rect = fp_add(cursors, 0);
+    for (int i = 0; i < 4; ++i) mem_wr16(fp_add(rect, 2 * i), i < 2 ? 0 : 64);
+    ASSERT_EQ(call_c(kSite, GR_PortOpen, page, rect, uint16_t{0}, 0u), 0);
+    call_c(kSite, SetGrPort, page);
     std::string drawn;
-    add_double("DrawTextInRect", [&](const uint32_t *a, int) {
+    watch(FR_DrawTextInRect, {4, 4, 2, 2}, [&](const uint32_t *a, int) {
         for (uint8_t ch; (ch = mem_rd8(a[0] + drawn.size())) != 0;) drawn += static_cast<char>(ch);
-        EXPECT_EQ(a[1], cursors);
+        EXPECT_EQ(a[1], rect);
         EXPECT_EQ(a[2], 1u);
         EXPECT_EQ(a[3], 9u);
-        return 0u;
     });
-    call_c(kSite, DrawIndStringInRect, id, int16_t{1}, cursors, int16_t{1}, int16_t{9});
+    call_c(kSite, DrawIndStringInRect, id, int16_t{1}, rect, int16_t{1}, int16_t{9});
     EXPECT_EQ(drawn, strings[0]);
+    call_c(kSite, GR_PortClose, page);
 }
 
 }  // namespace listbox_test_cpp

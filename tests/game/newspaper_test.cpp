@@ -14,6 +14,7 @@
 #include "core/xlat.h"
 #include "platform/w16/gdi/gdi_obj.h"
 #include "rt/rt_rand.h"
+#include "tests/game/dialog_kit.h"
 #include "tests/game/shell_kit.h"
 
 namespace newspaper_test_cpp {
@@ -30,18 +31,12 @@ class NewspaperTest : public ShellTest {
         g_humanPlayer = kHuman;
         const uint16_t font = w16_GetStockObject(13);  // the system font
         for (int i = 0; i < 30; ++i) g_zanFonts[i] = font;
-        for (const char *name : {"DebugBreakHook", "GetWindowPortColorTable", "SetZanFont",
-                                 "DrawAdvisorPortrait", "SetForeColor"})
-            add_double(name);
-        add_double("GetPortTextHeight", [](const uint32_t *, int) { return 12u; });
-        add_double("GR_DialogOpen", [this](const uint32_t *a, int) -> uint32_t {
-            dialog = add_window({40, 40, 40 + 512, 40 + 320});
-            const uint32_t port = window_port(dialog);
-            mem_wr32(a[2], port);
-            g_currentDialogPort = port;  // as the dialog layer makes it current
-            return 0;
-        });
-        add_double("GR_DialogClose");
+        for (const char *name : {"DebugBreakHook", "DrawAdvisorPortrait"}) add_double(name);
+        // The page is shown in a dialog of the game's class, opened and closed
+        // for real on the master palette.
+        g_hInstance = kSelDgroup;  // the instance, as the start-up has it
+        DialogKit::make_master_palette();
+        DialogKit::register_dialog_class();
         add_double("AppendCityName", [this](const uint32_t *a, int) {
             append("City" + std::to_string(static_cast<int16_t>(a[0])));
             return 0u;
@@ -50,7 +45,7 @@ class NewspaperTest : public ShellTest {
             append("1000 BC");
             return 0u;
         });
-        add_double("DrawTextInRect");
+        watch(FR_DrawTextInRect, {4, 4, 2, 2});
         // The page as it is shown: its pixels while the page waits.
         watch(FR_CopyPortToWindow, {4, 4, 4, 4});
         watch(FR_RandomBelow, {2});

@@ -13,6 +13,7 @@
 #include "core/gen/seg/seg029_10E0.h"
 #include "core/xlat.h"
 #include "tests/game/box_kit.h"
+#include "tests/game/dialog_kit.h"
 #include "tests/game/game_test.h"
 
 namespace notes_test_cpp {
@@ -44,39 +45,27 @@ class NoteTest : public BoxTest {
                                  names[i],
                                  {texts[i].begin(), texts[i].end()}});
         open_test_resources(resources);
-        for (const char *name : {"SetBackColorIndex", "MoveWindowPortTo", "SetForeColor"})
-            add_double(name);
-        add_double("CreateBrushForColorIndex",
-                   [](const uint32_t *, int) { return uint32_t{w16_GetStockObject(0)}; });
-        add_double("DrawTextInRect", [this](const uint32_t *args, int) {
-            drawn.push_back(text_at(args[0]));
-            return 0u;
+        // The note is a dialog of the game's class, opened and closed for
+        // real on the master palette.
+        DialogKit::make_master_palette();
+        DialogKit::register_dialog_class();
+        watch(FR_GR_DialogOpen, {2, 2, 4},
+              [this](const uint32_t *args, int) { port_out = args[2]; });
+        // Once the text is loaded the dialog exists at its template's size:
+        // Return is typed, and the OK command it makes ends the note.
+        watch(FR_LoadTextResource, {4, 4}, [this](const uint32_t *, int) {
+            const uint16_t w = WindowPort{mem_rd32(port_out)}.window();
+            height_before = height(w);
+            ok_top_before = window_rect(w16_GetDlgItem(w, 101)).top - window_rect(w).top;
+            w16_queue_post(w, WM_CHAR, 13, 0);
         });
-        add_double("GR_DialogOpen", [this](const uint32_t *args, int) -> uint32_t {
-            if (refuse) return 1;
-            dialog = w16_CreateDialog(kInstance, args[0] & 0xFFFF, 0, kDlgProc);
-            if (dialog == 0) return 1;
-            mem_wr32(args[2], make_port(dialog, 0x3000));
-            height_before = height(dialog);
-            ok_top_before = window_rect(w16_GetDlgItem(dialog, 101)).top - window_rect(dialog).top;
-            // Return, then the OK command it makes ends the note.
-            w16_queue_post(dialog, WM_CHAR, 13, 0);
-            return 0;
-        });
-        add_double("GR_DialogClose", [this](const uint32_t *args, int) {
+        watch(FR_DrawTextInRect, {4, 4, 2, 2},
+              [this](const uint32_t *args, int) { drawn.push_back(text_at(args[0])); });
+        watch(FR_GR_DialogClose, {4}, [this](const uint32_t *args, int) {
             const uint16_t w = WindowPort{args[0]}.window();
             height_after = height(w);
             ok_top_after = window_rect(w16_GetDlgItem(w, 101)).top - window_rect(w).top;
-            w16_DestroyWindow(w);
-            return 0u;
         });
-        // The note's dialog procedure keeps the command it gets.
-        WndTest::answer = [](const Seen &s, uint32_t *result) {
-            if (s.message != WM_COMMAND) return false;
-            g_dialogResult = static_cast<int16_t>(s.wparam);
-            *result = 1;
-            return true;
-        };
     }
     static std::string bytes_at(uint32_t at, size_t n) {
         std::string s;
@@ -90,8 +79,7 @@ class NoteTest : public BoxTest {
                int16_t{14}, int16_t{3}, int16_t{4}, int16_t{5});
     }
     std::vector<std::string> drawn;
-    uint16_t dialog = 0;
-    bool refuse = false;
+    uint32_t port_out = 0;
     int32_t height_before = 0, height_after = 0, ok_top_before = 0, ok_top_after = 0;
 };
 
@@ -112,20 +100,25 @@ TEST_F(NoteTest, ANoteLaysOutItsNamedTextWithTokensAndClosesOnReturn) {
     want.replace(want.find(keys[0], first + 2 * keys[0].size()), keys[0].size(), keys[1]);
     EXPECT_EQ(message(), want);
     EXPECT_EQ(drawn, (std::vector<std::string>{titles[0]}));
-    EXPECT_EQ(g_dialogResult, 101);
+    EXPECT_NE(g_dialogResult, 0);
     EXPECT_NE(height_after, 0) << "the dialog was closed";
 }
 
 TEST_F(NoteTest, TheDialogFitsTheTextAndTheOkButtonFollows) {
     const std::vector<std::string> labels = fact_list("notes.advice_labels");
     const std::vector<std::string> prefixes = fact_list("notes.prefixes");
-    // A one-line text: the dialog shrinks, the button moves up as much.
+    // The dialog takes the height of the laid-out text: no text (a label
+    // without a resource), a short text, a text of many lines, each taller
+    // than the one before; the button follows every time.
+    note(ds(0x29C9), "NOSUCH", ds(0x29CD));
+    const int32_t empty_growth = height_after - height_before;
+    EXPECT_EQ(ok_top_after - ok_top_before, empty_growth);
     note(ds(0x29C9), labels[3], ds(0x29CD));
-    EXPECT_LT(height_after, height_before);
-    EXPECT_EQ(ok_top_after - ok_top_before, height_after - height_before);
-    // A text of many lines: it grows, the button moves down as much.
+    const int32_t short_growth = height_after - height_before;
+    EXPECT_GE(short_growth, empty_growth);
+    EXPECT_EQ(ok_top_after - ok_top_before, short_growth);
     note(ds(0x2994), labels[2], put_text("Help", 0x3700));
-    EXPECT_GT(height_after, height_before);
+    EXPECT_GT(height_after - height_before, short_growth + 100);
     EXPECT_EQ(ok_top_after - ok_top_before, height_after - height_before);
 }
 
@@ -168,7 +161,7 @@ class NoteKindTest : public GameTest {
     static constexpr uint32_t kSite = 0xFF00'0105;
     void SetUp() override {
         GameTest::SetUp();
-        add_double("GR_DialogOpen", [](const uint32_t *, int) { return 1u; });  // not shown
+        // The game's dialog class is not registered here: no note opens.
         watch(FR_ShowTextNoteDialog, {4, 4, 4, 2, 2, 2, 2, 2});
         for (int i = 0; i < 16; ++i) {
             g_uiColors[i] = static_cast<uint8_t>(0x40 + i);

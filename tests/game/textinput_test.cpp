@@ -14,6 +14,7 @@
 #include "core/gen/seg/seg069_1220.h"
 #include "core/xlat.h"
 #include "tests/game/box_kit.h"
+#include "tests/game/dialog_kit.h"
 
 namespace textinput_test_cpp {
 
@@ -30,6 +31,9 @@ class TextInputTest : public BoxTest {
         g_hInstance = kInstance;
         ASSERT_EQ(call_c(kSite, RegisterRandomControlClasses, kInstance), 1);
         load_game_dialogs();
+        // The dialogs are of the game's class, with the master palette.
+        DialogKit::make_master_palette();
+        DialogKit::register_dialog_class();
         g_hGrayBrush = w16_CreateSolidBrush(0xC0C0C0);
         for (int i = 0; i < 30; ++i) g_zanFonts[i] = w16_GetStockObject(kSystemFont);
         dialog = w16_CreateDialog(kInstance, kTemplate, 0, kDlgProc);
