@@ -96,10 +96,6 @@ const char *const disp_standins[] = {
     "OnZanloreListSelect",
     "PediaDialogSubclassProc",
     "SpaceshipWndProc",
-    "ListDialogSubclassProc",
-    "CompareColorIndicesByRed",
-    "CompareColorIndicesByGreen",
-    "CompareColorIndicesByBlue",
     "NameDialogWndProc",
     "CustomizeWorldWndProc",
     "ModalDialogSubclassProc",
@@ -122,6 +118,5 @@ const char *const disp_standins[] = {
     "WdwMapProc",
     "WdwSmMapProc",
     "WdwStatusProc",
-    "TextInputSubclassWndProc",
 };
-const int disp_standin_count = 33;
+const int disp_standin_count = 28;
