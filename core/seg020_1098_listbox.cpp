@@ -72,8 +72,8 @@ constexpr int16_t kDsBuffer = -2 - static_cast<int16_t>(kStringRoom);
 // with OK (Return, a double click), 1 when the dialog could not be opened,
 // else 0. *selection gets the item chosen last.
 int16_t RunListBoxDialog(uint32_t site, int16_t templateId, int16_t frameStyle, int16_t count,
-                         uint32_t items, int16_t /*unused*/, uint32_t selection,
-                         uint32_t callback) {
+                         uint32_t /*items: read and advanced in its slot*/, int16_t /*unused*/,
+                         uint32_t selection, uint32_t callback) {
     FrameGuard f(FR_RunListBoxDialog, site);
     constexpr const FrameRecord &R = FR_RunListBoxDialog;
     const Mem<uint32_t> port = f.local<uint32_t>(kLbPort);

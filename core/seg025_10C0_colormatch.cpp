@@ -8,6 +8,7 @@
 #include "core/gen/seg/seg025_10C0.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
+#include "core/win16_defs.h"
 #include "core/xlat.h"
 #include "rt/rt_mem.h"
 #include "rt/rt_qsort.h"
@@ -17,7 +18,6 @@ using namespace gv;
 namespace {
 
 constexpr int16_t kSquares = 512;
-constexpr uint16_t kGmemFixedZeroInit = 0x40;
 constexpr uint16_t kCacheBytes = 60000;
 constexpr uint16_t kSplitFlagBytes = 20000;
 constexpr uint16_t kCellTableBytes = 40000;
@@ -100,17 +100,17 @@ int16_t InitColorMatchBuffers(uint32_t site) {
     }
     stmt(st(R, 2));
     g_hColorCandidateCache =
-        call_pascal(after(st(R, 2)), API_GlobalAlloc, kGmemFixedZeroInit, uint32_t{kCacheBytes});
+        call_pascal(after(st(R, 2)), API_GlobalAlloc, win16::GMEM_ZEROINIT, uint32_t{kCacheBytes});
     stmt(st(R, 3));
     g_colorCandidateCache =
         call_pascal(after(st(R, 3)), API_GlobalLock, g_hColorCandidateCache.get());
     stmt(st(R, 4));
-    g_hColorCellFlags = call_pascal(after(st(R, 4)), API_GlobalAlloc, kGmemFixedZeroInit,
+    g_hColorCellFlags = call_pascal(after(st(R, 4)), API_GlobalAlloc, win16::GMEM_ZEROINIT,
                                     uint32_t{kSplitFlagBytes});
     stmt(st(R, 5));
     g_colorCellSplitFlags = call_pascal(after(st(R, 5)), API_GlobalLock, g_hColorCellFlags.get());
     stmt(st(R, 6));
-    g_hColorCellTable = call_pascal(after(st(R, 6)), API_GlobalAlloc, kGmemFixedZeroInit,
+    g_hColorCellTable = call_pascal(after(st(R, 6)), API_GlobalAlloc, win16::GMEM_ZEROINIT,
                                     uint32_t{kCellTableBytes});
     stmt(st(R, 7));
     g_colorCellTable = call_pascal(after(st(R, 7)), API_GlobalLock, g_hColorCellTable.get());

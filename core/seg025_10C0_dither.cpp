@@ -8,6 +8,7 @@
 #include "core/gen/seg/seg025_10C0.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
+#include "core/win16_defs.h"
 #include "core/xlat.h"
 #include "rt/rt_mem.h"
 #include "rt/rt_startup.h"
@@ -16,11 +17,9 @@ using namespace gv;
 
 namespace {
 
-constexpr uint16_t kGmemFixedZeroInit = 0x40;
 constexpr uint16_t kWeightTableBytes = 1024;
 constexpr int16_t kWeights = 65;
 constexpr int16_t kErrorSpan = 256;  // an error e has its entry at e + 256
-constexpr uint16_t kColorTableBytes = 1024;
 constexpr int16_t kTableEntries = 256;
 constexpr uint8_t kColorIndexBase = 10;  // pixels hold colour indexes, entry + 10
 constexpr uint8_t kNoKey = 0xFF;
@@ -109,7 +108,8 @@ void DitherPictureTo16Colors(uint32_t site, uint32_t pixels, uint32_t table, int
     call_c(after(st(R, 3), FR_BuildPaletteKdTree), BuildPaletteKdTree, g_vga16Palette.addr,
            kDisplayColours);
     stmt(st(R, 4));
-    call_c(after(st(R, 4)), rt_memcpy, g_picPaletteCopy.addr, table, kColorTableBytes);
+    call_c(after(st(R, 4)), rt_memcpy, g_picPaletteCopy.addr, table,
+           u16(g_picPaletteCopy.rows * g_picPaletteCopy.cols));
     stmt(st(R, 5));
     call_c(after(st(R, 5), FR_ExpandPaletteToColorTriples), ExpandPaletteToColorTriples,
            g_picPaletteColors.addr, g_picPaletteCopy.addr, kTableEntries);
@@ -164,8 +164,8 @@ int16_t AllocDitherWeightTables(uint32_t site, int16_t k) {
         const int16_t w = g_ditherKernels[k][kTapWords * j];
         if (g_hDitherWeightTables[w] != 0) continue;
         stmt(st(R, 3));
-        g_hDitherWeightTables[w] = call_pascal(after(st(R, 3)), API_GlobalAlloc, kGmemFixedZeroInit,
-                                               uint32_t{kWeightTableBytes});
+        g_hDitherWeightTables[w] = call_pascal(after(st(R, 3)), API_GlobalAlloc,
+                                               win16::GMEM_ZEROINIT, uint32_t{kWeightTableBytes});
         stmt(st(R, 4));
         g_ditherWeightTables[w] =
             call_pascal(after(st(R, 4)), API_GlobalLock, g_hDitherWeightTables[w].get());

@@ -2,6 +2,7 @@
 // a masthead naming a city, corner texts, the date, a random top line, rules,
 // a zigzag (or the advisors' portraits for a change of government) and the
 // news text, until a key or a click.
+#include "core/draw_port.h"
 #include "core/gen/seg/seg002_1008.h"
 #include "core/gen/seg/seg004_1018.h"
 #include "core/gen/seg/seg008_1038.h"
@@ -19,6 +20,7 @@
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "core/logical_screen.h"
 #include "core/win16_defs.h"
 #include "core/xlat.h"
 #include "rt/rt_string.h"
@@ -33,8 +35,7 @@ constexpr int16_t kPageWidth = 512;
 constexpr int16_t kPageHeight = 320;
 constexpr int16_t kHumanCapital = -1;
 constexpr int16_t kGovernmentChange = -2;
-constexpr int16_t kCitySlots = 128;
-constexpr uint8_t kFreeSlot = 0xFF;
+constexpr uint8_t kPageFreeCity = 0xFF;
 constexpr uint32_t kPalaceBit = 0x01;
 constexpr int16_t kBlack = 0;
 
@@ -77,12 +78,12 @@ constexpr int16_t kNewsMargin = 30;
 constexpr int16_t kNewsTop = 40;
 constexpr int16_t kNewsAlign = 1;
 
-// The fonts: the screen port's font word, and the game font of the news.
-constexpr int32_t kScreenPortFont = 16;
+// The fonts of the logical texts (the screen port's font word) and the game
+// font of the news.
 constexpr int16_t kTitleFont = 6;
 constexpr int16_t kMastheadFont = 5;
 constexpr int16_t kCornerFont = 3;
-constexpr int16_t kNoteFont = 1;
+constexpr int16_t kPageNoteFont = 1;
 constexpr int16_t kTopLineFont = 2;
 constexpr int16_t kNewsFont = 4;
 
@@ -129,13 +130,6 @@ void set_screen_font(int16_t font) {
     mem_wr16(fp_add(g_pScreenPort.get(), kScreenPortFont), u16(font));
 }
 
-void rect_set(const RectRecord &r, int16_t left, int16_t top, int16_t right, int16_t bottom) {
-    r.left() = left;
-    r.top() = top;
-    r.right() = right;
-    r.bottom() = bottom;
-}
-
 }  // namespace
 
 // 1138:0000 ShowNewspaper: city is the slot the masthead names, or -1 (the
@@ -180,10 +174,10 @@ void ShowNewspaper(uint32_t site, int16_t city) {
     stmt(st(R, 6));
     int16_t chosen = city;
     if (city < 0) {
-        for (int16_t slot = 0; slot < kCitySlots; ++slot) {
+        for (int16_t slot = 0; slot < static_cast<int16_t>(g_cities.count); ++slot) {
             stmt(st(R, 7));
             const CityRecord c = g_cities[slot];
-            if (c.status() == kFreeSlot || c.owner() != g_humanPlayer) continue;
+            if (c.status() == kPageFreeCity || c.owner() != g_humanPlayer) continue;
             stmt(st(R, 8));
             if ((c.improvements() & kPalaceBit) != 0 || chosen == kHumanCapital) chosen = slot;
         }
@@ -316,7 +310,7 @@ void ShowNewspaper(uint32_t site, int16_t city) {
 
     // The note and the date.
     stmt(st(R, 42));
-    set_screen_font(kNoteFont);
+    set_screen_font(kPageNoteFont);
     call_c(at(0x1138'053A, FR_DrawScreenText), DrawScreenText, ds(kNoteText), kNoteX, kNoteY,
            kBlack);
     stmt(st(R, 43));
@@ -342,7 +336,7 @@ void ShowNewspaper(uint32_t site, int16_t city) {
 
     // The page to the dialog, until a key or a click.
     stmt(st(R, 50));
-    set_screen_font(kNoteFont);
+    set_screen_font(kPageNoteFont);
     call_c(at(0x1138'0608, FR_CopyPortToWindow), CopyPortToWindow, page.addr, dialog.get(),
            rect.addr, rect.addr);
     stmt(st(R, 51));
