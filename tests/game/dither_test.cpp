@@ -203,4 +203,21 @@ TEST_F(DitherTest, PaletteEntriesExpandToWordsLeavingTheFourthWord) {
     }
 }
 
+TEST_F(DitherTest, ACancelledConversionStopsAfterTheRowItConverted) {
+    fill_table(31);
+    const int16_t w = 12;
+    const int16_t h = 4;
+    Lcg g{77};
+    std::vector<uint8_t> px;
+    for (int i = 0; i < w * h; ++i) px.push_back(static_cast<uint8_t>(kBase + 16 + g.next(60)));
+    const std::vector<uint8_t> whole = dither(px, w, h, kPlainPicture);
+    EXPECT_EQ(g_artConversionCancelled, 0);
+    // The progress dialog reports a cancel at its first pump, after row 0.
+    g_artConversionDialogActive = 1;
+    g_dialogResult = -1;
+    const std::vector<uint8_t> cut = dither(px, w, h, kPlainPicture);
+    EXPECT_EQ(g_artConversionCancelled, 1);
+    for (int i = 0; i < w * h; ++i) EXPECT_EQ(cut[i], i < w ? whole[i] : px[i]) << i;
+}
+
 }  // namespace dither_test_cpp
