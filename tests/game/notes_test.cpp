@@ -1,6 +1,7 @@
 // Notes: a named text with tokens laid out in the note dialog, which grows
 // or shrinks to it and closes on Return; when advice, error and help notes
 // are shown; the command-key rewrite; and the settler's advice.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/w16/user/user_dlg.h"
 #include "platform/w16/user/user_msg.h"
 #include "platform/w16/user/user_wnd.h"
+#include "tests/support/screen_png.h"
 
 #include "core/gen/seg/seg029_10E0.h"
 #include "core/xlat.h"
@@ -63,6 +65,8 @@ class NoteTest : public BoxTest {
               [this](const uint32_t *args, int) { drawn.push_back(text_at(args[0])); });
         watch(FR_GR_DialogClose, {4}, [this](const uint32_t *args, int) {
             const uint16_t w = WindowPort{args[0]}.window();
+            frame = screen_copy();
+            frame_rect = window_rect(w);
             height_after = height(w);
             ok_top_after = window_rect(w16_GetDlgItem(w, 101)).top - window_rect(w).top;
         });
@@ -80,6 +84,8 @@ class NoteTest : public BoxTest {
     }
     std::vector<std::string> drawn;
     uint32_t port_out = 0;
+    std::vector<uint8_t> frame;  // the screen as the note closes
+    W16Rect frame_rect{};
     int32_t height_before = 0, height_after = 0, ok_top_before = 0, ok_top_after = 0;
 };
 
@@ -101,6 +107,18 @@ TEST_F(NoteTest, ANoteLaysOutItsNamedTextWithTokensAndClosesOnReturn) {
     EXPECT_EQ(message(), want);
     EXPECT_EQ(drawn, (std::vector<std::string>{titles[0]}));
     EXPECT_NE(g_dialogResult, 0);
+    // What the note shows: its title and text on its background colour.
+    ASSERT_FALSE(frame.empty());
+    const int32_t left = std::max<int32_t>(frame_rect.left, 0);
+    const int32_t top = std::max<int32_t>(frame_rect.top, 0);
+    const int32_t right = std::min<int32_t>(frame_rect.right, w16_screen_w);
+    const int32_t bottom = std::min<int32_t>(frame_rect.bottom, w16_screen_h);
+    ASSERT_LT(left, right);
+    ASSERT_LT(top, bottom);
+    const IndexedPicture pic =
+        indexed_picture(frame.data() + top * w16_screen_w + left, right - left, bottom - top,
+                        w16_screen_w, w16_system_rgb());
+    EXPECT_TRUE(matches_golden(pic, std::string(ZAN_GAME_GOLDEN_DIR) + "/note.png"));
     EXPECT_NE(height_after, 0) << "the dialog was closed";
 }
 
