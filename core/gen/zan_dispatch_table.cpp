@@ -94,10 +94,6 @@ const char *const disp_standins[] = {
     "OnZanloreListSelect",
     "PediaDialogSubclassProc",
     "SpaceshipWndProc",
-    "ListDialogSubclassProc",
-    "CompareColorIndicesByRed",
-    "CompareColorIndicesByGreen",
-    "CompareColorIndicesByBlue",
     "NameDialogWndProc",
     "CustomizeWorldWndProc",
     "ModalDialogSubclassProc",
@@ -120,6 +116,5 @@ const char *const disp_standins[] = {
     "WdwMapProc",
     "WdwSmMapProc",
     "WdwStatusProc",
-    "TextInputSubclassWndProc",
 };
-const int disp_standin_count = 31;
+const int disp_standin_count = 26;

@@ -8,33 +8,3 @@
 #include "core/gen/seg/seg020_1098.h"
 
 #include "core/gen/game_standin.h"
-
-int16_t RunListBoxDialog(uint32_t site, int16_t templateId, int16_t frameStyle, int16_t count,
-                         uint32_t items, int16_t unused, uint32_t selection, uint32_t callback) {
-    const uint32_t args[] = {static_cast<uint16_t>(templateId), static_cast<uint16_t>(frameStyle),
-                             static_cast<uint16_t>(count), items, static_cast<uint16_t>(unused),
-                             selection, callback};
-    const uint32_t answer = game_standin(FR_RunListBoxDialog, site, args, 7);
-    return ax(static_cast<int16_t>(answer));
-}
-
-uint32_t ListDialogSubclassProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
-                                uint32_t lparam) {
-    const uint32_t args[] = {hwnd, message, wparam, lparam};
-    const uint32_t answer = game_standin(FR_ListDialogSubclassProc, site, args, 4);
-    return dxax(answer);
-}
-
-void DrawIndStringInRect(uint32_t site, int16_t list, int16_t index, uint32_t rect, int16_t flags,
-                         int16_t colour) {
-    const uint32_t args[] = {static_cast<uint16_t>(list), static_cast<uint16_t>(index), rect,
-                             static_cast<uint16_t>(flags), static_cast<uint16_t>(colour)};
-    game_standin(FR_DrawIndStringInRect, site, args, 5);
-}
-
-void LoadIndStringRange(uint32_t site, int16_t list, int16_t first, int16_t last, uint32_t pool,
-                        uint32_t items, uint32_t count) {
-    const uint32_t args[] = {static_cast<uint16_t>(list), static_cast<uint16_t>(first),
-                             static_cast<uint16_t>(last), pool, items, count};
-    game_standin(FR_LoadIndStringRange, site, args, 6);
-}
