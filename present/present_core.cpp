@@ -11,6 +11,7 @@
 #include "present/present_core_state.h"
 #include "present/present_input.h"
 #include "present/present_standins.h"
+#include "present/wl/pwl.h"
 
 CoreState g_core;
 CoreOptions g_opt;
