@@ -59,6 +59,7 @@ struct Compose {
     void stretched_status(const DirtyRect &clip) const;
     void bar_extension(const DirtyRect &clip) const;
     void reskin(const DirtyRect &q, int32_t dx, int32_t dy, const DirtyRect &clip, Skin mode) const;
+    void clear_uncovered(const DirtyRect &d) const;
     void run(const DirtyRect &d) const;
 };
 
@@ -126,7 +127,10 @@ void Compose::stretched_status(const DirtyRect &clip) const {
     const size_t bytes = sizeof(uint32_t) * static_cast<size_t>(band.x1 - band.x0);
     for (int32_t y = band.y0; y < band.y1; ++y) {
         const int32_t sy = split - kPwlBandRows + (y - (split + p.dy)) % kPwlBandRows;
-        if (sy < 0 || sy >= src.height) continue;
+        if (sy < 0 || sy >= src.height) {
+            std::fill(out_row(y) + band.x0, out_row(y) + band.x1, 0u);
+            continue;
+        }
         std::memcpy(out_row(y) + band.x0, in_row(sy) + (band.x0 - p.dx), bytes);
     }
 }
@@ -196,8 +200,48 @@ void Compose::reskin(const DirtyRect &q_in, int32_t dx, int32_t dy, const DirtyR
     }
 }
 
+// A part whose place its copy fills completely: its pieces cover its source
+// and no DOS box is cut out of it.
+bool solid(const WindowlessScene &s, const WindowlessArrangement &a, int32_t part) {
+    const ArrangedPart &p = a.parts[part];
+    if (!p.on) return false;
+    for (int32_t i = 0; i < a.float_count; ++i) {
+        if (a.floats[i].dropped) return false;
+    }
+    int32_t n = 0;
+    const DirtyRect *pieces = nullptr, *whole = nullptr;
+    part_pieces(s, part, &n, &pieces, &whole);
+    const DirtyRect &cover = n < 0 ? *whole : pieces[0];
+    return (n < 0 || n == 1) && pwl_same(pwl_and(cover, p.src), p.src);
+}
+
+// Black where no solid part will draw: the same pixels as filling all of
+// the rectangle first, without writing most of them twice.
+void Compose::clear_uncovered(const DirtyRect &d) const {
+    DirtyRect places[kPwlParts];
+    int32_t n = 0;
+    for (int32_t part = 0; part < kPwlParts; ++part) {
+        if (!solid(s, a, part)) continue;
+        const DirtyRect r = pwl_and(pwl_part_place(a, part), d);
+        if (!pwl_empty(r)) places[n++] = r;
+    }
+    std::sort(places, places + n,
+              [](const DirtyRect &l, const DirtyRect &r) { return l.x0 < r.x0; });
+    for (int32_t y = d.y0; y < d.y1; ++y) {
+        uint32_t *row = out_row(y);
+        int32_t x = d.x0;
+        for (int32_t i = 0; i < n; ++i) {
+            const DirtyRect &r = places[i];
+            if (y < r.y0 || y >= r.y1) continue;
+            if (r.x0 > x) std::fill(row + x, row + r.x0, 0u);
+            x = std::max(x, r.x1);
+        }
+        if (x < d.x1) std::fill(row + x, row + d.x1, 0u);
+    }
+}
+
 void Compose::run(const DirtyRect &d) const {
-    fill(d, 0);
+    clear_uncovered(d);
     for (int32_t part = 0; part < kPwlParts; ++part) {
         const ArrangedPart &p = a.parts[part];
         if (!p.on) continue;
