@@ -119,6 +119,15 @@ TEST_F(PwlRoad, ThePlayWindowsFillTheViewAndPointsMapBackToTheScreen) {
     EXPECT_EQ(sx, 465);
     EXPECT_EQ(sy, 155);
     EXPECT_EQ(id, kPwlPartStatus);
+    // Held on the status window, the pointer over the map still maps
+    // through the status window.
+    const int32_t mx = v->layout.pic_x + 10 * k, my = v->layout.pic_y + 50 * k;
+    EXPECT_EQ(present_view_point_part(mx, my, kPwlPartStatus, &sx, &sy, &id), 1);
+    EXPECT_EQ(sx, 10 - st.dx);
+    EXPECT_EQ(sy, 50 - st.dy);
+    EXPECT_EQ(id, kPwlPartStatus);
+    EXPECT_EQ(present_view_point_part(mx, my, -1, &sx, &sy, &id), 1);
+    EXPECT_EQ(id, kPwlPartMap);
 
     // Off: the whole screen again.
     ASSERT_EQ(present_set_windowless(0), 1);
