@@ -98,7 +98,8 @@ void read_skin(WindowlessScene *s) {
     if (rgb == nullptr) return;
     const uint16_t handle = w16q_rd16(kBackgroundTileHandle, &ok);
     uint32_t base = 0, size = 0;
-    if (!ok || w16q_block(handle, &base, &size) != 1) return;
+    // No tile yet (handle 0) is no failure of the query.
+    if (!ok || handle == 0 || w16q_block(handle, &base, &size) != 1) return;
     uint8_t header[kTileHeaderBytes];
     if (w16q_read(base, header, kTileHeaderBytes) != static_cast<int32_t>(kTileHeaderBytes)) return;
     const int32_t w = header[0] | header[1] << 8, h = header[2] | header[3] << 8;

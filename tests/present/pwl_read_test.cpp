@@ -7,6 +7,7 @@
 
 #include "platform/host/host_input.h"
 #include "platform/w16/kernel/kernel_global.h"
+#include "platform/w16/obs/w16q.h"
 #include "platform/w16/user/user_menu.h"
 #include "present/wl/pwl.h"
 #include "present/wl/pwl_state.h"
@@ -68,6 +69,9 @@ class PwlRead : public GdiTest {
 
 TEST_F(PwlRead, ThePlayWindowsAreReadThroughTheirPortsAndOtherWindowsFloat) {
     pwl_read(0);
+    // Reading a sound scene without a background tile fails no query.
+    EXPECT_EQ(w16q_diag()->failed_handles, 0u);
+    EXPECT_EQ(w16q_diag()->failed_reads, 0u);
     const WindowlessScene &s = *pwl_scene();
     EXPECT_EQ(s.screen_w, w16_screen_w);
     EXPECT_EQ(s.screen_h, w16_screen_h);
