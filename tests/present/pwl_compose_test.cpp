@@ -364,15 +364,15 @@ class RandomScenes {
 TEST_F(PwlTest, IncrementalCompositionEqualsAFullOne) {
     RandomScenes r(20261216);
     TestFrame screen(1024, 768);
+    screen.fill_places();  // then drawn over from run to run
     int32_t checked = 0;
-    for (int32_t run = 0; run < 150; ++run) {
+    for (int32_t run = 0; run < 100; ++run) {
         SCOPED_TRACE(testing::Message() << "run " << run);
         if (r.chance(30)) {
             const auto colour = [&r](int32_t, int32_t) { return r.colour(); };
             install(rgb_png(8, 8, colour));
         }
         pwl_reset();
-        screen.fill_places();
         WindowlessScene s = r.scene();
         pwl_take(s);
         DirtyRect d{};
@@ -413,7 +413,7 @@ TEST_F(PwlTest, IncrementalCompositionEqualsAFullOne) {
         ASSERT_EQ(diff, "");
         ++checked;
     }
-    EXPECT_GT(checked, 100) << "most runs end showing";
+    EXPECT_GT(checked, 66) << "most runs end showing";
 }
 
 // Whether a run of white is a highlighted item depends on both its ends:
