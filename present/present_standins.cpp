@@ -105,22 +105,6 @@ const PresentProfile pdos_profile = {
     nullptr, nullptr,        nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
-const char *pdos_diag_name(int32_t) {
-    return nullptr;
-}
-uint64_t pdos_diag_count(int32_t) {
-    return 0;
-}
-int32_t pdos_diag_rows() {
-    return 0;
-}
-int32_t pdos_diag_row_at(int32_t, uint64_t counters[5]) {
-    for (int i = 0; i < 5; ++i) counters[i] = 0;
-    return 0;
-}
-const char *pdos_diag_row_name(int32_t) {
-    return "";
-}
 const char *pdos_reskin_diag() {
     return "reskin none";
 }

@@ -74,13 +74,6 @@ extern const PresentProfile pdos_profile;
 void pdos_assets_open();
 int32_t pdos_assets_status();
 const char *pdos_assets_message();
-// Counters of the diagnostics: name (none past the last) and value.
-const char *pdos_diag_name(int32_t i);
-uint64_t pdos_diag_count(int32_t i);
-int32_t pdos_diag_rows();
-// The row's scene id and its five counters.
-int32_t pdos_diag_row_at(int32_t row, uint64_t counters[5]);
-const char *pdos_diag_row_name(int32_t j);
 const char *pdos_reskin_diag();
 const char *pdos_reskin_diag2();
 // The slot list the game has pending: 0 none, 1 load, 2 save.

@@ -18,7 +18,7 @@ using namespace gv;
 
 class PictureReadTest : public ResourceTest {
   protected:
-    // The calls of one double, in order.
+    // The calls of one double or watched function, in order.
     std::vector<GameCall> calls_of(const std::string &name) const {
         std::vector<GameCall> v;
         std::copy_if(calls().begin(), calls().end(), std::back_inserter(v),
@@ -81,6 +81,7 @@ TEST_F(PictureReadTest, TheMasterPaletteSearchGivesTheFirstEntryOfTheColour) {
 
 TEST_F(PictureReadTest, OnThisDisplayNothingIsConvertedAndNoConvertedFileIsRead) {
     put_file("P200.ZC", {0x40, 0x01, 0xC8, 0x00, 1, 0, 0, 0, 7});
+    watch(FR_GR_DialogOpen, {2, 2, 4});
     g_is16ColorDisplay = 0;
     call_c(kSite, ConvertArtworkFor16ColorDisplay);
     EXPECT_EQ(call_c(kSite, ReadConvertedPictureFile, int16_t{200},

@@ -136,13 +136,8 @@ TEST_F(TextBoxTest, AtMostSixtyFourLines) {
     EXPECT_EQ(lay_out(std::string(200, 'm'), 1).lines.size(), 64u);
 }
 
-// Every line is measured in the font (the double measures as the game's
-// routine does) and drawn at its row, aligned.
+// Every line is measured in the font and drawn at its row, aligned.
 TEST_F(TextBoxTest, LinesAreDrawnAlignedAtTheirRows) {
-    add_double("GetCStringWidth", [this](const uint32_t *args, int) -> uint32_t {
-        std::string s = text_at(args[0]);
-        return static_cast<uint16_t>(width(s));
-    });
     const int16_t box_width = 301;
     struct Case {
         int16_t align;
@@ -179,8 +174,10 @@ TEST_F(TextBoxTest, LinesAreDrawnAlignedAtTheirRows) {
 }
 
 TEST_F(TextBoxTest, FontSizeAndColour) {
-    add_double("SetForeColor");
-    add_double("SetZanFont");
+    // The colours are made from the master palette as start-up makes it.
+    call_c(kSite, InitGodPalette);
+    watch(FR_SetForeColor, {2});
+    watch(FR_SetZanFont, {2});
     const WindowPort p{port};
     struct Case {
         int16_t font, size, colour;
@@ -193,7 +190,9 @@ TEST_F(TextBoxTest, FontSizeAndColour) {
         {216, 14, 3, 16, 14, {{"SetForeColor", {3}}}},
         {216, 36, 0x7F0C, 20, 36, {{"SetForeColor", {0x0C}}}},
         {216, 13, 3, 20, 13, {{"SetForeColor", {3}}}},  // not a size of the list: the face stays
-        {4, 14, 9, 20, 13, {{"SetZanFont", {4}}, {"SetForeColor", {9}}}},
+        // Another font goes to SetZanFont, which sets font 4's index and line
+        // height; the size is not looked at.
+        {4, 14, 9, 19, 30, {{"SetZanFont", {4}}, {"SetForeColor", {9}}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.font) + "/" + std::to_string(c.size));
@@ -215,9 +214,6 @@ TEST_F(TextBoxTest, NamedTextsInABox) {
     const std::string other = "Another type";
     open_test_resources({{kTextResType, 700, "AMBER", {other.begin(), other.end()}},
                          {kPediaTextType, 701, "AMBER", {body.begin(), body.end()}}});
-    add_double("GetCStringWidth", [this](const uint32_t *args, int) -> uint32_t {
-        return static_cast<uint16_t>(width(text_at(args[0])));
-    });
     g_hGrayBrush = w16_CreateSolidBrush(0xC0C0C0);  // as InitApplication makes it
     const uint32_t rect = put_rect({30, 40, 400, 300}, 0x800);
     const uint32_t bottom = scratch(0x4020);
