@@ -137,4 +137,30 @@ TEST_F(PwlRoad, ThePlayWindowsFillTheViewAndPointsMapBackToTheScreen) {
     EXPECT_EQ(present_windowless_showing(), 0);
 }
 
+// Before the game has its play windows (the title, its dialogs) windowless
+// mode has nothing to arrange: the views it presents are the views
+// presented without it.
+TEST_F(PwlRoad, WithoutPlayWindowsTheSameFramesArePresented) {
+    mem_wr16(vm_addr(0x12B0, 0x0004), 0);
+    present_set_options(0, 0, 0);
+    ASSERT_EQ(hm_create_window(0, 1280, 960, 0), 0);
+    ASSERT_EQ(obs_init(), 0);
+    const auto run = [&](int32_t windowless) {
+        EXPECT_EQ(present_set_windowless(windowless), 1);
+        std::vector<std::vector<uint32_t>> views;
+        const W16Rect draws[] = {{0, 0, 640, 480}, {100, 40, 422, 282}, {300, 200, 340, 230}};
+        const uint32_t colours[] = {0x00204080, 0x000000FF, 0x00FFFFFF};
+        for (int32_t i = 0; i < 3; ++i) {
+            fill(draws[i], colours[i]);
+            w16_present(1);
+            EXPECT_EQ(present_windowless_showing(), 0);
+            views.emplace_back(g_bits, g_bits + size_t(g_vw) * g_vh);
+        }
+        return views;
+    };
+    const std::vector<std::vector<uint32_t>> off = run(0), on = run(1);
+    ASSERT_EQ(off.size(), on.size());
+    for (size_t i = 0; i < off.size(); ++i) EXPECT_TRUE(off[i] == on[i]) << "frame " << i;
+}
+
 }  // namespace pwl_road_test_cpp
