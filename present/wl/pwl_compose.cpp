@@ -7,7 +7,6 @@
 // the whole frame or a part of it, so that any sequence of damaged
 // compositions leaves the frame a full composition would give.
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "present/present_standins.h"

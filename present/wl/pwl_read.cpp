@@ -3,7 +3,6 @@
 // drops out of the arrangement; every limit (pieces, floats, hidden windows,
 // popup levels) is silent.
 #include <algorithm>
-#include <cstring>
 
 #include "platform/w16/obs/w16q.h"
 #include "platform/w16/user/user_wnd.h"
