@@ -224,8 +224,10 @@ void Compose::clear_uncovered(const DirtyRect &d) const {
         const DirtyRect r = pwl_and(pwl_part_place(a, part), d);
         if (!pwl_empty(r)) places[n++] = r;
     }
-    std::sort(places, places + n,
-              [](const DirtyRect &l, const DirtyRect &r) { return l.x0 < r.x0; });
+    for (int32_t i = 1; i < n; ++i) {  // left to right
+        for (int32_t j = i; j > 0 && places[j].x0 < places[j - 1].x0; --j)
+            std::swap(places[j], places[j - 1]);
+    }
     for (int32_t y = d.y0; y < d.y1; ++y) {
         uint32_t *row = out_row(y);
         int32_t x = d.x0;
