@@ -44,41 +44,6 @@ int32_t pmap_filter_ring(const HostEvent *, HostEvent *, int32_t) {
     return 0;
 }
 
-// ---- Birth view: never shown, no assets. ------------------------------------------
-
-void pbs_view_reset() {}
-void pbs_view_core_damage(DirtyRect) {}
-void pbs_view_on_probe(const ObsProbe *) {}
-void pbs_view_advance(uint64_t) {}
-int32_t pbs_view_take_switch() {
-    return 0;
-}
-void pbs_view_set_enabled(int32_t) {}
-int32_t pbs_view_shown() {
-    return 0;
-}
-int32_t pbs_view_active() {
-    return 0;
-}
-int32_t pbs_view_state() {
-    return 0;
-}
-XrgbFrame *pbs_view_frame() {
-    return nullptr;
-}
-const char *pbs_view_diag() {
-    return "pbs none";
-}
-int32_t pbs_assets_status() {
-    return 1;
-}
-int32_t pbs_assets_open() {
-    return 1;
-}
-const char *pbs_assets_message() {
-    return "The Birth replica's pictures are not available: no DOS data.";
-}
-
 // ---- The "dos" profile: no DOS data in this build. ------------------------------------------
 
 namespace {
@@ -161,6 +126,20 @@ int32_t pdos_reskin_a_rects_drop(DirtyRect *, uint8_t *, int32_t) {
 }
 int32_t pdos_reskin_bar_ext(int32_t, int32_t, uint32_t *) {
     return 0;
+}
+
+// The DOS world-history sequence never runs: its report is g_standin_bsync,
+// all zero (no phase) unless a test sets it.
+BirthSync g_standin_bsync{};
+int32_t pdos_bsync(BirthSync *out) {
+    *out = g_standin_bsync;
+    return out->phase;
+}
+const char *pdos_bsync_name(int32_t phase) {
+    static constexpr const char *kNames[] = {"none",      "pre",   "fade_out", "fade_in",
+                                             "pic",       "text",  "clear",    "building",
+                                             "post_fade", "setup", "abandoned"};
+    return phase >= kBsyncNone && phase <= kBsyncAbandoned ? kNames[phase] : "?";
 }
 
 // No DOS adaptation: nothing is noted, held back or delivered in a DOS frame's place.

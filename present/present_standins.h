@@ -3,7 +3,6 @@
 // it, so the start-up and the "windows" profile run end to end:
 //   - the map presentation (pmap_*): a map that is never zoomed, no layer,
 //     nothing under the wheel, no ring records;
-//   - the Birth view and its assets (pbs_*): no Birth view, no assets;
 //   - the "dos" profile and its screens (pdos_*): not available; the
 //     decoders' status texts and bare counters without names, no slot
 //     screen, no re-skin (no hidden windows, popups or boxes, no bar
@@ -16,6 +15,7 @@
 
 #include "platform/host/host_event.h"
 #include "platform/w16/obs/w16_obs.h"
+#include "present/bs/pbs_view.h"
 #include "present/dos/dos_diag.h"
 #include "present/dos/dos_picture.h"
 #include "present/present_frame.h"
@@ -51,25 +51,6 @@ int32_t pmap_in_refused();
 // Turns a record of the map's ring (input frame 4) into records of the
 // game's world map: the count.
 int32_t pmap_filter_ring(const HostEvent *record, HostEvent *out, int32_t room);
-
-// ---- Birth view and assets ---------------------------------------------------------
-void pbs_view_reset();
-void pbs_view_core_damage(DirtyRect damage);
-void pbs_view_on_probe(const ObsProbe *probe);
-void pbs_view_advance(uint64_t now_us);
-// 1 once when the view started or stopped showing since the last call.
-int32_t pbs_view_take_switch();
-void pbs_view_set_enabled(int32_t on);
-int32_t pbs_view_shown();
-int32_t pbs_view_active();
-// 0 off, 1..3 while it drives the birth movie.
-int32_t pbs_view_state();
-// The replica's frame when one is ready, else none.
-XrgbFrame *pbs_view_frame();
-const char *pbs_view_diag();
-int32_t pbs_assets_status();  // 0 ready
-int32_t pbs_assets_open();    // 0 opened
-const char *pbs_assets_message();
 
 // ---- The "dos" profile --------------------------------------------------------------------
 extern const PresentProfile pdos_profile;
@@ -112,6 +93,12 @@ int32_t pdos_slots_input(const SlotInput *input, void *choice);
 void pdos_slots_close();
 // The automatic continuation of the DOS pre-game sequence past the birth movie.
 void pdos_seq_set_autocontinue(int32_t flag);
+// Where the DOS world-history sequence stands, for the Birth view: the
+// phase (the stand-in answers g_standin_bsync, no phase unless a test sets it).
+int32_t pdos_bsync(BirthSync *out);
+// The phase's name ("none", "pre", ... "abandoned"), "?" for any other value.
+const char *pdos_bsync_name(int32_t phase);
+extern BirthSync g_standin_bsync;
 // The DOS input adaptation: notes a record's physical key or button state
 // (non-zero: it must filter the record), filters a record into the records
 // to deliver, and hands out the synthesized records due at an emulated time.

@@ -90,8 +90,6 @@ const DispEntry disp_table[] = {
 const int disp_count = 50;
 
 const char *const disp_standins[] = {
-    "TimerProc",
-    "EnumFunc",
     "CityScreenWndProc",
     "OnZanloreListSelect",
     "PediaDialogSubclassProc",
@@ -124,4 +122,4 @@ const char *const disp_standins[] = {
     "WdwStatusProc",
     "TextInputSubclassWndProc",
 };
-const int disp_standin_count = 33;
+const int disp_standin_count = 31;

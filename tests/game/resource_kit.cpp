@@ -75,6 +75,15 @@ void ResourceTest::forget_index() {
     gv::g_numResTypes = 0;
 }
 
+std::vector<uint16_t> ResourceTest::fill_global_heap() {
+    std::vector<uint16_t> blocks;
+    for (;;) {
+        const uint16_t h = call_pascal(kSite, API_GlobalAlloc, uint16_t{0x42}, uint32_t{16});
+        if (h == 0) return blocks;
+        blocks.push_back(h);
+    }
+}
+
 namespace resource_kit_cpp {
 
 uint32_t locked(uint16_t h) {

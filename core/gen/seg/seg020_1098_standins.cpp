@@ -9,17 +9,6 @@
 
 #include "core/gen/game_standin.h"
 
-uint8_t GetNextEventShim(uint32_t site, int16_t unused, uint32_t event) {
-    const uint32_t args[] = {static_cast<uint16_t>(unused), event};
-    const uint32_t answer = game_standin(FR_GetNextEventShim, site, args, 2);
-    return al(static_cast<uint8_t>(answer));
-}
-
-void EnableMenuGroup(uint32_t site, int16_t firstId, int16_t enable) {
-    const uint32_t args[] = {static_cast<uint16_t>(firstId), static_cast<uint16_t>(enable)};
-    game_standin(FR_EnableMenuGroup, site, args, 2);
-}
-
 int16_t RunListBoxDialog(uint32_t site, int16_t templateId, int16_t frameStyle, int16_t count,
                          uint32_t items, int16_t unused, uint32_t selection, uint32_t callback) {
     const uint32_t args[] = {static_cast<uint16_t>(templateId), static_cast<uint16_t>(frameStyle),
