@@ -44,43 +44,6 @@ int32_t pmap_filter_ring(const HostEvent *, HostEvent *, int32_t) {
     return 0;
 }
 
-// ---- Windowless mode: refused, never showing. ---------------------------------------
-
-void pwl_reset() {}
-int32_t pwl_set(int32_t on) {
-    return on ? 0 : 1;
-}
-int32_t pwl_get() {
-    return 0;
-}
-int32_t pwl_showing() {
-    return 0;
-}
-void pwl_read(int32_t) {}
-XrgbFrame *pwl_frame(XrgbFrame *frame, DirtyRect *) {
-    return frame;
-}
-XrgbFrame *pwl_peek(XrgbFrame *frame) {
-    return frame;
-}
-int32_t pwl_pending() {
-    return 0;
-}
-int32_t pwl_menu_png(const uint8_t *, int32_t) {
-    return 0;
-}
-int32_t pwl_point(int32_t x, int32_t y, int32_t, int32_t *out_x, int32_t *out_y,
-                  int32_t *out_target) {
-    if (out_x != nullptr) *out_x = x;
-    if (out_y != nullptr) *out_y = y;
-    if (out_target != nullptr) *out_target = -1;
-    return 1;
-}
-void pwl_screen_for_view(int32_t width, int32_t height, int32_t *out_w, int32_t *out_h) {
-    *out_w = width;
-    *out_h = height;
-}
-
 // ---- The "dos" profile: no DOS data in this build. ------------------------------------------
 
 namespace {
@@ -150,6 +113,20 @@ int32_t pdos_slots_input(const SlotInput *, void *) {
 }
 void pdos_slots_close() {}
 void pdos_seq_set_autocontinue(int32_t) {}
+
+// No re-skin: nothing hidden, no boxes, no bar.
+int32_t pdos_reskin_hidden_wnds(uint16_t *, int32_t) {
+    return 0;
+}
+int32_t pdos_reskin_popup_hidden(int32_t) {
+    return 0;
+}
+int32_t pdos_reskin_a_rects_drop(DirtyRect *, uint8_t *, int32_t) {
+    return 0;
+}
+int32_t pdos_reskin_bar_ext(int32_t, int32_t, uint32_t *) {
+    return 0;
+}
 
 // The DOS world-history sequence never runs: its report is g_standin_bsync,
 // all zero (no phase) unless a test sets it.

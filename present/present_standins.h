@@ -3,11 +3,11 @@
 // it, so the start-up and the "windows" profile run end to end:
 //   - the map presentation (pmap_*): a map that is never zoomed, no layer,
 //     nothing under the wheel, no ring records;
-//   - windowless mode (pwl_*): refused, never showing; frames pass unchanged;
 //   - the "dos" profile and its screens (pdos_*): not available; the
 //     decoders' status texts and bare counters without names, no slot
-//     screen, no re-skin, no input adaptation; the DOS fonts, pictures and
-//     sprites the asset set decodes: none.
+//     screen, no re-skin (no hidden windows, popups or boxes, no bar
+//     colour), no input adaptation; the DOS fonts, pictures and sprites the
+//     asset set decodes: none.
 // Each goes when its owner lands.
 #pragma once
 
@@ -51,23 +51,6 @@ int32_t pmap_in_refused();
 // Turns a record of the map's ring (input frame 4) into records of the
 // game's world map: the count.
 int32_t pmap_filter_ring(const HostEvent *record, HostEvent *out, int32_t room);
-
-// ---- Windowless mode ----------------------------------------------------------------
-void pwl_reset();
-int32_t pwl_set(int32_t on);  // 0 when refused
-int32_t pwl_get();
-int32_t pwl_showing();
-void pwl_read(int32_t visible_slot);
-// The profile's frame (and its damage), or the composition while it shows.
-XrgbFrame *pwl_frame(XrgbFrame *frame, DirtyRect *damage);
-XrgbFrame *pwl_peek(XrgbFrame *frame);
-int32_t pwl_pending();
-int32_t pwl_menu_png(const uint8_t *png, int32_t length);
-// Maps a composed-frame point to the emulated screen: 1 inside a target.
-int32_t pwl_point(int32_t x, int32_t y, int32_t target, int32_t *out_x, int32_t *out_y,
-                  int32_t *out_target);
-// The emulated screen size windowless mode wants for a view, else the given size.
-void pwl_screen_for_view(int32_t width, int32_t height, int32_t *out_w, int32_t *out_h);
 
 // ---- The "dos" profile --------------------------------------------------------------------
 extern const PresentProfile pdos_profile;
@@ -124,6 +107,15 @@ int32_t pdos_adapt_filter(const HostEvent *record, HostEvent *out, int32_t room)
 int32_t pdos_pend_release(HostEvent *out, int32_t room, uint64_t now_us);
 // Counts one key or button press for the DOS pre-game sequencer.
 void pdos_seq_note_press();
+// The DOS re-skin as windowless mode reads it: the windows its covers hide
+// (the count), whether a popup level is hidden under a cover, the
+// rectangles its boxes occupy with a flag per box for a drop-down menu (the
+// count), and its menu bar's colour at a screen point past the bar (1 with
+// the colour).
+int32_t pdos_reskin_hidden_wnds(uint16_t *windows, int32_t capacity);
+int32_t pdos_reskin_popup_hidden(int32_t level);
+int32_t pdos_reskin_a_rects_drop(DirtyRect *rects, uint8_t *drop, int32_t capacity);
+int32_t pdos_reskin_bar_ext(int32_t x, int32_t y, uint32_t *rgb);
 // What the input stand-ins were asked, for tests: records filtered and presses noted.
 extern int32_t g_standin_dos_filtered;
 extern int32_t g_standin_seq_presses;
