@@ -125,15 +125,19 @@ bool valid(const DosShapeItem &it, const DosPicture *const pictures[4], int64_t 
 }  // namespace
 
 void pdos_shapes_unit_recolour(uint8_t *page, uint16_t main, uint16_t second) {
-    for (int32_t i = 0; i < kDosScreenBytes; ++i) {
-        uint8_t &p = page[i];
+    // Only the unit rows: the key rows below them must keep their key colours
+    // for the next nation.
+    uint8_t *const units = page + kUnitRows * kDosScreenW;
+    const int32_t n = kUnitRowCount * kDosScreenW;
+    for (int32_t i = 0; i < n; ++i) {
+        uint8_t &p = units[i];
         if (main == kWhite && p == kWhite) p = kWhiteKept;
         if (main == kGrey && p == kGrey) p = kGreyKept;
     }
-    for (int32_t i = 0; i < kDosScreenBytes; ++i)
-        if (page[i] == kKeyMain) page[i] = uint8_t(main);
-    for (int32_t i = 0; i < kDosScreenBytes; ++i)
-        if (page[i] == kKeySecond) page[i] = uint8_t(second);
+    for (int32_t i = 0; i < n; ++i)
+        if (units[i] == kKeyMain) units[i] = uint8_t(main);
+    for (int32_t i = 0; i < n; ++i)
+        if (units[i] == kKeySecond) units[i] = uint8_t(second);
 }
 
 void pdos_shapes_free(SpriteStore *store) {

@@ -64,7 +64,7 @@ int32_t pdos_shape_count(int32_t family);
 // The slot array while the store is open, else none.
 const SpriteStore *pdos_shapes_store();
 const DosShapeItem *pdos_shapes_table(int32_t *count);
-// Recolours the unit sheet of a 320 x 200 page for one nation.
+// Recolours the unit rows (128..159) of a 320 x 200 page for one nation.
 void pdos_shapes_unit_recolour(uint8_t *page, uint16_t main, uint16_t second);
 // Validates the items and cuts the store (status 9 and the failed item).
 DosDecodeStatus pdos_shapes_build(SpriteStore *store, const DosPicture *const pictures[4],
