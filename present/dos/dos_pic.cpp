@@ -11,71 +11,91 @@ constexpr uint32_t kPaletteMax = 770;   // first, last and 256 triples
 constexpr uint32_t kEvenMask = 0x1FFE;  // a chunk's data length: the length, even
 constexpr uint32_t kCodeWordAt = 8;     // from the X chunk's tag
 
-// The LZW stage: codes least significant bit first from the bytes starting
-// at the code word's high byte; each code's string goes to a stack read
-// backwards.
-struct Lzw {
-    const uint8_t *bytes;
-    uint32_t length;    // bytes of the stream
-    uint64_t at = 0;    // bits consumed
-    uint64_t bits = 0;  // bits of the stream
-    int32_t max_width;
+// The two stages of the picture data: LZW codes, least significant bit first
+// from the bytes starting at the code word's high byte, each spelling a
+// string; the strings' bytes feed the run-length stage, whose state runs on
+// across rows. The state lives in the struct between calls and in locals
+// within one.
+struct Unpacker {
+    // The LZW stage.
+    const uint8_t *bytes = nullptr;
+    uint32_t length = 0;  // bytes of the stream
+    uint32_t taken = 0;
+    uint64_t buffer = 0;  // bits read ahead, the next code in the lowest
+    int32_t buffered = 0;
+    int32_t max_width = kDosLzwMaxWidth;
     int32_t width = kDosLzwFirstWidth;
     int32_t next = kDosLzwFirstFree;
     bool first = true;
     bool locked256 = false;  // entry 256 unusable
     int32_t previous = 0;
+    int32_t at = 0, end = 0;  // the bytes of the current string not yet taken
+    // The run-length stage.
+    uint8_t last = 0;
+    uint8_t repeat = 0;
+    bool want_count = false;  // a 0x90 was read: the next byte is its count
+    // The dictionary above the single bytes, and the current string.
     uint16_t prefix[kDosLzwEntries];
     uint8_t last_byte[kDosLzwEntries];
-    uint8_t stack[kDosLzwEntries + 1];
-    int32_t depth = 0;  // bytes of the current string left on the stack
+    uint16_t size[kDosLzwEntries];
+    uint8_t text[kDosLzwEntries];
 
-    DosDecodeStatus read_code(int32_t *code) {
-        if (at >= bits) return kDosTruncated;
-        if (at + uint64_t(width) > bits) return kDosBadLzw;
-        const uint32_t byte = uint32_t(at >> 3);
-        uint32_t window = 0;
-        for (uint32_t k = 0; k < 3 && byte + k < length; ++k)
-            window |= uint32_t(bytes[byte + k]) << (8 * k);
-        *code = int32_t((window >> (at & 7)) & ((1u << width) - 1));
-        at += uint64_t(width);
-        return kDosDecoded;
+    int32_t size_of(int32_t code) const { return code < kDosLzwFirstFree ? 1 : size[code]; }
+
+    // Writes the string of `code` at text[0..n): false when its chain
+    // reaches the unusable entry or does not match its length.
+    bool spell(int32_t code, int32_t n) {
+        int32_t i = n - 1;
+        int32_t w = code;
+        while (w >= kDosLzwFirstFree) {
+            if (i <= 0 || (w == kDosLzwFirstFree && locked256)) return false;
+            text[i--] = last_byte[w];
+            w = prefix[w];
+        }
+        if (i != 0) return false;
+        text[0] = uint8_t(w);
+        return true;
     }
 
-    // Decodes the next code onto the stack.
+    // Reads and spells the next code, and enters the new string.
     DosDecodeStatus step() {
-        int32_t c = 0;
-        const DosDecodeStatus st = read_code(&c);
-        if (st != kDosDecoded) return st;
-        int32_t n = 0;
-        int32_t walk = c;
-        uint8_t tail = 0;  // the string's last byte for a code not yet entered
-        bool pending = false;
+        if (buffered < width) {
+            if (length - taken >= 8) {
+                // Whole bytes up to 56 bits in one load.
+                buffer |= load64le(bytes + taken) << buffered;
+                taken += uint32_t(63 - buffered) >> 3;
+                buffered |= 56;
+            } else {
+                while (buffered <= 56 && taken < length) {
+                    buffer |= uint64_t(bytes[taken++]) << buffered;
+                    buffered += 8;
+                }
+            }
+            if (buffered == 0) return kDosTruncated;
+            if (buffered < width) return kDosBadLzw;
+        }
+        const auto c = int32_t(buffer & ((1u << width) - 1));
+        buffer >>= width;
+        buffered -= width;
+        int32_t n = 1;
         if (c >= next) {
+            // Not entered yet: the previous string and its own first byte.
             if (first) return kDosBadLzw;
-            walk = previous;
-            pending = true;
-        } else if (c == kDosLzwFirstFree && locked256) {
-            return kDosBadLzw;
+            n = size_of(previous) + 1;
+            if (n > kDosLzwEntries || !spell(previous, n - 1)) return kDosBadLzw;
+            text[n - 1] = text[0];
+        } else if (c < kDosLzwFirstFree) {
+            text[0] = uint8_t(c);
+        } else {
+            n = size[c];
+            if (n > kDosLzwEntries || !spell(c, n)) return kDosBadLzw;
         }
-        if (pending) ++n;  // room for the tail, filled below
-        for (int32_t steps = 0; walk > 255; ++steps) {
-            if (steps >= kDosLzwEntries || n >= kDosLzwEntries) return kDosBadLzw;
-            if (walk == kDosLzwFirstFree && locked256) return kDosBadLzw;
-            stack[n++] = last_byte[walk];
-            walk = prefix[walk];
-        }
-        if (n >= kDosLzwEntries) return kDosBadLzw;
-        stack[n++] = uint8_t(walk);
-        const uint8_t head = uint8_t(walk);
-        if (pending) {
-            tail = head;
-            stack[0] = tail;
-        }
-        depth = n;
+        at = 0;
+        end = n;
         if (next >= kDosLzwEntries) return kDosBadLzw;
         prefix[next] = uint16_t(first ? 0 : previous);
-        last_byte[next] = head;
+        last_byte[next] = text[0];
+        size[next] = uint16_t((first ? 1 : size_of(previous)) + 1);
         if (first && next == kDosLzwFirstFree) locked256 = true;
         const int32_t added = next++;
         if (added >= (1 << width) - 1) ++width;
@@ -90,15 +110,8 @@ struct Lzw {
         previous = c;
         return kDosDecoded;
     }
-};
 
-// The run-length stage over the LZW stage, producing `count` bytes.
-struct Unrun {
-    Lzw *lzw;
-    uint8_t last = 0;
-    uint8_t repeat = 0;
-    bool want_count = false;  // a 0x90 was read: the next byte is its count
-
+    // Produces `count` bytes of the run-length stage.
     DosDecodeStatus produce(uint8_t *out, uint32_t count) {
         uint32_t made = 0;
         while (made < count) {
@@ -109,26 +122,36 @@ struct Unrun {
                 repeat = uint8_t(repeat - n);
                 continue;
             }
-            if (lzw->depth == 0) {
-                const DosDecodeStatus st = lzw->step();
+            if (at == end) {
+                const DosDecodeStatus st = step();
                 if (st != kDosDecoded) return st;
             }
-            const uint8_t b = lzw->stack[--lzw->depth];
-            if (want_count) {
-                want_count = false;
-                if (b != 0) {
-                    out[made++] = last;
-                    repeat = uint8_t(b - 2);
-                    continue;
+            // The string's bytes until it ends, the output is full or a run starts.
+            int32_t i = at;
+            const int32_t stop = end;
+            uint8_t held = last;
+            bool counting = want_count;
+            while (i < stop && made < count) {
+                const uint8_t b = text[i++];
+                if (counting) {
+                    counting = false;
+                    if (b != 0) {
+                        out[made++] = held;
+                        repeat = uint8_t(b - 2);
+                        break;
+                    }
+                    held = kDosPicRun;
+                    out[made++] = held;
+                } else if (b == kDosPicRun) {
+                    counting = true;
+                } else {
+                    held = b;
+                    out[made++] = b;
                 }
-                last = kDosPicRun;
-                out[made++] = last;
-            } else if (b == kDosPicRun) {
-                want_count = true;
-            } else {
-                last = b;
-                out[made++] = b;
             }
+            at = i;
+            last = held;
+            want_count = counting;
         }
         return kDosDecoded;
     }
@@ -148,14 +171,11 @@ DosDecodeStatus picture(const uint8_t *file, uint32_t length, uint32_t a, DosPic
     if (width < 1 || width > kDosPicMaxW || height < 1 || height > kDosPicMaxH)
         return kDosBadPicSize;
     if (uint64_t(a) + kCodeWordAt + 2 > length) return kDosTruncated;
-    static thread_local Lzw lzw;
-    lzw = Lzw{};
+    Unpacker run;
     const int32_t max_width = file[a + kCodeWordAt];
-    lzw.max_width = max_width > kDosLzwMaxWidth ? kDosLzwMaxWidth : max_width;
-    lzw.bytes = file + a + kCodeWordAt + 1;
-    lzw.length = length - (a + kCodeWordAt + 1);
-    lzw.bits = uint64_t(lzw.length) * 8;
-    Unrun run{&lzw};
+    run.max_width = max_width > kDosLzwMaxWidth ? kDosLzwMaxWidth : max_width;
+    run.bytes = file + a + kCodeWordAt + 1;
+    run.length = length - (a + kCodeWordAt + 1);
     if (!four) {
         const DosDecodeStatus st = run.produce(scratch, uint32_t(width) * height);
         if (st != kDosDecoded) return st;

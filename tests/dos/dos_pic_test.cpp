@@ -4,6 +4,7 @@
 // its status with nothing of the picture left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -76,6 +77,82 @@ void expect_cleared(const DosPicture &p) {
     EXPECT_EQ(p.has_palette, 0);
 }
 
+// A second reading of the X chunk, kept plain: a dictionary of whole strings,
+// a bit reader over the bytes from the code word's high byte, the run-length
+// rule applied to the decoded bytes; the pixel rows as they are stored.
+std::vector<uint8_t> reread(const std::vector<uint8_t> &file, uint16_t *w, uint16_t *h) {
+    size_t at = 0;
+    while (!(file[at] == 'X' && (file[at + 1] == '0' || file[at + 1] == '1')))
+        at += 4 + ((file[at + 2] | file[at + 3] << 8) & 0x1FFE);
+    const bool four = file[at + 1] == '1';
+    *w = uint16_t(file[at + 4] | file[at + 5] << 8);
+    *h = uint16_t(file[at + 6] | file[at + 7] << 8);
+    const int32_t max_width = std::min<int32_t>(file[at + 8], 11);
+    size_t bit = (at + 9) * 8;
+    const size_t need = size_t(four ? (*w + 1) / 2 : *w) * *h;
+    std::vector<std::vector<uint8_t>> dict;
+    std::vector<uint8_t> bytes, prev;
+    int32_t width = 9;
+    bool first = true;
+    auto reset = [&] {
+        dict.assign(257, {});
+        for (int32_t i = 0; i < 256; ++i) dict[size_t(i)] = {uint8_t(i)};
+        width = 9;
+        first = true;
+    };
+    reset();
+    std::vector<uint8_t> out;
+    uint8_t last = 0;
+    size_t pending_count = 0;
+    while (out.size() < need) {
+        uint32_t code = 0;
+        for (int32_t k = 0; k < width; ++k, ++bit)
+            code |= uint32_t(file.at(bit / 8) >> (bit % 8) & 1) << k;
+        std::vector<uint8_t> cur = code < dict.size() ? dict[code] : [&] {
+            auto s = prev;
+            s.push_back(prev[0]);
+            return s;
+        }();
+        // Entry 256 of a first code is never used: a placeholder.
+        if (!first) {
+            std::vector<uint8_t> e = prev;
+            e.push_back(cur[0]);
+            dict.push_back(e);
+        }
+        const size_t added = first ? 256 : dict.size() - 1;
+        first = false;
+        prev = cur;
+        for (uint8_t b : cur) bytes.push_back(b);
+        if (int64_t(added) >= (int64_t(1) << width) - 1) ++width;
+        if (width > max_width) reset();
+        // The run-length rule on what has arrived.
+        for (; pending_count < bytes.size() && out.size() < need; ++pending_count) {
+            const uint8_t b = bytes[pending_count];
+            if (b != 0x90) {
+                out.push_back(last = b);
+                continue;
+            }
+            if (pending_count + 1 >= bytes.size()) break;  // its count comes with the next code
+            const uint8_t n = bytes[++pending_count];
+            if (n == 0) {
+                out.push_back(last = 0x90);
+                continue;
+            }
+            for (int32_t k = 0; k < (n == 1 ? 256 : n - 1); ++k) out.push_back(last);
+        }
+    }
+    out.resize(need);
+    if (!four) return out;
+    std::vector<uint8_t> px;
+    const size_t row = (*w + 1) / 2;
+    for (size_t y = 0; y < *h; ++y)
+        for (size_t x = 0; x < *w; ++x) {
+            const uint8_t b = out[y * row + x / 2];
+            px.push_back(x % 2 ? b >> 4 : b & 15);
+        }
+    return px;
+}
+
 class DosPic : public DosTest {};
 
 TEST_F(DosPic, EveryPictureAndPaletteOfTheEditionDecodesToItsDesign) {
@@ -98,6 +175,10 @@ TEST_F(DosPic, EveryPictureAndPaletteOfTheEditionDecodesToItsDesign) {
         ++pictures;
         const DosEdCanvas c = dos_edition_canvas(pin.name, pin.size);
         four_bit += c.four_bit;
+        uint16_t rw = 0, rh = 0;
+        EXPECT_EQ(reread(edition_file(pin.name), &rw, &rh), d.pixels) << "the second reading";
+        EXPECT_EQ(rw, d.pic.width);
+        EXPECT_EQ(rh, d.pic.height);
         EXPECT_EQ(d.pic.width, c.width);
         EXPECT_EQ(d.pic.height, c.height);
         EXPECT_EQ(d.pic.four_bit, c.four_bit ? 1 : 0);
