@@ -63,36 +63,6 @@ const PresentProfile pdos_profile = {
     nullptr, nullptr,        nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
-DosDecodeStatus pdos_pic_decode(const uint8_t *, uint32_t, DosPicture *out, uint8_t *) {
-    *out = DosPicture{};
-    return kDosDecoded;
-}
-DosDecodeStatus pdos_font_parse(const uint8_t *file, uint32_t length, DosFontSet *out) {
-    *out = DosFontSet{file, length, 0};
-    return kDosDecoded;
-}
-const DosFont *pdos_fontset_font(const DosFontSet *, int32_t) {
-    return nullptr;
-}
-uint16_t pdos_fontset_row(const DosFontSet *, int32_t, int32_t, int32_t) {
-    return 0;
-}
-int32_t pdos_fontset_advance(const DosFontSet *, int32_t, int32_t) {
-    return 0;
-}
-int32_t pdos_fontset_line_height(const DosFontSet *, int32_t) {
-    return 0;
-}
-DosDecodeStatus pdos_shapes_open(const DosPicture *const[4], const uint16_t[8], const uint16_t[8],
-                                 int32_t *failed_item) {
-    *failed_item = -1;
-    return kDosDecoded;
-}
-void pdos_shapes_close() {}
-const DosShapeItem *pdos_shapes_table(int32_t *count) {
-    *count = 0;
-    return nullptr;
-}
 const char *pdos_reskin_diag() {
     return "reskin none";
 }

@@ -6,8 +6,7 @@
 //   - the "dos" profile and its screens (pdos_*): not available; the
 //     decoders' status texts and bare counters without names, no slot
 //     screen, no re-skin (no hidden windows, popups or boxes, no bar
-//     colour), no input adaptation; the DOS fonts, pictures and sprites the
-//     asset set decodes: none.
+//     colour), no input adaptation.
 // Each goes when its owner lands.
 #pragma once
 
@@ -17,7 +16,6 @@
 #include "platform/w16/obs/w16_obs.h"
 #include "present/bs/pbs_view.h"
 #include "present/dos/dos_diag.h"
-#include "present/dos/dos_picture.h"
 #include "present/present_frame.h"
 #include "present/present_profile.h"
 #include "present/present_tick.h"
@@ -54,34 +52,6 @@ int32_t pmap_filter_ring(const HostEvent *record, HostEvent *out, int32_t room);
 
 // ---- The "dos" profile --------------------------------------------------------------------
 extern const PresentProfile pdos_profile;
-// The DOS pictures, fonts and sprites the asset set decodes: a picture
-// (present/dos/dos_picture.h) decodes to one without pixels or palette, a
-// font file to a set of no fonts, and the sprite store builds with nothing
-// in it.
-inline constexpr uint32_t kDosPicScratch = 64000;  // 320 x 200 pixels
-DosDecodeStatus pdos_pic_decode(const uint8_t *file, uint32_t length, DosPicture *out,
-                                uint8_t *scratch);
-struct DosFont;
-struct DosFontSet {
-    const uint8_t *file;
-    uint32_t length;
-    int32_t count;
-};
-DosDecodeStatus pdos_font_parse(const uint8_t *file, uint32_t length, DosFontSet *out);
-const DosFont *pdos_fontset_font(const DosFontSet *set, int32_t n);
-uint16_t pdos_fontset_row(const DosFontSet *set, int32_t n, int32_t character, int32_t row);
-int32_t pdos_fontset_advance(const DosFontSet *set, int32_t n, int32_t character);
-int32_t pdos_fontset_line_height(const DosFontSet *set, int32_t n);
-// The sprite store from the four sheets and the nation colours; the failed
-// build item (-1 none).
-// A build item of the store: the source picture it cuts from (0..3), -1 none.
-struct DosShapeItem {
-    int32_t source;
-};
-const DosShapeItem *pdos_shapes_table(int32_t *count);
-DosDecodeStatus pdos_shapes_open(const DosPicture *const pictures[4], const uint16_t main[8],
-                                 const uint16_t second[8], int32_t *failed_item);
-void pdos_shapes_close();
 const char *pdos_reskin_diag();
 const char *pdos_reskin_diag2();
 // The slot list the game has pending: 0 none, 1 load, 2 save.
