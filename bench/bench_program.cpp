@@ -45,7 +45,7 @@ constexpr uint32_t kNoName = vm_addr(kData, 0x0220);
 
 // main's set-up without the player's files: the headless host, its window,
 // the host tables and pump steps, an emulated machine with two data
-// segments, the Windows emulation's reset and the observation.
+// segments and the static colours' one, the Windows emulation's reset and the observation.
 void setup_program() {
     static bool once = false;
     host_set_backend(&g_headless_backend);
@@ -60,6 +60,9 @@ void setup_program() {
     vm_init();
     vm_define_segment(kSelDgroup, SelKind::NeData, nullptr, 0, 0x10000);
     vm_define_segment(kData, SelKind::NeData, nullptr, 0, 0x10000);
+    // The segment the palette reset reads the game's static colours from
+    // (black here, as no game file is loaded).
+    vm_define_segment(kStaticColoursAt >> 16, SelKind::NeData, nullptr, 0, 0x200);
     w16_clock_reset(0);
     startup_windows();
     w16_scratch_reset();

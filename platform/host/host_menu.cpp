@@ -519,13 +519,13 @@ std::string game_item_title(const char *text) {
     return from_cp1252(title.c_str());
 }
 
-void hm_menu_mirror() {
-    if (!g_main) return;
-    // Polled on every pump: nothing to do while the game's windows and menus
-    // stand as they were at the last look.
-    const uint64_t gen = g_src->generation ? g_src->generation() : 0;
-    if (gen != 0 && gen == g_mirror_gen) return;
-    g_mirror_gen = gen;
+namespace {
+
+// The mirror brought up to date: the game's menu bar read into a signature
+// (owner, menu, item count and texts), and the native menus rebuilt when it
+// differs from the last one.
+// Kept out of line, so that the poll's early return sets up no frame for it.
+[[gnu::noinline]] void mirror_rebuild() {
     uint16_t hmenu = 0;
     int32_t count = 0;
     const uint16_t owner = find_owner(&hmenu, &count);
@@ -563,6 +563,18 @@ void hm_menu_mirror() {
         ++g_game_n;
     }
     notify(false);
+}
+
+}  // namespace
+
+void hm_menu_mirror() {
+    if (!g_main) return;
+    // Polled on every pump: nothing to do while the game's windows and menus
+    // stand as they were at the last look.
+    const uint64_t gen = g_src->generation ? g_src->generation() : 0;
+    if (gen != 0 && gen == g_mirror_gen) return;
+    g_mirror_gen = gen;
+    mirror_rebuild();
 }
 
 bool hm_menu_perform(const char *menu_title, const char *prefix) {
