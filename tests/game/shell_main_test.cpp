@@ -23,12 +23,15 @@
 #include "platform/w16/kernel/kernel_global.h"
 #include "platform/w16/kernel/w16_clock.h"
 #include "platform/w16/user/queue.h"
+#include "platform/w16/user/user_dlg.h"
 #include "platform/w16/user/user_menu.h"
 #include "platform/w16/user/user_misc.h"
 #include "platform/w16/user/user_wnd.h"
+#include "platform/w16/user/user_wnd_int.h"
 #include "tests/fixtures/font_writer.h"
 #include "tests/fixtures/game_folder.h"
 #include "tests/fixtures/resource_content.h"
+#include "tests/game/box_log.h"
 #include "tests/game/shell_kit.h"
 
 namespace shell_main_test_cpp {
@@ -41,6 +44,9 @@ constexpr uint16_t kWmQuit = 0x0012;
 constexpr uint16_t kVkF1 = 0x70;
 constexpr uint16_t kMfGrayed = 1;
 constexpr uint16_t kMfChecked = 8;
+constexpr uint16_t kMkLButton = 1;
+constexpr uint16_t kMbIconHand = 0x10;
+constexpr int16_t kBlackBrush = 4;
 // The Orders keys and the show/hide words of the generator's string lists.
 constexpr uint16_t kOrderKeysList = 152;
 constexpr uint16_t kLabelList = 136;
@@ -763,6 +769,113 @@ TEST_F(WinMainTest, AQuitMessageInTheGeneralPumpEndsWithItsCode) {
         return 0u;
     });
     EXPECT_EQ(run_winmain(), 4);
+}
+
+// Quit chosen from the menu bar during a turn: the general pump hands item
+// 115 over, the quit question's menu box reads its own messages into the
+// game's message buffer, and the confirmed quit shuts the game down from
+// the pump with status 0, whatever message last ended the box's loop (here
+// a mouse move over the box with the left button down, word parameter 1).
+TEST_F(WinMainTest, AQuitConfirmedThroughThePumpEndsWithStatusZero) {
+    add_double("RestoreMapAfterDialog");
+    int passes = 0;
+    watch(FR_ProcessKeyboardMessage, {4}, [&](const uint32_t *, int) {
+        if (++passes != 20) return;
+        for (int16_t k : {int16_t{'2'}, int16_t{13}}) call_c(kSite, EnqueueKey, k);
+    });
+    // Once the box has its last key, the mouse moves over it.
+    bool moved = false;
+    watch(FR_GetQueuedKey, {}, {}, [&] {
+        if (moved || g_keyQueueCount != 0 || g_currentDialogPort == 0) return;
+        moved = true;
+        w16_queue_post(mem_rd16(g_currentDialogPort), win16::WM_MOUSEMOVE, kMkLButton, 0x0020'0020);
+    });
+    watch(FR_ShutdownGame, {});
+    int turns = 0;
+    add_double("ProcessGameTurn", [&](const uint32_t *, int) {
+        ++turns;
+        w16_queue_post(g_mapWindowPort.window(), win16::WM_COMMAND, 115, 0);
+        for (int i = 0; i < 4; ++i) call_c(kSite, PumpOneMessage);
+        return 0u;
+    });
+    EXPECT_EQ(run_winmain(), 0);
+    EXPECT_EQ(turns, 1) << "the pump ended the game inside the first turn";
+    EXPECT_EQ(g_quitRequested, 1);
+    EXPECT_GE(passes, 20) << "the question was answered";
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(g_msgMessage, win16::WM_MOUSEMOVE) << "the message that ended the box's loop";
+    std::vector<std::string> shut;
+    for (const std::string &n : call_names())
+        if (n == "ShutdownGame") shut.push_back(n);
+    EXPECT_EQ(shut.size(), 1u);
+}
+
+// The window classes: the main one only for the first instance, the other
+// three whatever the instance; a second start says so in its box and gives 0
+// before the clock or anything after it is made.
+TEST_F(ShellMainTest, ASecondStartShowsItsBoxAndRegistersOnlyTheChildClasses) {
+    const uint16_t black = w16_GetStockObject(kBlackBrush);
+    struct Class {
+        std::string name;
+        uint16_t style;
+        uint32_t proc;
+        int16_t window_extra;
+        bool icon;
+        uint16_t brush;
+        uint32_t menu;
+    };
+    const Class classes[] = {
+        {"ZAN", 0x2B, FR_WdwMapProc.address, 0, true, black, 128},
+        {facts().str("shell.smmap_class"), 0x28, FR_WdwSmMapProc.address, 0, false, black, 0},
+        {facts().str("shell.status_class"), 0x2B, FR_WdwStatusProc.address, 0, false, black, 0},
+        {"ZANDIALOG", 0x28, FR_ZanDialogProc.address, 30, false, 0, 0},
+    };
+    auto registered = [](const std::string &name) -> const WindowClass * {
+        for (const WindowClass &c : g_wm.classes)
+            if (c.used != 0 && name == c.name) return &c;
+        return nullptr;
+    };
+    run_startup();
+    // The second start first: the first start's classes would stay.
+    for (const uint16_t previous : {uint16_t{0x1400}, uint16_t{0}}) {
+        SCOPED_TRACE(previous);
+        BoxLog log;
+        if (previous == 0) {
+            EXPECT_EQ(call_c(kSite, InitApplication, kInstance, previous), 0);
+        } else {
+            EXPECT_EQ(call_pascal(kSite, WinMain, kInstance, previous, 0u, int16_t{1}), 0);
+            ASSERT_EQ(log.boxes.size(), 1u);
+            EXPECT_EQ(log.boxes[0].text, facts().str("shell.second_start_text"));
+            EXPECT_EQ(log.boxes[0].caption, facts().str("shell.second_start_caption"));
+            EXPECT_EQ(log.boxes[0].icon, kMbIconHand);
+            EXPECT_EQ(g_clockTimerId, 0);
+            EXPECT_EQ(g_hAccel, 0);
+        }
+        for (const Class &c : classes) {
+            SCOPED_TRACE(c.name);
+            const WindowClass *r = registered(c.name);
+            if (previous != 0 && c.name == "ZAN") {
+                EXPECT_EQ(r, nullptr);
+                continue;
+            }
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->style, c.style);
+            EXPECT_EQ(r->proc, c.proc);
+            EXPECT_EQ(r->cls_extra, 0);
+            EXPECT_EQ(r->wnd_extra, c.window_extra);
+            EXPECT_EQ(r->instance, kInstance);
+            EXPECT_EQ(r->icon != 0, c.icon);
+            EXPECT_EQ(r->cursor, 0);
+            EXPECT_EQ(r->brush, c.brush);
+            EXPECT_EQ(r->menu_name, c.menu);
+        }
+        // The metrics the windows are laid out with, and the message timer.
+        EXPECT_EQ(g_twiceMenuHeight, 2 * w16_GetSystemMetrics(SM_CYMENU));
+        EXPECT_EQ(g_dlgFrameHeight, w16_GetSystemMetrics(SM_CYDLGFRAME));
+        EXPECT_EQ(g_dialogBaseUnitY, static_cast<int16_t>(w16_GetDialogBaseUnits() >> 16));
+        EXPECT_NE(g_messageTimerId, 0);
+        EXPECT_EQ(g_hEraseBrush, g_hBlackBrush);
+    }
 }
 
 class WinMainStartTest : public WinMainTest, public testing::WithParamInterface<int> {};
