@@ -878,6 +878,45 @@ TEST_F(ShellMainTest, ASecondStartShowsItsBoxAndRegistersOnlyTheChildClasses) {
     }
 }
 
+// A shut-down before the windows exist: the preferences file is left alone,
+// only the open ports are closed (in the fixed order), the game's fonts are
+// deleted with their handles kept, the timers go, NumLock returns to its
+// start-up state, and the end is status 0 after any message but a quit.
+TEST_F(ShellMainTest, AnEarlyShutDownLeavesThePreferencesAndClosesOnlyTheOpenPorts) {
+    run_startup();
+    call_c(kSite, CreateZanFonts);
+    ASSERT_GT(g_zanFontCount, 0);
+    const uint16_t font = g_zanFonts[0];
+    const GrPort open_ports[] = {g_reportPicturesPort, g_statusBackPort};
+    for (const GrPort &p : open_ports)
+        ASSERT_EQ(call_c(kSite, GR_PortOpen, p.addr, put_rect({0, 0, 32, 16}), uint16_t{0}, 0u), 0);
+    g_messageTimerId = w16_SetTimer(0, 0, 16, 0);
+    g_clockTimerId = w16_SetTimer(0, 0, 5, 0);
+    ASSERT_NE(g_clockTimerId, 0);
+    // NumLock was off at the start and is on now.
+    const uint32_t keys = take(256);
+    w16_GetKeyboardState(keys);
+    mem_wr8(fp_add(keys, 0x90), 1);
+    w16_SetKeyboardState(keys);
+    g_savedNumLockState = 0;
+    // The last message a loop read: a double click.
+    g_msg.message() = win16::WM_LBUTTONDBLCLK;
+    g_msg.wParam() = kMkLButton;
+    watch(FR_GR_PortClose, {4});
+    watch(FR_SavePreferences, {});
+    EXPECT_EXIT_STATUS(call_c(kSite, ShutdownGame), 0);
+    EXPECT_EQ(calls(), (std::vector<GameCall>{{"GR_PortClose", {g_statusBackPort.addr}},
+                                              {"GR_PortClose", {g_reportPicturesPort.addr}}}))
+        << "no preferences written";
+    EXPECT_FALSE(std::ifstream(data_dir + "/" + facts().str("shell.prefs_name")).good());
+    EXPECT_EQ(g_zanFonts[0], font);
+    EXPECT_EQ(w16_obj(font), nullptr) << "deleted";
+    EXPECT_EQ(g_clockTimerId, 0);
+    EXPECT_EQ(g_messageTimerId, 0);
+    w16_GetKeyboardState(keys);
+    EXPECT_EQ(mem_rd8(fp_add(keys, 0x90)), 0);
+}
+
 class WinMainStartTest : public WinMainTest, public testing::WithParamInterface<int> {};
 
 // The start of play: a loaded game (turn -1 for one saved at turn 0)
