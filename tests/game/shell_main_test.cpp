@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -28,6 +29,7 @@
 #include "platform/w16/user/user_misc.h"
 #include "platform/w16/user/user_wnd.h"
 #include "platform/w16/user/user_wnd_int.h"
+#include "rt/rt_dir.h"
 #include "tests/fixtures/font_writer.h"
 #include "tests/fixtures/game_folder.h"
 #include "tests/fixtures/resource_content.h"
@@ -426,6 +428,48 @@ TEST_F(ShellMainTest, PreferencesGoRoundTheFileAndAShortFileKeepsTheRest) {
     want[0] = 9;
     want[1] = 8;
     EXPECT_EQ(prefs(), want);
+}
+
+// The preferences are written in the start-up directory, wherever the game
+// went since (the root here); when that directory cannot be entered nothing
+// is written, and without a start-up drive (or with one that cannot be had)
+// the file goes to the current directory.
+TEST_F(ShellMainTest, PreferencesAreWrittenInTheStartUpDirectoryOrNotAtAll) {
+    run_startup();
+    const std::string file = data_dir + "/" + facts().str("shell.prefs_name");
+    const Mem<uint16_t> handles[3] = {g_hMapWindowData, g_hWorldMapWindowData, g_hStatusWindowData};
+    for (const Mem<uint16_t> &h : handles) h = w16_GlobalAlloc(kGmemMoveableZeroInit, 64);
+    const int16_t drive = call_c(kSite, rt__getdrive);
+    const uint32_t start = take(256);
+    call_c(kSite, rt_getcwd, start, int16_t{256});
+    const std::string start_dir = bytes_at(start, 256).c_str();
+    const std::string root = "C:\\";
+    ASSERT_NE(start_dir, root);
+    struct Case {
+        const char *what;
+        int16_t drive;
+        std::string dir, current;
+        bool written;
+    };
+    const Case cases[] = {
+        {"back in the start-up directory", drive, start_dir, root, true},
+        {"a start-up directory that is gone", drive, start_dir + "\\NOWHERE", start_dir, false},
+        {"no start-up drive", 0, root, start_dir, true},
+        {"a drive that cannot be had", 26, root, start_dir, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(file);
+        ASSERT_EQ(call_c(kSite, rt_chdir, put_text(c.current)), 0);
+        g_startupDrive = c.drive;
+        for (size_t i = 0; i <= c.dir.size(); ++i)
+            g_startupDir[static_cast<int>(i)] = static_cast<uint8_t>(c.dir.c_str()[i]);
+        call_c(kSite, SavePreferences);
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(file, ec);
+        EXPECT_EQ(!ec, c.written);
+        if (!ec) EXPECT_EQ(size, Preferences::kSize);
+    }
 }
 
 TEST_F(ShellMainTest, TheGamesRasterFacesFillTheFontTableAndNoMore) {
