@@ -170,6 +170,38 @@ TEST_F(ShellMainTest, AnAcceleratorRunsItsCommandOnceAndAGreyedOneNothing) {
     EXPECT_EQ(g_keyQueueCount, 1);
 }
 
+// A command the general pump handed over is not pending any more: neither
+// the keyboard pump after it nor the command's own loop (the quit question's
+// menu box) runs it again when a greyed item's accelerator comes.
+TEST_F(ShellMainTest, AGreyedAcceleratorNeverRunsACommandTheGeneralPumpHandedOver) {
+    const uint16_t map = open_map_window();
+    add_double("RestoreMapAfterDialog");
+    w16_EnableMenuItem(w16_GetMenu(map), 302, kMfGrayed);
+    watch(FR_HandleMenuCommand, {2, 4});
+    const uint32_t msg = take(MsgRecord::kSize);
+    // F1 through the general pump, then the greyed F2 through the keyboard pump.
+    ASSERT_EQ(w16_queue_post_input(map, win16::WM_KEYDOWN, kVkF1, 0, 0, 0), 0);
+    EXPECT_EQ(call_c(kSite, PumpOneMessage), 1);
+    ASSERT_EQ(w16_queue_post_input(map, win16::WM_KEYDOWN, kVkF1 + 1, 0, 0, 0), 0);
+    EXPECT_EQ(call_c(kSite, ProcessKeyboardMessage, msg), 0);
+    // The quit question from the menu; while it is up the greyed F2 comes,
+    // then Return (play on) for every box that is up.
+    int passes = 0;
+    watch(FR_ProcessKeyboardMessage, {4}, [&](const uint32_t *, int) {
+        ++passes;
+        if (passes == 20) w16_queue_post_input(map, win16::WM_KEYDOWN, kVkF1 + 1, 0, 0, 0);
+        if (passes % 40 == 0) call_c(kSite, EnqueueKey, int16_t{13});
+    });
+    ASSERT_EQ(w16_queue_post(map, win16::WM_COMMAND, 115, 0), 0);
+    EXPECT_EQ(call_c(kSite, PumpOneMessage), 1);
+    std::vector<int64_t> ids;
+    for (const GameCall &c : calls())
+        if (c.name == "HandleMenuCommand") ids.push_back(c.args[0]);
+    EXPECT_EQ(ids, (std::vector<int64_t>{301, 115}));
+    EXPECT_EQ(g_quitRequested, 0);
+    EXPECT_EQ(g_pendingCommand, 0);
+}
+
 TEST_F(ShellMainTest, TheGeneralPumpHandsOverTheCommandAnAcceleratorLeftPending) {
     const uint16_t map = open_map_window();
     // A command pending from before is forgotten at the start of a pump.
