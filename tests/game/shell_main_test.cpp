@@ -504,6 +504,34 @@ TEST_F(ShellMainTest, PreferencesAreWrittenInTheStartUpDirectoryOrNotAtAll) {
     }
 }
 
+// The help command goes back to the start-up directory first (the help
+// file lies there) and asks for the help's contents whether or not it could.
+TEST_F(ShellMainTest, HelpGoesBackToTheStartUpDirectoryFirst) {
+    run_startup();
+    open_map_window();
+    const uint32_t at = take(256);
+    call_c(kSite, rt_getcwd, at, int16_t{256});
+    const std::string start_dir = bytes_at(at, 256).c_str();
+    const std::string root = "C:\\";
+    const int16_t drive = call_c(kSite, rt__getdrive);
+    struct Case {
+        std::string dir, after;
+    };
+    const Case cases[] = {{start_dir, start_dir}, {start_dir + "\\NOWHERE", root}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dir);
+        ASSERT_EQ(call_c(kSite, rt_chdir, put_text(root)), 0);
+        g_startupDrive = drive;
+        for (size_t i = 0; i <= c.dir.size(); ++i)
+            g_startupDir[static_cast<int>(i)] = static_cast<uint8_t>(c.dir.c_str()[i]);
+        BoxLog log;
+        EXPECT_EQ(call_c(kSite, HandleMenuCommand, int16_t{801}, int32_t{0}), 0);
+        EXPECT_EQ(log.boxes.size(), 1u) << "the help's contents were asked for";
+        call_c(kSite, rt_getcwd, at, int16_t{256});
+        EXPECT_EQ(std::string(bytes_at(at, 256).c_str()), c.after);
+    }
+}
+
 TEST_F(ShellMainTest, TheGamesRasterFacesFillTheFontTableAndNoMore) {
     const int faces = static_cast<int>(facts().nums("font.heights").size());
     g_zanFontCount = 0;
