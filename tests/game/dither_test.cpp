@@ -223,18 +223,28 @@ TEST_F(DitherTest, ACancelledConversionStopsAfterTheRowItConverted) {
 }
 
 // The diffusion worked through independently: each pixel's query is its
-// table colour plus the error that reached it, limited to 0..255, and the
-// difference to the colour chosen (the pixel's output) is spread through the
-// kernel's taps, mirrored on right-to-left rows, over the rows in use. The
-// queries the conversion makes must follow that model exactly, for kernels
-// of one to four rows, with and without serpentine rows.
+// table colour plus the error that reached it, limited to 0..255 (only the
+// table colour inside the plain areas of pictures 400 to 406 and 5591), and
+// the difference to the colour chosen (the pixel's output) is spread through
+// the kernel's taps, mirrored on right-to-left rows, over the rows in use;
+// key pixels are not queried and spread nothing. The queries the conversion
+// makes must follow that model exactly, for kernels of one to four rows,
+// with and without serpentine rows.
 TEST_F(DitherTest, EachQueryIsTheColourPlusTheErrorSpreadByTheKernel) {
     struct Case {
         int16_t kernel;
         int16_t serpentine;
+        int16_t picture;
+        int w, h;
+        int key_at;  // the pixel that gives the key colour, or -1
     };
-    for (const Case c : {Case{0, 1}, Case{5, 1}, Case{3, 0}, Case{2, 1}}) {
-        SCOPED_TRACE(c.kernel);
+    const Case cases[] = {
+        {0, 1, kPlainPicture, 11, 7, -1}, {5, 1, kPlainPicture, 11, 7, -1},
+        {3, 0, kPlainPicture, 11, 7, -1}, {2, 1, kPlainPicture, 11, 7, -1},
+        {0, 1, 5591, 30, 242, 0},         {1, 1, 401, 60, 224, 59},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.kernel) + " " + std::to_string(c.picture));
         g_ditherKernelIndex = c.kernel;
         g_ditherSerpentine = c.serpentine;
         // Colours near both ends of the range, so errors push components
@@ -248,15 +258,24 @@ TEST_F(DitherTest, EachQueryIsTheColourPlusTheErrorSpreadByTheKernel) {
             }
             mem_wr8(table_ + 4 * i + 3, 0);
         }
-        const int w = 11;
-        const int h = 7;
+        const int w = c.w;
+        const int h = c.h;
         std::vector<uint8_t> px;
         for (int i = 0; i < w * h; ++i)
             px.push_back(static_cast<uint8_t>(kBase + 16 + g.next(200)));
+        // The key colour is found at its own pixel only.
+        const int key = c.key_at < 0 ? -1 : 230;
+        if (c.key_at >= 0) px[c.key_at] = static_cast<uint8_t>(kBase + key);
+        const auto plain = [&](int y, int x) {
+            if (c.picture >= 400 && c.picture <= 406)
+                return y >= 221 && y <= 313 && x >= 53 && x <= 458;
+            return c.picture == 5591 && y >= 239 && y <= 293 && x >= 26 && x <= 485;
+        };
         const size_t first = calls().size();
         watch(FR_FindNearestPaletteColor, {2, 2, 2, 2, 4});
-        const std::vector<uint8_t> out = dither(px, w, h, kPlainPicture);
-        ASSERT_EQ(calls().size() - first, static_cast<size_t>(w * h));
+        const std::vector<uint8_t> out =
+            dither(px, static_cast<int16_t>(w), static_cast<int16_t>(h), c.picture);
+        ASSERT_EQ(calls().size() - first, static_cast<size_t>(w * h - (key < 0 ? 0 : 1)));
 
         const int d = g_ditherKernelDivisors[c.kernel];
         const int rows_in_use = g_ditherKernelRowCounts[c.kernel];
@@ -269,15 +288,22 @@ TEST_F(DitherTest, EachQueryIsTheColourPlusTheErrorSpreadByTheKernel) {
         int kernel = c.kernel;
         int dir = 1;
         size_t q = first;
+        int plain_seen = 0;
         for (int y = 0; y < h; ++y) {
             for (int n = 0; n < w; ++n) {
                 const int x = dir > 0 ? n : w - 1 - n;
                 const int src = px[y * w + x] - kBase;
+                if (src == key) {
+                    ASSERT_EQ(out[y * w + x], kBase + kKeyOut);
+                    continue;
+                }
                 std::array<int, 3> col{};
                 for (int k = 0; k < 3; ++k) {
-                    int v = mem_rd8(table_ + 4 * src + k) + err[order[0]][x + kMargin][k];
+                    const int v = mem_rd8(table_ + 4 * src + k) +
+                                  (plain(y, x) ? 0 : err[order[0]][x + kMargin][k]);
                     col[k] = v < 0 ? 0 : (v > 255 ? 255 : v);
                 }
+                plain_seen += plain(y, x) ? 1 : 0;
                 const GameCall &call = calls()[q++];
                 ASSERT_EQ(call.name, "FindNearestPaletteColor");
                 for (int k = 0; k < 3; ++k)
@@ -304,6 +330,7 @@ TEST_F(DitherTest, EachQueryIsTheColourPlusTheErrorSpreadByTheKernel) {
                 dir = -dir;
             }
         }
+        EXPECT_EQ(plain_seen > 0, c.picture != kPlainPicture);
     }
 }
 
