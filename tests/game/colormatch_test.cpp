@@ -1,5 +1,6 @@
 // Nearest-colour matching over the sixteen display colours: the tree's
 // shape, the candidate boxes against a brute-force search of the palette,
+// the whole tree and the order of each list against an independent build,
 // the cell cache and its splits, and the game's scan of a candidate list
 // (the best distance follows every candidate, so a later candidate can win
 // after a farther one).
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -158,6 +160,95 @@ TEST_F(ColorMatchTest, EveryAnswerComesFromTheBruteForceBoxScannedTheGamesWay) {
     }
     // Most answers are the nearest colour of all.
     EXPECT_GT(exact * 10, static_cast<int>(queries.size()) * 8);
+}
+
+// The whole tree and the order of every candidate list, worked through
+// independently: slices sorted by red, green, blue by depth, the median of
+// an even slice the upper one while the one toggle for the whole build is
+// set (it starts set and flips at each even split, lower subtree first); a
+// range search lists the node, then its upper subtree, then its lower one.
+TEST_F(ColorMatchTest, TheTreeAndEachListFollowTheToggleAndTheSearchOrder) {
+    constexpr int kEmpty = -1;
+    std::vector<int> nodes(g_kdTreeNodes.count, kEmpty);
+    std::vector<int> idx(kColours);
+    std::iota(idx.begin(), idx.end(), 0);
+    int toggle = 1;
+    int depth = 0;
+    std::function<void(int, int, int)> build = [&](int lo, int hi, int node) {
+        const bool marks = 2 * node < 3 * kColours;
+        if (lo >= hi) {
+            nodes[node] = idx[lo];
+            return;
+        }
+        const int axis = depth % 3;
+        std::stable_sort(idx.begin() + lo, idx.begin() + hi + 1,
+                         [&](int a, int b) { return palette_[a][axis] < palette_[b][axis]; });
+        int m = (lo + hi) / 2;
+        if ((hi - lo) % 2 == 1) {
+            m += toggle;
+            toggle ^= 1;
+        }
+        nodes[node] = idx[m];
+        ++depth;
+        if (hi - lo == 1) {
+            if (toggle != 0) {
+                build(m + 1, hi, 2 * node + 2);
+                if (marks) nodes[2 * node + 1] = kEmpty;
+            } else {
+                build(lo, m - 1, 2 * node + 1);
+                if (marks) nodes[2 * node + 2] = kEmpty;
+            }
+        } else {
+            build(lo, m - 1, 2 * node + 1);
+            build(m + 1, hi, 2 * node + 2);
+        }
+        --depth;
+    };
+    build(0, kColours - 1, 0);
+    for (size_t n = 0; n < nodes.size(); ++n)
+        ASSERT_EQ(g_kdTreeNodes[static_cast<int32_t>(n)], nodes[n]) << "node " << n;
+
+    for (int r = 2; r < 256; r += 21) {
+        for (int g = 7; g < 256; g += 19) {
+            for (int b = 1; b < 256; b += 27) {
+                const Rgb q = {r, g, b};
+                SCOPED_TRACE(std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b));
+                nearest(q);
+                const auto [cell, level] = cell_of(q);
+                ASSERT_NE(table_at(cell), kNoList);
+                const uint32_t list_at = fp_add(g_colorCandidateCache, table_at(cell));
+                std::vector<int> list;
+                for (int i = 0; i < mem_rd8(list_at); ++i) list.push_back(mem_rd8(list_at + 1 + i));
+                // The smallest grown box around the cell that holds a colour.
+                static constexpr int kStep[] = {24, 12, 6};
+                static constexpr int kMask[] = {0xF0, 0xF8, 0xFC};
+                static constexpr int kHalf[] = {8, 4, 2};
+                std::vector<int> want;
+                for (int radius = kStep[level]; want.empty(); radius += kStep[level]) {
+                    std::array<int, 3> lo{}, hi{};
+                    for (int k = 0; k < 3; ++k) {
+                        const int centre = (q[k] & kMask[level]) | kHalf[level];
+                        lo[k] = centre - radius;
+                        hi[k] = centre + radius;
+                    }
+                    std::function<void(int, int)> search = [&](int node, int d) {
+                        const Rgb &c = palette_[nodes[node]];
+                        const int axis = d % 3;
+                        const bool lower = c[axis] >= lo[axis];
+                        const bool upper = c[axis] <= hi[axis];
+                        bool inside = true;
+                        for (int k = 0; k < 3; ++k)
+                            if (c[k] < lo[k] || c[k] > hi[k]) inside = false;
+                        if (lower && upper && inside) want.push_back(nodes[node]);
+                        if (upper && nodes[2 * node + 2] != kEmpty) search(2 * node + 2, d + 1);
+                        if (lower && nodes[2 * node + 1] != kEmpty) search(2 * node + 1, d + 1);
+                    };
+                    search(0, 0);
+                }
+                EXPECT_EQ(list, want);
+            }
+        }
+    }
 }
 
 TEST_F(ColorMatchTest, ACandidateListIsScannedWithTheBestDistanceFollowingEachCandidate) {

@@ -4,6 +4,8 @@
 // alternate direction, the weight tables' shares, and a conversion repeats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -218,6 +220,150 @@ TEST_F(DitherTest, ACancelledConversionStopsAfterTheRowItConverted) {
     const std::vector<uint8_t> cut = dither(px, w, h, kPlainPicture);
     EXPECT_EQ(g_artConversionCancelled, 1);
     for (int i = 0; i < w * h; ++i) EXPECT_EQ(cut[i], i < w ? whole[i] : px[i]) << i;
+}
+
+// The diffusion worked through independently: each pixel's query is its
+// table colour plus the error that reached it, limited to 0..255 (only the
+// table colour inside the plain areas of pictures 400 to 406 and 5591), and
+// the difference to the colour chosen (the pixel's output) is spread through
+// the kernel's taps, mirrored on right-to-left rows, over the rows in use;
+// key pixels are not queried and spread nothing. The queries the conversion
+// makes must follow that model exactly, for kernels of one to four rows,
+// with and without serpentine rows.
+TEST_F(DitherTest, EachQueryIsTheColourPlusTheErrorSpreadByTheKernel) {
+    struct Case {
+        int16_t kernel;
+        int16_t serpentine;
+        int16_t picture;
+        int w, h;
+        int key_at;  // the pixel that gives the key colour, or -1
+    };
+    const Case cases[] = {
+        {0, 1, kPlainPicture, 11, 7, -1}, {5, 1, kPlainPicture, 11, 7, -1},
+        {3, 0, kPlainPicture, 11, 7, -1}, {2, 1, kPlainPicture, 11, 7, -1},
+        {0, 1, 5591, 30, 242, 0},         {1, 1, 401, 60, 224, 59},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.kernel) + " " + std::to_string(c.picture));
+        g_ditherKernelIndex = c.kernel;
+        g_ditherSerpentine = c.serpentine;
+        // Colours near both ends of the range, so errors push components
+        // below 0 and beyond 255.
+        Lcg g{static_cast<uint32_t>(40 + c.kernel)};
+        for (int i = 0; i < 256; ++i) {
+            for (int k = 0; k < 3; ++k) {
+                const int v =
+                    g.next(3) == 0 ? g.next(256) : (g.next(2) != 0 ? 250 + g.next(6) : g.next(6));
+                mem_wr8(table_ + 4 * i + k, static_cast<uint8_t>(v));
+            }
+            mem_wr8(table_ + 4 * i + 3, 0);
+        }
+        const int w = c.w;
+        const int h = c.h;
+        std::vector<uint8_t> px;
+        for (int i = 0; i < w * h; ++i)
+            px.push_back(static_cast<uint8_t>(kBase + 16 + g.next(200)));
+        // The key colour is found at its own pixel only.
+        const int key = c.key_at < 0 ? -1 : 230;
+        if (c.key_at >= 0) px[c.key_at] = static_cast<uint8_t>(kBase + key);
+        const auto plain = [&](int y, int x) {
+            if (c.picture >= 400 && c.picture <= 406)
+                return y >= 221 && y <= 313 && x >= 53 && x <= 458;
+            return c.picture == 5591 && y >= 239 && y <= 293 && x >= 26 && x <= 485;
+        };
+        const size_t first = calls().size();
+        watch(FR_FindNearestPaletteColor, {2, 2, 2, 2, 4});
+        const std::vector<uint8_t> out =
+            dither(px, static_cast<int16_t>(w), static_cast<int16_t>(h), c.picture);
+        ASSERT_EQ(calls().size() - first, static_cast<size_t>(w * h - (key < 0 ? 0 : 1)));
+
+        const int d = g_ditherKernelDivisors[c.kernel];
+        const int rows_in_use = g_ditherKernelRowCounts[c.kernel];
+        const int taps = g_ditherKernelTapCounts[c.kernel];
+        constexpr int kMargin = 5;
+        // err[row][x + margin][component]; order names the rows in turn.
+        std::vector<std::vector<std::array<int, 3>>> err(
+            5, std::vector<std::array<int, 3>>(w + 2 * kMargin, {0, 0, 0}));
+        std::array<int, 5> order{0, 1, 2, 3, 4};
+        int kernel = c.kernel;
+        int dir = 1;
+        size_t q = first;
+        int plain_seen = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int n = 0; n < w; ++n) {
+                const int x = dir > 0 ? n : w - 1 - n;
+                const int src = px[y * w + x] - kBase;
+                if (src == key) {
+                    ASSERT_EQ(out[y * w + x], kBase + kKeyOut);
+                    continue;
+                }
+                std::array<int, 3> col{};
+                for (int k = 0; k < 3; ++k) {
+                    const int v = mem_rd8(table_ + 4 * src + k) +
+                                  (plain(y, x) ? 0 : err[order[0]][x + kMargin][k]);
+                    col[k] = v < 0 ? 0 : (v > 255 ? 255 : v);
+                }
+                plain_seen += plain(y, x) ? 1 : 0;
+                const GameCall &call = calls()[q++];
+                ASSERT_EQ(call.name, "FindNearestPaletteColor");
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_EQ(static_cast<int>(call.args[k]), col[k])
+                        << "row " << y << " x " << x << " component " << k;
+                const int chosen = out[y * w + x] - kBase;
+                ASSERT_LT(chosen, 16);
+                std::array<int, 3> e{};
+                for (int k = 0; k < 3; ++k) e[k] = col[k] - g_vga16Palette[chosen][k];
+                for (int j = 0; j < taps; ++j) {
+                    const int wt = g_ditherKernels[kernel][3 * j];
+                    const int dx = static_cast<int16_t>(g_ditherKernels[kernel][3 * j + 1]);
+                    const int r = g_ditherKernels[kernel][3 * j + 2];
+                    for (int k = 0; k < 3; ++k) {
+                        // Rounded share, the quotient cut toward zero.
+                        err[order[r]][x + dx + kMargin][k] += (d / 2 + e[k] * wt) / d;
+                    }
+                }
+            }
+            std::rotate(order.begin(), order.begin() + 1, order.begin() + rows_in_use);
+            for (auto &rec : err[order[rows_in_use - 1]]) rec = {0, 0, 0};
+            if (c.serpentine != 0) {
+                kernel = dir > 0 ? c.kernel + 7 : c.kernel;
+                dir = -dir;
+            }
+        }
+        EXPECT_EQ(plain_seen > 0, c.picture != kPlainPicture);
+    }
+}
+
+// Which pixel gives the key colour, by the picture's number: none for the
+// pictures of the first table row, the last pixel of the first row for
+// those of the second, the first pixel for all others (the neighbours of
+// each range included).
+TEST_F(DitherTest, TheKeyComesFromThePixelTheTableNamesForThePicture) {
+    fill_table(13);
+    enum Key { kNone, kLast, kFirst };
+    const std::vector<std::pair<int16_t, Key>> cases = {
+        {127, kFirst},  {128, kNone},  {143, kNone},   {144, kFirst},  {201, kFirst},
+        {202, kNone},   {203, kFirst}, {3333, kNone},  {3334, kFirst}, {4443, kFirst},
+        {4444, kNone},  {4450, kNone}, {4451, kFirst}, {4452, kLast},  {4453, kFirst},
+        {4999, kFirst}, {5000, kNone}, {5006, kNone},  {5007, kFirst}, {399, kFirst},
+        {400, kLast},   {406, kLast},  {407, kFirst},  {499, kFirst},  {500, kLast},
+        {513, kLast},   {514, kFirst}, {5580, kFirst}, {5581, kLast},  {5582, kFirst}};
+    // Two colours found only at the two corners of the first row, each far
+    // from any display colour's exact value.
+    const int16_t w = 6;
+    const int16_t h = 2;
+    std::vector<uint8_t> px(w * h, kBase + 40);
+    px[0] = kBase + 41;
+    px[w - 1] = kBase + 42;
+    for (const auto &[n, key] : cases) {
+        const std::vector<uint8_t> out = dither(px, w, h, n);
+        EXPECT_EQ(out[0] == kBase + kKeyOut, key == kFirst) << n;
+        EXPECT_EQ(out[w - 1] == kBase + kKeyOut, key == kLast) << n;
+        for (int i = 1; i < w * h; ++i) {
+            if (i == w - 1) continue;
+            EXPECT_LT(out[i], kBase + kKeyOut) << n << " " << i;
+        }
+    }
 }
 
 }  // namespace dither_test_cpp

@@ -153,6 +153,40 @@ TEST_F(ListBoxTest, TheLoreListShowsEachChoiceThroughItsCallbackAndStaysUntilEsc
     EXPECT_EQ(g_listDialogMultiColumn, 0);
 }
 
+TEST_F(ListBoxTest, EmptyItemsAreSkippedAndAnEmptyListStillTakesTheSelection) {
+    // The list's texts as the dialog ends (the snapshot closes before the
+    // list is destroyed).
+    std::vector<std::string> shown;
+    watch(FR_GR_PortClose, {4}, [&](const uint32_t *, int) {
+        const uint16_t list = w16_GetDlgItem(dialog, kList);
+        const uint32_t text = vm_addr(kTextSel, 0x3E00);
+        const int32_t n = w16_SendMessage(list, LB_GETCOUNT, 0, 0);
+        for (int32_t i = 0; i < n; ++i) {
+            w16_SendMessage(list, LB_GETTEXT, static_cast<uint16_t>(i), text);
+            shown.push_back(text_at(text));
+        }
+    });
+    struct Case {
+        std::vector<std::string> items;
+        int16_t initial;
+        std::vector<std::string> shown;
+        uint16_t selection;  // after OK
+    };
+    const Case cases[] = {
+        {{"Ur", "", "Kish", ""}, 1, {"Kish", "Ur"}, 1},  // the template's list sorts
+        {{"", "Lagash"}, 0, {"Lagash"}, 0},
+        {{}, 3, {}, 0xFFFF},  // no item to select: the list says so
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.items.size());
+        shown.clear();
+        posts = {{false, WM_COMMAND, 101, 0}};
+        EXPECT_EQ(run(131, c.items, c.initial, 0u), 101);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(mem_rd16(selection), c.selection);
+    }
+}
+
 TEST_F(ListBoxTest, ADialogThatCannotOpenGivesOne) {
     // A template the game's files do not have.
     g_listDialogMultiColumn = 1;

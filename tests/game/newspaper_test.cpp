@@ -1,9 +1,11 @@
 // The newspaper: a page after rt_srand(1) draws 67 random numbers (64 for
 // the zigzag, then the masthead's, the corners' and the top line's) and is
 // the same page twice; the city the masthead names; the government page
-// with the advisors and its short masthead when no city has the palace.
+// with the advisors and its short masthead when no city has the palace;
+// the masthead's forms and its fallback when too wide; the top line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "platform/w16/gdi/gdi_obj.h"
 #include "platform/w16/user/queue.h"
 #include "rt/rt_rand.h"
+#include "tests/fixtures/game_data/shell_data.h"
 #include "tests/game/dialog_kit.h"
 #include "tests/game/shell_kit.h"
 
@@ -154,6 +157,66 @@ TEST_F(NewspaperTest, TheMastheadNamesTheChosenCity) {
         EXPECT_EQ(since("DrawTextInRect").size(), portraits);
         EXPECT_EQ(since("RandomBelow").size(), c.arg == -2 ? 3u : 67u);
     }
+}
+
+// The masthead is one of the four forms around the city's name, or the
+// name and the short form when it would be wider than 300 logical units;
+// the top line is one of the fourteen named texts, left in g_messageText.
+TEST_F(NewspaperTest, TheMastheadFitsOrFallsBackAndTheTopLineIsANamedText) {
+    const std::vector<std::string> forms = facts().strs("newspaper.forms");
+    const std::string short_form = facts().str("newspaper.short");
+    const auto read = [](uint32_t at) {
+        std::string t;
+        for (uint8_t ch = mem_rd8(at); ch != 0; ch = mem_rd8(++at)) t += static_cast<char>(ch);
+        return t;
+    };
+    // The centred texts as they are drawn (the masthead, then the top line)
+    // and the named texts loaded (the top line's).
+    std::vector<std::string> centred, loaded;
+    watch(FR_DrawCenteredScreenText, {4, 2, 2, 2}, [&](const uint32_t *a, int) {
+        centred.push_back(read(a[0]));
+        EXPECT_EQ(a[1], 160u);
+    });
+    watch(FR_LoadTextResource, {4, 4}, [&](const uint32_t *a, int) {
+        loaded.push_back(read(a[0]) + kTextSeparator + read(a[1]));
+    });
+    const std::vector<std::string> names = facts().strs("newspaper.top_names");
+    city(4, kHuman, true);
+    std::vector<bool> form_seen(4, false), line_seen(names.size(), false);
+    for (uint16_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        centred.clear();
+        loaded.clear();
+        call_c(kSite, rt_srand, seed);
+        show(4);
+        ASSERT_EQ(centred.size(), 2u);
+        bool known = false;
+        for (size_t f = 0; f < 4; ++f) {
+            if (centred[0] != forms[2 * f] + "City4" + forms[2 * f + 1]) continue;
+            known = true;
+            form_seen[f] = true;
+        }
+        EXPECT_TRUE(known) << centred[0];
+        ASSERT_EQ(loaded.size(), 1u);
+        const auto name = std::find(names.begin(), names.end(), loaded[0]);
+        ASSERT_NE(name, names.end()) << loaded[0];
+        line_seen[static_cast<size_t>(name - names.begin())] = true;
+        // What was loaded is drawn and left in the message.
+        EXPECT_EQ(centred[1], read(g_messageText.addr));
+    }
+    EXPECT_EQ(form_seen, std::vector<bool>(4, true));
+    EXPECT_GE(std::count(line_seen.begin(), line_seen.end(), true), 8);
+    // A name too wide for any form: the name and the short form.
+    const std::string wide(100, 'W');
+    add_double("AppendCityName", [&](const uint32_t *, int) {
+        append(wide);
+        return 0u;
+    });
+    call_c(kSite, rt_srand, uint16_t{1});
+    centred.clear();
+    show(4);
+    ASSERT_FALSE(centred.empty());
+    EXPECT_EQ(centred[0], wide + short_form);
 }
 
 }  // namespace newspaper_test_cpp

@@ -1,7 +1,7 @@
 // The one-line text entry: typed text replaces the selected initial text,
 // Return accepts at most 63 characters into the caller's buffer, the second
-// button leaves the buffer, a null label makes no label control; and the
-// subclass's control colours and paint.
+// button leaves the buffer, a null label makes no label control, a repeated
+// accept changes nothing; and the subclass's control colours and paint.
 #include <string>
 #include <vector>
 
@@ -141,6 +141,32 @@ TEST_F(TextInputTest, TheSubclassColoursControlsAndPaintsGreyWithoutABackdrop) {
               0u);
     EXPECT_EQ(pixel(c.left + 3, c.bottom - 3), slot(0xC0C0C0));
     EXPECT_EQ(pixel((c.left + c.right) / 2, (c.top + c.bottom) / 2), slot(0xC0C0C0));
+}
+
+// Return is looked for in the message last read even on turns when none
+// came, so the first button's command is sent again until a message
+// arrives; the repeats find the edit control gone and leave the accepted
+// text and the result as the first command set them.
+TEST_F(TextInputTest, ARepeatedAcceptKeepsTheTextTheFirstOneRead) {
+    const uint32_t buffer = put_text("Old", 0x3500);
+    for (char c : std::string("Bo"))
+        ASSERT_EQ(w16_queue_post_key(0, WM_CHAR, static_cast<uint8_t>(c), 0, 0), 0);
+    ASSERT_EQ(w16_queue_post_key(0, WM_CHAR, 13, 0, 0), 0);
+    int accepts = 0;
+    // A pascal procedure's arguments lie last first: lParam, wParam,
+    // message, hwnd.
+    watch(FR_TextInputSubclassWndProc, {4, 2, 2, 2}, [&](const uint32_t *a, int) {
+        if (a[2] != WM_COMMAND || a[1] != 101) return;
+        ++accepts;
+        // A message at last, once the command has come three times.
+        if (accepts == 3) {
+            ASSERT_EQ(w16_queue_post_key(0, WM_KEYUP, 'Z', 0, 0), 0);
+        }
+    });
+    EXPECT_EQ(run(0u, buffer), 1);
+    EXPECT_EQ(accepts, 3);
+    EXPECT_EQ(text_at(buffer), "Bo");
+    EXPECT_EQ(g_menuDialogResult, 1);
 }
 
 }  // namespace textinput_test_cpp
