@@ -219,9 +219,13 @@ TEST_F(PwlTest, FloatsMoveWithTheWindowUnderTheirCentre) {
     EXPECT_EQ(a.floats[beyond].dy, p[kPwlPartMap].dy);
 
     // A dialog larger than the composed frame.
-    add_scene_float(&s, DirtyRect{0, 0, 1000, 300});
+    const int32_t huge = add_scene_float(&s, DirtyRect{0, 0, 1000, 300});
     pwl_take(s);
     EXPECT_EQ(pwl_arr()->paused, 1);
+    // Too wide to fit either way: its left edge wins; it fits in height,
+    // so its top is only pulled down to the frame's.
+    EXPECT_EQ(pwl_arr()->floats[huge].dx, 0);
+    EXPECT_EQ(pwl_arr()->floats[huge].dy, 0);
     EXPECT_EQ(pwl_geo_active(), 0);
     int32_t x = 7, y = 7;
     EXPECT_EQ(pwl_map_offset(&x, &y), 0);

@@ -122,6 +122,43 @@ TEST_F(PwlTest, AScreenOfAnotherSizeIsShownAsItIs) {
     EXPECT_EQ(pwl_showing(), 1);
 }
 
+// Where another window covers the bar's right end, the bar's last column
+// is no visible piece: the columns covered and the extension stay black and
+// a point there hits nothing; when there were too many pieces to keep, the
+// whole bar counts.
+TEST_F(PwlTest, TheBarBeyondItsVisiblePiecesIsBlackAndNoTarget) {
+    WindowlessScene s = standard_scene();
+    s.menu_pieces[0] = DirtyRect{100, 40, 700, 60};
+    TestFrame screen(1024, 768);
+    screen.fill_places();
+    struct BarCase {
+        const char *what;
+        int32_t menu_count;
+        uint32_t covered, extension;  // composed (620, 5) and (700, 5)
+        int32_t hit, id;              // of the point (620, 5)
+    };
+    const BarCase cases[] = {
+        {"the bar's own pieces", 1, 0, 0, 0, -1},
+        {"too many pieces: the whole bar", -1, place_colour(720, 45), place_colour(739, 45), 1,
+         kPwlTargetBar},
+    };
+    for (const BarCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        s.menu_count = c.menu_count;
+        pwl_reset();
+        pwl_take(s);
+        const XrgbFrame *cf = compose(&screen.f);
+        EXPECT_EQ(composed_at(cf, 599, 5), place_colour(699, 45));
+        EXPECT_EQ(composed_at(cf, 620, 5), c.covered);
+        EXPECT_EQ(composed_at(cf, 700, 5), c.extension);
+        int32_t x = 0, y = 0, id = 0;
+        EXPECT_EQ(pwl_point(620, 5, -1, &x, &y, &id), c.hit);
+        EXPECT_EQ(x, 720);
+        EXPECT_EQ(y, 45);
+        EXPECT_EQ(id, c.id);
+    }
+}
+
 // ---- Re-skinning ---------------------------------------------------------------------------
 
 // An RGB PNG whose pixel (x, y) is colour(x, y).
