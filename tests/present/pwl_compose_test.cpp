@@ -289,6 +289,65 @@ TEST_F(PwlTest, OpenMenusTakeTheMenuPictureAndTheBarTheGamesColour) {
     EXPECT_EQ(composed_at(c, 301 + dx, 101 + dy), 0x222222u);
 }
 
+// One row of an open popup, run by run: white takes the texture unless it
+// sits between navy on both sides; grey next to white turns into the dark
+// checkerboard, grey between other colours stays; without any texture white
+// takes the game's colour and grey stays.
+TEST_F(PwlTest, APopupRowIsReskinnedRunByRun) {
+    constexpr uint32_t kTex = 0x9A8B7C, kOther = 0x123456;
+    constexpr uint32_t kOdd = 0x505050, kEven = 0x202020;  // sx - 99 odd or even
+    // What a pixel becomes besides a fixed colour.
+    constexpr uint32_t kChecker = 0xFF000001, kSkin = 0xFF000002;
+    constexpr char kRow[] = "GGWWWGGNNWWNNGGNWWGGXXWW";
+    struct Run {
+        int32_t from, to;
+        uint32_t textured, plain;
+    };
+    const Run runs[] = {
+        {0, 2, kChecker, kGrey},    // at the popup's left edge, white after it
+        {2, 5, kTex, kSkin},        // plain item area
+        {5, 7, kChecker, kGrey},    // white before it
+        {7, 9, kNavy, kNavy},       // the highlight
+        {9, 11, kWhite, kWhite},    // text on the highlight
+        {13, 15, kGrey, kGrey},     // between navy and navy
+        {16, 18, kTex, kSkin},      // navy on one side only
+        {18, 20, kChecker, kGrey},  // white before it
+        {20, 22, kOther, kOther},   // anything else
+        {22, 24, kTex, kSkin},      // reaching the popup's right edge
+    };
+    const DirtyRect popup{300, 100, 324, 104};
+    WindowlessScene s = standard_scene();
+    const int32_t f = add_scene_float(&s, popup);
+    s.float_popup[f] = 1;
+    s.popup_rects[f] = popup;
+    TestFrame screen(1024, 768);
+    screen.fill_places();
+    for (int32_t i = 0; kRow[i] != 0; ++i) {
+        const char k = kRow[i];
+        screen.at(300 + i, 101) = k == 'G' ? kGrey : k == 'W' ? kWhite : k == 'N' ? kNavy : kOther;
+    }
+    const std::string one_colour = rgb_png(4, 4, [](int32_t, int32_t) { return kTex; });
+    for (const bool textured : {true, false}) {
+        SCOPED_TRACE(textured ? "textured" : "no texture");
+        pwl_menu_png(nullptr, 0);
+        if (textured) {
+            ASSERT_EQ(install(one_colour), 1);
+        }
+        pwl_reset();
+        pwl_take(s);
+        const ArrangedFloat &af = pwl_arr()->floats[f];
+        const XrgbFrame *c = compose(&screen.f);
+        for (const Run &r : runs) {
+            for (int32_t x = 300 + r.from; x < 300 + r.to; ++x) {
+                uint32_t want = textured ? r.textured : r.plain;
+                if (want == kChecker) want = (x - 99) % 2 != 0 ? kOdd : kEven;
+                if (want == kSkin) want = s.skin_colour;
+                EXPECT_EQ(composed_at(c, x + af.dx, 101 + af.dy), want) << "x " << x;
+            }
+        }
+    }
+}
+
 // ---- Incremental composition -------------------------------------------------------------
 
 // Random scenes around the standard arrangement: pieces, floats (popups,
