@@ -512,6 +512,43 @@ TEST_F(PwlTest, IncrementalCompositionEqualsAFullOne) {
     EXPECT_GT(checked, 66) << "most runs end showing";
 }
 
+// A float that keeps its place but changes its kind: a window that becomes
+// a DOS box (cut out of the map under its screen place, as it moves with
+// the world map window), a popup whose item area appears. The composed frame
+// follows as a full composition would.
+TEST_F(PwlTest, AFloatThatChangesItsKindInPlaceIsRedrawn) {
+    WindowlessScene window = standard_scene();
+    const int32_t f = add_scene_float(&window, DirtyRect{300, 100, 382, 162});
+    window.float_owner_rects[f] = DirtyRect{800, 80, 840, 100};
+    WindowlessScene boxed = window, closed = window;
+    boxed.float_dropped[f] = 1;
+    closed.float_popup[f] = 1;  // a popup whose tracking state gives no rectangle yet
+    WindowlessScene open = closed;
+    open.popup_rects[f] = DirtyRect{300, 100, 380, 160};
+    struct Change {
+        const char *what;
+        const WindowlessScene &before, &after;
+    };
+    const Change changes[] = {{"a window becomes a DOS box", window, boxed},
+                              {"a popup's item area appears", closed, open}};
+    TestFrame screen(1024, 768);
+    PopupScene::paint(screen);
+    for (const Change &ch : changes) {
+        SCOPED_TRACE(ch.what);
+        pwl_reset();
+        pwl_take(ch.before);
+        compose(&screen.f);
+        pwl_take(ch.after);
+        DirtyRect none{};
+        compose(&screen.f, &none);
+        XrgbFrame c = g_pwl.run.composed;
+        g_pwl.run.composed = XrgbFrame{};
+        const std::string diff = first_difference(&c, full_composition(ch.after, &screen.f));
+        present_frame_free(&c);
+        EXPECT_EQ(diff, "");
+    }
+}
+
 // Whether a run of white is a highlighted item depends on both its ends:
 // one pixel drawn at one end changes how the whole run is re-skinned.
 TEST_F(PwlTest, OnePixelAtTheEndOfAMenuRunRedrawsTheRun) {
