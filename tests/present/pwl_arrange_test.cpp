@@ -2,6 +2,7 @@
 // the floats go in the composed frame, the stretched status window, the
 // pause for a float that does not fit, the switch, and the damage a new
 // scene causes.
+#include <functional>
 #include <string>
 
 #include "tests/present/pwl_kit.h"
@@ -219,9 +220,13 @@ TEST_F(PwlTest, FloatsMoveWithTheWindowUnderTheirCentre) {
     EXPECT_EQ(a.floats[beyond].dy, p[kPwlPartMap].dy);
 
     // A dialog larger than the composed frame.
-    add_scene_float(&s, DirtyRect{0, 0, 1000, 300});
+    const int32_t huge = add_scene_float(&s, DirtyRect{0, 0, 1000, 300});
     pwl_take(s);
     EXPECT_EQ(pwl_arr()->paused, 1);
+    // Too wide to fit either way: its left edge wins; it fits in height,
+    // so its top is only pulled down to the frame's.
+    EXPECT_EQ(pwl_arr()->floats[huge].dx, 0);
+    EXPECT_EQ(pwl_arr()->floats[huge].dy, 0);
     EXPECT_EQ(pwl_geo_active(), 0);
     int32_t x = 7, y = 7;
     EXPECT_EQ(pwl_map_offset(&x, &y), 0);
@@ -283,6 +288,45 @@ TEST_F(PwlTest, SwitchingMarksAReadAndARedrawAndStopsShowing) {
     pwl_set(1);
     EXPECT_EQ(pwl_pending(), 1);
     EXPECT_EQ(g_pwl.run.full, 1);
+}
+
+// The core asks for windowless work: a new composition is due after damage,
+// and a vanished map window is due once more so that the ordinary screen
+// returns, but no longer once it has.
+TEST_F(PwlTest, WorkIsPendingUntilTheFrameShowsWhatTheSceneSays) {
+    TestFrame screen(1024, 768);
+    const auto frame = [&screen] {
+        DirtyRect d{};
+        pwl_frame(&screen.f, &d);
+    };
+    WindowlessScene s = standard_scene();
+    add_scene_float(&s, DirtyRect{200, 200, 300, 260});
+    WindowlessScene moved = s;
+    moved.floats[0] = moved.float_owner_rects[0] = DirtyRect{210, 200, 310, 260};
+    WindowlessScene gone = s;
+    gone.windows[kPwlPartMap].shown = 0;
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        int32_t pending, showing;
+    };
+    const Step steps[] = {
+        {"a scene taken, not yet shown", [&] { pwl_take(s); }, 1, 0},
+        {"composed", frame, 0, 1},
+        {"the same scene again", [&] { pwl_take(s); }, 0, 1},
+        {"a float moved", [&] { pwl_take(moved); }, 1, 1},
+        {"composed again", frame, 0, 1},
+        {"the map window gone while showing", [&] { pwl_take(gone); }, 1, 1},
+        {"the ordinary screen shown", frame, 0, 0},
+        {"the map window back", [&] { pwl_take(s); }, 1, 0},
+        {"composed whole", frame, 0, 1},
+    };
+    g_pwl.run.read_due = 0;
+    for (const Step &st : steps) {
+        st.act();
+        EXPECT_EQ(pwl_pending(), st.pending) << st.what;
+        EXPECT_EQ(pwl_showing(), st.showing) << st.what;
+    }
 }
 
 // Taking a scene: an unchanged scene adds no damage; a moved float damages

@@ -122,6 +122,43 @@ TEST_F(PwlTest, AScreenOfAnotherSizeIsShownAsItIs) {
     EXPECT_EQ(pwl_showing(), 1);
 }
 
+// Where another window covers the bar's right end, the bar's last column
+// is no visible piece: the columns covered and the extension stay black and
+// a point there hits nothing; when there were too many pieces to keep, the
+// whole bar counts.
+TEST_F(PwlTest, TheBarBeyondItsVisiblePiecesIsBlackAndNoTarget) {
+    WindowlessScene s = standard_scene();
+    s.menu_pieces[0] = DirtyRect{100, 40, 700, 60};
+    TestFrame screen(1024, 768);
+    screen.fill_places();
+    struct BarCase {
+        const char *what;
+        int32_t menu_count;
+        uint32_t covered, extension;  // composed (620, 5) and (700, 5)
+        int32_t hit, id;              // of the point (620, 5)
+    };
+    const BarCase cases[] = {
+        {"the bar's own pieces", 1, 0, 0, 0, -1},
+        {"too many pieces: the whole bar", -1, place_colour(720, 45), place_colour(739, 45), 1,
+         kPwlTargetBar},
+    };
+    for (const BarCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        s.menu_count = c.menu_count;
+        pwl_reset();
+        pwl_take(s);
+        const XrgbFrame *cf = compose(&screen.f);
+        EXPECT_EQ(composed_at(cf, 599, 5), place_colour(699, 45));
+        EXPECT_EQ(composed_at(cf, 620, 5), c.covered);
+        EXPECT_EQ(composed_at(cf, 700, 5), c.extension);
+        int32_t x = 0, y = 0, id = 0;
+        EXPECT_EQ(pwl_point(620, 5, -1, &x, &y, &id), c.hit);
+        EXPECT_EQ(x, 720);
+        EXPECT_EQ(y, 45);
+        EXPECT_EQ(id, c.id);
+    }
+}
+
 // ---- Re-skinning ---------------------------------------------------------------------------
 
 // An RGB PNG whose pixel (x, y) is colour(x, y).
@@ -250,6 +287,65 @@ TEST_F(PwlTest, OpenMenusTakeTheMenuPictureAndTheBarTheGamesColour) {
     c = compose(&screen.f);
     EXPECT_EQ(composed_at(c, 300 + dx, 101 + dy), 0x111111u);
     EXPECT_EQ(composed_at(c, 301 + dx, 101 + dy), 0x222222u);
+}
+
+// One row of an open popup, run by run: white takes the texture unless it
+// sits between navy on both sides; grey next to white turns into the dark
+// checkerboard, grey between other colours stays; without any texture white
+// takes the game's colour and grey stays.
+TEST_F(PwlTest, APopupRowIsReskinnedRunByRun) {
+    constexpr uint32_t kTex = 0x9A8B7C, kOther = 0x123456;
+    constexpr uint32_t kOdd = 0x505050, kEven = 0x202020;  // sx - 99 odd or even
+    // What a pixel becomes besides a fixed colour.
+    constexpr uint32_t kChecker = 0xFF000001, kSkin = 0xFF000002;
+    constexpr char kRow[] = "GGWWWGGNNWWNNGGNWWGGXXWW";
+    struct Run {
+        int32_t from, to;
+        uint32_t textured, plain;
+    };
+    const Run runs[] = {
+        {0, 2, kChecker, kGrey},    // at the popup's left edge, white after it
+        {2, 5, kTex, kSkin},        // plain item area
+        {5, 7, kChecker, kGrey},    // white before it
+        {7, 9, kNavy, kNavy},       // the highlight
+        {9, 11, kWhite, kWhite},    // text on the highlight
+        {13, 15, kGrey, kGrey},     // between navy and navy
+        {16, 18, kTex, kSkin},      // navy on one side only
+        {18, 20, kChecker, kGrey},  // white before it
+        {20, 22, kOther, kOther},   // anything else
+        {22, 24, kTex, kSkin},      // reaching the popup's right edge
+    };
+    const DirtyRect popup{300, 100, 324, 104};
+    WindowlessScene s = standard_scene();
+    const int32_t f = add_scene_float(&s, popup);
+    s.float_popup[f] = 1;
+    s.popup_rects[f] = popup;
+    TestFrame screen(1024, 768);
+    screen.fill_places();
+    for (int32_t i = 0; kRow[i] != 0; ++i) {
+        const char k = kRow[i];
+        screen.at(300 + i, 101) = k == 'G' ? kGrey : k == 'W' ? kWhite : k == 'N' ? kNavy : kOther;
+    }
+    const std::string one_colour = rgb_png(4, 4, [](int32_t, int32_t) { return kTex; });
+    for (const bool textured : {true, false}) {
+        SCOPED_TRACE(textured ? "textured" : "no texture");
+        pwl_menu_png(nullptr, 0);
+        if (textured) {
+            ASSERT_EQ(install(one_colour), 1);
+        }
+        pwl_reset();
+        pwl_take(s);
+        const ArrangedFloat &af = pwl_arr()->floats[f];
+        const XrgbFrame *c = compose(&screen.f);
+        for (const Run &r : runs) {
+            for (int32_t x = 300 + r.from; x < 300 + r.to; ++x) {
+                uint32_t want = textured ? r.textured : r.plain;
+                if (want == kChecker) want = (x - 99) % 2 != 0 ? kOdd : kEven;
+                if (want == kSkin) want = s.skin_colour;
+                EXPECT_EQ(composed_at(c, x + af.dx, 101 + af.dy), want) << "x " << x;
+            }
+        }
+    }
 }
 
 // ---- Incremental composition -------------------------------------------------------------
@@ -414,6 +510,43 @@ TEST_F(PwlTest, IncrementalCompositionEqualsAFullOne) {
         ++checked;
     }
     EXPECT_GT(checked, 66) << "most runs end showing";
+}
+
+// A float that keeps its place but changes its kind: a window that becomes
+// a DOS box (cut out of the map under its screen place, as it moves with
+// the world map window), a popup whose item area appears. The composed frame
+// follows as a full composition would.
+TEST_F(PwlTest, AFloatThatChangesItsKindInPlaceIsRedrawn) {
+    WindowlessScene window = standard_scene();
+    const int32_t f = add_scene_float(&window, DirtyRect{300, 100, 382, 162});
+    window.float_owner_rects[f] = DirtyRect{800, 80, 840, 100};
+    WindowlessScene boxed = window, closed = window;
+    boxed.float_dropped[f] = 1;
+    closed.float_popup[f] = 1;  // a popup whose tracking state gives no rectangle yet
+    WindowlessScene open = closed;
+    open.popup_rects[f] = DirtyRect{300, 100, 380, 160};
+    struct Change {
+        const char *what;
+        const WindowlessScene &before, &after;
+    };
+    const Change changes[] = {{"a window becomes a DOS box", window, boxed},
+                              {"a popup's item area appears", closed, open}};
+    TestFrame screen(1024, 768);
+    PopupScene::paint(screen);
+    for (const Change &ch : changes) {
+        SCOPED_TRACE(ch.what);
+        pwl_reset();
+        pwl_take(ch.before);
+        compose(&screen.f);
+        pwl_take(ch.after);
+        DirtyRect none{};
+        compose(&screen.f, &none);
+        XrgbFrame c = g_pwl.run.composed;
+        g_pwl.run.composed = XrgbFrame{};
+        const std::string diff = first_difference(&c, full_composition(ch.after, &screen.f));
+        present_frame_free(&c);
+        EXPECT_EQ(diff, "");
+    }
 }
 
 // Whether a run of white is a highlighted item depends on both its ends:

@@ -9,6 +9,7 @@
 #include "platform/w16/kernel/kernel_global.h"
 #include "platform/w16/obs/w16q.h"
 #include "platform/w16/user/user_menu.h"
+#include "platform/w16/user/user_syscmd.h"
 #include "present/wl/pwl.h"
 #include "present/wl/pwl_state.h"
 #include "tests/fixtures/menu_writer.h"
@@ -160,6 +161,41 @@ TEST_F(PwlRead, WithoutAShownMapWindowNothingIsArranged) {
     present_frame_free(&screen);
 }
 
+// Forty small windows over the map window: only the topmost 32 float,
+// lowest first, and the map window's visible region, cut into more pieces
+// than are kept, counts as its whole client area.
+TEST_F(PwlRead, TheLimitsKeepTheTopmostFloatsAndGiveUpOnTooManyPieces) {
+    w16_DestroyWindow(dialog);
+    constexpr int32_t kWindows = 40, kAcross = 8;
+    DirtyRect boxes[kWindows];
+    for (int32_t i = 0; i < kWindows; ++i) {
+        const uint16_t h =
+            create("Dlg", kPlain, 40 + 40 * (i % kAcross), 50 + 40 * (i / kAcross), 12, 12);
+        ASSERT_NE(h, 0);
+        boxes[i] = dirty(window_rect(h));
+    }
+    pwl_read(0);
+    const WindowlessScene &s = *pwl_scene();
+    EXPECT_EQ(s.windows[kPwlPartMap].piece_count, -1);
+    EXPECT_EQ(s.windows[kPwlPartWorld].piece_count, 1);
+    ASSERT_EQ(s.float_count, kPwlFloatMax);
+    // Each new window opens on top: the first eight are the lowest and drop out.
+    const int32_t dropped = kWindows - kPwlFloatMax;
+    for (int32_t i = 0; i < kPwlFloatMax; ++i)
+        EXPECT_TRUE(pwl_same(s.floats[i], boxes[dropped + i])) << i;
+
+    // The whole client area is the piece: a point in a hole is a hit.
+    const WindowlessArrangement &a = *pwl_arr();
+    ASSERT_EQ(a.active, 1);
+    const DirtyRect hole = boxes[0];  // under no float now
+    const ArrangedPart &m = a.parts[kPwlPartMap];
+    int32_t x = 0, y = 0, id = 0;
+    EXPECT_EQ(pwl_point(hole.x0 + 3 + m.dx, hole.y0 + 3 + m.dy, -1, &x, &y, &id), 1);
+    EXPECT_EQ(x, hole.x0 + 3);
+    EXPECT_EQ(y, hole.y0 + 3);
+    EXPECT_EQ(id, kPwlPartMap);
+}
+
 TEST_F(PwlRead, TheGamesInterfaceColourAndBackgroundTileSkinTheMenus) {
     const uint8_t *rgb = w16_system_rgb();
     const auto colour = [rgb](uint8_t i) {
@@ -270,6 +306,51 @@ TEST_F(PwlMenus, TheMenuBarGoesOnTopAndAnOpenPopupFloatsWithIt) {
     pwl_arrange(&open, &arr);
     EXPECT_EQ(arr.floats[0].owner, kPwlPartBar);
     EXPECT_TRUE(pwl_same(arr.floats[0].popup_rect, popup));
+}
+
+// While a window is moved its outline floats as four bands, each moving
+// with the window under the centre of the whole outline, though the left
+// band's own centre lies over the map window.
+TEST_F(PwlMenus, AMoveOutlineFloatsAsFourBandsWithTheWholeOutline) {
+    register_class("WdwSmMap");
+    register_class("Dlg");
+    const uint16_t world = create("WdwSmMap", WS_POPUP | WS_VISIBLE | WS_BORDER, 520, 10, 100, 100);
+    mem_wr16(vm_addr(kPortSel, 0x001C), world);
+    const uint16_t moved = create("Dlg", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 470, 20, 130, 60);
+    pump();
+    WindowlessScene seen;
+    bool read = false;
+    on_event = [&](const ObsEvent &e) {
+        if (read || e.kind != OBS_SYS_TRACK || e.p.menu.value != 1) return;
+        pwl_read(0);
+        seen = *pwl_scene();
+        read = true;
+    };
+    press(VK_ESCAPE);
+    w16_SendMessage(moved, WM_SYSCOMMAND, SC_MOVE, 0);
+    pump();
+    on_event = nullptr;
+    ASSERT_TRUE(read);
+    const DirtyRect o{470, 20, 600, 80};
+    constexpr int32_t w = 3;  // the outline's frame
+    const DirtyRect bands[4] = {{o.x0, o.y0, o.x1, o.y0 + w},
+                                {o.x0, o.y1 - w, o.x1, o.y1},
+                                {o.x0, o.y0, o.x0 + w, o.y1},
+                                {o.x1 - w, o.y0, o.x1, o.y1}};
+    // The moving window itself, then the bands.
+    ASSERT_EQ(seen.float_count, 5);
+    EXPECT_TRUE(pwl_same(seen.floats[0], o));
+    WindowlessArrangement a;
+    pwl_arrange(&seen, &a);
+    ASSERT_EQ(a.float_count, 5);
+    for (int32_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(pwl_same(seen.floats[1 + k], bands[k]));
+        EXPECT_TRUE(pwl_same(seen.float_owner_rects[1 + k], o));
+        EXPECT_EQ(a.floats[1 + k].owner, kPwlPartWorld);
+        EXPECT_EQ(a.floats[1 + k].dx, a.parts[kPwlPartWorld].dx);
+        EXPECT_EQ(a.floats[1 + k].dy, a.parts[kPwlPartWorld].dy);
+    }
 }
 
 }  // namespace pwl_read_test_cpp
