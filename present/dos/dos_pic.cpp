@@ -74,13 +74,16 @@ struct Unpacker {
             if (buffered == 0) return kDosTruncated;
             if (buffered < width) return kDosBadLzw;
         }
-        const auto c = int32_t(buffer & ((1u << width) - 1));
+        auto c = int32_t(buffer & ((1u << width) - 1));
         buffer >>= width;
         buffered -= width;
         int32_t n = 1;
         if (c >= next) {
-            // Not entered yet: the previous string and its own first byte.
+            // Not entered yet: the entry about to be made, the previous string
+            // and its own first byte. The code stands for that entry from here
+            // on, so the next entry's prefix is a string the dictionary holds.
             if (first) return kDosBadLzw;
+            c = next;
             n = size_of(previous) + 1;
             if (n > kDosLzwEntries || !spell(previous, n - 1)) return kDosBadLzw;
             text[n - 1] = text[0];
@@ -165,12 +168,13 @@ DosDecodeStatus picture(const uint8_t *file, uint32_t length, uint32_t a, DosPic
     const uint16_t height = load16le(file + a + 6);
     const bool four = file[a + 1] == '1';
     if (width == 0 && height == 0) {
+        // An empty picture (a palette file's) ends without a code word.
         out->four_bit = four ? 1 : 0;
         return kDosDecoded;
     }
+    if (uint64_t(a) + kCodeWordAt + 2 > length) return kDosTruncated;
     if (width < 1 || width > kDosPicMaxW || height < 1 || height > kDosPicMaxH)
         return kDosBadPicSize;
-    if (uint64_t(a) + kCodeWordAt + 2 > length) return kDosTruncated;
     Unpacker run;
     const int32_t max_width = file[a + kCodeWordAt];
     run.max_width = max_width > kDosLzwMaxWidth ? kDosLzwMaxWidth : max_width;

@@ -250,6 +250,53 @@ TEST_F(DosFontText, OpaqueTextPaintsSpacingAndExtraRowsTransparentTextDoesNot) {
     EXPECT_EQ(at(100, 68), 0);
 }
 
+TEST_F(DosFontText, TransparentTextScansTheSpacingOnlyOfItsLastCharacter) {
+    RawFont spaced;  // advance 6 and spacing 2, glyph bits in all 8 columns
+    spaced.fixed = 6;
+    spaced.spacing = 2;
+    spaced.row = [](int32_t, int32_t) { return uint16_t(0xFF00); };
+    use(spaced);
+    port.right_clip = 319;
+    port.bottom_clip = 199;
+    EXPECT_EQ(pdos_text_t(&port, "AB", 10, 10, 9), 26);
+    EXPECT_EQ(cols(10, 9, 26, 9), " ######  ######## ");
+    // Cut by the right clip, the fitted last character keeps what is left of it.
+    port.right_clip = 22;
+    EXPECT_EQ(pdos_text_t(&port, "AB", 10, 30, 9), 23);
+    EXPECT_EQ(cols(30, 9, 26, 9), " ######  #####    ");
+}
+
+TEST_F(DosFontText, TextIsClippedAtTheTopAndBottomRows) {
+    RawFont diagonal;  // glyph row r sets column r alone; 8 rows and 2 extra
+    diagonal.row = [](int32_t, int32_t r) { return uint16_t(0x8000u >> r); };
+    use(diagonal);
+    port.right_clip = 319;
+    port.bottom_clip = 50;
+    port.mode = kDosPortOpaque;
+    // Opaque from 3 rows above the top: glyph rows 3..7 from row 0, then the extra rows.
+    EXPECT_EQ(pdos_text(&port, "A", 10, -3, 9), 18);
+    EXPECT_EQ(cols(0, 9, 18, 9), " ...#.... ");
+    EXPECT_EQ(cols(4, 9, 18, 9), " .......# ");
+    EXPECT_EQ(cols(5, 9, 18, 9), " ........ ");
+    EXPECT_EQ(cols(6, 9, 18, 9), " ........ ");
+    EXPECT_EQ(cols(7, 9, 18, 9), std::string(10, ' '));
+    // 8 rows above the top: transparent text has nothing left; opaque text its extra rows.
+    EXPECT_EQ(pdos_text_t(&port, "A", 30, -8, 9), 30);
+    EXPECT_EQ(cols(0, 29, 38, 9), std::string(10, ' '));
+    EXPECT_EQ(pdos_text(&port, "A", 50, -8, 9), 58);
+    EXPECT_EQ(cols(0, 49, 58, 9), " ........ ");
+    EXPECT_EQ(cols(1, 49, 58, 9), " ........ ");
+    EXPECT_EQ(cols(2, 49, 58, 9), std::string(10, ' '));
+    EXPECT_EQ(pdos_text(&port, "A", 70, -10, 9), 70);
+    EXPECT_EQ(cols(0, 69, 78, 9), std::string(10, ' '));
+    // Rows below the bottom clip are cut; a start below it draws nothing.
+    EXPECT_EQ(pdos_text(&port, "A", 100, 45, 9), 108);
+    EXPECT_EQ(cols(50, 99, 108, 9), " .....#.. ");
+    EXPECT_EQ(cols(51, 99, 108, 9), std::string(10, ' '));
+    EXPECT_EQ(pdos_text(&port, "A", 120, 51, 9), 120);
+    EXPECT_EQ(cols(51, 119, 128, 9), std::string(10, ' '));
+}
+
 TEST_F(DosFontText, CentredTextStartsHalfItsWidthLeft) {
     RawFont wide;
     wide.first = 'a';

@@ -241,6 +241,15 @@ TEST_F(DosPic, TheRunLengthAndLzwStagesKeepTheirCorners) {
         {"0x90 1 is 257 bytes", 260, 1, false, 11, literals({5, 0x90, 1, 9, 0x90, 0, 8}), fives},
         {"a run goes on across rows", 3, 2, false, 11, literals({4, 0x90, 6}), {4, 4, 4, 4, 4, 4}},
         {"a code one past the dictionary", 3, 1, false, 11, {{1, 9}, {257, 9}}, {1, 1, 1}},
+        // 300 stands for entry 257 (A A); the next entry, 258, extends that
+        // entry by B, so 258 spells A A B.
+        {"a code far past the dictionary is the next entry",
+         7,
+         1,
+         false,
+         11,
+         {{65, 9}, {300, 9}, {66, 9}, {258, 9}},
+         {65, 65, 65, 66, 65, 65, 66}},
         {"4-bit pixels, odd width",
          3,
          2,
@@ -327,11 +336,14 @@ TEST_F(DosPic, ChunksAreWalkedAndCheckedAsTheFormatSays) {
          kDosBadPicChunk},
         {"M0 too short for its range", join(chunk('M', '0', 6, {2, 3, 1, 2, 3, 4}), tiny),
          kDosBadPicChunk},
-        {"width 321", x_chunk(321, 1, {}), kDosBadPicSize},
-        {"height 201", x_chunk(1, 201, {}), kDosBadPicSize},
-        {"width 0, height 5", x_chunk(0, 5, {}), kDosBadPicSize},
+        {"width 321", x_chunk(321, 1, {0}), kDosBadPicSize},
+        {"height 201", x_chunk(1, 201, {0}), kDosBadPicSize},
+        {"width 0, height 5", x_chunk(0, 5, {0}), kDosBadPicSize},
         {"size cut short", {'X', '0', 0, 0, 5, 0, 1}, kDosTruncated},
         {"no code word", {'X', '0', 0, 0, 5, 0, 1, 0}, kDosTruncated},
+        // The size and code word must be in the file before the size is judged.
+        {"width 321 without its code word", {'X', '0', 0, 0, 0x41, 1, 1, 0}, kDosTruncated},
+        {"width 0, height 5, half a code word", x_chunk(0, 5, {}), kDosTruncated},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);

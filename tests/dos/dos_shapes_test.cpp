@@ -162,6 +162,36 @@ TEST_F(DosShapes, EachNationsUnitsAreTheKeyRowsInItsColours) {
     EXPECT_GT(keyed, 0);
 }
 
+TEST_F(DosShapes, UnitRecolouringRunsItsPassesInOrderOnTheUnitRowsOnly) {
+    // Each pass sees what the one before it made: a main colour of 2 sends
+    // the key colour 10 on to the second colour.
+    struct Case {
+        uint16_t main, second;
+        uint8_t in[6];  // the pixels 15, 7, 10, 2, 11 and 3 of the sheet
+        uint8_t want[6];
+    };
+    const Case cases[] = {
+        {12, 4, {15, 7, 10, 2, 11, 3}, {15, 7, 12, 4, 11, 3}},
+        {2, 5, {15, 7, 10, 2, 11, 3}, {15, 7, 5, 5, 11, 3}},
+        {15, 10, {15, 7, 10, 2, 11, 3}, {11, 7, 15, 10, 11, 3}},
+        {7, 7, {15, 7, 10, 2, 11, 3}, {15, 3, 7, 7, 11, 3}},
+        {0x10F, 0x102, {15, 7, 10, 2, 11, 3}, {15, 7, 15, 2, 11, 3}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.main);
+        std::vector<uint8_t> page(kDosScreenBytes);
+        for (size_t i = 0; i < page.size(); ++i) page[i] = k.in[i % 6];
+        const std::vector<uint8_t> before = page;
+        pdos_shapes_unit_recolour(page.data(), k.main, k.second);
+        for (int32_t y = 0; y < kDosScreenH; ++y)
+            for (int32_t x = 0; x < kDosScreenW; ++x) {
+                const size_t i = size_t(y) * kDosScreenW + x;
+                const uint8_t want = y >= 128 && y < 160 ? k.want[i % 6] : before[i];
+                ASSERT_EQ(page[i], want) << x << "," << y;
+            }
+    }
+}
+
 TEST_F(DosShapes, LookupsMissWithTheirCounters) {
     EXPECT_EQ(pdos_shape(1, 0), nullptr);
     EXPECT_EQ(pdos_diag_count(kDosDiagClosed), 1u);
@@ -219,8 +249,8 @@ TEST_F(DosShapes, TheAssetSetReportsAPictureOrACutThatFails) {
         int32_t row;
         const char *reason;
     };
-    // A torch one column narrower decodes but cannot be cut; a picture cut
-    // in its codes does not decode.
+    // A torch one column narrower decodes but cannot be cut; a picture whose
+    // second code is the unusable entry 256 does not decode.
     DosEdCanvas torch = dos_edition_canvas("TORCH.PIC", 839);
     DosEdCanvas narrow = torch;
     narrow.width = 12;
@@ -228,7 +258,10 @@ TEST_F(DosShapes, TheAssetSetReportsAPictureOrACutThatFails) {
     for (int32_t y = 0; y < 14; ++y)
         for (int32_t x = 0; x < 12; ++x) narrow.pixels.push_back(torch.pixels[y * 13 + x]);
     std::vector<uint8_t> cut = edition_file("SP257.PIC");
-    std::fill(cut.begin() + 200, cut.end(), 0xFF);
+    // The sheet's picture chunk comes first; its codes start at the code word's high byte.
+    EXPECT_EQ(cut[0], 'X');
+    const uint8_t first_then_256[3] = {5, 0, 2};  // 5 and 256, 9 bits each
+    std::copy(first_then_256, first_then_256 + 3, cut.begin() + 9);
     const Case cases[] = {
         {"TORCH.PIC", dos_pic_write(narrow, 839), 106, "the shape cut"},
         {"SP257.PIC", cut, 101, "an LZW code"},
