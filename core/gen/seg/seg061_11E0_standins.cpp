@@ -27,7 +27,3 @@ int16_t PumpMessagesCheckSkipInput(uint32_t site) {
     const uint32_t answer = game_standin(FR_PumpMessagesCheckSkipInput, site, nullptr, 0);
     return ax(static_cast<int16_t>(answer));
 }
-
-void LoadGameSpriteSheet(uint32_t site) {
-    game_standin(FR_LoadGameSpriteSheet, site, nullptr, 0);
-}
