@@ -19,8 +19,8 @@ constexpr int16_t kCursorSkipped = 132;
 // Input is looked at every 30 ticks (half a second).
 constexpr int32_t kAboutSkipCheckTicks = 30;
 
-// ShowAboutBox's locals: the player's far pointer and the dialog's window
-// port, whose addresses are handed on.
+// ShowAboutBox's locals: the player's far pointer and the far pointer of the
+// dialog's window port, whose addresses are handed on.
 constexpr int16_t kAboutPlayerAt = -6;
 constexpr int16_t kAboutPortAt = -30;
 
@@ -30,12 +30,13 @@ constexpr int16_t kAboutPortAt = -30;
 void ShowAboutBox(uint32_t site) {
     FrameGuard f(FR_ShowAboutBox, site);
     const Mem<uint32_t> player = f.local<uint32_t>(kAboutPlayerAt);
-    const uint32_t port = f.local_block(kAboutPortAt, 24).addr;
+    const Mem<uint32_t> port = f.local<uint32_t>(kAboutPortAt);
 
     stmt(st(FR_ShowAboutBox, 1));
-    call_c(at(0x1010'0029, FR_GR_DialogOpen), GR_DialogOpen, kAboutTemplate, kAboutPortFlags, port);
+    call_c(at(0x1010'0029, FR_GR_DialogOpen), GR_DialogOpen, kAboutTemplate, kAboutPortFlags,
+           port.addr);
     stmt(st(FR_ShowAboutBox, 2));
-    call_c(after(st(FR_ShowAboutBox, 2), FR_CreateSequencePlayer), CreateSequencePlayer, port,
+    call_c(after(st(FR_ShowAboutBox, 2), FR_CreateSequencePlayer), CreateSequencePlayer, port.get(),
            int32_t{0}, 0, g_aboutMovieScript.addr, FR_AboutMovieCallback.address, player.addr);
     stmt(st(FR_ShowAboutBox, 3));
     g_movieSkipRequested = 0;
@@ -57,7 +58,7 @@ void ShowAboutBox(uint32_t site) {
     call_c(after(st(FR_ShowAboutBox, 9), FR_DestroySequencePlayer), DestroySequencePlayer,
            player.get());
     stmt(st(FR_ShowAboutBox, 10));
-    call_c(after(st(FR_ShowAboutBox, 10), FR_GR_DialogClose), GR_DialogClose, port);
+    call_c(after(st(FR_ShowAboutBox, 10), FR_GR_DialogClose), GR_DialogClose, port.get());
 }
 
 // 1010:00D6 AboutMovieCallback

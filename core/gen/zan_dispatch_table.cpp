@@ -96,8 +96,6 @@ const char *const disp_standins[] = {
     "OnZanloreListSelect",
     "PediaDialogSubclassProc",
     "SpaceshipWndProc",
-    "DlgProc",
-    "ZanDialogProc",
     "ListDialogSubclassProc",
     "CompareColorIndicesByRed",
     "CompareColorIndicesByGreen",
@@ -121,10 +119,9 @@ const char *const disp_standins[] = {
     "UnitStackDialogSubclassProc",
     "IntroMovieCallback",
     "BirthMovieCallback",
-    "CompareCStrPtrsNoCase",
     "WdwMapProc",
     "WdwSmMapProc",
     "WdwStatusProc",
     "TextInputSubclassWndProc",
 };
-const int disp_standin_count = 36;
+const int disp_standin_count = 33;

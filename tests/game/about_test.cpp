@@ -14,20 +14,18 @@
 #include "platform/vm/vm_xlat.h"
 #include "platform/w16/gdi/gdi_dc.h"
 #include "platform/w16/gdi/gdi_pal.h"
+#include "platform/w16/user/user_wnd.h"
 #include "rt/rt_rand.h"
+#include "tests/game/dialog_kit.h"
 #include "tests/game/movie_kit.h"
 
 namespace about_test_cpp {
 
 using movie_kit::kSite;
 
-// Where the about box's window lies (an even width, so that a port's rows
-// and its device bitmap's are as wide), and the random numbers' seed of both
-// runs.
-constexpr int16_t kBoxLeft = 160;
-constexpr int16_t kBoxTop = 180;
-constexpr int16_t kBoxWidth = 304;
-constexpr int16_t kBoxHeight = 120;
+// The cursor a game dialog opens with.
+constexpr uint32_t kNormalCursor = 129;
+// The random numbers' seed of both runs.
 constexpr uint16_t kSeed = 1;
 
 class AboutTest : public MovieKit {
@@ -35,9 +33,19 @@ class AboutTest : public MovieKit {
     void SetUp() override {
         MovieKit::SetUp();
         port_doubles();
-        for (const char *name : {"GR_DialogOpen", "GR_DialogClose", "SetGameCursor",
-                                 "WaitForKeyOrClick", "IntroMovieCallback", "BirthMovieCallback"})
+        for (const char *name : {"WaitForKeyOrClick", "IntroMovieCallback", "BirthMovieCallback"})
             add_double(name);
+        // The about box is a dialog of the game's class, opened and closed
+        // for real; the master palette as start-up makes it, then the
+        // player's own block of it.
+        DialogKit::make_master_palette();
+        DialogKit::register_dialog_class();
+        watch(FR_GR_DialogOpen, {2, 2, 4},
+              [this](const uint32_t *args, int) { port_out = args[2]; });
+        watch(FR_GR_DialogClose, {4}, [this](const uint32_t *args, int) {
+            closed_opened_port = args[0] == mem_rd32(port_out);
+        });
+        watch(FR_SetGameCursor, {2});
         make_master_palette();
         ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
     }
@@ -55,6 +63,16 @@ class AboutTest : public MovieKit {
             if (c.name == "SetGameCursor") v.push_back(c.args[0]);
         return v;
     }
+    // Where the last GR_DialogOpen puts its port, and whether the last
+    // GR_DialogClose closed that port.
+    uint32_t port_out = 0;
+    bool closed_opened_port = false;
+    // The name of the last call but those GR_DialogClose makes itself.
+    std::string last_call() const {
+        for (auto it = calls().rbegin(); it != calls().rend(); ++it)
+            if (it->name != "DisposPtr") return it->name;
+        return {};
+    }
 };
 
 TEST_F(AboutTest, TheAboutScriptPlaysToItsEndInDialog129AndThenWaitsForAKey) {
@@ -68,8 +86,8 @@ TEST_F(AboutTest, TheAboutScriptPlaysToItsEndInDialog129AndThenWaitsForAKey) {
     EXPECT_EQ(calls().front().name, "GR_DialogOpen");
     EXPECT_EQ(calls().front().args[0], 129u);
     EXPECT_EQ(calls().front().args[1], 65u);
-    EXPECT_EQ(calls().back().name, "GR_DialogClose");
-    EXPECT_EQ(calls().back().args[0], calls().front().args[2]);  // the same port
+    EXPECT_EQ(last_call(), "GR_DialogClose");
+    EXPECT_TRUE(closed_opened_port);
     // Input is looked at on the ticks that are multiples of 30: at the call
     // of every tick and at the call of a cue.
     int want = (end_tick("about") + 29) / 30;
@@ -79,7 +97,8 @@ TEST_F(AboutTest, TheAboutScriptPlaysToItsEndInDialog129AndThenWaitsForAKey) {
                 for (int32_t t = e.first; t <= e.last; ++t) want += t % 30 == 0;
     EXPECT_EQ(checks, want);
     EXPECT_EQ(count("WaitForKeyOrClick"), 1);
-    EXPECT_EQ(cursors(), std::vector<uint32_t>{131});
+    // The dialog opens with the normal cursor, then the about box's.
+    EXPECT_EQ(cursors(), (std::vector<uint32_t>{kNormalCursor, 131}));
     EXPECT_EQ(gv::g_movieSkipRequested, 0);
     EXPECT_EQ(gv::g_currentMovie, 0u);
 }
@@ -107,8 +126,9 @@ TEST_F(AboutTest, InputNoticedOnAHalfSecondTickClosesTheBoxWithoutAWait) {
             if (call.name == "SetGameCursor") set.push_back(call.args[0]);
         }
         EXPECT_EQ(waits, 0);
-        EXPECT_EQ(set, (std::vector<uint32_t>{131, 132}));
-        EXPECT_EQ(mine.back().name, "GR_DialogClose");
+        EXPECT_EQ(set, (std::vector<uint32_t>{kNormalCursor, 131, 132}));
+        EXPECT_EQ(last_call(), "GR_DialogClose");
+        EXPECT_TRUE(closed_opened_port);
     }
 }
 
@@ -118,17 +138,24 @@ TEST_F(AboutTest, InputNoticedOnAHalfSecondTickClosesTheBoxWithoutAWait) {
 // kept. Two runs from the same seed show the same frames at the same ticks,
 // and the pictures reach the window.
 TEST_F(AboutTest, TwoRunsFromOneSeedShowTheSameFramesAtTheSameTicks) {
-    const KitRect box{kBoxLeft, kBoxTop, kBoxLeft + kBoxWidth, kBoxTop + kBoxHeight};
-    const uint16_t hwnd = add_window(box);
-    add_double("GR_DialogOpen", [&](const uint32_t *args, int) {
-        const WindowPort port{args[2]};
-        port.window() = hwnd;
-        port.dc() = w16_GetDC(hwnd);
-        return 0u;
-    });
+    // The part of the screen kept: the dialog's window, as it stands at the
+    // first check.
+    KitRect box{};
+    const auto place = [&] {
+        W16Rect r;
+        w16_wnd_window_rect(WindowPort{mem_rd32(port_out)}.window(), &r);
+        box = {std::max<int16_t>(r.left, 0), std::max<int16_t>(r.top, 0),
+               std::min<int16_t>(r.right, static_cast<int16_t>(w16_screen_w)),
+               std::min<int16_t>(r.bottom, static_cast<int16_t>(w16_screen_h))};
+    };
     std::vector<std::string> runs[2];
     for (std::vector<std::string> &frames : runs) {
+        bool placed = false;
         const auto keep = [&](const uint32_t *, int) {
+            if (!placed) {
+                place();
+                placed = true;
+            }
             std::string frame;
             for (int16_t y = box.top; y < box.bottom; ++y)
                 for (int16_t x = box.left; x < box.right; ++x)
@@ -138,10 +165,11 @@ TEST_F(AboutTest, TwoRunsFromOneSeedShowTheSameFramesAtTheSameTicks) {
         };
         add_double("PumpMessagesCheckSkipInput", keep);
         add_double("WaitForKeyOrClick", keep);
-        // Both runs start from a black window and the same seed.
-        for (int16_t y = box.top; y < box.bottom; ++y)
-            std::fill_n(w16_screen() + static_cast<size_t>(y) * w16_screen_w + box.left, kBoxWidth,
-                        uint8_t{0});
+        // Both runs start from a black screen, the same master palette (the
+        // fades write into it) and the same seed.
+        DialogKit::make_master_palette();
+        make_master_palette();
+        std::fill_n(w16_screen(), static_cast<size_t>(w16_screen_w) * w16_screen_h, uint8_t{0});
         rt_srand(kSite, kSeed);
         call_c(kSite, ShowAboutBox);
     }
@@ -173,6 +201,8 @@ TEST_F(AboutTest, TheIntroAndTheBirthScriptsPlayToTheirEndsWithoutAFault) {
         {"birth", gv::g_birthMovieScript.addr, FR_BirthMovieCallback.address, 1000, 44},
     };
     const uint32_t port = new_block(WindowPort::kSize);
+    // The window's colour table, which the scripts' palette entries read.
+    WindowPort{port}.paletteTable() = palette_block(237, master_entry);
     const uint32_t out = new_block(4);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -41,6 +41,7 @@ BoxTest *BoxTest::current_ = nullptr;
 void BoxTest::SetUp() {
     GdiTest::SetUp();
     current_ = this;
+    spy_ = std::make_unique<GameSpy>(&calls_);
     g_game_standin_hook = &BoxTest::answer;
     for (const uint16_t sel : kShellSegments)
         ASSERT_EQ(vm_define_segment(sel, SelKind::NeData, nullptr, 0, 0x10000), 0);
@@ -63,6 +64,7 @@ void BoxTest::SetUp() {
 void BoxTest::TearDown() {
     g_game_standin_hook = nullptr;
     current_ = nullptr;
+    spy_.reset();
     GdiTest::TearDown();
 }
 
@@ -96,10 +98,22 @@ void BoxTest::open_test_resources(const std::vector<RscResource> &resources) {
 void BoxTest::load_game_dialogs() {
     NeBuilder b;
     add_game_resources(b);
-    image_ = b.build();
-    module_ = std::make_unique<NeModule>();
-    ASSERT_EQ(ne_parse(module_.get(), image_.data(), static_cast<uint32_t>(image_.size())), 0);
-    ASSERT_EQ(ne_load(module_.get()), 0);
+    load_module(b);
+}
+
+void BoxTest::load_no_dialogs() {
+    NeBuilder b;
+    load_module(b);
+}
+
+void BoxTest::load_module(NeBuilder &b) {
+    auto image = std::make_unique<std::vector<uint8_t>>(b.build());
+    auto module = std::make_unique<NeModule>();
+    ASSERT_EQ(ne_parse(module.get(), image->data(), static_cast<uint32_t>(image->size())), 0);
+    ASSERT_EQ(ne_load(module.get()), 0);
+    // The module loaded before stays until this one has taken its place.
+    image_ = std::move(*image);
+    module_ = std::move(module);
 }
 
 uint32_t BoxTest::make_port(uint16_t hwnd, uint16_t offset) {

@@ -19,6 +19,7 @@
 #include "platform/vm/ne_loader.h"
 #include "tests/fixtures/game_data/shell_data.h"
 #include "tests/fixtures/game_facts.h"
+#include "tests/fixtures/ne_writer.h"
 #include "tests/fixtures/rsc_writer.h"
 #include "tests/game/game_test.h"
 #include "tests/w16/gdi_kit.h"
@@ -51,19 +52,28 @@ class BoxTest : public GdiTest {
     using DoubleFn = std::function<uint32_t(const uint32_t *args, int nargs)>;
     void add_double(std::string name, DoubleFn fn = {});
     const std::vector<GameCall> &calls() const { return calls_; }
+    // A spy on a translated function, as GameTest's.
+    void watch(const FrameRecord &record, std::vector<int> widths, GameSpy::WatchFn fn = {}) {
+        spy_->watch(record, std::move(widths), std::move(fn));
+    }
     std::vector<std::string> call_names() const;
     // The game's dialog templates (the generator's resources) loaded, so
     // that CreateDialog finds them.
     void load_game_dialogs();
+    // A module without dialog templates loaded instead, so that no dialog
+    // can be created.
+    void load_no_dialogs();
     // The resources written as a resource file of the test, opened as the
     // game opens its files (the file is indexed after those opened before).
     void open_test_resources(const std::vector<RscResource> &resources);
 
   private:
+    void load_module(NeBuilder &b);
     static int answer(const char *name, const uint32_t *args, int nargs, uint32_t *result);
     static BoxTest *current_;
     std::map<std::string, DoubleFn> doubles_;
     std::vector<GameCall> calls_;
+    std::unique_ptr<GameSpy> spy_;
     std::vector<uint8_t> image_;
     std::unique_ptr<NeModule> module_;
 };

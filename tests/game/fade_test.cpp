@@ -40,12 +40,13 @@ class FadeTest : public MovieKit {
   protected:
     void SetUp() override {
         MovieKit::SetUp();
-        add_double("SetGodPaletteFromHandle", [this](const uint32_t *args, int) {
+        // The master palette the applied levels are written into.
+        make_master_palette();
+        watch(FR_SetGodPaletteFromHandle, {2, 2, 2, 2}, [this](const uint32_t *args, int) {
             const uint16_t h = static_cast<uint16_t>(args[0]);
             EXPECT_EQ(args[1], args[2]);  // cells and master entries by the same index
             writes.push_back({static_cast<int16_t>(args[2]), static_cast<int16_t>(args[3]),
                               cell_of(h, static_cast<int16_t>(args[1]))});
-            return 0u;
         });
         out = new_block(4);
     }

@@ -416,4 +416,26 @@ TEST_F(GameExeReading, TheSoundNamesAndPortNotesAreAtTheirPlaces) {
               facts.str("ports.note.copy_without_destination_pixels"));
 }
 
+// The shell's dialog data: the palette stack's messages, each beginning with
+// a character that picks a box icon, the dialog class and the error caption.
+TEST_F(GameExeReading, TheDialogTextsAreWhereTheShellReadsThem) {
+    const std::string &dg = seg(0x1420);
+    const struct {
+        uint16_t at;
+        const char *fact;
+    } texts[] = {{0x1D97, "dialogs.palette_stack_full"},
+                 {0x1DAE, "dialogs.palette_no_memory"},
+                 {0x1DF3, "dialogs.palette_stack_empty"},
+                 {0x1EE6, "dialogs.class"},
+                 {0x1EF8, "dialogs.error_caption"}};
+    for (const auto &t : texts) {
+        SCOPED_TRACE(t.fact);
+        EXPECT_EQ(dg.c_str() + t.at, facts.str(t.fact));
+    }
+    for (const char *fact :
+         {"dialogs.palette_stack_full", "dialogs.palette_no_memory", "dialogs.palette_stack_empty"})
+        EXPECT_NE(std::string("?*!").find(facts.str(fact).at(0)), std::string::npos) << fact;
+    EXPECT_EQ(facts.num("dialogs.class_at"), 0x1EE6);
+}
+
 }  // namespace game_data_test_cpp

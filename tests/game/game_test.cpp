@@ -45,6 +45,7 @@ int16_t stop_before_winmain(uint32_t, uint16_t, uint16_t, uint32_t, int16_t) {
 void GameTest::SetUp() {
     ZanTest::SetUp();
     current_ = this;
+    spy_ = std::make_unique<GameSpy>(&calls_);
     VmTest::reset_vm();
     disp_set_table(nullptr, 0);
     disp_clear_test();
@@ -81,6 +82,7 @@ void GameTest::SetUp() {
 void GameTest::TearDown() {
     g_game_standin_hook = nullptr;
     current_ = nullptr;
+    spy_.reset();
     MachineTest::reset_observation();
     MachineTest::reset_windows_side();
     dos_shutdown();
@@ -127,15 +129,26 @@ std::vector<int16_t> GameTest::open_game_files() {
     return results;
 }
 
-void GameTest::watch(const FrameRecord &record, std::vector<int> widths) {
+GameSpy *GameSpy::current_ = nullptr;
+
+GameSpy::GameSpy(std::vector<GameCall> *calls) : calls_(calls) {
+    current_ = this;
+}
+
+GameSpy::~GameSpy() {
+    if (current_ == this) current_ = nullptr;
+}
+
+void GameSpy::watch(const FrameRecord &record, std::vector<int> widths, WatchFn fn) {
     for (int w : widths) ASSERT_TRUE(w == 2 || w == 4) << record.name;
     auto it = std::find_if(watched_.begin(), watched_.end(),
                            [&](const Watched &w) { return w.record == &record; });
     if (it != watched_.end()) {
         it->widths = std::move(widths);
+        it->fn = std::move(fn);
         return;
     }
-    watched_.push_back({&record, std::move(widths)});
+    watched_.push_back({&record, std::move(widths), std::move(fn)});
     std::vector<uint32_t> addresses;
     std::vector<uint8_t> flags;
     for (const Watched &w : watched_) {
@@ -143,12 +156,12 @@ void GameTest::watch(const FrameRecord &record, std::vector<int> widths) {
         flags.push_back(kProbeAtEntry);
     }
     ASSERT_EQ(vm_probe_install(addresses.data(), flags.data(), static_cast<int>(addresses.size()),
-                               &GameTest::seen),
+                               &GameSpy::seen),
               0);
 }
 
-void GameTest::seen(uint16_t channel, int phase, const FrameRecord *record, uint32_t, uint16_t bp,
-                    uint16_t sp) {
+void GameSpy::seen(uint16_t channel, int phase, const FrameRecord *record, uint32_t, uint16_t bp,
+                   uint16_t sp) {
     if (current_ == nullptr || phase != 1 || channel >= current_->watched_.size()) return;
     const Watched &w = current_->watched_[channel];
     // The arguments lie above the return address, and above the saved BP
@@ -162,7 +175,13 @@ void GameTest::seen(uint16_t channel, int phase, const FrameRecord *record, uint
         call.args.push_back(width == 4 ? mem_rd32(where) : mem_rd16(where));
         at = static_cast<uint16_t>(at + width);
     }
-    current_->calls_.push_back(std::move(call));
+    current_->calls_->push_back(std::move(call));
+    if (w.fn) {
+        // Copies: fn may watch or call what grows the lists.
+        const WatchFn fn = w.fn;
+        const std::vector<uint32_t> args = current_->calls_->back().args;
+        fn(args.data(), static_cast<int>(args.size()));
+    }
 }
 
 int GameTest::answer(const char *name, const uint32_t *args, int nargs, uint32_t *result) {

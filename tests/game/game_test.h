@@ -35,6 +35,35 @@ struct GameCall {
     bool operator==(const GameCall &) const = default;
 };
 
+// Spies on translated functions, for the game fixtures: every entry into a
+// watched function is recorded in the fixture's calls, under its name, with
+// its arguments read from the emulated stack as the callee sees them. One
+// spy is active at a time (the one made last).
+class GameSpy {
+  public:
+    using WatchFn = std::function<void(const uint32_t *args, int nargs)>;
+    explicit GameSpy(std::vector<GameCall> *calls);
+    ~GameSpy();
+    GameSpy(const GameSpy &) = delete;
+    GameSpy &operator=(const GameSpy &) = delete;
+    // widths gives each argument's bytes (2 or 4), first argument first;
+    // with fn, fn sees each call's arguments at the entry, before the callee
+    // runs. Watching a function again replaces its widths and fn.
+    void watch(const FrameRecord &record, std::vector<int> widths, WatchFn fn = {});
+
+  private:
+    static void seen(uint16_t channel, int phase, const FrameRecord *record, uint32_t ret,
+                     uint16_t bp, uint16_t sp);
+    struct Watched {
+        const FrameRecord *record;
+        std::vector<int> widths;
+        WatchFn fn;
+    };
+    static GameSpy *current_;
+    std::vector<GameCall> *calls_;
+    std::vector<Watched> watched_;
+};
+
 class GameTest : public ZanTest {
   protected:
     void SetUp() override;
@@ -51,8 +80,12 @@ class GameTest : public ZanTest {
     // calls() (interleaved with the doubles' calls, in order) under its name,
     // with its arguments read from the emulated stack as the callee sees
     // them; widths gives each argument's bytes (2 or 4), first argument
-    // first. Watching a function again replaces its widths.
-    void watch(const FrameRecord &record, std::vector<int> widths);
+    // first. With fn, fn sees each call's arguments at the entry, before the
+    // callee runs. Watching a function again replaces its widths and fn.
+    using WatchFn = GameSpy::WatchFn;
+    void watch(const FrameRecord &record, std::vector<int> widths, WatchFn fn = {}) {
+        spy_->watch(record, std::move(widths), std::move(fn));
+    }
     // The names of calls(), in order.
     std::vector<std::string> call_names() const;
 
@@ -74,17 +107,11 @@ class GameTest : public ZanTest {
 
   private:
     static int answer(const char *name, const uint32_t *args, int nargs, uint32_t *result);
-    static void seen(uint16_t channel, int phase, const FrameRecord *record, uint32_t ret,
-                     uint16_t bp, uint16_t sp);
-    struct Watched {
-        const FrameRecord *record;
-        std::vector<int> widths;
-    };
     static GameTest *current_;
 
     TempDir root_;
     std::unique_ptr<NeModule> module_;
     std::map<std::string, DoubleFn> doubles_;
     std::vector<GameCall> calls_;
-    std::vector<Watched> watched_;
+    std::unique_ptr<GameSpy> spy_;
 };

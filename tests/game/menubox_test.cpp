@@ -14,16 +14,23 @@
 #include "platform/w16/user/user_dlg.h"
 #include "tests/support/screen_png.h"
 
+#include "core/win16_values.h"
 #include "core/xlat.h"
 #include "platform/w16/user/user_msg.h"
 #include "tests/game/box_kit.h"
+#include "tests/game/box_log.h"
+#include "tests/game/dialog_kit.h"
 
 namespace menubox_test_cpp {
 
 using namespace gv;
 
 constexpr uint16_t kInstance = 0x1422;
+// The cursor a game dialog opens with.
+constexpr uint32_t kNormalCursor = 129;
 constexpr uint16_t kFirstChoice = 500;
+// The cells of a port's colour table, one per colour index.
+constexpr uint32_t kColourCells = 256;
 
 // The menu box's values at rest, from the generator: font, initial
 // selection, help, picture, mode, columns, sunken frame, title width.
@@ -219,74 +226,33 @@ class MenuRunTest : public MenuBoxTest {
         load_game_dialogs();
         g_hGrayBrush = w16_CreateSolidBrush(0xC0C0C0);  // as InitApplication makes it
         for (int i = 0; i < 30; ++i) g_zanFonts[i] = w16_GetStockObject(kSystemFont);
-        for (const char *name : {"DebugTraceFunction", "SetGameCursor", "UpdateActiveAnimation",
-                                 "SetForeColor", "DrawSunkenFrame3"})
-            add_double(name);
-        add_double("GR_DialogOpen", [this](const uint32_t *args, int) -> uint32_t {
+        // The colours come from the master palette as start-up makes it; the
+        // dialog is one of the game's class, opened and closed for real.
+        g_hInstance = kInstance;
+        call_c(kSite, InitGodPalette);
+        DialogKit::register_dialog_class();
+        watch(FR_GR_DialogOpen, {2, 2, 4}, [this](const uint32_t *args, int) {
             templates.push_back(static_cast<int16_t>(args[0]));
-            const uint16_t hdlg = w16_CreateDialog(kInstance, args[0] & 0xFFFF, 0, kDlgProc);
-            if (hdlg == 0) return 1;
-            mem_wr32(args[2], make_port(hdlg, 0x3000));
-            return 0;
+            port_out = args[2];
         });
-        add_double("GR_DialogClose", [this](const uint32_t *args, int) {
+        watch(FR_UpdateActiveAnimation, {});
+        watch(FR_GR_DialogClose, {4}, [this](const uint32_t *args, int) {
             closed_window = WindowPort{args[0]}.window();
             timer_at_close = dialog_timer(closed_window) != nullptr;
             proc_at_close = static_cast<uint32_t>(w16_wnd_get_long(closed_window, -4));
-            w16_DestroyWindow(closed_window);
-            return 0u;
-        });
-        add_double("GetDItem", [](const uint32_t *args, int) {
-            const uint16_t dlg = WindowPort{args[0]}.window();
-            const uint16_t item = w16_GetDlgItem(dlg, static_cast<int16_t>(args[1]));
-            mem_wr16(args[3], item);
-            if (item != 0) {
-                w16_GetWindowRect(item, args[4]);
-                w16_ScreenToClient(dlg, args[4]);
-                w16_ScreenToClient(dlg, fp_add(args[4], 4));
-            }
-            return 0u;
-        });
-        add_double("GetCStringWidth", [](const uint32_t *args, int) -> uint32_t {
-            const std::string s = text_at(args[0]);
-            return w16_GetTextExtent(WindowPort{g_graf}.dc(), args[0],
-                                     static_cast<int16_t>(s.size())) &
-                   0xFFFF;
-        });
-        add_double("GetPort", [](const uint32_t *args, int) {
-            mem_wr32(args[0], g_graf);
-            return 0u;
-        });
-        for (const char *name : {"SetPort", "SetCurrentPort"})
-            add_double(name, [](const uint32_t *args, int) {
-                g_graf = args[0];
-                return 0u;
-            });
-        add_double("SizeWindow", [](const uint32_t *args, int) {
-            const WindowPort p{args[0]};
-            w16_GetWindowRect(p.window(), p.rect().addr);
-            w16_MoveWindow(p.window(), p.rect().left(), p.rect().top(),
-                           static_cast<int16_t>(args[1]), static_cast<int16_t>(args[2]), 0);
-            w16_GetWindowRect(p.window(), p.rect().addr);
-            return 0u;
-        });
-        add_double("MoveWindowPortTo", [](const uint32_t *args, int) {
-            const WindowPort p{args[0]};
-            w16_GetWindowRect(p.window(), p.rect().addr);
-            return 0u;
         });
         add_double("ProcessKeyboardMessage", [this](const uint32_t *, int) {
             if (++passes == keys_after) {
                 g_keyQueueCount = static_cast<int16_t>(keys.size());
                 frame = screen_copy();
-                const uint16_t dlg = WindowPort{vm_addr(kTextSel, 0x3000)}.window();
+                const uint16_t dlg = WindowPort{mem_rd32(port_out)}.window();
                 second_enabled = w16_IsWindowEnabled(w16_GetDlgItem(dlg, 102));
                 const W16Timer *t = dialog_timer(dlg);
                 timer_period = t != nullptr && t->proc == 0 ? t->period_ticks : 0;
                 title_control = w16_GetDlgItem(dlg, 400);
                 dialog_height = window_rect(dlg).bottom - window_rect(dlg).top;
                 button_top = window_rect(w16_GetDlgItem(dlg, 101)).top;
-                dialog_rect = window_rect(WindowPort{vm_addr(kTextSel, 0x3000)}.window());
+                dialog_rect = window_rect(WindowPort{mem_rd32(port_out)}.window());
                 menu_windows.clear();
                 menu_rects.clear();
                 for (int n = 0; n < 24; ++n) {
@@ -303,7 +269,7 @@ class MenuRunTest : public MenuBoxTest {
             g_keyQueueCount = static_cast<int16_t>(keys.size());
             if (k != kSecondButton) return k;
             // The second button pressed: its command arrives through the queue.
-            w16_queue_post(WindowPort{vm_addr(kTextSel, 0x3000)}.window(), WM_COMMAND, 102, 0);
+            w16_queue_post(WindowPort{mem_rd32(port_out)}.window(), WM_COMMAND, 102, 0);
             return 0;
         });
     }
@@ -340,6 +306,8 @@ class MenuRunTest : public MenuBoxTest {
     std::vector<uint16_t> keys;
     int passes = 0;
     std::vector<int16_t> templates;
+    // Where the last GR_DialogOpen puts its port.
+    uint32_t port_out = 0;
     uint16_t closed_window = 0;
     uint32_t proc_at_close = 0;
     std::vector<uint8_t> frame;
@@ -452,14 +420,30 @@ TEST_F(MenuRunTest, PicturesAndTheirCaptions) {
     report.width() = 243;
     report.height() = 116;
     report.dc() = mem;
+    // The strips' colour table as their reader leaves it, a cell per colour
+    // index (invented colours).
+    const auto colour_table = [](uint8_t green) {
+        const uint16_t h = w16_GlobalAlloc(kGmemMoveableZeroInit, kColourCells * 4);
+        const uint32_t cells = w16_GlobalLock(h);
+        for (uint32_t k = 0; k < kColourCells; ++k)
+            mem_wr32(fp_add(cells, static_cast<int32_t>(4 * k)),
+                     k | uint32_t{green} << 8 | (255 - k) << 16);
+        w16_GlobalUnlock(h);
+        return h;
+    };
+    constexpr uint8_t kStripGreen = 0x11;
+    report.colorTable() = colour_table(kStripGreen);
+    // The master palette's entry k: red, green and blue.
+    const auto master = [](int k) {
+        const uint32_t block = w16_GlobalLock(g_hGodLogPalette);
+        const uint32_t v = mem_rd32(fp_add(block, 4 + 4 * k)) & 0xFFFFFF;
+        w16_GlobalUnlock(g_hGodLogPalette);
+        return v;
+    };
     std::string caption;
     std::vector<uint32_t> portrait;
-    add_double("AnimatePaletteFromGrPort");
-    add_double("DrawTextInRect", [&](const uint32_t *args, int) {
-        caption = text_at(args[0]);
-        return 0u;
-    });
-    add_double("GetPortTextHeight", [](const uint32_t *, int) { return 14u; });
+    watch(FR_DrawTextInRect, {4, 4, 2, 2},
+          [&](const uint32_t *args, int) { caption = text_at(args[0]); });
     add_double("DrawAdvisorPortrait", [&](const uint32_t *args, int) {
         portrait = {args[1], args[2], args[3]};
         return 0u;
@@ -476,6 +460,10 @@ TEST_F(MenuRunTest, PicturesAndTheirCaptions) {
         {3, 0, 59, 102, true},
         {6, 0, 59, 102, true},
     };
+    // A menu without a picture first: the pen and brush of the colours the
+    // last menu set stay until the next one replaces them.
+    g_messagePicture = -1;
+    EXPECT_EQ(show("Title_A_B", {13}), 0);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.picture);
         caption.clear();
@@ -505,6 +493,12 @@ TEST_F(MenuRunTest, PicturesAndTheirCaptions) {
             EXPECT_EQ(portrait, (std::vector<uint32_t>{uint32_t(c.picture - 3), 3, 3}));
         else
             EXPECT_TRUE(portrait.empty());
+        // The picture port's colours 72 to 151 went into the master palette,
+        // and no others: the strips' table, or the portrait port's own, new
+        // one (its colours are the portrait drawing's, not done here).
+        for (const int k : {72, 100, 151})
+            EXPECT_EQ(master(k), c.own_port ? 0u : k | kStripGreen << 8 | (255u - k) << 16) << k;
+        for (const int k : {71, 152}) EXPECT_EQ(master(k), 0u) << k;
         // The portrait's own port is closed again.
         int now = 0;
         for (const GdiObject *o : g_gdi_objs) now += o != nullptr;
@@ -569,10 +563,8 @@ TEST_F(MenuRunTest, AnEmptyTitleLosesARowAndTheTitleControl) {
 
 TEST_F(MenuRunTest, InListModeThePartsAreDrawnAsLines) {
     std::vector<std::string> drawn;
-    add_double("DrawTextInRect", [&](const uint32_t *args, int) {
-        drawn.push_back(text_at(args[0]));
-        return 0u;
-    });
+    watch(FR_DrawTextInRect, {4, 4, 2, 2},
+          [&](const uint32_t *args, int) { drawn.push_back(text_at(args[0])); });
     g_messageUnderscoreAsList = 1;
     EXPECT_EQ(show("Report_First line_Second line", {13}), 0);
     EXPECT_EQ(drawn, (std::vector<std::string>{"First line", "Second line"}));
@@ -581,23 +573,15 @@ TEST_F(MenuRunTest, InListModeThePartsAreDrawnAsLines) {
 }
 
 TEST_F(MenuRunTest, TheSunkenFrameIsDrawnInsideTheClientArea) {
-    // DrawSunkenFrame3 is translated: its rectangle is read at its entry (the
-    // far pointer at BP + 6), while the menu box's frame holds it.
-    static std::vector<std::vector<int16_t>> frames;
-    frames.clear();
-    const uint32_t watched = FR_DrawSunkenFrame3.address;
-    const uint8_t phases = kProbeAtEntry;
-    ASSERT_EQ(
-        vm_probe_install(&watched, &phases, 1,
-                         [](uint16_t, int, const FrameRecord *, uint32_t, uint16_t bp, uint16_t) {
-                             const uint32_t rect =
-                                 mem_rd32(vm_addr(kSelDgroup, static_cast<uint16_t>(bp + 6)));
-                             std::vector<int16_t> r;
-                             for (int i = 0; i < 4; ++i)
-                                 r.push_back(static_cast<int16_t>(mem_rd16(fp_add(rect, 2 * i))));
-                             frames.push_back(r);
-                         }),
-        0);
+    // The rectangle DrawSunkenFrame3 is given, read at its entry while the
+    // menu box's frame holds it.
+    std::vector<std::vector<int16_t>> frames;
+    watch(FR_DrawSunkenFrame3, {4}, [&](const uint32_t *args, int) {
+        std::vector<int16_t> r;
+        for (int i = 0; i < 4; ++i)
+            r.push_back(static_cast<int16_t>(mem_rd16(fp_add(args[0], 2 * i))));
+        frames.push_back(r);
+    });
     g_menuSunkenFrameMode = 1;
     EXPECT_EQ(show("Title_A_B", {13}), 0);
     ASSERT_FALSE(frames.empty());
@@ -608,15 +592,20 @@ TEST_F(MenuRunTest, TheSunkenFrameIsDrawnInsideTheClientArea) {
     // Every frame drawn is the same rectangle.
     for (const auto &r : frames) EXPECT_EQ(r, frames[0]);
     EXPECT_EQ(g_menuSunkenFrameMode, 0);
-    vm_probe_install(nullptr, nullptr, 0, nullptr);
 }
 
 TEST_F(MenuRunTest, ADialogThatCannotOpenGivesMinusOne) {
-    add_double("GR_DialogOpen", [](const uint32_t *, int) { return 1u; });
+    // No template to make the dialog from: GR_DialogOpen fails.
+    load_no_dialogs();
+    watch(FR_SetGameCursor, {2});
     EXPECT_EQ(show("Title_A_B", {}), -1);
     const std::vector<std::string> names = call_names();
     EXPECT_EQ(std::count(names.begin(), names.end(), "GR_DialogClose"), 0);
-    EXPECT_EQ(std::count(names.begin(), names.end(), "SetGameCursor"), 0);  // no menu box
+    // Only the cursor the dialog opening sets: no menu box.
+    std::vector<uint32_t> cursors;
+    for (const GameCall &c : calls())
+        if (c.name == "SetGameCursor") cursors.push_back(c.args.at(0));
+    EXPECT_EQ(cursors, std::vector<uint32_t>{kNormalCursor});
 }
 
 // MenuZ called directly, as the game's own screens do: the fit flag is a
@@ -633,6 +622,9 @@ TEST_F(MenuRunTest, OnlyTheLowByteOfFitFits) {
         const uint16_t hdlg = w16_CreateDialog(kInstance, 136, 0, kDlgProc);
         ASSERT_NE(hdlg, 0);
         const uint32_t port = make_port(hdlg, 0x3000);
+        // Where the keyboard double finds the dialog's port.
+        port_out = scratch(0x4000);
+        mem_wr32(port_out, port);
         const W16Rect before = window_rect(hdlg);
         keys = {13};
         passes = 0;
@@ -655,13 +647,14 @@ TEST_F(MenuRunTest, OnlyTheLowByteOfFitFits) {
 
 TEST_F(MenuRunTest, WithoutATimerTheMenuWarnsAndRuns) {
     std::string warned;
-    add_double("ShowErrorMessage", [&](const uint32_t *args, int) {
-        warned = text_at(args[0]);
-        return 1u;
-    });
+    watch(FR_ShowErrorMessage, {4, 4},
+          [&](const uint32_t *args, int) { warned = text_at(args[0]); });
+    // The warning's box, answered with OK as it shows.
+    const BoxLog box_log;
     for (uint16_t id = 1; id <= 16; ++id) w16_SetTimer(0, id, 1000, 0);  // every slot taken
     EXPECT_EQ(show("Title_A_B", {'2', 13}), 1);
     EXPECT_EQ(warned, kMenuNoTimerWarning);
+    EXPECT_EQ(box_log.boxes.size(), 1u);
 }
 
 TEST_F(MenuRunTest, TheMenuShowsItsChoicesAsRadiosUnderTheTitle) {

@@ -50,20 +50,20 @@ void MovieKit::TearDown() {
 }
 
 void MovieKit::port_doubles() {
-    static const char *const kPortRoutines[] = {
-        "GetWindowPortColorTable",  "SetGodPaletteEntries",
-        "SetGodPaletteFromHandle",  "CopyPaletteEntries",
-        "DrawTextInRect",           "AnimatePortPalette",
-        "CreateBrushForColorIndex", "SetBackColorIndex",
-        "BlackOutPortPaletteRange", "SetZanFont",
-        "DebugBreakHook",
-    };
-    for (const char *name : kPortRoutines) add_double(name);
-    // The current port as the ports' routines leave it: a window port.
-    add_double("SetCurrentPort", [](const uint32_t *args, int) {
-        gv::g_graf = args[0];
-        return 0u;
-    });
+    // Those not translated yet only record their calls.
+    add_double("DebugBreakHook");
+    // The translated ones run, watched.
+    watch(FR_GetWindowPortColorTable, {4});
+    watch(FR_SetGodPaletteEntries, {4, 2, 2, 2});
+    watch(FR_SetGodPaletteFromHandle, {2, 2, 2, 2});
+    watch(FR_CopyPaletteEntries, {2, 2, 2, 2, 2});
+    watch(FR_DrawTextInRect, {4, 4, 2, 2});
+    watch(FR_AnimatePortPalette, {4, 2, 2, 2});
+    watch(FR_CreateBrushForColorIndex, {2});
+    watch(FR_SetBackColorIndex, {2});
+    watch(FR_BlackOutPortPaletteRange, {4, 2, 2});
+    watch(FR_SetZanFont, {2});
+    watch(FR_SetCurrentPort, {4});
     watch(FR_SetGrPort, {4});
     watch(FR_TextFont, {2});
     watch(FR_TextSize, {2});

@@ -47,6 +47,8 @@ class MovieTest : public MovieKit {
         port_doubles();
         make_master_palette();
         window_port = new_block(WindowPort::kSize);
+        // The window's colour table, which a scroll blacks out.
+        WindowPort{window_port}.paletteTable() = palette_block(237, master_entry);
         out = new_block(4);
     }
     // A player of the entries on a port without a window (client 0, 0, 0, 0)
@@ -148,9 +150,8 @@ TEST_F(MovieTest, AFadeIsMadeAtItsFirstTickAndTheClockIsRebasedAfterIt) {
 
     // Its last tick applies the last level and destroys it.
     std::vector<std::vector<uint32_t>> writes;
-    add_double("SetGodPaletteFromHandle", [&](const uint32_t *args, int) {
+    watch(FR_SetGodPaletteFromHandle, {2, 2, 2, 2}, [&](const uint32_t *args, int) {
         writes.push_back({args[2], args[3], cell_of(static_cast<uint16_t>(args[0]), 10)});
-        return 0u;
     });
     origin = static_cast<uint32_t>(p.startTime());
     EXPECT_EQ(advance(p, 17), 1);
@@ -238,6 +239,9 @@ TEST_F(MovieTest, PaletteOperationsWorkOnTheCopyByCellAndWriteTheMasterEntriesOf
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        // The entries written into the master palette by the case before
+        // are its own again.
+        make_master_palette();
         const SequencePlayer p = create({c.e});
         advance(p, 1);
         for (const auto &[k, v] : c.cells) EXPECT_EQ(cell_of(p.paletteCopy(), k), v) << k;
@@ -343,11 +347,10 @@ TEST_F(MovieTest, WhileAPictureLoadsTheGuardLooksAtTheLatestPlayersScript) {
 
 TEST_F(MovieTest, ShowTextDrawsAListStringOrTheVersionTextInColourP4Plus10) {
     std::vector<std::string> texts;
-    add_double("DrawTextInRect", [&](const uint32_t *args, int) {
+    watch(FR_DrawTextInRect, {4, 4, 2, 2}, [&](const uint32_t *args, int) {
         std::string s;
         for (uint32_t p = args[0]; mem_rd8(p) != 0; p = fp_add(p, 1)) s += char(mem_rd8(p));
         texts.push_back(s + "/" + std::to_string(args[2]) + "/" + std::to_string(args[3]));
-        return 0u;
     });
     // The texts from the generated files' string lists.
     ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
@@ -554,10 +557,9 @@ TEST_F(MovieTest, TallEntriesOfATallWindowPlayInItsTop320Rows) {
         {"a window of 320", 320, {10, 0, 200, 400}, {10, 0, 200, 400}},
     };
     std::vector<std::array<int16_t, 4>> drawn;
-    add_double("DrawTextInRect", [&](const uint32_t *args, int) {
+    watch(FR_DrawTextInRect, {4, 4, 2, 2}, [&](const uint32_t *args, int) {
         const RectRecord r{args[1]};
         drawn.push_back({r.left(), r.top(), r.right(), r.bottom()});
-        return 0u;
     });
     ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));  // list 137 from the files
     for (const Case &c : cases) {

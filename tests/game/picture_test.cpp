@@ -479,7 +479,8 @@ TEST_F(PortBitmapTest, ThePortsBitmapHoldsItsPixelsOnEveryPath) {
 
 TEST_F(PortBitmapTest, APictureReadIntoAPortShowsItsCanvasInThePortsBitmap) {
     ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
-    add_double("SetCurrentPort");
+    watch(FR_SetCurrentPort, {4});
+    const uint32_t before = g_graf;
     const GamePictureSpec &pic = game_picture_catalogue().front();
     const uint32_t port = block_with(std::vector<uint8_t>(GrPort::kSize, 0));
     const GrPort p{port};
@@ -488,7 +489,9 @@ TEST_F(PortBitmapTest, APictureReadIntoAPortShowsItsCanvasInThePortsBitmap) {
     std::vector<GameCall> current;
     for (const GameCall &c : calls())
         if (c.name == "SetCurrentPort") current.push_back(c);
-    EXPECT_EQ(current.size(), 1u);
+    ASSERT_EQ(current.size(), 1u);
+    EXPECT_EQ(current[0].args.at(0), before);
+    EXPECT_EQ(g_graf, before);
     // The port: the picture's size, its colours from cell 16 in its table,
     // and in its bitmap the canvas, each literal k at colour index 26 + k.
     EXPECT_EQ(p.width().get(), pic.width);

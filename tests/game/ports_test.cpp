@@ -22,6 +22,7 @@
 #include "platform/w16/gdi/gdi_pal.h"
 #include "platform/w16/kernel/kernel_global.h"
 #include "platform/w16/user/user_wnd.h"
+#include "tests/game/box_log.h"
 #include "tests/game/shell_kit.h"
 #include "tests/support/temp_dir.h"
 
@@ -83,16 +84,12 @@ class PortsTest : public ShellTest {
         const std::vector<uint8_t> px = bitmap_pixels(GrPort{port}.bitmap(), &w, &h);
         return px.at(static_cast<size_t>(y) * w + x);
     }
-    // The note a call showed through ShowErrorMessage: its text.
-    std::string note_of(const GameCall &c) {
-        EXPECT_EQ(c.name, "ShowErrorMessage");
-        std::string s;
-        for (uint32_t at = c.args.at(0);; at = fp_add(at, 1)) {
-            const uint8_t b = mem_rd8(at);
-            if (b == 0) break;
-            s += static_cast<char>(b);
-        }
-        return s;
+    // The note's text as its box shows it: a first character that picks the
+    // box's icon is not shown.
+    static std::string shown(const std::string &note) {
+        return !note.empty() && std::string("?*!").find(note[0]) != std::string::npos
+                   ? note.substr(1)
+                   : note;
     }
 };
 
@@ -276,14 +273,13 @@ TEST_F(PortsTest, CopyPortToWindowShowsThePictureAndValidatesTheRectangle) {
 }
 
 TEST_F(PortsTest, RawFillsAndCopiesWorkOnPixelBlocksOnly) {
-    add_double("ShowErrorMessage");
+    const BoxLog log;
     const uint32_t port = open_port(30, 20);
-    // No pixel block: the note, nothing filled.
+    // No pixel block: the note in the error box, nothing filled.
     const uint32_t r0 = put_rect({0, 0, 5, 5});
     call_c(kSite, RawPortFillColor, port, r0, int16_t{9});
-    ASSERT_EQ(calls().size(), 1u);
-    EXPECT_EQ(calls()[0].args.at(0), ds(0x28DC));
-    EXPECT_EQ(note_of(calls()[0]), facts().str("ports.note.fill_without_pixels"));
+    ASSERT_EQ(log.boxes.size(), 1u);
+    EXPECT_EQ(log.boxes[0].text, shown(facts().str("ports.note.fill_without_pixels")));
 
     add_pixels(port);
     const uint32_t r = put_rect({25, 15, 40, 90});
@@ -308,11 +304,9 @@ TEST_F(PortsTest, RawFillsAndCopiesWorkOnPixelBlocksOnly) {
     const uint32_t bare = open_port(10, 10);
     call_c(kSite, RawPortToPort, bare, port, put_rect({0, 0, 2, 2}), put_rect({0, 0, 0, 0}), 0u);
     call_c(kSite, RawPortToPort, src, bare, put_rect({0, 0, 2, 2}), put_rect({0, 0, 0, 0}), 0u);
-    ASSERT_EQ(calls().size(), 3u);
-    EXPECT_EQ(calls()[1].args.at(0), ds(0x28FD));
-    EXPECT_EQ(note_of(calls()[1]), facts().str("ports.note.copy_without_source_pixels"));
-    EXPECT_EQ(calls()[2].args.at(0), ds(0x291B));
-    EXPECT_EQ(note_of(calls()[2]), facts().str("ports.note.copy_without_destination_pixels"));
+    ASSERT_EQ(log.boxes.size(), 3u);
+    EXPECT_EQ(log.boxes[1].text, shown(facts().str("ports.note.copy_without_source_pixels")));
+    EXPECT_EQ(log.boxes[2].text, shown(facts().str("ports.note.copy_without_destination_pixels")));
     EXPECT_EQ(block_at(port, 0, 0), 0);
 }
 

@@ -241,6 +241,7 @@ TEST_F(ResourceIndexTest, NoMemoryForTheDataShowsTheNoteAndGivesNoBlock) {
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].args.at(0), vm_addr(kSelDgroup, 0x3D88));
     EXPECT_EQ(notes[0].args.at(1), 5u) << "the id goes along unread";
+    EXPECT_EQ(log->boxes.size(), 1u) << "the note is shown";
     const ResEntry e{vm_addr(vm_handle_to_sel(entry_of("Bg#1", 5)), 0)};
     EXPECT_EQ(e.data(), 0);
     EXPECT_EQ(e.loaded(), 0);

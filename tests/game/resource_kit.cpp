@@ -15,7 +15,15 @@ void ResourceTest::SetUp() {
     add_double("SwapBytes16", [](const uint32_t *a, int) {
         return static_cast<uint32_t>(((a[0] & 0xFF) << 8) | ((a[0] >> 8) & 0xFF));
     });
-    add_double("ShowErrorMessage");
+    // The error note is the real one: its box is recorded and answered, its
+    // calls watched.
+    log = std::make_unique<BoxLog>();
+    watch(FR_ShowErrorMessage, {4, 4});
+}
+
+void ResourceTest::TearDown() {
+    log.reset();
+    GameTest::TearDown();
 }
 
 void ResourceTest::start_runtime() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "platform/vm/vm_xlat.h"
+#include "tests/game/box_log.h"
 #include "tests/game/game_test.h"
 
 class ResourceTest : public GameTest {
@@ -21,6 +23,9 @@ class ResourceTest : public GameTest {
     static constexpr uint32_t kSite = 0xFF00'0105;
 
     void SetUp() override;
+    void TearDown() override;
+    // The message boxes shown since SetUp, answered with OK.
+    std::unique_ptr<BoxLog> log;
     // The run-time's start-up (its streams and character classes serve the
     // stream path and the name matching).
     void start_runtime();

@@ -179,8 +179,10 @@ TEST_F(TextBoxTest, LinesAreDrawnAlignedAtTheirRows) {
 }
 
 TEST_F(TextBoxTest, FontSizeAndColour) {
-    add_double("SetForeColor");
-    add_double("SetZanFont");
+    // The colours are made from the master palette as start-up makes it.
+    call_c(kSite, InitGodPalette);
+    watch(FR_SetForeColor, {2});
+    watch(FR_SetZanFont, {2});
     const WindowPort p{port};
     struct Case {
         int16_t font, size, colour;
@@ -193,7 +195,9 @@ TEST_F(TextBoxTest, FontSizeAndColour) {
         {216, 14, 3, 16, 14, {{"SetForeColor", {3}}}},
         {216, 36, 0x7F0C, 20, 36, {{"SetForeColor", {0x0C}}}},
         {216, 13, 3, 20, 13, {{"SetForeColor", {3}}}},  // not a size of the list: the face stays
-        {4, 14, 9, 20, 13, {{"SetZanFont", {4}}, {"SetForeColor", {9}}}},
+        // Another font goes to SetZanFont, which sets font 4's index and line
+        // height; the size is not looked at.
+        {4, 14, 9, 19, 30, {{"SetZanFont", {4}}, {"SetForeColor", {9}}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.font) + "/" + std::to_string(c.size));

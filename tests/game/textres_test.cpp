@@ -207,7 +207,9 @@ TEST_F(NamedTextTest, ALeaderTextHasItsTokensReplaced) {
 }
 
 TEST_F(TextResTest, LogicalWidthsBecomePortPixels) {
-    add_double("TruncateStringToWidth");
+    // Measured in the current port's font.
+    make_port(add_window({0, 0, 600, 400}));
+    watch(FR_TruncateStringToWidth, {4, 2});
     const uint32_t s = put_text("Some long name", 0x6000);
     for (const auto &[logical, pixels] :
          {std::pair{100, 160}, std::pair{7, 11}, std::pair{-7, -11}, std::pair{0, 0}}) {

@@ -315,18 +315,9 @@ TEST_F(ToolboxTest, DialogItemsTextsAndSizes) {
     EXPECT_EQ(rect_at(untouched), (KitRect{1, 2, 3, 4}));
 
     // With the flag the rectangle is turned into dialog units in place and
-    // the item moved there (the conversion is a double here: halves).
-    add_double("PixelsToDialogUnits", [](const uint32_t *args, int) {
-        const KitRect r = rect_at(args[0]);
-        const uint32_t d = args[1];
-        for (int i = 0; i < 4; ++i) {
-            const int16_t v = (&r.left)[i];
-            mem_wr16(fp_add(d, 2 * i), static_cast<uint16_t>(v / 2));
-        }
-        return 0u;
-    });
+    // the item moved there (PixelsToDialogUnits with the dialog manager's
+    // base units of 8 x 16: halves).
     call_c(kSite, GetDItem, port, int16_t{7}, 0u, item, rect, int16_t{1});
-    EXPECT_EQ(calls().back().args, (std::vector<uint32_t>{rect, rect}));
     EXPECT_EQ(rect_at(rect), (KitRect{10, 15, 60, 25}));
     const uint32_t moved = take(8);
     w16_GetWindowRect(edit, moved);
@@ -424,17 +415,15 @@ TEST_F(ToolboxTest, StringWidthsMeasureInTheCurrentAndTheGameFont) {
 }
 
 TEST_F(ToolboxTest, ThinRoutinesCallWhatTheyStandFor) {
-    add_double("SetZanFont");
     add_double("DebugBreakHook");
     call_c(kSite, TextFont, int16_t{6});
+    EXPECT_EQ(g_currentFontIndex, 16) << "font id 6 is the game's font 16";
     call_c(kSite, TextSize, int16_t{12});
     call_c(kSite, ClipRect, put_rect({1, 2, 3, 4}));
     call_c(kSite, SelectWindow, 0x2002u);
     call_c(kSite, SetItem, 1u, 2u);
-    const std::vector<GameCall> want = {{"SetZanFont", {6}},
-                                        {"DebugBreakHook", {}},
-                                        {"DebugBreakHook", {}},
-                                        {"DebugBreakHook", {}}};
+    const std::vector<GameCall> want = {
+        {"DebugBreakHook", {}}, {"DebugBreakHook", {}}, {"DebugBreakHook", {}}};
     EXPECT_EQ(calls(), want);
 
     // Random is one draw of the run-time generator, unscaled.

@@ -12,7 +12,7 @@
 
 // 1098:00B5 CreateBrushForColorIndex
 inline constexpr FrameRecord FR_CreateBrushForColorIndex{
-    0x109800B5, "CreateBrushForColorIndex", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x109800B5, "CreateBrushForColorIndex", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 64, 0};
 uint16_t CreateBrushForColorIndex(uint32_t site, int16_t index);
 // 1098:0157 UpdateActiveAnimation (watched at entry, probe channel 54)
 inline constexpr FrameRecord FR_UpdateActiveAnimation{
@@ -28,7 +28,7 @@ inline constexpr FrameRecord FR_SetGameCursor{
 void SetGameCursor(uint32_t site, int16_t id);
 // 1098:0A0D MoveWindowPortTo
 inline constexpr FrameRecord FR_MoveWindowPortTo{
-    0x10980A0D, "MoveWindowPortTo", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10980A0D, "MoveWindowPortTo", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 16, 0};
 void MoveWindowPortTo(uint32_t site, uint32_t port, int16_t x, int16_t y);
 // 1098:0BDD EnableMenuGroup
 inline constexpr FrameRecord FR_EnableMenuGroup{
@@ -40,7 +40,7 @@ inline constexpr FrameRecord FR_SetForeColor{
 uint32_t SetForeColor(uint32_t site, int16_t index);
 // 1098:0ED1 DrawTextInRect (watched at entry and exit, probe channel 56)
 inline constexpr FrameRecord FR_DrawTextInRect{
-    0x10980ED1, "DrawTextInRect", 12, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10980ED1, "DrawTextInRect", 12, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 32, 0};
 void DrawTextInRect(uint32_t site, uint32_t text, uint32_t rect, int16_t flags, int16_t colour);
 // 1098:1104 SetCurrentPort
 inline constexpr FrameRecord FR_SetCurrentPort{
@@ -48,7 +48,7 @@ inline constexpr FrameRecord FR_SetCurrentPort{
 void SetCurrentPort(uint32_t site, uint32_t port);
 // 1098:124F GR_DialogOpen (watched at entry and exit, probe channel 57)
 inline constexpr FrameRecord FR_GR_DialogOpen{
-    0x1098124F, "GR_DialogOpen", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1098124F, "GR_DialogOpen", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 26, 0};
 int16_t GR_DialogOpen(uint32_t site, int16_t templateId, int16_t flags, uint32_t port);
 // 1098:1612 GR_DialogClose (watched at entry, probe channel 58)
 inline constexpr FrameRecord FR_GR_DialogClose{
@@ -93,7 +93,7 @@ inline constexpr FrameRecord FR_ShowSaveFileDialog{
 int16_t ShowSaveFileDialog(uint32_t site, uint32_t fileSpec, uint32_t title, uint32_t defaultName);
 // 1098:28E4 ShowErrorMessage (watched at entry and exit, probe channel 61)
 inline constexpr FrameRecord FR_ShowErrorMessage{
-    0x109828E4, "ShowErrorMessage", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x109828E4, "ShowErrorMessage", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 64, 0};
 int16_t ShowErrorMessage(uint32_t site, uint32_t text, uint32_t unused);
 // 1098:F000 BlackOutPortPaletteRange (entry not known: placeholder)
 inline constexpr FrameRecord FR_BlackOutPortPaletteRange{
@@ -101,7 +101,7 @@ inline constexpr FrameRecord FR_BlackOutPortPaletteRange{
 void BlackOutPortPaletteRange(uint32_t site, uint32_t port, int16_t first, int16_t count);
 // 1098:F040 CenterWindowPortOnScreen (entry not known: placeholder)
 inline constexpr FrameRecord FR_CenterWindowPortOnScreen{
-    0x1098F040, "CenterWindowPortOnScreen", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1098F040, "CenterWindowPortOnScreen", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 16, 0};
 void CenterWindowPortOnScreen(uint32_t site, uint32_t port);
 // 1098:F080 DebugCheckpointBegin_016A (entry not known: placeholder)
 inline constexpr FrameRecord FR_DebugCheckpointBegin_016A{
@@ -125,11 +125,11 @@ inline constexpr FrameRecord FR_DebugTraceLabel_01A2{
 void DebugTraceLabel_01A2(uint32_t site, uint32_t text);
 // 1098:F1C0 DrawWindowFrame (entry not known: placeholder)
 inline constexpr FrameRecord FR_DrawWindowFrame{
-    0x1098F1C0, "DrawWindowFrame", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1098F1C0, "DrawWindowFrame", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 70, 0};
 void DrawWindowFrame(uint32_t site, uint32_t port, int16_t style);
 // 1098:F200 DrawWindowFrameTiles (entry not known: placeholder)
 inline constexpr FrameRecord FR_DrawWindowFrameTiles{
-    0x1098F200, "DrawWindowFrameTiles", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1098F200, "DrawWindowFrameTiles", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 16, 0};
 void DrawWindowFrameTiles(uint32_t site, uint32_t port, uint32_t grPort);
 // 1098:F240 GetCachedGamePalette (entry not known: placeholder)
 inline constexpr FrameRecord FR_GetCachedGamePalette{
@@ -141,7 +141,7 @@ inline constexpr FrameRecord FR_GetDesktopRect{
 void GetDesktopRect(uint32_t site, uint32_t rect);
 // 1098:F2C0 GetDialogItemText (entry not known: placeholder)
 inline constexpr FrameRecord FR_GetDialogItemText{
-    0x1098F2C0, "GetDialogItemText", 10, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1098F2C0, "GetDialogItemText", 10, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 266, 0};
 void GetDialogItemText(uint32_t site, uint32_t port, int16_t id, uint32_t destination);
 // 1098:F300 GetGamePaletteHandle (entry not known: placeholder)
 inline constexpr FrameRecord FR_GetGamePaletteHandle{
@@ -153,7 +153,7 @@ inline constexpr FrameRecord FR_GetPaletteStub{
 uint16_t GetPaletteStub(uint32_t site);
 // 1098:F380 GetPortTextHeight (entry not known: placeholder)
 inline constexpr FrameRecord FR_GetPortTextHeight{
-    0x1098F380, "GetPortTextHeight", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1098F380, "GetPortTextHeight", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 32, 0};
 int16_t GetPortTextHeight(uint32_t site);
 // 1098:F3C0 InitPortPalette (entry not known: placeholder)
 inline constexpr FrameRecord FR_InitPortPalette{
@@ -166,7 +166,7 @@ void LoadIndStringRange(uint32_t site, int16_t list, int16_t first, int16_t last
                         uint32_t items, uint32_t count);
 // 1098:F440 PixelsToDialogUnits (entry not known: placeholder)
 inline constexpr FrameRecord FR_PixelsToDialogUnits{
-    0x1098F440, "PixelsToDialogUnits", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1098F440, "PixelsToDialogUnits", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void PixelsToDialogUnits(uint32_t site, uint32_t source, uint32_t destination);
 // 1098:F480 SetBackColorIndex (entry not known: placeholder)
 inline constexpr FrameRecord FR_SetBackColorIndex{
@@ -174,10 +174,10 @@ inline constexpr FrameRecord FR_SetBackColorIndex{
 void SetBackColorIndex(uint32_t site, int16_t colour);
 // 1098:F4C0 SetDialogItemText (entry not known: placeholder)
 inline constexpr FrameRecord FR_SetDialogItemText{
-    0x1098F4C0, "SetDialogItemText", 14, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1098F4C0, "SetDialogItemText", 14, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 266, 0};
 void SetDialogItemText(uint32_t site, uint32_t port, int16_t id, int16_t list, int16_t index,
                        uint32_t text);
 // 1098:F500 TruncateStringToWidth (entry not known: placeholder)
 inline constexpr FrameRecord FR_TruncateStringToWidth{
-    0x1098F500, "TruncateStringToWidth", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1098F500, "TruncateStringToWidth", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 256, 0};
 void TruncateStringToWidth(uint32_t site, uint32_t text, int16_t maxWidth);

@@ -9,76 +9,15 @@
 
 #include "core/gen/game_standin.h"
 
-uint16_t CreateBrushForColorIndex(uint32_t site, int16_t index) {
-    const uint32_t args[] = {static_cast<uint16_t>(index)};
-    const uint32_t answer = game_standin(FR_CreateBrushForColorIndex, site, args, 1);
-    return ax(static_cast<uint16_t>(answer));
-}
-
-void UpdateActiveAnimation(uint32_t site) {
-    game_standin(FR_UpdateActiveAnimation, site, nullptr, 0);
-}
-
 uint8_t GetNextEventShim(uint32_t site, int16_t unused, uint32_t event) {
     const uint32_t args[] = {static_cast<uint16_t>(unused), event};
     const uint32_t answer = game_standin(FR_GetNextEventShim, site, args, 2);
     return al(static_cast<uint8_t>(answer));
 }
 
-void SetGameCursor(uint32_t site, int16_t id) {
-    const uint32_t args[] = {static_cast<uint16_t>(id)};
-    game_standin(FR_SetGameCursor, site, args, 1);
-}
-
-void MoveWindowPortTo(uint32_t site, uint32_t port, int16_t x, int16_t y) {
-    const uint32_t args[] = {port, static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
-    game_standin(FR_MoveWindowPortTo, site, args, 3);
-}
-
 void EnableMenuGroup(uint32_t site, int16_t firstId, int16_t enable) {
     const uint32_t args[] = {static_cast<uint16_t>(firstId), static_cast<uint16_t>(enable)};
     game_standin(FR_EnableMenuGroup, site, args, 2);
-}
-
-uint32_t SetForeColor(uint32_t site, int16_t index) {
-    const uint32_t args[] = {static_cast<uint16_t>(index)};
-    const uint32_t answer = game_standin(FR_SetForeColor, site, args, 1);
-    return dxax(answer);
-}
-
-void DrawTextInRect(uint32_t site, uint32_t text, uint32_t rect, int16_t flags, int16_t colour) {
-    const uint32_t args[] = {text, rect, static_cast<uint16_t>(flags),
-                             static_cast<uint16_t>(colour)};
-    game_standin(FR_DrawTextInRect, site, args, 4);
-}
-
-void SetCurrentPort(uint32_t site, uint32_t port) {
-    const uint32_t args[] = {port};
-    game_standin(FR_SetCurrentPort, site, args, 1);
-}
-
-int16_t GR_DialogOpen(uint32_t site, int16_t templateId, int16_t flags, uint32_t port) {
-    const uint32_t args[] = {static_cast<uint16_t>(templateId), static_cast<uint16_t>(flags), port};
-    const uint32_t answer = game_standin(FR_GR_DialogOpen, site, args, 3);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void GR_DialogClose(uint32_t site, uint32_t port) {
-    const uint32_t args[] = {port};
-    game_standin(FR_GR_DialogClose, site, args, 1);
-}
-
-uint32_t DlgProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam, uint32_t lparam) {
-    const uint32_t args[] = {hwnd, message, wparam, lparam};
-    const uint32_t answer = game_standin(FR_DlgProc, site, args, 4);
-    return dxax(answer);
-}
-
-uint32_t ZanDialogProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
-                       uint32_t lparam) {
-    const uint32_t args[] = {hwnd, message, wparam, lparam};
-    const uint32_t answer = game_standin(FR_ZanDialogProc, site, args, 4);
-    return dxax(answer);
 }
 
 int16_t RunListBoxDialog(uint32_t site, int16_t templateId, int16_t frameStyle, int16_t count,
@@ -97,13 +36,6 @@ uint32_t ListDialogSubclassProc(uint32_t site, uint16_t hwnd, uint16_t message, 
     return dxax(answer);
 }
 
-void CopyPaletteEntries(uint32_t site, uint16_t sourceTable, int16_t sourceCell,
-                        uint16_t destinationTable, int16_t destinationCell, int16_t count) {
-    const uint32_t args[] = {sourceTable, static_cast<uint16_t>(sourceCell), destinationTable,
-                             static_cast<uint16_t>(destinationCell), static_cast<uint16_t>(count)};
-    game_standin(FR_CopyPaletteEntries, site, args, 5);
-}
-
 void DrawIndStringInRect(uint32_t site, int16_t list, int16_t index, uint32_t rect, int16_t flags,
                          int16_t colour) {
     const uint32_t args[] = {static_cast<uint16_t>(list), static_cast<uint16_t>(index), rect,
@@ -111,128 +43,9 @@ void DrawIndStringInRect(uint32_t site, int16_t list, int16_t index, uint32_t re
     game_standin(FR_DrawIndStringInRect, site, args, 5);
 }
 
-uint16_t GetWindowPortColorTable(uint32_t site, uint32_t port) {
-    const uint32_t args[] = {port};
-    const uint32_t answer = game_standin(FR_GetWindowPortColorTable, site, args, 1);
-    return ax(static_cast<uint16_t>(answer));
-}
-
-int16_t ShowSaveFileDialog(uint32_t site, uint32_t fileSpec, uint32_t title, uint32_t defaultName) {
-    const uint32_t args[] = {fileSpec, title, defaultName};
-    const uint32_t answer = game_standin(FR_ShowSaveFileDialog, site, args, 3);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t ShowErrorMessage(uint32_t site, uint32_t text, uint32_t unused) {
-    const uint32_t args[] = {text, unused};
-    const uint32_t answer = game_standin(FR_ShowErrorMessage, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void BlackOutPortPaletteRange(uint32_t site, uint32_t port, int16_t first, int16_t count) {
-    const uint32_t args[] = {port, static_cast<uint16_t>(first), static_cast<uint16_t>(count)};
-    game_standin(FR_BlackOutPortPaletteRange, site, args, 3);
-}
-
-void CenterWindowPortOnScreen(uint32_t site, uint32_t port) {
-    const uint32_t args[] = {port};
-    game_standin(FR_CenterWindowPortOnScreen, site, args, 1);
-}
-
-void DebugCheckpointBegin_016A(uint32_t site) {
-    game_standin(FR_DebugCheckpointBegin_016A, site, nullptr, 0);
-}
-
-void DebugCheckpointBegin_0186(uint32_t site) {
-    game_standin(FR_DebugCheckpointBegin_0186, site, nullptr, 0);
-}
-
-void DebugCheckpointEnd_0178(uint32_t site, uint32_t text, int16_t value) {
-    const uint32_t args[] = {text, static_cast<uint16_t>(value)};
-    game_standin(FR_DebugCheckpointEnd_0178, site, args, 2);
-}
-
-void DebugCheckpointEnd_0194(uint32_t site, uint32_t text, uint32_t value) {
-    const uint32_t args[] = {text, value};
-    game_standin(FR_DebugCheckpointEnd_0194, site, args, 2);
-}
-
-void DebugTraceLabel_01A2(uint32_t site, uint32_t text) {
-    const uint32_t args[] = {text};
-    game_standin(FR_DebugTraceLabel_01A2, site, args, 1);
-}
-
-void DrawWindowFrame(uint32_t site, uint32_t port, int16_t style) {
-    const uint32_t args[] = {port, static_cast<uint16_t>(style)};
-    game_standin(FR_DrawWindowFrame, site, args, 2);
-}
-
-void DrawWindowFrameTiles(uint32_t site, uint32_t port, uint32_t grPort) {
-    const uint32_t args[] = {port, grPort};
-    game_standin(FR_DrawWindowFrameTiles, site, args, 2);
-}
-
-uint16_t GetCachedGamePalette(uint32_t site) {
-    const uint32_t answer = game_standin(FR_GetCachedGamePalette, site, nullptr, 0);
-    return ax(static_cast<uint16_t>(answer));
-}
-
-void GetDesktopRect(uint32_t site, uint32_t rect) {
-    const uint32_t args[] = {rect};
-    game_standin(FR_GetDesktopRect, site, args, 1);
-}
-
-void GetDialogItemText(uint32_t site, uint32_t port, int16_t id, uint32_t destination) {
-    const uint32_t args[] = {port, static_cast<uint16_t>(id), destination};
-    game_standin(FR_GetDialogItemText, site, args, 3);
-}
-
-uint16_t GetGamePaletteHandle(uint32_t site, int16_t unused1, int16_t unused2) {
-    const uint32_t args[] = {static_cast<uint16_t>(unused1), static_cast<uint16_t>(unused2)};
-    const uint32_t answer = game_standin(FR_GetGamePaletteHandle, site, args, 2);
-    return ax(static_cast<uint16_t>(answer));
-}
-
-uint16_t GetPaletteStub(uint32_t site) {
-    const uint32_t answer = game_standin(FR_GetPaletteStub, site, nullptr, 0);
-    return ax(static_cast<uint16_t>(answer));
-}
-
-int16_t GetPortTextHeight(uint32_t site) {
-    const uint32_t answer = game_standin(FR_GetPortTextHeight, site, nullptr, 0);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void InitPortPalette(uint32_t site, uint32_t port) {
-    const uint32_t args[] = {port};
-    game_standin(FR_InitPortPalette, site, args, 1);
-}
-
 void LoadIndStringRange(uint32_t site, int16_t list, int16_t first, int16_t last, uint32_t pool,
                         uint32_t items, uint32_t count) {
     const uint32_t args[] = {static_cast<uint16_t>(list), static_cast<uint16_t>(first),
                              static_cast<uint16_t>(last), pool, items, count};
     game_standin(FR_LoadIndStringRange, site, args, 6);
-}
-
-void PixelsToDialogUnits(uint32_t site, uint32_t source, uint32_t destination) {
-    const uint32_t args[] = {source, destination};
-    game_standin(FR_PixelsToDialogUnits, site, args, 2);
-}
-
-void SetBackColorIndex(uint32_t site, int16_t colour) {
-    const uint32_t args[] = {static_cast<uint16_t>(colour)};
-    game_standin(FR_SetBackColorIndex, site, args, 1);
-}
-
-void SetDialogItemText(uint32_t site, uint32_t port, int16_t id, int16_t list, int16_t index,
-                       uint32_t text) {
-    const uint32_t args[] = {port, static_cast<uint16_t>(id), static_cast<uint16_t>(list),
-                             static_cast<uint16_t>(index), text};
-    game_standin(FR_SetDialogItemText, site, args, 5);
-}
-
-void TruncateStringToWidth(uint32_t site, uint32_t text, int16_t maxWidth) {
-    const uint32_t args[] = {text, static_cast<uint16_t>(maxWidth)};
-    game_standin(FR_TruncateStringToWidth, site, args, 2);
 }

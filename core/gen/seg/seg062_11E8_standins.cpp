@@ -13,17 +13,6 @@ void CheckLowResourcesWarning(uint32_t site) {
     game_standin(FR_CheckLowResourcesWarning, site, nullptr, 0);
 }
 
-uint32_t StrUpper(uint32_t site, uint32_t text) {
-    const uint32_t args[] = {text};
-    const uint32_t answer = game_standin(FR_StrUpper, site, args, 1);
-    return dxax(answer);
-}
-
-void SetZanFont(uint32_t site, int16_t font) {
-    const uint32_t args[] = {static_cast<uint16_t>(font)};
-    game_standin(FR_SetZanFont, site, args, 1);
-}
-
 int16_t GetScreenBufferPixel(uint32_t site, int16_t x, int16_t y) {
     const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
     const uint32_t answer = game_standin(FR_GetScreenBufferPixel, site, args, 2);

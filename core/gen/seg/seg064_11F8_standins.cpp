@@ -8,15 +8,3 @@
 #include "core/gen/seg/seg064_11F8.h"
 
 #include "core/gen/game_standin.h"
-
-uint32_t GetIndCString(uint32_t site, int16_t list, int16_t n) {
-    const uint32_t args[] = {static_cast<uint16_t>(list), static_cast<uint16_t>(n)};
-    const uint32_t answer = game_standin(FR_GetIndCString, site, args, 2);
-    return dxax(answer);
-}
-
-int16_t CompareCStrPtrsNoCase(uint32_t site, uint32_t first, uint32_t second) {
-    const uint32_t args[] = {first, second};
-    const uint32_t answer = game_standin(FR_CompareCStrPtrsNoCase, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
