@@ -7,6 +7,7 @@
 #include "app/app_locate_dos.h"
 #include "app/app_settings.h"
 #include "platform/host/host_window.h"
+#include "present/dos/dos_assets.h"
 #include "present/present_core.h"
 #include "present/present_profile.h"
 #include "present/present_standins.h"

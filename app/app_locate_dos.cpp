@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app_dos_pins.h"
 #include "app/app_files.h"
 #include "app/app_install.h"
 #include "platform/host/host.h"
@@ -14,7 +13,7 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_paths.h"
 #include "platform/host/host_sound.h"
-#include "platform/vm/sha256.h"
+#include "present/dos/dos_assets.h"
 #include "res/load_le.h"
 
 const char kDosQuestion[] =
@@ -55,8 +54,7 @@ bool is_file(const char *path) {
 }
 
 bool digest_ok(const PinnedFile &row, const uint8_t *bytes, size_t size) {
-    if (size != row.size) return false;
-    if (!row.digest[0]) {
+    if (size == row.size && !row.digest[0]) {
         static bool said = false;
         if (!said) {
             said = true;
@@ -64,11 +62,8 @@ bool digest_ok(const PinnedFile &row, const uint8_t *bytes, size_t size) {
                 "zan64: this build pins no SHA-256 of the DOS edition's files; only their "
                 "sizes are checked.");
         }
-        return true;
     }
-    char hex[65];
-    sha256_hex(bytes, size, hex);
-    return std::strcmp(hex, row.digest) == 0;
+    return pdos_pin_matches(&row, bytes, size) != 0;
 }
 
 // The question loop shared by both halves: the box, the panel, the check of
@@ -151,7 +146,7 @@ int mac_wav_ok(const uint8_t *bytes, size_t size) {
 int dos_files_ok(const char *folder, const ZipArchive *archive, const char *prefix,
                  int32_t prefix_len, const char *display, char *message, size_t size) {
     int32_t count = 0;
-    const PinnedFile *rows = dos_pins(&count);
+    const PinnedFile *rows = pdos_pins_rows(&count);
     for (int32_t i = 0; i < count; ++i) {
         const PinnedFile &row = rows[i];
         if (row.need != 1) continue;

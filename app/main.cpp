@@ -38,6 +38,7 @@
 #include "platform/w16/host_sync.h"
 #include "platform/w16/kernel/kernel_task.h"
 #include "platform/w16/w16_reset.h"
+#include "present/dos/dos_assets.h"
 #include "present/obs_hub.h"
 #include "present/present_core.h"
 #include "present/present_profile.h"

@@ -9,6 +9,7 @@
 
 #include "platform/host/host.h"
 #include "platform/w16/obs/w16_obs.h"
+#include "present/dos/dos_diag.h"
 #include "present/present_standins.h"
 #include "present/present_tick.h"
 
@@ -48,7 +49,7 @@ void present_diag_lines(void (*write)(const char *line)) {
         write(line);
     }
     std::snprintf(line, sizeof line, "%spdos", kWord);
-    for (int32_t i = 0; i < 33; ++i) {
+    for (int32_t i = 0; i < kDosDiagKinds; ++i) {
         const char *name = pdos_diag_name(i);
         if (name != nullptr) append(line, sizeof line, " %s %" PRIu64, name, pdos_diag_count(i));
     }
@@ -56,9 +57,9 @@ void present_diag_lines(void (*write)(const char *line)) {
     std::snprintf(line, sizeof line, "%spdos_rows", kWord);
     const int32_t rows = pdos_diag_rows();
     for (int32_t r = 0; r < rows; ++r) {
-        uint64_t counters[5] = {};
+        uint64_t counters[kDosDiagRowCounters] = {};
         const int32_t scene = pdos_diag_row_at(r, counters);
-        for (int32_t j = 0; j < 5; ++j) {
+        for (int32_t j = 0; j < kDosDiagRowCounters; ++j) {
             if (counters[j] == 0 || std::strlen(line) >= kRowsLineMax) continue;
             append(line, sizeof line, " r%d.%s %" PRIu64, scene, pdos_diag_row_name(j),
                    counters[j]);

@@ -1,5 +1,7 @@
 #include "present/present_standins.h"
 
+#include <iterator>
+
 // ---- Map presentation: never zoomed, no layer, nothing pending. ----------------
 
 void pmap_reset() {}
@@ -128,35 +130,40 @@ int32_t pdos_available(const char **reason) {
 
 }  // namespace
 
-void pdos_assets_open() {}
-int32_t pdos_assets_status() {
-    return 1;
-}
-const char *pdos_assets_message() {
-    return "The DOS edition's files cannot be used: this build of zan64 does not include the DOS "
-           "presentation yet.";
-}
-
 const PresentProfile pdos_profile = {
     "dos",   pdos_available, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     nullptr, nullptr,        nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
-const char *pdos_diag_name(int32_t) {
+DosDecodeStatus pdos_pic_decode(const uint8_t *, uint32_t, DosPicture *out, uint8_t *) {
+    *out = DosPicture{};
+    return kDosDecoded;
+}
+DosDecodeStatus pdos_font_parse(const uint8_t *file, uint32_t length, DosFontSet *out) {
+    *out = DosFontSet{file, length, 0};
+    return kDosDecoded;
+}
+const DosFont *pdos_fontset_font(const DosFontSet *, int32_t) {
     return nullptr;
 }
-uint64_t pdos_diag_count(int32_t) {
+uint16_t pdos_fontset_row(const DosFontSet *, int32_t, int32_t, int32_t) {
     return 0;
 }
-int32_t pdos_diag_rows() {
+int32_t pdos_fontset_advance(const DosFontSet *, int32_t, int32_t) {
     return 0;
 }
-int32_t pdos_diag_row_at(int32_t, uint64_t counters[5]) {
-    for (int i = 0; i < 5; ++i) counters[i] = 0;
+int32_t pdos_fontset_line_height(const DosFontSet *, int32_t) {
     return 0;
 }
-const char *pdos_diag_row_name(int32_t) {
-    return "";
+DosDecodeStatus pdos_shapes_open(const DosPicture *const[4], const uint16_t[8], const uint16_t[8],
+                                 int32_t *failed_item) {
+    *failed_item = -1;
+    return kDosDecoded;
+}
+void pdos_shapes_close() {}
+const DosShapeItem *pdos_shapes_table(int32_t *count) {
+    *count = 0;
+    return nullptr;
 }
 const char *pdos_reskin_diag() {
     return "reskin none";

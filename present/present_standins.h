@@ -5,8 +5,10 @@
 //     nothing under the wheel, no ring records;
 //   - the Birth view and its assets (pbs_*): no Birth view, no assets;
 //   - windowless mode (pwl_*): refused, never showing; frames pass unchanged;
-//   - the "dos" profile and its screens (pdos_*): not available, "no DOS
-//     data"; no counters, no slot screen, no re-skin, no input adaptation.
+//   - the "dos" profile and its screens (pdos_*): not available; the
+//     decoders' status texts and bare counters without names, no slot
+//     screen, no re-skin, no input adaptation; the DOS fonts, pictures and
+//     sprites the asset set decodes: none.
 // Each goes when its owner lands.
 #pragma once
 
@@ -14,6 +16,8 @@
 
 #include "platform/host/host_event.h"
 #include "platform/w16/obs/w16_obs.h"
+#include "present/dos/dos_diag.h"
+#include "present/dos/dos_picture.h"
 #include "present/present_frame.h"
 #include "present/present_profile.h"
 #include "present/present_tick.h"
@@ -86,18 +90,34 @@ void pwl_screen_for_view(int32_t width, int32_t height, int32_t *out_w, int32_t 
 
 // ---- The "dos" profile --------------------------------------------------------------------
 extern const PresentProfile pdos_profile;
-// The DOS asset set: opening finds no DOS data (status 1), with the text
-// shown when the "dos" graphics were asked for.
-void pdos_assets_open();
-int32_t pdos_assets_status();
-const char *pdos_assets_message();
-// Counters of the diagnostics: name (none past the last) and value.
-const char *pdos_diag_name(int32_t i);
-uint64_t pdos_diag_count(int32_t i);
-int32_t pdos_diag_rows();
-// The row's scene id and its five counters.
-int32_t pdos_diag_row_at(int32_t row, uint64_t counters[5]);
-const char *pdos_diag_row_name(int32_t j);
+// The DOS pictures, fonts and sprites the asset set decodes: a picture
+// (present/dos/dos_picture.h) decodes to one without pixels or palette, a
+// font file to a set of no fonts, and the sprite store builds with nothing
+// in it.
+inline constexpr uint32_t kDosPicScratch = 64000;  // 320 x 200 pixels
+DosDecodeStatus pdos_pic_decode(const uint8_t *file, uint32_t length, DosPicture *out,
+                                uint8_t *scratch);
+struct DosFont;
+struct DosFontSet {
+    const uint8_t *file;
+    uint32_t length;
+    int32_t count;
+};
+DosDecodeStatus pdos_font_parse(const uint8_t *file, uint32_t length, DosFontSet *out);
+const DosFont *pdos_fontset_font(const DosFontSet *set, int32_t n);
+uint16_t pdos_fontset_row(const DosFontSet *set, int32_t n, int32_t character, int32_t row);
+int32_t pdos_fontset_advance(const DosFontSet *set, int32_t n, int32_t character);
+int32_t pdos_fontset_line_height(const DosFontSet *set, int32_t n);
+// The sprite store from the four sheets and the nation colours; the failed
+// build item (-1 none).
+// A build item of the store: the source picture it cuts from (0..3), -1 none.
+struct DosShapeItem {
+    int32_t source;
+};
+const DosShapeItem *pdos_shapes_table(int32_t *count);
+DosDecodeStatus pdos_shapes_open(const DosPicture *const pictures[4], const uint16_t main[8],
+                                 const uint16_t second[8], int32_t *failed_item);
+void pdos_shapes_close();
 const char *pdos_reskin_diag();
 const char *pdos_reskin_diag2();
 // The slot list the game has pending: 0 none, 1 load, 2 save.

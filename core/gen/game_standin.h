@@ -28,6 +28,10 @@ extern GameStandinHook g_game_standin_hook;
 // program inside the frame.
 uint32_t game_standin(const FrameRecord &record, uint32_t site, const uint32_t *args, int nargs);
 
+// Whether the game function of that name is still a stand-in (a test may
+// answer for it); false for a translated function and for an unknown name.
+bool game_is_standin(const char *name);
+
 // The two entries of a double argument.
 inline uint32_t game_standin_lo(double v) {
     return static_cast<uint32_t>(std::bit_cast<uint64_t>(v));

@@ -16,7 +16,8 @@ the file). From it, per code segment NNN at selector SSSS:
                                          translated yet: a test's answer through
                                          g_game_standin_hook, else fault 8 naming it
 and for all segments:
-  core/gen/seg/zan_game_frames.cpp       zan_game_frames, every record by address
+  core/gen/seg/zan_game_frames.cpp       zan_game_frames, every record by address, and
+                                         the names of the stand-ins
   core/gen/seg/zan_game.h                includes every segment header
   core/gen/seg/sources.cmake             the stand-in sources, for core/CMakeLists.txt
 
@@ -367,7 +368,10 @@ def gen_all_header(selectors):
     out += ['', '// The frame record of every function of the game, ascending by address,',
             '// ended by a null entry.',
             'extern const FrameRecord *const zan_game_frames[];',
-            'extern const int zan_game_frames_count;']
+            'extern const int zan_game_frames_count;',
+            '// The names of the functions that are still stand-ins, in byte order.',
+            'extern const char *const zan_game_standin_names[];',
+            'extern const int zan_game_standin_count;']
     return '\n'.join(out) + '\n'
 
 
@@ -376,7 +380,12 @@ def gen_frames_table(rows):
            '#include "core/gen/seg/zan_game.h"', '',
            'const FrameRecord *const zan_game_frames[] = {']
     out += [f'    &FR_{r["name"]},' for r in rows]
-    out += ['    nullptr,', '};', f'const int zan_game_frames_count = {len(rows)};']
+    out += ['    nullptr,', '};', f'const int zan_game_frames_count = {len(rows)};', '']
+    standins = sorted((r['name'] for r in rows if r['source'] == 'standin'),
+                      key=lambda n: n.encode())
+    out += ['const char *const zan_game_standin_names[] = {']
+    out += [f'    "{n}",' for n in standins]
+    out += ['    nullptr,', '};', f'const int zan_game_standin_count = {len(standins)};']
     return '\n'.join(out) + '\n'
 
 

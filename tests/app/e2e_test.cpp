@@ -17,6 +17,7 @@
 #include "app/app_instance.h"
 #include "app/app_options.h"
 #include "tests/app/app_test_util.h"
+#include "tests/fixtures/dos_edition.h"
 #include "tests/support/oracle.h"
 #include "tests/support/run_program.h"
 #include "tests/support/zan_test.h"
@@ -120,8 +121,8 @@ TEST_F(Program, FatalFailuresEndWithStatus2AndTheirMessage) {
              " is not the pinned version (its SHA-256 differs)."},
         {kPinned,
          {"--data", dir.at("game"), "--graphics", "dos"},
-         "The DOS edition's files cannot be used: this build of zan64 does not include the DOS "
-         "presentation yet."},
+         "Zanovia for DOS was not found (ZanDos.zip, Zan-Dos.zip, Zan_Dos.zip or a ZanDos "
+         "folder next to Zan64.app, or --dos-data)."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
@@ -129,6 +130,19 @@ TEST_F(Program, FatalFailuresEndWithStatus2AndTheirMessage) {
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find(fatal_box(c.message)), std::string::npos) << r.err;
     }
+}
+
+// The synthetic DOS edition given as --dos-data passes the start-up's DOS
+// checks and opens as the DOS asset set, so that the DOS graphics asked
+// for let the program run on to the game's code.
+TEST_F(Program, TheSyntheticDosEditionOpensForTheDosGraphics) {
+    put_game(dir, "game");
+    write_files(dir.at("dos"), dos_edition_files());
+    const Outcome r = run(kPinned, {"--data", dir.at("game"), "--dos-data", dir.at("dos"),
+                                    "--graphics", "dos", "--music-sfx", "none"});
+    EXPECT_EQ(r.status, kFaultStatus) << r.err;
+    EXPECT_NE(r.err.find(kStops), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Zanovia for DOS"), std::string::npos) << r.err;
 }
 
 TEST_F(Program, TheSyntheticFolderPassesEveryCheck) {

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_dos_pins.h"
 #include "app/app_locate.h"
 #include "app/app_locate_dos.h"
 #include "app/app_startup.h"
@@ -18,6 +17,7 @@
 #include "platform/host/host_backend.h"
 #include "platform/host/host_sound.h"
 #include "platform/vm/sha256.h"
+#include "present/dos/dos_assets.h"
 #include "tests/app/app_test_util.h"
 #include "tests/support/oracle.h"
 #include "tests/support/temp_dir.h"
@@ -52,14 +52,14 @@ class LocateDos : public ZanTest {
         pins[0] = row("LOGO.PIC", kPic);
         pins[1] = row("STORY.TXT", kTxt);
         pins[2] = row("ZAN_UNP.EXE", "never read", 2);  // an alternative: not checked
-        dos_pins_use(pins, 3);
+        pdos_pins_use(pins, 3, nullptr, nullptr);
         std::snprintf(places.exe_dir, sizeof places.exe_dir, "%s", dir.at("app").c_str());
         dir.mkdir("app");
         cfg.path = dir.at("settings/zan64.cfg");
     }
     void TearDown() override {
         mac_found_free(&loc);
-        dos_pins_use(nullptr, 0);
+        pdos_pins_use(nullptr, 0, nullptr, nullptr);
         ZanTest::TearDown();
     }
     // The slot's sound as it is read when it plays, "(none)" when it cannot be.

@@ -69,6 +69,10 @@ void BoxTest::TearDown() {
 }
 
 void BoxTest::add_double(std::string name, DoubleFn fn) {
+    // A double of a translated function would never be called: the test
+    // would pass on the real function while claiming to fake it.
+    if (!game_is_standin(name.c_str()))
+        ADD_FAILURE() << "a double for " << name << ", which is not a stand-in";
     doubles_[std::move(name)] = std::move(fn);
 }
 

@@ -23,7 +23,7 @@ void box_log_event(const ObsEvent *e) {
     b.icon = info.icon;
     b.caption = w16_wnd_text(e->window);
     g_log->boxes.push_back(b);
-    w16_send(e->window, WM_COMMAND, IDOK, 0);
+    w16_send(e->window, WM_COMMAND, g_log->answer, 0);
 }
 
 const W16Observer kBoxLogObserver = [] {

@@ -1,7 +1,7 @@
 // The message boxes the game shows, recorded while a BoxLog lives: each box's
-// text, icon and caption as it shows, answered with OK at once so that the
-// game goes on. It owns the observation hub while it lives; drawing
-// operations are recorded too.
+// text, icon and caption as it shows, answered at once (with OK unless the
+// test chooses another button) so that the game goes on. It owns the observation hub while it
+// lives; drawing operations are recorded too.
 #pragma once
 
 #include <cstdint>
@@ -25,4 +25,6 @@ class BoxLog {
 
     std::vector<ShownBox> boxes;
     std::vector<DrawOp> draws;
+    // The command that answers every box (IDOK, IDYES, IDNO, IDCANCEL).
+    uint16_t answer = 1;
 };

@@ -24,8 +24,6 @@ class DissolveTest : public MovieKit {
   protected:
     void SetUp() override {
         MovieKit::SetUp();
-        for (const char *name : {"SetGrPort", "ForgetGrPort", "GR_PortDataToBitmap"})
-            add_double(name);
         ports = new_block(2 * GrPort::kSize);
         rect = new_block(RectRecord::kSize);
         out = new_block(4);

@@ -31,9 +31,6 @@ class DrawTest : public GameTest {
     static std::vector<std::string> boxes;  // the texts of the boxes shown
 
   protected:
-    // The arguments of the calls of one double, in order.
-    std::vector<std::vector<uint32_t>> calls_of(const std::string &name) const;
-
     // The window-data handle GetWindowDataHandle answers for a window port.
     std::map<uint32_t, uint16_t> window_data;
 

@@ -73,7 +73,8 @@ class GameTest : public ZanTest {
     // A recording double for a function not translated yet, by its name: fn
     // gets the arguments as the hook does and gives the result (none: 0).
     // Every call of a double is recorded in calls(), in order. A second
-    // double of one name replaces the first.
+    // double of one name replaces the first. A double of a translated
+    // function fails the test.
     void add_double(std::string name, DoubleFn fn = {});
     const std::vector<GameCall> &calls() const { return calls_; }
     // A spy on a translated function: every entry into it is recorded in

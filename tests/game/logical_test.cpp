@@ -315,7 +315,6 @@ TEST_F(LogicalTest, ExtractPictureTile2xCutsAtTwiceTheCoordinates) {
     const TestPort made = new_port(picture, true, false);
     for (uint32_t i = 0; i < GrPort::kSize; ++i)
         mem_wr8(g_picturePort.addr + i, mem_rd8(made.addr() + i));
-    add_double("ShowErrorMessage");
     const uint16_t tile = call_c(kTestSite, ExtractPictureTile2x, 40, 3, 5, 4, 2);
     EXPECT_EQ(cpu.ax, tile);
     EXPECT_EQ(tile_pixels(tile),

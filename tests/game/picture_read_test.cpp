@@ -9,7 +9,11 @@
 #include <iterator>
 
 #include "rt/rt_dir.h"
+#include "tests/fixtures/game_data.h"
 #include "tests/fixtures/resource_content.h"
+#include "tests/fixtures/rsc_writer.h"
+#include "tests/fixtures/znpc_writer.h"
+#include "tests/game/dialog_kit.h"
 #include "tests/game/resource_kit.h"
 
 namespace picture_read_test_cpp {
@@ -18,7 +22,7 @@ using namespace gv;
 
 class PictureReadTest : public ResourceTest {
   protected:
-    // The calls of one double, in order.
+    // The calls of one double or watched function, in order.
     std::vector<GameCall> calls_of(const std::string &name) const {
         std::vector<GameCall> v;
         std::copy_if(calls().begin(), calls().end(), std::back_inserter(v),
@@ -81,6 +85,7 @@ TEST_F(PictureReadTest, TheMasterPaletteSearchGivesTheFirstEntryOfTheColour) {
 
 TEST_F(PictureReadTest, OnThisDisplayNothingIsConvertedAndNoConvertedFileIsRead) {
     put_file("P200.ZC", {0x40, 0x01, 0xC8, 0x00, 1, 0, 0, 0, 7});
+    watch(FR_GR_DialogOpen, {2, 2, 4});
     g_is16ColorDisplay = 0;
     call_c(kSite, ConvertArtworkFor16ColorDisplay);
     EXPECT_EQ(call_c(kSite, ReadConvertedPictureFile, int16_t{200},
@@ -156,6 +161,194 @@ TEST_F(PictureReadTest, AConvertedFileStartsWithTheSizeAndTheCodedLength) {
                                      std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes, (std::vector<uint8_t>{0x40, 0x01, 0xC8, 0x00, 3, 0, 0, 0, 5, 6, 7}));
     EXPECT_EQ(g_artConversionDiskFull.get(), 0);
+}
+
+// The colour table of a dithered or converted picture, from the generator's
+// data: the 16 standard colours, the key colour in cell 16, picture 200's two
+// colours in cells 17 and 18, the fill colour in every further cell.
+std::vector<uint8_t> converted_table(int16_t picture) {
+    std::vector<uint8_t> standard;
+    std::vector<uint8_t> fill_key_200;
+    for (const ResourceDatum &d : resource_data_items()) {
+        if (d.name == "g_standard16Colors") standard = d.bytes;
+        if (d.selector == kGameDataDgroup && d.offset == 0x1F44) fill_key_200 = d.bytes;
+    }
+    EXPECT_EQ(standard.size(), 64u);
+    EXPECT_EQ(fill_key_200.size(), 16u);
+    const auto cell = [&](int k) {
+        return std::vector<uint8_t>(fill_key_200.begin() + 4 * k, fill_key_200.begin() + 4 * k + 4);
+    };
+    std::vector<uint8_t> t = standard;
+    for (int k = 16; k < 256; ++k) {
+        std::vector<uint8_t> c = cell(0);
+        if (k == 16) c = cell(1);
+        if (picture == 200 && (k == 17 || k == 18)) c = cell(k - 15);
+        t.insert(t.end(), c.begin(), c.end());
+    }
+    return t;
+}
+
+TEST_F(PictureReadTest, OnASixteenColourDisplayAPictureIsDitheredSavedAndReadBackFromItsFile) {
+    in_game_folder();
+    ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
+    // Picture 137 (never dithered) in a file of its own.
+    const ZnPcImage plain{3, 2, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {0, 1, 2, 2, 1, 0}};
+    put_file("Pics.rsc", rsc_file({{kPictureType, 137, "", znpc_picture(plain)}}));
+    ASSERT_EQ(open_files({"Pics.rsc"}), std::vector<int16_t>{0});
+    g_is16ColorDisplay = 1;
+    // The dithering (a double) leaves the pixels as they are and cancels
+    // when asked; the run-length coders (doubles) keep the bytes as they are.
+    bool cancel = false;
+    uint16_t dithered_pixels = 0;
+    uint16_t dithered_table = 0;
+    add_double("DitherPictureTo16Colors", [&](const uint32_t *a, int) {
+        dithered_pixels = vm_sel_to_handle(vm_sel(a[0]));
+        dithered_table = vm_sel_to_handle(vm_sel(a[1]));
+        if (cancel) g_artConversionCancelled = 1;
+        return 0u;
+    });
+    add_double("RLLEncode", [](const uint32_t *, int) { return 0u; });
+    add_double("RLLDecode", [](const uint32_t *a, int) {
+        fprintf(stderr, "DECODE\n");
+        mem_wr32(a[2], a[1]);
+        return 0u;
+    });
+    const auto spec_of = [](uint16_t id) {
+        return *std::find_if(game_picture_catalogue().begin(), game_picture_catalogue().end(),
+                             [&](const GamePictureSpec &s) { return s.id == id; });
+    };
+    constexpr int16_t kOption = 16;
+    struct Read {
+        int16_t result;
+        GrPort port;
+        std::vector<uint8_t> table;
+        std::vector<uint8_t> pixels;
+    };
+    const auto read = [&](int16_t picture) {
+        const uint32_t port = block_with(std::vector<uint8_t>(GrPort::kSize, 0));
+        Read r{call_c(kSite, GR_PicRead, picture, kOption, port), GrPort{port}, {}, {}};
+        if (r.port.colorTable() != 0) r.table = block_bytes(r.port.colorTable(), 1024);
+        if (r.port.pixels() != 0) r.pixels = block_bytes(r.port.pixels());
+        return r;
+    };
+    const auto file_exists = [&](int16_t picture) {
+        return std::ifstream(data_dir + "/P" + std::to_string(picture) + ".ZC").good();
+    };
+
+    // A cancel inside the dithering: 1, the picture's blocks freed, no file.
+    cancel = true;
+    const Read cancelled = read(200);
+    EXPECT_EQ(cancelled.result, 1);
+    EXPECT_EQ(cancelled.port.pixels().get(), 0);
+    EXPECT_EQ(vm_handle_to_sel(dithered_pixels), 0) << "the pixel block is freed";
+    EXPECT_EQ(vm_handle_to_sel(dithered_table), 0) << "the colour table is freed";
+    EXPECT_FALSE(file_exists(200));
+    cancel = false;
+    g_artConversionCancelled = 0;
+
+    // Dithered: the converted colour table, and the pixels saved to a file.
+    for (int16_t id : {int16_t{200}, int16_t{202}}) {
+        SCOPED_TRACE(id);
+        const GamePictureSpec pic = spec_of(static_cast<uint16_t>(id));
+        const size_t dithers = calls_of("DitherPictureTo16Colors").size();
+        const Read r = read(id);
+        EXPECT_EQ(r.result, 0);
+        ASSERT_EQ(calls_of("DitherPictureTo16Colors").size(), dithers + 1);
+        const GameCall d = calls_of("DitherPictureTo16Colors").back();
+        EXPECT_EQ(std::vector<uint32_t>(d.args.begin() + 2, d.args.begin() + 5),
+                  (std::vector<uint32_t>{pic.width, pic.height, uint32_t(id)}));
+        EXPECT_EQ(r.table, converted_table(id));
+        ASSERT_GE(r.pixels.size(), size_t{pic.width} * pic.height);
+        EXPECT_EQ(r.pixels[size_t{pic.width} + 1], uint8_t(kOption + 10 + picture_code(pic, 1, 1)));
+        ASSERT_TRUE(file_exists(id));
+        // Read again: from the file, with no decoding and no dithering.
+        const Read again = read(id);
+        EXPECT_EQ(again.result, 0);
+        EXPECT_EQ(calls_of("DitherPictureTo16Colors").size(), dithers + 1);
+        EXPECT_EQ(again.port.width().get(), pic.width);
+        EXPECT_EQ(again.port.height().get(), pic.height);
+        EXPECT_EQ(again.table, converted_table(id));
+        ASSERT_GE(again.pixels.size(), r.pixels.size());
+        EXPECT_TRUE(std::equal(r.pixels.begin(), r.pixels.end(), again.pixels.begin()));
+    }
+
+    // Picture 137 keeps its own colours and is neither dithered nor saved.
+    const size_t dithers = calls_of("DitherPictureTo16Colors").size();
+    const Read p137 = read(137);
+    EXPECT_EQ(p137.result, 0);
+    EXPECT_EQ(calls_of("DitherPictureTo16Colors").size(), dithers);
+    EXPECT_FALSE(file_exists(137));
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(
+            std::vector<uint8_t>(p137.table.begin() + 4 * (kOption + k),
+                                 p137.table.begin() + 4 * (kOption + k) + 3),
+            std::vector<uint8_t>(plain.colors[size_t(k)].begin(), plain.colors[size_t(k)].end()));
+    ASSERT_GE(p137.pixels.size(), 6u);
+    EXPECT_EQ(p137.pixels[2], kOption + 10 + 2);
+}
+
+TEST_F(PictureReadTest, TheStartUpConversionPreconvertsThePicturesInOrderUntilItIsStopped) {
+    in_game_folder();
+    ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
+    // The progress dialog needs what the start-up has made by then.
+    g_hInstance = kSelDgroup;
+    DialogKit::make_master_palette();
+    DialogKit::register_dialog_class();
+    g_is16ColorDisplay = 1;
+    bool stop_at_first = false;
+    add_double("DitherPictureTo16Colors", [&](const uint32_t *, int) {
+        if (stop_at_first) g_artConversionDiskFull = 1;
+        return 0u;
+    });
+    add_double("RLLEncode", [](const uint32_t *, int) { return 0u; });
+    watch(FR_PreconvertPicture, {2});
+    watch(FR_DrawConversionProgressBar, {4, 4, 2, 2, 2});
+    watch(FR_GR_DialogOpen, {2, 2, 4});
+    // The pictures, in the order they are converted.
+    const std::pair<int, int> runs[] = {{200, 202},   {1100, 1300}, {128, 144},   {500, 513},
+                                        {400, 406},   {1013, 1015}, {5555, 5591}, {3333, 3347},
+                                        {4444, 4469}, {5000, 5006}, {5600, 5600}};
+    std::vector<uint32_t> order;
+    for (const auto &[first, last] : runs)
+        for (int n = first; n <= last; ++n) order.push_back(uint32_t(n));
+    ASSERT_EQ(order.size(), 331u);
+    // Argument k of the calls of one function since call number from.
+    const auto args_of = [&](const char *name, size_t k, size_t from = 0) {
+        std::vector<uint32_t> v;
+        for (size_t i = from; i < calls().size(); ++i)
+            if (calls()[i].name == name) v.push_back(calls()[i].args.at(k));
+        return v;
+    };
+
+    // No: nothing is converted.
+    log->answer = 7;
+    call_c(kSite, ConvertArtworkFor16ColorDisplay);
+    EXPECT_TRUE(calls_of("GR_DialogOpen").empty());
+    ASSERT_EQ(log->boxes.size(), 1u);
+
+    // Yes: every picture, the bar after each.
+    log->answer = 6;
+    call_c(kSite, ConvertArtworkFor16ColorDisplay);
+    ASSERT_EQ(calls_of("GR_DialogOpen").size(), 1u);
+    const GameCall open = calls_of("GR_DialogOpen")[0];
+    EXPECT_EQ(std::vector<uint32_t>(open.args.begin(), open.args.begin() + 2),
+              (std::vector<uint32_t>{666, 65}));
+    EXPECT_EQ(args_of("PreconvertPicture", 0), order);
+    std::vector<uint32_t> done;
+    for (uint32_t k = 1; k <= 331; ++k) done.push_back(k);
+    EXPECT_EQ(args_of("DrawConversionProgressBar", 3), done);
+    EXPECT_EQ(args_of("DrawConversionProgressBar", 2), std::vector<uint32_t>(331, 330));
+    EXPECT_EQ(g_artConversionDialog.get(), 0u);
+    EXPECT_EQ(g_artConversionDialogActive.get(), 0);
+
+    // Stopped by a full disk during the first picture: that one only.
+    const size_t mark = calls().size();
+    remove_file("P200.ZC");
+    stop_at_first = true;
+    call_c(kSite, ConvertArtworkFor16ColorDisplay);
+    EXPECT_EQ(args_of("PreconvertPicture", 0, mark), std::vector<uint32_t>{200});
+    EXPECT_TRUE(args_of("DrawConversionProgressBar", 0, mark).empty());
+    EXPECT_EQ(g_artConversionDialog.get(), 0u);
 }
 
 }  // namespace picture_read_test_cpp

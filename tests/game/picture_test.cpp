@@ -190,6 +190,68 @@ TEST_F(PictureTest, APictureShorterThanItsColoursStopsWhereItsBlockEnds) {
     EXPECT_FAULT(call_c(kSite, LoadGifPicture, int16_t{3}, rect, int16_t{0}, count, table), 1);
 }
 
+TEST_F(PictureTest, WithoutMemoryThePictureShowsItsNoteAsTheBlockThatFailed) {
+    // Pictures in one colour: 80,000 pixels (a block of two selectors) and
+    // 20,000 (one selector).
+    const auto flat = [](uint16_t w, uint16_t h) {
+        return znpc_picture({w, h, gray(4), std::vector<uint8_t>(size_t{w} * h, 3)});
+    };
+    index_pictures({{9, flat(400, 200)}, {10, flat(200, 100)}});
+    struct Case {
+        const char *what;
+        int16_t picture;
+        uint16_t w, h;
+        bool every_other;  // every other selector free, else only two
+        uint16_t note;
+        uint32_t further;  // the note's unread argument
+    };
+    const Case cases[] = {
+        {"no room for the pixel block: nothing written, no block", 9, 400, 200, true, 0x2390, 9},
+        {"no room for the decoder table: the pixels stay zero", 10, 200, 100, false, 0x23EB, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t rect = block_with(std::vector<uint8_t>(8, 0x77));
+        const uint32_t count = block_with({0x77, 0x77});
+        const uint32_t table = block_with(std::vector<uint8_t>(1024, 0xEE));
+        // The global heap cut into blocks of one selector, then either every
+        // other one free again (small blocks fit, two selectors in a row
+        // never) or only two of them (the resource's data, the pixel block).
+        std::vector<uint16_t> blocks = fill_global_heap();
+        ASSERT_GT(blocks.size(), 4u);
+        const size_t step = c.every_other ? 2 : blocks.size() / 2 + 1;
+        for (size_t i = 0; i < blocks.size(); i += step) {
+            call_pascal(kSite, API_GlobalFree, blocks[i]);
+            blocks[i] = 0;
+        }
+        const size_t before = calls().size();
+        const uint16_t h = call_c(kSite, LoadGifPicture, c.picture, rect, int16_t{0}, count, table);
+        std::vector<GameCall> shown;
+        std::copy_if(calls().begin() + static_cast<long>(before), calls().end(),
+                     std::back_inserter(shown),
+                     [](const GameCall &g) { return g.name == "ShowErrorMessage"; });
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].args.at(0), vm_addr(kSelDgroup, c.note));
+        EXPECT_EQ(shown[0].args.at(1), c.further);
+        if (c.every_other) {
+            EXPECT_EQ(h, 0);
+            EXPECT_EQ(mem_rd16(count), 0x7777);
+            EXPECT_EQ(mem_rd16(fp_add(rect, 4)), 0x7777);
+            EXPECT_EQ(mem_rd8(table), 0xEE);
+        } else {
+            ASSERT_NE(h, 0);
+            EXPECT_EQ(block_bytes(h, uint32_t{c.w} * c.h + 5),
+                      std::vector<uint8_t>(size_t{c.w} * c.h + 5, 0));
+            EXPECT_EQ(mem_rd16(count), 4);
+            EXPECT_EQ(mem_rd16(fp_add(rect, 4)), c.w);
+            EXPECT_EQ(mem_rd16(fp_add(rect, 6)), c.h);
+            call_pascal(kSite, API_GlobalFree, h);
+        }
+        for (uint16_t b : blocks)
+            if (b != 0) call_pascal(kSite, API_GlobalFree, b);
+    }
+}
+
 TEST_F(PictureTest, AMissingPictureGivesZeroAndWritesNothing) {
     ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
     const Loaded l = load(4321, 0);
@@ -311,6 +373,29 @@ TEST_F(PictureTest, TheDecoderEndsAsItsResultsSay) {
         for (size_t i = 0; i < c.pixels.size(); ++i)
             want[i] = static_cast<uint8_t>(kFirstPixel + c.pixels[i]);
         EXPECT_EQ(px, want);
+    }
+}
+
+TEST_F(PictureTest, DataRunningPastTheirBlockFailWithoutReadingBeyondIt) {
+    // A sub-block that claims more bytes than its block holds, in a block of
+    // exactly 32 bytes (no spare byte after it): code size 7 gives codes of
+    // one byte each, a clear and 30 literals, then the block ends.
+    constexpr uint32_t kBlock = 32;
+    std::vector<uint8_t> coded = {255, 128};
+    for (uint8_t i = 0; i < kBlock - 2; ++i) coded.push_back(static_cast<uint8_t>(i * 3 % 100));
+    const uint16_t h = call_pascal(kSite, API_GlobalAlloc, uint16_t{0x42}, kBlock);
+    ASSERT_EQ(call_pascal(kSite, API_GlobalSize, h), kBlock) << "no spare bytes after the data";
+    const uint32_t codes = call_pascal(kSite, API_GlobalLock, h);
+    for (uint32_t i = 0; i < kBlock; ++i) hp_wr8(codes, static_cast<int32_t>(i), coded[i]);
+    constexpr uint16_t kW = 100;
+    const uint32_t out = block_with(std::vector<uint8_t>(kW + 5, 0));
+    EXPECT_EQ(call_c(kSite, PicDecompress, codes, int16_t{0}, int16_t{7}, int16_t{kW}, int16_t{kW},
+                     int16_t{1}, out),
+              1);
+    // What was decoded before the block ended stays.
+    for (uint32_t i = 0; i < kW; ++i) {
+        const uint8_t want = i < kBlock - 2 ? static_cast<uint8_t>(kFirstPixel + coded[2 + i]) : 0;
+        EXPECT_EQ(mem_rd8(fp_add(out, static_cast<int32_t>(i))), want) << i;
     }
 }
 

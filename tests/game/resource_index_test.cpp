@@ -127,6 +127,35 @@ TEST_F(ResourceIndexTest, TheStreamPathBuildsTheSameIndexAsTheImagePath) {
     EXPECT_EQ(get_resource("Ef#3", 0), std::vector<uint8_t>{});
 }
 
+TEST_F(ResourceIndexTest, WithoutRoomForTheImageTheFileIsIndexedThroughTheStream) {
+    start_runtime();
+    ASSERT_EQ(open_files({kGameResFiles[0]}), std::vector<int16_t>{0});
+    const std::vector<Entry> image = index_entries();
+    forget_index();
+    // The global heap cut into blocks of one selector, every other one free
+    // again: small blocks still fit, the image's run of selectors does not.
+    const std::vector<uint16_t> blocks = fill_global_heap();
+    for (size_t i = 0; i < blocks.size(); i += 2) call_pascal(kSite, API_GlobalFree, blocks[i]);
+    ASSERT_EQ(call_pascal(kSite, API_GlobalAlloc, uint16_t{0x42}, uint32_t{1500000}), 0);
+    // Both allocations of the image fail (the heap reports room enough for
+    // the second): the stream path builds the same index.
+    EXPECT_EQ(open_files({kGameResFiles[0]}), std::vector<int16_t>{0});
+    EXPECT_EQ(index_entries(), image);
+    EXPECT_EQ(g_numResFiles.get(), 1);
+    // Its data are read from the file the stream path opened again.
+    ASSERT_FALSE(image.empty());
+    const int64_t older_copy = facts().num("resources.duplicate.id");
+    int lists = 0;
+    for (const Entry &e : image) {
+        if (e.type != kStrListType || e.id == older_copy) continue;
+        ++lists;
+        SCOPED_TRACE(e.id);
+        EXPECT_EQ(strings_of(get_resource(kStrListType, e.id)),
+                  facts().strs("resources.list." + std::to_string(e.id)));
+    }
+    EXPECT_GT(lists, 0);
+}
+
 TEST_F(ResourceIndexTest, AFileWithoutTypesAddsAFileNodeAndNoType) {
     put_file("Empty.rsc", rsc_file({}));
     EXPECT_EQ(open_files({"Empty.rsc"}), std::vector<int16_t>{0});

@@ -9,12 +9,6 @@
 
 void ResourceTest::SetUp() {
     GameTest::SetUp();
-    // Doubles for routines translated elsewhere; where the translation has
-    // landed the real routine runs and the double is never asked.
-    add_double("DebugTraceFunction");
-    add_double("SwapBytes16", [](const uint32_t *a, int) {
-        return static_cast<uint32_t>(((a[0] & 0xFF) << 8) | ((a[0] >> 8) & 0xFF));
-    });
     // The error note is the real one: its box is recorded and answered, its
     // calls watched.
     log = std::make_unique<BoxLog>();
@@ -79,6 +73,15 @@ void ResourceTest::forget_index() {
     gv::g_hResTypeListHead = 0;
     gv::g_numResFiles = 0;
     gv::g_numResTypes = 0;
+}
+
+std::vector<uint16_t> ResourceTest::fill_global_heap() {
+    std::vector<uint16_t> blocks;
+    for (;;) {
+        const uint16_t h = call_pascal(kSite, API_GlobalAlloc, uint16_t{0x42}, uint32_t{16});
+        if (h == 0) return blocks;
+        blocks.push_back(h);
+    }
 }
 
 namespace resource_kit_cpp {

@@ -45,6 +45,9 @@ class ResourceTest : public GameTest {
     std::vector<int16_t> open_files(const std::vector<std::string> &names, bool stdio = false);
     // Back to no index at all (the list heads and counters of a fresh start).
     static void forget_index();
+    // The global heap filled with small blocks of one selector each, until
+    // none is left: their handles, in the order allocated.
+    static std::vector<uint16_t> fill_global_heap();
 
     // One entry of the index as read back from the nodes.
     struct Entry {

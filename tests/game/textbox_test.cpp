@@ -136,13 +136,8 @@ TEST_F(TextBoxTest, AtMostSixtyFourLines) {
     EXPECT_EQ(lay_out(std::string(200, 'm'), 1).lines.size(), 64u);
 }
 
-// Every line is measured in the font (the double measures as the game's
-// routine does) and drawn at its row, aligned.
+// Every line is measured in the font and drawn at its row, aligned.
 TEST_F(TextBoxTest, LinesAreDrawnAlignedAtTheirRows) {
-    add_double("GetCStringWidth", [this](const uint32_t *args, int) -> uint32_t {
-        std::string s = text_at(args[0]);
-        return static_cast<uint16_t>(width(s));
-    });
     const int16_t box_width = 301;
     struct Case {
         int16_t align;
@@ -219,9 +214,6 @@ TEST_F(TextBoxTest, NamedTextsInABox) {
     const std::string other = "Another type";
     open_test_resources({{kTextResType, 700, "AMBER", {other.begin(), other.end()}},
                          {kPediaTextType, 701, "AMBER", {body.begin(), body.end()}}});
-    add_double("GetCStringWidth", [this](const uint32_t *args, int) -> uint32_t {
-        return static_cast<uint16_t>(width(text_at(args[0])));
-    });
     g_hGrayBrush = w16_CreateSolidBrush(0xC0C0C0);  // as InitApplication makes it
     const uint32_t rect = put_rect({30, 40, 400, 300}, 0x800);
     const uint32_t bottom = scratch(0x4020);

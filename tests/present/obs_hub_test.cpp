@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/w16/obs/w16_obs.h"
+#include "present/dos/dos_diag.h"
 #include "present/obs_hub.h"
 #include "present/present_core.h"
 #include "present/present_profile.h"
@@ -340,15 +341,25 @@ void keep_line(const char *line) {
     g_lines.emplace_back(line);
 }
 
+// The DOS counters' line with nothing counted: every name in its order.
+const char kPdosZeroLine[] =
+    "presentation-diag pdos dos_shape_uncut 0 dos_shape_range 0 dos_file 0 dos_table 0 "
+    "dos_font 0 dos_text 0 dos_closed 0 oob 0 loop_cap 0 no_memory 0 shadow_full 0 "
+    "unexplained 0 res_mismatch 0 macro_config 0 macro_full 0 bracket_deep 0 exit_orphan 0 "
+    "scene_deep 0 scene_config 0 font_unmapped 0 w_over_n 0 elem_full 0 seq 0 detached 0 "
+    "autocontinue 0 adapt 0 pend 0 pair 0 pend_cancel 0 n_clip 0 setup_text_diff 0 "
+    "colour_nearest 0 prov_unknown 0";
+
 TEST_F(ObsHub, DiagnosticsNameTheBoundarysCountersAndItsLastSixteenFailures) {
     ASSERT_EQ(obs_init(), 0);
+    pdos_diag_reset();
     g_lines.clear();
     present_diag_lines(keep_line);
     ASSERT_GE(g_lines.size(), 7u);
     EXPECT_EQ(g_lines[0],
               "presentation-diag bad_reads 0 bad_handles 0 forbidden 0 dropped 0 "
               "rgn_overflows 0 records 0");
-    EXPECT_EQ(g_lines[1], "presentation-diag pdos");
+    EXPECT_EQ(g_lines[1], kPdosZeroLine);
     EXPECT_EQ(g_lines[2], "presentation-diag pdos_rows");
     for (const std::string &l : g_lines) EXPECT_EQ(l.rfind("presentation-diag ", 0), 0u) << l;
 
@@ -367,7 +378,7 @@ TEST_F(ObsHub, DiagnosticsNameTheBoundarysCountersAndItsLastSixteenFailures) {
     EXPECT_EQ(g_lines[1], "presentation-diag last 00000010 probe 65535");
     EXPECT_EQ(g_lines[2], "presentation-diag last 14204EDF probe 65535");
     EXPECT_EQ(g_lines[3], "presentation-diag last 00000002 probe 65535");
-    EXPECT_EQ(g_lines[17], "presentation-diag pdos");
+    EXPECT_EQ(g_lines[17], kPdosZeroLine);
 }
 
 TEST_F(ObsHub, SlotInputsFromHostRecords) {

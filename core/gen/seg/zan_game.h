@@ -70,3 +70,6 @@
 // ended by a null entry.
 extern const FrameRecord *const zan_game_frames[];
 extern const int zan_game_frames_count;
+// The names of the functions that are still stand-ins, in byte order.
+extern const char *const zan_game_standin_names[];
+extern const int zan_game_standin_count;

@@ -1,0 +1,74 @@
+// The DOS machine's whole-page primitives against the plain memory operation
+// on the same bytes: a 320 x 200 filled rectangle against a memset of 64000
+// bytes, and a 320 x 200 rectangle copied from page 1 to page 0 against a
+// memcpy of 64000 bytes. Both primitives go through the DOS pixel addressing
+// rule; whole rows that lie in one piece of a page are written at once.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "bench/support/bench_ratio.h"
+#include "present/dos/dos_draw.h"
+
+namespace {
+
+struct Machine {
+    DosMachine m;
+    Machine() {
+        pdos_mach_init(&m);
+        for (int32_t i = 0; i < kDosScreenBytes; ++i)
+            m.pages[1].pixels[i] = static_cast<uint8_t>(i * 7);
+    }
+};
+
+void BM_dos_fill(benchmark::State &state) {
+    Machine mm;
+    uint8_t colour = 1;
+    for (auto _ : state) {
+        pdos_fill_rect(&mm.m.ports[0], 0, 0, kDosScreenW, kDosScreenH, colour++);
+        pdos_surf_take_damage(&mm.m.pages[0]);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kDosScreenBytes);
+}
+
+void BM_memset_page(benchmark::State &state) {
+    std::vector<uint8_t> page(kDosScreenBytes);
+    uint8_t colour = 1;
+    for (auto _ : state) {
+        std::memset(page.data(), colour++, page.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kDosScreenBytes);
+}
+
+void BM_dos_blit(benchmark::State &state) {
+    Machine mm;
+    for (auto _ : state) {
+        pdos_copy_rect(&mm.m.ports[1], 0, 0, kDosScreenW, kDosScreenH, &mm.m.ports[0], 0, 0);
+        pdos_surf_take_damage(&mm.m.pages[0]);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kDosScreenBytes);
+}
+
+void BM_memcpy_page(benchmark::State &state) {
+    std::vector<uint8_t> from(kDosScreenBytes, 3);
+    std::vector<uint8_t> to(kDosScreenBytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), to.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kDosScreenBytes);
+}
+
+}  // namespace
+
+BENCHMARK(BM_dos_fill);
+BENCHMARK(BM_memset_page);
+BENCHMARK(BM_dos_blit);
+BENCHMARK(BM_memcpy_page);
+ZAN_RATIO("BM_dos_fill", "BM_memset_page");
+ZAN_RATIO("BM_dos_blit", "BM_memcpy_page");
