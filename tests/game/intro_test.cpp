@@ -30,7 +30,6 @@
 namespace intro_test_cpp {
 
 using namespace gv;
-using namespace win16;
 
 class PumpTest : public ShellTest {};
 
@@ -45,11 +44,11 @@ TEST_F(PumpTest, EveryQueuedMessageIsTakenAndAKeyOrLeftPressIsReported) {
     };
     const std::vector<Case> cases = {
         {{}, 0},
-        {{WM_MOUSEMOVE, kKeyUp, WM_USER}, 0},
-        {{kRightDown, WM_LBUTTONUP}, 0},
-        {{WM_KEYDOWN}, 1},
-        {{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}, 1},
-        {{WM_USER, WM_CHAR, WM_KEYDOWN, WM_MOUSEMOVE}, 1},
+        {{win16::WM_MOUSEMOVE, kKeyUp, win16::WM_USER}, 0},
+        {{kRightDown, win16::WM_LBUTTONUP}, 0},
+        {{win16::WM_KEYDOWN}, 1},
+        {{win16::WM_MOUSEMOVE, win16::WM_LBUTTONDOWN, win16::WM_LBUTTONUP}, 1},
+        {{win16::WM_USER, win16::WM_CHAR, win16::WM_KEYDOWN, win16::WM_MOUSEMOVE}, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.posted.size());
@@ -60,7 +59,7 @@ TEST_F(PumpTest, EveryQueuedMessageIsTakenAndAKeyOrLeftPressIsReported) {
         EXPECT_EQ(call_c(kSite, PumpMessagesCheckSkipInput), c.pressed);
         EXPECT_EQ(cpu.ax, uint16_t(c.pressed));
         const uint32_t msg = take(18);
-        EXPECT_EQ(w16_PeekMessage(msg, 0, 0, 0, PM_REMOVE), 0);
+        EXPECT_EQ(w16_PeekMessage(msg, 0, 0, 0, win16::PM_REMOVE), 0);
     }
 }
 
@@ -485,7 +484,8 @@ TEST_F(IntroTest, AKeyDuringTheIntroJumpsToTheTitleAtTick1164) {
             if (t < c.key_at) return;
             posted = true;
             posted_at = t;
-            ASSERT_EQ(w16_queue_post(WindowPort{movie_port()}.window(), WM_KEYDOWN, 'A', 0), 0);
+            ASSERT_EQ(w16_queue_post(WindowPort{movie_port()}.window(), win16::WM_KEYDOWN, 'A', 0),
+                      0);
         });
         call_c(kSite, RunIntroAndTitleMenu);
         std::vector<Seek> jumps;
@@ -548,7 +548,7 @@ TEST_F(IntroTest, TheCallbacksLookAtInputOnlyOnTheirTicks) {
         g_movieSkipRequested = 0;
         SequencePlayer{player}.tick() = 2000;  // past the skip window
         const size_t cursors = calls_of("SetGameCursor").size();
-        ASSERT_EQ(w16_queue_post(window, WM_KEYDOWN, 'A', 0), 0);
+        ASSERT_EQ(w16_queue_post(window, win16::WM_KEYDOWN, 'A', 0), 0);
         if (c.birth)
             call_c(kSite, BirthMovieCallback, player, c.tick, uint32_t{0});
         else
@@ -559,7 +559,9 @@ TEST_F(IntroTest, TheCallbacksLookAtInputOnlyOnTheirTicks) {
         if (c.looks) EXPECT_EQ(now.back().args[0], 132u);
         // A key not looked at stays queued for the next look.
         const uint32_t msg = block(18);
-        EXPECT_EQ(w16_PeekMessage(msg, 0, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE) != 0, !c.looks);
+        EXPECT_EQ(
+            w16_PeekMessage(msg, 0, win16::WM_KEYDOWN, win16::WM_KEYDOWN, win16::PM_REMOVE) != 0,
+            !c.looks);
     }
 }
 

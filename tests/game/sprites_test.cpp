@@ -155,7 +155,10 @@ class SpritesTest : public GameTest {
 };
 
 TEST_F(SpritesTest, EveryTileHoldsTheSheetsPixelsOfItsRectangle) {
+    watch(FR_UpdateActiveAnimation, {});
     load_sheet();
+    // The heartbeat between each two of the table's 21 groups.
+    EXPECT_EQ(call_names(), std::vector<std::string>(20, "UpdateActiveAnimation"));
     // The sheet is read into the picture port and closed again; the game
     // keeps its own copy of the colour table.
     EXPECT_EQ(g_picturePort.pixels().get(), 0);
@@ -316,7 +319,10 @@ TEST_F(ColorTablesTest, EveryNationsUnitsAreDrawnInItsOwnColours) {
     std::vector<Pixels> before;
     for (int n = 0; n < 8; ++n)
         for (int t = 0; t < 28; ++t) before.push_back(tile_pixels(g_mapSprites[64 + 32 * n + t]));
+    watch(FR_UpdateActiveAnimation, {});
     call_c(kSite, InitGameColorTables);
+    // The heartbeat before each nation's units.
+    EXPECT_EQ(call_names(), std::vector<std::string>(8, "UpdateActiveAnimation"));
     int keys = 0;
     for (int n = 0; n < 8; ++n)
         for (int t = 0; t < 28; ++t) {
