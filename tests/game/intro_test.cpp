@@ -17,6 +17,7 @@
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/win16_defs.h"
+#include "core/win16_values.h"
 #include "platform/host/host.h"
 #include "platform/vm/vm_xlat.h"
 #include "platform/w16/gdi/gdi_obj.h"
@@ -440,6 +441,30 @@ TEST_F(IntroTest, TheTitleMenuComesBackUntilAGameToPlayIsChosen) {
         for (size_t i = 1; i < sounds.size(); ++i) EXPECT_EQ(sounds[i].args[0], 1u);
         EXPECT_EQ(sounds.size(), 1 + c.choices.size() + 1 + (birth ? 1 : 0));
     }
+}
+
+// When memory runs short for the birth movie's player, the world is still
+// created and the new game set up, without the movie (the game went on with
+// a player it never got).
+TEST_F(IntroTest, WithoutMemoryForTheBirthMovieTheNewGameIsStillMade) {
+    keys.push_back({letter_of(2), '\r'});
+    // Once the intro's player is gone, the input thrown away before the
+    // birth movie finds the global heap full.
+    watch(FR_FlushInputEvents, {}, [this](const uint32_t *, int) {
+        if (g_currentMovie != 0 || calls_of("DestroySequencePlayer").empty()) return;
+        while (w16_GlobalAlloc(kGmemMoveableZeroInit, 0x10000) != 0) {
+        }
+        while (w16_GlobalAlloc(kGmemMoveableZeroInit, 16) != 0) {
+        }
+    });
+    call_c(kSite, RunIntroAndTitleMenu);
+    EXPECT_EQ(g_mainMenuChoice.get(), 2);
+    EXPECT_EQ(stages(),
+              (std::vector<std::string>{"MenuZ", "BeginWorldCreation", "RunNewGameSetup"}));
+    EXPECT_EQ(calls_of("CreateSequencePlayer").size(), 2u);
+    EXPECT_EQ(calls_of("DestroySequencePlayer").size(), 1u);  // the intro's only
+    EXPECT_EQ(seeks.size(), 1u);                              // the intro's end, no birth seek
+    EXPECT_EQ(calls_of("GR_DialogClose").back().args[0], opened_port);
 }
 
 TEST_F(IntroTest, QuitClosesTheWindowAndThePlayerBeforeTheShutDown) {
