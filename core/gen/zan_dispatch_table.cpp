@@ -117,11 +117,9 @@ const char *const disp_standins[] = {
     "DeleteNonLandUnitCallback",
     "DeleteAirUnitCallback",
     "UnitStackDialogSubclassProc",
-    "IntroMovieCallback",
-    "BirthMovieCallback",
     "WdwMapProc",
     "WdwSmMapProc",
     "WdwStatusProc",
     "TextInputSubclassWndProc",
 };
-const int disp_standin_count = 33;
+const int disp_standin_count = 31;
