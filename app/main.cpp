@@ -6,13 +6,14 @@
 // only after it, so that a second start is recognised first); the program's
 // folder; the settings; locating (and, for a ZIP archive, installing) the
 // game files; the checks of the data folder and of the pinned zan.exe; the
-// frame-dump folders; the presentation options; the window; the settings
-// hooks; loading zan.exe into the emulated machine; the owner file's
-// second-start texts; the DOS services and the clock; the Windows
-// emulation's reset; the task environment; the host synchronisation; the
-// observation of the game with the presentation's profiles; the Birth
-// replica switch; the graphics profile; the map zoom; then the hand-over to
-// the game (zan64_run_game): the run-time's start-up and the game's WinMain.
+// frame-dump folders; the presentation options; the windowless menu
+// picture; the window; the settings hooks; loading zan.exe into the
+// emulated machine; the owner file's second-start texts; the DOS services
+// and the clock; the Windows emulation's reset; the task environment; the
+// host synchronisation; the observation of the game with the presentation's
+// profiles; the Birth replica switch; the graphics profile; the map zoom;
+// then the hand-over to the game (zan64_run_game): the run-time's start-up
+// and the game's WinMain.
 // A game function not ported yet stops the program with fault 8 naming it.
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "app/app_instance.h"
 #include "app/app_locate.h"
 #include "app/app_options.h"
+#include "app/app_resources.h"
 #include "app/app_settings.h"
 #include "app/app_startup.h"
 #include "platform/gtk/gtk_backend.h"
@@ -103,6 +105,7 @@ int main(int argc, char **argv) {
     int32_t policy = 0, filter = 0, aspect = 0;
     startup_options(&g_options, &g_cfg, &policy, &filter, &aspect);
     present_set_options(policy, filter, aspect);
+    startup_menu_picture();
     startup_host_tables();
     const int32_t window = startup_window(&g_options, &g_cfg);
     startup_hooks(&g_options, &g_cfg, &g_found);

@@ -4,7 +4,8 @@
 // 2560 x 1600 (a fitted, non-integer 2133 x 1600 picture) for reference.
 // Then the presentation core itself (present_core_frame: the "windows"
 // profile's conversion, layout, sharp scaling, CRT and the hand-over), whole
-// frames and 32 x 32 damage.
+// frames and 32 x 32 damage. Last, windowless mode's composition of a
+// 1920 x 1440 frame from the game's windows on a larger emulated screen.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -19,6 +20,8 @@
 #include "present/present_crt.h"
 #include "present/present_frame.h"
 #include "present/present_scale.h"
+#include "present/wl/pwl.h"
+#include "present/wl/pwl_state.h"
 
 namespace {
 
@@ -180,6 +183,86 @@ void BM_core_damage32(benchmark::State &state) {
     }
 }
 
+// Windowless mode on a 2048 x 1536 screen: the map window's 1720 x 1420
+// client area under a 20-row menu bar, the world map (200 x 300) and the
+// status window (200 x 1120) beside it, one dialog and an open menu over
+// them: a composed frame of 1920 x 1440.
+struct Windowless {
+    XrgbFrame screen;
+    WindowlessScene scene;
+    static SceneWindow window(const DirtyRect &client) {
+        SceneWindow w;
+        w.shown = 1;
+        w.client = client;
+        w.outer = DirtyRect{client.x0 - 4, client.y0 - 24, client.x1 + 4, client.y1 + 4};
+        w.piece_count = 1;
+        w.pieces[0] = client;
+        return w;
+    }
+    Windowless() {
+        present_frame_init(&screen, 2048, 1536);
+        std::mt19937 rng(5);
+        for (int32_t y = 0; y < screen.height; ++y)
+            for (int32_t x = 0; x < screen.width; ++x)
+                screen.pixels[size_t(y) * screen.width + x] =
+                    (y >= 40 && y < 60) || (x >= 400 && x < 600 && y >= 100 && y < 400)
+                        ? 0xFFFFFF
+                        : static_cast<uint32_t>(rng()) & 0xFFFFFF;
+        scene.screen_w = screen.width;
+        scene.screen_h = screen.height;
+        scene.windows[kPwlPartMap] = window(DirtyRect{10, 60, 1730, 1480});
+        scene.windows[kPwlPartWorld] = window(DirtyRect{1750, 60, 1950, 360});
+        scene.windows[kPwlPartStatus] = window(DirtyRect{1750, 380, 1950, 1500});
+        scene.menu_bar = DirtyRect{10, 40, 1730, 60};
+        scene.menu_count = 1;
+        scene.menu_pieces[0] = scene.menu_bar;
+        scene.windows_look = 1;
+        scene.skin_colour = 0xC0C0C0;
+        scene.float_count = 2;
+        scene.floats[0] = scene.float_owner_rects[0] = DirtyRect{700, 500, 1100, 800};
+        scene.floats[1] = scene.float_owner_rects[1] = DirtyRect{400, 100, 602, 402};
+        scene.float_popup[1] = 1;
+        scene.popup_rects[1] = DirtyRect{400, 100, 600, 400};
+        pwl_reset();
+        pwl_set(1);
+        pwl_take(scene);
+        DirtyRect d{};
+        pwl_frame(&screen, &d);
+    }
+    ~Windowless() {
+        pwl_set(0);
+        pwl_reset();
+        present_frame_free(&screen);
+    }
+    // Composes after the damage; the composed frame's damage.
+    DirtyRect frame(DirtyRect damage) {
+        pwl_frame(&screen, &damage);
+        return damage;
+    }
+};
+
+// The whole composed frame, rebuilt after damage of the whole screen.
+void BM_windowless_full(benchmark::State &state) {
+    Windowless wl;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(wl.frame(DirtyRect{0, 0, wl.screen.width, wl.screen.height}));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * 1920 * 1440 * 4);
+}
+
+// 32 x 32 damage moving over the map window.
+void BM_windowless_damage32(benchmark::State &state) {
+    Windowless wl;
+    int32_t k = 0;
+    for (auto _ : state) {
+        const int32_t x = 20 + (k * 37) % 1600, y = 70 + (k * 53) % 1300;
+        benchmark::DoNotOptimize(wl.frame(DirtyRect{x, y, x + 32, y + 32}));
+        k++;
+        benchmark::ClobberMemory();
+    }
+}
+
 void Sizes(benchmark::internal::Benchmark *b) {
     b->Args({1920, 1440})->Args({2560, 1920})->Args({2560, 1600});
 }
@@ -196,6 +279,8 @@ BENCHMARK(BM_road_full)->Apply(Sizes);
 BENCHMARK(BM_road_damage32)->Apply(Sizes);
 BENCHMARK(BM_core_frame)->Args({1920, 1440});
 BENCHMARK(BM_core_damage32)->Args({1920, 1440});
+BENCHMARK(BM_windowless_full);
+BENCHMARK(BM_windowless_damage32);
 
 // Goals: conversion + sharp scaling <= 2, CRT <= 1.5 (times a memcpy of the view).
 ZAN_RATIO("BM_convert_scale/1920/1440/0", "BM_memcpy_view/1920/1440");
@@ -216,5 +301,9 @@ ZAN_RATIO("BM_road_damage32/2560/1600", "BM_road_full/2560/1600");
 ZAN_RATIO("BM_core_frame/1920/1440", "BM_memcpy_view/1920/1440");
 ZAN_RATIO("BM_core_frame/1920/1440", "BM_road_full/1920/1440");
 ZAN_RATIO("BM_core_damage32/1920/1440", "BM_core_frame/1920/1440");
+// Goal: the whole windowless composition of a 1920 x 1440 frame <= 2 (times
+// a memcpy of it); its 32 x 32 damage against it (area proportion 0.0004).
+ZAN_RATIO("BM_windowless_full", "BM_memcpy_view/1920/1440");
+ZAN_RATIO("BM_windowless_damage32", "BM_windowless_full");
 
 }  // namespace

@@ -10,5 +10,9 @@ inline constexpr int16_t kSurfaceStatus = 1;  // the status window, the point un
 inline constexpr int16_t kSurfaceMap = 2;     // the map window, at twice the scale
 inline constexpr int16_t kSurfaceDialog = 3;  // the current dialog, scaled by 160/100
 
+// The byte offset of the word of the screen port record (g_pScreenPort) that
+// holds the font of the logical texts.
+inline constexpr int32_t kScreenPortFont = 16;
+
 // The rectangle handed to Windows: the first local of the frame.
 inline constexpr int16_t kLocalLogicalRect = -10;

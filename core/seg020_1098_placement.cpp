@@ -75,8 +75,8 @@ void GetDesktopRect(uint32_t site, uint32_t rect) {
 
 namespace {
 
-// Both placements: the desktop's and the window's rectangles (locals at BP-12
-// and BP-20), the window's centred one, and the move to (x, y) where 0 takes
+// Both placements: the desktop's and the window's rectangles (locals at BP-10
+// and BP-18), the window's centred one, and the move to (x, y) where 0 takes
 // the centred coordinate. The port's stored rectangle follows the window.
 template <const FrameRecord &Fr>
 void place_window_port(const FrameGuard &f, uint32_t port, int16_t x, int16_t y) {

@@ -16,9 +16,6 @@ using namespace gv;
 
 namespace {
 
-// The word of the screen port record that holds its font number.
-constexpr int32_t kScreenPortFont = 16;
-
 // The local copy of a text (at most 255 characters and the terminator) and,
 // below it, the text metrics of the shadowed text.
 constexpr int16_t kLocalText = -258;

@@ -3,6 +3,7 @@
 // optional picture with its caption at the left), the dialog subclassed for
 // the keys and clicks of the choices, a modal loop of its own until the first
 // or second button ends it, and the one-shot options set back to rest.
+#include "core/draw_port.h"
 #include "core/gen/seg/seg002_1008.h"
 #include "core/gen/seg/seg004_1018.h"
 #include "core/gen/seg/seg012_1058.h"
@@ -123,13 +124,6 @@ constexpr uint16_t kMenuSubclassLocalBytes = static_cast<uint16_t>(-2 - kMsClien
 
 static_assert(kMenuZLocalBytes == 788);
 static_assert(kMenuSubclassLocalBytes == 42);
-
-void rect_set(const RectRecord &r, int16_t left, int16_t top, int16_t right, int16_t bottom) {
-    r.left() = left;
-    r.top() = top;
-    r.right() = right;
-    r.bottom() = bottom;
-}
 
 void rect_offset(const RectRecord &r, int16_t dx, int16_t dy) {
     r.left() += dx;

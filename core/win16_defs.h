@@ -59,4 +59,24 @@ inline constexpr uint16_t kWndClassBytes = 26;
 inline constexpr uint16_t kTextMetricBytes = 31;
 inline constexpr uint16_t kCreateStructStyle = 18;  // offset of the style in a CREATESTRUCT
 
+// Fonts, list boxes and stock objects of the list, text-entry and newspaper
+// dialogs.
+inline constexpr uint16_t WM_SETFONT = 0x0030;
+inline constexpr uint32_t WS_BORDER = 0x00800000;
+inline constexpr uint32_t WS_HSCROLL = 0x00100000;
+inline constexpr uint32_t LBS_NOTIFY = 0x0001;
+inline constexpr uint32_t LBS_SORT = 0x0002;
+inline constexpr uint32_t LBS_MULTICOLUMN = 0x0200;
+inline constexpr uint16_t LB_ADDSTRING = 0x0401;
+inline constexpr uint16_t LB_SETCURSEL = 0x0407;
+inline constexpr uint16_t LB_GETCURSEL = 0x0409;
+inline constexpr uint16_t LB_GETTEXT = 0x040A;
+inline constexpr uint16_t LB_GETTEXTLEN = 0x040B;
+inline constexpr uint16_t LB_GETCOUNT = 0x040C;
+inline constexpr uint16_t LB_SETCOLUMNWIDTH = 0x0416;
+inline constexpr uint16_t LB_GETITEMRECT = 0x0419;
+inline constexpr uint16_t LBN_DBLCLK = 2;
+inline constexpr int16_t WHITE_BRUSH = 0;
+inline constexpr int16_t LTGRAY_BRUSH = 1;
+
 }  // namespace win16

@@ -11,6 +11,7 @@
 #include "present/present_core_state.h"
 #include "present/present_input.h"
 #include "present/present_standins.h"
+#include "present/wl/pwl.h"
 
 CoreState g_core;
 CoreOptions g_opt;
@@ -19,7 +20,6 @@ namespace {
 
 constexpr int32_t kMenuMax = 64;
 constexpr uint64_t kMenuReadUs = 8000;
-constexpr int32_t kMenuBarTarget = 35;  // the windowless menu bar's target id
 
 int32_t ceil_div(int32_t a, int32_t b) {
     return b > 0 ? (a + b - 1) / b : 1;
@@ -649,7 +649,7 @@ int32_t present_menu_at(int32_t view_x, int32_t view_y) {
         return 0;
     int32_t x = 0, y = 0, id = -1;
     if (!present_view_point_part(view_x, view_y, -1, &x, &y, &id)) return 0;
-    if (id == kMenuBarTarget) return 1;
+    if (id == kPwlTargetBar) return 1;
     for (int32_t i = 0; i < g_core.menu_n; ++i) {
         const int32_t *r = g_core.menu[i];
         if (x >= r[0] && x < r[2] && y >= r[1] && y < r[3]) return 1;

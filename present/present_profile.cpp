@@ -4,6 +4,7 @@
 
 #include "platform/host/host.h"
 #include "platform/host/host_sound.h"
+#include "present/bs/pbs_assets.h"
 #include "present/obs_hub.h"
 #include "present/present_core_state.h"
 #include "present/present_standins.h"
@@ -243,8 +244,7 @@ int32_t present_birth_sync(int32_t on, const char **text) {
 }
 
 int32_t present_birth_sync_active() {
-    const int32_t s = pbs_view_state();
-    return s >= 1 && s <= 3 ? 1 : 0;
+    return pbs_view_active();
 }
 
 // ---- The windows frame ---------------------------------------------------------------
@@ -272,16 +272,13 @@ int32_t pwin_core(const uint8_t *pixels, int32_t width, int32_t height, const ui
 }
 
 XrgbFrame *win_frame(DirtyRect *damage) {
-    XrgbFrame *f = pbs_view_shown() ? pbs_view_frame() : pwin_frame();
-    if (f == nullptr) {
-        if (damage != nullptr) *damage = DirtyRect{};
-        return nullptr;
-    }
+    if (pbs_view_shown()) return pbs_view_frame(damage);
+    XrgbFrame *f = pwin_frame();
     if (damage != nullptr) *damage = f->damage;
     f->damage = DirtyRect{};
     return f;
 }
 
 XrgbFrame *win_peek() {
-    return pbs_view_shown() ? pbs_view_frame() : pwin_frame();
+    return pbs_view_shown() ? pbs_view_peek() : pwin_frame();
 }

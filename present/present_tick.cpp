@@ -8,6 +8,7 @@
 #include "platform/w16/obs/w16_obs.h"
 #include "present/present_core_state.h"
 #include "present/present_standins.h"
+#include "present/wl/pwl.h"
 
 void present_tick() {
     present_tick_at(w16q_now_us());

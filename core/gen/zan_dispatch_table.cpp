@@ -90,16 +90,10 @@ const DispEntry disp_table[] = {
 const int disp_count = 50;
 
 const char *const disp_standins[] = {
-    "TimerProc",
-    "EnumFunc",
     "CityScreenWndProc",
     "OnZanloreListSelect",
     "PediaDialogSubclassProc",
     "SpaceshipWndProc",
-    "ListDialogSubclassProc",
-    "CompareColorIndicesByRed",
-    "CompareColorIndicesByGreen",
-    "CompareColorIndicesByBlue",
     "NameDialogWndProc",
     "CustomizeWorldWndProc",
     "ModalDialogSubclassProc",
@@ -120,6 +114,5 @@ const char *const disp_standins[] = {
     "WdwMapProc",
     "WdwSmMapProc",
     "WdwStatusProc",
-    "TextInputSubclassWndProc",
 };
-const int disp_standin_count = 31;
+const int disp_standin_count = 24;

@@ -248,10 +248,10 @@ bool decode_pictures(Failure *f) {
 }
 
 bool build_shapes(Failure *f) {
-    const DosPicture *sheets[4];
-    for (int32_t i = 0; i < 4; ++i) sheets[i] = &g_assets.rows[kDosSheetRows[i]].pic;
-    uint16_t main[8], second[8];
-    for (uint32_t i = 0; i < 8; ++i) {
+    const DosPicture *sheets[kDosShapeSheets];
+    for (int32_t i = 0; i < kDosShapeSheets; ++i) sheets[i] = &g_assets.rows[kDosSheetRows[i]].pic;
+    uint16_t main[kDosNations], second[kDosNations];
+    for (uint32_t i = 0; i < kDosNations; ++i) {
         main[i] = load16le(g_assets.tables[kTabZanMainColour] + 2 * i);
         second[i] = load16le(g_assets.tables[kTabZanSecondColour] + 2 * i);
     }
@@ -264,8 +264,8 @@ bool build_shapes(Failure *f) {
     int32_t items = 0;
     const DosShapeItem *table = pdos_shapes_table(&items);
     int32_t row = kDosSheetRows[2];  // no source picture, or an item out of range
-    if (table != nullptr && item >= 0 && item < items && table[item].source >= 0 &&
-        table[item].source < 4)
+    if (item >= 0 && item < items && table[item].type != kShapeRepeat &&
+        table[item].type != kShapeAlias && table[item].source < kDosShapeSheets)
         row = kDosSheetRows[table[item].source];
     return fail_with(f, kAssetsUndecodable, row, pdos_decode_reason(st));
 }

@@ -10,6 +10,9 @@
 #include <cstdint>
 
 #include "present/dos/dos_exe.h"
+#include "present/dos/dos_font.h"
+#include "present/dos/dos_pic.h"
+#include "present/dos/dos_shapes.h"
 #include "present/dos/dos_tables.h"
 #include "present/dos/dos_text.h"
 #include "present/present_standins.h"

@@ -72,8 +72,9 @@ const std::string kZan64 = ZAN64_BIN;
 const std::string kPinned = ZAN64_SYNTHETIC_BIN;
 const std::string kNotPinned =
     "zan64: this build pins no SHA-256 of zan.exe; only its size (832,512 bytes) is checked.\n";
-// A run past every check hands over to the game, whose WinMain is not ported yet.
-const std::string kStops = "call of a function that is not ported yet: WinMain";
+// A run past every check hands over to the game, whose start-up goes on until
+// the intro, which is not ported yet.
+const std::string kStops = "call of a function that is not ported yet: RunIntroAndTitleMenu";
 constexpr int kFaultStatus = 3;
 const std::string kNoDisplay =
     "zan64: no display can be opened; running headless, without a window\n";

@@ -1,14 +1,18 @@
 // The bring-up steps: the checks of the data folder and of zan.exe with their
 // messages, the presentation options from the start options and settings,
-// and loading the synthetic zan.exe into the emulated machine.
+// loading the synthetic zan.exe into the emulated machine, and the
+// windowless menu picture built into the program.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/app_locate.h"
+#include "app/app_resources.h"
 #include "app/app_startup.h"
 #include "platform/headless/headless.h"
 #include "platform/host/host_files.h"
@@ -19,7 +23,10 @@
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/user/user_wnd.h"
 #include "present/present_core.h"
+#include "present/wl/pwl.h"
+#include "res/png.h"
 #include "tests/app/app_test_util.h"
+#include "tests/fixtures/png_libpng.h"
 #include "tests/support/zan_test.h"
 
 namespace startup_test_cpp {
@@ -403,6 +410,37 @@ TEST_F(Startup, AScriptedRunTakesItsBootOffsetAndLocalTimeFromFixedValues) {
     set("ZAN64_EVENTS", nullptr);
     set("ZAN64_BOOT_UNITS", nullptr);
     set("ZAN64_LOCAL_TIME", nullptr);
+}
+
+// The menu picture is an application resource: a PNG that our reader and
+// libpng read alike, with sides that are multiples of 4 and at most 512,
+// handed to windowless mode reduced by 4 each way.
+TEST_F(Startup, TheWindowlessMenuPictureIsBuiltIn) {
+    int32_t length = 0;
+    const uint8_t *png = startup_resource("zan-winmenu-bg", "png", &length);
+    ASSERT_NE(png, nullptr);
+    ASSERT_GT(length, 0);
+    PngImage img{};
+    ASSERT_EQ(png_decode(png, size_t(length), 512, &img, nullptr, 0), 0);
+    EXPECT_EQ(img.width % 4, 0);
+    EXPECT_EQ(img.height % 4, 0);
+    const std::vector<uint32_t> oracle = libpng_pixels(png, size_t(length));
+    ASSERT_EQ(oracle.size(), size_t(img.width) * img.height);
+    EXPECT_TRUE(std::equal(oracle.begin(), oracle.end(), img.pixels));
+    const int32_t w = img.width, h = img.height;
+    png_free(&img);
+
+    pwl_menu_png(nullptr, 0);
+    startup_menu_picture();
+    int32_t mw = 0, mh = 0;
+    EXPECT_EQ(pwl_menu_image(&mw, &mh), 1);
+    EXPECT_EQ(mw, w / 4);
+    EXPECT_EQ(mh, h / 4);
+    pwl_menu_png(nullptr, 0);
+
+    EXPECT_EQ(startup_resource("zan-winmenu-bg", "bmp", &length), nullptr);
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(startup_resource("zan-other", "png", &length), nullptr);
 }
 
 }  // namespace startup_test_cpp

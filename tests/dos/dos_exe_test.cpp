@@ -194,6 +194,27 @@ std::vector<uint8_t> hand_packed(const std::vector<uint8_t> &data, uint16_t para
     return f;
 }
 
+TEST_F(DosExe, HandLaidCommandsExpandBackwardsInPlace) {
+    // Read from the top: copy 18 digits to 46..63, fill 30 'z' to 16..45,
+    // then the last command copies "abcdef" to 10..15. The bytes below that
+    // (the literal "LIT!" and the copied block's own source) stay as packed.
+    // Counts are little-endian below each command byte; 0xFF pads the rest.
+    std::vector<uint8_t> data;
+    const auto put = [&](const std::string &s) { data.insert(data.end(), s.begin(), s.end()); };
+    put("LIT!abcdef");
+    data.insert(data.end(), {0x06, 0x00, 0xB3, 'z', 0x1E, 0x00, 0xB0});
+    put("0123456789ABCDEFGH");
+    data.insert(data.end(), {0x12, 0x00, 0xB2});
+    const std::vector<uint8_t> f = hand_packed(data, 4);
+    UnpackedImage im{};
+    ASSERT_EQ(pdos_exepack(bytes_of(f), size_of(f), &im), kDosDecoded);
+    ASSERT_EQ(im.image_length, 64u);
+    const std::string want = "LIT!abcdefabcdef" + std::string(30, 'z') + "0123456789ABCDEFGH";
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(im.image.get()), 64), want);
+    EXPECT_EQ(im.unpack_commands, 3u);
+    EXPECT_EQ(im.reloc_count, 0u);
+}
+
 TEST_F(DosExe, AFillReachingBelowTheNextCommandIsRefused) {
     // 28 bytes 'A', then the only command: fill with 'B', last. The image is
     // 48 bytes; the command sits at 31, so the block may reach down to 28.

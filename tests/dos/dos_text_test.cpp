@@ -117,6 +117,55 @@ TEST_F(DosText, AnIndexSlotPointingElsewhereFallsBackToTheScan) {
     EXPECT_EQ(s.sections[0].line_count, 1);
 }
 
+// The index probed slot by slot, with slots laid by hand. "*ONE" hashes to
+// (1 x 'O' + 2 x 'N' + 3 x 'E') mod 256 = 442 mod 256 = 186, its first slot
+// 186 + 186 / 32 = 191 and the next 187 + 5 = 192. "*FZ" hashes to
+// (70 + 2 x 90) mod 256 = 250, slot 257: the bytes 514..515 of the first
+// record.
+TEST_F(DosText, TheIndexIsProbedFromTheHeadsHash) {
+    constexpr uint16_t kHead = 526, kHello = 531, kAfterHead = 530, kEndMark = 542;
+    const std::string records = "*ONE\nHello\n*END\n\x1a";
+    struct Case {
+        const char *what;
+        std::vector<std::pair<uint32_t, uint16_t>> slots;
+        uint32_t lookup, probes;
+    };
+    const Case cases[] = {
+        {"found at once", {{191, kHead}}, kLookupIndex, 1},
+        {"another record first", {{191, kHello}, {192, kHead}}, kLookupIndex, 2},
+        {"an empty record first", {{191, kAfterHead}, {192, kHead}}, kLookupIndex, 2},
+        {"the end mark first", {{191, kEndMark}, {192, kHead}}, kLookupIndex, 2},
+        {"beyond the file first", {{191, 600}, {192, kHead}}, kLookupIndex, 2},
+        {"below 512 stops", {{191, 511}, {192, kHead}}, kLookupScan, 0},
+        {"an unused slot stops", {{192, kHead}}, kLookupScan, 0},
+        {"the hash's own slot is not probed", {{186, kHead}}, kLookupScan, 0},
+    };
+    for (const Case &k : cases) {
+        std::string f = std::string(512, '0') + "Zanovia texts\n" + records;
+        for (const auto &[slot, v] : k.slots) {
+            f[2 * slot] = char(v & 0xFF);
+            f[2 * slot + 1] = char(v >> 8);
+        }
+        TextSections s{};
+        ASSERT_EQ(pdos_sections_parse(u8(f), uint32_t(f.size()), &s), kDosDecoded) << k.what;
+        ASSERT_EQ(s.count, 2u) << k.what;
+        EXPECT_EQ(s.sections[0].lookup, k.lookup) << k.what;
+        if (k.lookup == kLookupIndex) {
+            EXPECT_EQ(s.sections[0].probes, k.probes) << k.what;
+        }
+        EXPECT_EQ(s.sections[0].found_offset, kHead) << k.what;
+        EXPECT_EQ(s.sections[0].line_count, 1) << k.what;
+    }
+    // The first record's bytes 514..515 (0x0E, 0x02) are slot 257's offset 526.
+    const std::string f = std::string(512, '0') + "Za\x0e\x02novia tex\n*FZ\nBody\n*END\n";
+    TextSections s{};
+    ASSERT_EQ(pdos_sections_parse(u8(f), uint32_t(f.size()), &s), kDosDecoded);
+    ASSERT_EQ(s.count, 2u);
+    EXPECT_EQ(s.sections[0].head_offset, kHead);
+    EXPECT_EQ(s.sections[0].lookup, kLookupIndex);
+    EXPECT_EQ(s.sections[0].probes, 1u);
+}
+
 TEST_F(DosText, AHeadWithoutBodyTakesTheNextSectionsBody) {
     const std::string f = section_file("*A\n*B\nShared line\n*END\n", {});
     TextSections s{};

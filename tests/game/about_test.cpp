@@ -35,7 +35,7 @@ class AboutTest : public MovieKit {
     void SetUp() override {
         MovieKit::SetUp();
         port_doubles();
-        add_double("WaitForKeyOrClick");
+        wait_for({});
         // The about box is a dialog of the game's class, opened and closed
         // for real; the master palette as start-up makes it, then the
         // player's own block of it.
@@ -49,6 +49,12 @@ class AboutTest : public MovieKit {
         watch(FR_SetGameCursor, {2});
         make_master_palette();
         ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
+    }
+    // The wait after the script (watched; then sees each entry) ends at a key
+    // pressed once it has flushed the input before it.
+    void wait_for(WatchFn then) {
+        watch(FR_WaitForKeyOrClick, {}, std::move(then));
+        watch(FR_FlushInputEvents, {}, {}, [] { w16_queue_post(0, win16::WM_CHAR, ' ', 0); });
     }
     // The end tick of one of the generator's scripts: its largest last tick + 1.
     static int32_t end_tick(const std::string &name) {
@@ -95,8 +101,9 @@ TEST_F(AboutTest, TheAboutScriptPlaysToItsEndInDialog129AndThenWaitsForAKey) {
                 for (int32_t t = e.first; t <= e.last; ++t) want += t % 30 == 0;
     EXPECT_EQ(checks, want);
     EXPECT_EQ(count("WaitForKeyOrClick"), 1);
-    // The dialog opens with the normal cursor, then the about box's.
-    EXPECT_EQ(cursors(), (std::vector<uint32_t>{kNormalCursor, 131}));
+    // The dialog opens with the normal cursor, then the about box's, and the
+    // wait sets the normal one again.
+    EXPECT_EQ(cursors(), (std::vector<uint32_t>{kNormalCursor, 131, kNormalCursor}));
     EXPECT_EQ(gv::g_movieSkipRequested, 0);
     EXPECT_EQ(gv::g_currentMovie, 0u);
 }
@@ -163,10 +170,7 @@ TEST_F(AboutTest, TwoRunsFromOneSeedShowTheSameFramesAtTheSameTicks) {
             frames.push_back(frame);
         };
         watch(FR_PumpMessagesCheckSkipInput, {}, keep);
-        add_double("WaitForKeyOrClick", [&](const uint32_t *a, int n) {
-            keep(a, n);
-            return 0u;
-        });
+        wait_for([&](const uint32_t *args, int n) { keep(args, n); });
         // Both runs start from a black screen, the same master palette (the
         // fades write into it) and the same seed.
         DialogKit::make_master_palette();

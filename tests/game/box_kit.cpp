@@ -20,7 +20,7 @@ namespace {
 
 // The game's data segments the shell's functions read and write besides the
 // automatic one.
-constexpr uint16_t kShellSegments[] = {0x1280, 0x12B0, 0x12D8, 0x1358, 0x13C8, 0x1418};
+constexpr uint16_t kShellSegments[] = {0x1280, 0x12B0, 0x12D8, 0x12E0, 0x1358, 0x13C8, 0x1418};
 
 // The generator's data in the automatic data segment and in these.
 void place_game_data() {

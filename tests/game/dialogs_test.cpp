@@ -390,4 +390,122 @@ TEST_F(DialogsTest, TheFrameIsDrawnInAnOffScreenPortOfTheClientsSize) {
     EXPECT_EQ(g_graf, p) << "the dialog is the current port again";
 }
 
+// A caller's one-shot request gives the next dialog a client of exactly 512
+// x 320 even when the template has a caption and a border: the window is
+// bigger than the client by exactly the frame's share. The request is spent;
+// the dialog after it is laid out from its template again.
+TEST_F(DialogsTest, ACallersRequestGivesAFramedDialogTheFixedClientOnce) {
+    // The frame's share, and where the dialog manager alone puts the items,
+    // in the client's pixels.
+    const uint16_t plain = w16_CreateDialog(g_hInstance, 135, 0, FR_DlgProc.address);
+    ASSERT_NE(plain, 0);
+    const W16Rect frame_made = window_rect(plain);
+    const uint32_t plain_client = block(8);
+    w16_GetClientRect(plain, plain_client);
+    const int16_t frame_w =
+        static_cast<int16_t>(frame_made.right - frame_made.left - RectRecord{plain_client}.right());
+    const int16_t frame_h = static_cast<int16_t>(frame_made.bottom - frame_made.top -
+                                                 RectRecord{plain_client}.bottom());
+    ASSERT_GT(frame_h, 0) << "a caption above the client";
+    const uint32_t plain_port = block(WindowPort::kSize);
+    WindowPort{plain_port}.window() = plain;
+    const uint32_t item = block(2);
+    auto item_rect = [&](uint32_t p, int16_t id) {
+        const uint32_t r = block(8);
+        call_c(kSite, GetDItem, p, id, 0u, item, r, int16_t{0});
+        EXPECT_NE(mem_rd16(item), 0) << id;
+        return W16Rect{RectRecord{r}.left(), RectRecord{r}.top(), RectRecord{r}.right(),
+                       RectRecord{r}.bottom()};
+    };
+    const W16Rect ok_made = item_rect(plain_port, 101);
+    w16_DestroyWindow(plain);
+
+    g_dialogFixedSizeRequest = 1;
+    g_dialogFixedWidth = 512;
+    g_dialogFixedHeight = 320;
+    ASSERT_EQ(open(135), 0);
+    const uint32_t p = port();
+    const uint16_t hwnd = WindowPort{p}.window();
+    const uint32_t client = block(8);
+    w16_GetClientRect(hwnd, client);
+    EXPECT_EQ(RectRecord{client}.right(), 512);
+    EXPECT_EQ(RectRecord{client}.bottom(), 320);
+    const W16Rect w = window_rect(hwnd);
+    EXPECT_EQ(w.right - w.left, 512 + frame_w);
+    EXPECT_EQ(w.bottom - w.top, 320 + frame_h);
+    EXPECT_EQ(g_dialogFixedSizeRequest, 0);
+    // The items are still moved to their template numbers taken as pixels.
+    const W16Rect ok = item_rect(p, 101);
+    EXPECT_EQ(
+        ok, (W16Rect{static_cast<int16_t>(ok_made.left / 2), static_cast<int16_t>(ok_made.top / 2),
+                     static_cast<int16_t>(ok_made.right / 2),
+                     static_cast<int16_t>(ok_made.bottom / 2)}));
+
+    // The next one is laid out from its template: half the dialog manager's
+    // size.
+    ASSERT_EQ(open(135), 0);
+    const W16Rect again = window_rect(WindowPort{port()}.window());
+    EXPECT_EQ(again.right - again.left, frame_made.right / 2 - frame_made.left / 2);
+    EXPECT_EQ(again.bottom - again.top, frame_made.bottom / 2 - frame_made.top / 2);
+}
+
+// Messages reach a game dialog as the dialog manager delivers them: through
+// the window procedure of the game's dialog class, which keeps the mouse
+// clicks and hands the rest to the dialog manager, and so to the dialog
+// procedure instance the opening made; Return there is the OK button.
+TEST_F(DialogsTest, ADialogsMessagesGoThroughItsClassAndItsDialogProcedure) {
+    ASSERT_EQ(open(135, 0x40), 0);
+    const uint16_t hwnd = WindowPort{port()}.window();
+    g_mouseButtonDown = 0;
+    EXPECT_EQ(w16_SendMessage(hwnd, WM_LBUTTONDOWN, 1, 0x0031'0042), 0);
+    EXPECT_EQ(g_mouseX, 0x42);
+    EXPECT_EQ(g_mouseY, 0x31);
+    EXPECT_EQ(g_mouseHwnd, hwnd);
+    EXPECT_EQ(g_mouseButtonDown, 1);
+    w16_SendMessage(hwnd, WM_LBUTTONUP, 0, 0x0032'0043);
+    EXPECT_EQ(g_mouseButtonDown, 0);
+    EXPECT_EQ(g_mouseAnyButtonDown, 0);
+
+    struct Case {
+        uint16_t message, wparam;
+        int16_t result;  // g_dialogResult afterwards (0 before)
+    };
+    const Case cases[] = {
+        {WM_CHAR, 13, 1}, {WM_CHAR, 'x', 0}, {WM_COMMAND, 102, -1}, {WM_COMMAND, 101, 1}};
+    for (const Case &c : cases) {
+        g_dialogResult = 0;
+        w16_SendMessage(hwnd, c.message, c.wparam, 0);
+        EXPECT_EQ(g_dialogResult, c.result) << c.message << " " << c.wparam;
+    }
+}
+
+// Pixels go back to dialog units with the dialog manager's base units of 8 x
+// 16, each coordinate divided truncating toward zero, also below zero, and in
+// place when source and destination are one rectangle.
+TEST_F(DialogsTest, PixelsGoBackToDialogUnitsTruncatingTowardZero) {
+    struct Case {
+        W16Rect pixels, units;
+    };
+    const Case cases[] = {{{-3, -5, 7, 9}, {-1, -2, 3, 4}},
+                          {{-17, -33, -1, -15}, {-8, -16, 0, -7}},
+                          {{640, 480, 1279, 961}, {320, 240, 639, 480}}};
+    for (const Case &c : cases) {
+        const uint32_t from = block(8);
+        RectRecord{from}.left() = c.pixels.left;
+        RectRecord{from}.top() = c.pixels.top;
+        RectRecord{from}.right() = c.pixels.right;
+        RectRecord{from}.bottom() = c.pixels.bottom;
+        const uint32_t to = block(8);
+        call_c(kSite, PixelsToDialogUnits, from, to);
+        EXPECT_EQ(RectRecord{to}.left(), c.units.left) << c.pixels.left;
+        EXPECT_EQ(RectRecord{to}.top(), c.units.top) << c.pixels.top;
+        EXPECT_EQ(RectRecord{to}.right(), c.units.right) << c.pixels.right;
+        EXPECT_EQ(RectRecord{to}.bottom(), c.units.bottom) << c.pixels.bottom;
+        EXPECT_EQ(RectRecord{from}.left(), c.pixels.left) << "the source stays";
+        call_c(kSite, PixelsToDialogUnits, from, from);
+        EXPECT_EQ(RectRecord{from}.top(), c.units.top) << "in place";
+        EXPECT_EQ(RectRecord{from}.right(), c.units.right) << "in place";
+    }
+}
+
 }  // namespace

@@ -102,10 +102,6 @@ void DrawTest::SetUp() {
     GameTest::SetUp();
     boxes.clear();
     w16_set_observer(&kBoxObserver);
-    add_double("GetWindowDataHandle", [this](const uint32_t *a, int) {
-        const auto it = window_data.find(a[0]);
-        return it == window_data.end() ? 0u : uint32_t{it->second};
-    });
 }
 
 void DrawTest::make_game_font(int16_t index, int face) {

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -31,9 +30,6 @@ class DrawTest : public GameTest {
     static std::vector<std::string> boxes;  // the texts of the boxes shown
 
   protected:
-    // The window-data handle GetWindowDataHandle answers for a window port.
-    std::map<uint32_t, uint16_t> window_data;
-
     // A game font made current as the start-up makes them: g_zanFonts[index]
     // a font of the game's face `face` (0..20).
     static void make_game_font(int16_t index, int face);

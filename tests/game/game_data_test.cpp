@@ -355,6 +355,26 @@ TEST_F(GameExeReading, ValuesReadBeforeWrittenAreNotZero) {
     EXPECT_EQ(seg(0x1420).c_str() + 0x010B, facts.str("shell.prefs_name"));
 }
 
+// The shell's texts: the warnings of the start-up and of play, the help
+// file, the two window classes, the blank of the show/hide labels and the
+// quit question; the Orders menu has a key letter for every item.
+TEST_F(GameExeReading, TheShellsTextsAreAtTheirPlaces) {
+    const struct {
+        uint16_t at;
+        const char *fact;
+    } places[] = {
+        {0x0089, "shell.no_timer_text"},  {0x00F2, "shell.help_file"},
+        {0x09C8, "shell.help_file"},      {0x1ED3, "shell.smmap_class"},
+        {0x1EDC, "shell.status_class"},   {0x0992, "shell.quit_question"},
+        {0x43B8, "shell.low_start_text"}, {0x446B, "shell.low_start_caption"},
+        {0x4473, "shell.low_warn_text"},  {0x44F7, "shell.low_warn_caption"},
+        {0x44FF, "shell.low_final_text"}, {0x4578, "shell.low_final_caption"},
+    };
+    for (const auto &p : places) EXPECT_EQ(seg(0x1420).c_str() + p.at, facts.str(p.fact)) << p.fact;
+    EXPECT_EQ(seg(0x1420).substr(0x0990, 2), std::string("\x01 "));
+    EXPECT_GE(facts.strs("resources.list.152").at(18).size(), 18u);
+}
+
 // The tile routines' trace names and notes lie at their places; unclipped
 // drawing into pixel blocks and the city screen's tile mode start off.
 TEST_F(GameExeReading, TheTileNotesAreAtTheirPlaces) {

@@ -1,8 +1,9 @@
 // The program on the generated game folder, headless, as an automated run
 // starts it: every start-up step passes, the run-time's start-up runs on the
-// loaded zan.exe and calls WinMain, whose stand-in stops the program with
-// fault 8 naming it (exit status 3); a scripted run says exactly the same on
-// every run.
+// loaded zan.exe and calls WinMain, which runs its start-up until the first
+// function not ported yet, whose stand-in stops the program with fault 8
+// naming it (exit status 3); a scripted run says exactly the same on every
+// run.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,7 +17,7 @@ namespace game_run_test_cpp {
 
 constexpr int kFaultStatus = 3;
 
-TEST(GameRunTest, AHeadlessRunReachesWinMainAndStopsThereTheSameEveryTime) {
+TEST(GameRunTest, AHeadlessRunGoesThroughWinMainsStartUpAndStopsTheSameEveryTime) {
     TempDir dir;
     write_game_folder(dir.at("game"));
     auto run = [&dir](const std::string &events) {
@@ -30,10 +31,10 @@ TEST(GameRunTest, AHeadlessRunReachesWinMainAndStopsThereTheSameEveryTime) {
     const ProgramOutcome first = run("");
     EXPECT_EQ(first.status, kFaultStatus);
     EXPECT_EQ(first.err.find("box (warning) \"Zanovia 64bit\": General protection fault (kind 8) "
-                             "at 1008:0000"),
+                             "at 11E0:0000"),
               0u)
         << first.err;
-    EXPECT_NE(first.err.find(": call of a function that is not ported yet: WinMain\n"),
+    EXPECT_NE(first.err.find(": call of a function that is not ported yet: RunIntroAndTitleMenu\n"),
               std::string::npos)
         << first.err;
     const ProgramOutcome second = run("");

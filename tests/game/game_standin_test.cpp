@@ -23,7 +23,7 @@ constexpr uint32_t kSite2 = 0xFF00'0205;
 class GameStandinTest : public GameTest {};
 
 TEST_F(GameStandinTest, WithoutADoubleAStandInStopsWithKindEightNamingItself) {
-    add_double("GetQueuedKey");  // a double of another function changes nothing
+    add_double("ProcessGameTurn");  // a double of another function changes nothing
     struct Case {
         const FrameRecord &record;
         std::function<void()> call;
@@ -31,7 +31,7 @@ TEST_F(GameStandinTest, WithoutADoubleAStandInStopsWithKindEightNamingItself) {
     const std::vector<Case> cases = {
         {FR_IsRectOnMapScreen, [] { call_c(kSite, IsRectOnMapScreen, 1, 2, 3, 4); }},
         {FR_ShowZanloreEntry, [] { call_c(kSite, ShowZanloreEntry, 3, 0); }},
-        {FR_WinMain, [] { call_pascal(kSite, WinMain, 1, 0, 0x1000'0081u, 1); }},
+        {FR_WdwMapProc, [] { call_pascal(kSite, WdwMapProc, 1, 0, 0, 0x1000'0081u); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.record.name);
@@ -96,7 +96,7 @@ TEST_F(GameStandinTest, TheFrameIsOpenAroundTheDoubleAndTheStackBalances) {
         for (uint16_t i = 0; i < 8; ++i) g_inside.rect.push_back(mem_rd8(fp_add(args[1], i)));
         return 0u;
     });
-    add_double("WinMain", [](const uint32_t *, int) { return 3u; });
+    add_double("WdwMapProc", [](const uint32_t *, int) { return 3u; });
     g_inside = Inside{};
     const uint32_t rect = vm_addr(kSelDgroup, 0xA000);
     const uint8_t bytes[8] = {1, 0, 2, 0, 0x40, 1, 0xF0, 0};
@@ -111,15 +111,15 @@ TEST_F(GameStandinTest, TheFrameIsOpenAroundTheDoubleAndTheStackBalances) {
     EXPECT_EQ(cpu.sp, sp);
     // A procedure that removes its own arguments: call_pascal's check passes
     // only when the stand-in's frame popped them.
-    EXPECT_EQ(call_pascal(kSite2, WinMain, 1, 0, 0x1000'0081u, 1), 3);
+    EXPECT_EQ(call_pascal(kSite2, WdwMapProc, 1, 0, 0, 0x1000'0081u), 3u);
     EXPECT_EQ(cpu.sp, sp);
     EXPECT_EQ(g_site_depth, 0u);
 }
 
 TEST_F(GameStandinTest, ACallThroughTheDispatchTableReachesTheDouble) {
-    add_double("TimerProc", [](const uint32_t *args, int n) { return n == 4 ? args[2] : 0u; });
+    add_double("WdwSmMapProc", [](const uint32_t *args, int n) { return n == 4 ? args[2] : 0u; });
     push_args<Conv::Pascal>(uint16_t{0x2002}, uint16_t{0x113}, uint16_t{9}, uint32_t{0x0001'0002});
-    EXPECT_EQ(disp_call_TIMERPROC(FR_TimerProc.address, kSite, 0x2002, 0x113, 9, 0x0001'0002), 9);
+    EXPECT_EQ(disp_call_WNDPROC(FR_WdwSmMapProc.address, kSite, 0x2002, 0x113, 9, 0x0001'0002), 9u);
     ASSERT_EQ(calls().size(), 1u);
     EXPECT_EQ(calls()[0].args, (std::vector<uint32_t>{0x2002, 0x113, 9, 0x0001'0002}));
 }

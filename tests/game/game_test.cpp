@@ -143,21 +143,23 @@ GameSpy::~GameSpy() {
     if (current_ == this) current_ = nullptr;
 }
 
-void GameSpy::watch(const FrameRecord &record, std::vector<int> widths, WatchFn fn) {
+void GameSpy::watch(const FrameRecord &record, std::vector<int> widths, WatchFn fn,
+                    std::function<void()> at_exit) {
     for (int w : widths) ASSERT_TRUE(w == 2 || w == 4) << record.name;
     auto it = std::find_if(watched_.begin(), watched_.end(),
                            [&](const Watched &w) { return w.record == &record; });
     if (it != watched_.end()) {
         it->widths = std::move(widths);
         it->fn = std::move(fn);
-        return;
+        it->at_exit = std::move(at_exit);
+    } else {
+        watched_.push_back({&record, std::move(widths), std::move(fn), std::move(at_exit)});
     }
-    watched_.push_back({&record, std::move(widths), std::move(fn)});
     std::vector<uint32_t> addresses;
     std::vector<uint8_t> flags;
     for (const Watched &w : watched_) {
         addresses.push_back(w.record->address);
-        flags.push_back(kProbeAtEntry);
+        flags.push_back(w.at_exit ? kProbeAtEntry | kProbeAtExit : kProbeAtEntry);
     }
     ASSERT_EQ(vm_probe_install(addresses.data(), flags.data(), static_cast<int>(addresses.size()),
                                &GameSpy::seen),
@@ -166,8 +168,16 @@ void GameSpy::watch(const FrameRecord &record, std::vector<int> widths, WatchFn 
 
 void GameSpy::seen(uint16_t channel, int phase, const FrameRecord *record, uint32_t, uint16_t bp,
                    uint16_t sp) {
-    if (current_ == nullptr || phase != 1 || channel >= current_->watched_.size()) return;
+    if (current_ == nullptr || channel >= current_->watched_.size()) return;
     const Watched &w = current_->watched_[channel];
+    if (phase == 2) {
+        if (w.at_exit) {
+            const std::function<void()> at_exit = w.at_exit;  // it may watch again
+            at_exit();
+        }
+        return;
+    }
+    if (phase != 1) return;
     // The arguments lie above the return address, and above the saved BP
     // when the function keeps a BP frame.
     const bool bp_frame = record->kind == FrameKind::WinFar || record->kind == FrameKind::IncBp ||

@@ -48,8 +48,11 @@ class GameSpy {
     GameSpy &operator=(const GameSpy &) = delete;
     // widths gives each argument's bytes (2 or 4), first argument first;
     // with fn, fn sees each call's arguments at the entry, before the callee
-    // runs. Watching a function again replaces its widths and fn.
-    void watch(const FrameRecord &record, std::vector<int> widths, WatchFn fn = {});
+    // runs; at_exit runs when it returns (a test acts there on what only the
+    // translated callee looks at: a key that must come after the callee
+    // flushed the queue). Watching a function again replaces all three.
+    void watch(const FrameRecord &record, std::vector<int> widths, WatchFn fn = {},
+               std::function<void()> at_exit = {});
 
   private:
     static void seen(uint16_t channel, int phase, const FrameRecord *record, uint32_t ret,
@@ -58,6 +61,7 @@ class GameSpy {
         const FrameRecord *record;
         std::vector<int> widths;
         WatchFn fn;
+        std::function<void()> at_exit;
     };
     static GameSpy *current_;
     std::vector<GameCall> *calls_;
@@ -82,10 +86,12 @@ class GameTest : public ZanTest {
     // with its arguments read from the emulated stack as the callee sees
     // them; widths gives each argument's bytes (2 or 4), first argument
     // first. With fn, fn sees each call's arguments at the entry, before the
-    // callee runs. Watching a function again replaces its widths and fn.
+    // callee runs; at_exit runs when it returns. Watching a function again
+    // replaces its widths and actions.
     using WatchFn = GameSpy::WatchFn;
-    void watch(const FrameRecord &record, std::vector<int> widths, WatchFn fn = {}) {
-        spy_->watch(record, std::move(widths), std::move(fn));
+    void watch(const FrameRecord &record, std::vector<int> widths, WatchFn fn = {},
+               std::function<void()> at_exit = {}) {
+        spy_->watch(record, std::move(widths), std::move(fn), std::move(at_exit));
     }
     // The names of calls(), in order.
     std::vector<std::string> call_names() const;

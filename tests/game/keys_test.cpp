@@ -95,27 +95,29 @@ TEST_F(KeysTest, DelayOfZeroReadsNoMessage) {
 }
 
 TEST_F(KeysTest, KeyPendingDrainsKeyboardMessagesAndSetsAlOnly) {
-    // Two keyboard messages are taken, the second queues a key.
-    int taken = 0;
-    add_double("ProcessKeyboardMessage", [&](const uint32_t *, int) -> uint32_t {
-        if (++taken == 2) g_keyQueueCount = 1;
-        return taken <= 2 ? 1 : 0;
-    });
+    // A key-up is dispatched and queues nothing, a character queues itself;
+    // other messages are not looked at.
+    const uint16_t w = add_window({10, 10, 100, 100});
+    ASSERT_EQ(w16_queue_post(w, 0x0400, 1, 0), 0);
+    ASSERT_EQ(w16_queue_post_key(w, 0x0101, 'Q', 0, 0), 0);
+    ASSERT_EQ(w16_queue_post(w, 0x0102, 'q', 0), 0);
     g_keyQueueCount = 0;
     cpu.ax = 0x7700;
+    const uint16_t sp = cpu.sp;
     EXPECT_EQ(call_c(kSite, IsKeyPending), 1);
-    EXPECT_EQ(cpu.ax, 0x7701);
-    ASSERT_EQ(calls().size(), 3u);
-    // One MSG of its own frame, below the caller's stack.
-    const uint32_t msg = calls()[0].args[0];
-    EXPECT_EQ(vm_sel(msg), kSelDgroup);
-    EXPECT_LT(vm_off(msg), cpu.sp);
-    for (const GameCall &c : calls()) EXPECT_EQ(c.args[0], msg);
+    // AL only: AH is what the keyboard pump left, from its last PeekMessage (0).
+    EXPECT_EQ(cpu.ax, 0x0001);
+    EXPECT_EQ(cpu.sp, sp);
+    EXPECT_EQ(g_keyQueueCount, 1);
+    EXPECT_EQ(g_keyQueue[0], 'q');
+    const uint32_t msg = scratch();
+    EXPECT_EQ(w16_PeekMessage(msg, 0, 0x0100, 0x0108, 1), 0);
+    EXPECT_EQ(w16_PeekMessage(msg, 0, 0x0400, 0x0400, 1), 1);
     // Nothing left: the queue says it all.
     g_keyQueueCount = 0;
     cpu.ax = 0x7701;
     EXPECT_EQ(call_c(kSite, IsKeyPending), 0);
-    EXPECT_EQ(cpu.ax, 0x7700);
+    EXPECT_EQ(cpu.ax, 0x0000);
 }
 
 }  // namespace keys_test_cpp

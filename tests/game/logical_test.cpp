@@ -254,7 +254,7 @@ TEST_F(LogicalTest, ShapesAreDrawnAndCopiedToTheirWindowClipped) {
     wd.client().right() = 40;
     wd.client().bottom() = 30;
     w16_GlobalUnlock(data);
-    window_data[g_mapWindowPort.addr] = data;
+    g_hMapWindowData = data;  // what GetWindowDataHandle gives for the map window
     constexpr uint8_t kWindowBack = 200;
     auto new_window = [&] {
         const TestPort w =

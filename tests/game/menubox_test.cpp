@@ -241,36 +241,38 @@ class MenuRunTest : public MenuBoxTest {
             timer_at_close = dialog_timer(closed_window) != nullptr;
             proc_at_close = static_cast<uint32_t>(w16_wnd_get_long(closed_window, -4));
         });
-        add_double("ProcessKeyboardMessage", [this](const uint32_t *, int) {
-            if (++passes == keys_after) {
-                g_keyQueueCount = static_cast<int16_t>(keys.size());
-                frame = screen_copy();
-                const uint16_t dlg = WindowPort{mem_rd32(port_out)}.window();
-                second_enabled = w16_IsWindowEnabled(w16_GetDlgItem(dlg, 102));
-                const W16Timer *t = dialog_timer(dlg);
-                timer_period = t != nullptr && t->proc == 0 ? t->period_ticks : 0;
-                title_control = w16_GetDlgItem(dlg, 400);
-                dialog_height = window_rect(dlg).bottom - window_rect(dlg).top;
-                button_top = window_rect(w16_GetDlgItem(dlg, 101)).top;
-                dialog_rect = window_rect(WindowPort{mem_rd32(port_out)}.window());
-                menu_windows.clear();
-                menu_rects.clear();
-                for (int n = 0; n < 24; ++n) {
-                    menu_windows.push_back(g_menuItemWindows[n]);
-                    menu_rects.push_back(window_rect(g_menuItemWindows[n]));
-                }
+        // The key queue and the keyboard pump are the game's own: the script's
+        // keys go into the queue at a pass of the keyboard pump, and a press
+        // of the second button is taken out and sent as its command.
+        watch(FR_ProcessKeyboardMessage, {4}, [this](const uint32_t *, int) {
+            if (++passes != keys_after) return;
+            for (uint16_t k : keys) {
+                g_keyQueue[g_keyQueueCount] = static_cast<int16_t>(k);
+                g_keyQueueCount += 1;
             }
-            return 0u;
+            keys.clear();
+            frame = screen_copy();
+            const uint16_t dlg = WindowPort{mem_rd32(port_out)}.window();
+            second_enabled = w16_IsWindowEnabled(w16_GetDlgItem(dlg, 102));
+            const W16Timer *t = dialog_timer(dlg);
+            timer_period = t != nullptr && t->proc == 0 ? t->period_ticks : 0;
+            title_control = w16_GetDlgItem(dlg, 400);
+            dialog_height = window_rect(dlg).bottom - window_rect(dlg).top;
+            button_top = window_rect(w16_GetDlgItem(dlg, 101)).top;
+            dialog_rect = window_rect(WindowPort{mem_rd32(port_out)}.window());
+            menu_windows.clear();
+            menu_rects.clear();
+            for (int n = 0; n < 24; ++n) {
+                menu_windows.push_back(g_menuItemWindows[n]);
+                menu_rects.push_back(window_rect(g_menuItemWindows[n]));
+            }
         });
-        add_double("GetQueuedKey", [this](const uint32_t *, int) -> uint32_t {
-            if (keys.empty()) return 0;
-            const uint16_t k = keys.front();
-            keys.erase(keys.begin());
-            g_keyQueueCount = static_cast<int16_t>(keys.size());
-            if (k != kSecondButton) return k;
+        watch(FR_GetQueuedKey, {}, [this](const uint32_t *, int) {
+            if (g_keyQueueCount == 0 || u16(g_keyQueue[0].get()) != kSecondButton) return;
+            g_keyQueueCount -= 1;
+            for (int16_t i = 0; i < g_keyQueueCount; ++i) g_keyQueue[i] = g_keyQueue[i + 1].get();
             // The second button pressed: its command arrives through the queue.
             w16_queue_post(WindowPort{mem_rd32(port_out)}.window(), WM_COMMAND, 102, 0);
-            return 0;
         });
     }
     // Shows the text in the text dialog with the keys; the selection.
@@ -286,7 +288,8 @@ class MenuRunTest : public MenuBoxTest {
         const uint16_t sp = cpu.sp;
         const int16_t r = call_c(kSite, ShowTextDialog, g_messageText.addr, 100, 80);
         EXPECT_EQ(cpu.sp, sp);
-        EXPECT_TRUE(keys.empty()) << "keys left";
+        EXPECT_TRUE(keys.empty()) << "keys not given";
+        EXPECT_EQ(g_keyQueueCount, 0) << "keys left";
         return r;
     }
     // The menu's timer 2 of the dialog, or null.

@@ -50,8 +50,6 @@ void MovieKit::TearDown() {
 }
 
 void MovieKit::port_doubles() {
-    // Those not translated yet only record their calls.
-    add_double("DebugBreakHook");
     // The translated ones run, watched.
     watch(FR_GetWindowPortColorTable, {4});
     watch(FR_SetGodPaletteEntries, {4, 2, 2, 2});

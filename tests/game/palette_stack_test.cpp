@@ -277,4 +277,37 @@ TEST_F(PaletteStackTest, AnOffScreenPortsColourTableGoesToTheSameMasterEntries) 
     }
 }
 
+// The first entry and the count reach the palette as bytes: only their low
+// bytes are read, whatever the words that carry them hold above.
+TEST_F(PaletteStackTest, APortsColourTableIsAnimatedFromTheLowBytesOfFirstAndCount) {
+    const uint32_t window_port = block(WindowPort::kSize);
+    const uint32_t grport = block(GrPort::kSize);
+    const uint16_t table = w16_GlobalAlloc(0x42, 1024);
+    GrPort{grport}.colorTable() = table;
+    const uint32_t cells = w16_GlobalLock(table);
+    for (int k = 0; k < 256; ++k) mem_wr32(cells + 4u * k, source_rgb(k));
+    struct Case {
+        bool from_grport;  // through AnimatePaletteFromGrPort, else AnimatePortPalette
+        uint16_t first, count;
+        int from, to;  // the entries written
+    };
+    const Case cases[] = {{true, 0x0114, 0x0205, 20, 24},
+                          {false, 0xFF14, 0x0103, 20, 22},
+                          {true, 0x00E6, 0x7F0A, 230, 235}};
+    for (const Case &c : cases) {
+        make_master_palette();
+        if (c.from_grport)
+            call_c(kSite, AnimatePaletteFromGrPort, window_port, grport,
+                   static_cast<int16_t>(c.first), static_cast<int16_t>(c.count));
+        else
+            call_c(kSite, AnimatePortPalette, window_port, table, static_cast<int16_t>(c.first),
+                   static_cast<int16_t>(c.count));
+        for (int k = 0; k < 236; ++k) {
+            const bool written = k >= c.from && k <= c.to;
+            ASSERT_EQ(w16_phys_rgb(static_cast<uint8_t>(10 + k)), written ? source_rgb(k) : 0u)
+                << c.first << " " << c.count << " entry " << k;
+        }
+    }
+}
+
 }  // namespace

@@ -196,16 +196,17 @@ TEST_F(PictureReadTest, OnASixteenColourDisplayAPictureIsDitheredSavedAndReadBac
     put_file("Pics.rsc", rsc_file({{kPictureType, 137, "", znpc_picture(plain)}}));
     ASSERT_EQ(open_files({"Pics.rsc"}), std::vector<int16_t>{0});
     g_is16ColorDisplay = 1;
-    // The dithering (a double) leaves the pixels as they are and cancels
-    // when asked; the run-length coders (doubles) keep the bytes as they are.
+    // The dithering runs; a cancel comes from its progress pump (the
+    // progress dialog reported one). The run-length coders (doubles) keep the
+    // bytes as they are.
     bool cancel = false;
     uint16_t dithered_pixels = 0;
     uint16_t dithered_table = 0;
-    add_double("DitherPictureTo16Colors", [&](const uint32_t *a, int) {
+    watch(FR_DitherPictureTo16Colors, {4, 4, 2, 2, 2}, [&](const uint32_t *a, int) {
         dithered_pixels = vm_sel_to_handle(vm_sel(a[0]));
         dithered_table = vm_sel_to_handle(vm_sel(a[1]));
-        if (cancel) g_artConversionCancelled = 1;
-        return 0u;
+        g_artConversionDialogActive = cancel ? 1 : 0;
+        g_dialogResult = cancel ? -1 : 0;
     });
     add_double("RLLEncode", [](const uint32_t *, int) { return 0u; });
     add_double("RLLDecode", [](const uint32_t *a, int) {
@@ -259,7 +260,10 @@ TEST_F(PictureReadTest, OnASixteenColourDisplayAPictureIsDitheredSavedAndReadBac
                   (std::vector<uint32_t>{pic.width, pic.height, uint32_t(id)}));
         EXPECT_EQ(r.table, converted_table(id));
         ASSERT_GE(r.pixels.size(), size_t{pic.width} * pic.height);
-        EXPECT_EQ(r.pixels[size_t{pic.width} + 1], uint8_t(kOption + 10 + picture_code(pic, 1, 1)));
+        // Every pixel holds one of the 16 display colours, the key colour
+        // or picture 200's two more, as colour indexes (+ 10).
+        for (size_t i = 0; i < size_t{pic.width} * pic.height; ++i)
+            ASSERT_TRUE(r.pixels[i] >= 10 && r.pixels[i] <= 28) << i;
         ASSERT_TRUE(file_exists(id));
         // Read again: from the file, with no decoding and no dithering.
         const Read again = read(id);
@@ -296,9 +300,8 @@ TEST_F(PictureReadTest, TheStartUpConversionPreconvertsThePicturesInOrderUntilIt
     DialogKit::register_dialog_class();
     g_is16ColorDisplay = 1;
     bool stop_at_first = false;
-    add_double("DitherPictureTo16Colors", [&](const uint32_t *, int) {
+    watch(FR_DitherPictureTo16Colors, {4, 4, 2, 2, 2}, [&](const uint32_t *, int) {
         if (stop_at_first) g_artConversionDiskFull = 1;
-        return 0u;
     });
     add_double("RLLEncode", [](const uint32_t *, int) { return 0u; });
     watch(FR_PreconvertPicture, {2});

@@ -339,4 +339,26 @@ TEST_F(TextFontsTest, TheHeartbeatStepsTheMovieAndTheEmptyRoutinesOnlyEnterAndLe
     EXPECT_EQ(calls().size(), before + 1);
 }
 
+// The text height of the current port is that of the font its device context
+// holds, whatever port was current before.
+TEST_F(TextFontsTest, TheTextHeightIsThatOfTheCurrentPortsFont) {
+    const uint32_t other_out = block(4);
+    ASSERT_EQ(call_c(kSite, GR_DialogOpen, 135, 0, other_out), 0);
+    const uint32_t other = mem_rd32(other_out);
+    const uint16_t other_dc = WindowPort{other}.dc();
+    for (const int k : {15, 19, 20}) {
+        W16TextMetric tm;
+        w16_font_textmetric(w16_font_face_of(g_zanFonts[k]), &tm);
+        w16_SelectObject(dc, g_zanFonts[k]);
+        w16_SelectObject(other_dc, g_zanFonts[18]);
+        call_c(kSite, SetCurrentPort, port);
+        EXPECT_EQ(call_c(kSite, GetPortTextHeight), tm.height) << k;
+        EXPECT_EQ(static_cast<int16_t>(cpu.ax), tm.height) << k;
+    }
+    W16TextMetric tm18;
+    w16_font_textmetric(w16_font_face_of(g_zanFonts[18]), &tm18);
+    call_c(kSite, SetCurrentPort, other);
+    EXPECT_EQ(call_c(kSite, GetPortTextHeight), tm18.height);
+}
+
 }  // namespace

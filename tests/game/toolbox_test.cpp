@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/gen/seg/seg002_1008.h"
 #include "core/gen/seg/seg033_1100.h"
 #include "core/gen/seg/seg051_1190.h"
 #include "core/gen/zan_gvars.h"
@@ -415,7 +416,7 @@ TEST_F(ToolboxTest, StringWidthsMeasureInTheCurrentAndTheGameFont) {
 }
 
 TEST_F(ToolboxTest, ThinRoutinesCallWhatTheyStandFor) {
-    add_double("DebugBreakHook");
+    watch(FR_DebugBreakHook, {});  // translated: a spy sees its calls
     call_c(kSite, TextFont, int16_t{6});
     EXPECT_EQ(g_currentFontIndex, 16) << "font id 6 is the game's font 16";
     call_c(kSite, TextSize, int16_t{12});

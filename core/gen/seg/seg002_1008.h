@@ -12,7 +12,7 @@
 
 // 1008:0000 WinMain (pops its arguments)
 inline constexpr FrameRecord FR_WinMain{
-    0x10080000, "WinMain", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10080000, "WinMain", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 264, 0};
 int16_t WinMain(uint32_t site, uint16_t hInstance, uint16_t hPrevInstance, uint32_t lpCmdLine,
                 int16_t nCmdShow);
 // 1008:09E3 GetQueuedKey
@@ -25,7 +25,7 @@ inline constexpr FrameRecord FR_EnqueueKey{
 void EnqueueKey(uint32_t site, int16_t key);
 // 1008:0ADD PostOrderMenuKey (watched at entry, probe channel 1)
 inline constexpr FrameRecord FR_PostOrderMenuKey{
-    0x10080ADD, "PostOrderMenuKey", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10080ADD, "PostOrderMenuKey", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 256, 0};
 void PostOrderMenuKey(uint32_t site, int16_t n);
 // 1008:0D68 TimerProc (pops its arguments)
 inline constexpr FrameRecord FR_TimerProc{
@@ -74,7 +74,7 @@ inline constexpr FrameRecord FR_GetWindowDataHandle{
 uint16_t GetWindowDataHandle(uint32_t site, uint32_t port);
 // 1008:F200 InitApplication (entry not known: placeholder)
 inline constexpr FrameRecord FR_InitApplication{
-    0x1008F200, "InitApplication", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1008F200, "InitApplication", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 26, 0};
 int16_t InitApplication(uint32_t site, uint16_t hInstance, uint16_t hPrevInstance);
 // 1008:F240 LoadPreferences (entry not known: placeholder)
 inline constexpr FrameRecord FR_LoadPreferences{
@@ -94,7 +94,7 @@ inline constexpr FrameRecord FR_SavePreferences{
 void SavePreferences(uint32_t site);
 // 1008:F340 ShutdownGame (entry not known: placeholder)
 inline constexpr FrameRecord FR_ShutdownGame{
-    0x1008F340, "ShutdownGame", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1008F340, "ShutdownGame", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 256, 0};
 void ShutdownGame(uint32_t site);
 // 1008:F380 StubReturnZero_0DF0 (entry not known: placeholder)
 inline constexpr FrameRecord FR_StubReturnZero_0DF0{

@@ -37,11 +37,6 @@ uint32_t AppendCityName(uint32_t site, int16_t city) {
     return dxax(answer);
 }
 
-int16_t WaitForKeyOrClick(uint32_t site) {
-    const uint32_t answer = game_standin(FR_WaitForKeyOrClick, site, nullptr, 0);
-    return ax(static_cast<int16_t>(answer));
-}
-
 int16_t EstablishTradeRoute(uint32_t site, int16_t nation, int16_t unit, int16_t city) {
     const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit),
                              static_cast<uint16_t>(city)};

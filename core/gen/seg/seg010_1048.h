@@ -20,9 +20,9 @@ inline constexpr FrameRecord FR_OpenGameHelp{
 void OpenGameHelp(uint32_t site);
 // 1048:F000 BuildShowHideMenuLabel (entry not known: placeholder)
 inline constexpr FrameRecord FR_BuildShowHideMenuLabel{
-    0x1048F000, "BuildShowHideMenuLabel", 10, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1048F000, "BuildShowHideMenuLabel", 10, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 256, 0};
 void BuildShowHideMenuLabel(uint32_t site, uint32_t port, int16_t nameIndex, uint32_t label);
 // 1048:F040 UpdateGameMenus (entry not known: placeholder)
 inline constexpr FrameRecord FR_UpdateGameMenus{
-    0x1048F040, "UpdateGameMenus", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1048F040, "UpdateGameMenus", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 256, 0};
 void UpdateGameMenus(uint32_t site);

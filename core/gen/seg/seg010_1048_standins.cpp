@@ -8,22 +8,3 @@
 #include "core/gen/seg/seg010_1048.h"
 
 #include "core/gen/game_standin.h"
-
-int16_t HandleMenuCommand(uint32_t site, int16_t id, int32_t lParam) {
-    const uint32_t args[] = {static_cast<uint16_t>(id), static_cast<uint32_t>(lParam)};
-    const uint32_t answer = game_standin(FR_HandleMenuCommand, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void OpenGameHelp(uint32_t site) {
-    game_standin(FR_OpenGameHelp, site, nullptr, 0);
-}
-
-void BuildShowHideMenuLabel(uint32_t site, uint32_t port, int16_t nameIndex, uint32_t label) {
-    const uint32_t args[] = {port, static_cast<uint16_t>(nameIndex), label};
-    game_standin(FR_BuildShowHideMenuLabel, site, args, 3);
-}
-
-void UpdateGameMenus(uint32_t site) {
-    game_standin(FR_UpdateGameMenus, site, nullptr, 0);
-}

@@ -65,12 +65,12 @@ uint32_t ZanDialogProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t 
                        uint32_t lparam);
 // 1098:1909 RunListBoxDialog (watched at entry and exit, probe channel 59)
 inline constexpr FrameRecord FR_RunListBoxDialog{
-    0x10981909, "RunListBoxDialog", 20, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10981909, "RunListBoxDialog", 20, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 196, 0};
 int16_t RunListBoxDialog(uint32_t site, int16_t templateId, int16_t frameStyle, int16_t count,
                          uint32_t items, int16_t unused, uint32_t selection, uint32_t callback);
 // 1098:1D56 ListDialogSubclassProc (pops its arguments)
 inline constexpr FrameRecord FR_ListDialogSubclassProc{
-    0x10981D56, "ListDialogSubclassProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10981D56, "ListDialogSubclassProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 32, 0};
 uint32_t ListDialogSubclassProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                                 uint32_t lparam);
 // 1098:201D CopyPaletteEntries
@@ -80,7 +80,7 @@ void CopyPaletteEntries(uint32_t site, uint16_t sourceTable, int16_t sourceCell,
                         uint16_t destinationTable, int16_t destinationCell, int16_t count);
 // 1098:20F4 DrawIndStringInRect
 inline constexpr FrameRecord FR_DrawIndStringInRect{
-    0x109820F4, "DrawIndStringInRect", 12, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x109820F4, "DrawIndStringInRect", 12, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 256, 0};
 void DrawIndStringInRect(uint32_t site, int16_t list, int16_t index, uint32_t rect, int16_t flags,
                          int16_t colour);
 // 1098:2687 GetWindowPortColorTable

@@ -41,7 +41,7 @@ void DitherPictureTo16Colors(uint32_t site, uint32_t pixels, uint32_t table, int
                              int16_t height, int16_t picture);
 // 10C0:F100 ErrorDiffuseDitherImage (entry not known: placeholder)
 inline constexpr FrameRecord FR_ErrorDiffuseDitherImage{
-    0x10C0F100, "ErrorDiffuseDitherImage", 18, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10C0F100, "ErrorDiffuseDitherImage", 18, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 28, 0};
 int16_t ErrorDiffuseDitherImage(uint32_t site, int16_t kernel, int16_t serpentine, uint32_t pixels,
                                 int16_t width, int16_t height, int16_t key, int16_t noErrors,
                                 int16_t picture);

@@ -16,7 +16,7 @@ inline constexpr FrameRecord FR_ShowHelpNote{
 void ShowHelpNote(uint32_t site, uint32_t label);
 // 10E0:03A2 ShowTextNoteDialog (watched at entry and exit, probe channel 91)
 inline constexpr FrameRecord FR_ShowTextNoteDialog{
-    0x10E003A2, "ShowTextNoteDialog", 22, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10E003A2, "ShowTextNoteDialog", 22, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 304, 0};
 void ShowTextNoteDialog(uint32_t site, uint32_t prefix, uint32_t label, uint32_t title,
                         int16_t font, int16_t size, int16_t background, int16_t titleColour,
                         int16_t textColour);

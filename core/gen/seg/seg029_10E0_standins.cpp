@@ -8,36 +8,3 @@
 #include "core/gen/seg/seg029_10E0.h"
 
 #include "core/gen/game_standin.h"
-
-void ShowHelpNote(uint32_t site, uint32_t label) {
-    const uint32_t args[] = {label};
-    game_standin(FR_ShowHelpNote, site, args, 1);
-}
-
-void ShowTextNoteDialog(uint32_t site, uint32_t prefix, uint32_t label, uint32_t title,
-                        int16_t font, int16_t size, int16_t background, int16_t titleColour,
-                        int16_t textColour) {
-    const uint32_t args[] = {prefix, label, title, static_cast<uint16_t>(font),
-                             static_cast<uint16_t>(size), static_cast<uint16_t>(background),
-                             static_cast<uint16_t>(titleColour), static_cast<uint16_t>(textColour)};
-    game_standin(FR_ShowTextNoteDialog, site, args, 8);
-}
-
-void ShowInstantAdvice(uint32_t site, uint32_t label) {
-    const uint32_t args[] = {label};
-    game_standin(FR_ShowInstantAdvice, site, args, 1);
-}
-
-void ShowErrorNote(uint32_t site, uint32_t label) {
-    const uint32_t args[] = {label};
-    game_standin(FR_ShowErrorNote, site, args, 1);
-}
-
-void GiveSettlerAdvice(uint32_t site, int16_t nation, int16_t unit) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
-    game_standin(FR_GiveSettlerAdvice, site, args, 2);
-}
-
-void ReplaceCommandWithControl(uint32_t site) {
-    game_standin(FR_ReplaceCommandWithControl, site, nullptr, 0);
-}

@@ -53,10 +53,6 @@ int16_t CreateFileSpec(uint32_t site, uint32_t fileSpec, int16_t unused) {
     return ax(static_cast<int16_t>(answer));
 }
 
-void DebugShutdownStub(uint32_t site) {
-    game_standin(FR_DebugShutdownStub, site, nullptr, 0);
-}
-
 int16_t DeleteFileSpecStub(uint32_t site, uint32_t fileSpec) {
     const uint32_t args[] = {fileSpec};
     const uint32_t answer = game_standin(FR_DeleteFileSpecStub, site, args, 1);

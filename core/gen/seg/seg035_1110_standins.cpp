@@ -9,10 +9,6 @@
 
 #include "core/gen/game_standin.h"
 
-void FlushTileCache(uint32_t site) {
-    game_standin(FR_FlushTileCache, site, nullptr, 0);
-}
-
 uint16_t TileCacheInsert(uint32_t site, int32_t key, int16_t terrain, uint16_t tile) {
     const uint32_t args[] = {static_cast<uint32_t>(key), static_cast<uint16_t>(terrain), tile};
     const uint32_t answer = game_standin(FR_TileCacheInsert, site, args, 3);

@@ -12,5 +12,5 @@
 
 // 1138:0000 ShowNewspaper (watched at entry and exit, probe channel 115)
 inline constexpr FrameRecord FR_ShowNewspaper{
-    0x11380000, "ShowNewspaper", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11380000, "ShowNewspaper", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 120, 0};
 void ShowNewspaper(uint32_t site, int16_t city);

@@ -8,8 +8,3 @@
 #include "core/gen/seg/seg040_1138.h"
 
 #include "core/gen/game_standin.h"
-
-void ShowNewspaper(uint32_t site, int16_t city) {
-    const uint32_t args[] = {static_cast<uint16_t>(city)};
-    game_standin(FR_ShowNewspaper, site, args, 1);
-}

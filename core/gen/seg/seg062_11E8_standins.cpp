@@ -9,10 +9,6 @@
 
 #include "core/gen/game_standin.h"
 
-void CheckLowResourcesWarning(uint32_t site) {
-    game_standin(FR_CheckLowResourcesWarning, site, nullptr, 0);
-}
-
 int16_t GetScreenBufferPixel(uint32_t site, int16_t x, int16_t y) {
     const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
     const uint32_t answer = game_standin(FR_GetScreenBufferPixel, site, args, 2);
@@ -23,12 +19,4 @@ void SetScreenBufferPixel(uint32_t site, int16_t x, int16_t y, int16_t value) {
     const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y),
                              static_cast<uint16_t>(value)};
     game_standin(FR_SetScreenBufferPixel, site, args, 3);
-}
-
-void CheckStartupResources(uint32_t site) {
-    game_standin(FR_CheckStartupResources, site, nullptr, 0);
-}
-
-void InitGraphicsAndNameTables(uint32_t site) {
-    game_standin(FR_InitGraphicsAndNameTables, site, nullptr, 0);
 }

@@ -52,6 +52,6 @@ int16_t RunTextInputDialog(uint32_t site, uint32_t port, uint32_t label, uint32_
                            ByVal<8> labelRect, ByVal<8> editRect, uint32_t backdrop);
 // 1220:1936 TextInputSubclassWndProc (pops its arguments)
 inline constexpr FrameRecord FR_TextInputSubclassWndProc{
-    0x12201936, "TextInputSubclassWndProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x12201936, "TextInputSubclassWndProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 32, 0};
 uint32_t TextInputSubclassWndProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                                   uint32_t lparam);

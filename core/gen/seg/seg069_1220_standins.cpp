@@ -8,17 +8,3 @@
 #include "core/gen/seg/seg069_1220.h"
 
 #include "core/gen/game_standin.h"
-
-int16_t RunTextInputDialog(uint32_t site, uint32_t port, uint32_t label, uint32_t text,
-                           ByVal<8> labelRect, ByVal<8> editRect, uint32_t backdrop) {
-    const uint32_t args[] = {port, label, text, labelRect.addr, editRect.addr, backdrop};
-    const uint32_t answer = game_standin(FR_RunTextInputDialog, site, args, 6);
-    return ax(static_cast<int16_t>(answer));
-}
-
-uint32_t TextInputSubclassWndProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
-                                  uint32_t lparam) {
-    const uint32_t args[] = {hwnd, message, wparam, lparam};
-    const uint32_t answer = game_standin(FR_TextInputSubclassWndProc, site, args, 4);
-    return dxax(answer);
-}
