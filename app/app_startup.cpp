@@ -28,12 +28,14 @@
 #include "platform/vm/vm_cpu.h"
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/gdi/gdi_pal.h"
+#include "platform/w16/host_sync.h"
 #include "platform/w16/kernel/dos_services.h"
 #include "platform/w16/kernel/w16_clock.h"
 #include "platform/w16/menu_queries.h"
 #include "platform/w16/user/queue.h"
 #include "platform/w16/user/user_wnd.h"
 #include "platform/w16/w16_reset.h"
+#include "present/obs_hub.h"
 #include "present/present_core.h"
 #include "present/present_host.h"
 #include "present/present_profile.h"
@@ -339,6 +341,13 @@ void startup_windows() {
     w16_queue_set_mouse_hooks(nullptr, nullptr);
     w16_desktop_rgb = 0;
     w16_reset();
+}
+
+int startup_observe(int timing) {
+    w16_host_start(timing);
+    if (obs_init() != 0) return -1;
+    host_set_diag_hook(present_diag_log);
+    return 0;
 }
 
 int32_t startup_profile(const StartOptions *opts, const SettingsFile *cfg) {

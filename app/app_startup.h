@@ -96,6 +96,12 @@ bool startup_scripted_clock(uint32_t *boot_units, int64_t *local_seconds);
 // The Windows emulation from a clean state: the queue without hooks, the
 // desktop colour black, the platform reset.
 void startup_windows();
+// The host synchronisation with the timing mode, the observation of the game
+// with the presentation's listeners, and the presentation's diagnostics log:
+// 0, or -1 when the observer could not be set up. With startup_host_tables
+// and startup_windows, the setup the game's calls run in (the benchmarks
+// measure the program's hot paths through the same calls).
+int startup_observe(int timing);
 
 // The graphics profile to start with: the option if given, else 1 when the
 // settings say "dos", else 0.

@@ -37,11 +37,9 @@
 #include "platform/host/host_time.h"
 #include "platform/host/host_window.h"
 #include "platform/vm/ne_loader.h"
-#include "platform/w16/host_sync.h"
 #include "platform/w16/kernel/kernel_task.h"
 #include "platform/w16/w16_reset.h"
 #include "present/dos/dos_assets.h"
-#include "present/obs_hub.h"
 #include "present/present_core.h"
 #include "present/present_profile.h"
 #include "present/present_standins.h"
@@ -130,9 +128,8 @@ int main(int argc, char **argv) {
     if (w16_task_set_environment(nullptr, 0) != 0)
         fail("The emulated environment could not be set up.");
 
-    w16_host_start(g_options.timing);
-    if (obs_init() != 0) fail("The presentation observer could not be set up.");
-    host_set_diag_hook(present_diag_log);
+    if (startup_observe(g_options.timing) != 0)
+        fail("The presentation observer could not be set up.");
     pdos_seq_set_autocontinue(1);
     present_birth_sync(1, nullptr);
     hm_start_profile(startup_profile(&g_options, &g_cfg));

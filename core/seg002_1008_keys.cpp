@@ -107,13 +107,19 @@ uint8_t PumpOneMessage(uint32_t site) {
     }
     stmt(st(R, 8));
     if (g_pendingCommand != 0) {
+        // The game left the command pending until the next pump, so a greyed
+        // item's accelerator (translated without a WM_COMMAND) met by the
+        // keyboard pump meanwhile, also inside the command's own loops, ran
+        // it again; it is cleared as it is handed over.
         stmt(st(R, 9));
-        call_c(after(st(R, 9), FR_HandleMenuCommand), HandleMenuCommand,
-               i16(g_pendingCommandId.get()), static_cast<int32_t>(g_pendingCommandLParam.get()));
+        g_pendingCommand = 0;
         stmt(st(R, 10));
+        call_c(after(st(R, 10), FR_HandleMenuCommand), HandleMenuCommand,
+               i16(g_pendingCommandId.get()), static_cast<int32_t>(g_pendingCommandLParam.get()));
+        stmt(st(R, 11));
         if (g_quitRequested == kKeyqQuitNow) {
-            stmt(st(R, 11));
-            call_c(after(st(R, 11), FR_ShutdownGame), ShutdownGame);
+            stmt(st(R, 12));
+            call_c(after(st(R, 12), FR_ShutdownGame), ShutdownGame);
         }
     }
     return al(uint8_t{1});
@@ -137,15 +143,16 @@ uint8_t ProcessKeyboardMessage(uint32_t site, uint32_t msg) {
         call_pascal(after(st(R, 2)), API_TranslateAccelerator, map, g_hAccel.get(), msg) != 0) {
         stmt(st(R, 3));
         if (g_pendingCommand != 0) {
-            stmt(st(R, 4));
-            call_c(after(st(R, 4), FR_HandleMenuCommand), HandleMenuCommand,
-                   i16(g_pendingCommandId.get()),
-                   static_cast<int32_t>(g_pendingCommandLParam.get()));
             // The game left the command pending, so the accelerator of a
             // greyed item (translated without a WM_COMMAND) ran the previous
-            // command again; once handed over it is cleared.
-            stmt(st(R, 5));
+            // command again, also inside the command's own loops; it is
+            // cleared as it is handed over.
+            stmt(st(R, 4));
             g_pendingCommand = 0;
+            stmt(st(R, 5));
+            call_c(after(st(R, 5), FR_HandleMenuCommand), HandleMenuCommand,
+                   i16(g_pendingCommandId.get()),
+                   static_cast<int32_t>(g_pendingCommandLParam.get()));
             stmt(st(R, 6));
             if (g_quitRequested == kKeyqQuitNow) {
                 stmt(st(R, 7));

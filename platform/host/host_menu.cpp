@@ -16,6 +16,9 @@
 uint16_t g_game_owner = 0;
 int32_t g_game_n = 0;
 char g_game_sig[kMirrorSigBytes] = "";
+namespace {
+uint64_t g_mirror_gen = 0;  // the source's generation at the last mirror, 0 none
+}  // namespace
 
 const char *const kAppVersion = "0.1";
 const char *const kAboutLink = "https://www.gnu.org/licenses/gpl-3.0.html";
@@ -516,8 +519,13 @@ std::string game_item_title(const char *text) {
     return from_cp1252(title.c_str());
 }
 
-void hm_menu_mirror() {
-    if (!g_main) return;
+namespace {
+
+// The mirror brought up to date: the game's menu bar read into a signature
+// (owner, menu, item count and texts), and the native menus rebuilt when it
+// differs from the last one.
+// Kept out of line, so that the poll's early return sets up no frame for it.
+[[gnu::noinline]] void mirror_rebuild() {
     uint16_t hmenu = 0;
     int32_t count = 0;
     const uint16_t owner = find_owner(&hmenu, &count);
@@ -557,6 +565,18 @@ void hm_menu_mirror() {
     notify(false);
 }
 
+}  // namespace
+
+void hm_menu_mirror() {
+    if (!g_main) return;
+    // Polled on every pump: nothing to do while the game's windows and menus
+    // stand as they were at the last look.
+    const uint64_t gen = g_src->generation ? g_src->generation() : 0;
+    if (gen != 0 && gen == g_mirror_gen) return;
+    g_mirror_gen = gen;
+    mirror_rebuild();
+}
+
 bool hm_menu_perform(const char *menu_title, const char *prefix) {
     if (!g_main || !menu_title || !prefix) return false;
     return perform_in(*g_main, menu_title, prefix, std::strlen(prefix));
@@ -564,6 +584,7 @@ bool hm_menu_perform(const char *menu_title, const char *prefix) {
 
 void host_set_menu_source(const HostMenuSource *source) {
     g_src = source ? source : &kNoSource;
+    g_mirror_gen = 0;
 }
 
 void host_set_menu_present(const HostMenuPresent *present) {
@@ -578,4 +599,5 @@ void host_menu_reset() {
     g_game_owner = 0;
     g_game_n = 0;
     g_game_sig[0] = 0;
+    g_mirror_gen = 0;
 }

@@ -106,6 +106,10 @@ struct HostMenuSource {
     int32_t (*item_flags)(uint16_t hmenu, uint16_t pos, uint16_t flags) = nullptr;
     int32_t (*item_id)(uint16_t hmenu, uint16_t pos) = nullptr;
     int32_t (*display)(const char *text, char *out, int32_t size, int32_t *mnemonic) = nullptr;
+    // A number that moves whenever anything the entries above answer may
+    // have changed (the windows, their menus, the menus' items): the mirror
+    // is brought up to date only then. Without it, on every pump.
+    uint64_t (*generation)() = nullptr;
 };
 void host_set_menu_source(const HostMenuSource *source);  // null removes it
 

@@ -170,6 +170,8 @@ void test_events_load() {
 
 void test_events_play() {
     test_events_load();
+    // Every pump comes here: without entries left there is nothing to ask.
+    if (g_tev_next >= g_tev_n) return;
     if (!host_backend().has_window()) return;
     const int64_t elapsed_ms = static_cast<int64_t>((raw_us() - g_tev_t0) / 1000);
     while (g_tev_next < g_tev_n && g_tev[g_tev_next].time_ms <= elapsed_ms) {

@@ -194,7 +194,11 @@ void pdos_cycle_advance(DosCycle *cycle, DosDac *d, int32_t direction, uint32_t 
 }
 
 void pdos_play_reset(PlayCycler *p) {
+    // The table's own generation keeps counting: a consumer that saw a
+    // table made before the reset must not mistake the next one for it.
+    const uint32_t generation = p->rgb_generation;
     *p = PlayCycler{};
+    p->rgb_generation = generation;
 }
 
 void pdos_play_slots_setup(PlayCycler *p, DosDac *d) {

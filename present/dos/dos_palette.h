@@ -35,7 +35,7 @@ struct PlayCycler {
     DosCycle cycles[kDosPlayCycles];
     uint8_t rgb[kDosDacBytes] = {};
     int64_t rgb_dac_generation = -1;  // the DAC generation the table was made from
-    uint32_t rgb_generation = 0;      // raised whenever the table is rebuilt
+    uint32_t rgb_generation = 0;      // raised whenever the table is rebuilt; a reset keeps it
 };
 
 // ---- DAC operations ------------------------------------------------------------------

@@ -550,6 +550,56 @@ TEST_F(DosDraw, LinesKeepTheDosClippingAndStepping) {
     }
 }
 
+// Where a clipped line ends, worked out by hand with the DOS division: each
+// case names the quirk it shows. The pixels between the two ends are the
+// plain rasteriser's.
+TEST_F(DosDraw, ClippedLinesEndWhereTheDosDivisionPutsThem) {
+    struct Case {
+        const char *what;
+        int16_t x0, y0, x1, y1;
+        int16_t right, bottom;
+        bool drawn;
+        int32_t ax, ay, bx, by;  // the ends drawn
+    };
+    const Case cases[] = {
+        {"both ends outside: each clipped towards the other's unclipped end", -20, -10, 340, 30,
+         319, 199, true, 70, 0, 319, 28},
+        {"above and below the port", 50, -30, 80, 260, 319, 199, true, 53, 0, 74, 199},
+        {"left of and below the port: clipped at column 0", -100, 300, 20, 100, 319, 199, true, 20,
+         100, 0, 133},
+        {"start below the port", 10, 250, 20, 100, 319, 199, true, 20, 100, 13, 199},
+        {"both columns miss the port: clipped at rows", 30, -12, -7, 25, 20, 15, true, 18, 0, 3,
+         15},
+        {"deltas halved when they leave 16 bits", -30000, 5, 10000, 15, 319, 199, true, 0, 12, 319,
+         13},
+        {"a delta of one goes one row past the exact one", 319, 10, 320, 50, 319, 199, true, 319,
+         10, 319, 11},
+        {"an odd negative delta halves downwards", -32751, -240, 245, 1, 319, 199, true, 109, 0,
+         245, 1},
+        {"a quotient past 16 bits becomes 32512", 177, -32549, -44, 30424, 100, 50, true, 62, 0, 63,
+         0},
+        {"a delta halved to 0 divides to the overflow answer: nothing", 100, -20000, 101, 20000,
+         100, 199, false, 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        pdos_mach_reset(&m_);
+        DosPort *p = pdos_mach_port(&m_, 0);
+        p->right_clip = c.right;
+        p->bottom_clip = c.bottom;
+        pdos_line(p, c.x0, c.y0, c.x1, c.y1, 3);
+        std::vector<std::string> want;
+        if (c.drawn) {
+            auto points = dos_reference::ref_line_points(c.ax, c.ay, c.bx, c.by);
+            std::sort(points.begin(), points.end(), [](const auto &a, const auto &b) {
+                return a.second != b.second ? a.second < b.second : a.first < b.first;
+            });
+            for (const auto &[x, y] : points)
+                want.push_back(std::to_string(x) + "," + std::to_string(y));
+        }
+        EXPECT_EQ(painted(m_.pages[0], 3), want) << c.what;
+    }
+}
+
 TEST_F(DosDraw, LineWritesCombineByTheWriteMode) {
     DosPort *p = pdos_mach_port(&m_, 0);
     pdos_fill_rect(p, 10, 10, 4, 1, 0x0C);
@@ -606,6 +656,34 @@ TEST_F(DosDraw, RunawayRecolouringStopsAtItsCount) {
     DosPort *p = pdos_mach_port(&m_, 0);
     pdos_recolour(p, 0, 0, 0, 0, 9, 8);  // 65536 x 65536 positions
     EXPECT_EQ(pdos_diag_count(kDosDiagLoopCap), 1u);
+}
+
+TEST_F(DosDraw, RunawayCopyStopsAfterTheRowThatPassesItsCount) {
+    // 32767 pixels a row are 16384 pairs and single pixels: the count passes
+    // 16,777,216 after row 1024, which is still copied; row 1025 is not.
+    constexpr int32_t kWide = 32767;
+    constexpr int32_t kRows = 1100;
+    DosSurface from;
+    DosSurface to;
+    pdos_surf_init(&from, kWide, kRows, 0);
+    pdos_surf_init(&to, kWide, kRows, 0);
+    for (int32_t r = 0; r < kRows; ++r) {
+        from.pixels[static_cast<size_t>(r) * kWide] = 7;
+        from.pixels[static_cast<size_t>(r) * kWide + kWide - 1] = 8;
+    }
+    DosPort src;
+    DosPort dst;
+    pdos_port_init(&src, &from, 1);
+    pdos_port_init(&dst, &to, 1);
+    pdos_copy_rect(&src, 0, 0, kWide, kRows, &dst, 0, 0);
+    EXPECT_EQ(pdos_diag_count(kDosDiagLoopCap), 1u);
+    const auto at = [&](int32_t x, int32_t y) {
+        return to.pixels[static_cast<size_t>(y) * kWide + x];
+    };
+    EXPECT_EQ(at(0, 1024), 7);
+    EXPECT_EQ(at(kWide - 1, 1024), 8);
+    EXPECT_EQ(at(0, 1025), 0);
+    EXPECT_EQ(at(0, kRows - 1), 0);
 }
 
 TEST_F(DosDraw, GrabReadsByTheFlatRuleAndOwnsItsBuffer) {

@@ -247,4 +247,23 @@ TEST_F(DosPalette, ThePlayPaletteKeepsItsCyclesWhenTheBackChanges) {
     EXPECT_EQ(p.rgb[0], 255);
 }
 
+TEST_F(DosPalette, AResetCyclerNeverReportsATableGenerationAConsumerAlreadySaw) {
+    // A consumer keeps the table generation it converted last; after a reset
+    // (the composition resets the cycler with the machines) the next table,
+    // made from other colours, must not carry that same generation.
+    PlayCycler p;
+    pdos_play_reset(&p);
+    DosDac before;
+    pdos_dac_fill(&before, 1, 2, 3);
+    uint32_t seen = 0;
+    pdos_play_rgb8(&p, &before, &seen);
+    pdos_play_reset(&p);
+    DosDac after;
+    pdos_dac_fill(&after, 40, 0, 0);  // the same DAC generation as before, other colours
+    uint32_t now = 0;
+    const uint8_t *table = pdos_play_rgb8(&p, &after, &now);
+    EXPECT_NE(now, seen);
+    EXPECT_EQ(table[0], pdos_v8[40]);
+}
+
 }  // namespace dos_palette_test_cpp

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -23,12 +24,16 @@
 #include "platform/w16/kernel/kernel_global.h"
 #include "platform/w16/kernel/w16_clock.h"
 #include "platform/w16/user/queue.h"
+#include "platform/w16/user/user_dlg.h"
 #include "platform/w16/user/user_menu.h"
 #include "platform/w16/user/user_misc.h"
 #include "platform/w16/user/user_wnd.h"
+#include "platform/w16/user/user_wnd_int.h"
+#include "rt/rt_dir.h"
 #include "tests/fixtures/font_writer.h"
 #include "tests/fixtures/game_folder.h"
 #include "tests/fixtures/resource_content.h"
+#include "tests/game/box_log.h"
 #include "tests/game/shell_kit.h"
 
 namespace shell_main_test_cpp {
@@ -41,6 +46,9 @@ constexpr uint16_t kWmQuit = 0x0012;
 constexpr uint16_t kVkF1 = 0x70;
 constexpr uint16_t kMfGrayed = 1;
 constexpr uint16_t kMfChecked = 8;
+constexpr uint16_t kMkLButton = 1;
+constexpr uint16_t kMbIconHand = 0x10;
+constexpr int16_t kBlackBrush = 4;
 // The Orders keys and the show/hide words of the generator's string lists.
 constexpr uint16_t kOrderKeysList = 152;
 constexpr uint16_t kLabelList = 136;
@@ -160,6 +168,38 @@ TEST_F(ShellMainTest, AnAcceleratorRunsItsCommandOnceAndAGreyedOneNothing) {
     // The command's lParam is the accelerator's (high word 1).
     EXPECT_EQ(commands, (std::vector<GameCall>{{"HandleMenuCommand", {301, 0x0001'0000}}}));
     EXPECT_EQ(g_keyQueueCount, 1);
+}
+
+// A command the general pump handed over is not pending any more: neither
+// the keyboard pump after it nor the command's own loop (the quit question's
+// menu box) runs it again when a greyed item's accelerator comes.
+TEST_F(ShellMainTest, AGreyedAcceleratorNeverRunsACommandTheGeneralPumpHandedOver) {
+    const uint16_t map = open_map_window();
+    add_double("RestoreMapAfterDialog");
+    w16_EnableMenuItem(w16_GetMenu(map), 302, kMfGrayed);
+    watch(FR_HandleMenuCommand, {2, 4});
+    const uint32_t msg = take(MsgRecord::kSize);
+    // F1 through the general pump, then the greyed F2 through the keyboard pump.
+    ASSERT_EQ(w16_queue_post_input(map, win16::WM_KEYDOWN, kVkF1, 0, 0, 0), 0);
+    EXPECT_EQ(call_c(kSite, PumpOneMessage), 1);
+    ASSERT_EQ(w16_queue_post_input(map, win16::WM_KEYDOWN, kVkF1 + 1, 0, 0, 0), 0);
+    EXPECT_EQ(call_c(kSite, ProcessKeyboardMessage, msg), 0);
+    // The quit question from the menu; while it is up the greyed F2 comes,
+    // then Return (play on) for every box that is up.
+    int passes = 0;
+    watch(FR_ProcessKeyboardMessage, {4}, [&](const uint32_t *, int) {
+        ++passes;
+        if (passes == 20) w16_queue_post_input(map, win16::WM_KEYDOWN, kVkF1 + 1, 0, 0, 0);
+        if (passes % 40 == 0) call_c(kSite, EnqueueKey, int16_t{13});
+    });
+    ASSERT_EQ(w16_queue_post(map, win16::WM_COMMAND, 115, 0), 0);
+    EXPECT_EQ(call_c(kSite, PumpOneMessage), 1);
+    std::vector<int64_t> ids;
+    for (const GameCall &c : calls())
+        if (c.name == "HandleMenuCommand") ids.push_back(c.args[0]);
+    EXPECT_EQ(ids, (std::vector<int64_t>{301, 115}));
+    EXPECT_EQ(g_quitRequested, 0);
+    EXPECT_EQ(g_pendingCommand, 0);
 }
 
 TEST_F(ShellMainTest, TheGeneralPumpHandsOverTheCommandAnAcceleratorLeftPending) {
@@ -420,6 +460,76 @@ TEST_F(ShellMainTest, PreferencesGoRoundTheFileAndAShortFileKeepsTheRest) {
     want[0] = 9;
     want[1] = 8;
     EXPECT_EQ(prefs(), want);
+}
+
+// The preferences are written in the start-up directory, wherever the game
+// went since (the root here); when that directory cannot be entered nothing
+// is written, and without a start-up drive (or with one that cannot be had)
+// the file goes to the current directory.
+TEST_F(ShellMainTest, PreferencesAreWrittenInTheStartUpDirectoryOrNotAtAll) {
+    run_startup();
+    const std::string file = data_dir + "/" + facts().str("shell.prefs_name");
+    const Mem<uint16_t> handles[3] = {g_hMapWindowData, g_hWorldMapWindowData, g_hStatusWindowData};
+    for (const Mem<uint16_t> &h : handles) h = w16_GlobalAlloc(kGmemMoveableZeroInit, 64);
+    const int16_t drive = call_c(kSite, rt__getdrive);
+    const uint32_t start = take(256);
+    call_c(kSite, rt_getcwd, start, int16_t{256});
+    const std::string start_dir = bytes_at(start, 256).c_str();
+    const std::string root = "C:\\";
+    ASSERT_NE(start_dir, root);
+    struct Case {
+        const char *what;
+        int16_t drive;
+        std::string dir, current;
+        bool written;
+    };
+    const Case cases[] = {
+        {"back in the start-up directory", drive, start_dir, root, true},
+        {"a start-up directory that is gone", drive, start_dir + "\\NOWHERE", start_dir, false},
+        {"no start-up drive", 0, root, start_dir, true},
+        {"a drive that cannot be had", 26, root, start_dir, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(file);
+        ASSERT_EQ(call_c(kSite, rt_chdir, put_text(c.current)), 0);
+        g_startupDrive = c.drive;
+        for (size_t i = 0; i <= c.dir.size(); ++i)
+            g_startupDir[static_cast<int>(i)] = static_cast<uint8_t>(c.dir.c_str()[i]);
+        call_c(kSite, SavePreferences);
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(file, ec);
+        EXPECT_EQ(!ec, c.written);
+        if (!ec) EXPECT_EQ(size, Preferences::kSize);
+    }
+}
+
+// The help command goes back to the start-up directory first (the help
+// file lies there) and asks for the help's contents whether or not it could.
+TEST_F(ShellMainTest, HelpGoesBackToTheStartUpDirectoryFirst) {
+    run_startup();
+    open_map_window();
+    const uint32_t at = take(256);
+    call_c(kSite, rt_getcwd, at, int16_t{256});
+    const std::string start_dir = bytes_at(at, 256).c_str();
+    const std::string root = "C:\\";
+    const int16_t drive = call_c(kSite, rt__getdrive);
+    struct Case {
+        std::string dir, after;
+    };
+    const Case cases[] = {{start_dir, start_dir}, {start_dir + "\\NOWHERE", root}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dir);
+        ASSERT_EQ(call_c(kSite, rt_chdir, put_text(root)), 0);
+        g_startupDrive = drive;
+        for (size_t i = 0; i <= c.dir.size(); ++i)
+            g_startupDir[static_cast<int>(i)] = static_cast<uint8_t>(c.dir.c_str()[i]);
+        BoxLog log;
+        EXPECT_EQ(call_c(kSite, HandleMenuCommand, int16_t{801}, int32_t{0}), 0);
+        EXPECT_EQ(log.boxes.size(), 1u) << "the help's contents were asked for";
+        call_c(kSite, rt_getcwd, at, int16_t{256});
+        EXPECT_EQ(std::string(bytes_at(at, 256).c_str()), c.after);
+    }
 }
 
 TEST_F(ShellMainTest, TheGamesRasterFacesFillTheFontTableAndNoMore) {
@@ -763,6 +873,152 @@ TEST_F(WinMainTest, AQuitMessageInTheGeneralPumpEndsWithItsCode) {
         return 0u;
     });
     EXPECT_EQ(run_winmain(), 4);
+}
+
+// Quit chosen from the menu bar during a turn: the general pump hands item
+// 115 over, the quit question's menu box reads its own messages into the
+// game's message buffer, and the confirmed quit shuts the game down from
+// the pump with status 0, whatever message last ended the box's loop (here
+// a mouse move over the box with the left button down, word parameter 1).
+TEST_F(WinMainTest, AQuitConfirmedThroughThePumpEndsWithStatusZero) {
+    add_double("RestoreMapAfterDialog");
+    int passes = 0;
+    watch(FR_ProcessKeyboardMessage, {4}, [&](const uint32_t *, int) {
+        if (++passes != 20) return;
+        for (int16_t k : {int16_t{'2'}, int16_t{13}}) call_c(kSite, EnqueueKey, k);
+    });
+    // Once the box has its last key, the mouse moves over it.
+    bool moved = false;
+    watch(FR_GetQueuedKey, {}, {}, [&] {
+        if (moved || g_keyQueueCount != 0 || g_currentDialogPort == 0) return;
+        moved = true;
+        w16_queue_post(mem_rd16(g_currentDialogPort), win16::WM_MOUSEMOVE, kMkLButton, 0x0020'0020);
+    });
+    watch(FR_ShutdownGame, {});
+    int turns = 0;
+    add_double("ProcessGameTurn", [&](const uint32_t *, int) {
+        ++turns;
+        w16_queue_post(g_mapWindowPort.window(), win16::WM_COMMAND, 115, 0);
+        for (int i = 0; i < 4; ++i) call_c(kSite, PumpOneMessage);
+        return 0u;
+    });
+    EXPECT_EQ(run_winmain(), 0);
+    EXPECT_EQ(turns, 1) << "the pump ended the game inside the first turn";
+    EXPECT_EQ(g_quitRequested, 1);
+    EXPECT_GE(passes, 20) << "the question was answered";
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(g_msgMessage, win16::WM_MOUSEMOVE) << "the message that ended the box's loop";
+    std::vector<std::string> shut;
+    for (const std::string &n : call_names())
+        if (n == "ShutdownGame") shut.push_back(n);
+    EXPECT_EQ(shut.size(), 1u);
+}
+
+// The window classes: the main one only for the first instance, the other
+// three whatever the instance; a second start says so in its box and gives 0
+// before the clock or anything after it is made.
+TEST_F(ShellMainTest, ASecondStartShowsItsBoxAndRegistersOnlyTheChildClasses) {
+    const uint16_t black = w16_GetStockObject(kBlackBrush);
+    struct Class {
+        std::string name;
+        uint16_t style;
+        uint32_t proc;
+        int16_t window_extra;
+        bool icon;
+        uint16_t brush;
+        uint32_t menu;
+    };
+    const Class classes[] = {
+        {"ZAN", 0x2B, FR_WdwMapProc.address, 0, true, black, 128},
+        {facts().str("shell.smmap_class"), 0x28, FR_WdwSmMapProc.address, 0, false, black, 0},
+        {facts().str("shell.status_class"), 0x2B, FR_WdwStatusProc.address, 0, false, black, 0},
+        {"ZANDIALOG", 0x28, FR_ZanDialogProc.address, 30, false, 0, 0},
+    };
+    auto registered = [](const std::string &name) -> const WindowClass * {
+        for (const WindowClass &c : g_wm.classes)
+            if (c.used != 0 && name == c.name) return &c;
+        return nullptr;
+    };
+    run_startup();
+    // The second start first: the first start's classes would stay.
+    for (const uint16_t previous : {uint16_t{0x1400}, uint16_t{0}}) {
+        SCOPED_TRACE(previous);
+        BoxLog log;
+        if (previous == 0) {
+            EXPECT_EQ(call_c(kSite, InitApplication, kInstance, previous), 0);
+        } else {
+            EXPECT_EQ(call_pascal(kSite, WinMain, kInstance, previous, 0u, int16_t{1}), 0);
+            ASSERT_EQ(log.boxes.size(), 1u);
+            EXPECT_EQ(log.boxes[0].text, facts().str("shell.second_start_text"));
+            EXPECT_EQ(log.boxes[0].caption, facts().str("shell.second_start_caption"));
+            EXPECT_EQ(log.boxes[0].icon, kMbIconHand);
+            EXPECT_EQ(g_clockTimerId, 0);
+            EXPECT_EQ(g_hAccel, 0);
+        }
+        for (const Class &c : classes) {
+            SCOPED_TRACE(c.name);
+            const WindowClass *r = registered(c.name);
+            if (previous != 0 && c.name == "ZAN") {
+                EXPECT_EQ(r, nullptr);
+                continue;
+            }
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->style, c.style);
+            EXPECT_EQ(r->proc, c.proc);
+            EXPECT_EQ(r->cls_extra, 0);
+            EXPECT_EQ(r->wnd_extra, c.window_extra);
+            EXPECT_EQ(r->instance, kInstance);
+            EXPECT_EQ(r->icon != 0, c.icon);
+            EXPECT_EQ(r->cursor, 0);
+            EXPECT_EQ(r->brush, c.brush);
+            EXPECT_EQ(r->menu_name, c.menu);
+        }
+        // The metrics the windows are laid out with, and the message timer.
+        EXPECT_EQ(g_twiceMenuHeight, 2 * w16_GetSystemMetrics(SM_CYMENU));
+        EXPECT_EQ(g_dlgFrameHeight, w16_GetSystemMetrics(SM_CYDLGFRAME));
+        EXPECT_EQ(g_dialogBaseUnitY, static_cast<int16_t>(w16_GetDialogBaseUnits() >> 16));
+        EXPECT_NE(g_messageTimerId, 0);
+        EXPECT_EQ(g_hEraseBrush, g_hBlackBrush);
+    }
+}
+
+// A shut-down before the windows exist: the preferences file is left alone,
+// only the open ports are closed (in the fixed order), the game's fonts are
+// deleted with their handles kept, the timers go, NumLock returns to its
+// start-up state, and the end is status 0 after any message but a quit.
+TEST_F(ShellMainTest, AnEarlyShutDownLeavesThePreferencesAndClosesOnlyTheOpenPorts) {
+    run_startup();
+    call_c(kSite, CreateZanFonts);
+    ASSERT_GT(g_zanFontCount, 0);
+    const uint16_t font = g_zanFonts[0];
+    const GrPort open_ports[] = {g_reportPicturesPort, g_statusBackPort};
+    for (const GrPort &p : open_ports)
+        ASSERT_EQ(call_c(kSite, GR_PortOpen, p.addr, put_rect({0, 0, 32, 16}), uint16_t{0}, 0u), 0);
+    g_messageTimerId = w16_SetTimer(0, 0, 16, 0);
+    g_clockTimerId = w16_SetTimer(0, 0, 5, 0);
+    ASSERT_NE(g_clockTimerId, 0);
+    // NumLock was off at the start and is on now.
+    const uint32_t keys = take(256);
+    w16_GetKeyboardState(keys);
+    mem_wr8(fp_add(keys, 0x90), 1);
+    w16_SetKeyboardState(keys);
+    g_savedNumLockState = 0;
+    // The last message a loop read: a double click.
+    g_msg.message() = win16::WM_LBUTTONDBLCLK;
+    g_msg.wParam() = kMkLButton;
+    watch(FR_GR_PortClose, {4});
+    watch(FR_SavePreferences, {});
+    EXPECT_EXIT_STATUS(call_c(kSite, ShutdownGame), 0);
+    EXPECT_EQ(calls(), (std::vector<GameCall>{{"GR_PortClose", {g_statusBackPort.addr}},
+                                              {"GR_PortClose", {g_reportPicturesPort.addr}}}))
+        << "no preferences written";
+    EXPECT_FALSE(std::ifstream(data_dir + "/" + facts().str("shell.prefs_name")).good());
+    EXPECT_EQ(g_zanFonts[0], font);
+    EXPECT_EQ(w16_obj(font), nullptr) << "deleted";
+    EXPECT_EQ(g_clockTimerId, 0);
+    EXPECT_EQ(g_messageTimerId, 0);
+    w16_GetKeyboardState(keys);
+    EXPECT_EQ(mem_rd8(fp_add(keys, 0x90)), 0);
 }
 
 class WinMainStartTest : public WinMainTest, public testing::WithParamInterface<int> {};

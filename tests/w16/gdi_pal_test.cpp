@@ -266,6 +266,26 @@ TEST_F(PalTest, AnimatingARealizedEntryToItsOwnColourStillPresents) {
     EXPECT_EQ(w16_phys_rgb(10), rgb(40, 50, 60));
 }
 
+// Plain colours are answered from the static slots' colours as they stand
+// now: after an explicit entry on static slot 3 is animated to another
+// colour, the same colours asked before get the answers of the new colours.
+TEST_F(PalTest, NearestColourAnswersFollowAChangedStaticSlot) {
+    const uint32_t asked[] = {rgb(12, 198, 9), rgb(100, 100, 10), rgb(128, 128, 0), rgb(0, 255, 0),
+                              rgb(20, 180, 30)};
+    const uint8_t before[] = {250, 3, 3, 250, 250};
+    for (size_t i = 0; i < std::size(asked); ++i)
+        EXPECT_EQ(w16_color_phys(nullptr, asked[i]), before[i]) << i;
+    const uint16_t pal = make_palette({{3, 0, 0, kPcExplicit | kPcReserved}});
+    w16_RealizePalette(dc_with(pal));
+    const uint32_t src = vm_addr(0x1008, 0x3000);
+    mem_wr32(src, rgb(10, 200, 10));
+    w16_AnimatePalette(pal, 0, 1, src);
+    ASSERT_EQ(w16_phys_rgb(3), rgb(10, 200, 10));
+    const uint8_t after[] = {3, 248, 248, 250, 3};
+    for (size_t i = 0; i < std::size(asked); ++i)
+        EXPECT_EQ(w16_color_phys(nullptr, asked[i]), after[i]) << i;
+}
+
 TEST_F(PalTest, ALaterPaletteReusesSlotsAndEarlierPixelsKeepTheirColours) {
     const uint16_t a = make_palette(distinct_entries(4));
     const uint16_t b = make_palette({{9, 9, 9, 0}, {8, 8, 8, 0}}, 0x2000);

@@ -4,7 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "platform/host/host_menu.h"
+#include "platform/host/host_window.h"
 #include "platform/vm/vm_mem.h"
+#include "platform/w16/menu_queries.h"
 #include "platform/w16/user/user_menu.h"
 #include "tests/fixtures/game_folder.h"
 #include "tests/w16/menu_kit.h"
@@ -382,6 +385,44 @@ TEST_F(MenuTest, AWindowsMenuGoesWithTheWindowAndTheSystemMenuStays) {
     EXPECT_EQ(w16_menu_count(sys), 9);
     // The handles go back to the pool shared with the windows.
     EXPECT_TRUE(w16_wnd_is_window(create("Plain", kTop, 0, 0, 10, 10)));
+}
+
+// The host's menu bar mirrors the game's menus again only when the windows
+// or the menus changed: each change below must show in the mirror at the
+// next poll, and a poll without a change leaves it as it is.
+TEST_F(MenuTest, TheHostsMirrorFollowsEveryChangeOfTheGamesWindowsAndMenus) {
+    hm_init_app();
+    w16_host_menu_install();
+    auto titles = [] {
+        std::string all;
+        for (const HostMenuItem &it : hm_main_menu()->items) all += it.title + "|";
+        return all;
+    };
+    hm_menu_mirror();
+    const std::string bare = titles();
+    uint16_t menu = 0;
+    const uint16_t w = game_window(&menu);
+    w16_ShowWindow(w, SW_SHOWNORMAL);
+    const uint16_t game = static_cast<uint16_t>(w16_menu_item_id(menu, 0));
+    hm_menu_mirror();
+    const std::string shown = titles();
+    EXPECT_NE(shown, bare);
+    EXPECT_NE(shown.find("|Game|"), std::string::npos) << shown;
+    hm_menu_mirror();
+    EXPECT_EQ(titles(), shown);
+    ASSERT_EQ(w16_ModifyMenu(menu, 0, MF_BYPOSITION | MF_POPUP, game, text("&Partie")), 1);
+    hm_menu_mirror();
+    EXPECT_NE(titles().find("|Partie|"), std::string::npos) << titles();
+    w16_ShowWindow(w, SW_HIDE);
+    hm_menu_mirror();
+    EXPECT_EQ(titles(), bare);
+    w16_ShowWindow(w, SW_SHOWNORMAL);
+    hm_menu_mirror();
+    EXPECT_NE(titles().find("|Partie|"), std::string::npos) << titles();
+    w16_DestroyWindow(w);
+    hm_menu_mirror();
+    EXPECT_EQ(titles(), bare);
+    host_menu_reset();
 }
 
 TEST_F(MenuTest, CreateWindowsMenuArgumentTakesThePlaceOfTheClassMenu) {

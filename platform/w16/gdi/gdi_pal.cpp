@@ -42,8 +42,25 @@ int32_t pal_distance(const uint8_t *rgb, uint8_t r, uint8_t g, uint8_t b) {
     return dr * dr + dg * dg + db * db;
 }
 
+// The nearest static slot of recent colours: drawing asks for the same few
+// colours again and again. A generation that every write of the system
+// palette bumps empties it, so an answer is always the search's.
+constexpr int kNearestCacheBits = 8;
+constexpr uint32_t kNearestValid = 1u << 24;
+struct NearestCache {
+    uint32_t key[1 << kNearestCacheBits];  // colour | kNearestValid, 0 empty
+    uint8_t slot[1 << kNearestCacheBits];
+};
+NearestCache g_nearest{};
+uint64_t g_sys_gen = 1;      // bumped by every write of g_sys
+uint64_t g_nearest_gen = 0;  // the generation the cache's answers belong to
+
+void sys_changed() {
+    ++g_sys_gen;
+}
+
 // The static slot nearest the colour; the first at the smallest distance.
-uint8_t pal_nearest_static(uint8_t r, uint8_t g, uint8_t b) {
+uint8_t nearest_static_search(uint8_t r, uint8_t g, uint8_t b) {
     uint8_t best = 0;
     int32_t best_d = INT32_MAX;
     for (int i = 0; i < kPalStaticCount; ++i) {
@@ -55,6 +72,21 @@ uint8_t pal_nearest_static(uint8_t r, uint8_t g, uint8_t b) {
         }
     }
     return best;
+}
+
+// The search's answer, through the cache.
+uint8_t pal_nearest_static(uint8_t r, uint8_t g, uint8_t b) {
+    if (g_nearest_gen != g_sys_gen) {
+        std::memset(g_nearest.key, 0, sizeof g_nearest.key);
+        g_nearest_gen = g_sys_gen;
+    }
+    const uint32_t rgb = r | uint32_t{g} << 8 | uint32_t{b} << 16;
+    const uint32_t at = (rgb * 2654435761u) >> (32 - kNearestCacheBits);  // Fibonacci hashing
+    if (g_nearest.key[at] == (rgb | kNearestValid)) return g_nearest.slot[at];
+    const uint8_t slot = nearest_static_search(r, g, b);
+    g_nearest.key[at] = rgb | kNearestValid;
+    g_nearest.slot[at] = slot;
+    return slot;
 }
 
 // The palette a colour of the DC goes through: its selected one, else
@@ -114,6 +146,7 @@ uint8_t *w16_screen() {
 
 void w16_palette_reset() {
     std::memset(g_sys, 0, sizeof g_sys);
+    sys_changed();
     for (int i = 0; i < kPalStaticCount; ++i) {
         const uint32_t at = kStaticColoursAt + 4u * i;
         uint8_t *rgb = &g_sys[pal_static_slot(i) * 3];
@@ -217,6 +250,7 @@ uint16_t w16_RealizePalette(uint16_t hdc) {
                     rgb[0] = pe.red;
                     rgb[1] = pe.green;
                     rgb[2] = pe.blue;
+                    sys_changed();
                     slot = s;
                     next_free = s + 1;
                 } else {
@@ -262,6 +296,7 @@ void w16_AnimatePalette(uint16_t hpalette, uint16_t first, uint16_t count, uint3
             rgb[0] = pe.red;
             rgb[1] = pe.green;
             rgb[2] = pe.blue;
+            sys_changed();
             changed = true;
         }
     }

@@ -14,6 +14,8 @@ uint16_t g_sysmenu = 0;
 
 namespace {
 
+uint64_t g_menu_gen = 1;
+
 constexpr uint16_t kMenuResType = 4;
 constexpr const char *kTextMenuByName = "menus: a menu named by a string";
 constexpr const char *kTextMenuMissing = "menus: no MENU resource of that id";
@@ -47,6 +49,7 @@ MenuRecord *menu_record_new() {
     if (handle == 0) return nullptr;
     *free_record = MenuRecord{};
     free_record->handle = handle;
+    ++g_menu_gen;
     return free_record;
 }
 
@@ -54,6 +57,7 @@ void menu_item_set_text(MenuItem &item, const char *text, size_t length) {
     if (length > static_cast<size_t>(kMenuTextChars)) length = kMenuTextChars;
     std::memcpy(item.text, text, length);
     item.text[length] = 0;
+    ++g_menu_gen;
 }
 
 // The reader of one level of a MENU resource (items from *pos on); the
@@ -118,6 +122,7 @@ void menu_free_tree(uint16_t menu, int depth) {
     MenuRecord *m = menu_record(menu);
     if (m == nullptr || menu == g_sysmenu || depth > kMenuMaxDepth) return;
     m->handle = 0;
+    ++g_menu_gen;
     for (int32_t i = 0; i < m->count; ++i) {
         if ((m->items[i].flags & MF_POPUP) != 0) menu_free_tree(m->items[i].id, depth + 1);
     }
@@ -129,6 +134,11 @@ void menu_free_tree(uint16_t menu, int depth) {
 void w16_menu_reset() {
     for (MenuRecord &m : g_menus) m.handle = 0;
     g_sysmenu = 0;
+    ++g_menu_gen;
+}
+
+uint64_t w16_menu_generation() {
+    return g_menu_gen;
 }
 
 uint16_t w16_menu_attach(uint16_t, uint32_t resource_id, uint16_t *menu) {
@@ -174,6 +184,7 @@ uint16_t w16_menu_system(uint32_t style, int restricted) {
     const bool only_move_close =
         restricted && (style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) == 0;
     m->count = 0;
+    ++g_menu_gen;
     for (const auto &row : items) {
         if (only_move_close && row.command != SC_MOVE && row.command != SC_CLOSE) continue;
         MenuItem &item = m->items[m->count++];
@@ -263,6 +274,7 @@ int16_t w16_EnableMenuItem(uint16_t hmenu, uint16_t item, uint16_t flags) {
     const uint16_t mask = MF_GRAYED | MF_DISABLED;
     const int16_t previous = static_cast<int16_t>(it->flags & mask);
     it->flags = static_cast<uint16_t>((it->flags & ~mask) | (flags & mask));
+    ++g_menu_gen;
     return previous;
 }
 
@@ -271,6 +283,7 @@ int16_t w16_CheckMenuItem(uint16_t hmenu, uint16_t item, uint16_t flags) {
     if (it == nullptr) return -1;
     const int16_t previous = static_cast<int16_t>(it->flags & MF_CHECKED);
     it->flags = static_cast<uint16_t>((it->flags & ~MF_CHECKED) | (flags & MF_CHECKED));
+    ++g_menu_gen;
     return previous;
 }
 
@@ -284,6 +297,7 @@ int16_t w16_ModifyMenu(uint16_t hmenu, uint16_t item, uint16_t flags, uint16_t n
     if (new_text != 0 && (flags & MF_SEPARATOR) == 0) read_str(new_text, text, sizeof text);
     it->flags = static_cast<uint16_t>(flags & kModifyKeep);
     it->id = new_id;
+    ++g_menu_gen;
     menu_item_set_text(*it, text, std::strlen(text));
     return 1;
 }

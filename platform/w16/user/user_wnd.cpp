@@ -181,6 +181,7 @@ void client_margins(uint32_t style, uint32_t ex_style, int has_menu, int32_t m[4
 }  // namespace
 
 void calc_client(WindowRecord *w) {
+    vis_changed();
     if (is_min(w)) {
         w->cr = w->wr;
         return;
@@ -524,6 +525,12 @@ void w16_wnd_msgbox_class() {
 
 // ---- The visible region -----------------------------------------------------------------------
 
+uint64_t g_vis_gen = 1;
+
+uint64_t w16_wnd_generation() {
+    return g_vis_gen;
+}
+
 void vis_region(const WindowRecord *w, const W16Rect &rect, int clip_children, Rgn &out) {
     W16Rect on_screen;
     w16_rect_intersect(&on_screen, rect, W16Rect{0, 0, w16_screen_w, w16_screen_h});
@@ -563,6 +570,25 @@ void vis_region(const WindowRecord *w, const W16Rect &rect, int clip_children, R
 }
 
 int w16_wnd_client_vis(uint16_t hwnd, int32_t *x, int32_t *y, Rgn *out) {
+    WindowRecord *w = window_record(hwnd);
+    if (w == nullptr) return -1;
+    *x = w->cr.left;
+    *y = w->cr.top;
+    // Every draw into a window DC asks for this region: it is kept until a
+    // change of the window tree, the overlays or the screen size.
+    if (w->vis_cache == nullptr) w->vis_cache = host_new<Rgn>();
+    if (w->vis_gen != g_vis_gen || w->vis_screen_w != w16_screen_w ||
+        w->vis_screen_h != w16_screen_h) {
+        w16_wnd_client_vis_fresh(hwnd, x, y, w->vis_cache.get());
+        w->vis_gen = g_vis_gen;
+        w->vis_screen_w = w16_screen_w;
+        w->vis_screen_h = w16_screen_h;
+    }
+    rgn_copy(*out, *w->vis_cache);
+    return 0;
+}
+
+int w16_wnd_client_vis_fresh(uint16_t hwnd, int32_t *x, int32_t *y, Rgn *out) {
     const WindowRecord *w = window_record(hwnd);
     if (w == nullptr) return -1;
     *x = w->cr.left;

@@ -152,8 +152,15 @@ uint16_t w16_wnd_own_dc(uint16_t hwnd);
 // Client rectangle to window rectangle, in place, for a window of that style.
 void w16_wnd_adjust_rect(W16Rect *rect, uint32_t style, uint32_t ex_style, int has_menu);
 // The client origin (screen coordinates) and the visible region of the client
-// rectangle; 0, or -1 with nothing written when hwnd names no window.
+// rectangle; 0, or -1 with nothing written when hwnd names no window. Kept
+// between calls while nothing it depends on changed.
 int w16_wnd_client_vis(uint16_t hwnd, int32_t *x, int32_t *y, Rgn *out);
+// The same built afresh from the window tree, without the kept copy.
+int w16_wnd_client_vis_fresh(uint16_t hwnd, int32_t *x, int32_t *y, Rgn *out);
+// A number that every change of the window tree makes larger: a window made
+// or freed, moved, shown or hidden, restyled or put elsewhere in the order of
+// its siblings, and the overlays.
+uint64_t w16_wnd_generation();
 uint32_t w16_wnd_validations();
 // Copies a NUL-terminated string of emulated memory, cut to size - 1 characters.
 void read_str(uint32_t address, char *buffer, uint32_t size);

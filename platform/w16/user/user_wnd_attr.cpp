@@ -94,6 +94,7 @@ int32_t w16_SetWindowLong(uint16_t hwnd, int16_t index, int32_t value) {
     if (field != nullptr) {
         const uint32_t old = *field;
         *field = v;
+        vis_changed();
         return static_cast<int32_t>(old);
     }
     if (index < 0 || !extra_fits(w, index, 4)) return 0;
@@ -176,8 +177,10 @@ void w16_SetScrollRange(uint16_t hwnd, int16_t bar, int16_t minimum, int16_t max
     if (show != has) {
         if (show) {
             w->style |= bar_style(bar);
+            vis_changed();
         } else {
             w->style &= ~bar_style(bar);
+            vis_changed();
         }
         set_rect(hwnd, w->wr, (w->style & WS_MAXIMIZE) != 0 ? 2 : 0, 0, 2, 0);
     } else if (redraw != 0 && show) {

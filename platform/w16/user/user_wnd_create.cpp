@@ -33,11 +33,13 @@ WindowRecord *new_record(uint16_t hwnd) {
     HostPtr<WindowRecord> &slot = g_wm.records[(hwnd - kUserPoolBase) / 2];
     slot = host_new<WindowRecord>();
     slot->handle = hwnd;
+    vis_changed();
     return slot.get();
 }
 
 void free_record(WindowRecord *w) {
     g_wm.records[(w->handle - kUserPoolBase) / 2].reset();
+    vis_changed();
 }
 
 // Appends a child at the bottom of its parent's list, or puts a top-level
@@ -63,6 +65,7 @@ void link_window(WindowRecord *w) {
         w->next = p->first_child;
         p->first_child = w->handle;
     }
+    vis_changed();
     w16_obs_zorder(w->handle, above);
 }
 
@@ -294,6 +297,7 @@ void unlink_child(WindowRecord *parent, uint16_t hwnd) {
         }
     }
     if (w != nullptr) w->next = 0;
+    vis_changed();
 }
 
 void destroy_tree(uint16_t hwnd) {

@@ -126,6 +126,7 @@ void move_children(WindowRecord *w, int16_t dx, int16_t dy) {
                         static_cast<int16_t>(c->cr.right + dx),
                         static_cast<int16_t>(c->cr.bottom + dy)};
         if (c->update != nullptr) rgn_offset(*c->update, dx, dy);
+        vis_changed();
         move_children(c, dx, dy);
     }
 }
@@ -138,7 +139,7 @@ void set_rect(uint16_t hwnd, const W16Rect &rect, uint16_t size_type, int always
     const W16Rect old = w->wr;
     const W16Rect old_client = w->cr;
     w->wr = rect;
-    calc_client(w);
+    calc_client(w);  // which marks the visible regions stale
     const int16_t dx = static_cast<int16_t>(w->cr.left - old_client.left);
     const int16_t dy = static_cast<int16_t>(w->cr.top - old_client.top);
     const bool moved = dx != 0 || dy != 0;
@@ -262,6 +263,7 @@ void w16_set_screen_size(int32_t width, int32_t height) {
     if (width == w16_screen_w && height == w16_screen_h) return;
     w16_screen_resize(width, height, w16_color_phys(nullptr, w16_desktop_rgb));
     d->wr = d->cr = W16Rect{0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height)};
+    vis_changed();
     w16_obs_screen(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
     desktop_expose(d->wr);
 }

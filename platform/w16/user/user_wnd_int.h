@@ -47,7 +47,23 @@ struct WindowRecord {
     uint8_t icon_valid = 0;
     uint8_t restore_max = 0;
     uint8_t hidden_with_owner = 0;
+    // The client area's visible region as last built, good while vis_gen is
+    // g_vis_gen and the screen had the size it was built for.
+    HostPtr<Rgn> vis_cache;
+    uint64_t vis_gen = 0;
+    int16_t vis_screen_w = 0;
+    int16_t vis_screen_h = 0;
 };
+
+// Bumped by every change a visible region depends on: any window's
+// rectangles, visibility, style, parent or place in its siblings' order, the
+// windows made and freed, and the overlays. Starts at 1, so that a record's
+// 0 never matches, and being 64 bits wide it never comes round again. The
+// screen size is kept with each cached region instead.
+extern uint64_t g_vis_gen;
+inline void vis_changed() {
+    ++g_vis_gen;
+}
 
 // What a class's windows are, which decides how the window manager treats them.
 enum class ClassKind : uint8_t {

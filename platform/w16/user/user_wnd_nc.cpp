@@ -513,6 +513,7 @@ void w16_wnd_set_overlays(const W16Rect *rects, int count) {
     for (int i = 0; i < count && i < kMaxOverlays; ++i) {
         if (!w16_rect_empty(rects[i])) g_wm.overlay[g_wm.noverlay++] = rects[i];
     }
+    vis_changed();
 }
 
 int w16_wnd_sys_box(uint16_t hwnd, W16Rect *rect, int *dialog_frame) {

@@ -83,6 +83,7 @@ void to_top(uint16_t hwnd) {
     unlink_child(d, hwnd);
     w->next = d->first_child;
     d->first_child = hwnd;
+    vis_changed();
     w16_obs_zorder(hwnd, 0);
 }
 
@@ -131,11 +132,13 @@ int16_t w16_ShowWindow(uint16_t hwnd, int16_t command) {
                 } else {
                     w = window_record(hwnd);
                     w->style = (w->style & ~(WS_MINIMIZE | WS_MAXIMIZE)) | WS_MAXIMIZE;
+                    vis_changed();
                     type = 2;
                 }
             } else if (target == kNormal) {
                 rect = w->restore;
                 w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+                vis_changed();
             } else {
                 w->restore_max = cur == kMaximized ? 1 : 0;
                 owned_popups(hwnd, 0);
@@ -150,6 +153,7 @@ int16_t w16_ShowWindow(uint16_t hwnd, int16_t command) {
                 w->app_erases = 0;
                 ++g_wm.validations;
                 w->style = (w->style & ~WS_MAXIMIZE) | WS_MINIMIZE;
+                vis_changed();
                 w->icon = rect;
                 w->icon_valid = 1;
                 type = 1;
@@ -185,6 +189,7 @@ void show_sequence(uint16_t hwnd, int16_t command) {
     if (w == nullptr) return;
     w->visible = 1;
     w->style |= WS_VISIBLE;
+    vis_changed();
     w16_obs_wnd(OBS_WND_SHOW, hwnd, 0);
     if (shown(w)) {
         invalidate_tree(hwnd);
@@ -206,6 +211,7 @@ void hide_sequence(uint16_t hwnd) {
     if ((w = window_record(hwnd)) == nullptr) return;
     w->visible = 0;
     w->style &= ~WS_VISIBLE;
+    vis_changed();
     w16_obs_wnd(OBS_WND_HIDE, hwnd, 0);
     if (was_shown) {
         const int minimized = is_min(w);
