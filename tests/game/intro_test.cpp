@@ -212,7 +212,7 @@ class IntroTest : public DialogKit {
         // The menu's controls, as the start-up registers them.
         ASSERT_EQ(call_c(kSite, RegisterRandomControlClasses, g_hInstance.get()), 1);
         ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
-        add_double("ShutdownGame", [](const uint32_t *, int) -> uint32_t { host_exit(0); });
+        watch(FR_ShutdownGame, {});
         add_double("LoadHallOfFame");
         add_double("ShowHallOfFame");
         add_double("BeginWorldCreation");
@@ -250,16 +250,16 @@ class IntroTest : public DialogKit {
             typed = take_front(keys);
             arrived = false;
         });
-        add_double("ProcessKeyboardMessage", [this](const uint32_t *, int) {
-            if (!arrived) g_keyQueueCount = static_cast<int16_t>(typed.size());
+        // The planned keys go into the game's own key queue at the menu's
+        // first pass of the keyboard pump.
+        watch(FR_ProcessKeyboardMessage, {4}, [this](const uint32_t *, int) {
+            if (arrived) return;
+            for (uint16_t k : typed) {
+                g_keyQueue[g_keyQueueCount] = static_cast<int16_t>(k);
+                g_keyQueueCount += 1;
+            }
+            typed.clear();
             arrived = true;
-            return 0u;
-        });
-        add_double("GetQueuedKey", [this](const uint32_t *, int) -> uint32_t {
-            if (typed.empty()) return 0;
-            const uint16_t k = take_front(typed);
-            g_keyQueueCount = static_cast<int16_t>(typed.size());
-            return k;
         });
     }
     // The key of a title menu choice: its first letter.

@@ -148,7 +148,7 @@ class SpritesTest : public GameTest {
         for (int k = 0; k < kMasterEntries; ++k)
             for (int b = 0; b < 3; ++b) mem_wr8(fp_add(pal, 4 + 4 * k + b), uint8_t(k));
         g_hGodLogPalette = static_cast<uint16_t>(w16_GlobalHandle(vm_sel(pal)));
-        add_double("DebugBreakHook");
+        watch(FR_DebugBreakHook, {});
     }
     // The sheet read and cut as the title screen does.
     void load_sheet() { call_c(kSite, LoadGameSpriteSheet); }
