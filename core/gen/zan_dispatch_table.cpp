@@ -111,10 +111,8 @@ const char *const disp_standins[] = {
     "DeleteNonLandUnitCallback",
     "DeleteAirUnitCallback",
     "UnitStackDialogSubclassProc",
-    "IntroMovieCallback",
-    "BirthMovieCallback",
     "WdwMapProc",
     "WdwSmMapProc",
     "WdwStatusProc",
 };
-const int disp_standin_count = 26;
+const int disp_standin_count = 24;

@@ -34,6 +34,11 @@ void note_raise() {
     ++g_raises;
 }
 
+// The player's input of every run that gets past the checks: at the title
+// menu (up well before 40 s of the headless clock) the hall of fame's letter,
+// then Return.
+constexpr char kToTheBoundary[] = "40000:key:43:h;40500:key:36:cr";
+
 class Program : public ZanTest {
   protected:
     TempDir dir;
@@ -57,7 +62,8 @@ class Program : public ZanTest {
                                         "XDG_DATA_HOME=" + dir.at("data"),
                                         "HOME=" + dir.at("home"),
                                         "PATH=/usr/bin:/bin",
-                                        "LC_ALL=C"};
+                                        "LC_ALL=C",
+                                        "ZAN64_EVENTS=" + std::string(kToTheBoundary)};
         if (headless) env.push_back("ZAN64_BACKEND=headless");
         const ProgramOutcome r = run_program(program, std::move(args), std::move(env));
         return {r.status, r.err};
@@ -72,9 +78,10 @@ const std::string kZan64 = ZAN64_BIN;
 const std::string kPinned = ZAN64_SYNTHETIC_BIN;
 const std::string kNotPinned =
     "zan64: this build pins no SHA-256 of zan.exe; only its size (832,512 bytes) is checked.\n";
-// A run past every check hands over to the game, whose start-up goes on until
-// the intro, which is not ported yet.
-const std::string kStops = "call of a function that is not ported yet: RunIntroAndTitleMenu";
+// A run past every check hands over to the game: the intro plays, and at the
+// title menu the script chooses the hall of fame (its letter, then Return),
+// which is not ported yet.
+const std::string kStops = "call of a function that is not ported yet: LoadHallOfFame";
 constexpr int kFaultStatus = 3;
 const std::string kNoDisplay =
     "zan64: no display can be opened; running headless, without a window\n";

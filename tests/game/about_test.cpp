@@ -35,7 +35,6 @@ class AboutTest : public MovieKit {
     void SetUp() override {
         MovieKit::SetUp();
         port_doubles();
-        for (const char *name : {"IntroMovieCallback", "BirthMovieCallback"}) add_double(name);
         wait_for({});
         // The about box is a dialog of the game's class, opened and closed
         // for real; the master palette as start-up makes it, then the
@@ -85,10 +84,7 @@ class AboutTest : public MovieKit {
 
 TEST_F(AboutTest, TheAboutScriptPlaysToItsEndInDialog129AndThenWaitsForAKey) {
     int checks = 0;
-    add_double("PumpMessagesCheckSkipInput", [&](const uint32_t *, int) {
-        ++checks;
-        return 0u;
-    });
+    watch(FR_PumpMessagesCheckSkipInput, {}, [&](const uint32_t *, int) { ++checks; });
     call_c(kSite, ShowAboutBox);
     ASSERT_GE(calls().size(), 2u);
     EXPECT_EQ(calls().front().name, "GR_DialogOpen");
@@ -119,9 +115,11 @@ TEST_F(AboutTest, InputNoticedOnAHalfSecondTickClosesTheBoxWithoutAWait) {
     for (const Case c : {Case{1}, Case{3}}) {
         SCOPED_TRACE(c.skip_at_check);
         int checks = 0;
-        std::vector<int32_t> ticks;
-        add_double("PumpMessagesCheckSkipInput",
-                   [&](const uint32_t *, int) { return ++checks == c.skip_at_check ? 1u : 0u; });
+        // A key pressed just before the check that is to see it.
+        watch(FR_PumpMessagesCheckSkipInput, {}, [&](const uint32_t *, int) {
+            if (++checks == c.skip_at_check)
+                w16_queue_post(WindowPort{mem_rd32(port_out)}.window(), win16::WM_KEYDOWN, 'A', 0);
+        });
         const size_t before = calls().size();
         call_c(kSite, ShowAboutBox);
         EXPECT_EQ(checks, c.skip_at_check);
@@ -170,9 +168,8 @@ TEST_F(AboutTest, TwoRunsFromOneSeedShowTheSameFramesAtTheSameTicks) {
                 for (int16_t x = box.left; x < box.right; ++x)
                     frame += static_cast<char>(screen_at(x, y));
             frames.push_back(frame);
-            return 0u;
         };
-        add_double("PumpMessagesCheckSkipInput", keep);
+        watch(FR_PumpMessagesCheckSkipInput, {}, keep);
         wait_for([&](const uint32_t *args, int n) { keep(args, n); });
         // Both runs start from a black screen, the same master palette (the
         // fades write into it) and the same seed.
@@ -195,8 +192,8 @@ TEST_F(AboutTest, TwoRunsFromOneSeedShowTheSameFramesAtTheSameTicks) {
 }
 
 // The intro and the birth movie as their owner starts them (the birth movie
-// 1000 ticks into its script), played to the end with their callbacks
-// answered by doubles.
+// 1000 ticks into its script), played to the end with a recording callback
+// in place of theirs (the intro's own would open the title menu).
 TEST_F(AboutTest, TheIntroAndTheBirthScriptsPlayToTheirEndsWithoutAFault) {
     struct Case {
         const char *name;
@@ -206,8 +203,8 @@ TEST_F(AboutTest, TheIntroAndTheBirthScriptsPlayToTheirEndsWithoutAFault) {
         int texts;
     };
     const std::vector<Case> cases = {
-        {"intro", gv::g_introMovieScript.addr, FR_IntroMovieCallback.address, 0, 2},
-        {"birth", gv::g_birthMovieScript.addr, FR_BirthMovieCallback.address, 1000, 44},
+        {"intro", gv::g_introMovieScript.addr, movie_kit::kRecordingCallback, 0, 2},
+        {"birth", gv::g_birthMovieScript.addr, movie_kit::kRecordingCallback, 1000, 44},
     };
     const uint32_t port = new_block(WindowPort::kSize);
     // The window's colour table, which the scripts' palette entries read.

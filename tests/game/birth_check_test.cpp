@@ -27,7 +27,6 @@ class BirthCheckTest : public BirthKit {
   protected:
     void SetUp() override {
         BirthKit::SetUp();
-        add_double("BirthMovieCallback");
         ASSERT_EQ(obs_init(), 0);
     }
     void TearDown() override {

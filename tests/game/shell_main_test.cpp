@@ -18,6 +18,7 @@
 #include "core/gen/zan_records.h"
 #include "core/win16_defs.h"
 #include "core/win16_values.h"
+#include "platform/host/host.h"
 #include "platform/vm/vm_xlat.h"
 #include "platform/w16/gdi/gdi_font.h"
 #include "platform/w16/gdi/gdi_obj.h"
@@ -709,12 +710,23 @@ class WinMainTest : public ShellMainTest {
   protected:
     void SetUp() override {
         ShellTest::SetUp();  // WinMain opens the resource files itself
-        for (const char *name :
-             {"RedrawStatusWindow", "CenterMapViewOn", "DrawUnitInfoPanel", "InitGameColorTables"})
+        for (const char *name : {"RedrawStatusWindow", "CenterMapViewOn", "DrawUnitInfoPanel"})
             add_double(name);
-        add_double("RunIntroAndTitleMenu", [this](const uint32_t *, int) {
-            sound_at_intro = g_soundEnabled;
-            g_hColorTable = w16_GlobalAlloc(kGmemMoveableZeroInit, 1024);
+        // The intro and title menu are the game's own: at the menu the
+        // player chooses a random world (its letter, then Return, into the
+        // game's key queue at the menu's first pass of the keyboard pump),
+        // and the new game's set-up, not translated yet, leaves the game the
+        // test plays.
+        watch(FR_RunIntroAndTitleMenu, {},
+              [this](const uint32_t *, int) { sound_at_intro = g_soundEnabled; });
+        // Only the first menu is the title menu.
+        watch(FR_MenuZ, {4, 4, 2, 2, 2, 2, 4}, [this](const uint32_t *, int) {
+            if (!menu_given) menu_keys = true;
+        });
+        watch(FR_ProcessKeyboardMessage, {4}, [this](const uint32_t *, int) { give_menu_keys(); });
+        watch(FR_InitGameColorTables, {});
+        add_double("BeginWorldCreation");
+        add_double("RunNewGameSetup", [this](const uint32_t *, int) {
             g_humanPlayer = 2;
             g_capitalX[2] = 33;
             g_gameTurn = turn;
@@ -746,6 +758,22 @@ class WinMainTest : public ShellMainTest {
         mem_wr8(fp_add(block, 44), 1);
         w16_GlobalUnlock(h);
         return h;
+    }
+    // The title menu's choice of a random world.
+    static constexpr size_t kRandomWorld = 0;
+    bool menu_keys = false;
+    bool menu_given = false;
+    // At the title menu's first pass of the keyboard pump: the choice's
+    // letter and Return into the game's key queue.
+    void give_menu_keys() {
+        if (!menu_keys) return;
+        menu_keys = false;
+        menu_given = true;
+        const std::string &world = facts().strs("intro.title_choices").at(kRandomWorld);
+        for (uint16_t k : {uint16_t(std::tolower(world[0])), uint16_t('\r')}) {
+            g_keyQueue[g_keyQueueCount] = static_cast<int16_t>(k);
+            g_keyQueueCount += 1;
+        }
     }
     // NumLock's state as the keyboard has it now.
     static uint8_t num_lock() {
@@ -838,27 +866,30 @@ TEST_F(WinMainTest, ItRunsTheTurnsUntilTheQuitFlagAndEndsWithStatusZero) {
 // With nothing standing in, the start-up runs to the intro, the first
 // function not ported yet: the game's faces made, the five resource files
 // indexed, the palette made, the name tables filled; the same every time.
-TEST_F(ShellMainTest, TheStartUpRunsToTheIntroAndStopsThere) {
-    run_startup();
+// WinMain's start-up on the generated folder, up to the intro: what it made
+// is read at the intro's entry (where the test ends the run), the same on
+// two runs.
+TEST_F(ShellMainTest, TheStartUpRunsToTheIntro) {
     std::string first;
     for (int run = 0; run < 2; ++run) {
         if (run == 1) {
             TearDown();
             SetUp();
-            run_startup();
         }
-        const HostStopped stop =
-            EXPECT_FAULT(call_pascal(kSite, WinMain, kInstance, uint16_t{0}, 0u, int16_t{1}), 8);
-        EXPECT_EQ(stop.text, "call of a function that is not ported yet: RunIntroAndTitleMenu");
-        EXPECT_EQ(stop.value, FR_RunIntroAndTitleMenu.address);
-        EXPECT_EQ(g_zanFontCount, static_cast<int16_t>(facts().nums("font.heights").size()));
-        EXPECT_EQ(g_numResFiles, 5);
-        EXPECT_NE(g_hGodPalette, 0);
-        const std::string city = bytes_at(g_cityNames[255].addr, 32);
-        EXPECT_EQ(city.substr(0, city.find('\0')), game_string_list(135)[255]);
-        EXPECT_EQ(g_soundEnabled, 1);
-        const std::string now =
-            std::to_string(g_zanFontCount) + "/" + bytes_at(g_cityNames.addr, 8192);
+        run_startup();
+        std::string now;
+        watch(FR_RunIntroAndTitleMenu, {}, [&](const uint32_t *, int) {
+            EXPECT_EQ(g_zanFontCount, static_cast<int16_t>(facts().nums("font.heights").size()));
+            EXPECT_EQ(g_numResFiles, 5);
+            EXPECT_NE(g_hGodPalette, 0);
+            const std::string city = bytes_at(g_cityNames[255].addr, 32);
+            EXPECT_EQ(city.substr(0, city.find('\0')), game_string_list(135)[255]);
+            EXPECT_EQ(g_soundEnabled, 1);
+            now = std::to_string(g_zanFontCount) + "/" + bytes_at(g_cityNames.addr, 8192);
+            host_exit(0);
+        });
+        EXPECT_EXIT_STATUS(call_pascal(kSite, WinMain, kInstance, uint16_t{0}, 0u, int16_t{1}), 0);
+        ASSERT_FALSE(now.empty()) << "the intro was not reached";
         if (run == 0)
             first = now;
         else
@@ -878,13 +909,15 @@ TEST_F(WinMainTest, AQuitMessageInTheGeneralPumpEndsWithItsCode) {
 // Quit chosen from the menu bar during a turn: the general pump hands item
 // 115 over, the quit question's menu box reads its own messages into the
 // game's message buffer, and the confirmed quit shuts the game down from
-// the pump with status 0, whatever message last ended the box's loop (here
-// a mouse move over the box with the left button down, word parameter 1).
+// the pump with status 0, whatever message last ended the box's loop (a
+// mouse move over the box with the left button down, or a paint).
 TEST_F(WinMainTest, AQuitConfirmedThroughThePumpEndsWithStatusZero) {
     add_double("RestoreMapAfterDialog");
     int passes = 0;
+    int turns = 0;
     watch(FR_ProcessKeyboardMessage, {4}, [&](const uint32_t *, int) {
-        if (++passes != 20) return;
+        give_menu_keys();
+        if (turns == 0 || ++passes != 20) return;
         for (int16_t k : {int16_t{'2'}, int16_t{13}}) call_c(kSite, EnqueueKey, k);
     });
     // Once the box has its last key, the mouse moves over it.
@@ -895,7 +928,17 @@ TEST_F(WinMainTest, AQuitConfirmedThroughThePumpEndsWithStatusZero) {
         w16_queue_post(mem_rd16(g_currentDialogPort), win16::WM_MOUSEMOVE, kMkLButton, 0x0020'0020);
     });
     watch(FR_ShutdownGame, {});
-    int turns = 0;
+    // The message in the game's buffer when the quit question's box returns.
+    uint16_t box_end_message = 0;
+    watch(
+        FR_MenuZ, {4, 4, 2, 2, 2, 2, 4},
+        [this](const uint32_t *, int) {
+            if (!menu_given) menu_keys = true;
+        },
+        [&] {
+            if (turns == 0) return;
+            box_end_message = g_msgMessage;
+        });
     add_double("ProcessGameTurn", [&](const uint32_t *, int) {
         ++turns;
         w16_queue_post(g_mapWindowPort.window(), win16::WM_COMMAND, 115, 0);
@@ -907,7 +950,12 @@ TEST_F(WinMainTest, AQuitConfirmedThroughThePumpEndsWithStatusZero) {
     EXPECT_EQ(g_quitRequested, 1);
     EXPECT_GE(passes, 20) << "the question was answered";
     EXPECT_TRUE(moved);
-    EXPECT_EQ(g_msgMessage, win16::WM_MOUSEMOVE) << "the message that ended the box's loop";
+    // With the title screen's windows real, the box's loop may end on a
+    // paint of the window under it rather than on the mouse move; either
+    // way the buffer holds no WM_QUIT and the status is 0.
+    EXPECT_TRUE(box_end_message == win16::WM_MOUSEMOVE || box_end_message == win16::WM_PAINT)
+        << box_end_message;
+    EXPECT_NE(g_msgMessage, kWmQuit);
     std::vector<std::string> shut;
     for (const std::string &n : call_names())
         if (n == "ShutdownGame") shut.push_back(n);

@@ -28,7 +28,7 @@ inline constexpr FrameRecord FR_BalanceStartPositions{
 int16_t BalanceStartPositions(uint32_t site);
 // 10E8:231F ExtractGameSpriteShapes (watched at entry and exit, probe channel 95)
 inline constexpr FrameRecord FR_ExtractGameSpriteShapes{
-    0x10E8231F, "ExtractGameSpriteShapes", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10E8231F, "ExtractGameSpriteShapes", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void ExtractGameSpriteShapes(uint32_t site);
 // 10E8:2CC1 RgbDistanceSquared
 inline constexpr FrameRecord FR_RgbDistanceSquared{
@@ -52,6 +52,6 @@ inline constexpr FrameRecord FR_ResetSpaceship{
 void ResetSpaceship(uint32_t site, int16_t nation);
 // 10E8:33B9 ExtractPictureTile1x (watched at entry and exit, probe channel 98)
 inline constexpr FrameRecord FR_ExtractPictureTile1x{
-    0x10E833B9, "ExtractPictureTile1x", 10, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10E833B9, "ExtractPictureTile1x", 10, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 uint16_t ExtractPictureTile1x(uint32_t site, int16_t baseX, int16_t x, int16_t y, int16_t width,
                               int16_t height);

@@ -29,20 +29,6 @@ int16_t BalanceStartPositions(uint32_t site) {
     return ax(static_cast<int16_t>(answer));
 }
 
-void ExtractGameSpriteShapes(uint32_t site) {
-    game_standin(FR_ExtractGameSpriteShapes, site, nullptr, 0);
-}
-
-int32_t RgbDistanceSquared(uint32_t site, uint32_t a, uint32_t b) {
-    const uint32_t args[] = {a, b};
-    const uint32_t answer = game_standin(FR_RgbDistanceSquared, site, args, 2);
-    return dxax(static_cast<int32_t>(answer));
-}
-
-void InitGameColorTables(uint32_t site) {
-    game_standin(FR_InitGameColorTables, site, nullptr, 0);
-}
-
 void LoadAdvisors(uint32_t site) {
     game_standin(FR_LoadAdvisors, site, nullptr, 0);
 }
@@ -54,13 +40,4 @@ void AnnounceGovernmentChange(uint32_t site) {
 void ResetSpaceship(uint32_t site, int16_t nation) {
     const uint32_t args[] = {static_cast<uint16_t>(nation)};
     game_standin(FR_ResetSpaceship, site, args, 1);
-}
-
-uint16_t ExtractPictureTile1x(uint32_t site, int16_t baseX, int16_t x, int16_t y, int16_t width,
-                              int16_t height) {
-    const uint32_t args[] = {static_cast<uint16_t>(baseX), static_cast<uint16_t>(x),
-                             static_cast<uint16_t>(y), static_cast<uint16_t>(width),
-                             static_cast<uint16_t>(height)};
-    const uint32_t answer = game_standin(FR_ExtractPictureTile1x, site, args, 5);
-    return ax(static_cast<uint16_t>(answer));
 }

@@ -12,11 +12,11 @@
 
 // 11E0:0000 RunIntroAndTitleMenu (watched at entry and exit, probe channel 168)
 inline constexpr FrameRecord FR_RunIntroAndTitleMenu{
-    0x11E00000, "RunIntroAndTitleMenu", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11E00000, "RunIntroAndTitleMenu", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void RunIntroAndTitleMenu(uint32_t site);
 // 11E0:0221 IntroMovieCallback (watched at entry, probe channel 169)
 inline constexpr FrameRecord FR_IntroMovieCallback{
-    0x11E00221, "IntroMovieCallback", 12, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11E00221, "IntroMovieCallback", 12, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 308, 0};
 void IntroMovieCallback(uint32_t site, uint32_t player, int32_t tick, uint32_t entry);
 // 11E0:091E BirthMovieCallback (watched at entry, probe channel 170)
 inline constexpr FrameRecord FR_BirthMovieCallback{

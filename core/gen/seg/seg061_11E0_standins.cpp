@@ -8,26 +8,3 @@
 #include "core/gen/seg/seg061_11E0.h"
 
 #include "core/gen/game_standin.h"
-
-void RunIntroAndTitleMenu(uint32_t site) {
-    game_standin(FR_RunIntroAndTitleMenu, site, nullptr, 0);
-}
-
-void IntroMovieCallback(uint32_t site, uint32_t player, int32_t tick, uint32_t entry) {
-    const uint32_t args[] = {player, static_cast<uint32_t>(tick), entry};
-    game_standin(FR_IntroMovieCallback, site, args, 3);
-}
-
-void BirthMovieCallback(uint32_t site, uint32_t player, int32_t tick, uint32_t entry) {
-    const uint32_t args[] = {player, static_cast<uint32_t>(tick), entry};
-    game_standin(FR_BirthMovieCallback, site, args, 3);
-}
-
-int16_t PumpMessagesCheckSkipInput(uint32_t site) {
-    const uint32_t answer = game_standin(FR_PumpMessagesCheckSkipInput, site, nullptr, 0);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void LoadGameSpriteSheet(uint32_t site) {
-    game_standin(FR_LoadGameSpriteSheet, site, nullptr, 0);
-}

@@ -1,0 +1,103 @@
+// The program on the generated game folder, headless, scripted as a player:
+// the intro plays, the title menu appears, and Quit (Up from the first
+// choice wraps to the last, then Return) ends the program with status 0;
+// a key during the intro reaches the same title menu; the hall of fame is
+// this version's boundary (the first function of it not ported yet stops
+// the program). Two runs of one script dump the same frames.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/fixtures/game_folder.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace title_run_test_cpp {
+
+constexpr int kFaultStatus = 3;
+// X key codes of the keys the scripts press.
+constexpr char kUp[] = "key:111";
+constexpr char kReturn[] = "key:36:cr";
+// The title menu is up well before this (milliseconds of the headless
+// backend's clock, which moves only while the program waits).
+constexpr int kMenuUpMs = 40000;
+
+class TitleRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override { write_game_folder(dir.at("game")); }
+
+    ProgramOutcome run(const std::string &events, const std::string &frames) {
+        std::filesystem::create_directories(dir.at(frames));
+        return run_program(
+            ZAN64_SYNTHETIC_BIN,
+            {"--data", dir.at("game"), "--dos-data", "none", "--music-sfx", "none", "--dump-frames",
+             dir.at(frames)},
+            {"ZAN64_SETTINGS_DIR=" + dir.at("settings"), "XDG_CONFIG_HOME=" + dir.at("config"),
+             "XDG_DATA_HOME=" + dir.at("data"), "HOME=" + dir.at("home"), "PATH=/usr/bin:/bin",
+             "LC_ALL=C", "ZAN64_BACKEND=headless", "ZAN64_EVENTS=" + events});
+    }
+    // Every dumped frame, by name.
+    std::map<std::string, std::string> dumps(const std::string &frames) {
+        std::map<std::string, std::string> out;
+        for (const auto &e : std::filesystem::directory_iterator(dir.at(frames))) {
+            std::ifstream in(e.path(), std::ios::binary);
+            out[e.path().filename().string()] =
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return out;
+    }
+    static std::string at(int ms, const std::string &entry) {
+        return std::to_string(ms) + ":" + entry;
+    }
+    std::string snap(int ms, const std::string &name) { return at(ms, "snap:" + dir.at(name)); }
+    std::string file(const std::string &name) {
+        std::ifstream in(dir.at(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    TempDir dir;
+};
+
+TEST_F(TitleRunTest, TheTitleMenuAppearsAndQuitEndsTheProgramTheSameEveryTime) {
+    const std::string quit = snap(kMenuUpMs, "menu.png") + ";" + at(kMenuUpMs + 500, kUp) + ";" +
+                             at(kMenuUpMs + 1000, kReturn);
+    const ProgramOutcome first = run(quit, "frames1");
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.err.find("box ("), std::string::npos) << first.err;
+    EXPECT_FALSE(file("menu.png").empty());
+    const ProgramOutcome second = run(quit, "frames2");
+    EXPECT_EQ(second.status, 0) << second.err;
+    const std::map<std::string, std::string> one = dumps("frames1");
+    EXPECT_GT(one.size(), 10u);
+    EXPECT_TRUE(one == dumps("frames2"));
+}
+
+TEST_F(TitleRunTest, AKeyDuringTheIntroReachesTheSameTitleMenu) {
+    const ProgramOutcome whole =
+        run(snap(kMenuUpMs, "whole.png") + ";" + at(kMenuUpMs + 500, "quit"), "f1");
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const ProgramOutcome skipped = run(at(1000, "key:38:a") + ";" + snap(kMenuUpMs, "skip.png") +
+                                           ";" + at(kMenuUpMs + 500, "quit"),
+                                       "f2");
+    ASSERT_EQ(skipped.status, 0) << skipped.err;
+    EXPECT_FALSE(file("whole.png").empty());
+    EXPECT_TRUE(file("whole.png") == file("skip.png"));
+    // The skipped intro showed fewer frames before the menu.
+    EXPECT_LT(dumps("f2").size(), dumps("f1").size());
+}
+
+TEST_F(TitleRunTest, TheHallOfFameIsWhereThisVersionStops) {
+    const ProgramOutcome hall =
+        run(at(kMenuUpMs, "key:43:h") + ";" + at(kMenuUpMs + 500, kReturn), "frames");
+    EXPECT_EQ(hall.status, kFaultStatus);
+    EXPECT_NE(hall.err.find("call of a function that is not ported yet: LoadHallOfFame"),
+              std::string::npos)
+        << hall.err;
+}
+
+}  // namespace title_run_test_cpp
