@@ -124,7 +124,8 @@ void run_script(const uint8_t *data, size_t size) {
     for (TestEvent e : events) {
         if (played++ == kMaxEvents) break;
         if (std::strcmp(e.kind, "quit") == 0) continue;
-        if (std::strcmp(e.kind, "snap") == 0) std::snprintf(e.arg, sizeof e.arg, "%s", snap.c_str());
+        if (std::strcmp(e.kind, "snap") == 0)
+            std::snprintf(e.arg, sizeof e.arg, "%s", snap.c_str());
         test_event_run(e);
     }
     std::remove(snap.c_str());
@@ -173,8 +174,9 @@ void run_owner(const uint8_t *data, size_t size) {
 void run_wav(const uint8_t *data, size_t size) {
     const int ok = mac_wav_ok(data, size);
     check(ok == 0 || ok == 1);
-    if (ok) check(size >= 12 && std::memcmp(data, "RIFF", 4) == 0 &&
-                  std::memcmp(data + 8, "WAVE", 4) == 0);
+    if (ok)
+        check(size >= 12 && std::memcmp(data, "RIFF", 4) == 0 &&
+              std::memcmp(data + 8, "WAVE", 4) == 0);
 }
 
 }  // namespace
@@ -189,11 +191,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const uint8_t *rest = data + 1;
     const size_t length = size - 1;
     switch (data[0] % kReaders) {
-        case kCommandLine: run_command_line(rest, length); break;
-        case kScript: run_script(rest, length); break;
-        case kPlacement: run_placement(rest, length); break;
-        case kOwner: run_owner(rest, length); break;
-        default: run_wav(rest, length); break;
+        case kCommandLine:
+            run_command_line(rest, length);
+            break;
+        case kScript:
+            run_script(rest, length);
+            break;
+        case kPlacement:
+            run_placement(rest, length);
+            break;
+        case kOwner:
+            run_owner(rest, length);
+            break;
+        default:
+            run_wav(rest, length);
+            break;
     }
     return 0;
 }

@@ -108,8 +108,8 @@ void run_dos_zip(const std::string &archive) {
     ZipArchive zip;
     int32_t exe = -1, prefix = 0;
     char message[kMessage] = "";
-    const int r = open_zip(archive.c_str(), 1, &bytes, &size, &zip, &exe, &prefix, message,
-                           sizeof message);
+    const int r =
+        open_zip(archive.c_str(), 1, &bytes, &size, &zip, &exe, &prefix, message, sizeof message);
     said(r, message);
     if (r != 0) {
         check(bytes == nullptr);
@@ -163,9 +163,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const size_t length = size - 1;
     headless_reset();
     switch (data[0] % kReaders) {
-        case kWinZip: run_win_zip(put(folder() + "/in/game.zip", rest, length)); break;
-        case kDosZip: run_dos_zip(put(folder() + "/in/dos.zip", rest, length)); break;
-        case kSoundZip: run_sounds(put(folder() + "/in/MusicSfx.zip", rest, length)); break;
+        case kWinZip:
+            run_win_zip(put(folder() + "/in/game.zip", rest, length));
+            break;
+        case kDosZip:
+            run_dos_zip(put(folder() + "/in/dos.zip", rest, length));
+            break;
+        case kSoundZip:
+            run_sounds(put(folder() + "/in/MusicSfx.zip", rest, length));
+            break;
         default: {
             const char *name = hm_alt_sound_name(length % kAltSoundCount);
             const std::string file = put(folder() + "/sounds/" + name, rest, length);

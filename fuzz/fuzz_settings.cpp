@@ -14,8 +14,8 @@
 #include <string>
 
 #include "app/app_install.h"
-#include "app/app_pins.h"
 #include "app/app_options.h"
+#include "app/app_pins.h"
 #include "app/app_settings.h"
 #include "app/app_startup.h"
 #include "platform/headless/headless.h"
@@ -43,7 +43,8 @@ void check_consumers(const SettingsFile &cfg) {
     options_clear(&opts);
     startup_saved_layout(&cfg);
     if (w16_layout_screen_w != 0 || w16_layout_screen_h != 0) {
-        if (w16_layout_screen_w < kGameScreenMinWidth || w16_layout_screen_w > kGameScreenMaxWidth ||
+        if (w16_layout_screen_w < kGameScreenMinWidth ||
+            w16_layout_screen_w > kGameScreenMaxWidth ||
             w16_layout_screen_h < kGameScreenMinHeight ||
             w16_layout_screen_h > kGameScreenMaxHeight)
             std::abort();

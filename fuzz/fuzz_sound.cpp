@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/headless/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
 #include "platform/host/host_sound.h"
 #include "platform/sound/sdl_sound.h"
+#include "tests/support/wav.h"
 
 namespace {
 
@@ -34,7 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         host_set_backend(&g_headless_backend);
         host_set_stop_hook(stop_is_a_crash);
         sdl_sound_install();
-        return &sdl_sound_player();
+        // The device opens at the first sound and stays open: open it here,
+        // so that what SDL keeps for the run is not counted against an input.
+        const HostSoundPlayer *p = &sdl_sound_player();
+        const std::string wav = wav_file(1, 11025, 16, wav_pattern16(64, 1));
+        void *first = p->make(reinterpret_cast<const uint8_t *>(wav.data()), wav.size());
+        check(first != nullptr);
+        p->drop(first);
+        return p;
     }();
     if (size > kMaxInput) return 0;
     if (void *p = player->make(data, size)) {

@@ -208,8 +208,7 @@ void run_accelerators(const uint8_t *data, size_t size, NeModule *module) {
                 m.message = message;
                 m.wparam = key;
                 w16_msg_write(vm_addr(kSelDgroup, kMsgAt), m);
-                const int16_t r =
-                    w16_TranslateAccelerator(dlg, table, vm_addr(kSelDgroup, kMsgAt));
+                const int16_t r = w16_TranslateAccelerator(dlg, table, vm_addr(kSelDgroup, kMsgAt));
                 check(r == 0 || r == 1);
             }
         }
@@ -298,10 +297,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const uint8_t *rest = data + 1;
     const size_t length = size - 1;
     switch (data[0] % kReaders) {
-        case kDialog: run_dialog(rest, length, module); break;
-        case kAccelerator: run_accelerators(rest, length, module); break;
-        case kIcon: run_icon(rest, length, module); break;
-        default: run_cursor(rest, length, module); break;
+        case kDialog:
+            run_dialog(rest, length, module);
+            break;
+        case kAccelerator:
+            run_accelerators(rest, length, module);
+            break;
+        case kIcon:
+            run_icon(rest, length, module);
+            break;
+        default:
+            run_cursor(rest, length, module);
+            break;
     }
     w16_user_reset();
     ne_forget();

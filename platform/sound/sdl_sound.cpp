@@ -53,7 +53,10 @@ void *make(const uint8_t *wav, size_t size) {
     if (!open_device() || size > 0x7FFFFFFF) return nullptr;
     SDL_RWops *rw = SDL_RWFromConstMem(wav, static_cast<int>(size));
     if (!rw) return nullptr;
-    Mix_Chunk *chunk = Mix_LoadWAV_RW(rw, 1);
+    // The reader is closed here, not by the mixer: the mixer leaves it open
+    // on some of its refusals (a file of no format it knows).
+    Mix_Chunk *chunk = Mix_LoadWAV_RW(rw, 0);
+    SDL_RWclose(rw);
     if (!chunk) return nullptr;
     return new Player{chunk, false};
 }

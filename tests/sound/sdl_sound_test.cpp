@@ -1,7 +1,8 @@
 // The SDL player through SDL's "disk" audio driver: what the device was
 // given, byte for byte, is the WAV converted to the device's format exactly
 // as SDL converts it when the test asks SDL itself; one sound at a time; the
-// synchronous wait on the headless clock; a missing device.
+// synchronous wait on the headless clock; a missing device; a refused file
+// leaves none of SDL's memory behind.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -118,6 +119,60 @@ TEST_F(SdlSound, TheSynchronousWaitRunsOnTheHostClock) {
     const double waited = (host_backend().raw_now_ns() - start) / 1e9;
     EXPECT_LE(waited, 0.156);      // its length and 50 ms, checked every 5 ms
     EXPECT_EQ(Mix_Playing(0), 0);  // stopped and dropped
+}
+
+// SDL's blocks still held: counted through SDL's own allocator hooks, which
+// pass every call on to the allocator SDL had.
+namespace counted {
+SDL_malloc_func real_malloc;
+SDL_calloc_func real_calloc;
+SDL_realloc_func real_realloc;
+SDL_free_func real_free;
+long held = 0;
+void *count_malloc(size_t n) {
+    void *p = real_malloc(n);
+    held += p != nullptr;
+    return p;
+}
+void *count_calloc(size_t n, size_t size) {
+    void *p = real_calloc(n, size);
+    held += p != nullptr;
+    return p;
+}
+void *count_realloc(void *old, size_t n) {
+    void *p = real_realloc(old, n);
+    held += old == nullptr && p != nullptr;
+    return p;
+}
+void count_free(void *p) {
+    held -= p != nullptr;
+    real_free(p);
+}
+}  // namespace counted
+
+TEST_F(SdlSound, ARefusedSoundLeavesNoneOfSdlsMemoryBehind) {
+    // The device is opened first by a sound that plays.
+    const std::string good = wav_file(1, 11025, 16, wav_pattern16(64, 1));
+    const HostSoundPlayer &player = sdl_sound_player();
+    void *opened = player.make(reinterpret_cast<const uint8_t *>(good.data()), good.size());
+    ASSERT_NE(opened, nullptr);
+    player.drop(opened);
+    const std::string riff_only = wav_riff("");
+    const std::string no_data = wav_riff(wav_fmt(1, 11025, 16));
+    const std::string refused[] = {"\x37\x0A\x4A\x96", "RIF",   "RIFF",
+                                   riff_only,          no_data, std::string(64, '\x5A')};
+    SDL_GetMemoryFunctions(&counted::real_malloc, &counted::real_calloc, &counted::real_realloc,
+                           &counted::real_free);
+    for (const std::string &bytes : refused) {
+        counted::held = 0;
+        SDL_SetMemoryFunctions(counted::count_malloc, counted::count_calloc, counted::count_realloc,
+                               counted::count_free);
+        void *p = player.make(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+        SDL_SetMemoryFunctions(counted::real_malloc, counted::real_calloc, counted::real_realloc,
+                               counted::real_free);
+        EXPECT_EQ(p, nullptr) << bytes.size() << " bytes";
+        EXPECT_EQ(counted::held, 0) << bytes.size() << " bytes";
+    }
 }
 
 TEST_F(SdlSound, WithoutAnAudioDeviceTheGameRunsSilentlyAndSaysSoOnce) {
