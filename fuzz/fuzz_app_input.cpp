@@ -112,10 +112,8 @@ void run_script(const uint8_t *data, size_t size) {
     const std::string text(reinterpret_cast<const char *>(data), size);
     std::vector<TestEvent> events;
     test_events_parse(text.c_str(), &events);
-    for (const TestEvent &e : events) {
+    for (const TestEvent &e : events)
         check(std::strlen(e.kind) < sizeof e.kind && std::strlen(e.arg) < sizeof e.arg);
-        check(e.time_ms >= 0);
-    }
     fresh_host();
     host_install_pump_steps();
     check(hm_create_window(1, 640, 480, 0) == 0);

@@ -13,7 +13,7 @@ import tempfile
 
 CORPUS = os.path.join('fuzz', 'corpus')
 WIN_EXE_BYTES = 832512
-DOS_EXE_BYTES = 103424
+DOS_EXE_BYTES = 305030
 FIXED_TIME = 315532800  # archive member times: 1980-01-01
 
 
@@ -78,12 +78,11 @@ def window_resources():
         run('convert', '-size', '32x32', 'gradient:#1a4d7f-#e0b020', '-depth', '8',
             '-colors', '16', 'PNG8:' + pic)
         ico = os.path.join(tmp, 'p.ico')
-        run('convert', pic, '-colors', '16', '-type', 'Palette', 'BMP3:' + tmp + '/p.bmp')
         run('icotool', '-c', '-o', ico, '-b', '4', pic)
         put(t, 'icon16', b'\x02' + group_of(open(ico, 'rb').read(), cursor=False))
         small = os.path.join(tmp, 's.png')
-        run('convert', '-size', '16x16', 'xc:none', '-fill', 'black', '-draw',
-            'polygon 0,0 0,12 8,8', small)
+        run('convert', '-size', '16x16', 'xc:white', '+antialias', '-fill', 'black', '-draw',
+            'polygon 0,0 0,12 8,8', '-transparent', 'white', 'PNG32:' + small)
         cur = os.path.join(tmp, 's.cur')
         run('icotool', '-c', '--cursor', '--hotspot-x=1', '--hotspot-y=1', '-b', '1', '-o', cur,
             small)
@@ -173,7 +172,7 @@ def install(sounds):
             'ZANDOS/ZAN.DAT': b'\x10' * 64}))
         put(t, 'sounds_zip', b'\x02' + archive(tmp, 'snd', {
             'MusicSfx/' + n: sounds[s] for n, s in
-            [('OPENING.WAV', 'mono8.wav'), ('CANNON.WAV', 'stereo16.wav')]}))
+            [('opening.wav', 'mono8.wav'), ('CANNON.WAV', 'stereo16.wav')]}))
     put(t, 'sound_file', b'\x03' + sounds['mono8.wav'])
 
 
@@ -189,7 +188,7 @@ def make_sounds(tmp):
     out = {}
     for name, opts in forms.items():
         path = os.path.join(tmp, name)
-        run('sox', '-n', *opts, path, 'synth', '0.02', 'sine', '440')
+        run('sox', '-R', '-D', '-n', *opts, path, 'synth', '0.02', 'sine', '440')
         out[name] = open(path, 'rb').read()
     return out
 

@@ -2,7 +2,8 @@
 // given, byte for byte, is the WAV converted to the device's format exactly
 // as SDL converts it when the test asks SDL itself; one sound at a time; the
 // synchronous wait on the headless clock; a missing device; a refused file
-// leaves none of SDL's memory behind.
+// leaves none of SDL's memory behind; a chunk size past the file's end is
+// not allocated.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -129,24 +130,37 @@ SDL_calloc_func real_calloc;
 SDL_realloc_func real_realloc;
 SDL_free_func real_free;
 long held = 0;
+size_t largest = 0;  // the largest block asked for
 void *count_malloc(size_t n) {
     void *p = real_malloc(n);
     held += p != nullptr;
+    largest = std::max(largest, n);
     return p;
 }
 void *count_calloc(size_t n, size_t size) {
     void *p = real_calloc(n, size);
     held += p != nullptr;
+    largest = std::max(largest, n * size);
     return p;
 }
 void *count_realloc(void *old, size_t n) {
     void *p = real_realloc(old, n);
     held += old == nullptr && p != nullptr;
+    largest = std::max(largest, n);
     return p;
 }
 void count_free(void *p) {
     held -= p != nullptr;
     real_free(p);
+}
+void start() {
+    SDL_GetMemoryFunctions(&real_malloc, &real_calloc, &real_realloc, &real_free);
+    held = 0;
+    largest = 0;
+    SDL_SetMemoryFunctions(count_malloc, count_calloc, count_realloc, count_free);
+}
+void stop() {
+    SDL_SetMemoryFunctions(real_malloc, real_calloc, real_realloc, real_free);
 }
 }  // namespace counted
 
@@ -173,6 +187,33 @@ TEST_F(SdlSound, ARefusedSoundLeavesNoneOfSdlsMemoryBehind) {
         EXPECT_EQ(p, nullptr) << bytes.size() << " bytes";
         EXPECT_EQ(counted::held, 0) << bytes.size() << " bytes";
     }
+}
+
+// A WAV whose data chunk and RIFF size state this many bytes.
+std::string overstated(const std::string &samples, uint32_t stated) {
+    std::string wav = wav_riff(wav_fmt(2, 44100, 16) + wav_chunk("data", samples));
+    const size_t data_size_at = wav.size() - samples.size() - 4;
+    for (const size_t at : {size_t{4}, data_size_at})
+        for (int i = 0; i < 4; ++i) wav[at + i] = static_cast<char>(stated >> (8 * i));
+    return wav;
+}
+
+TEST_F(SdlSound, AChunkSizePastTheEndIsNotAllocatedAndWhatTheFileHoldsPlays) {
+    const std::string samples = wav_pattern16(4410, 2, 5);
+    for (const uint32_t stated : {0xF8FFFF9Fu, 0x7FFFFFF0u, 4410u * 4 + 64}) {
+        SCOPED_TRACE(stated);
+        const std::string wav = overstated(samples, stated);
+        counted::start();
+        void *p =
+            sdl_sound_player().make(reinterpret_cast<const uint8_t *>(wav.data()), wav.size());
+        counted::stop();
+        EXPECT_LT(counted::largest, size_t{1} << 20);
+        ASSERT_NE(p, nullptr);
+        sdl_sound_player().drop(p);
+    }
+    dir.write("TORN.WAV", overstated(samples, 0xF8FFFF9Fu));
+    host_play_sound("TORN.WAV", 1);
+    EXPECT_TRUE(holds(played(), samples));
 }
 
 TEST_F(SdlSound, WithoutAnAudioDeviceTheGameRunsSilentlyAndSaysSoOnce) {
