@@ -23,6 +23,7 @@
 #include "app/app_locate_dos.h"
 #include "app/app_options.h"
 #include "app/app_pins.h"
+#include "fuzz/fuzz_temp.h"
 #include "platform/headless/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
@@ -60,9 +61,7 @@ void check_at(bool ok, int line) {
 
 const std::string &folder() {
     static const std::string dir = [] {
-        char tmpl[] = "/tmp/fuzz_app_input.XXXXXX";
-        const char *d = mkdtemp(tmpl);
-        check(d != nullptr);
+        const std::string &d = fuzz_temp_folder("fuzz_app_input");
         return std::string(d);
     }();
     return dir;
@@ -159,10 +158,7 @@ void run_placement(const uint8_t *data, size_t size) {
 
 void run_owner(const uint8_t *data, size_t size) {
     const std::string owner = folder() + "/" + kOwnerName;
-    FILE *f = std::fopen(owner.c_str(), "wb");
-    check(f != nullptr);
-    check(std::fwrite(data, 1, size, f) == size);
-    std::fclose(f);
+    fuzz_put_file(owner, data, size);
     headless_reset();
     si_second_start(folder().c_str(), "/fuzz/zan64");
     check(headless_alert_count() <= 1);

@@ -25,6 +25,7 @@
 #include "app/app_locate.h"
 #include "app/app_locate_dos.h"
 #include "app/app_pins.h"
+#include "fuzz/fuzz_temp.h"
 #include "platform/headless/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
@@ -60,9 +61,7 @@ void check_at(bool ok, int line) {
 // sound, "user" is the per-user folder the install writes into.
 const std::string &folder() {
     static const std::string dir = [] {
-        char tmpl[] = "/tmp/fuzz_install.XXXXXX";
-        const char *d = mkdtemp(tmpl);
-        check(d != nullptr);
+        const std::string &d = fuzz_temp_folder("fuzz_install");
         const std::string root(d);
         for (const char *sub : {"/in", "/sounds", "/user"})
             check(mkdir((root + sub).c_str(), 0755) == 0);
@@ -72,10 +71,7 @@ const std::string &folder() {
 }
 
 std::string put(const std::string &path, const uint8_t *data, size_t size) {
-    FILE *f = std::fopen(path.c_str(), "wb");
-    check(f != nullptr);
-    check(std::fwrite(data, 1, size, f) == size);
-    std::fclose(f);
+    fuzz_put_file(path, data, size);
     return path;
 }
 

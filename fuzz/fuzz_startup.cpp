@@ -20,6 +20,7 @@
 #include "app/app_locate.h"
 #include "app/app_pins.h"
 #include "app/app_startup.h"
+#include "fuzz/fuzz_temp.h"
 #include "platform/headless/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
@@ -63,14 +64,10 @@ void check_at(bool ok, int line) {
 // The data folder with the fonts the Windows emulation's reset reads, made once.
 const std::string &folder() {
     static const std::string dir = [] {
-        char tmpl[] = "/tmp/fuzz_startup.XXXXXX";
-        const char *d = mkdtemp(tmpl);
-        check(d != nullptr);
+        const std::string &d = fuzz_temp_folder("fuzz_startup");
         const std::string path = std::string(d) + "/vgasys.fon";
         const std::vector<uint8_t> fon = system_font_file();
-        FILE *f = std::fopen(path.c_str(), "wb");
-        check(f != nullptr && std::fwrite(fon.data(), 1, fon.size(), f) == fon.size());
-        std::fclose(f);
+        fuzz_put_file(path, fon.data(), fon.size());
         return std::string(d);
     }();
     return dir;

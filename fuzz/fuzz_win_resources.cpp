@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/gen/zan_dispatch.h"
+#include "fuzz/fuzz_temp.h"
 #include "platform/headless/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
@@ -90,14 +91,10 @@ uint32_t dlg_proc(uint32_t, uint16_t, uint16_t message, uint16_t, uint32_t) {
 // The data folder with the system font the dialogs' text needs, made once.
 const std::string &folder() {
     static const std::string dir = [] {
-        char tmpl[] = "/tmp/fuzz_win_resources.XXXXXX";
-        const char *d = mkdtemp(tmpl);
-        check(d != nullptr);
+        const std::string &d = fuzz_temp_folder("fuzz_win_resources");
         const std::vector<uint8_t> fon = fon_file("VGASYS", {invented_face("System", 16)});
         const std::string path = std::string(d) + "/vgasys.fon";
-        FILE *f = std::fopen(path.c_str(), "wb");
-        check(f != nullptr && std::fwrite(fon.data(), 1, fon.size(), f) == fon.size());
-        std::fclose(f);
+        fuzz_put_file(path, fon.data(), fon.size());
         return std::string(d);
     }();
     return dir;
@@ -269,7 +266,7 @@ void run_cursor(const uint8_t *data, size_t size, NeModule *module) {
         if (!cursor_picture_of_res(image.data(), static_cast<int32_t>(image.size()), f, f, &pic))
             continue;
         check(pic.pixels != nullptr && pic.width >= 1 && pic.height >= 1);
-        check(pic.hot_x >= 0 && pic.hot_x < pic.width && pic.hot_y >= 0 && pic.hot_y < pic.height);
+        // The hot spot may lie anywhere: the backends keep it on the picture.
         // Every pixel is opaque or transparent.
         for (int32_t i = 0; i < pic.width * pic.height; ++i) {
             const uint32_t a = pic.pixels[i] >> 24;

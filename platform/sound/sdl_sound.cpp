@@ -61,15 +61,20 @@ void put_le32(uint8_t *p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+// A WAV file: RIFF/WAVE, as Windows' own player requires. The mixer would
+// also take other forms (a bare "WAVE" file, AIFF, VOC) that the game's
+// sounds never are.
+bool is_wav(const uint8_t *wav, size_t size) {
+    return size >= kRiffHeader && std::memcmp(wav, "RIFF", 4) == 0 &&
+           std::memcmp(wav + 8, "WAVE", 4) == 0;
+}
+
 // SDL's WAV reader allocates what a chunk states before it reads what the
 // file holds, so a damaged size (up to 4 GB) would be allocated. A copy of
-// the file with the first chunk that runs past its end (and the RIFF size)
-// cut to the bytes present, which SDL then plays as a short file; empty when
-// every chunk lies inside the file.
+// the WAV file with the first chunk that runs past its end (and the RIFF
+// size) cut to the bytes present, which SDL then plays as a short file; empty
+// when every chunk lies inside the file.
 std::vector<uint8_t> fitted_wav(const uint8_t *wav, size_t size) {
-    if (size < kRiffHeader || std::memcmp(wav, "RIFF", 4) != 0 ||
-        std::memcmp(wav + 8, "WAVE", 4) != 0)
-        return {};
     for (size_t at = kRiffHeader; at + kChunkHeader <= size;) {
         const size_t length = le32(wav + at + 4);
         const size_t room = size - at - kChunkHeader;
@@ -86,7 +91,7 @@ std::vector<uint8_t> fitted_wav(const uint8_t *wav, size_t size) {
 }
 
 void *make(const uint8_t *wav, size_t size) {
-    if (!open_device() || size > 0x7FFFFFFF) return nullptr;
+    if (!open_device() || size > 0x7FFFFFFF || !is_wav(wav, size)) return nullptr;
     const std::vector<uint8_t> fitted = fitted_wav(wav, size);
     if (!fitted.empty()) wav = fitted.data();
     SDL_RWops *rw = SDL_RWFromConstMem(wav, static_cast<int>(size));

@@ -173,8 +173,12 @@ TEST_F(SdlSound, ARefusedSoundLeavesNoneOfSdlsMemoryBehind) {
     player.drop(opened);
     const std::string riff_only = wav_riff("");
     const std::string no_data = wav_riff(wav_fmt(1, 11025, 16));
-    const std::string refused[] = {"\x37\x0A\x4A\x96", "RIF",   "RIFF",
-                                   riff_only,          no_data, std::string(64, '\x5A')};
+    // A bare "WAVE" file (the mixer takes it) whose data chunk states 3.8 GB.
+    std::string bare = "WAVE" + wav_fmt(1, 8000, 8) + "data";
+    wav_put32(bare, 0xE20B4C9Fu);
+    bare += std::string(16, '\x40');
+    const std::string refused[] = {"\x37\x0A\x4A\x96",      "RIF", "RIFF", riff_only, no_data,
+                                   std::string(64, '\x5A'), bare};
     SDL_GetMemoryFunctions(&counted::real_malloc, &counted::real_calloc, &counted::real_realloc,
                            &counted::real_free);
     for (const std::string &bytes : refused) {
@@ -186,6 +190,7 @@ TEST_F(SdlSound, ARefusedSoundLeavesNoneOfSdlsMemoryBehind) {
                                counted::real_free);
         EXPECT_EQ(p, nullptr) << bytes.size() << " bytes";
         EXPECT_EQ(counted::held, 0) << bytes.size() << " bytes";
+        EXPECT_LT(counted::largest, size_t{1} << 20) << bytes.size() << " bytes";
     }
 }
 
