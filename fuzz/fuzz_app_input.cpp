@@ -1,8 +1,8 @@
 // Drives the small readers of the program's own outside input with arbitrary
 // bytes. The first byte picks the reader:
 //   0: the command line (the rest split at NUL bytes into arguments);
-//   1: the scripted input: parsed, then every entry but a quit played on the
-//      headless backend with a window (a snapshot goes to the temp folder);
+//   1: the scripted input: parsed, then every entry but a quit or a
+//      snapshot played on the headless backend with a window;
 //   2: the saved window placement: parsed, cut to the screen, and applied by
 //      creating the window on the headless backend;
 //   3: the owner file of the single-instance lock, read by a second start;
@@ -116,16 +116,14 @@ void run_script(const uint8_t *data, size_t size) {
     fresh_host();
     host_install_pump_steps();
     check(hm_create_window(1, 640, 480, 0) == 0);
-    const std::string snap = folder() + "/snap.png";
     size_t played = 0;
-    for (TestEvent e : events) {
+    for (const TestEvent &e : events) {
         if (played++ == kMaxEvents) break;
-        if (std::strcmp(e.kind, "quit") == 0) continue;
-        if (std::strcmp(e.kind, "snap") == 0)
-            std::snprintf(e.arg, sizeof e.arg, "%s", snap.c_str());
+        // A quit ends the process and a snapshot writes a picture to a path:
+        // neither reads more of the script.
+        if (std::strcmp(e.kind, "quit") == 0 || std::strcmp(e.kind, "snap") == 0) continue;
         test_event_run(e);
     }
-    std::remove(snap.c_str());
     fresh_host();
 }
 
