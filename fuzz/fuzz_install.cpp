@@ -2,8 +2,9 @@
 // and files, inside a temporary folder made once. The first byte picks the
 // reader, the rest is the file:
 //   0: a ZIP archive of the Windows edition installed into an empty install
-//      folder, then installed again over that install (reused or updated);
-//      the install folder is removed after;
+//      folder, installed again over that install (reused), and once more
+//      after its manifest was made that of an older archive (updated); the
+//      install folder is removed after;
 //   1: a ZIP archive of the DOS edition: opened as the locating does, and
 //      its required files checked;
 //   2: a ZIP archive of alternative sounds, loaded, and every slot read back
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/app_install.h"
 #include "app/app_locate.h"
@@ -85,7 +87,8 @@ void run_win_zip(const std::string &archive) {
     std::snprintf(places.exe_dir, sizeof places.exe_dir, "%s/in", folder().c_str());
     std::snprintf(places.settings_dir, sizeof places.settings_dir, "%s/user", folder().c_str());
     std::snprintf(places.install_dir, sizeof places.install_dir, "%s/user", folder().c_str());
-    for (int round = 0; round < 2; ++round) {
+    const std::string manifest = folder() + "/user/" + kManifestName;
+    for (int round = 0; round < 3; ++round) {
         GameLocation loc{};
         char message[kMessage] = "";
         const int r = win_zip(archive.c_str(), &places, &loc, message, sizeof message);
@@ -93,6 +96,20 @@ void run_win_zip(const std::string &archive) {
         if (r != 0) break;
         const std::string install = folder() + "/user/" + kInstallName;
         check(std::strncmp(loc.data_dir, install.c_str(), install.size()) == 0);
+        if (round == 1) {
+            // The manifest of an older archive: the next round updates the
+            // install file by file.
+            InstallManifest m{};
+            check(manifest_read(manifest.c_str(), &m) == 0);
+            std::vector<InstallFile> files(static_cast<size_t>(m.count));
+            for (int32_t i = 0; i < m.count; ++i) {
+                std::memcpy(files[i].name, m.files[i].name, sizeof files[i].name);
+                std::memcpy(files[i].sha, m.files[i].sha, sizeof files[i].sha);
+            }
+            const std::string older(64, '0');
+            check(manifest_write(manifest.c_str(), older.c_str(), files.data(), m.count) == 0);
+            manifest_free(&m);
+        }
     }
     remove_tree((folder() + "/user/" + kInstallName).c_str());
     std::remove((folder() + "/user/" + kManifestName).c_str());
