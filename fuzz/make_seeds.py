@@ -132,9 +132,8 @@ def app_input(sounds):
 def startup():
     t = 'fuzz_startup'
     put(t, 'synthetic', b'\x01')
-    # The NE header's segment count (at 0x1C past the header at 0x400 in the
-    # synthetic file's layout) changed, and a segment's flags.
-    put(t, 'patch_header', b'\x01' + struct.pack('>I', 0x00041C01)[1:] + b'\x01' + b'\x05')
+    # The MZ header's pointer to the NE header moved.
+    put(t, 'patch_lfanew', b'\x01' + b'\x00\x00\x3c\x02' + b'\x80\x00')
     put(t, 'patch_tail', b'\x01' + b'\x0c\x00\x00\x08' + b'\xff' * 8)
     ne = os.path.join(CORPUS, 'fuzz_ne', 'module')
     if os.path.exists(ne):
