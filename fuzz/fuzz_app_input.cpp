@@ -40,8 +40,10 @@ namespace {
 constexpr size_t kMaxInput = 4096;
 constexpr int kMaxArgs = 64;
 constexpr size_t kMaxEvents = 64;
-constexpr double kScreenW = 1920, kScreenH = 1080;
-constexpr double kVisibleW = 1900, kVisibleH = 1040;
+// A small screen: the view the saved placement makes is most of what one
+// input costs.
+constexpr double kScreenW = 720, kScreenH = 540;
+constexpr double kVisibleW = 700, kVisibleH = 520;
 
 enum Reader : uint8_t { kCommandLine, kScript, kPlacement, kOwner, kWav, kReaders };
 

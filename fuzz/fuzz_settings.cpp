@@ -1,8 +1,8 @@
 // Drives the two text files of the start-up with arbitrary bytes: the
 // settings file and the install manifest. The settings are then read by their
 // consumers: the saved layout's screen, the map zoom, the presentation's
-// options, the graphics profile and the saved window placement (the window
-// made on the headless backend, its size within the screen). A settings text without carriage
+// options and the graphics profile (the saved window placement is applied by
+// fuzz_app_input, which makes the window from the same text). A settings text without carriage
 // returns or a byte-order mark, written back and read again, must give the
 // same text (nothing is lost or changed on a second round), every setting read must obey the name
 // and value rules, and every manifest entry must hold a 64-character digest and a name of 1 to 255
@@ -22,7 +22,6 @@
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
 #include "platform/host/host_present.h"
-#include "platform/host/host_window.h"
 #include "platform/w16/user/user_wnd.h"
 
 // The fuzzer checks no executable: it pins nothing.
@@ -30,8 +29,6 @@ extern const char g_pin_win_exe_sha256[] = "";
 extern const char g_pin_dos_exe_sha256[] = "";
 
 namespace {
-
-constexpr double kScreenW = 1920, kScreenH = 1080;
 
 void stop_is_a_crash(const HostStop &) {
     std::abort();
@@ -57,16 +54,6 @@ void check_consumers(const SettingsFile &cfg) {
         std::abort();
     const int32_t profile = startup_profile(&opts, &cfg);
     if (profile < 0 || profile > 1) std::abort();
-    if (!mac_cfg_get(&cfg, "window_mac")) return;
-    // The saved placement reaches the window, cut to the screen.
-    host_window_reset();
-    headless_reset();
-    headless_set_screen(kScreenW, kScreenH, 1, 60);
-    if (startup_window(&opts, &cfg) != 0) std::abort();
-    int32_t w = 0, h = 0;
-    if (!host_backend().view_pixels(&w, &h) || w < 1 || h < 1 || w > kScreenW || h > kScreenH)
-        std::abort();
-    host_window_reset();
 }
 
 void check_settings(const char *data, size_t size) {
