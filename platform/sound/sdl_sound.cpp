@@ -4,6 +4,8 @@
 #include <SDL_mixer.h>
 
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "platform/host/host_sound.h"
 
@@ -49,11 +51,55 @@ bool open_device() {
     return true;
 }
 
+constexpr size_t kRiffHeader = 12;  // "RIFF", its size, "WAVE"
+constexpr size_t kChunkHeader = 8;  // the chunk's id and size
+
+uint32_t le32(const uint8_t *p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+void put_le32(uint8_t *p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// A WAV file: RIFF/WAVE, as Windows' own player requires. The mixer would
+// also take other forms (a bare "WAVE" file, AIFF, VOC) that the game's
+// sounds never are.
+bool is_wav(const uint8_t *wav, size_t size) {
+    return size >= kRiffHeader && std::memcmp(wav, "RIFF", 4) == 0 &&
+           std::memcmp(wav + 8, "WAVE", 4) == 0;
+}
+
+// SDL's WAV reader allocates what a chunk states before it reads what the
+// file holds, so a damaged size (up to 4 GB) would be allocated. A copy of
+// the WAV file with the first chunk that runs past its end (and the RIFF
+// size) cut to the bytes present, which SDL then plays as a short file; empty
+// when every chunk lies inside the file.
+std::vector<uint8_t> fitted_wav(const uint8_t *wav, size_t size) {
+    for (size_t at = kRiffHeader; at + kChunkHeader <= size;) {
+        const size_t length = le32(wav + at + 4);
+        const size_t room = size - at - kChunkHeader;
+        if (length > room) {
+            std::vector<uint8_t> copy(wav, wav + size);
+            put_le32(copy.data() + at + 4, static_cast<uint32_t>(room));
+            if (le32(wav + 4) > size - kChunkHeader)
+                put_le32(copy.data() + 4, static_cast<uint32_t>(size - kChunkHeader));
+            return copy;
+        }
+        at += kChunkHeader + length + (length & 1);
+    }
+    return {};
+}
+
 void *make(const uint8_t *wav, size_t size) {
-    if (!open_device() || size > 0x7FFFFFFF) return nullptr;
+    if (!open_device() || size > 0x7FFFFFFF || !is_wav(wav, size)) return nullptr;
+    const std::vector<uint8_t> fitted = fitted_wav(wav, size);
+    if (!fitted.empty()) wav = fitted.data();
     SDL_RWops *rw = SDL_RWFromConstMem(wav, static_cast<int>(size));
     if (!rw) return nullptr;
-    Mix_Chunk *chunk = Mix_LoadWAV_RW(rw, 1);
+    // The reader is closed here, not by the mixer: the mixer leaves it open
+    // on some of its refusals (a file of no format it knows).
+    Mix_Chunk *chunk = Mix_LoadWAV_RW(rw, 0);
+    SDL_RWclose(rw);
     if (!chunk) return nullptr;
     return new Player{chunk, false};
 }

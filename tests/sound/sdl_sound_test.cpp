@@ -1,7 +1,9 @@
 // The SDL player through SDL's "disk" audio driver: what the device was
 // given, byte for byte, is the WAV converted to the device's format exactly
 // as SDL converts it when the test asks SDL itself; one sound at a time; the
-// synchronous wait on the headless clock; a missing device.
+// synchronous wait on the headless clock; a missing device; a refused file
+// leaves none of SDL's memory behind; a chunk size past the file's end is
+// not allocated.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -118,6 +120,105 @@ TEST_F(SdlSound, TheSynchronousWaitRunsOnTheHostClock) {
     const double waited = (host_backend().raw_now_ns() - start) / 1e9;
     EXPECT_LE(waited, 0.156);      // its length and 50 ms, checked every 5 ms
     EXPECT_EQ(Mix_Playing(0), 0);  // stopped and dropped
+}
+
+// SDL's blocks still held: counted through SDL's own allocator hooks, which
+// pass every call on to the allocator SDL had.
+namespace counted {
+SDL_malloc_func real_malloc;
+SDL_calloc_func real_calloc;
+SDL_realloc_func real_realloc;
+SDL_free_func real_free;
+long held = 0;
+size_t largest = 0;  // the largest block asked for
+void *count_malloc(size_t n) {
+    void *p = real_malloc(n);
+    held += p != nullptr;
+    largest = std::max(largest, n);
+    return p;
+}
+void *count_calloc(size_t n, size_t size) {
+    void *p = real_calloc(n, size);
+    held += p != nullptr;
+    largest = std::max(largest, n * size);
+    return p;
+}
+void *count_realloc(void *old, size_t n) {
+    void *p = real_realloc(old, n);
+    held += old == nullptr && p != nullptr;
+    largest = std::max(largest, n);
+    return p;
+}
+void count_free(void *p) {
+    held -= p != nullptr;
+    real_free(p);
+}
+void start() {
+    SDL_GetMemoryFunctions(&real_malloc, &real_calloc, &real_realloc, &real_free);
+    held = 0;
+    largest = 0;
+    SDL_SetMemoryFunctions(count_malloc, count_calloc, count_realloc, count_free);
+}
+void stop() {
+    SDL_SetMemoryFunctions(real_malloc, real_calloc, real_realloc, real_free);
+}
+}  // namespace counted
+
+TEST_F(SdlSound, ARefusedSoundLeavesNoneOfSdlsMemoryBehind) {
+    // The device is opened first by a sound that plays.
+    const std::string good = wav_file(1, 11025, 16, wav_pattern16(64, 1));
+    const HostSoundPlayer &player = sdl_sound_player();
+    void *opened = player.make(reinterpret_cast<const uint8_t *>(good.data()), good.size());
+    ASSERT_NE(opened, nullptr);
+    player.drop(opened);
+    const std::string riff_only = wav_riff("");
+    const std::string no_data = wav_riff(wav_fmt(1, 11025, 16));
+    // A bare "WAVE" file (the mixer takes it) whose data chunk states 3.8 GB.
+    std::string bare = "WAVE" + wav_fmt(1, 8000, 8) + "data";
+    wav_put32(bare, 0xE20B4C9Fu);
+    bare += std::string(16, '\x40');
+    const std::string refused[] = {"\x37\x0A\x4A\x96",      "RIF", "RIFF", riff_only, no_data,
+                                   std::string(64, '\x5A'), bare};
+    SDL_GetMemoryFunctions(&counted::real_malloc, &counted::real_calloc, &counted::real_realloc,
+                           &counted::real_free);
+    for (const std::string &bytes : refused) {
+        counted::held = 0;
+        SDL_SetMemoryFunctions(counted::count_malloc, counted::count_calloc, counted::count_realloc,
+                               counted::count_free);
+        void *p = player.make(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+        SDL_SetMemoryFunctions(counted::real_malloc, counted::real_calloc, counted::real_realloc,
+                               counted::real_free);
+        EXPECT_EQ(p, nullptr) << bytes.size() << " bytes";
+        EXPECT_EQ(counted::held, 0) << bytes.size() << " bytes";
+        EXPECT_LT(counted::largest, size_t{1} << 20) << bytes.size() << " bytes";
+    }
+}
+
+// A WAV whose data chunk and RIFF size state this many bytes.
+std::string overstated(const std::string &samples, uint32_t stated) {
+    std::string wav = wav_riff(wav_fmt(2, 44100, 16) + wav_chunk("data", samples));
+    const size_t data_size_at = wav.size() - samples.size() - 4;
+    for (const size_t at : {size_t{4}, data_size_at})
+        for (int i = 0; i < 4; ++i) wav[at + i] = static_cast<char>(stated >> (8 * i));
+    return wav;
+}
+
+TEST_F(SdlSound, AChunkSizePastTheEndIsNotAllocatedAndWhatTheFileHoldsPlays) {
+    const std::string samples = wav_pattern16(4410, 2, 5);
+    for (const uint32_t stated : {0xF8FFFF9Fu, 0x7FFFFFF0u, 4410u * 4 + 64}) {
+        SCOPED_TRACE(stated);
+        const std::string wav = overstated(samples, stated);
+        counted::start();
+        void *p =
+            sdl_sound_player().make(reinterpret_cast<const uint8_t *>(wav.data()), wav.size());
+        counted::stop();
+        EXPECT_LT(counted::largest, size_t{1} << 20);
+        ASSERT_NE(p, nullptr);
+        sdl_sound_player().drop(p);
+    }
+    dir.write("TORN.WAV", overstated(samples, 0xF8FFFF9Fu));
+    host_play_sound("TORN.WAV", 1);
+    EXPECT_TRUE(holds(played(), samples));
 }
 
 TEST_F(SdlSound, WithoutAnAudioDeviceTheGameRunsSilentlyAndSaysSoOnce) {

@@ -1,0 +1,205 @@
+// Drives the small readers of the program's own outside input with arbitrary
+// bytes. The first byte picks the reader:
+//   0: the command line (the rest split at NUL bytes into arguments);
+//   1: the scripted input: parsed, then every entry but a quit or a
+//      snapshot played on the headless backend with a window;
+//   2: the saved window placement: parsed, cut to the screen, and applied by
+//      creating the window on the headless backend;
+//   3: the owner file of the single-instance lock, read by a second start;
+//   4: the check of an alternative sound's WAV file.
+// Each must give one of its documented answers; a stop of the program, or a
+// window larger than the limits, aborts the run.
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/app_instance.h"
+#include "app/app_locate_dos.h"
+#include "app/app_options.h"
+#include "app/app_pins.h"
+#include "fuzz/fuzz_temp.h"
+#include "platform/headless/headless.h"
+#include "platform/host/host.h"
+#include "platform/host/host_backend.h"
+#include "platform/host/host_input.h"
+#include "platform/host/host_script.h"
+#include "platform/host/host_window.h"
+
+// The fuzzer checks no executable: it pins nothing.
+extern const char g_pin_win_exe_sha256[] = "";
+extern const char g_pin_dos_exe_sha256[] = "";
+
+namespace {
+
+constexpr size_t kMaxInput = 4096;
+constexpr int kMaxArgs = 64;
+constexpr size_t kMaxEvents = 64;
+// A small screen: the view the saved placement makes is most of what one
+// input costs.
+constexpr double kScreenW = 720, kScreenH = 540;
+constexpr double kVisibleW = 700, kVisibleH = 520;
+
+enum Reader : uint8_t { kCommandLine, kScript, kPlacement, kOwner, kWav, kReaders };
+
+void stop_is_a_crash(const HostStop &s) {
+    std::fprintf(stderr, "fuzz_app_input: the program stopped (fault %d: %s)\n", s.fault_kind,
+                 s.text);
+    std::abort();
+}
+
+#define check(ok) check_at((ok), __LINE__)
+void check_at(bool ok, int line) {
+    if (!ok) {
+        std::fprintf(stderr, "fuzz_app_input: check failed at line %d\n", line);
+        std::abort();
+    }
+}
+
+const std::string &folder() {
+    static const std::string dir = [] {
+        const std::string &d = fuzz_temp_folder("fuzz_app_input");
+        return std::string(d);
+    }();
+    return dir;
+}
+
+void fresh_host() {
+    host_script_reset();
+    host_input_reset();
+    host_window_reset();
+    headless_reset();
+    headless_set_screen(kScreenW, kScreenH, 1, 60);
+    headless_set_visible(kVisibleW, kVisibleH);
+}
+
+void run_command_line(const uint8_t *data, size_t size) {
+    std::vector<std::string> words(1);
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == 0) {
+            if (words.size() == kMaxArgs) break;
+            words.emplace_back();
+        } else {
+            words.back().push_back(static_cast<char>(data[i]));
+        }
+    }
+    std::vector<char *> argv;
+    for (std::string &w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    StartOptions opts;
+    char message[kMessageBytes];
+    message[0] = 0;
+    const int r = parse_command_line(static_cast<int>(words.size()), argv.data(), &opts, message,
+                                     sizeof message);
+    check(r == 0 || r == -1);
+    if (r == -1) {
+        check(message[0] != 0);
+        return;
+    }
+    check(opts.scale >= 0 && opts.scale <= 8);
+    check(opts.zoom >= -2 && opts.zoom <= 2);
+    check((opts.window_w == 0) == (opts.window_h == 0));
+    check(opts.window_w >= 0 && opts.window_w <= kWindowSideMax);
+    check(opts.window_h >= 0 && opts.window_h <= kWindowSideMax);
+    check(std::strlen(opts.data) <= kOptTextMax && std::strlen(opts.music_sfx) <= kOptTextMax);
+}
+
+void run_script(const uint8_t *data, size_t size) {
+    const std::string text(reinterpret_cast<const char *>(data), size);
+    std::vector<TestEvent> events;
+    test_events_parse(text.c_str(), &events);
+    for (const TestEvent &e : events)
+        check(std::strlen(e.kind) < sizeof e.kind && std::strlen(e.arg) < sizeof e.arg);
+    fresh_host();
+    host_install_pump_steps();
+    check(hm_create_window(1, 640, 480, 0) == 0);
+    size_t played = 0;
+    for (const TestEvent &e : events) {
+        if (played++ == kMaxEvents) break;
+        // A quit ends the process and a snapshot writes a picture to a path:
+        // neither reads more of the script.
+        if (std::strcmp(e.kind, "quit") == 0 || std::strcmp(e.kind, "snap") == 0) continue;
+        test_event_run(e);
+    }
+    fresh_host();
+}
+
+void run_placement(const uint8_t *data, size_t size) {
+    const std::string text(reinterpret_cast<const char *>(data), size);
+    HostWindowFrame frame;
+    if (placement_parse(text.c_str(), &frame)) {
+        check(frame.width >= 1 && frame.height >= 1);
+        HostScreen screen;
+        screen.width = kScreenW, screen.height = kScreenH;
+        screen.visible_width = kVisibleW, screen.visible_height = kVisibleH;
+        placement_clamp(&frame, screen);
+        check(frame.width >= 1 && frame.width <= kVisibleW);
+        check(frame.height >= 1 && frame.height <= kVisibleH);
+        char back[kPlacementBytes];
+        check(placement_text(frame, back, sizeof back));
+        HostWindowFrame again;
+        check(placement_parse(back, &again));
+        check(again.width == frame.width && again.height == frame.height && again.x == frame.x &&
+              again.y == frame.y);
+    }
+    fresh_host();
+    hm_set_placement(text.c_str(), size > 0 && (data[0] & 1));
+    check(hm_create_window(0, 0, 0, 0) == 0);
+    int32_t w = 0, h = 0;
+    check(host_backend().view_pixels(&w, &h));
+    check(w >= 1 && h >= 1 && w <= kScreenW && h <= kScreenH);
+    fresh_host();
+}
+
+void run_owner(const uint8_t *data, size_t size) {
+    const std::string owner = folder() + "/" + kOwnerName;
+    fuzz_put_file(owner, data, size);
+    headless_reset();
+    si_second_start(folder().c_str(), "/fuzz/zan64");
+    check(headless_alert_count() <= 1);
+    std::remove(owner.c_str());
+}
+
+void run_wav(const uint8_t *data, size_t size) {
+    const int ok = mac_wav_ok(data, size);
+    check(ok == 0 || ok == 1);
+    if (ok)
+        check(size >= 12 && std::memcmp(data, "RIFF", 4) == 0 &&
+              std::memcmp(data + 8, "WAVE", 4) == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    [[maybe_unused]] static const bool ready = [] {
+        host_set_backend(&g_headless_backend);
+        host_set_stop_hook(stop_is_a_crash);
+        return true;
+    }();
+    if (size < 1 || size > kMaxInput) return 0;
+    const uint8_t *rest = data + 1;
+    const size_t length = size - 1;
+    switch (data[0] % kReaders) {
+        case kCommandLine:
+            run_command_line(rest, length);
+            break;
+        case kScript:
+            run_script(rest, length);
+            break;
+        case kPlacement:
+            run_placement(rest, length);
+            break;
+        case kOwner:
+            run_owner(rest, length);
+            break;
+        default:
+            run_wav(rest, length);
+            break;
+    }
+    return 0;
+}
