@@ -31,12 +31,15 @@ class TitleRunTest : public ::testing::Test {
   protected:
     void SetUp() override { write_game_folder(dir.at("game")); }
 
-    ProgramOutcome run(const std::string &events, const std::string &frames) {
+    ProgramOutcome run(const std::string &events, const std::string &frames,
+                       std::vector<std::string> more = {}) {
         std::filesystem::create_directories(dir.at(frames));
+        std::vector<std::string> args = {"--data",        dir.at("game"), "--dos-data",
+                                         "none",          "--music-sfx",  "none",
+                                         "--dump-frames", dir.at(frames)};
+        args.insert(args.end(), more.begin(), more.end());
         return run_program(
-            ZAN64_SYNTHETIC_BIN,
-            {"--data", dir.at("game"), "--dos-data", "none", "--music-sfx", "none", "--dump-frames",
-             dir.at(frames)},
+            ZAN64_SYNTHETIC_BIN, args,
             {"ZAN64_SETTINGS_DIR=" + dir.at("settings"), "XDG_CONFIG_HOME=" + dir.at("config"),
              "XDG_DATA_HOME=" + dir.at("data"), "HOME=" + dir.at("home"), "PATH=/usr/bin:/bin",
              "LC_ALL=C", "ZAN64_BACKEND=headless", "ZAN64_EVENTS=" + events});
@@ -89,6 +92,23 @@ TEST_F(TitleRunTest, AKeyDuringTheIntroReachesTheSameTitleMenu) {
     EXPECT_TRUE(file("whole.png") == file("skip.png"));
     // The skipped intro showed fewer frames before the menu.
     EXPECT_LT(dumps("f2").size(), dumps("f1").size());
+}
+
+// At the title no play window exists yet, so windowless mode has nothing to
+// arrange: what is presented is the same as without it.
+TEST_F(TitleRunTest, WindowlessModePresentsTheTitleAsTheWindowedModeDoes) {
+    const std::string quit = at(kMenuUpMs, kUp) + ";" + at(kMenuUpMs + 500, kReturn);
+    std::filesystem::create_directories(dir.at("shown0"));
+    std::filesystem::create_directories(dir.at("shown1"));
+    const ProgramOutcome windowed = run(
+        quit, "f0", {"--windowless", "0", "--scale", "1", "--dump-presented", dir.at("shown0")});
+    ASSERT_EQ(windowed.status, 0) << windowed.err;
+    const ProgramOutcome windowless = run(
+        quit, "f1", {"--windowless", "1", "--scale", "1", "--dump-presented", dir.at("shown1")});
+    ASSERT_EQ(windowless.status, 0) << windowless.err;
+    const std::map<std::string, std::string> shown = dumps("shown0");
+    EXPECT_GT(shown.size(), 10u);
+    EXPECT_TRUE(shown == dumps("shown1"));
 }
 
 TEST_F(TitleRunTest, TheHallOfFameIsWhereThisVersionStops) {
