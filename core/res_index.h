@@ -1,5 +1,5 @@
 // What the resource and picture routines share: the file constants of their
-// DOS and stdio calls (core/win16_values.h has the block flags), and the lock,
+// DOS and stdio calls (core/win16_defs.h has the block flags), and the lock,
 // unlock and allocation of an index node through the Windows bridges (every
 // node access is bracketed by a lock and an unlock of its handle).
 #pragma once
@@ -8,7 +8,7 @@
 
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_records.h"
-#include "core/win16_values.h"
+#include "core/win16_defs.h"
 #include "core/xlat.h"
 
 // _lopen's read mode, its failure, and a seek from the start of a file.

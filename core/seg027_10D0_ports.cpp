@@ -19,7 +19,7 @@
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
-#include "core/win16_values.h"
+#include "core/win16_defs.h"
 #include "core/xlat.h"
 #include "rt/rt_mem.h"
 #include "rt/rt_startup.h"

@@ -12,7 +12,7 @@
 #include "core/gen/zan_records.h"
 #include "core/tile_colours.h"
 #include "core/tile_scaling.h"
-#include "core/win16_values.h"
+#include "core/win16_defs.h"
 #include "core/xlat.h"
 #include "rt/rt_mem.h"
 

@@ -1,6 +1,8 @@
 // The Windows 3.x constants the game's code was compiled with: message
-// numbers, styles and flags, under their Windows names. The game's functions
-// include no platform header, so they take these from here.
+// numbers, styles and flags under their Windows names, then allocation
+// flags, raster operations, device capabilities, pen styles, background
+// modes and colours. The game's functions include no platform
+// header, so they take these from here.
 #pragma once
 
 #include <cstdint>
@@ -80,3 +82,27 @@ inline constexpr int16_t WHITE_BRUSH = 0;
 inline constexpr int16_t LTGRAY_BRUSH = 1;
 
 }  // namespace win16
+
+// Values the game's functions pass to the bridges, under names of their own
+// (the Windows name in the comment).
+
+// GlobalAlloc flags.
+inline constexpr uint16_t kGmemZeroInit = 0x40;          // GMEM_FIXED | GMEM_ZEROINIT
+inline constexpr uint16_t kGmemMoveableZeroInit = 0x42;  // GMEM_MOVEABLE | GMEM_ZEROINIT
+
+// BitBlt raster operations.
+inline constexpr uint32_t kRopSrcCopy = 0x00CC0020;    // SRCCOPY
+inline constexpr uint32_t kRopSrcInvert = 0x00660046;  // SRCINVERT
+inline constexpr uint32_t kRopSrcAnd = 0x008800C6;     // SRCAND
+
+// GetDeviceCaps indexes.
+inline constexpr int16_t kCapsBitsPixel = 12;  // BITSPIXEL
+inline constexpr int16_t kCapsPlanes = 14;     // PLANES
+
+// CreatePen style and SetBkMode mode.
+inline constexpr int16_t kPenSolid = 0;           // PS_SOLID
+inline constexpr int16_t kBkModeTransparent = 1;  // TRANSPARENT
+
+// RGB colours.
+inline constexpr uint32_t kRgbBlack = 0x000000;
+inline constexpr uint32_t kRgbWhite = 0xFFFFFF;

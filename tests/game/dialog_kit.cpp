@@ -7,7 +7,7 @@
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
-#include "core/win16_values.h"
+#include "core/win16_defs.h"
 #include "platform/vm/vm_mem.h"
 #include "platform/vm/vm_xlat.h"
 #include "platform/w16/gdi/gdi_dc.h"

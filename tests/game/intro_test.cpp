@@ -17,7 +17,6 @@
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/win16_defs.h"
-#include "core/win16_values.h"
 #include "platform/host/host.h"
 #include "platform/vm/vm_xlat.h"
 #include "platform/w16/gdi/gdi_obj.h"

@@ -14,7 +14,7 @@
 #include "platform/w16/user/user_dlg.h"
 #include "tests/support/screen_png.h"
 
-#include "core/win16_values.h"
+#include "core/win16_defs.h"
 #include "core/xlat.h"
 #include "platform/w16/user/user_msg.h"
 #include "tests/game/box_kit.h"

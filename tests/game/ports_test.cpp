@@ -14,7 +14,7 @@
 #include "core/gen/seg/seg054_11A8.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
-#include "core/win16_values.h"
+#include "core/win16_defs.h"
 #include "core/xlat.h"
 #include "platform/host/host_present.h"
 #include "platform/w16/gdi/gdi_dc.h"

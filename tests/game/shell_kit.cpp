@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "core/gen/zan_dispatch.h"
-#include "core/win16_values.h"
+#include "core/win16_defs.h"
 #include "platform/vm/vm_cpu.h"
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/gdi/gdi_dc.h"

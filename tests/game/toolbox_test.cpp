@@ -14,7 +14,7 @@
 #include "core/gen/seg/seg051_1190.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
-#include "core/win16_values.h"
+#include "core/win16_defs.h"
 #include "core/xlat.h"
 #include "platform/w16/gdi/gdi_dc.h"
 #include "platform/w16/gdi/gdi_font.h"
