@@ -331,8 +331,9 @@ int32_t pbs_warp_table(const BirthItem *items, int32_t count, BirthWarp *warp,
 int32_t pbs_warp_frame(const BirthWarp *warp, const BirthSync *sync, int32_t f) {
     const uint32_t n = sync->frame >= sync->phase_start ? sync->frame - sync->phase_start : 0;
     auto fade_frame = [&](const BirthWarpFade &fd) {
-        const uint32_t level =
-            n < sync->length ? uint32_t(fd.steps) * n / sync->length : uint32_t(fd.steps);
+        // Taken in 64 bits: steps x n of a long phase does not fit in 32.
+        const uint64_t level =
+            n < sync->length ? uint64_t(fd.steps) * n / sync->length : uint64_t(fd.steps);
         return fd.first + static_cast<int32_t>(level) * fd.ticks;
     };
     const int32_t k = sync->k;

@@ -75,6 +75,8 @@ TEST_F(PbsWarpTest, TheTableTakesTheScenesCaptionsAndFades) {
         {kBsyncFadeIn, 2, 7, 0, 0, w.sw[2] + 40},        // open-ended: all
         {kBsyncFadeOut, 3, 30, 60, 0, w.fade_out[2].first + 5 * 4},
         {kBsyncFadeOut, 1, 30, 60, 7, 7},  // k out of range: f
+        // A very long phase: steps x n exceeds 32 bits, the level is still 9.
+        {kBsyncFadeOut, 3, 999'999'999, 1'000'000'000, 0, w.fade_out[2].first + 9 * 4},
         {kBsyncPic, 4, 0, 0, 0, w.fade_in[4].last - 1},
         {kBsyncText, 44, 0, 0, 0, w.ts[44]},
         {kBsyncText, 45, 0, 0, 3, 3},
