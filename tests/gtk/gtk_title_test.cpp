@@ -85,6 +85,12 @@ TEST_F(GtkTitle, TheWindowShowsTheTitleMenuOfTheHeadlessRun) {
         window_env.push_back(std::string("XAUTHORITY=") + auth);
     }
     window_env.push_back("GDK_BACKEND=x11");
+    // GTK's own allocations live until the process ends; the sanitizer
+    // build's settings for the window tests say so, and the window run
+    // follows them.
+    if (const char *asan = std::getenv("ASAN_OPTIONS")) {
+        window_env.push_back(std::string("ASAN_OPTIONS=") + asan);
+    }
     std::future<ProgramOutcome> window = std::async(
         std::launch::async, [&] { return run_program(ZAN64_SYNTHETIC_BIN, args(), window_env); });
     // The window run's own snapshot says the menu is up; the screenshot is
