@@ -65,7 +65,7 @@ class GtkTitle : public ::testing::Test {
 
 TEST_F(GtkTitle, TheWindowShowsTheTitleMenuOfTheHeadlessRun) {
     ZAN_REQUIRE_PROGRAM("import", "imagemagick");
-    ZAN_REQUIRE_PROGRAM("xwininfo", "x11-utils");
+    ZAN_REQUIRE_PROGRAM("xdotool", "xdotool");
     const char *display = std::getenv("DISPLAY");
     ZAN_REQUIRE_ORACLE(display != nullptr && display[0] != '\0',
                        "an X display (the test runs under xvfb-run)", "xvfb");
@@ -102,18 +102,20 @@ TEST_F(GtkTitle, TheWindowShowsTheTitleMenuOfTheHeadlessRun) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     std::string info;
-    const bool found = zan_command_output("xwininfo -name 'Zanovia 64bit' -int", &info);
+    const bool found = zan_command_output(
+        "xdotool search --onlyvisible --name '^Zanovia 64bit$' getwindowgeometry --shell %1",
+        &info);
     std::string shot_out;
     bool shot = false;
     int width = 0, height = 0;
     if (found) {
-        const size_t id_at = info.find("Window id: ");
-        const size_t w_at = info.find("Width: ");
-        const size_t h_at = info.find("Height: ");
+        const size_t id_at = info.find("WINDOW=");
+        const size_t w_at = info.find("WIDTH=");
+        const size_t h_at = info.find("HEIGHT=");
         if (id_at != std::string::npos && w_at != std::string::npos && h_at != std::string::npos) {
-            const std::string id = info.substr(id_at + 11, info.find(' ', id_at + 11) - id_at - 11);
-            width = std::atoi(info.c_str() + w_at + 7);
-            height = std::atoi(info.c_str() + h_at + 8);
+            const std::string id = info.substr(id_at + 7, info.find('\n', id_at) - id_at - 7);
+            width = std::atoi(info.c_str() + w_at + 6);
+            height = std::atoi(info.c_str() + h_at + 7);
             shot = zan_command_output("import -window " + id + " '" + dir.at("shot.png") + "'",
                                       &shot_out);
         }
