@@ -1,0 +1,145 @@
+// The title menu as a person sees it: the program runs on the generated game
+// folder with its GTK window on a real X server (ctest runs this under
+// xvfb-run), a key skips the intro, and a screenshot of the window taken by
+// ImageMagick's import shows, below the menu bar, exactly the picture that a
+// headless run of the same script snapshots at the title menu.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/fixtures/game_folder.h"
+#include "tests/support/oracle.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace gtk_title_test_cpp {
+
+// The emulated screen, shown one to one (--scale 1).
+constexpr int kViewWidth = 640;
+constexpr int kViewHeight = 480;
+// A key (X key code of A) skips the intro; the title menu is up well before
+// the snapshot, on the window's real clock and on the headless backend's
+// virtual one alike.
+constexpr char kSkip[] = "1000:key:38:a";
+constexpr int kSnapMs = 12000;
+// The window run ends itself this long after its snapshot, leaving the test
+// time to take the screenshot while the menu stands still.
+constexpr int kQuitAfterMs = 10000;
+
+class GtkTitle : public ::testing::Test {
+  protected:
+    void SetUp() override { write_game_folder(dir.at("game")); }
+
+    std::vector<std::string> env(const std::string &events) {
+        std::vector<std::string> e = {"ZAN64_SETTINGS_DIR=" + dir.at("settings"),
+                                      "XDG_CONFIG_HOME=" + dir.at("config"),
+                                      "XDG_DATA_HOME=" + dir.at("data"),
+                                      "HOME=" + dir.at("home"),
+                                      "PATH=/usr/bin:/bin",
+                                      "LC_ALL=C",
+                                      "ZAN64_EVENTS=" + events};
+        return e;
+    }
+    std::vector<std::string> args() {
+        return {"--data",      dir.at("game"), "--dos-data", "none",
+                "--music-sfx", "none",         "--scale",    "1"};
+    }
+    // The picture as 8-bit RGB bytes, converted by ImageMagick.
+    std::string rgb_of(const std::string &image, const std::string &geometry = "") {
+        const std::string rgb = image + ".rgb";
+        std::string out;
+        EXPECT_TRUE(zan_command_output(
+            "convert '" + image + "' " + geometry + " -depth 8 rgb:'" + rgb + "'", &out))
+            << out;
+        return dir.read(std::filesystem::path(rgb).filename().string());
+    }
+
+    TempDir dir;
+};
+
+TEST_F(GtkTitle, TheWindowShowsTheTitleMenuOfTheHeadlessRun) {
+    ZAN_REQUIRE_PROGRAM("import", "imagemagick");
+    ZAN_REQUIRE_PROGRAM("xdotool", "xdotool");
+    const char *display = std::getenv("DISPLAY");
+    ZAN_REQUIRE_ORACLE(display != nullptr && display[0] != '\0',
+                       "an X display (the test runs under xvfb-run)", "xvfb");
+
+    std::vector<std::string> headless_env =
+        env(std::string(kSkip) + ";" + std::to_string(kSnapMs) + ":snap:" + dir.at("headless.png") +
+            ";" + std::to_string(kSnapMs + 500) + ":quit");
+    headless_env.push_back("ZAN64_BACKEND=headless");
+    const ProgramOutcome headless = run_program(ZAN64_SYNTHETIC_BIN, args(), headless_env);
+    ASSERT_EQ(headless.status, 0) << headless.err;
+
+    std::vector<std::string> window_env =
+        env(std::string(kSkip) + ";" + std::to_string(kSnapMs) + ":snap:" + dir.at("window.png") +
+            ";" + std::to_string(kSnapMs + kQuitAfterMs) + ":quit");
+    window_env.push_back(std::string("DISPLAY=") + display);
+    if (const char *auth = std::getenv("XAUTHORITY")) {
+        window_env.push_back(std::string("XAUTHORITY=") + auth);
+    }
+    window_env.push_back("GDK_BACKEND=x11");
+    // GTK's own allocations live until the process ends; the sanitizer
+    // build's settings for the window tests say so, and the window run
+    // follows them.
+    if (const char *asan = std::getenv("ASAN_OPTIONS")) {
+        window_env.push_back(std::string("ASAN_OPTIONS=") + asan);
+    }
+    std::future<ProgramOutcome> window = std::async(
+        std::launch::async, [&] { return run_program(ZAN64_SYNTHETIC_BIN, args(), window_env); });
+    // The window run's own snapshot says the menu is up; the screenshot is
+    // taken a moment after it is written.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (!std::filesystem::exists(dir.at("window.png")) &&
+           std::chrono::steady_clock::now() < give_up &&
+           window.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::string info;
+    const bool found = zan_command_output(
+        "xdotool search --onlyvisible --name '^Zanovia 64bit$' getwindowgeometry --shell %1",
+        &info);
+    std::string shot_out;
+    bool shot = false;
+    int width = 0, height = 0;
+    if (found) {
+        const size_t id_at = info.find("WINDOW=");
+        const size_t w_at = info.find("WIDTH=");
+        const size_t h_at = info.find("HEIGHT=");
+        if (id_at != std::string::npos && w_at != std::string::npos && h_at != std::string::npos) {
+            const std::string id = info.substr(id_at + 7, info.find('\n', id_at) - id_at - 7);
+            width = std::atoi(info.c_str() + w_at + 6);
+            height = std::atoi(info.c_str() + h_at + 7);
+            shot = zan_command_output("import -window " + id + " '" + dir.at("shot.png") + "'",
+                                      &shot_out);
+        }
+    }
+    const ProgramOutcome ended = window.get();
+    EXPECT_EQ(ended.status, 0) << ended.err;
+    ASSERT_TRUE(found) << "no window titled Zanovia 64bit: " << info << ended.err;
+    ASSERT_TRUE(shot) << shot_out;
+
+    // The view fills the window below the menu bar.
+    ASSERT_EQ(width, kViewWidth);
+    ASSERT_GT(height, kViewHeight) << "a menu bar above the view";
+    const std::string view =
+        rgb_of(dir.at("shot.png"), "-crop " + std::to_string(kViewWidth) + "x" +
+                                       std::to_string(kViewHeight) + "+0+" +
+                                       std::to_string(height - kViewHeight) + " +repage");
+    const std::string want = rgb_of(dir.at("headless.png"));
+    ASSERT_EQ(want.size(), size_t(kViewWidth) * kViewHeight * 3);
+    ASSERT_EQ(view.size(), want.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < want.size(); i += 3) differing += want.compare(i, 3, view, i, 3) != 0;
+    EXPECT_EQ(differing, 0u) << "pixels of the window's view that are not the headless snapshot";
+    // The window run snapshotted the same picture it showed.
+    EXPECT_TRUE(rgb_of(dir.at("window.png")) == want);
+}
+
+}  // namespace gtk_title_test_cpp
