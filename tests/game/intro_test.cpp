@@ -467,6 +467,23 @@ TEST_F(IntroTest, WithoutMemoryForTheBirthMovieTheNewGameIsStillMade) {
     EXPECT_EQ(calls_of("GR_DialogClose").back().args[0], opened_port);
 }
 
+// When memory runs short for the intro's own player the program stops with
+// that named, before any movie step or title menu (the game played on with
+// a player it never got).
+TEST_F(IntroTest, WithoutMemoryForTheIntrosPlayerTheProgramStopsNamingIt) {
+    watch(FR_CreateSequencePlayer, {4, 4, 2, 4, 4, 4}, [](const uint32_t *, int) {
+        while (w16_GlobalAlloc(kGmemMoveableZeroInit, 0x10000) != 0) {
+        }
+        while (w16_GlobalAlloc(kGmemMoveableZeroInit, 16) != 0) {
+        }
+    });
+    const HostStopped s = EXPECT_FAULT(call_c(kSite, RunIntroAndTitleMenu), 8);
+    EXPECT_NE(s.text.find("no memory for the intro's movie player"), std::string::npos) << s.text;
+    EXPECT_TRUE(stages().empty());
+    EXPECT_TRUE(calls_of("PlaySoundEffect").empty());
+    EXPECT_EQ(g_currentMovie.get(), 0u);
+}
+
 TEST_F(IntroTest, QuitClosesTheWindowAndThePlayerBeforeTheShutDown) {
     keys.push_back({kUp, '\r'});  // from the first choice up to the last
     EXPECT_EXIT_STATUS(call_c(kSite, RunIntroAndTitleMenu), 0);
