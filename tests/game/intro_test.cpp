@@ -598,7 +598,9 @@ TEST_F(IntroTest, TheCallbacksLookAtInputOnlyOnTheirTicks) {
         EXPECT_EQ(g_movieSkipRequested.get(), c.looks ? 1 : 0);
         const std::vector<GameCall> now = calls_of("SetGameCursor");
         EXPECT_EQ(now.size(), cursors + (c.looks ? 1 : 0));
-        if (c.looks) EXPECT_EQ(now.back().args[0], 132u);
+        if (c.looks) {
+            EXPECT_EQ(now.back().args[0], 132u);
+        }
         // A key not looked at stays queued for the next look.
         const uint32_t msg = block(18);
         EXPECT_EQ(
