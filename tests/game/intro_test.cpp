@@ -19,8 +19,12 @@
 #include "core/win16_defs.h"
 #include "platform/host/host.h"
 #include "platform/vm/vm_xlat.h"
+#include "platform/w16/gdi/gdi_dc.h"
+#include "platform/w16/gdi/gdi_draw.h"
+#include "platform/w16/gdi/gdi_font.h"
 #include "platform/w16/gdi/gdi_obj.h"
 #include "platform/w16/gdi/gdi_pal.h"
+#include "platform/w16/gdi/gdi_text.h"
 #include "platform/w16/kernel/kernel_global.h"
 #include "platform/w16/user/queue.h"
 #include "tests/game/dialog_kit.h"
@@ -183,6 +187,42 @@ TEST_F(FrameCueTest, TheCaptionIsDrawnCentredWithItsShadowOnlyWithoutAPalette) {
         EXPECT_EQ(shadow.left, text.left + 1);
         EXPECT_EQ(shadow.right, text.right + 2);
         EXPECT_EQ(shadow.bottom, text.bottom + 2);
+        // The text alone drawn again by hand where its own numbers put it:
+        // x = 4 + (508 - width) / 2, y = 4 + (316 - height) / 2 in the font
+        // of the moment; its ink lies exactly where the cue's red ink lay.
+        const uint16_t dc = WindowPort{port}.dc();
+        const uint32_t pascal = new_block(256);
+        call_c(kSite, GetIndString, pascal, int16_t{137}, int16_t{1});
+        const uint32_t caption = call_c(kSite, PtoCstr, pascal);
+        int16_t length = 0;
+        while (mem_rd8(fp_add(caption, uint16_t(length))) != 0) ++length;
+        ASSERT_GT(length, 0);
+        const uint16_t old_font = w16_SelectObject(dc, g_zanFonts[g_currentFontIndex]);
+        const uint32_t metrics = new_block(32);
+        ASSERT_NE(w16_GetTextMetrics(dc, metrics), 0);
+        const int height = int16_t(mem_rd16(metrics));
+        const int width = int16_t(w16_GetTextExtent(dc, caption, length) & 0xFFFF);
+        const int16_t x = int16_t(4 + (512 - 4 - width) / 2);
+        const int16_t y = int16_t(4 + (320 - 4 - height) / 2);
+        const uint32_t all = new_block(8);
+        mem_wr16(fp_add(all, 4), 512);
+        mem_wr16(fp_add(all, 6), 320);
+        w16_FillRect(dc, all, w16_GetStockObject(4));  // BLACK_BRUSH
+        w16_SetBkMode(dc, win16::TRANSPARENT);
+        w16_SetTextColor(dc, 0x0000FF);
+        w16_TextOut(dc, x, y, caption, length);
+        w16_SelectObject(dc, old_font);
+        Box again;
+        for (int py = 0; py < 320; ++py)
+            for (int px = 0; px < 512; ++px) {
+                if (screen_at(px, py) == screen_at(0, 0)) continue;
+                again.left = std::min(again.left, px);
+                again.top = std::min(again.top, py);
+                again.right = std::max(again.right, px + 1);
+                again.bottom = std::max(again.bottom, py + 1);
+            }
+        EXPECT_EQ(std::vector<int>({again.left, again.top, again.right, again.bottom}),
+                  std::vector<int>({text.left, text.top, text.right, text.bottom}));
     }
 }
 
@@ -466,6 +506,23 @@ TEST_F(IntroTest, WithoutMemoryForTheBirthMovieTheNewGameIsStillMade) {
     EXPECT_EQ(calls_of("GR_DialogClose").back().args[0], opened_port);
 }
 
+// When memory runs short for the intro's own player the program stops with
+// that named, before any movie step or title menu (the game played on with
+// a player it never got).
+TEST_F(IntroTest, WithoutMemoryForTheIntrosPlayerTheProgramStopsNamingIt) {
+    watch(FR_CreateSequencePlayer, {4, 4, 2, 4, 4, 4}, [](const uint32_t *, int) {
+        while (w16_GlobalAlloc(kGmemMoveableZeroInit, 0x10000) != 0) {
+        }
+        while (w16_GlobalAlloc(kGmemMoveableZeroInit, 16) != 0) {
+        }
+    });
+    const HostStopped s = EXPECT_FAULT(call_c(kSite, RunIntroAndTitleMenu), 8);
+    EXPECT_NE(s.text.find("no memory for the intro's movie player"), std::string::npos) << s.text;
+    EXPECT_TRUE(stages().empty());
+    EXPECT_TRUE(calls_of("PlaySoundEffect").empty());
+    EXPECT_EQ(g_currentMovie.get(), 0u);
+}
+
 TEST_F(IntroTest, QuitClosesTheWindowAndThePlayerBeforeTheShutDown) {
     keys.push_back({kUp, '\r'});  // from the first choice up to the last
     EXPECT_EXIT_STATUS(call_c(kSite, RunIntroAndTitleMenu), 0);
@@ -580,7 +637,9 @@ TEST_F(IntroTest, TheCallbacksLookAtInputOnlyOnTheirTicks) {
         EXPECT_EQ(g_movieSkipRequested.get(), c.looks ? 1 : 0);
         const std::vector<GameCall> now = calls_of("SetGameCursor");
         EXPECT_EQ(now.size(), cursors + (c.looks ? 1 : 0));
-        if (c.looks) EXPECT_EQ(now.back().args[0], 132u);
+        if (c.looks) {
+            EXPECT_EQ(now.back().args[0], 132u);
+        }
         // A key not looked at stays queued for the next look.
         const uint32_t msg = block(18);
         EXPECT_EQ(
