@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,20 +46,21 @@ class TitleRunTest : public ::testing::Test {
     // Every dumped frame, by name.
     std::map<std::string, std::string> dumps(const std::string &frames) {
         std::map<std::string, std::string> out;
-        for (const auto &e : std::filesystem::directory_iterator(dir.at(frames))) {
-            std::ifstream in(e.path(), std::ios::binary);
-            out[e.path().filename().string()] =
-                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
+        for (const auto &e : std::filesystem::directory_iterator(dir.at(frames)))
+            out[e.path().filename().string()] = whole(e.path());
         return out;
     }
     static std::string at(int ms, const std::string &entry) {
         return std::to_string(ms) + ":" + entry;
     }
     std::string snap(int ms, const std::string &name) { return at(ms, "snap:" + dir.at(name)); }
-    std::string file(const std::string &name) {
-        std::ifstream in(dir.at(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string file(const std::string &name) { return whole(dir.at(name)); }
+    // A file's bytes in one read (the dumps are many and large).
+    static std::string whole(const std::filesystem::path &path) {
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes(static_cast<size_t>(std::filesystem::file_size(path)), '\0');
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return bytes;
     }
 
     TempDir dir;
