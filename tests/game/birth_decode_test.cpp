@@ -70,11 +70,11 @@ class BirthDecodeTest : public ResourceTest {
 TEST_F(BirthDecodeTest, EveryBirthPictureDecodesAsTheGameDecodesIt) {
     ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
     const std::vector<std::vector<uint8_t>> files = game_resource_files();
-    for (const GamePictureSpec &spec : game_picture_catalogue()) {
-        if (spec.id < kBirthFirstPicture || spec.id >= kBirthFirstPicture + kBirthPictures)
+    for (const GamePictureSpec &entry : game_picture_catalogue()) {
+        if (entry.id < kBirthFirstPicture || entry.id >= kBirthFirstPicture + kBirthPictures)
             continue;
-        const BirthPicture p = ours(files[size_t(spec.file)], spec.id);
-        expect_same(game_load(spec.id), p, spec.id);
+        const BirthPicture p = ours(files[size_t(entry.file)], entry.id);
+        expect_same(game_load(entry.id), p, entry.id);
     }
 }
 

@@ -72,23 +72,23 @@ TEST_F(PbsAssetsTest, TheGeneratedFolderOpensWithEveryPictureItsCanvasAndTheCapt
     for (int n = 0; n < 5; ++n) put(n, files[n]);
     ASSERT_EQ(pbs_assets_open(), kBirthStoreOk) << pbs_assets_message();
     EXPECT_STREQ(pbs_assets_message(), "");
-    for (const GamePictureSpec &spec : game_picture_catalogue()) {
-        if (spec.id < kBirthFirstPicture || spec.id >= kBirthFirstPicture + kBirthPictures)
+    for (const GamePictureSpec &entry : game_picture_catalogue()) {
+        if (entry.id < kBirthFirstPicture || entry.id >= kBirthFirstPicture + kBirthPictures)
             continue;
-        const BirthPicture *p = pbs_pic(spec.id);
-        ASSERT_NE(p, nullptr) << spec.id;
-        EXPECT_EQ(p->id, spec.id);
-        EXPECT_EQ(pbs_assets_file_of(spec.id), spec.file);
-        ASSERT_EQ(p->width, spec.width);
-        ASSERT_EQ(p->height, spec.height);
-        EXPECT_EQ(p->colour_count, spec.colors);
-        EXPECT_EQ(p->pixel_bytes, uint32_t{spec.width} * spec.height + kBirthPixelSpare);
-        const ZnPcImage canvas = game_picture(spec.id);
-        for (uint32_t i = 0; i < uint32_t{spec.width} * spec.height; ++i)
-            ASSERT_EQ(p->pixels[i], kFirstColourNumber + canvas.pixels[i]) << spec.id << " " << i;
+        const BirthPicture *p = pbs_pic(entry.id);
+        ASSERT_NE(p, nullptr) << entry.id;
+        EXPECT_EQ(p->id, entry.id);
+        EXPECT_EQ(pbs_assets_file_of(entry.id), entry.file);
+        ASSERT_EQ(p->width, entry.width);
+        ASSERT_EQ(p->height, entry.height);
+        EXPECT_EQ(p->colour_count, entry.colors);
+        EXPECT_EQ(p->pixel_bytes, uint32_t{entry.width} * entry.height + kBirthPixelSpare);
+        const ZnPcImage canvas = game_picture(entry.id);
+        for (uint32_t i = 0; i < uint32_t{entry.width} * entry.height; ++i)
+            ASSERT_EQ(p->pixels[i], kFirstColourNumber + canvas.pixels[i]) << entry.id << " " << i;
         for (uint32_t i = 0; i < kBirthPixelSpare; ++i)
-            EXPECT_EQ(p->pixels[uint32_t{spec.width} * spec.height + i], 0);
-        for (uint32_t k = 0; k < spec.colors; ++k)
+            EXPECT_EQ(p->pixels[uint32_t{entry.width} * entry.height + i], 0);
+        for (uint32_t k = 0; k < entry.colors; ++k)
             EXPECT_EQ(std::memcmp(p->palette[k], canvas.colors[k].data(), 3), 0);
     }
     const std::vector<std::string> captions = game_string_list(kBirthCaptionList);
