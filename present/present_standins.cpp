@@ -128,3 +128,7 @@ int32_t pdos_pend_release(HostEvent *, int32_t, uint64_t) {
 void pdos_seq_note_press() {
     ++g_standin_seq_presses;
 }
+int32_t g_standin_scene_wants_n = 0;
+int32_t pdos_scene_wants_n() {
+    return g_standin_scene_wants_n;
+}

@@ -89,3 +89,8 @@ int32_t pdos_reskin_bar_ext(int32_t x, int32_t y, uint32_t *rgb);
 // What the input stand-ins were asked, for tests: records filtered and presses noted.
 extern int32_t g_standin_dos_filtered;
 extern int32_t g_standin_seq_presses;
+// 1 when the scene stack wants the N frame: its topmost entry that is not an
+// R entry is an N entry whose drawing is ready (the stand-in's stack is empty:
+// it answers g_standin_scene_wants_n, 0 unless a test sets it).
+int32_t pdos_scene_wants_n();
+extern int32_t g_standin_scene_wants_n;
