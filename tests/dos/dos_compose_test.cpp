@@ -112,21 +112,26 @@ struct Model {
     std::vector<uint8_t> n_index() const {
         const DosSurface &p = pdos_mn()->pages[0];
         std::vector<uint8_t> out(p.pixels.get(), p.pixels.get() + kDosScreenBytes);
+        uint8_t *o = out.data();
         lay(elems, kComposeLayerN, kDosScreenW, kDosScreenH,
             [&](int32_t x, int32_t y, uint8_t v, const ComposeElement &) {
-                out[size_t(y) * kDosScreenW + x] = v;
+                o[size_t(y) * kDosScreenW + x] = v;
             });
         return out;
     }
     std::vector<uint32_t> n_frame() const {
         const DosDac &dac = pdos_mn()->dac;
         const DosSurface &p = pdos_mn()->pages[0];
+        uint32_t colours[kDosColours];
+        for (int32_t i = 0; i < kDosColours; ++i) colours[i] = dac_xrgb(dac, uint8_t(i));
         std::vector<uint32_t> out(kDosScreenBytes);
-        for (int32_t i = 0; i < kDosScreenBytes; ++i) out[i] = dac_xrgb(dac, p.pixels[i]);
+        const uint8_t *page = p.pixels.get();
+        uint32_t *o = out.data();
+        for (int32_t i = 0; i < kDosScreenBytes; ++i) o[i] = colours[page[i]];
         lay(elems, kComposeLayerN, kDosScreenW, kDosScreenH,
             [&](int32_t x, int32_t y, uint8_t v, const ComposeElement &e) {
                 out[size_t(y) * kDosScreenW + x] =
-                    e.palette != nullptr ? pal_xrgb(e.palette, v) : dac_xrgb(dac, v);
+                    e.palette != nullptr ? pal_xrgb(e.palette, v) : colours[v];
             });
         return out;
     }
@@ -399,7 +404,7 @@ struct Property : DosCompose {
             const uint8_t *view = nullptr, *palette = nullptr;
             int32_t w = 0, h = 0;
             ASSERT_EQ(pdos_compose_indexed(&view, &w, &h, &palette), 1);
-            ASSERT_EQ(std::vector<uint8_t>(view, view + kDosScreenBytes), m.n_index());
+            ASSERT_EQ(std::memcmp(view, m.n_index().data(), kDosScreenBytes), 0);
             for (int32_t i = 0; i < kDosColours; ++i)
                 ASSERT_EQ(pal_xrgb(palette, uint8_t(i)), dac_xrgb(pdos_mn()->dac, uint8_t(i)));
         } else {
@@ -414,22 +419,30 @@ struct Property : DosCompose {
             }
         }
         ASSERT_EQ(size_t(f->width) * f->height, want.size());
-        for (int32_t y = 0; y < f->height; ++y)
-            for (int32_t x = 0; x < f->width; ++x)
-                ASSERT_EQ(f->pixels[size_t(y) * f->width + x], want[size_t(y) * f->width + x])
-                    << "pixel " << x << "," << y << " of " << f->width << "x" << f->height;
+        if (std::memcmp(want.data(), f->pixels, want.size() * sizeof(uint32_t)) != 0) {
+            const auto diff = std::mismatch(want.begin(), want.end(), f->pixels);
+            const auto i = int32_t(diff.first - want.begin());
+            FAIL() << "pixel " << i % f->width << "," << i / f->width << " of " << f->width << "x"
+                   << f->height << ": " << std::hex << *diff.second << ", want " << *diff.first;
+        }
         if (!consume) return;
         // The consumer draws the damage over the picture it showed last,
         // whichever frame that came from (a picture of another size is
         // laid out and drawn whole): every pixel that differs from it lies
         // inside the damage.
         if (seen_w == f->width && seen_h == f->height) {
-            for (int32_t y = 0; y < f->height; ++y)
-                for (int32_t x = 0; x < f->width; ++x)
-                    if (seen[size_t(y) * f->width + x] != want[size_t(y) * f->width + x]) {
-                        ASSERT_TRUE(inside(damage, x, y))
-                            << "changed pixel " << x << "," << y << " outside the damage";
-                    }
+            // Row by row: the parts of each row outside the damage are unchanged.
+            const int32_t w = f->width;
+            for (int32_t y = 0; y < f->height; ++y) {
+                const bool row_in = y >= damage.y0 && y < damage.y1;
+                const int32_t x0 = row_in ? std::clamp(damage.x0, 0, w) : w;
+                const int32_t x1 = row_in ? std::clamp(damage.x1, x0, w) : w;
+                const uint32_t *a = seen.data() + size_t(y) * w, *b = want.data() + size_t(y) * w;
+                if (std::memcmp(a, b, size_t(x0) * 4) != 0 ||
+                    std::memcmp(a + x1, b + x1, size_t(w - x1) * 4) != 0)
+                    FAIL() << "row " << y << " changed outside the damage " << damage.x0 << ","
+                           << damage.y0 << "," << damage.x1 << "," << damage.y1;
+            }
         }
         seen = want;
         seen_w = f->width;
