@@ -677,40 +677,44 @@ int32_t show_prog(DosTimeline *tl) {
         case 4:
             pdos_fill_rect(page1, 50, 60, 100, 40, static_cast<uint8_t>(tl->frame));
             pdos_tl_dissolve(1, 10);  // 73 frames, to 138
+            pdos_tl_wakeable();       // woken at frame 100
             return 1;
         case 5:
-            pdos_tl_wait_key_step(9, 12);  // a key at frame 160: frame 165
+            pdos_tl_wait_until_frame(138);  // the dissolve goes on meanwhile
             return 1;
         case 6:
+            pdos_tl_wait_key_step(9, 12);  // a key at frame 160: frame 165
+            return 1;
+        case 7:
             pdos_tl_step(tl, "key", nullptr, pdos_tl_getkey());
             pdos_tl_tune(1);
             pdos_tl_wait_due(8);  // frame 174
             return 1;
-        case 7:
+        case 8:
             pdos_tl_wait_key();  // a key at frame 190
             return 1;
-        case 8:
+        case 9:
             pdos_tl_flush();
             pdos_tl_wait_until_frame(205);  // a key comes meanwhile
             return 1;
-        case 9:
+        case 10:
             pdos_tl_wait_frame_or_key(230);  // at once: the key came before
             return 1;
-        case 10:
+        case 11:
             pdos_tl_step(tl, "key", nullptr, pdos_tl_getkey());
             pdos_tl_cycle_stop(1);
             pdos_tl_wait_frame_or_key(240);  // a key at frame 220
             return 1;
-        case 11:
+        case 12:
             pdos_tl_step(tl, "tick", nullptr, static_cast<int32_t>(pdos_tl_tick()));
             pdos_tl_getkey();
             pdos_tl_wait_frames(2000);
             pdos_tl_wakeable();  // woken at frame 260
             return 1;
-        case 12:
+        case 13:
             pdos_tl_hold();  // a key at 280 does not end it; woken at 300
             return 1;
-        case 13:
+        case 14:
             pdos_tl_cycle_start(1);
             pdos_tl_fade(&show->bright, 3);  // frames 301 to 318
             pdos_tl_tail();
@@ -750,8 +754,9 @@ class DosTimelinePace : public DosTimelineTest {
         pdos_tl_bind(&tl_, show_prog, &m_, &session_, &show);
         pdos_tl_set_log(&tl_, keep, &out.log);
         const std::vector<Outside> outside = {
-            {at(40, 3000), 'a'},  {at(160, 7000), 'b'}, {at(190, 100), 'c'}, {at(190, 200), 'd'},
-            {at(220, 9000), 'e'}, {at(260, 4321), -1},  {at(280, 11), 'f'},  {at(300, 9999), -1},
+            {at(40, 3000), 'a'}, {at(100, 555), -1},  {at(160, 7000), 'b'},
+            {at(190, 100), 'c'}, {at(190, 200), 'd'}, {at(220, 9000), 'e'},
+            {at(260, 4321), -1}, {at(280, 11), 'f'},  {at(300, 9999), -1},
         };
         pdos_tl_start(&tl_, 0, kT0);
         uint64_t t = kT0;
@@ -802,11 +807,12 @@ TEST_F(DosTimelinePace, WaitsFadesAndDissolvesReplayAtTheSameFramesWhateverThePa
         nullptr);
     // The show went the way it was written (else the paces prove little).
     const std::vector<std::pair<DosTlReason, uint32_t>> course = {
-        {DosTlReason::start, 0},   {DosTlReason::time, 10},   {DosTlReason::time, 23},
-        {DosTlReason::key, 40},    {DosTlReason::time, 65},   {DosTlReason::time, 138},
-        {DosTlReason::key, 165},   {DosTlReason::time, 174},  {DosTlReason::key, 190},
-        {DosTlReason::time, 205},  {DosTlReason::key, 205},   {DosTlReason::key, 220},
-        {DosTlReason::woken, 260}, {DosTlReason::woken, 300}, {DosTlReason::time, 318},
+        {DosTlReason::start, 0},  {DosTlReason::time, 10},   {DosTlReason::time, 23},
+        {DosTlReason::key, 40},   {DosTlReason::time, 65},   {DosTlReason::woken, 100},
+        {DosTlReason::time, 138}, {DosTlReason::key, 165},   {DosTlReason::time, 174},
+        {DosTlReason::key, 190},  {DosTlReason::time, 205},  {DosTlReason::key, 205},
+        {DosTlReason::key, 220},  {DosTlReason::woken, 260}, {DosTlReason::woken, 300},
+        {DosTlReason::time, 318},
     };
     ASSERT_EQ(reference.resumes.size(), course.size());
     for (size_t i = 0; i < course.size(); ++i) {
