@@ -9,7 +9,7 @@
 // The program's own operations (waits, effects, keys, ticks) take no timeline
 // argument: they act on the timeline whose program is running, and are valid
 // only while it runs. Called at any other time they count "seq" and do
-// nothing. pdos_tl_step takes the timeline, and checks it is the one running.
+// nothing. pdos_tl_step names its timeline, whose program must be running.
 #pragma once
 
 #include <cstdint>
@@ -135,7 +135,7 @@ struct DosTimeline {
     void *user = nullptr;
     DosLogFn log = nullptr;
     void *log_context = nullptr;
-    uint32_t events = 0;  // records logged since the last start
+    uint32_t events = 0;  // operations logged since the last start
     int32_t vars[kDosTlVars] = {};
 };
 
@@ -163,6 +163,7 @@ void pdos_tl_wait_tick_or_key(int32_t ticks);
 void pdos_tl_wait_key_step(uint32_t period, uint32_t count);
 void pdos_tl_wait_due(int32_t ticks);
 void pdos_tl_dissolve(int32_t page, uint16_t rate);
+// Fades the DAC to target (not null) in steps of 6 frames.
 void pdos_tl_fade(const DosDac *target, int32_t steps);
 void pdos_tl_wait_key();
 void pdos_tl_hold();
