@@ -265,6 +265,36 @@ TEST_F(DosUi, TheBorderIsTilesOfOneStyleAroundThePage) {
     EXPECT_TRUE(seen[0] && seen[1]);
 }
 
+TEST_F(DosUi, TheInterfaceArtLiesClearOfTheSpriteCutsOfItsSheet) {
+    // The texture and both styles of border tiles share no pixel with any
+    // sprite the store cuts from SP299.PIC; the header portraits' strip is
+    // where the three family-0 portraits are cut, so those show the same art.
+    const DirtyRect texture{288, 120, 320, 136}, tiles{192, 120, 256, 136};
+    const DirtyRect portraits{160, 140, 320, 200};
+    int32_t count = 0;
+    const DosShapeItem *items = pdos_shapes_table(&count);
+    int32_t cuts = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const DosShapeItem &it = items[i];
+        if (it.source != 0 || (it.type != kShapeCut && it.type != kShapePerNation)) continue;
+        for (int32_t k = 0; k < it.count; ++k) {
+            const int32_t x = it.x0 + it.x_step * (k % it.per_row),
+                          y = it.y0 + it.y_step * (k / it.per_row);
+            const DirtyRect cut{x, y, x + it.width, y + it.height};
+            const auto meets = [&](const DirtyRect &r) {
+                return cut.x0 < r.x1 && r.x0 < cut.x1 && cut.y0 < r.y1 && r.y0 < cut.y1;
+            };
+            EXPECT_FALSE(meets(texture)) << "item " << i << " cut " << k;
+            EXPECT_FALSE(meets(tiles)) << "item " << i << " cut " << k;
+            EXPECT_TRUE(cut.x0 >= portraits.x0 && cut.y0 >= portraits.y0 &&
+                        cut.x1 <= portraits.x1 && cut.y1 <= portraits.y1)
+                << "item " << i << " cut " << k;
+            ++cuts;
+        }
+    }
+    EXPECT_EQ(cuts, 3);
+}
+
 // ---- Menu boxes -------------------------------------------------------------------
 
 struct LayoutCase {
