@@ -3,13 +3,17 @@
 // choice wraps to the last, then Return) ends the program with status 0;
 // a key during the intro reaches the same title menu; the hall of fame is
 // this version's boundary (the first function of it not ported yet stops
-// the program). Two runs of one script dump the same frames.
+// the program). Two runs of one script dump the same frames. The program
+// under test tells at its end which watched game routines it entered and
+// left (the observation hub's counts).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/fixtures/game_folder.h"
@@ -38,10 +42,24 @@ class TitleRunTest : public ::testing::Test {
                                          "--dump-frames", dir.at(frames)};
         args.insert(args.end(), more.begin(), more.end());
         return run_program(
-            ZAN64_SYNTHETIC_BIN, args,
+            ZAN64_TALLIED_BIN, args,
             {"ZAN64_SETTINGS_DIR=" + dir.at("settings"), "XDG_CONFIG_HOME=" + dir.at("config"),
              "XDG_DATA_HOME=" + dir.at("data"), "HOME=" + dir.at("home"), "PATH=/usr/bin:/bin",
              "LC_ALL=C", "ZAN64_BACKEND=headless", "ZAN64_EVENTS=" + events});
+    }
+    // The observation hub's entries and exits of each watched routine the
+    // run went through, from the lines the program writes at its end.
+    static std::map<std::string, std::pair<int, int>> probe_hits(const std::string &err) {
+        std::map<std::string, std::pair<int, int>> out;
+        std::istringstream lines(err);
+        std::string word, name;
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            int entries = 0, exits = 0;
+            if (fields >> word >> name >> entries >> exits && word == "probe-hits")
+                out[name] = {entries, exits};
+        }
+        return out;
     }
     // Every dumped frame, by name.
     std::map<std::string, std::string> dumps(const std::string &frames) {
@@ -73,6 +91,20 @@ TEST_F(TitleRunTest, TheTitleMenuAppearsAndQuitEndsTheProgramTheSameEveryTime) {
     EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.err.find("box ("), std::string::npos) << first.err;
     EXPECT_FALSE(file("menu.png").empty());
+    // The intro and title routine was entered once and never left (Quit ends
+    // the program inside it); the sprite sheet was loaded and the menu shown
+    // once each.
+    const std::map<std::string, std::pair<int, int>> hits = probe_hits(first.err);
+    const std::pair<const char *, std::pair<int, int>> expected[] = {
+        {"RunIntroAndTitleMenu", {1, 0}},
+        {"LoadGameSpriteSheet", {1, 1}},
+        {"MenuZ", {1, 1}},
+    };
+    for (const auto &[name, counts] : expected) {
+        const auto it = hits.find(name);
+        ASSERT_NE(it, hits.end()) << name << "\n" << first.err;
+        EXPECT_EQ(it->second, counts) << name;
+    }
     const ProgramOutcome second = run(quit, "frames2");
     EXPECT_EQ(second.status, 0) << second.err;
     const std::map<std::string, std::string> one = dumps("frames1");
