@@ -830,6 +830,17 @@ TEST_F(DosTimelinePace, WaitsFadesAndDissolvesReplayAtTheSameFramesWhateverThePa
         EXPECT_EQ(reference.resumes[i].frame, course[i].second) << i;
     }
     EXPECT_EQ(reference.log.back().name, "finish");
+    // What the program read: the keys oldest first ('c' flushed, 'f' left in
+    // the queue), and at frame 220, 55 frames after its tune, 55 - 55 / 7 ticks.
+    std::vector<std::pair<std::string, int32_t>> reads;
+    for (const LogRow &r : reference.log)
+        if (r.name == "getkey" || r.name == "flush" || r.name == "tick")
+            reads.emplace_back(r.name, r.value);
+    const std::vector<std::pair<std::string, int32_t>> want_reads = {
+        {"getkey", 'a'}, {"getkey", 'b'}, {"flush", 1},
+        {"getkey", 'd'}, {"tick", 48},    {"getkey", 'e'},
+    };
+    EXPECT_EQ(reads, want_reads);
 
     // Other paces: nothing but the owner's own calls; a call every few
     // microseconds; random steps of many sizes, with calls back in time.
