@@ -648,6 +648,17 @@ TEST_F(DosTimelineTest, MisuseCountsSeqAndDoesNothing) {
     EXPECT_EQ(tl_.key_count, 0);
     EXPECT_EQ(log_.size(), 2u);
     EXPECT_EQ(pdos_tl_frame_at(&tl_, at(10)), 0u);
+
+    // A start with a machine but no program ends at once: no misuse.
+    pdos_diag_reset();
+    log_.clear();
+    pdos_tl_bind(&tl_, nullptr, &m_, &session_, nullptr);
+    pdos_tl_set_log(&tl_, keep, &log_);
+    pdos_tl_start(&tl_, 2, kT0);
+    EXPECT_EQ(tl_.run, DosTlRun::ended);
+    EXPECT_EQ(names(), (std::vector<std::string>{"start", "end"}));
+    EXPECT_EQ(log_.back().value, 0);
+    EXPECT_EQ(pdos_diag_count(kDosDiagSeq), 0u);
 }
 
 // ---- The same show at every pace ---------------------------------------------------------
