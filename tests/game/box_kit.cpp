@@ -22,6 +22,7 @@ void BoxKit::SetUp() {
 }
 
 void BoxKit::TearDown() {
+    GdiTest::keep_screen_of_failure();
     WndTest::answer = nullptr;
     DialogKit::TearDown();
 }

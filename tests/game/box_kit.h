@@ -3,7 +3,8 @@
 // generated zan.exe, its dialogs and data) with the window kit of the
 // Windows tests on it (recording window procedures, plain windows to draw
 // into, message sequences), its buffers in a 64 KiB block of the global
-// heap, and the few helpers only these tests use.
+// heap, a picture of the screen when a test fails, and the few helpers only
+// these tests use.
 #pragma once
 
 #include <cstdint>

@@ -59,13 +59,16 @@ void GdiTest::SetUp() {
 }
 
 void GdiTest::TearDown() {
-    if (HasFailure()) {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const std::string path = dump_test_picture(
-            std::string(info->test_suite_name()) + "." + info->name(), screen_picture());
-        if (!path.empty()) std::fprintf(stderr, "screen written to %s\n", path.c_str());
-    }
+    keep_screen_of_failure();
     WndTest::TearDown();
+}
+
+void GdiTest::keep_screen_of_failure() {
+    if (!HasFailure()) return;
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string path = dump_test_picture(
+        std::string(info->test_suite_name()) + "." + info->name(), screen_picture());
+    if (!path.empty()) std::fprintf(stderr, "screen written to %s\n", path.c_str());
 }
 
 void GdiTest::register_classes() {
