@@ -134,41 +134,6 @@ std::string port_text(const DosPort &p, const char *name) {
     return o.str();
 }
 
-TEST_F(DosDraw, FillsMatchTheReferenceOnRandomPortsAndClips) {
-    std::mt19937 rng(4401);
-    for (int32_t n = 0; n < 800; ++n) {
-        DosSurface s;
-        random_surface(&s, rng);
-        DosPort port;
-        random_port(&port, &s, rng);
-        RefSurface ref = dos_reference::ref_copy(s);
-        const RefPort rp = dos_reference::ref_port(port, &ref);
-        auto x = static_cast<int16_t>(pick(rng, -60, 340));
-        auto y = static_cast<int16_t>(pick(rng, -20, 220));
-        auto h = static_cast<int16_t>(pick(rng, -3, 230));
-        // Whole rows (the width of the surface) inside it go through the fast block path.
-        const int32_t shape = pick(rng, 0, 7);
-        if (shape == 1 && rng() % 2 == 0) {
-            x = static_cast<int16_t>(-port.x_origin);
-            const int32_t top = pick(rng, 0, s.height - 1);
-            y = static_cast<int16_t>(top - port.y_origin);
-            h = static_cast<int16_t>(pick(rng, 1, s.height - top));
-        }
-        const auto w = static_cast<int16_t>(shape == 0   ? 1
-                                            : shape == 1 ? s.width
-                                                         : pick(rng, -3, 340));
-        const auto colour = static_cast<uint8_t>(pick(rng, 1, 255));
-        const Outcome before = counts();
-        RefEffects fx;
-        dos_reference::ref_fill(rp, x, y, w, h, colour, &fx);
-        pdos_fill_rect(&port, x, y, w, h, colour);
-        std::ostringstream what;
-        what << "fill " << x << "," << y << " " << w << "x" << h << " " << port_text(port, "port");
-        expect_same(s, ref, pdos_surf_take_damage(&s), fx, before, what.str());
-        if (HasFailure()) return;
-    }
-}
-
 TEST_F(DosDraw, CopiesMatchTheReferenceAlsoWithinOneSurface) {
     std::mt19937 rng(4402);
     for (int32_t n = 0; n < 500; ++n) {
@@ -217,171 +182,205 @@ TEST_F(DosDraw, CopiesMatchTheReferenceAlsoWithinOneSurface) {
     }
 }
 
-TEST_F(DosDraw, ClippedSpritesMatchTheReferenceAndReturnTheVisiblePart) {
-    std::mt19937 rng(4403);
-    for (int32_t n = 0; n < 1200; ++n) {
-        DosSurface s;
-        random_surface(&s, rng);
-        DosPort port;
-        random_port(&port, &s, rng);
-        std::vector<uint8_t> pixels(static_cast<size_t>(pick(rng, 0, 40) * pick(rng, 0, 30)));
-        DosSprite sprite;
-        const int32_t w = pick(rng, 0, 40);
-        const int32_t h = pick(rng, 0, 30);
-        pixels.assign(static_cast<size_t>(w * h), 0);
+// One random call on a random surface through a random port, made on the
+// DOS routines and on the reference alike: the reference is a copy of the
+// surface seen through the same port, fx gathers what the reference did, and
+// what tells the call (the port is told beside it).
+struct Trial {
+    std::mt19937 &rng;
+    DosSurface &s;
+    DosPort &port;
+    const RefPort &rp;
+    RefEffects &fx;
+    std::ostringstream &what;
+};
+
+void fill_trial(Trial &t) {
+    std::mt19937 &rng = t.rng;
+    auto x = static_cast<int16_t>(pick(rng, -60, 340));
+    auto y = static_cast<int16_t>(pick(rng, -20, 220));
+    auto h = static_cast<int16_t>(pick(rng, -3, 230));
+    // Whole rows (the width of the surface) inside it go through the fast block path.
+    const int32_t shape = pick(rng, 0, 7);
+    if (shape == 1 && rng() % 2 == 0) {
+        x = static_cast<int16_t>(-t.port.x_origin);
+        const int32_t top = pick(rng, 0, t.s.height - 1);
+        y = static_cast<int16_t>(top - t.port.y_origin);
+        h = static_cast<int16_t>(pick(rng, 1, t.s.height - top));
+    }
+    const auto w = static_cast<int16_t>(shape == 0   ? 1
+                                        : shape == 1 ? t.s.width
+                                                     : pick(rng, -3, 340));
+    const auto colour = static_cast<uint8_t>(pick(rng, 1, 255));
+    dos_reference::ref_fill(t.rp, x, y, w, h, colour, &t.fx);
+    pdos_fill_rect(&t.port, x, y, w, h, colour);
+    t.what << "fill " << x << "," << y << " " << w << "x" << h;
+}
+
+// A sprite clipped to the port also returns the part of it that shows.
+void clipped_sprite_trial(Trial &t) {
+    std::mt19937 &rng = t.rng;
+    std::vector<uint8_t> pixels(static_cast<size_t>(pick(rng, 0, 40) * pick(rng, 0, 30)));
+    DosSprite sprite;
+    const int32_t w = pick(rng, 0, 40);
+    const int32_t h = pick(rng, 0, 30);
+    pixels.assign(static_cast<size_t>(w * h), 0);
+    for (uint8_t &p : pixels) p = rng() % 3 == 0 ? 0 : static_cast<uint8_t>(pick(rng, 1, 255));
+    sprite.width = static_cast<uint16_t>(w);
+    sprite.height = static_cast<uint16_t>(h);
+    sprite.pixels = pixels.data();
+    const auto x = static_cast<int16_t>(pick(rng, -50, 330));
+    const auto y = static_cast<int16_t>(pick(rng, -40, 210));
+    const DirtyRect want = dos_reference::ref_sprite_clipped(t.rp, x, y, sprite, &t.fx);
+    const DirtyRect got = pdos_sprite_clipped(&t.port, x, y, &sprite);
+    t.what << "sprite " << w << "x" << h << " at " << x << "," << y;
+    EXPECT_TRUE(same(got, want)) << t.what.str() << ": " << text(got) << " against " << text(want);
+    if (present_rect_empty(want) != 0) {
+        EXPECT_EQ(got.x0 | got.y0 | got.x1 | got.y1, 0) << t.what.str();
+    }
+}
+
+// An unclipped sprite, a pixel, a row written or a rectangle grabbed.
+void sprite_pixel_row_grab_trial(Trial &t) {
+    std::mt19937 &rng = t.rng;
+    RefPort plain = t.rp;  // the surface through a scale-1 port at origin (0, 0)
+    plain.scale = 1;
+    plain.x_origin = 0;
+    plain.y_origin = 0;
+    const auto x = static_cast<int16_t>(pick(rng, -50, 340));
+    const auto y = static_cast<int16_t>(pick(rng, -30, 215));
+    const int32_t kind = pick(rng, 0, 3);
+    if (kind == 0) {
+        const int32_t w = pick(rng, 0, 30);
+        const int32_t h = pick(rng, 0, 20);
+        std::vector<uint8_t> pixels(static_cast<size_t>(w * h));
         for (uint8_t &p : pixels) p = rng() % 3 == 0 ? 0 : static_cast<uint8_t>(pick(rng, 1, 255));
+        DosSprite sprite;
         sprite.width = static_cast<uint16_t>(w);
         sprite.height = static_cast<uint16_t>(h);
         sprite.pixels = pixels.data();
-        RefSurface ref = dos_reference::ref_copy(s);
-        const RefPort rp = dos_reference::ref_port(port, &ref);
-        const auto x = static_cast<int16_t>(pick(rng, -50, 330));
-        const auto y = static_cast<int16_t>(pick(rng, -40, 210));
-        const Outcome before = counts();
-        RefEffects fx;
-        const DirtyRect want = dos_reference::ref_sprite_clipped(rp, x, y, sprite, &fx);
-        const DirtyRect got = pdos_sprite_clipped(&port, x, y, &sprite);
-        std::ostringstream what;
-        what << "sprite " << w << "x" << h << " at " << x << "," << y << " "
-             << port_text(port, "port");
-        EXPECT_TRUE(same(got, want))
-            << what.str() << ": " << text(got) << " against " << text(want);
-        if (present_rect_empty(want) != 0) {
-            EXPECT_EQ(got.x0 | got.y0 | got.x1 | got.y1, 0) << what.str();
-        }
-        expect_same(s, ref, pdos_surf_take_damage(&s), fx, before, what.str());
-        if (HasFailure()) return;
-    }
-}
-
-TEST_F(DosDraw, SpritesPixelsRowsAndGrabsMatchTheReference) {
-    std::mt19937 rng(4407);
-    for (int32_t n = 0; n < 1000; ++n) {
-        DosSurface s;
-        random_surface(&s, rng);
-        DosPort port;
-        random_port(&port, &s, rng);
-        RefSurface ref = dos_reference::ref_copy(s);
-        const RefPort rp = dos_reference::ref_port(port, &ref);
-        RefPort plain = rp;  // the surface through a scale-1 port at origin (0, 0)
-        plain.scale = 1;
-        plain.x_origin = 0;
-        plain.y_origin = 0;
-        const auto x = static_cast<int16_t>(pick(rng, -50, 340));
-        const auto y = static_cast<int16_t>(pick(rng, -30, 215));
-        const int32_t kind = pick(rng, 0, 3);
-        const Outcome before = counts();
-        RefEffects fx;
-        std::ostringstream what;
-        if (kind == 0) {
-            const int32_t w = pick(rng, 0, 30);
-            const int32_t h = pick(rng, 0, 20);
-            std::vector<uint8_t> pixels(static_cast<size_t>(w * h));
-            for (uint8_t &p : pixels)
-                p = rng() % 3 == 0 ? 0 : static_cast<uint8_t>(pick(rng, 1, 255));
-            DosSprite sprite;
-            sprite.width = static_cast<uint16_t>(w);
-            sprite.height = static_cast<uint16_t>(h);
-            sprite.pixels = pixels.data();
+        for (int32_t r = 0; r < h; ++r)
+            for (int32_t c = 0; c < w; ++c)
+                if (pixels[r * w + c] != 0)
+                    dos_reference::ref_write(t.rp, x + c, y + r, pixels[r * w + c], 0, &t.fx);
+        pdos_sprite(&t.port, x, y, &sprite);
+        t.what << "sprite " << w << "x" << h;
+    } else if (kind == 1) {
+        const auto word = static_cast<uint16_t>(pick(rng, 0, 0x3FF));
+        if (x >= 0 && y >= 0 && x <= t.port.right_clip && y <= t.port.bottom_clip)
+            dos_reference::ref_write(t.rp, x, y, static_cast<uint8_t>(word), word >> 8 & 3, &t.fx);
+        pdos_pixel(&t.port, x, y, word);
+        t.what << "pixel " << word;
+    } else if (kind == 2) {
+        const int32_t count = pick(rng, 0, 30);
+        std::vector<uint8_t> bytes(static_cast<size_t>(count + 1));
+        for (uint8_t &b : bytes) b = static_cast<uint8_t>(pick(rng, 8, 255));
+        for (int32_t i = 0; i < count + (count & 1); ++i)
+            dos_reference::ref_write(plain, x + i, y, bytes[i], 0, &t.fx);
+        pdos_write_row(&t.s, x, y, bytes.data(), count);
+        t.what << "row of " << count;
+    } else {
+        const auto w = static_cast<int16_t>(pick(rng, -1, 40));
+        const auto h = static_cast<int16_t>(pick(rng, -1, 30));
+        DosSprite grabbed;
+        pdos_grab(&t.s, x, y, w, h, &grabbed);
+        t.what << "grab " << w << "x" << h;
+        if (w > 0 && h > 0) {
+            ASSERT_NE(grabbed.pixels, nullptr);
             for (int32_t r = 0; r < h; ++r)
                 for (int32_t c = 0; c < w; ++c)
-                    if (pixels[r * w + c] != 0)
-                        dos_reference::ref_write(rp, x + c, y + r, pixels[r * w + c], 0, &fx);
-            pdos_sprite(&port, x, y, &sprite);
-            what << "sprite " << w << "x" << h;
-        } else if (kind == 1) {
-            const auto word = static_cast<uint16_t>(pick(rng, 0, 0x3FF));
-            if (x >= 0 && y >= 0 && x <= port.right_clip && y <= port.bottom_clip)
-                dos_reference::ref_write(rp, x, y, static_cast<uint8_t>(word), word >> 8 & 3, &fx);
-            pdos_pixel(&port, x, y, word);
-            what << "pixel " << word;
-        } else if (kind == 2) {
-            const int32_t count = pick(rng, 0, 30);
-            std::vector<uint8_t> bytes(static_cast<size_t>(count + 1));
-            for (uint8_t &b : bytes) b = static_cast<uint8_t>(pick(rng, 8, 255));
-            for (int32_t i = 0; i < count + (count & 1); ++i)
-                dos_reference::ref_write(plain, x + i, y, bytes[i], 0, &fx);
-            pdos_write_row(&s, x, y, bytes.data(), count);
-            what << "row of " << count;
+                    ASSERT_EQ(grabbed.pixels[r * w + c],
+                              dos_reference::ref_read(plain, x + c, y + r, &t.fx))
+                        << t.what.str() << " at " << c << "," << r;
         } else {
-            const auto w = static_cast<int16_t>(pick(rng, -1, 40));
-            const auto h = static_cast<int16_t>(pick(rng, -1, 30));
-            DosSprite grabbed;
-            pdos_grab(&s, x, y, w, h, &grabbed);
-            what << "grab " << w << "x" << h;
-            if (w > 0 && h > 0) {
-                ASSERT_NE(grabbed.pixels, nullptr);
-                for (int32_t r = 0; r < h; ++r)
-                    for (int32_t c = 0; c < w; ++c)
-                        ASSERT_EQ(grabbed.pixels[r * w + c],
-                                  dos_reference::ref_read(plain, x + c, y + r, &fx))
-                            << what.str() << " at " << c << "," << r;
-            } else {
-                EXPECT_EQ(grabbed.pixels, nullptr);
-            }
+            EXPECT_EQ(grabbed.pixels, nullptr);
         }
-        what << " at " << x << "," << y << " " << port_text(port, "port");
-        expect_same(s, ref, pdos_surf_take_damage(&s), fx, before, what.str());
-        if (HasFailure()) return;
     }
+    t.what << " at " << x << "," << y;
 }
 
-TEST_F(DosDraw, RecolouringMatchesTheReference) {
-    std::mt19937 rng(4404);
-    for (int32_t n = 0; n < 1000; ++n) {
-        DosSurface s;
-        random_surface(&s, rng);
-        DosPort port;
-        random_port(&port, &s, rng);
-        RefSurface ref = dos_reference::ref_copy(s);
-        const RefPort rp = dos_reference::ref_port(port, &ref);
-        const auto x = static_cast<int16_t>(pick(rng, -40, 330));
-        const auto y = static_cast<int16_t>(pick(rng, -20, 210));
-        const auto w = static_cast<int16_t>(pick(rng, 1, 200));
-        const auto h = static_cast<int16_t>(pick(rng, 1, 120));
-        const auto from = static_cast<uint8_t>(pick(rng, 0, 7));
-        const auto to = static_cast<uint8_t>(pick(rng, 0, 255));
-        const Outcome before = counts();
-        RefEffects fx;
-        dos_reference::ref_recolour(rp, x, y, w, h, from, to, &fx);
-        pdos_recolour(&port, x, y, w, h, from, to);
-        std::ostringstream what;
-        what << "recolour " << x << "," << y << " " << w << "x" << h << " " << int{from} << "->"
-             << int{to} << " " << port_text(port, "port");
-        expect_same(s, ref, pdos_surf_take_damage(&s), fx, before, what.str());
-        if (HasFailure()) return;
-    }
+void recolour_trial(Trial &t) {
+    std::mt19937 &rng = t.rng;
+    const auto x = static_cast<int16_t>(pick(rng, -40, 330));
+    const auto y = static_cast<int16_t>(pick(rng, -20, 210));
+    const auto w = static_cast<int16_t>(pick(rng, 1, 200));
+    const auto h = static_cast<int16_t>(pick(rng, 1, 120));
+    const auto from = static_cast<uint8_t>(pick(rng, 0, 7));
+    const auto to = static_cast<uint8_t>(pick(rng, 0, 255));
+    dos_reference::ref_recolour(t.rp, x, y, w, h, from, to, &t.fx);
+    pdos_recolour(&t.port, x, y, w, h, from, to);
+    t.what << "recolour " << x << "," << y << " " << w << "x" << h << " " << int{from} << "->"
+           << int{to};
 }
 
-TEST_F(DosDraw, UnclippedLinesMatchTheReferenceRasteriser) {
-    std::mt19937 rng(4405);
-    for (int32_t n = 0; n < 1200; ++n) {
-        DosSurface s;
-        random_surface(&s, rng);
-        DosPort port;
-        random_port(&port, &s, rng);
-        port.x_origin = static_cast<int16_t>(pick(rng, 0, 20));
-        port.y_origin = static_cast<int16_t>(pick(rng, 0, 20));
-        if (port.right_clip < 0 || port.bottom_clip < 0) continue;
-        const auto x0 = static_cast<int16_t>(pick(rng, 0, port.right_clip));
-        const auto y0 = static_cast<int16_t>(pick(rng, 0, port.bottom_clip));
-        const auto x1 = static_cast<int16_t>(rng() % 5 == 0 ? x0 : pick(rng, 0, port.right_clip));
-        const auto y1 = static_cast<int16_t>(rng() % 5 == 0 ? y0 : pick(rng, 0, port.bottom_clip));
-        const uint16_t word = static_cast<uint16_t>(pick(rng, 0, 0x3FF));
-        RefSurface ref = dos_reference::ref_copy(s);
-        const RefPort rp = dos_reference::ref_port(port, &ref);
-        const Outcome before = counts();
-        RefEffects fx;
-        for (const auto &[px, py] : dos_reference::ref_line_points(x0, y0, x1, y1))
-            dos_reference::ref_write(rp, px, py, static_cast<uint8_t>(word & 0xFF), (word >> 8) & 3,
-                                     &fx);
-        pdos_line(&port, x0, y0, x1, y1, word);
-        std::ostringstream what;
-        what << "line " << x0 << "," << y0 << " to " << x1 << "," << y1 << " mode "
-             << ((word >> 8) & 3) << " " << port_text(port, "port");
-        expect_same(s, ref, pdos_surf_take_damage(&s), fx, before, what.str());
-        EXPECT_EQ(pdos_surf_span(&s), port.right_clip) << what.str();
-        if (HasFailure()) return;
+// Lines are clipped only at the left and top: both ends lie inside the port,
+// whose origin is not negative. A line also leaves the port's right clip as
+// the surface's span value.
+bool unclipped_line_port(DosPort &port, std::mt19937 &rng) {
+    port.x_origin = static_cast<int16_t>(pick(rng, 0, 20));
+    port.y_origin = static_cast<int16_t>(pick(rng, 0, 20));
+    return port.right_clip >= 0 && port.bottom_clip >= 0;
+}
+
+void unclipped_line_trial(Trial &t) {
+    std::mt19937 &rng = t.rng;
+    const auto x0 = static_cast<int16_t>(pick(rng, 0, t.port.right_clip));
+    const auto y0 = static_cast<int16_t>(pick(rng, 0, t.port.bottom_clip));
+    const auto x1 = static_cast<int16_t>(rng() % 5 == 0 ? x0 : pick(rng, 0, t.port.right_clip));
+    const auto y1 = static_cast<int16_t>(rng() % 5 == 0 ? y0 : pick(rng, 0, t.port.bottom_clip));
+    const uint16_t word = static_cast<uint16_t>(pick(rng, 0, 0x3FF));
+    for (const auto &[px, py] : dos_reference::ref_line_points(x0, y0, x1, y1))
+        dos_reference::ref_write(t.rp, px, py, static_cast<uint8_t>(word & 0xFF), (word >> 8) & 3,
+                                 &t.fx);
+    pdos_line(&t.port, x0, y0, x1, y1, word);
+    t.what << "line " << x0 << "," << y0 << " to " << x1 << "," << y1 << " mode "
+           << ((word >> 8) & 3);
+    EXPECT_EQ(pdos_surf_span(&t.s), t.port.right_clip) << t.what.str();
+}
+
+// The failures recorded in the running test so far.
+int failures_so_far() {
+    return testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+}
+
+// Each kind of call, many times on random surfaces, ports and clips, holds
+// its surface, damage and counters to the reference. A kind stops at its
+// first trial that fails.
+TEST_F(DosDraw, RandomCallsMatchTheReference) {
+    struct Kind {
+        const char *name;
+        uint32_t seed;
+        int32_t trials;
+        bool (*fix_port)(DosPort &port, std::mt19937 &rng);  // false: no trial with that port
+        void (*call)(Trial &t);
+    };
+    const Kind kinds[] = {
+        {"fills", 4401, 800, nullptr, fill_trial},
+        {"clipped sprites", 4403, 1200, nullptr, clipped_sprite_trial},
+        {"sprites, pixels, rows and grabs", 4407, 1000, nullptr, sprite_pixel_row_grab_trial},
+        {"recolouring", 4404, 1000, nullptr, recolour_trial},
+        {"unclipped lines", 4405, 1200, unclipped_line_port, unclipped_line_trial},
+    };
+    for (const Kind &k : kinds) {
+        SCOPED_TRACE(k.name);
+        const int failed_before = failures_so_far();
+        std::mt19937 rng(k.seed);
+        for (int32_t n = 0; n < k.trials && failures_so_far() == failed_before; ++n) {
+            DosSurface s;
+            random_surface(&s, rng);
+            DosPort port;
+            random_port(&port, &s, rng);
+            if (k.fix_port != nullptr && !k.fix_port(port, rng)) continue;
+            RefSurface ref = dos_reference::ref_copy(s);
+            const RefPort rp = dos_reference::ref_port(port, &ref);
+            SCOPED_TRACE(port_text(port, "port"));
+            const Outcome before = counts();
+            RefEffects fx;
+            std::ostringstream what;
+            Trial t{rng, s, port, rp, fx, what};
+            k.call(t);
+            expect_same(s, ref, pdos_surf_take_damage(&s), fx, before, what.str());
+        }
     }
 }
 

@@ -1,14 +1,14 @@
 // The fixture of the tests of the game's controls, text boxes, menu boxes,
-// keyboard routines and text resources: the GDI fixture (windows, drawing, a
-// recording parent procedure) with the game's data segments these functions
-// use, the data the generator gives them written at their places,
-// the system font, and the game's dispatch table, so that the Windows
-// emulation reaches the translated window procedures by their addresses.
+// keyboard routines and text resources: the dialog fixture's machine (the
+// generated zan.exe, its dialogs and data) with the window kit of the
+// Windows tests on it (recording window procedures, plain windows to draw
+// into, message sequences), its buffers in a 64 KiB block of the global
+// heap, a picture of the screen when a test fails, and the few helpers only
+// these tests use.
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <map>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,62 +18,62 @@
 #include "core/gen/zan_records.h"
 #include "platform/vm/ne_loader.h"
 #include "tests/fixtures/game_data/shell_data.h"
-#include "tests/fixtures/game_facts.h"
-#include "tests/fixtures/ne_writer.h"
 #include "tests/fixtures/rsc_writer.h"
-#include "tests/game/game_test.h"
+#include "tests/game/dialog_kit.h"
+#include "tests/support/screen_png.h"
 #include "tests/w16/gdi_kit.h"
 
-// (GameTest does not carry these data segments yet; its doubles are the
-// same here.)
-class BoxTest : public GdiTest {
+class BoxKit : public DialogKit {
   protected:
     void SetUp() override;
     void TearDown() override;
 
   public:
-    // The return address the tests call the game's functions from.
-    static constexpr uint32_t kSite = 0x1008'0F00;
-
-    // A WindowPort at 1008:offset for the window, with its device context,
-    // made the current port (g_graf); gives its far address.
-    static uint32_t make_port(uint16_t hwnd, uint16_t offset = 0x3000);
-    // A text and its NUL at 1008:offset; the far address.
-    static uint32_t put_text(const std::string &s, uint16_t offset);
-    // The NUL-terminated text at a far address.
-    static std::string text_at(uint32_t address);
-    // The message buffer as a string.
-    static std::string message() { return text_at(gv::g_messageText.addr); }
-    static void set_message(const std::string &s);
-    // The generator's facts.
-    static const GameFacts &facts();
-
-    // A recording double for a function not translated yet, as GameTest's.
-    using DoubleFn = std::function<uint32_t(const uint32_t *args, int nargs)>;
-    void add_double(std::string name, DoubleFn fn = {});
-    const std::vector<GameCall> &calls() const { return calls_; }
-    // A spy on a translated function, as GameTest's.
-    void watch(const FrameRecord &record, std::vector<int> widths, GameSpy::WatchFn fn = {}) {
-        spy_->watch(record, std::move(widths), std::move(fn));
+    // The window kit on this machine (tests/w16/wnd_kit.h, gdi_kit.h): its
+    // recording procedures, windows and buffers.
+    static constexpr uint32_t kDlgProc = WndTest::kDlgProc;
+    static uint16_t add_window(const W16Rect &client) { return GdiTest::add_window(client); }
+    static uint16_t create(const char *cls, uint32_t style, int x, int y, int cx, int cy,
+                           uint16_t parent = 0, uint16_t menu = 0, const char *title = "") {
+        return WndTest::create(cls, style, x, y, cx, cy, parent, menu, title);
     }
-    std::vector<std::string> call_names() const;
-    // The game's dialog templates (the generator's resources) loaded, so
-    // that CreateDialog finds them.
-    void load_game_dialogs();
-    // A module without dialog templates loaded instead, so that no dialog
-    // can be created.
+    static int pump_paints() { return WndTest::pump_paints(); }
+    static std::vector<Seen> take() { return WndTest::take(); }
+    static std::vector<Seen> only(const std::vector<Seen> &all,
+                                  std::initializer_list<uint16_t> messages) {
+        return WndTest::only(all, messages);
+    }
+    static std::vector<Seen> to(const std::vector<Seen> &all, uint16_t hwnd) {
+        return WndTest::to(all, hwnd);
+    }
+    static W16Rect window_rect(uint16_t hwnd) { return WndTest::window_rect(hwnd); }
+    static W16Rect client_rect_screen(uint16_t hwnd) { return WndTest::client_rect_screen(hwnd); }
+    static uint32_t scratch(uint16_t offset = 0x2000) { return WndTest::scratch(offset); }
+    static uint32_t put_rect(const W16Rect &r, uint16_t offset = 0x800) {
+        return GdiTest::put_rect(r, offset);
+    }
+    static uint8_t pixel(int32_t x, int32_t y) { return WndTest::pixel(x, y); }
+    static uint8_t screen_at(int32_t x, int32_t y) { return GdiTest::screen_at(x, y); }
+    static std::vector<uint8_t> screen_copy() { return GdiTest::screen_copy(); }
+    static uint8_t slot(uint32_t colour) { return WndTest::slot(colour); }
+    // The part of a copy of the screen (screen_copy) inside the rectangle, cut
+    // to the screen, with the system palette; no pixels when none of it is
+    // on the screen.
+    static IndexedPicture screen_part(const std::vector<uint8_t> &screen, const W16Rect &r);
+
+    // A WindowPort in the buffers at offset for the window, with its device
+    // context, made the current port (g_graf); gives its far address.
+    static uint32_t make_port(uint16_t hwnd, uint16_t offset = 0x3000);
+    // A text and its NUL in the buffers at offset; the far address.
+    static uint32_t put_text(const std::string &s, uint16_t offset);
+    // The message buffer as a string, and set.
+    static std::string message() { return read_text(gv::g_messageText.addr); }
+    static void set_message(const std::string &s);
+    // A module without dialog templates loaded in place of the game's, so
+    // that no dialog can be created.
     void load_no_dialogs();
-    // The resources written as a resource file of the test, opened as the
-    // game opens its files (the file is indexed after those opened before).
-    void open_test_resources(const std::vector<RscResource> &resources);
 
   private:
-    void load_module(NeBuilder &b);
-    static int answer(const char *name, const uint32_t *args, int nargs, uint32_t *result);
-    static BoxTest *current_;
-    std::map<std::string, DoubleFn> doubles_;
-    std::vector<GameCall> calls_;
-    std::unique_ptr<GameSpy> spy_;
-    std::vector<uint8_t> image_;
-    std::unique_ptr<NeModule> module_;
+    std::vector<uint8_t> empty_image_;
+    std::unique_ptr<NeModule> empty_module_;
 };

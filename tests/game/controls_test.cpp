@@ -29,10 +29,10 @@ int live_gdi_objects() {
     return n;
 }
 
-class ControlsTest : public BoxTest {
+class ControlsTest : public BoxKit {
   protected:
     void SetUp() override {
-        BoxTest::SetUp();
+        BoxKit::SetUp();
         g_hInstance = kInstance;
         ASSERT_EQ(call_c(kSite, RegisterRandomControlClasses, kInstance), 1);
         parent = add_window({20, 20, 300, 200});
@@ -301,9 +301,7 @@ TEST_F(ControlsTest, GalleryOfLooks) {
         y += 20;
     }
     pump_paints();
-    constexpr int kLeft = 20, kTop = 20, kWidth = 110, kHeight = 168;
-    const IndexedPicture pic = indexed_picture(w16_screen() + kTop * w16_screen_w + kLeft, kWidth,
-                                               kHeight, w16_screen_w, w16_system_rgb());
+    const IndexedPicture pic = screen_part(screen_copy(), {20, 20, 20 + 110, 20 + 168});
     EXPECT_TRUE(matches_golden(pic, std::string(ZAN_GAME_GOLDEN_DIR) + "/controls.png"));
 }
 

@@ -23,8 +23,6 @@
 
 using namespace gv;
 
-namespace {}  // namespace
-
 void DialogKit::SetUp() {
     GameTest::SetUp();
     log = std::make_unique<BoxLog>();
@@ -97,21 +95,24 @@ void DialogKit::prepare_dialogs() {
     add_shell_doubles();
 }
 
+void DialogKit::open_test_resources(const std::vector<RscResource> &resources,
+                                    const std::string &file) {
+    const std::vector<uint8_t> bytes = rsc_file(resources);
+    std::ofstream out(data_dir + "/" + file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    ASSERT_TRUE(static_cast<bool>(out));
+    ASSERT_EQ(call_c(kSite, OpenResFile, text(file)), 0);
+}
+
 void DialogKit::add_string_lists(std::map<int, std::vector<std::string>> lists) {
-    // The lists as "STR#" resources of a resource file of the test, opened
-    // as the game opens its files.
-    constexpr char kFile[] = "LISTS.RSC";
+    // The lists as "STR#" resources.
     std::vector<RscResource> resources;
     for (const auto &[id, strings] : lists)
         resources.push_back(
             {kStrListType, static_cast<uint16_t>(id), "", rsc_string_list(strings)});
-    const std::vector<uint8_t> file = rsc_file(resources);
-    std::ofstream out(data_dir + "/" + kFile, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(file.data()),
-              static_cast<std::streamsize>(file.size()));
-    out.close();
-    ASSERT_TRUE(static_cast<bool>(out));
-    ASSERT_EQ(call_c(kSite, OpenResFile, text(kFile)), 0);
+    open_test_resources(resources, "LISTS.RSC");
 }
 
 void DialogKit::add_shell_doubles() {

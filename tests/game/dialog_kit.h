@@ -8,11 +8,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include <memory>
-
+#include "tests/fixtures/rsc_writer.h"
 #include "tests/game/box_log.h"
 #include "tests/game/game_test.h"
 
@@ -22,9 +22,6 @@ class DialogKit : public GameTest {
     void TearDown() override;
 
   public:
-    // Call sites of the tests, in a selector the game does not use.
-    static constexpr uint32_t kSite = 0xFF00'0105;
-
     // A zero-filled locked global block of n bytes: its far address.
     static uint32_t block(uint32_t n);
     // A zero-terminated text copied into a new block.
@@ -47,6 +44,11 @@ class DialogKit : public GameTest {
     // doubles below.
     void prepare_dialogs();
 
+    // The resources written as a resource file of the test in the game
+    // folder, opened as the game opens its files (the file is indexed after
+    // those opened before).
+    void open_test_resources(const std::vector<RscResource> &resources,
+                             const std::string &file = "TEST.RSC");
     // String lists in a resource file of the test, opened: list id -> its
     // strings (string n + 1 of a list is entry n); a missing list gives none.
     void add_string_lists(std::map<int, std::vector<std::string>> lists);

@@ -124,7 +124,6 @@ void GameTest::run_startup() {
 }
 
 std::vector<int16_t> GameTest::open_game_files() {
-    constexpr uint32_t kSite = 0xFF00'0105;
     std::vector<int16_t> results;
     for (uint16_t i = 0; i < std::size(kGameResFiles); ++i) {
         const uint16_t name = static_cast<uint16_t>(kGameResFilesAt + kGameResNameRoom * i);

@@ -69,6 +69,12 @@ class GameSpy {
 };
 
 class GameTest : public ZanTest {
+  public:
+    // The call site of the tests, in a selector the game does not use.
+    static constexpr uint32_t kSite = 0xFF00'0105;
+    // The generator's facts file, parsed.
+    static const GameFacts &facts();
+
   protected:
     void SetUp() override;
     void TearDown() override;
@@ -95,9 +101,6 @@ class GameTest : public ZanTest {
     }
     // The names of calls(), in order.
     std::vector<std::string> call_names() const;
-
-    // The generator's facts file, parsed.
-    static const GameFacts &facts();
 
     // The run-time's start-up on the loaded image (the task, the cleared
     // uninitialised data, the start-up table with the streams, the program

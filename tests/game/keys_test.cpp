@@ -12,7 +12,7 @@ namespace keys_test_cpp {
 
 using namespace gv;
 
-class KeysTest : public BoxTest {};
+class KeysTest : public BoxKit {};
 
 TEST_F(KeysTest, NavigationKeysBecomeKeypadDigitsInAlOnly) {
     const std::pair<int16_t, char> cases[] =

@@ -18,8 +18,6 @@
 #include "core/gen/seg/seg020_1098.h"
 #include "core/xlat.h"
 #include "tests/game/box_kit.h"
-#include "tests/game/dialog_kit.h"
-#include "tests/game/game_test.h"
 
 namespace listbox_test_cpp {
 
@@ -28,17 +26,16 @@ using namespace gv;
 constexpr uint16_t kInstance = 0x1422;
 constexpr uint16_t kList = 103;
 
-class ListBoxTest : public BoxTest {
+class ListBoxTest : public BoxKit {
   protected:
     void SetUp() override {
-        BoxTest::SetUp();
+        BoxKit::SetUp();
         g_hInstance = kInstance;
-        load_game_dialogs();
         for (int i = 0; i < 30; ++i) g_zanFonts[i] = w16_GetStockObject(kSystemFont);
         // The list dialog is one of the game's class, opened and closed for
         // real on the master palette.
-        DialogKit::make_master_palette();
-        DialogKit::register_dialog_class();
+        make_master_palette();
+        register_dialog_class();
         watch(FR_GR_DialogOpen, {2, 2, 4},
               [this](const uint32_t *args, int) { port_out = args[2]; });
         // The list is framed once it is placed: the input of the test is
@@ -55,7 +52,7 @@ class ListBoxTest : public BoxTest {
     }
     // The items as far pointers to texts, in the scratch segment.
     uint32_t put_items(const std::vector<std::string> &items) {
-        const uint32_t table = vm_addr(kTextSel, 0x4000);
+        const uint32_t table = scratch(0x4000);
         uint16_t at = 0x4100;
         for (size_t i = 0; i < items.size(); ++i) {
             mem_wr32(table + 4 * static_cast<uint32_t>(i), put_text(items[i], at));
@@ -65,7 +62,7 @@ class ListBoxTest : public BoxTest {
     }
     int16_t run(int16_t templ, const std::vector<std::string> &items, int16_t initial,
                 uint32_t callback) {
-        selection = vm_addr(kTextSel, 0x3F00);
+        selection = scratch(0x3F00);
         mem_wr16(selection, static_cast<uint16_t>(initial));
         return call_c(kSite, RunListBoxDialog, templ, int16_t{0},
                       static_cast<int16_t>(items.size()), put_items(items), int16_t{0}, selection,
@@ -125,7 +122,7 @@ TEST_F(ListBoxTest, TheLoreListShowsEachChoiceThroughItsCallbackAndStaysUntilEsc
     add_double("OnZanloreListSelect", [&](const uint32_t *a, int) {
         const uint16_t list = w16_GetDlgItem(dialog, kList);
         const W16Rect r = window_rect(list);
-        shown.push_back({a[0], static_cast<int16_t>(a[1]), text_at(a[2]),
+        shown.push_back({a[0], static_cast<int16_t>(a[1]), read_text(a[2]),
                          (w16_wnd_get_long(list, -16) & WS_VISIBLE) != 0, r.right - r.left});
         if (shown.size() == 1) w16_SendMessage(list, LB_SETCURSEL, 4, 0);
         return 0u;
@@ -159,11 +156,11 @@ TEST_F(ListBoxTest, EmptyItemsAreSkippedAndAnEmptyListStillTakesTheSelection) {
     std::vector<std::string> shown;
     watch(FR_GR_PortClose, {4}, [&](const uint32_t *, int) {
         const uint16_t list = w16_GetDlgItem(dialog, kList);
-        const uint32_t text = vm_addr(kTextSel, 0x3E00);
+        const uint32_t text = scratch(0x3E00);
         const int32_t n = w16_SendMessage(list, LB_GETCOUNT, 0, 0);
         for (int32_t i = 0; i < n; ++i) {
             w16_SendMessage(list, LB_GETTEXT, static_cast<uint16_t>(i), text);
-            shown.push_back(text_at(text));
+            shown.push_back(read_text(text));
         }
     });
     struct Case {
@@ -237,7 +234,6 @@ TEST_F(ListBoxTest, TheSubclassKeepsTheMouseAndEndsOnTheButtonsAndKeys) {
 // The string-list routines on the generated resource files.
 class StringRangeTest : public GameTest {
   protected:
-    static constexpr uint32_t kSite = 0xFF00'0105;
 };
 
 TEST_F(StringRangeTest, ARangeIsPackedWithItsPointersUntilAnEmptyString) {

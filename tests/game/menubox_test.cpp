@@ -18,8 +18,6 @@
 #include "core/xlat.h"
 #include "platform/w16/user/user_msg.h"
 #include "tests/game/box_kit.h"
-#include "tests/game/box_log.h"
-#include "tests/game/dialog_kit.h"
 
 namespace menubox_test_cpp {
 
@@ -35,13 +33,13 @@ constexpr uint32_t kColourCells = 256;
 // The menu box's values at rest, from the generator: font, initial
 // selection, help, picture, mode, columns, sunken frame, title width.
 int16_t rest(size_t i) {
-    return static_cast<int16_t>(BoxTest::facts().nums("values.menu_box_rest")[i]);
+    return static_cast<int16_t>(BoxKit::facts().nums("values.menu_box_rest")[i]);
 }
 
-class MenuBoxTest : public BoxTest {
+class MenuBoxTest : public BoxKit {
   protected:
     void SetUp() override {
-        BoxTest::SetUp();
+        BoxKit::SetUp();
         g_hInstance = kInstance;
         ASSERT_EQ(call_c(kSite, RegisterRandomControlClasses, kInstance), 1);
         dialog = add_window({20, 20, 400, 300});
@@ -182,7 +180,7 @@ TEST_F(MenuBoxTest, TheDialogPaintsItsBackdropOrGrey) {
     GdiObject *o = w16_obj_kind(bm, kGdiBitmap);
     const uint8_t red = slot(0x0000FF);
     std::fill(o->bitmap.pixels, o->bitmap.pixels + 50 * 30, red);
-    const uint32_t backdrop = vm_addr(kTextSel, 0x3800);
+    const uint32_t backdrop = scratch(0x3800);
     mem_fill(backdrop, 0, GrPort::kSize);
     const GrPort g{backdrop};
     g.width() = 50;
@@ -223,14 +221,13 @@ class MenuRunTest : public MenuBoxTest {
   protected:
     void SetUp() override {
         MenuBoxTest::SetUp();
-        load_game_dialogs();
         g_hGrayBrush = w16_CreateSolidBrush(0xC0C0C0);  // as InitApplication makes it
         for (int i = 0; i < 30; ++i) g_zanFonts[i] = w16_GetStockObject(kSystemFont);
         // The colours come from the master palette as start-up makes it; the
         // dialog is one of the game's class, opened and closed for real.
         g_hInstance = kInstance;
         call_c(kSite, InitGodPalette);
-        DialogKit::register_dialog_class();
+        register_dialog_class();
         watch(FR_GR_DialogOpen, {2, 2, 4}, [this](const uint32_t *args, int) {
             templates.push_back(static_cast<int16_t>(args[0]));
             port_out = args[2];
@@ -446,7 +443,7 @@ TEST_F(MenuRunTest, PicturesAndTheirCaptions) {
     std::string caption;
     std::vector<uint32_t> portrait;
     watch(FR_DrawTextInRect, {4, 4, 2, 2},
-          [&](const uint32_t *args, int) { caption = text_at(args[0]); });
+          [&](const uint32_t *args, int) { caption = read_text(args[0]); });
     add_double("DrawAdvisorPortrait", [&](const uint32_t *args, int) {
         portrait = {args[1], args[2], args[3]};
         return 0u;
@@ -471,7 +468,7 @@ TEST_F(MenuRunTest, PicturesAndTheirCaptions) {
         SCOPED_TRACE(c.picture);
         caption.clear();
         portrait.clear();
-        draws.clear();
+        draws().clear();
         const int objects = [] {
             int n = 0;
             for (const GdiObject *o : g_gdi_objs) n += o != nullptr;
@@ -482,15 +479,15 @@ TEST_F(MenuRunTest, PicturesAndTheirCaptions) {
         EXPECT_EQ(g_messagePicture, -1);
         // The copy to the dialog: the picture's rectangle at the left,
         // centred in the client height.
-        const SeenDraw *copy = nullptr;
-        for (const SeenDraw &d : draws)
-            if (d.op.op == kDrawOpBitBlt && d.op.rect.left == 0 && d.op.src_x == c.src_x &&
-                d.op.rect.right == c.w)
+        const DrawOp *copy = nullptr;
+        for (const DrawOp &d : draws())
+            if (d.op == kDrawOpBitBlt && d.rect.left == 0 && d.src_x == c.src_x &&
+                d.rect.right == c.w)
                 copy = &d;
         ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(copy->op.rect.bottom - copy->op.rect.top, c.h);
-        EXPECT_EQ(copy->op.src_y, 0);
-        EXPECT_EQ(copy->op.src_dc == mem, !c.own_port);
+        EXPECT_EQ(copy->rect.bottom - copy->rect.top, c.h);
+        EXPECT_EQ(copy->src_y, 0);
+        EXPECT_EQ(copy->src_dc == mem, !c.own_port);
         EXPECT_EQ(caption, captions[static_cast<size_t>(c.picture)]);
         if (c.own_port)
             EXPECT_EQ(portrait, (std::vector<uint32_t>{uint32_t(c.picture - 3), 3, 3}));
@@ -517,11 +514,11 @@ TEST_F(MenuRunTest, SplittingStopsAtTheTwentyFourthChoice) {
     const uint32_t widest = scratch(0x4100);
     g_graf = make_port(dialog, 0x3000);
     EXPECT_EQ(call_c(kSite, SplitMenuText, at, slots, widest), 24);
-    EXPECT_EQ(text_at(at), "T");
-    EXPECT_EQ(text_at(mem_rd32(slots)), "Cw");
-    EXPECT_EQ(text_at(mem_rd32(fp_add(slots, 4 * 22))), "Cwww");
+    EXPECT_EQ(read_text(at), "T");
+    EXPECT_EQ(read_text(mem_rd32(slots)), "Cw");
+    EXPECT_EQ(read_text(mem_rd32(fp_add(slots, 4 * 22))), "Cwww");
     // The 24th keeps the rest of the text, unsplit.
-    EXPECT_EQ(text_at(mem_rd32(fp_add(slots, 4 * 23))), "Cwwww_Cwwwww_Cw");
+    EXPECT_EQ(read_text(mem_rd32(fp_add(slots, 4 * 23))), "Cwwww_Cwwwww_Cw");
     // The widest measured choice, above the minimum of a title (the 24th,
     // wider with the rest of the text, was not measured).
     const uint32_t probe = put_text("Cwwwww", 0x5000);
@@ -567,7 +564,7 @@ TEST_F(MenuRunTest, AnEmptyTitleLosesARowAndTheTitleControl) {
 TEST_F(MenuRunTest, InListModeThePartsAreDrawnAsLines) {
     std::vector<std::string> drawn;
     watch(FR_DrawTextInRect, {4, 4, 2, 2},
-          [&](const uint32_t *args, int) { drawn.push_back(text_at(args[0])); });
+          [&](const uint32_t *args, int) { drawn.push_back(read_text(args[0])); });
     g_messageUnderscoreAsList = 1;
     EXPECT_EQ(show("Report_First line_Second line", {13}), 0);
     EXPECT_EQ(drawn, (std::vector<std::string>{"First line", "Second line"}));
@@ -651,13 +648,12 @@ TEST_F(MenuRunTest, OnlyTheLowByteOfFitFits) {
 TEST_F(MenuRunTest, WithoutATimerTheMenuWarnsAndRuns) {
     std::string warned;
     watch(FR_ShowErrorMessage, {4, 4},
-          [&](const uint32_t *args, int) { warned = text_at(args[0]); });
-    // The warning's box, answered with OK as it shows.
-    const BoxLog box_log;
+          [&](const uint32_t *args, int) { warned = read_text(args[0]); });
+    // The warning's box is answered with OK as it shows.
     for (uint16_t id = 1; id <= 16; ++id) w16_SetTimer(0, id, 1000, 0);  // every slot taken
     EXPECT_EQ(show("Title_A_B", {'2', 13}), 1);
     EXPECT_EQ(warned, kMenuNoTimerWarning);
-    EXPECT_EQ(box_log.boxes.size(), 1u);
+    EXPECT_EQ(boxes().size(), 1u);
 }
 
 TEST_F(MenuRunTest, TheMenuShowsItsChoicesAsRadiosUnderTheTitle) {
@@ -671,15 +667,8 @@ TEST_F(MenuRunTest, TheMenuShowsItsChoicesAsRadiosUnderTheTitle) {
         EXPECT_EQ(n < 3, true);
     }
     EXPECT_EQ(radios, 3);
-    const int32_t left = std::max<int32_t>(dialog_rect.left, 0);
-    const int32_t top = std::max<int32_t>(dialog_rect.top, 0);
-    const int32_t right = std::min<int32_t>(dialog_rect.right, w16_screen_w);
-    const int32_t bottom = std::min<int32_t>(dialog_rect.bottom, w16_screen_h);
-    ASSERT_LT(left, right);
-    ASSERT_LT(top, bottom);
-    const IndexedPicture pic =
-        indexed_picture(frame.data() + top * w16_screen_w + left, right - left, bottom - top,
-                        w16_screen_w, w16_system_rgb());
+    const IndexedPicture pic = screen_part(frame, dialog_rect);
+    ASSERT_FALSE(pic.pixels.empty()) << "the dialog is off the screen";
     EXPECT_TRUE(matches_golden(pic, std::string(ZAN_GAME_GOLDEN_DIR) + "/menubox.png"));
 }
 

@@ -1,7 +1,6 @@
 // Notes: a named text with tokens laid out in the note dialog, which grows
 // or shrinks to it and closes on Return; when advice, error and help notes
 // are shown; the command-key rewrite; and the settler's advice.
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,8 +14,6 @@
 #include "core/gen/seg/seg029_10E0.h"
 #include "core/xlat.h"
 #include "tests/game/box_kit.h"
-#include "tests/game/dialog_kit.h"
-#include "tests/game/game_test.h"
 
 namespace notes_test_cpp {
 
@@ -27,15 +24,14 @@ constexpr int16_t kNoteTemplate = 135;
 constexpr uint16_t kTextId = 700;
 
 std::vector<std::string> fact_list(const char *key) {
-    return BoxTest::facts().strs(key);
+    return BoxKit::facts().strs(key);
 }
 
-class NoteTest : public BoxTest {
+class NoteTest : public BoxKit {
   protected:
     void SetUp() override {
-        BoxTest::SetUp();
+        BoxKit::SetUp();
         g_hInstance = kInstance;
-        load_game_dialogs();
         for (int i = 0; i < 30; ++i) g_zanFonts[i] = w16_GetStockObject(kSystemFont);
         // The note texts of the generator, as named text resources.
         std::vector<RscResource> resources;
@@ -49,8 +45,8 @@ class NoteTest : public BoxTest {
         open_test_resources(resources);
         // The note is a dialog of the game's class, opened and closed for
         // real on the master palette.
-        DialogKit::make_master_palette();
-        DialogKit::register_dialog_class();
+        make_master_palette();
+        register_dialog_class();
         watch(FR_GR_DialogOpen, {2, 2, 4},
               [this](const uint32_t *args, int) { port_out = args[2]; });
         // Once the text is loaded the dialog exists at its template's size:
@@ -62,7 +58,7 @@ class NoteTest : public BoxTest {
             w16_queue_post(w, WM_CHAR, 13, 0);
         });
         watch(FR_DrawTextInRect, {4, 4, 2, 2},
-              [this](const uint32_t *args, int) { drawn.push_back(text_at(args[0])); });
+              [this](const uint32_t *args, int) { drawn.push_back(read_text(args[0])); });
         watch(FR_GR_DialogClose, {4}, [this](const uint32_t *args, int) {
             const uint16_t w = WindowPort{args[0]}.window();
             frame = screen_copy();
@@ -109,15 +105,8 @@ TEST_F(NoteTest, ANoteLaysOutItsNamedTextWithTokensAndClosesOnReturn) {
     EXPECT_NE(g_dialogResult, 0);
     // What the note shows: its title and text on its background colour.
     ASSERT_FALSE(frame.empty());
-    const int32_t left = std::max<int32_t>(frame_rect.left, 0);
-    const int32_t top = std::max<int32_t>(frame_rect.top, 0);
-    const int32_t right = std::min<int32_t>(frame_rect.right, w16_screen_w);
-    const int32_t bottom = std::min<int32_t>(frame_rect.bottom, w16_screen_h);
-    ASSERT_LT(left, right);
-    ASSERT_LT(top, bottom);
-    const IndexedPicture pic =
-        indexed_picture(frame.data() + top * w16_screen_w + left, right - left, bottom - top,
-                        w16_screen_w, w16_system_rgb());
+    const IndexedPicture pic = screen_part(frame, frame_rect);
+    ASSERT_FALSE(pic.pixels.empty()) << "the note is off the screen";
     EXPECT_TRUE(matches_golden(pic, std::string(ZAN_GAME_GOLDEN_DIR) + "/note.png"));
     EXPECT_NE(height_after, 0) << "the dialog was closed";
 }
@@ -176,7 +165,6 @@ TEST_F(NoteTest, TheCommandKeyNameBecomesTheControlKeys) {
 // note itself is the test above).
 class NoteKindTest : public GameTest {
   protected:
-    static constexpr uint32_t kSite = 0xFF00'0105;
     void SetUp() override {
         GameTest::SetUp();
         // The game's dialog class is not registered here: no note opens.
@@ -240,7 +228,6 @@ TEST_F(NoteKindTest, AdviceErrorAndHelpNotesAreShownOnlyWhenTheyApply) {
 // The settler's advice: its callees of the map and the units are doubles.
 class SettlerAdviceTest : public GameTest {
   protected:
-    static constexpr uint32_t kSite = 0xFF00'0105;
     void SetUp() override {
         GameTest::SetUp();
         for (int c = 0; c < 128; ++c) g_cities[c].status() = 0xFF;

@@ -23,18 +23,30 @@ struct Layout {
     std::string copy;
 };
 
-class TextBoxTest : public BoxTest {
+class TextBoxTest : public BoxKit {
   protected:
     void SetUp() override {
-        BoxTest::SetUp();
+        BoxKit::SetUp();
         window = add_window({0, 0, 600, 400});
         port = make_port(window);
         dc = WindowPort{port}.dc();
     }
-    // The width of s in the port's font.
-    int16_t width(const std::string &s) {
-        return static_cast<int16_t>(
-            w16_GetTextExtent(dc, put_text(s, 0x5000), static_cast<int16_t>(s.size())) & 0xFFFF);
+    // The extent of s (width low, height high) in the port's font.
+    uint32_t extent(const std::string &s) {
+        return static_cast<uint32_t>(
+            w16_GetTextExtent(dc, put_text(s, 0x5000), static_cast<int16_t>(s.size())));
+    }
+    int16_t width(const std::string &s) { return static_cast<int16_t>(extent(s) & 0xFFFF); }
+    // The same in the current game font, which the drawing selects (the
+    // layout measures in the port's font).
+    uint32_t game_font_extent(const std::string &s) {
+        const uint16_t old = w16_SelectObject(dc, g_zanFonts[g_currentFontIndex]);
+        const uint32_t e = extent(s);
+        w16_SelectObject(dc, old);
+        return e;
+    }
+    int16_t game_font_width(const std::string &s) {
+        return static_cast<int16_t>(game_font_extent(s) & 0xFFFF);
     }
     // Lays the text out in a box (10, 20, 10 + box_width, 20 + height).
     Layout lay_out(const std::string &text, int16_t box_width, int16_t height = 300) {
@@ -57,7 +69,7 @@ class TextBoxTest : public BoxTest {
                 line.push_back(static_cast<char>(box.text()[box.lineStarts()[i] + k].get()));
             l.lines.push_back(line);
         }
-        l.copy = text_at(box.text().addr);
+        l.copy = read_text(box.text().addr);
         l.delta = static_cast<int16_t>(mem_rd16(delta));
         l.bottom = r.bottom();
         // The rectangle is kept twice, the same as the caller's.
@@ -136,7 +148,8 @@ TEST_F(TextBoxTest, AtMostSixtyFourLines) {
     EXPECT_EQ(lay_out(std::string(200, 'm'), 1).lines.size(), 64u);
 }
 
-// Every line is measured in the font and drawn at its row, aligned.
+// Every line is measured in the current game font and drawn at its row,
+// aligned.
 TEST_F(TextBoxTest, LinesAreDrawnAlignedAtTheirRows) {
     const int16_t box_width = 301;
     struct Case {
@@ -161,13 +174,13 @@ TEST_F(TextBoxTest, LinesAreDrawnAlignedAtTheirRows) {
                                   rect, scratch(0x4010));
         const int16_t lh = TextBox{w16_GlobalLock(h)}.lineHeight();
         w16_GlobalUnlock(h);
-        draws.clear();
+        draws().clear();
         call_c(kSite, TextBoxDrawAndClose, h, c.align);
         std::vector<std::pair<int, int>> origins;
-        for (const SeenDraw &d : draws)
-            if (d.op.op == kDrawOpTextOut) origins.push_back({d.op.point_x, d.op.point_y});
-        const std::vector<std::pair<int, int>> want = {{c.x(width("First")), 20},
-                                                       {c.x(width("the second")), 20 + lh}};
+        for (const DrawOp &d : draws())
+            if (d.op == kDrawOpTextOut) origins.push_back({d.point_x, d.point_y});
+        const std::vector<std::pair<int, int>> want = {
+            {c.x(game_font_width("First")), 20}, {c.x(game_font_width("the second")), 20 + lh}};
         EXPECT_EQ(origins, want);
         EXPECT_EQ(w16_GlobalSize(h), 0u);  // freed
     }
@@ -217,13 +230,14 @@ TEST_F(TextBoxTest, NamedTextsInABox) {
     g_hGrayBrush = w16_CreateSolidBrush(0xC0C0C0);  // as InitApplication makes it
     const uint32_t rect = put_rect({30, 40, 400, 300}, 0x800);
     const uint32_t bottom = scratch(0x4020);
-    const int16_t lh = static_cast<int16_t>(w16_GetTextExtent(dc, put_text("A", 0x5000), 1) >> 16);
+    // Laid out and drawn in the current game font.
+    const int16_t lh = static_cast<int16_t>(game_font_extent("A") >> 16);
 
     // The text found is released again: the global heap is as before.
     const uint32_t free_before = w16_GetFreeSpace(0);
     const uint32_t name = put_text("amber", 0x6100);
     call_c(kSite, ShowTextByName, name, rect, bottom);
-    EXPECT_EQ(text_at(name), "AMBER");
+    EXPECT_EQ(read_text(name), "AMBER");
     EXPECT_EQ(static_cast<int16_t>(mem_rd16(bottom)), 40 + 2 * lh);
     EXPECT_EQ(w16_GetFreeSpace(0), free_before);
     EXPECT_EQ(screen_at(400 - 1, 300 - 1), slot(0xC0C0C0));  // the box filled grey

@@ -14,7 +14,6 @@
 #include "core/gen/seg/seg069_1220.h"
 #include "core/xlat.h"
 #include "tests/game/box_kit.h"
-#include "tests/game/dialog_kit.h"
 
 namespace textinput_test_cpp {
 
@@ -24,33 +23,26 @@ constexpr uint16_t kInstance = 0x1422;
 constexpr uint16_t kVkReturn = 0x0D;
 constexpr int16_t kTemplate = 136;
 
-class TextInputTest : public BoxTest {
+class TextInputTest : public BoxKit {
   protected:
     void SetUp() override {
-        BoxTest::SetUp();
+        BoxKit::SetUp();
         g_hInstance = kInstance;
         ASSERT_EQ(call_c(kSite, RegisterRandomControlClasses, kInstance), 1);
-        load_game_dialogs();
         // The dialogs are of the game's class, with the master palette.
-        DialogKit::make_master_palette();
-        DialogKit::register_dialog_class();
+        make_master_palette();
+        register_dialog_class();
         g_hGrayBrush = w16_CreateSolidBrush(0xC0C0C0);
         for (int i = 0; i < 30; ++i) g_zanFonts[i] = w16_GetStockObject(kSystemFont);
         dialog = w16_CreateDialog(kInstance, kTemplate, 0, kDlgProc);
         ASSERT_NE(dialog, 0);
         port = make_port(dialog, 0x3000);
-        label_rect = put_rect(0x3400, 10, 8, 210, 24);
-        edit_rect = put_rect(0x3410, 10, 30, 250, 50);
+        label_rect = put_rect({10, 8, 210, 24}, 0x3400);
+        edit_rect = put_rect({10, 30, 250, 50}, 0x3410);
         pump_paints();
         // The hook runs between the label's and the edit control's creation.
         watch(FR_DebugBreakHook, {},
               [this](const uint32_t *, int) { label = w16_GetDlgItem(dialog, 400); });
-    }
-    static uint32_t put_rect(uint16_t at, int16_t l, int16_t t, int16_t r, int16_t b) {
-        const uint32_t a = vm_addr(kTextSel, at);
-        const int16_t v[4] = {l, t, r, b};
-        for (int i = 0; i < 4; ++i) mem_wr16(a + 2 * i, static_cast<uint16_t>(v[i]));
-        return a;
     }
     // Characters typed into the focus, then Return, then a key-up that the
     // loop reads after the end.
@@ -79,8 +71,8 @@ TEST_F(TextInputTest, TypedTextReplacesTheSelectedTextAndReturnAcceptsIt) {
     const int32_t own_proc = w16_wnd_get_long(dialog, -4);
     type("Ann");
     EXPECT_EQ(run(put_text("Your name?", 0x3600), buffer), 1);
-    EXPECT_EQ(text_at(buffer), "Ann");
-    EXPECT_EQ(text_at(g_textInputBuffer.addr), "Ann");
+    EXPECT_EQ(read_text(buffer), "Ann");
+    EXPECT_EQ(read_text(g_textInputBuffer.addr), "Ann");
     EXPECT_EQ(g_menuDialogResult, 1);
     // The label control existed while the entry was made; both are gone.
     EXPECT_NE(label, 0);
@@ -99,7 +91,7 @@ TEST_F(TextInputTest, ALongEntryComesBackCutTo63Characters) {
     const uint32_t buffer = put_text(seventy, 0x3500);
     type("");
     EXPECT_EQ(run(0u, buffer), 1);
-    EXPECT_EQ(text_at(buffer), seventy.substr(0, 63));
+    EXPECT_EQ(read_text(buffer), seventy.substr(0, 63));
     EXPECT_EQ(label, 0);  // a null label makes no label control
 }
 
@@ -109,7 +101,7 @@ TEST_F(TextInputTest, TheSecondButtonLeavesTheCallersBuffer) {
     ASSERT_EQ(w16_queue_post(dialog, WM_COMMAND, 102, 0), 0);
     ASSERT_EQ(w16_queue_post_key(0, WM_KEYUP, 'Z', 0, 0), 0);
     EXPECT_EQ(run(put_text("Name", 0x3600), buffer), -1);
-    EXPECT_EQ(text_at(buffer), "Keep me");
+    EXPECT_EQ(read_text(buffer), "Keep me");
     EXPECT_EQ(w16_GetDlgItem(dialog, 400), 0);
     EXPECT_EQ(w16_GetDlgItem(dialog, 450), 0);
 }
@@ -129,7 +121,7 @@ TEST_F(TextInputTest, TheSubclassColoursControlsAndPaintsGreyWithoutABackdrop) {
     pump_paints();
     // Black first, so that only the subclass's paint makes it grey.
     const uint16_t dc = w16_GetDC(dialog);
-    const uint32_t client = put_rect(0x3420, 0, 0, 0, 0);
+    const uint32_t client = put_rect({0, 0, 0, 0}, 0x3420);
     w16_GetClientRect(dialog, client);
     w16_FillRect(dc, client, w16_GetStockObject(4));  // BLACK_BRUSH
     w16_ReleaseDC(dialog, dc);
@@ -165,7 +157,7 @@ TEST_F(TextInputTest, ARepeatedAcceptKeepsTheTextTheFirstOneRead) {
     });
     EXPECT_EQ(run(0u, buffer), 1);
     EXPECT_EQ(accepts, 3);
-    EXPECT_EQ(text_at(buffer), "Bo");
+    EXPECT_EQ(read_text(buffer), "Bo");
     EXPECT_EQ(g_menuDialogResult, 1);
 }
 

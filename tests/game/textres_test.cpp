@@ -16,7 +16,7 @@ namespace textres_test_cpp {
 
 using namespace gv;
 
-class TextResTest : public BoxTest {
+class TextResTest : public BoxKit {
   protected:
     // The generator's token texts.
     static std::string token(int i) {
@@ -28,7 +28,7 @@ class TextResTest : public BoxTest {
     static std::string substituted(const std::string &message) {
         set_message(message);
         call_c(kSite, SubstituteTextTokens);
-        return BoxTest::message();
+        return BoxKit::message();
     }
 };
 

@@ -59,13 +59,16 @@ void GdiTest::SetUp() {
 }
 
 void GdiTest::TearDown() {
-    if (HasFailure()) {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const std::string path = dump_test_picture(
-            std::string(info->test_suite_name()) + "." + info->name(), screen_picture());
-        if (!path.empty()) std::fprintf(stderr, "screen written to %s\n", path.c_str());
-    }
+    keep_screen_of_failure();
     WndTest::TearDown();
+}
+
+void GdiTest::keep_screen_of_failure() {
+    if (!HasFailure()) return;
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string path = dump_test_picture(
+        std::string(info->test_suite_name()) + "." + info->name(), screen_picture());
+    if (!path.empty()) std::fprintf(stderr, "screen written to %s\n", path.c_str());
 }
 
 void GdiTest::register_classes() {
@@ -87,14 +90,14 @@ void GdiTest::clear_windows() {
 }
 
 uint32_t GdiTest::put_rect(const W16Rect &r, uint16_t offset) {
-    const uint32_t at = vm_addr(kTextSel, offset);
+    const uint32_t at = scratch(offset);
     w16_rect_write(at, r);
     return at;
 }
 
 uint32_t GdiTest::put_points(const std::vector<std::pair<int16_t, int16_t>> &points,
                              uint16_t offset) {
-    const uint32_t at = vm_addr(kTextSel, offset);
+    const uint32_t at = scratch(offset);
     for (size_t i = 0; i < points.size(); ++i) {
         mem_wr16(fp_add(at, static_cast<int32_t>(4 * i)), static_cast<uint16_t>(points[i].first));
         mem_wr16(fp_add(at, static_cast<int32_t>(4 * i + 2)),

@@ -76,6 +76,9 @@ class GdiTest : public WndTest {
     static std::vector<uint8_t> screen_copy();
     static std::vector<uint8_t> bitmap_copy(uint16_t hbitmap);
     static IndexedPicture screen_picture();
+    // When the running test has failed, a picture of the screen in
+    // $ZAN_TEST_PICTURES (when that is set); TearDown does it.
+    static void keep_screen_of_failure();
     // The events of one kind, in order.
     static std::vector<ObsEvent> events_of(uint16_t kind);
 };

@@ -18,6 +18,7 @@ std::vector<Seen> WndTest::seen;
 bool WndTest::recording = true;
 std::function<bool(const Seen &, uint32_t *)> WndTest::answer;
 std::vector<ObsEvent> WndTest::events;
+uint16_t WndTest::buffer_sel = kTextSel;
 
 namespace {
 
@@ -171,6 +172,19 @@ void WndTest::SetUp() {
     for (int i = 0; i < 20; ++i) {
         for (int c = 0; c < 3; ++c) mem_wr8(kStaticColoursAt + 4 * i + c, kGameStaticColours[i][c]);
     }
+    buffer_sel = kTextSel;
+    install_procedures();
+    events.clear();
+    w16_desktop_rgb = 0;
+    w16_scratch_reset();
+    w16_palette_reset();
+    w16_gdi_reset();
+    w16_dc_reset();
+    w16_user_reset();
+    w16_set_observer(&kWndKitObserver);
+}
+
+void WndTest::install_procedures() {
     const auto reg = [](uint32_t at, DispClass cls, const char *name, DispWndProc fn) {
         DispNative n{};
         if (cls == DispClass::DLGPROC) {
@@ -185,16 +199,8 @@ void WndTest::SetUp() {
     reg(kNoPopProc, DispClass::WNDPROC, "KitNoPopProc", kit_no_pop_proc);
     reg(kProc2, DispClass::WNDPROC, "KitProc2", kit_proc2);
     seen.clear();
-    events.clear();
     recording = true;
     answer = nullptr;
-    w16_desktop_rgb = 0;
-    w16_scratch_reset();
-    w16_palette_reset();
-    w16_gdi_reset();
-    w16_dc_reset();
-    w16_user_reset();
-    w16_set_observer(&kWndKitObserver);
 }
 
 void WndTest::TearDown() {

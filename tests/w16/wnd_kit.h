@@ -97,8 +97,15 @@ class WndTest : public MachineTest {
     static std::vector<std::string> names(const std::vector<Seen> &all);
     static W16Rect window_rect(uint16_t hwnd);
     static W16Rect client_rect_screen(uint16_t hwnd);
-    // A RECT, POINT or buffer in emulated memory (segment 1008).
-    static uint32_t scratch(uint16_t offset = 0x2000) { return vm_addr(kTextSel, offset); }
+    // The segment of the kit's buffers: 1008, unless the fixture of another
+    // machine gives one of its own.
+    static uint16_t buffer_sel;
+    // A RECT, POINT or buffer in emulated memory (in the buffers' segment).
+    static uint32_t scratch(uint16_t offset = 0x2000) { return vm_addr(buffer_sel, offset); }
+    // The kit's procedures registered with the dispatch, nothing recorded and
+    // no answer: what SetUp gives the procedures, for a fixture that makes its
+    // machine otherwise.
+    static void install_procedures();
     // The palette slot at a screen point.
     static uint8_t pixel(int32_t x, int32_t y);
     // Takes every pending WM_PAINT from the queue and dispatches it; the count.
