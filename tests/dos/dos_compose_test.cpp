@@ -622,6 +622,37 @@ TEST_F(DosCompose, WithoutCoreElementsThePlainCoreFrameIsShown) {
     EXPECT_TRUE(d.x0 == 60 && d.y0 == 40 && d.x1 == 64 && d.y1 == 48);
 }
 
+// A core frame without pixels has nothing to compose on: it comes back as it
+// is, undamaged, and what was pending waits for the next real core frame.
+TEST_F(DosCompose, ACoreFrameWithoutPixelsComesBackAsItIs) {
+    Surface s(4, 4, 3);
+    XrgbFrame no_pixels;
+    no_pixels.width = 64;
+    no_pixels.height = 48;
+    XrgbFrame no_size = core;
+    no_size.width = 0;
+    const XrgbFrame *const empty[] = {nullptr, &no_pixels, &no_size};
+    for (const bool with_element : {false, true}) {
+        SCOPED_TRACE(with_element ? "a layer-2 element" : "no element");
+        pdos_compose_reset();
+        const ComposeElement e = element(1, kComposeLayerCore, &s.s, 5, 5);
+        if (with_element) {
+            ASSERT_EQ(pdos_compose_elem_set(&e), 0);
+        }
+        present_core(DirtyRect{8, 8, 16, 16});
+        for (const XrgbFrame *f : empty) {
+            DirtyRect d{1, 1, 2, 2};
+            EXPECT_EQ(pdos_compose_frame(f, &d), f);
+            EXPECT_EQ(present_rect_empty(d), 1);
+            EXPECT_EQ(pdos_compose_peek(f), f);
+        }
+        DirtyRect d{};
+        const XrgbFrame *f = pdos_compose_frame(&core, &d);
+        EXPECT_EQ(f == &core, !with_element);
+        EXPECT_TRUE(d.x0 <= 8 && d.y0 <= 8 && d.x1 >= 16 && d.y1 >= 16) << "still pending";
+    }
+}
+
 TEST_F(DosCompose, APlayPaletteChangeRedrawsOnlyTheElementsThatUseIt) {
     Surface a(4, 4, 9), b(4, 4, 9);
     uint8_t own[kDosDacBytes] = {};
