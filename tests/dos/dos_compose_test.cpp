@@ -886,6 +886,35 @@ TEST_F(DosCompose, AHoldBeforeTheFirstFrameFreezesTheCoreFrameHandedOver) {
     EXPECT_EQ(at(f, 5, 5), 0x222222u) << "beside it";
 }
 
+// A reset releases the holds and forgets the core frames it saw: nothing
+// stays frozen, and a hold that comes before the next core frame has
+// nothing to freeze.
+TEST_F(DosCompose, AResetReleasesTheHoldsAndForgetsTheCoreFrames) {
+    Surface s(4, 4, 1);
+    const ComposeElement e = element(1, kComposeLayerCore, &s.s, 40, 40);
+    const DirtyRect hold{10, 10, 20, 20};
+    const auto show = [&](uint32_t colour) {
+        fill_core(DirtyRect{0, 0, 64, 48}, colour);
+        present_core(DirtyRect{0, 0, 64, 48});
+        DirtyRect d{};
+        return at(pdos_compose_frame(&core, &d), 12, 12);
+    };
+    ASSERT_EQ(pdos_compose_elem_set(&e), 0);
+    show(0x111111);
+    pdos_compose_hold(&hold, 1);
+    ASSERT_EQ(show(0x222222), 0x111111u) << "held";
+
+    pdos_compose_reset();
+    ASSERT_EQ(pdos_compose_elem_set(&e), 0);
+    EXPECT_EQ(show(0x333333), 0x333333u);
+    EXPECT_EQ(show(0x444444), 0x444444u) << "the hold went with the reset";
+
+    pdos_compose_reset();
+    ASSERT_EQ(pdos_compose_elem_set(&e), 0);
+    pdos_compose_hold(&hold, 1);
+    EXPECT_EQ(show(0x555555), 0x555555u) << "no core frame known when the hold came";
+}
+
 TEST_F(DosCompose, TheIndexedViewIsPageZeroWithTheNElements) {
     DosSurface &page = pdos_mn()->pages[0];
     page.pixels[0] = 42;
