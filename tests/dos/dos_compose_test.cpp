@@ -314,6 +314,9 @@ struct Property : DosCompose {
             DosSurface &s = surface(key, layer)->s;
             pdos_surf_resize(&s, pick(1, 24), pick(1, 16));
             fill_surface(&s);
+            // Now and then a frame is built before the owner sets the
+            // element again: the area it had must still be repainted.
+            if (rng() % 2 == 0) return;
             for (const ComposeElement &e : m.elems)
                 if (e.key == key && e.layer == layer) {
                     const ComposeElement again = e;
@@ -424,6 +427,12 @@ struct Property : DosCompose {
             const auto i = int32_t(diff.first - want.begin());
             FAIL() << "pixel " << i % f->width << "," << i / f->width << " of " << f->width << "x"
                    << f->height << ": " << std::hex << *diff.second << ", want " << *diff.first;
+        }
+        if (!present_rect_empty(damage)) {
+            ASSERT_TRUE(damage.x0 >= 0 && damage.y0 >= 0 && damage.x1 <= f->width &&
+                        damage.y1 <= f->height)
+                << "damage " << damage.x0 << "," << damage.y0 << "," << damage.x1 << ","
+                << damage.y1 << " reaches past the " << f->width << "x" << f->height << " frame";
         }
         if (!consume) return;
         // The consumer draws the damage over the picture it showed last,
@@ -613,6 +622,37 @@ TEST_F(DosCompose, WithoutCoreElementsThePlainCoreFrameIsShown) {
     EXPECT_TRUE(d.x0 == 60 && d.y0 == 40 && d.x1 == 64 && d.y1 == 48);
 }
 
+// A core frame without pixels has nothing to compose on: it comes back as it
+// is, undamaged, and what was pending waits for the next real core frame.
+TEST_F(DosCompose, ACoreFrameWithoutPixelsComesBackAsItIs) {
+    Surface s(4, 4, 3);
+    XrgbFrame no_pixels;
+    no_pixels.width = 64;
+    no_pixels.height = 48;
+    XrgbFrame no_size = core;
+    no_size.width = 0;
+    const XrgbFrame *const empty[] = {nullptr, &no_pixels, &no_size};
+    for (const bool with_element : {false, true}) {
+        SCOPED_TRACE(with_element ? "a layer-2 element" : "no element");
+        pdos_compose_reset();
+        const ComposeElement e = element(1, kComposeLayerCore, &s.s, 5, 5);
+        if (with_element) {
+            ASSERT_EQ(pdos_compose_elem_set(&e), 0);
+        }
+        present_core(DirtyRect{8, 8, 16, 16});
+        for (const XrgbFrame *f : empty) {
+            DirtyRect d{1, 1, 2, 2};
+            EXPECT_EQ(pdos_compose_frame(f, &d), f);
+            EXPECT_EQ(present_rect_empty(d), 1);
+            EXPECT_EQ(pdos_compose_peek(f), f);
+        }
+        DirtyRect d{};
+        const XrgbFrame *f = pdos_compose_frame(&core, &d);
+        EXPECT_EQ(f == &core, !with_element);
+        EXPECT_TRUE(d.x0 <= 8 && d.y0 <= 8 && d.x1 >= 16 && d.y1 >= 16) << "still pending";
+    }
+}
+
 TEST_F(DosCompose, APlayPaletteChangeRedrawsOnlyTheElementsThatUseIt) {
     Surface a(4, 4, 9), b(4, 4, 9);
     uint8_t own[kDosDacBytes] = {};
@@ -768,6 +808,111 @@ TEST_F(DosCompose, HoldsKeepWhatWasShownUntilReleased) {
     f = pdos_compose_frame(&core, &d);
     for (const auto &p : probes) EXPECT_EQ(at(f, p.x, p.y), p.released) << p.x << "," << p.y;
     EXPECT_TRUE(d.x0 <= 10 && d.y0 <= 5 && d.x1 >= 30 && d.y1 >= 20) << "the held area repainted";
+}
+
+// Counts above the limits take the first 32 clips, the first 12 holes and
+// the first 12 holds; the last entry within each limit still counts.
+TEST_F(DosCompose, ClipHoleAndHoldCountsAreLimitedToTheirFirstEntries) {
+    constexpr uint32_t kOld = 0x111111, kNew = 0x222222;
+    constexpr uint32_t kGreen = 0x00FF00;
+    Surface row(40, 1, 1);  // frame pixels (0..39, 0)
+    struct Case {
+        const char *what;
+        int32_t clips, holes;
+        int32_t first_drawn, last_drawn;  // the run of row 0 the element shows
+    };
+    const Case cases[] = {
+        {"32 clips", kComposeMaxClips, 0, 0, 31},
+        {"40 clips: the first 32", 40, 0, 0, 31},
+        {"12 holes", 0, kComposeMaxHoles, 12, 39},
+        {"13 holes: the first 12", 0, 13, 12, 39},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        pdos_compose_reset();
+        pdos_dac_set(&pdos_ma()->dac, 1, 0, 63, 0);
+        fill_core(DirtyRect{0, 0, 64, 48}, kOld);
+        present_core(DirtyRect{0, 0, 64, 48});
+        ComposeElement e = element(1, kComposeLayerCore, &row.s, 0, 0);
+        e.clip_count = c.clips;
+        e.hole_count = c.holes;
+        // One pixel per entry: pixel i lies only in clip i and in hole i.
+        for (int32_t i = 0; i < kComposeMaxClips; ++i) e.clips[i] = DirtyRect{i, 0, i + 1, 1};
+        for (int32_t i = 0; i < kComposeMaxHoles; ++i) e.holes[i] = DirtyRect{i, 0, i + 1, 1};
+        ASSERT_EQ(pdos_compose_elem_set(&e), 0);
+        DirtyRect d{};
+        const XrgbFrame *f = pdos_compose_frame(&core, &d);
+        for (int32_t x = 0; x < 40; ++x) {
+            const bool drawn = x >= c.first_drawn && x <= c.last_drawn;
+            EXPECT_EQ(at(f, x, 0), drawn ? kGreen : kOld) << x;
+        }
+    }
+    // Fourteen holds given: the first twelve freeze the core frame.
+    pdos_compose_reset();
+    fill_core(DirtyRect{0, 0, 64, 48}, kOld);
+    present_core(DirtyRect{0, 0, 64, 48});
+    const ComposeElement e = element(1, kComposeLayerCore, &row.s, 0, 40);
+    ASSERT_EQ(pdos_compose_elem_set(&e), 0);
+    DirtyRect d{};
+    pdos_compose_frame(&core, &d);
+    DirtyRect holds[kComposeMaxHolds + 2];
+    for (int32_t i = 0; i < kComposeMaxHolds + 2; ++i)
+        holds[i] = DirtyRect{4 * i, 10, 4 * i + 2, 12};
+    pdos_compose_hold(holds, kComposeMaxHolds + 2);
+    fill_core(DirtyRect{0, 0, 64, 48}, kNew);
+    present_core(DirtyRect{0, 0, 64, 48});
+    const XrgbFrame *f = pdos_compose_frame(&core, &d);
+    for (int32_t i = 0; i < kComposeMaxHolds + 2; ++i) {
+        EXPECT_EQ(at(f, 4 * i + 1, 11), i < kComposeMaxHolds ? kOld : kNew) << "hold " << i;
+        EXPECT_EQ(at(f, 4 * i + 2, 11), kNew) << "beside hold " << i;
+    }
+}
+
+// A hold that comes before the first frame call freezes the core frame that
+// was handed over, as it was when the hold came.
+TEST_F(DosCompose, AHoldBeforeTheFirstFrameFreezesTheCoreFrameHandedOver) {
+    Surface s(4, 4, 1);
+    fill_core(DirtyRect{0, 0, 64, 48}, 0x111111);
+    present_core(DirtyRect{0, 0, 64, 48});
+    const ComposeElement e = element(1, kComposeLayerCore, &s.s, 40, 40);
+    ASSERT_EQ(pdos_compose_elem_set(&e), 0);
+    const DirtyRect hold{10, 10, 20, 20};
+    pdos_compose_hold(&hold, 1);
+    fill_core(DirtyRect{0, 0, 64, 48}, 0x222222);
+    present_core(DirtyRect{0, 0, 64, 48});
+    DirtyRect d{};
+    const XrgbFrame *f = pdos_compose_frame(&core, &d);
+    EXPECT_EQ(at(f, 12, 12), 0x111111u) << "under the hold";
+    EXPECT_EQ(at(f, 5, 5), 0x222222u) << "beside it";
+}
+
+// A reset releases the holds and forgets the core frames it saw: nothing
+// stays frozen, and a hold that comes before the next core frame has
+// nothing to freeze.
+TEST_F(DosCompose, AResetReleasesTheHoldsAndForgetsTheCoreFrames) {
+    Surface s(4, 4, 1);
+    const ComposeElement e = element(1, kComposeLayerCore, &s.s, 40, 40);
+    const DirtyRect hold{10, 10, 20, 20};
+    const auto show = [&](uint32_t colour) {
+        fill_core(DirtyRect{0, 0, 64, 48}, colour);
+        present_core(DirtyRect{0, 0, 64, 48});
+        DirtyRect d{};
+        return at(pdos_compose_frame(&core, &d), 12, 12);
+    };
+    ASSERT_EQ(pdos_compose_elem_set(&e), 0);
+    show(0x111111);
+    pdos_compose_hold(&hold, 1);
+    ASSERT_EQ(show(0x222222), 0x111111u) << "held";
+
+    pdos_compose_reset();
+    ASSERT_EQ(pdos_compose_elem_set(&e), 0);
+    EXPECT_EQ(show(0x333333), 0x333333u);
+    EXPECT_EQ(show(0x444444), 0x444444u) << "the hold went with the reset";
+
+    pdos_compose_reset();
+    ASSERT_EQ(pdos_compose_elem_set(&e), 0);
+    pdos_compose_hold(&hold, 1);
+    EXPECT_EQ(show(0x555555), 0x555555u) << "no core frame known when the hold came";
 }
 
 TEST_F(DosCompose, TheIndexedViewIsPageZeroWithTheNElements) {

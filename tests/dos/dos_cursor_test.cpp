@@ -158,6 +158,16 @@ TEST_F(DosCursor, TheGenerationChangesExactlyWithWhatIsShown) {
         {"special cursor 137", [](int32_t, int32_t) { pdos_cursor_set_id(137); }, 0, 0, -1, false},
         {"the same wait cursor after a special one",
          [](int32_t, int32_t) { pdos_cursor_set_id(131); }, 1, 1, -1, true},
+        {"the arrow after the wait cursor", [](int32_t, int32_t) { pdos_cursor_set_id(0); }, 1, 0,
+         kArrow, true},
+        // The other frame with the same colours: the same pixels, yet the
+        // pointer now follows the other palette.
+        {"the core frame, its palette alike",
+         [](int32_t, int32_t) {
+             pdos_dac_copy_range(&pdos_ma()->dac, &pdos_mn()->dac, 0, kDosColours - 1);
+             g_standin_scene_wants_n = 0;
+         },
+         1, 0, kArrow, true},
     };
     pdos_cursor_update();
     uint32_t generation = pdos_cursor_current()->generation;
