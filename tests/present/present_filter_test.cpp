@@ -3,10 +3,10 @@
 // the DOS pre-game sequencer hears of.
 #include <vector>
 
+#include "present/dos/dos_standins.h"
 #include "present/present_core.h"
 #include "present/present_filter.h"
 #include "present/present_profile.h"
-#include "present/present_standins.h"
 #include "tests/support/zan_test.h"
 
 namespace present_filter_test_cpp {
