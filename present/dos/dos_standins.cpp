@@ -9,11 +9,11 @@ DosStandinTrace g_standin_dos_trace = nullptr;
 
 namespace {
 
-void trace(const char *name) {
+void standin_trace(const char *name) {
     if (g_standin_dos_trace != nullptr) g_standin_dos_trace(name);
 }
 
-int32_t hides(const char *scene) {
+int32_t standin_hides(const char *scene) {
     return g_standin_pointer_hidden != nullptr && std::strcmp(g_standin_pointer_hidden, scene) == 0
                ? 1
                : 0;
@@ -35,14 +35,14 @@ StandinStack g_stack;
 }  // namespace
 
 void pdos_scene_reset() {
-    trace("pdos_scene_reset");
+    standin_trace("pdos_scene_reset");
     g_stack = StandinStack{};
 }
 void pdos_scene_on_probe(const ObsProbe *) {
-    trace("pdos_scene_on_probe");
+    standin_trace("pdos_scene_on_probe");
 }
 void pdos_scene_on_event(const ObsEvent *) {
-    trace("pdos_scene_on_event");
+    standin_trace("pdos_scene_on_event");
 }
 const SceneRow *pdos_scene_top() {
     return g_stack.depth > 0 ? g_stack.entries[g_stack.depth - 1].row : nullptr;
@@ -84,16 +84,16 @@ int32_t g_standin_seq_title_last = kSeqNoTitleChoice;
 int32_t g_standin_seq_presses = 0;
 
 void pdos_seq_reset() {
-    trace("pdos_seq_reset");
+    standin_trace("pdos_seq_reset");
 }
 void pdos_seq_on_event(const ObsEvent *) {
-    trace("pdos_seq_on_event");
+    standin_trace("pdos_seq_on_event");
 }
 void pdos_seq_on_probe(const ObsProbe *) {
-    trace("pdos_seq_on_probe");
+    standin_trace("pdos_seq_on_probe");
 }
 void pdos_seq_advance(uint64_t) {
-    trace("pdos_seq_advance");
+    standin_trace("pdos_seq_advance");
 }
 const SeqCore *pdos_seq_core() {
     return g_standin_seq_core;
@@ -102,7 +102,7 @@ int32_t pdos_seq_title_last() {
     return g_standin_seq_title_last;
 }
 int32_t pdos_seq_pointer_hidden() {
-    return hides("seq");
+    return standin_hides("seq");
 }
 int32_t pdos_seq_square_scene() {
     return 0;
@@ -117,13 +117,13 @@ void pdos_seq_note_press() {
 uint16_t g_standin_shadow_n_window = 0;
 
 void pdos_shadow_reset() {
-    trace("pdos_shadow_reset");
+    standin_trace("pdos_shadow_reset");
 }
 void pdos_shadow_on_event(const ObsEvent *) {
-    trace("pdos_shadow_on_event");
+    standin_trace("pdos_shadow_on_event");
 }
 void pdos_shadow_on_probe(const ObsProbe *) {
-    trace("pdos_shadow_on_probe");
+    standin_trace("pdos_shadow_on_probe");
 }
 int32_t pdos_shadow_logical_template(int32_t template_id) {
     static constexpr int32_t kLogical[] = {130, 142, 143, 144, 146, 147, 148, 149, 151};
@@ -135,29 +135,22 @@ void pdos_shadow_set_n_window(uint16_t window) {
     g_standin_shadow_n_window = window;
 }
 void pdos_replay_reset() {
-    trace("pdos_replay_reset");
+    standin_trace("pdos_replay_reset");
 }
 void pdos_replay_on_probe(const ObsProbe *) {
-    trace("pdos_replay_on_probe");
+    standin_trace("pdos_replay_on_probe");
 }
 void pdos_prov_reset() {
-    trace("pdos_prov_reset");
+    standin_trace("pdos_prov_reset");
 }
 void pdos_prov_on_probe(const ObsProbe *) {
-    trace("pdos_prov_on_probe");
+    standin_trace("pdos_prov_on_probe");
 }
 void pdos_fontmap_reset() {
-    trace("pdos_fontmap_reset");
+    standin_trace("pdos_fontmap_reset");
 }
 void pdos_fontmap_on_probe(const ObsProbe *) {
-    trace("pdos_fontmap_on_probe");
-}
-
-// ---- The interface art of page 2: not copied. ----------------------------------------------
-
-int32_t pdos_page2_from_store(DosMachine *) {
-    trace("pdos_page2_from_store");
-    return 0;
+    standin_trace("pdos_fontmap_on_probe");
 }
 
 // ---- DOS re-skin: no boxes, covers or bar; no A layer; no redrawn dialogs. --------------------
@@ -165,19 +158,19 @@ int32_t pdos_page2_from_store(DosMachine *) {
 uint16_t g_standin_reskin_elems[kStandinReskinElems] = {};
 
 void pdos_reskin_reset() {
-    trace("pdos_reskin_reset");
+    standin_trace("pdos_reskin_reset");
 }
 void pdos_reskin_on_event(const ObsEvent *) {
-    trace("pdos_reskin_on_event");
+    standin_trace("pdos_reskin_on_event");
 }
 void pdos_reskin_on_probe(const ObsProbe *) {
-    trace("pdos_reskin_on_probe");
+    standin_trace("pdos_reskin_on_probe");
 }
 void pdos_reskin_present() {
-    trace("pdos_reskin_present");
+    standin_trace("pdos_reskin_present");
 }
 int32_t pdos_reskin_set_windowless(int32_t flag) {
-    trace("pdos_reskin_set_windowless");
+    standin_trace("pdos_reskin_set_windowless");
     return flag != 0 ? 1 : 0;
 }
 int32_t pdos_reskin_is_elem(uint16_t window) {
@@ -206,38 +199,38 @@ int32_t pdos_reskin_bar_ext(int32_t, int32_t, uint32_t *) {
 }
 
 void pdos_aplay_reset() {
-    trace("pdos_aplay_reset");
+    standin_trace("pdos_aplay_reset");
 }
 void pdos_aplay_on_event(const ObsEvent *) {
-    trace("pdos_aplay_on_event");
+    standin_trace("pdos_aplay_on_event");
 }
 void pdos_aplay_on_probe(const ObsProbe *) {
-    trace("pdos_aplay_on_probe");
+    standin_trace("pdos_aplay_on_probe");
 }
 void pdos_aplay_present() {
-    trace("pdos_aplay_present");
+    standin_trace("pdos_aplay_present");
 }
 void pdos_aplay_advance(uint64_t) {
-    trace("pdos_aplay_advance");
+    standin_trace("pdos_aplay_advance");
 }
 void pdos_aplay_palette_back() {
-    trace("pdos_aplay_palette_back");
+    standin_trace("pdos_aplay_palette_back");
 }
 
 void pdos_rdlg_reset() {
-    trace("pdos_rdlg_reset");
+    standin_trace("pdos_rdlg_reset");
 }
 void pdos_rdlg_on_event(const ObsEvent *) {
-    trace("pdos_rdlg_on_event");
+    standin_trace("pdos_rdlg_on_event");
 }
 void pdos_rdlg_on_probe(const ObsProbe *) {
-    trace("pdos_rdlg_on_probe");
+    standin_trace("pdos_rdlg_on_probe");
 }
 void pdos_rdlg_present() {
-    trace("pdos_rdlg_present");
+    standin_trace("pdos_rdlg_present");
 }
 void pdos_rdlg_advance(uint64_t) {
-    trace("pdos_rdlg_advance");
+    standin_trace("pdos_rdlg_advance");
 }
 
 // ---- DOS scenes: none is ever shown. ----------------------------------------------------------
@@ -247,142 +240,142 @@ int32_t g_standin_report_active = 0;
 
 // Of the setup scene's reset only the effect counters and the return fade exist.
 void pdos_setup_reset() {
-    trace("pdos_setup_reset");
+    standin_trace("pdos_setup_reset");
     pdos_fx_reset();
 }
 void pdos_setup_on_event(const ObsEvent *) {
-    trace("pdos_setup_on_event");
+    standin_trace("pdos_setup_on_event");
 }
 
 void pdos_report_reset() {
-    trace("pdos_report_reset");
+    standin_trace("pdos_report_reset");
 }
 void pdos_report_on_event(const ObsEvent *) {
-    trace("pdos_report_on_event");
+    standin_trace("pdos_report_on_event");
 }
 void pdos_report_on_probe(const ObsProbe *) {
-    trace("pdos_report_on_probe");
+    standin_trace("pdos_report_on_probe");
 }
 void pdos_report_advance(uint64_t) {
-    trace("pdos_report_advance");
+    standin_trace("pdos_report_advance");
 }
 int32_t pdos_report_pointer_hidden() {
-    return hides("report");
+    return standin_hides("report");
 }
 int32_t pdos_report_active() {
     return g_standin_report_active;
 }
 
 void pdos_palace_reset() {
-    trace("pdos_palace_reset");
+    standin_trace("pdos_palace_reset");
 }
 void pdos_palace_on_event(const ObsEvent *) {
-    trace("pdos_palace_on_event");
+    standin_trace("pdos_palace_on_event");
 }
 void pdos_palace_on_probe(const ObsProbe *) {
-    trace("pdos_palace_on_probe");
+    standin_trace("pdos_palace_on_probe");
 }
 void pdos_palace_advance(uint64_t) {
-    trace("pdos_palace_advance");
+    standin_trace("pdos_palace_advance");
 }
 int32_t pdos_palace_pointer_hidden() {
-    return hides("palace");
+    return standin_hides("palace");
 }
 
 void pdos_leader_reset() {
-    trace("pdos_leader_reset");
+    standin_trace("pdos_leader_reset");
 }
 void pdos_leader_on_event(const ObsEvent *) {
-    trace("pdos_leader_on_event");
+    standin_trace("pdos_leader_on_event");
 }
 void pdos_leader_on_probe(const ObsProbe *) {
-    trace("pdos_leader_on_probe");
+    standin_trace("pdos_leader_on_probe");
 }
 int32_t pdos_leader_pointer_hidden() {
-    return hides("leader");
+    return standin_hides("leader");
 }
 
 void pdos_city_reset() {
-    trace("pdos_city_reset");
+    standin_trace("pdos_city_reset");
 }
 void pdos_city_on_event(const ObsEvent *) {
-    trace("pdos_city_on_event");
+    standin_trace("pdos_city_on_event");
 }
 void pdos_city_on_probe(const ObsProbe *) {
-    trace("pdos_city_on_probe");
+    standin_trace("pdos_city_on_probe");
 }
 void pdos_city_advance(uint64_t) {
-    trace("pdos_city_advance");
+    standin_trace("pdos_city_advance");
 }
 int32_t pdos_city_pointer_hidden() {
-    return hides("city");
+    return standin_hides("city");
 }
 void pdos_city_sync(uint64_t) {
-    trace("pdos_city_sync");
+    standin_trace("pdos_city_sync");
 }
 
 void pdos_space_reset() {
-    trace("pdos_space_reset");
+    standin_trace("pdos_space_reset");
 }
 void pdos_space_on_event(const ObsEvent *) {
-    trace("pdos_space_on_event");
+    standin_trace("pdos_space_on_event");
 }
 void pdos_space_on_probe(const ObsProbe *) {
-    trace("pdos_space_on_probe");
+    standin_trace("pdos_space_on_probe");
 }
 void pdos_space_advance(uint64_t) {
-    trace("pdos_space_advance");
+    standin_trace("pdos_space_advance");
 }
 int32_t pdos_space_pointer_hidden() {
-    return hides("space");
+    return standin_hides("space");
 }
 
 void pdos_cityview_reset() {
-    trace("pdos_cityview_reset");
+    standin_trace("pdos_cityview_reset");
 }
 void pdos_cityview_on_event(const ObsEvent *) {
-    trace("pdos_cityview_on_event");
+    standin_trace("pdos_cityview_on_event");
 }
 void pdos_cityview_on_probe(const ObsProbe *) {
-    trace("pdos_cityview_on_probe");
+    standin_trace("pdos_cityview_on_probe");
 }
 void pdos_cityview_advance(uint64_t) {
-    trace("pdos_cityview_advance");
+    standin_trace("pdos_cityview_advance");
 }
 int32_t pdos_cityview_pointer_hidden() {
-    return hides("cityview");
+    return standin_hides("cityview");
 }
 
 void pdos_pedia_reset() {
-    trace("pdos_pedia_reset");
+    standin_trace("pdos_pedia_reset");
 }
 void pdos_pedia_on_event(const ObsEvent *) {
-    trace("pdos_pedia_on_event");
+    standin_trace("pdos_pedia_on_event");
 }
 void pdos_pedia_on_probe(const ObsProbe *) {
-    trace("pdos_pedia_on_probe");
+    standin_trace("pdos_pedia_on_probe");
 }
 int32_t pdos_pedia_pointer_hidden() {
-    return hides("pedia");
+    return standin_hides("pedia");
 }
 
 void pdos_news_reset() {
-    trace("pdos_news_reset");
+    standin_trace("pdos_news_reset");
 }
 void pdos_news_on_event(const ObsEvent *) {
-    trace("pdos_news_on_event");
+    standin_trace("pdos_news_on_event");
 }
 void pdos_news_on_probe(const ObsProbe *) {
-    trace("pdos_news_on_probe");
+    standin_trace("pdos_news_on_probe");
 }
 void pdos_news_advance(uint64_t) {
-    trace("pdos_news_advance");
+    standin_trace("pdos_news_advance");
 }
 void pdos_news_present() {
-    trace("pdos_news_present");
+    standin_trace("pdos_news_present");
 }
 int32_t pdos_news_pointer_hidden() {
-    return hides("news");
+    return standin_hides("news");
 }
 
 // ---- Saved-game slots: no slot list. ------------------------------------------------------------
@@ -390,10 +383,10 @@ int32_t pdos_news_pointer_hidden() {
 int32_t g_standin_slots_live = 0;
 
 void pdos_slots_reset() {
-    trace("pdos_slots_reset");
+    standin_trace("pdos_slots_reset");
 }
 void pdos_slots_on_probe(const ObsProbe *) {
-    trace("pdos_slots_on_probe");
+    standin_trace("pdos_slots_on_probe");
 }
 int32_t pdos_slots_live() {
     return g_standin_slots_live;

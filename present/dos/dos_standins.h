@@ -142,11 +142,6 @@ void pdos_prov_on_probe(const ObsProbe *probe);
 void pdos_fontmap_reset();
 void pdos_fontmap_on_probe(const ObsProbe *probe);
 
-// ---- The interface art of page 2 ---------------------------------------------------------
-
-// 1 when the interface art was copied into the machine's page 2 (never here).
-int32_t pdos_page2_from_store(DosMachine *machine);
-
 // ---- DOS re-skin of dialogs, menus and the play screen -------------------------------------
 
 void pdos_reskin_reset();
