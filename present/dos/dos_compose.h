@@ -24,11 +24,12 @@ inline constexpr int32_t kComposeShowsCore = 2;  // the core frame
 // An overlay element, kept by value; identified by key and layer together.
 struct ComposeElement {
     uint16_t key = 0;
-    uint8_t layer = 0;                    // kComposeLayerN or kComposeLayerCore
-    const DosSurface *surface = nullptr;  // the pixels shown (not owned)
-    int32_t x = 0, y = 0;                 // the surface's top-left pixel in the frame
-    uint8_t scale = 1;                    // 1 or 2
-    uint8_t opaque = 0;                   // 0: colour index 0 is transparent
+    uint8_t layer = 0;  // kComposeLayerN or kComposeLayerCore
+    // The pixels shown (not owned). A frame call takes the surface's damage.
+    DosSurface *surface = nullptr;
+    int32_t x = 0, y = 0;  // the surface's top-left pixel in the frame
+    uint8_t scale = 1;     // 1 or 2
+    uint8_t opaque = 0;    // 0: colour index 0 is transparent
     uint8_t visible = 0;
     const uint8_t *palette = nullptr;  // 256 RGB triples (8-bit), or the frame's palette
     uint32_t palette_generation = 0;   // changed by the owner with the palette
