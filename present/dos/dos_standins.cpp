@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "present/dos/dos_effects.h"
-#include "present/dos/dos_profile.h"
 
 DosStandinTrace g_standin_dos_trace = nullptr;
 
@@ -442,17 +441,3 @@ void pdos_standins_reset() {
     g_standin_report_active = 0;
     g_standin_slots_live = 0;
 }
-
-// ---- The "dos" profile itself: not available until it lands. ---------------------------------
-
-namespace {
-int32_t standin_available(const char **reason) {
-    if (reason != nullptr) *reason = "The DOS graphics are not available in this build.";
-    return 0;
-}
-}  // namespace
-
-const PresentProfile pdos_profile = {
-    "dos",   standin_available, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr,           nullptr, nullptr, nullptr, nullptr, nullptr,
-};

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "present/dos/dos_compose.h"
+#include "present/dos/dos_diag.h"
 #include "present/dos/dos_standins.h"
 #include "tests/support/zan_test.h"
 
