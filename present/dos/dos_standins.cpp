@@ -416,15 +416,23 @@ const char *pdos_bsync_name(int32_t phase) {
     return phase >= kBsyncNone && phase <= kBsyncAbandoned ? kNames[phase] : "?";
 }
 
-// ---- No DOS adaptation: nothing is noted, held back or delivered in a DOS frame's place. ------
+// ---- No DOS adaptation: nothing is noted, held back or synthesized. -------------------------
 
 int32_t g_standin_dos_filtered = 0;
 int32_t pdos_adapt_note(const HostEvent *) {
     return 0;
 }
-int32_t pdos_adapt_filter(const HostEvent *, HostEvent *, int32_t) {
+// Without the adaptation a key reaches the game as it is, and so does a
+// pointer record of the DOS play frame, whose points are the game's screen;
+// a pointer record over a whole DOS screen has no point on the game's screen.
+int32_t pdos_adapt_filter(const HostEvent *record, HostEvent *out, int32_t room) {
     ++g_standin_dos_filtered;
-    return 0;
+    if (room < 1) return 0;
+    const bool pointer = record->type >= static_cast<uint16_t>(HostEventType::MouseMove) &&
+                         record->type <= static_cast<uint16_t>(HostEventType::RightUp);
+    if (pointer && record->frame != static_cast<uint8_t>(HostInputFrame::DosPlay)) return 0;
+    out[0] = *record;
+    return 1;
 }
 int32_t pdos_pend_release(HostEvent *, int32_t, uint64_t) {
     return 0;
