@@ -200,7 +200,7 @@ struct AsciiTexts {
 };
 const AsciiTexts kAscii;
 
-constexpr uint8_t kTab = 0x09;
+constexpr uint8_t kFoldTab = 0x09;
 constexpr uint8_t kPrintFirst = 0x20, kPrintLast = 0x7E;
 
 }  // namespace
@@ -252,7 +252,7 @@ int32_t pdos_fontset_line_height(const DosFontSet *set, int32_t n) {
 }
 
 const char *pdos_fold_byte(uint8_t byte) {
-    if (byte == kTab) return " ";
+    if (byte == kFoldTab) return " ";
     if (byte >= kPrintFirst && byte <= kPrintLast) return kAscii.text[byte];
     if (byte >= 0x80 && kHigh[byte - 0x80] != nullptr) return kHigh[byte - 0x80];
     return "?";

@@ -189,6 +189,7 @@ TEST_F(DosProfile, EachSlotReachesTheComponentsInItsOrder) {
 // Entering CyclePaletteColors steps the play palette's three cycles, unless
 // a return fade runs: then colours 96 to 127 stay as the fade sets them.
 TEST_F(DosProfile, ThePlayCyclesStepOnlyWithoutAReturnFade) {
+    ASSERT_STREQ(OBS_PROBES[kProbeCyclePaletteColors].name, "CyclePaletteColors");
     DosMachine *a = pdos_ma();
     const std::vector<uint8_t> before = dac_of(a);
     hit(kProbeCyclePaletteColors, kExit, 100);
@@ -216,6 +217,7 @@ TEST_F(DosProfile, ThePlayCyclesStepOnlyWithoutAReturnFade) {
 // from SP257.PIC with fresh cycles; the palette is chosen from the game
 // state only when the last title choice was 1.
 TEST_F(DosProfile, LeavingTheMapWindowsOpeningReloadsTheArtAndThePlayPalette) {
+    ASSERT_STREQ(OBS_PROBES[kProbeWdwMapOpen].name, "WdwMapOpen");
     const std::vector<uint8_t> fresh = fresh_play();
     ASSERT_EQ(dac_of(pdos_ma()), fresh);
     EXPECT_EQ(pdos_mn()->page2_art, 0);
