@@ -15,6 +15,7 @@
 // frame always equals one composed from scratch, except under hold
 // rectangles, where the A frame keeps what it showed.
 
+namespace dos_compose_cpp {
 namespace {
 
 constexpr DirtyRect kNScreen{0, 0, kDosScreenW, kDosScreenH};
@@ -407,36 +408,45 @@ void reset_all(Compose &c) {
 }
 
 }  // namespace
+}  // namespace dos_compose_cpp
 
 DosMachine *pdos_mn() {
+    using namespace dos_compose_cpp;
     return &cs().mn;
 }
 
 DosMachine *pdos_ma() {
+    using namespace dos_compose_cpp;
     return &cs().ma;
 }
 
 PlayCycler *pdos_play() {
+    using namespace dos_compose_cpp;
     return &cs().play;
 }
 
 uint32_t pdos_compose_n_dac_gen() {
+    using namespace dos_compose_cpp;
     return cs().mn.dac.generation;
 }
 
 void pdos_compose_reset() {
+    using namespace dos_compose_cpp;
     reset_all(g_c);
 }
 
 int32_t pdos_compose_elem_set(const ComposeElement *element) {
+    using namespace dos_compose_cpp;
     return elem_set_at(element, false);
 }
 
 int32_t pdos_compose_elem_set_under(const ComposeElement *element) {
+    using namespace dos_compose_cpp;
     return elem_set_at(element, true);
 }
 
 void pdos_compose_elem_remove(uint16_t key, uint8_t layer) {
+    using namespace dos_compose_cpp;
     Compose &c = cs();
     const int32_t at = find(c, key, layer);
     if (at < 0) return;
@@ -448,12 +458,14 @@ void pdos_compose_elem_remove(uint16_t key, uint8_t layer) {
 }
 
 void pdos_compose_elem_damage(uint16_t key, uint8_t layer, DirtyRect r) {
+    using namespace dos_compose_cpp;
     Compose &c = cs();
     const int32_t at = find(c, key, layer);
     if (at >= 0) damage_layer(c, layer, surface_to_frame(c.slots[at].e, r));
 }
 
 int32_t pdos_compose_elem_count(uint8_t layer) {
+    using namespace dos_compose_cpp;
     const Compose &c = cs();
     int32_t n = 0;
     for (int32_t i = 0; i < c.count; ++i) n += c.slots[i].e.layer == layer ? 1 : 0;
@@ -461,6 +473,7 @@ int32_t pdos_compose_elem_count(uint8_t layer) {
 }
 
 void pdos_compose_n_read(DirtyRect r, uint16_t key, uint8_t *destination, int32_t stride) {
+    using namespace dos_compose_cpp;
     Compose &c = cs();
     DirtyRect d = r;
     present_rect_clip(&d, kDosScreenW, kDosScreenH);
@@ -479,30 +492,36 @@ void pdos_compose_n_read(DirtyRect r, uint16_t key, uint8_t *destination, int32_
 }
 
 void pdos_compose_core_present(DirtyRect damage) {
+    using namespace dos_compose_cpp;
     Compose &c = cs();
     present_rect_union(&c.core_damage, damage);
     c.started = true;
 }
 
 void pdos_compose_note_n_drawn() {
+    using namespace dos_compose_cpp;
     cs().started = true;
 }
 
 void pdos_compose_set_core(const XrgbFrame *core) {
+    using namespace dos_compose_cpp;
     cs().core_source = core;
 }
 
 void pdos_compose_set_wover(int32_t n) {
+    using namespace dos_compose_cpp;
     Compose &c = cs();
     if (n > 0 && c.wover == 0 && pdos_scene_wants_n() != 0) pdos_diag_note(kDosDiagWOverN);
     c.wover = std::max(n, 0);
 }
 
 int32_t pdos_compose_wover() {
+    using namespace dos_compose_cpp;
     return cs().wover;
 }
 
 int32_t pdos_compose_kind() {
+    using namespace dos_compose_cpp;
     const Compose &c = cs();
     // Until the game shows a frame or a DOS screen is drawn, the freshly
     // reset N screen is what there is to show.
@@ -515,6 +534,7 @@ int32_t pdos_compose_input_frame() {
 }
 
 void pdos_compose_hold(const DirtyRect *rects, int32_t count) {
+    using namespace dos_compose_cpp;
     Compose &c = cs();
     const int32_t n = rects == nullptr ? 0 : std::clamp(count, 0, kComposeMaxHolds);
     if (n == c.hold_count && std::equal(rects, rects + n, c.holds, same_rect)) return;
@@ -534,15 +554,18 @@ void pdos_compose_hold(const DirtyRect *rects, int32_t count) {
 }
 
 XrgbFrame *pdos_compose_frame(const XrgbFrame *core, DirtyRect *damage) {
+    using namespace dos_compose_cpp;
     return frame_of(core, damage, true);
 }
 
 XrgbFrame *pdos_compose_peek(const XrgbFrame *core) {
+    using namespace dos_compose_cpp;
     return frame_of(core, nullptr, false);
 }
 
 int32_t pdos_compose_indexed(const uint8_t **pixels, int32_t *width, int32_t *height,
                              const uint8_t **palette) {
+    using namespace dos_compose_cpp;
     Compose &c = cs();
     // Before composition starts the N frame is always the one shown.
     if (pdos_compose_kind() != kComposeShowsN) return 0;

@@ -4,6 +4,7 @@
 #include "present/dos/dos_compose.h"
 #include "present/dos/dos_shapes.h"
 
+namespace dos_cursor_cpp {
 namespace {
 
 // The game's cursor resource ids and the sprites that stand for them.
@@ -56,21 +57,26 @@ bool paint(Cursor &c, const DosSprite &s) {
 }
 
 }  // namespace
+}  // namespace dos_cursor_cpp
 
 void pdos_cursor_reset() {
+    using namespace dos_cursor_cpp;
     g_cur = Cursor{};
 }
 
 void pdos_cursor_set_id(int32_t id) {
+    using namespace dos_cursor_cpp;
     g_cur.id = id;
 }
 
 int32_t pdos_cursor_set_hidden_rule(int32_t flag) {
+    using namespace dos_cursor_cpp;
     g_cur.hidden_rule = flag != 0 ? 1 : 0;
     return g_cur.hidden_rule;
 }
 
 void pdos_cursor_update() {
+    using namespace dos_cursor_cpp;
     Cursor &c = g_cur;
     const int32_t kind = pdos_compose_kind();
     int32_t hidden =
@@ -111,6 +117,7 @@ void pdos_cursor_update() {
 }
 
 const DosCursorImage *pdos_cursor_current() {
+    using namespace dos_cursor_cpp;
     if (!g_cur.have) return nullptr;
     g_cur.record.generation = g_cur.generation;
     return &g_cur.record;

@@ -200,7 +200,7 @@ struct AsciiTexts {
 };
 const AsciiTexts kAscii;
 
-constexpr uint8_t kFoldTab = 0x09;
+constexpr uint8_t kFoldTab = 0x09;  // folds to a space
 constexpr uint8_t kPrintFirst = 0x20, kPrintLast = 0x7E;
 
 }  // namespace

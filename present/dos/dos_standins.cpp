@@ -75,6 +75,18 @@ int32_t pdos_scene_standin_push(const SceneRow *row, uint16_t window) {
     g_stack.entries[g_stack.depth++] = StandinEntry{row, window};
     return 0;
 }
+void pdos_scene_standin_wants_n(int32_t on) {
+    static const SceneRow kDrawnN = [] {
+        SceneRow r;
+        r.id = 11;
+        r.kind = kSceneN;
+        return r;
+    }();
+    g_stack = StandinStack{};
+    if (on == 0) return;
+    pdos_scene_standin_push(&kDrawnN, 0);
+    pdos_scene_set_ready(kDrawnN.id, 1);
+}
 
 // ---- Pre-game sequence coordinator: no phase record. -----------------------------------------
 

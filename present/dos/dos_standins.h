@@ -72,6 +72,9 @@ int32_t pdos_scene_wants_n();
 // For tests: pushes an entry (the row is kept by pointer) bound to the window;
 // -1 when 16 are open.
 int32_t pdos_scene_standin_push(const SceneRow *row, uint16_t window);
+// For tests: empties the stack and, when on, opens a ready N scene, so that
+// the stack wants the N frame.
+void pdos_scene_standin_wants_n(int32_t on);
 
 // ---- Pre-game sequence coordinator -----------------------------------------------------
 

@@ -113,11 +113,10 @@ int32_t append(char *text, int32_t capacity, int32_t at, const char *s, uint32_t
 // The caption of kind index k and the suffix, from the replacement texts or the tables.
 const char *caption_text(int32_t k, uint32_t *length) {
     *length = 0;
-    if (!g_ui_texts.captions_set) {
-        if (k < 0 || k >= kMenuHeaderKinds) return nullptr;
+    if (k < 0 || k >= kMenuHeaderKinds) return nullptr;
+    if (!g_ui_texts.captions_set)
         return pdos_table_str(kTabReportCaptions, static_cast<uint32_t>(k), length);
-    }
-    if (k < 0 || k >= kMenuHeaderKinds || !g_ui_texts.caption_present[k]) return nullptr;
+    if (!g_ui_texts.caption_present[k]) return nullptr;
     *length = static_cast<uint32_t>(g_ui_texts.captions[k].size());
     return g_ui_texts.captions[k].c_str();
 }

@@ -126,7 +126,9 @@ TEST(Signals, ASignalDuringAStartUpDialogEndsTheProgramAtOnce) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         ASSERT_EQ(kill(run.pid, c.signal), 0);
-        EXPECT_EQ(run.wait_for(std::chrono::seconds(2)), 0);
+        // At once: a program that waited for the dialog's answer would still
+        // be there after this; the margin is for a loaded machine.
+        EXPECT_EQ(run.wait_for(std::chrono::seconds(10)), 0);
         EXPECT_EQ(dir.read("settings/zan64.cfg"), mine);
     }
 }

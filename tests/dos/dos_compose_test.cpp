@@ -19,20 +19,6 @@
 
 namespace dos_compose_test_cpp {
 
-// The scene stack wants the N frame (a ready N scene on the stand-in stack) or not.
-void want_n(int32_t on) {
-    static const SceneRow n_scene = [] {
-        SceneRow r;
-        r.id = 11;
-        r.kind = kSceneN;
-        return r;
-    }();
-    pdos_scene_reset();
-    if (on == 0) return;
-    pdos_scene_standin_push(&n_scene, 0);
-    pdos_scene_set_ready(n_scene.id, 1);
-}
-
 // ---- The reference -------------------------------------------------------------------------
 
 // A 6-bit DAC component in 8 bits, computed here rather than through the engine's table.
@@ -127,21 +113,26 @@ struct Model {
     std::vector<uint8_t> n_index() const {
         const DosSurface &p = pdos_mn()->pages[0];
         std::vector<uint8_t> out(p.pixels.get(), p.pixels.get() + kDosScreenBytes);
+        uint8_t *o = out.data();
         lay(elems, kComposeLayerN, kDosScreenW, kDosScreenH,
             [&](int32_t x, int32_t y, uint8_t v, const ComposeElement &) {
-                out[size_t(y) * kDosScreenW + x] = v;
+                o[size_t(y) * kDosScreenW + x] = v;
             });
         return out;
     }
     std::vector<uint32_t> n_frame() const {
         const DosDac &dac = pdos_mn()->dac;
         const DosSurface &p = pdos_mn()->pages[0];
+        uint32_t colours[kDosColours];
+        for (int32_t i = 0; i < kDosColours; ++i) colours[i] = dac_xrgb(dac, uint8_t(i));
         std::vector<uint32_t> out(kDosScreenBytes);
-        for (int32_t i = 0; i < kDosScreenBytes; ++i) out[i] = dac_xrgb(dac, p.pixels[i]);
+        const uint8_t *page = p.pixels.get();
+        uint32_t *o = out.data();
+        for (int32_t i = 0; i < kDosScreenBytes; ++i) o[i] = colours[page[i]];
         lay(elems, kComposeLayerN, kDosScreenW, kDosScreenH,
             [&](int32_t x, int32_t y, uint8_t v, const ComposeElement &e) {
                 out[size_t(y) * kDosScreenW + x] =
-                    e.palette != nullptr ? pal_xrgb(e.palette, v) : dac_xrgb(dac, v);
+                    e.palette != nullptr ? pal_xrgb(e.palette, v) : colours[v];
             });
         return out;
     }
@@ -181,13 +172,13 @@ class DosCompose : public ZanTest {
     XrgbFrame core;
     void SetUp() override {
         ZanTest::SetUp();
-        want_n(0);
+        pdos_scene_standin_wants_n(0);
         pdos_diag_reset();
         pdos_compose_reset();
         present_frame_init(&core, 64, 48);
     }
     void TearDown() override {
-        want_n(0);
+        pdos_scene_standin_wants_n(0);
         pdos_compose_reset();
         present_frame_free(&core);
         ZanTest::TearDown();
@@ -388,7 +379,7 @@ struct Property : DosCompose {
                 m.wover = std::max(n, 0);
                 pdos_compose_set_wover(n);
             } else {
-                want_n(int32_t(rng() % 2));
+                pdos_scene_standin_wants_n(int32_t(rng() % 2));
             }
         } else if (op < 79) {  // reset
             pdos_compose_reset();
@@ -414,7 +405,7 @@ struct Property : DosCompose {
             const uint8_t *view = nullptr, *palette = nullptr;
             int32_t w = 0, h = 0;
             ASSERT_EQ(pdos_compose_indexed(&view, &w, &h, &palette), 1);
-            ASSERT_EQ(std::vector<uint8_t>(view, view + kDosScreenBytes), m.n_index());
+            ASSERT_EQ(std::memcmp(view, m.n_index().data(), kDosScreenBytes), 0);
             for (int32_t i = 0; i < kDosColours; ++i)
                 ASSERT_EQ(pal_xrgb(palette, uint8_t(i)), dac_xrgb(pdos_mn()->dac, uint8_t(i)));
         } else {
@@ -429,22 +420,30 @@ struct Property : DosCompose {
             }
         }
         ASSERT_EQ(size_t(f->width) * f->height, want.size());
-        for (int32_t y = 0; y < f->height; ++y)
-            for (int32_t x = 0; x < f->width; ++x)
-                ASSERT_EQ(f->pixels[size_t(y) * f->width + x], want[size_t(y) * f->width + x])
-                    << "pixel " << x << "," << y << " of " << f->width << "x" << f->height;
+        if (std::memcmp(want.data(), f->pixels, want.size() * sizeof(uint32_t)) != 0) {
+            const auto diff = std::mismatch(want.begin(), want.end(), f->pixels);
+            const auto i = int32_t(diff.first - want.begin());
+            FAIL() << "pixel " << i % f->width << "," << i / f->width << " of " << f->width << "x"
+                   << f->height << ": " << std::hex << *diff.second << ", want " << *diff.first;
+        }
         if (!consume) return;
         // The consumer draws the damage over the picture it showed last,
         // whichever frame that came from (a picture of another size is
         // laid out and drawn whole): every pixel that differs from it lies
         // inside the damage.
         if (seen_w == f->width && seen_h == f->height) {
-            for (int32_t y = 0; y < f->height; ++y)
-                for (int32_t x = 0; x < f->width; ++x)
-                    if (seen[size_t(y) * f->width + x] != want[size_t(y) * f->width + x]) {
-                        ASSERT_TRUE(inside(damage, x, y))
-                            << "changed pixel " << x << "," << y << " outside the damage";
-                    }
+            // Row by row: the parts of each row outside the damage are unchanged.
+            const int32_t w = f->width;
+            for (int32_t y = 0; y < f->height; ++y) {
+                const bool row_in = y >= damage.y0 && y < damage.y1;
+                const int32_t x0 = row_in ? std::clamp(damage.x0, 0, w) : w;
+                const int32_t x1 = row_in ? std::clamp(damage.x1, x0, w) : w;
+                const uint32_t *a = seen.data() + size_t(y) * w, *b = want.data() + size_t(y) * w;
+                if (std::memcmp(a, b, size_t(x0) * 4) != 0 ||
+                    std::memcmp(a + x1, b + x1, size_t(w - x1) * 4) != 0)
+                    FAIL() << "row " << y << " changed outside the damage " << damage.x0 << ","
+                           << damage.y0 << "," << damage.x1 << "," << damage.y1;
+            }
         }
         seen = want;
         seen_w = f->width;
@@ -461,7 +460,7 @@ TEST_F(Property, IncrementalFramesEqualFramesComposedFromScratch) {
         m = Model{};
         m.w_over_n = pdos_diag_count(kDosDiagWOverN);
         seen_w = seen_h = 0;
-        want_n(0);
+        pdos_scene_standin_wants_n(0);
         present_frame_init(&core, 64, 48);
         fill_core(DirtyRect{0, 0, 64, 48}, 0x203040);
         for (int32_t i = 0; i < 700; ++i) {
@@ -501,7 +500,7 @@ TEST_F(DosCompose, RightAfterResetTheFreshNScreenIsShown) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         pdos_compose_reset();
-        want_n(c.wants_n);
+        pdos_scene_standin_wants_n(c.wants_n);
         pdos_compose_set_wover(c.wover);
         c.act(this);
         EXPECT_EQ(pdos_compose_kind(), c.kind);
@@ -509,7 +508,7 @@ TEST_F(DosCompose, RightAfterResetTheFreshNScreenIsShown) {
     }
     // The fresh N screen: 320 x 200 of colour 0, through the DAC, all damaged.
     pdos_compose_reset();
-    want_n(0);
+    pdos_scene_standin_wants_n(0);
     pdos_dac_set(&pdos_mn()->dac, 0, 63, 32, 0);
     DirtyRect d{};
     const XrgbFrame *f = pdos_compose_frame(&core, &d);
@@ -635,7 +634,7 @@ TEST_F(DosCompose, APlayPaletteChangeRedrawsOnlyTheElementsThatUseIt) {
     EXPECT_EQ(at(f, 3, 3), 0xFFFF00u);
     EXPECT_EQ(at(f, 31, 31), 0x0000C8u);
     // A palette change of the N machine redraws the whole N frame.
-    want_n(1);
+    pdos_scene_standin_wants_n(1);
     pdos_compose_frame(&core, &d);
     pdos_dac_set(&pdos_mn()->dac, 200, 1, 2, 3);
     pdos_compose_frame(&core, &d);
@@ -812,7 +811,7 @@ TEST_F(DosCompose, AWindowOverAWantedNScreenCountsOncePerRise) {
         {1, -4, 0, 2}, {0, 1, 1, 2}, {0, 0, 0, 2}, {1, 1, 1, 3},
     };
     for (const auto &s : steps) {
-        want_n(s.wants_n);
+        pdos_scene_standin_wants_n(s.wants_n);
         pdos_compose_set_wover(s.n);
         EXPECT_EQ(pdos_compose_wover(), s.stored);
         EXPECT_EQ(pdos_diag_count(kDosDiagWOverN), s.count);

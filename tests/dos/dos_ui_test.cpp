@@ -265,6 +265,36 @@ TEST_F(DosUi, TheBorderIsTilesOfOneStyleAroundThePage) {
     EXPECT_TRUE(seen[0] && seen[1]);
 }
 
+TEST_F(DosUi, TheInterfaceArtLiesClearOfTheSpriteCutsOfItsSheet) {
+    // The texture and both styles of border tiles share no pixel with any
+    // sprite the store cuts from SP299.PIC; the header portraits' strip is
+    // where the three family-0 portraits are cut, so those show the same art.
+    const DirtyRect texture{288, 120, 320, 136}, tiles{192, 120, 256, 136};
+    const DirtyRect portraits{160, 140, 320, 200};
+    int32_t count = 0;
+    const DosShapeItem *items = pdos_shapes_table(&count);
+    int32_t cuts = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const DosShapeItem &it = items[i];
+        if (it.source != 0 || (it.type != kShapeCut && it.type != kShapePerNation)) continue;
+        for (int32_t k = 0; k < it.count; ++k) {
+            const int32_t x = it.x0 + it.x_step * (k % it.per_row),
+                          y = it.y0 + it.y_step * (k / it.per_row);
+            const DirtyRect cut{x, y, x + it.width, y + it.height};
+            const auto meets = [&](const DirtyRect &r) {
+                return cut.x0 < r.x1 && r.x0 < cut.x1 && cut.y0 < r.y1 && r.y0 < cut.y1;
+            };
+            EXPECT_FALSE(meets(texture)) << "item " << i << " cut " << k;
+            EXPECT_FALSE(meets(tiles)) << "item " << i << " cut " << k;
+            EXPECT_TRUE(cut.x0 >= portraits.x0 && cut.y0 >= portraits.y0 &&
+                        cut.x1 <= portraits.x1 && cut.y1 <= portraits.y1)
+                << "item " << i << " cut " << k;
+            ++cuts;
+        }
+    }
+    EXPECT_EQ(cuts, 3);
+}
+
 // ---- Menu boxes -------------------------------------------------------------------
 
 struct LayoutCase {
@@ -951,6 +981,67 @@ TEST_F(DosUi, ADrawnBoxCoversItsExtentWithItsHeader) {
                 }
         }
     }
+}
+
+// An invented palette for looking at DOS pages: the 16 EGA colours, then
+// ramps of hue.
+std::vector<uint8_t> look_palette() {
+    static const uint8_t kEga[16][3] = {
+        {0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+        {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+        {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+        {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+    std::vector<uint8_t> p(768);
+    for (int32_t i = 0; i < 256; ++i) {
+        const uint8_t v = uint8_t(64 + (i * 37) % 192);
+        p[3 * i] = i < 16 ? kEga[i][0] : uint8_t(i % 3 == 0 ? v : 255 - v);
+        p[3 * i + 1] = i < 16 ? kEga[i][1] : uint8_t(i % 3 == 1 ? v : (v / 2));
+        p[3 * i + 2] = i < 16 ? kEga[i][2] : uint8_t(i % 3 == 2 ? v : 128);
+    }
+    return p;
+}
+
+TEST_F(DosUi, AScreenOfElementsLooksAsDrawnBefore) {
+    open_edition();
+    ASSERT_EQ(pdos_page2_from_store(&m), 1);
+    m.page2_art = 1;
+    std::memset(m.pages[0].pixels.get(), 1, kDosScreenBytes);
+    uint32_t state = 0;
+    pdos_srand(&state, 1u << 30);
+    pdos_border(&m, port(), &state);
+    pdos_panel(&m, port(), 12, 160, 110, 30);
+    port()->font = kFixedFont;
+    pdos_text_t(port(), "A panel", 20, 171, 0);
+
+    const std::vector<const char *> report = {"Choose a report", "_Treasury", "_Armies", " Trade",
+                                              "_Science"};
+    MenuBox big;
+    big.header_kind = 5;
+    big.help_line = 1;
+    big.ticked = 0x1;
+    big.disabled = 0x2;
+    pdos_menubox_layout(&big, &m, port(), report.data(), int32_t(report.size()), 70, 30);
+    pdos_menubox_draw(&m, port(), &big, report.data());
+    pdos_menubox_select(port(), &big, 0);
+
+    const std::vector<const char *> yes_no = {"_Yes", "_No"};
+    MenuBox small;
+    small.header_kind = 2;
+    pdos_menubox_layout(&small, &m, port(), yes_no.data(), 2, 140, 110);
+    pdos_menubox_draw(&m, port(), &small, yes_no.data());
+    pdos_menubox_select(port(), &small, 1);
+
+    // On an odd row the box shows the screen behind it.
+    const std::vector<const char *> odd = {"Behind", "_Go"};
+    MenuBox plain;
+    pdos_menubox_layout(&plain, &m, port(), odd.data(), 2, 20, 131);
+    pdos_menubox_draw(&m, port(), &plain, odd.data());
+
+    pdos_box(&m, port(), 20, 100, 40, 20, 4);
+    const std::vector<uint8_t> palette = look_palette();
+    const IndexedPicture pic = indexed_picture(m.pages[0].pixels.get(), kDosScreenW, kDosScreenH,
+                                               kDosScreenW, palette.data());
+    EXPECT_TRUE(matches_golden(pic, std::string(ZAN_DOS_GOLDEN_DIR) + "/ui_screen.png"));
 }
 
 }  // namespace

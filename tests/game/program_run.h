@@ -1,6 +1,7 @@
 // The program on the generated game folder, headless and scripted as a
 // player, each run in the same temporary folders: its arguments, its
-// settings and its frame dumps.
+// settings, its frame dumps and what it tells at its end. The test binary
+// names the program in ZAN64_RUN_BIN.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/fixtures/game_folder.h"
@@ -36,10 +39,25 @@ class ProgramRun : public ::testing::Test {
             "--music-sfx", "none",         "--dump-frames", dir.at(frames)};
         args.insert(args.end(), more.begin(), more.end());
         return run_program(
-            ZAN64_SYNTHETIC_BIN, args,
+            ZAN64_RUN_BIN, args,
             {"ZAN64_SETTINGS_DIR=" + dir.at("settings"), "XDG_CONFIG_HOME=" + dir.at("config"),
              "XDG_DATA_HOME=" + dir.at("data"), "HOME=" + dir.at("home"), "PATH=/usr/bin:/bin",
              "LC_ALL=C", "ZAN64_BACKEND=headless", "ZAN64_EVENTS=" + events});
+    }
+    // The observation hub's entries and exits of each watched routine the
+    // run went through, from the lines the program writes at its end (a
+    // program built to tell them).
+    static std::map<std::string, std::pair<int, int>> probe_hits(const std::string &err) {
+        std::map<std::string, std::pair<int, int>> out;
+        std::istringstream lines(err);
+        std::string word, name;
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            int entries = 0, exits = 0;
+            if (fields >> word >> name >> entries >> exits && word == "probe-hits")
+                out[name] = {entries, exits};
+        }
+        return out;
     }
     // Every dumped frame, by name.
     std::map<std::string, std::string> dumps(const std::string &frames) {

@@ -3,11 +3,14 @@
 // choice wraps to the last, then Return) ends the program with status 0;
 // a key during the intro reaches the same title menu; the hall of fame is
 // this version's boundary (the first function of it not ported yet stops
-// the program). Two runs of one script dump the same frames.
+// the program). Two runs of one script dump the same frames. The program
+// under test tells at its end which watched game routines it entered and
+// left (the observation hub's counts).
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "tests/game/program_run.h"
 
@@ -24,6 +27,20 @@ TEST_F(TitleRunTest, TheTitleMenuAppearsAndQuitEndsTheProgramTheSameEveryTime) {
     EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.err.find("box ("), std::string::npos) << first.err;
     EXPECT_FALSE(file("menu.png").empty());
+    // The intro and title routine was entered once and never left (Quit ends
+    // the program inside it); the sprite sheet was loaded and the menu shown
+    // once each.
+    const std::map<std::string, std::pair<int, int>> hits = probe_hits(first.err);
+    const std::pair<const char *, std::pair<int, int>> expected[] = {
+        {"RunIntroAndTitleMenu", {1, 0}},
+        {"LoadGameSpriteSheet", {1, 1}},
+        {"MenuZ", {1, 1}},
+    };
+    for (const auto &[name, counts] : expected) {
+        const auto it = hits.find(name);
+        ASSERT_NE(it, hits.end()) << name << "\n" << first.err;
+        EXPECT_EQ(it->second, counts) << name;
+    }
     const ProgramOutcome second = run(quit, "frames2");
     EXPECT_EQ(second.status, 0) << second.err;
     const std::map<std::string, std::string> one = dumps("frames1");
