@@ -412,7 +412,7 @@ void pdos_tl_wait_key_step(uint32_t period, uint32_t count) {
 }
 
 void pdos_tl_wait_due(int32_t ticks) {
-    DosTimeline *tl = tl_set_wait(DosTlWait::due, "tl_wait_due", ticks);
+    DosTimeline *tl = tl_set_wait(DosTlWait::due, "wait_due", ticks);
     if (tl != nullptr) tl->wait_end = pdos_tick_wait_end(tl->frame, tl->tick_base, ticks);
 }
 

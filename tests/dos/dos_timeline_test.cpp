@@ -128,43 +128,45 @@ TEST_F(DosTimelineTest, EveryWaitEndsAtItsFrameAndNotAMicrosecondEarlier) {
         const char *what;
         std::function<void()> wait;
         uint32_t end_frame;  // kDosNever: nothing but a key or a wake ends it
+        const char *logged;  // the name the wait logs
         uint8_t faded = 0;   // the session has faded before
     };
     const Case cases[] = {
-        {"70 frames", [] { pdos_tl_wait_frames(70); }, 70},
-        {"0 frames", [] { pdos_tl_wait_frames(0); }, 0},
-        {"-3 frames", [] { pdos_tl_wait_frames(-3); }, 0},
-        {"until frame 70", [] { pdos_tl_wait_until_frame(70); }, 70},
+        {"70 frames", [] { pdos_tl_wait_frames(70); }, 70, "wait"},
+        {"0 frames", [] { pdos_tl_wait_frames(0); }, 0, "wait"},
+        {"-3 frames", [] { pdos_tl_wait_frames(-3); }, 0, "wait"},
+        {"until frame 70", [] { pdos_tl_wait_until_frame(70); }, 70, "wait_until"},
         {"60 ticks from a base at frame 0",
          [] {
              pdos_tl_tune(5);
              pdos_tl_wait_tick(60);
          },
-         69},
+         69, "wait_tick"},
         {"61 ticks or a key",
          [] {
              pdos_tl_tune(5);
              pdos_tl_wait_tick_or_key(61);
          },
-         71},
+         71, "wait_tick_key"},
         {"12 ticks due",
          [] {
              pdos_tl_tune(5);
              pdos_tl_wait_due(12);
          },
-         13},
-        {"ticks with no base", [] { pdos_tl_wait_tick(5); }, kDosNever},
-        {"7 steps of 10 frames or a key", [] { pdos_tl_wait_key_step(10, 7); }, 70},
-        {"0 steps", [] { pdos_tl_wait_key_step(10, 0); }, 0},
-        {"frame 70 or a key", [] { pdos_tl_wait_frame_or_key(70); }, 70},
-        {"only a key", [] { pdos_tl_wait_frame_or_key(kDosNever); }, kDosNever},
-        {"a key", [] { pdos_tl_wait_key(); }, kDosNever},
-        {"hold", [] { pdos_tl_hold(); }, kDosNever},
-        {"the first fade of a session", [] { pdos_tl_fade(&target, 5); }, 31},
-        {"a later fade", [] { pdos_tl_fade(&target, 5); }, 30, 1},
-        {"a dissolve at rate 100", [] { pdos_tl_dissolve(1, 100); }, 728},
-        {"a dissolve at rate 0", [] { pdos_tl_dissolve(2, 0); }, 0},
-        {"a dissolve from page 0", [] { pdos_tl_dissolve(0, 100); }, 0},
+         13, "wait_due"},
+        {"ticks with no base", [] { pdos_tl_wait_tick(5); }, kDosNever, "wait_tick"},
+        {"7 steps of 10 frames or a key", [] { pdos_tl_wait_key_step(10, 7); }, 70,
+         "wait_key_step"},
+        {"0 steps", [] { pdos_tl_wait_key_step(10, 0); }, 0, "wait_key_step"},
+        {"frame 70 or a key", [] { pdos_tl_wait_frame_or_key(70); }, 70, "wait_frame_key"},
+        {"only a key", [] { pdos_tl_wait_frame_or_key(kDosNever); }, kDosNever, "wait_frame_key"},
+        {"a key", [] { pdos_tl_wait_key(); }, kDosNever, "wait_key"},
+        {"hold", [] { pdos_tl_hold(); }, kDosNever, "hold"},
+        {"the first fade of a session", [] { pdos_tl_fade(&target, 5); }, 31, "fade"},
+        {"a later fade", [] { pdos_tl_fade(&target, 5); }, 30, "fade", 1},
+        {"a dissolve at rate 100", [] { pdos_tl_dissolve(1, 100); }, 728, "dissolve"},
+        {"a dissolve at rate 0", [] { pdos_tl_dissolve(2, 0); }, 0, "dissolve"},
+        {"a dissolve from page 0", [] { pdos_tl_dissolve(0, 100); }, 0, "dissolve"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -175,8 +177,16 @@ TEST_F(DosTimelineTest, EveryWaitEndsAtItsFrameAndNotAMicrosecondEarlier) {
             c.wait();
             return 1;
         }};
+        log_.clear();
         bind(&script);
         pdos_tl_start(&tl_, 0, kT0);
+        // The wait is logged under its own name, after the start and any tune.
+        const std::vector<std::string> logged = names();
+        const auto wait = std::find_if(logged.begin(), logged.end(), [](const std::string &n) {
+            return n != "start" && n != "tune";
+        });
+        ASSERT_NE(wait, logged.end());
+        EXPECT_EQ(*wait, c.logged);
         if (c.end_frame == 0) {
             ASSERT_EQ(script.resumes.size(), 2u);
             EXPECT_EQ(script.resumes[1].now_us, kT0);
@@ -638,6 +648,17 @@ TEST_F(DosTimelineTest, MisuseCountsSeqAndDoesNothing) {
     EXPECT_EQ(tl_.key_count, 0);
     EXPECT_EQ(log_.size(), 2u);
     EXPECT_EQ(pdos_tl_frame_at(&tl_, at(10)), 0u);
+
+    // A start with a machine but no program ends at once: no misuse.
+    pdos_diag_reset();
+    log_.clear();
+    pdos_tl_bind(&tl_, nullptr, &m_, &session_, nullptr);
+    pdos_tl_set_log(&tl_, keep, &log_);
+    pdos_tl_start(&tl_, 2, kT0);
+    EXPECT_EQ(tl_.run, DosTlRun::ended);
+    EXPECT_EQ(names(), (std::vector<std::string>{"start", "end"}));
+    EXPECT_EQ(log_.back().value, 0);
+    EXPECT_EQ(pdos_diag_count(kDosDiagSeq), 0u);
 }
 
 // ---- The same show at every pace ---------------------------------------------------------
@@ -820,6 +841,17 @@ TEST_F(DosTimelinePace, WaitsFadesAndDissolvesReplayAtTheSameFramesWhateverThePa
         EXPECT_EQ(reference.resumes[i].frame, course[i].second) << i;
     }
     EXPECT_EQ(reference.log.back().name, "finish");
+    // What the program read: the keys oldest first ('c' flushed, 'f' left in
+    // the queue), and at frame 220, 55 frames after its tune, 55 - 55 / 7 ticks.
+    std::vector<std::pair<std::string, int32_t>> reads;
+    for (const LogRow &r : reference.log)
+        if (r.name == "getkey" || r.name == "flush" || r.name == "tick")
+            reads.emplace_back(r.name, r.value);
+    const std::vector<std::pair<std::string, int32_t>> want_reads = {
+        {"getkey", 'a'}, {"getkey", 'b'}, {"flush", 1},
+        {"getkey", 'd'}, {"tick", 48},    {"getkey", 'e'},
+    };
+    EXPECT_EQ(reads, want_reads);
 
     // Other paces: nothing but the owner's own calls; a call every few
     // microseconds; random steps of many sizes, with calls back in time.

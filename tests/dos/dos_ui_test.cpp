@@ -624,6 +624,19 @@ TEST_F(DosUi, MenuBoxLayout) {
         EXPECT_EQ(box.inactive, 0);
         EXPECT_EQ(box.selection, -1);
     }
+
+    // On an odd y the screen behind is read through the machine's port 0,
+    // whatever port the box is laid out for.
+    DosPort *other = &m.ports[1];
+    other->font = kFixedFont;
+    other->x_origin = 7;
+    at(0, 30, 21) = 15;
+    at(1, 30, 21) = 9;
+    at(1, 37, 21) = 9;
+    MenuBox box;
+    pdos_menubox_layout(&box, &m, other, kFive.data(), int32_t(kFive.size()), 30, 21);
+    EXPECT_EQ(box.background, 15);
+    EXPECT_EQ(box.text_colour, 3);
 }
 
 TEST_F(DosUi, HotkeysAreTheSecondCharactersOfTheSelectableLines) {
