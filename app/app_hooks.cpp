@@ -10,7 +10,6 @@
 #include "present/dos/dos_assets.h"
 #include "present/present_core.h"
 #include "present/present_profile.h"
-#include "present/present_standins.h"
 
 RecordedChoices g_chosen;
 

@@ -40,6 +40,7 @@
 #include "platform/w16/kernel/kernel_task.h"
 #include "platform/w16/w16_reset.h"
 #include "present/dos/dos_assets.h"
+#include "present/dos/dos_standins.h"
 #include "present/present_core.h"
 #include "present/present_profile.h"
 #include "present/present_standins.h"

@@ -10,6 +10,7 @@
 #include "platform/host/host.h"
 #include "platform/w16/obs/w16_obs.h"
 #include "present/dos/dos_diag.h"
+#include "present/dos/dos_standins.h"
 #include "present/present_standins.h"
 #include "present/present_tick.h"
 

@@ -1,6 +1,7 @@
 #include "present/present_filter.h"
 
 #include "platform/w16/obs/w16_obs.h"
+#include "present/dos/dos_standins.h"
 #include "present/present_profile.h"
 #include "present/present_standins.h"
 

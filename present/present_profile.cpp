@@ -5,6 +5,8 @@
 #include "platform/host/host.h"
 #include "platform/host/host_sound.h"
 #include "present/bs/pbs_assets.h"
+#include "present/dos/dos_profile.h"
+#include "present/dos/dos_standins.h"
 #include "present/obs_hub.h"
 #include "present/present_core_state.h"
 #include "present/present_standins.h"

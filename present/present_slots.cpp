@@ -3,8 +3,9 @@
 #include <cstdint>
 
 #include "platform/w16/obs/w16_obs.h"
+#include "present/dos/dos_profile.h"
+#include "present/dos/dos_standins.h"
 #include "present/present_core_state.h"
-#include "present/present_standins.h"
 #include "present/present_tick.h"
 
 namespace {

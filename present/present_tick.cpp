@@ -6,6 +6,7 @@
 #include "platform/host/host_cursor.h"
 #include "platform/host/host_time.h"
 #include "platform/w16/obs/w16_obs.h"
+#include "present/bs/pbs_view.h"
 #include "present/present_core_state.h"
 #include "present/present_standins.h"
 #include "present/wl/pwl.h"

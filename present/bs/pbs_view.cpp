@@ -10,7 +10,7 @@
 
 #include "platform/w16/obs/w16q.h"
 #include "present/bs/pbs_game.h"
-#include "present/present_standins.h"
+#include "present/dos/dos_standins.h"
 
 namespace {
 

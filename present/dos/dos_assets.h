@@ -9,13 +9,13 @@
 
 #include <cstdint>
 
+#include "present/dos/dos_diag.h"
 #include "present/dos/dos_exe.h"
 #include "present/dos/dos_font.h"
 #include "present/dos/dos_pic.h"
 #include "present/dos/dos_shapes.h"
 #include "present/dos/dos_tables.h"
 #include "present/dos/dos_text.h"
-#include "present/present_standins.h"
 
 enum DosNeed : uint8_t { kNeedRequired = 1, kNeedAlternative = 2, kNeedDerived = 3 };
 enum DosFileKind : uint8_t {

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "present/dos/dos_diag.h"
-#include "present/present_standins.h"
+#include "present/dos/dos_standins.h"
 
 // Composition is incremental. Every change is recorded as a damaged
 // rectangle on the frame it shows on: the N damage (page 0, the N palette,

@@ -51,14 +51,14 @@ const char *const kReasons[] = {
 };
 constexpr int32_t kReasonCount = static_cast<int32_t>(sizeof kReasons / sizeof kReasons[0]);
 
-struct SceneRow {
+struct DiagSceneRow {
     int16_t scene = 0;
     uint64_t counters[kDosDiagRowCounters] = {};
 };
 
 struct DiagState {
     uint64_t totals[kDosDiagKinds] = {};
-    SceneRow rows[kDosDiagRowsMax];
+    DiagSceneRow rows[kDosDiagRowsMax];
     int32_t rows_used = 0;
     DosDiagRowFn row_fn = nullptr;
 };
@@ -73,18 +73,18 @@ int32_t row_slot(int32_t kind) {
 
 // The row a count for this scene goes to: its own, a new one while there is
 // room, else the first row without a scene, else the last row (given no scene).
-SceneRow &row_for(int16_t scene) {
+DiagSceneRow &row_for(int16_t scene) {
     for (int32_t i = 0; i < g_dos_diag.rows_used; ++i)
         if (g_dos_diag.rows[i].scene == scene) return g_dos_diag.rows[i];
     if (g_dos_diag.rows_used < kDosDiagRowsMax) {
-        SceneRow &row = g_dos_diag.rows[g_dos_diag.rows_used++];
-        row = SceneRow{};
+        DiagSceneRow &row = g_dos_diag.rows[g_dos_diag.rows_used++];
+        row = DiagSceneRow{};
         row.scene = scene;
         return row;
     }
-    for (SceneRow &row : g_dos_diag.rows)
+    for (DiagSceneRow &row : g_dos_diag.rows)
         if (row.scene == kNoScene) return row;
-    SceneRow &last = g_dos_diag.rows[kDosDiagRowsMax - 1];
+    DiagSceneRow &last = g_dos_diag.rows[kDosDiagRowsMax - 1];
     last.scene = kNoScene;
     return last;
 }
@@ -134,7 +134,7 @@ int32_t pdos_diag_row_at(int32_t row, uint64_t counters[kDosDiagRowCounters]) {
         for (int32_t j = 0; j < kDosDiagRowCounters; ++j) counters[j] = 0;
         return 0;
     }
-    const SceneRow &r = g_dos_diag.rows[row];
+    const DiagSceneRow &r = g_dos_diag.rows[row];
     for (int32_t j = 0; j < kDosDiagRowCounters; ++j) counters[j] = r.counters[j];
     return r.scene;
 }

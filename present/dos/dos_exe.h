@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "platform/host/host_ptr.h"
-#include "present/present_standins.h"
+#include "present/dos/dos_diag.h"
 
 // The overlays appended to the executable, numbered 1..23.
 inline constexpr int32_t kDosOverlays = 23;

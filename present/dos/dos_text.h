@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "platform/host/host_ptr.h"
-#include "present/present_standins.h"
+#include "present/dos/dos_diag.h"
 
 inline constexpr uint32_t kDosRecordMax = 255;
 inline constexpr uint32_t kDosTextIndexBytes = 512;  // 256 record offsets by hash

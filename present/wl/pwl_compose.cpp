@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "present/present_standins.h"
+#include "present/dos/dos_standins.h"
 #include "present/wl/pwl_state.h"
 #include "res/png.h"
 

@@ -6,7 +6,7 @@
 
 #include "platform/w16/obs/w16q.h"
 #include "platform/w16/user/user_wnd.h"
-#include "present/present_standins.h"
+#include "present/dos/dos_standins.h"
 #include "present/wl/pwl_state.h"
 
 namespace pwl_read_cpp {

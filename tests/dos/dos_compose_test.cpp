@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "present/dos/dos_compose.h"
-#include "present/present_standins.h"
+#include "present/dos/dos_diag.h"
+#include "present/dos/dos_standins.h"
 #include "tests/support/zan_test.h"
 
 namespace dos_compose_test_cpp {
@@ -107,7 +108,7 @@ struct Model {
     }
     int32_t kind() const {
         if (!started && !page0_changed) return kComposeShowsN;
-        return wover == 0 && g_standin_scene_wants_n != 0 ? kComposeShowsN : kComposeShowsCore;
+        return wover == 0 && pdos_scene_wants_n() != 0 ? kComposeShowsN : kComposeShowsCore;
     }
     std::vector<uint8_t> n_index() const {
         const DosSurface &p = pdos_mn()->pages[0];
@@ -171,13 +172,13 @@ class DosCompose : public ZanTest {
     XrgbFrame core;
     void SetUp() override {
         ZanTest::SetUp();
-        g_standin_scene_wants_n = 0;
+        pdos_scene_standin_wants_n(0);
         pdos_diag_reset();
         pdos_compose_reset();
         present_frame_init(&core, 64, 48);
     }
     void TearDown() override {
-        g_standin_scene_wants_n = 0;
+        pdos_scene_standin_wants_n(0);
         pdos_compose_reset();
         present_frame_free(&core);
         ZanTest::TearDown();
@@ -377,11 +378,11 @@ struct Property : DosCompose {
         } else if (op < 78) {  // windows over the N screen, the scene stack's wish
             if (rng() % 2 == 0) {
                 const int32_t n = pick(-1, 2);
-                if (n > 0 && m.wover == 0 && g_standin_scene_wants_n != 0) ++m.w_over_n;
+                if (n > 0 && m.wover == 0 && pdos_scene_wants_n() != 0) ++m.w_over_n;
                 m.wover = std::max(n, 0);
                 pdos_compose_set_wover(n);
             } else {
-                g_standin_scene_wants_n = int32_t(rng() % 2);
+                pdos_scene_standin_wants_n(int32_t(rng() % 2));
             }
         } else if (op < 79) {  // reset
             pdos_compose_reset();
@@ -468,7 +469,7 @@ TEST_F(Property, IncrementalFramesEqualFramesComposedFromScratch) {
         m = Model{};
         m.w_over_n = pdos_diag_count(kDosDiagWOverN);
         seen_w = seen_h = 0;
-        g_standin_scene_wants_n = 0;
+        pdos_scene_standin_wants_n(0);
         present_frame_init(&core, 64, 48);
         fill_core(DirtyRect{0, 0, 64, 48}, 0x203040);
         for (int32_t i = 0; i < 700; ++i) {
@@ -508,7 +509,7 @@ TEST_F(DosCompose, RightAfterResetTheFreshNScreenIsShown) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         pdos_compose_reset();
-        g_standin_scene_wants_n = c.wants_n;
+        pdos_scene_standin_wants_n(c.wants_n);
         pdos_compose_set_wover(c.wover);
         c.act(this);
         EXPECT_EQ(pdos_compose_kind(), c.kind);
@@ -516,7 +517,7 @@ TEST_F(DosCompose, RightAfterResetTheFreshNScreenIsShown) {
     }
     // The fresh N screen: 320 x 200 of colour 0, through the DAC, all damaged.
     pdos_compose_reset();
-    g_standin_scene_wants_n = 0;
+    pdos_scene_standin_wants_n(0);
     pdos_dac_set(&pdos_mn()->dac, 0, 63, 32, 0);
     DirtyRect d{};
     const XrgbFrame *f = pdos_compose_frame(&core, &d);
@@ -673,7 +674,7 @@ TEST_F(DosCompose, APlayPaletteChangeRedrawsOnlyTheElementsThatUseIt) {
     EXPECT_EQ(at(f, 3, 3), 0xFFFF00u);
     EXPECT_EQ(at(f, 31, 31), 0x0000C8u);
     // A palette change of the N machine redraws the whole N frame.
-    g_standin_scene_wants_n = 1;
+    pdos_scene_standin_wants_n(1);
     pdos_compose_frame(&core, &d);
     pdos_dac_set(&pdos_mn()->dac, 200, 1, 2, 3);
     pdos_compose_frame(&core, &d);
@@ -955,7 +956,7 @@ TEST_F(DosCompose, AWindowOverAWantedNScreenCountsOncePerRise) {
         {1, -4, 0, 2}, {0, 1, 1, 2}, {0, 0, 0, 2}, {1, 1, 1, 3},
     };
     for (const auto &s : steps) {
-        g_standin_scene_wants_n = s.wants_n;
+        pdos_scene_standin_wants_n(s.wants_n);
         pdos_compose_set_wover(s.n);
         EXPECT_EQ(pdos_compose_wover(), s.stored);
         EXPECT_EQ(pdos_diag_count(kDosDiagWOverN), s.count);

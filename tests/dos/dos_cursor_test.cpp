@@ -13,7 +13,7 @@
 #include "present/dos/dos_compose.h"
 #include "present/dos/dos_cursor.h"
 #include "present/dos/dos_shapes.h"
-#include "present/present_standins.h"
+#include "present/dos/dos_standins.h"
 #include "tests/dos/dos_kit.h"
 #include "tests/support/temp_dir.h"
 
@@ -29,7 +29,7 @@ class DosCursor : public DosTest {
         write_files(dir.at("ZanDos"), edition());
         hm_set_dos_source(dir.at("ZanDos").c_str(), nullptr, 0);
         ASSERT_EQ(pdos_assets_open(), kAssetsOpen) << pdos_assets_message();
-        g_standin_scene_wants_n = 0;
+        pdos_scene_standin_wants_n(0);
         pdos_compose_reset();
         pdos_cursor_reset();
         // Two palettes that tell the machines apart.
@@ -98,7 +98,7 @@ TEST_F(DosCursor, TheArrowTakesTheColoursOfTheFrameShown) {
     expect_image(c, kArrow, pdos_ma());
     EXPECT_NE(c.generation, first);
     // The scene stack wants the N frame again: the N machine's colours.
-    g_standin_scene_wants_n = 1;
+    pdos_scene_standin_wants_n(1);
     expect_image(now(), kArrow, pdos_mn());
 }
 
@@ -143,7 +143,7 @@ TEST_F(DosCursor, TheGenerationChangesExactlyWithWhatIsShown) {
          false},
         {"the frame kind changes meanwhile",
          [](int32_t, int32_t) { pdos_compose_core_present(DirtyRect{}); }, 0, 0, -1, true},
-        {"back from the core frame", [](int32_t, int32_t) { g_standin_scene_wants_n = 1; }, 0, 0,
+        {"back from the core frame", [](int32_t, int32_t) { pdos_scene_standin_wants_n(1); }, 0, 0,
          -1, true},
         {"the next DOS cursor, the same arrow as before",
          [](int32_t, int32_t) { pdos_cursor_set_id(0); }, 1, 0, kArrow, true},

@@ -258,10 +258,13 @@ TEST_F(DosShapes, TheAssetSetReportsAPictureOrACutThatFails) {
     for (int32_t y = 0; y < 14; ++y)
         for (int32_t x = 0; x < 12; ++x) narrow.pixels.push_back(torch.pixels[y * 13 + x]);
     std::vector<uint8_t> cut = edition_file("SP257.PIC");
-    // The sheet's picture chunk comes first; its codes start at the code word's high byte.
-    EXPECT_EQ(cut[0], 'X');
+    // The sheet's palette chunk (2 + 2 + 2 + 768 bytes), then its picture
+    // chunk, whose codes start at the code word's high byte.
+    constexpr size_t kPictureAt = 774;
+    EXPECT_EQ(cut[0], 'M');
+    EXPECT_EQ(cut[kPictureAt], 'X');
     const uint8_t first_then_256[3] = {5, 0, 2};  // 5 and 256, 9 bits each
-    std::copy(first_then_256, first_then_256 + 3, cut.begin() + 9);
+    std::copy(first_then_256, first_then_256 + 3, cut.begin() + kPictureAt + 9);
     const Case cases[] = {
         {"TORCH.PIC", dos_pic_write(narrow, 839), 106, "the shape cut"},
         {"SP257.PIC", cut, 101, "an LZW code"},

@@ -13,7 +13,7 @@
 #include "present/bs/pbs_assets.h"
 #include "present/bs/pbs_movie.h"
 #include "present/bs/pbs_view.h"
-#include "present/present_standins.h"
+#include "present/dos/dos_standins.h"
 
 namespace birth_kit_cpp {
 

@@ -11,7 +11,7 @@
 #include "platform/w16/obs/w16q.h"
 #include "present/bs/pbs_game.h"
 #include "present/bs/pbs_view.h"
-#include "present/present_standins.h"
+#include "present/dos/dos_standins.h"
 #include "tests/fixtures/game_data/movies.h"
 #include "tests/fixtures/resource_content.h"
 #include "tests/game/birth_kit.h"

@@ -8,85 +8,21 @@
 // left (the observation hub's counts).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <utility>
-#include <vector>
 
-#include "tests/fixtures/game_folder.h"
-#include "tests/support/run_program.h"
-#include "tests/support/temp_dir.h"
+#include "tests/game/program_run.h"
 
 namespace title_run_test_cpp {
 
 constexpr int kFaultStatus = 3;
-// X key codes of the keys the scripts press.
-constexpr char kUp[] = "key:111";
-constexpr char kReturn[] = "key:36:cr";
-// The title menu is up well before this (milliseconds of the headless
-// backend's clock, which moves only while the program waits).
-constexpr int kMenuUpMs = 40000;
 
-class TitleRunTest : public ::testing::Test {
-  protected:
-    void SetUp() override { write_game_folder(dir.at("game")); }
-
-    ProgramOutcome run(const std::string &events, const std::string &frames,
-                       std::vector<std::string> more = {}) {
-        std::filesystem::create_directories(dir.at(frames));
-        std::vector<std::string> args = {"--data",        dir.at("game"), "--dos-data",
-                                         "none",          "--music-sfx",  "none",
-                                         "--dump-frames", dir.at(frames)};
-        args.insert(args.end(), more.begin(), more.end());
-        return run_program(
-            ZAN64_TALLIED_BIN, args,
-            {"ZAN64_SETTINGS_DIR=" + dir.at("settings"), "XDG_CONFIG_HOME=" + dir.at("config"),
-             "XDG_DATA_HOME=" + dir.at("data"), "HOME=" + dir.at("home"), "PATH=/usr/bin:/bin",
-             "LC_ALL=C", "ZAN64_BACKEND=headless", "ZAN64_EVENTS=" + events});
-    }
-    // The observation hub's entries and exits of each watched routine the
-    // run went through, from the lines the program writes at its end.
-    static std::map<std::string, std::pair<int, int>> probe_hits(const std::string &err) {
-        std::map<std::string, std::pair<int, int>> out;
-        std::istringstream lines(err);
-        std::string word, name;
-        for (std::string line; std::getline(lines, line);) {
-            std::istringstream fields(line);
-            int entries = 0, exits = 0;
-            if (fields >> word >> name >> entries >> exits && word == "probe-hits")
-                out[name] = {entries, exits};
-        }
-        return out;
-    }
-    // Every dumped frame, by name.
-    std::map<std::string, std::string> dumps(const std::string &frames) {
-        std::map<std::string, std::string> out;
-        for (const auto &e : std::filesystem::directory_iterator(dir.at(frames)))
-            out[e.path().filename().string()] = whole(e.path());
-        return out;
-    }
-    static std::string at(int ms, const std::string &entry) {
-        return std::to_string(ms) + ":" + entry;
-    }
-    std::string snap(int ms, const std::string &name) { return at(ms, "snap:" + dir.at(name)); }
-    std::string file(const std::string &name) { return whole(dir.at(name)); }
-    // A file's bytes in one read (the dumps are many and large).
-    static std::string whole(const std::filesystem::path &path) {
-        std::ifstream in(path, std::ios::binary);
-        std::string bytes(static_cast<size_t>(std::filesystem::file_size(path)), '\0');
-        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return bytes;
-    }
-
-    TempDir dir;
-};
+using TitleRunTest = ProgramRun;
 
 TEST_F(TitleRunTest, TheTitleMenuAppearsAndQuitEndsTheProgramTheSameEveryTime) {
-    const std::string quit = snap(kMenuUpMs, "menu.png") + ";" + at(kMenuUpMs + 500, kUp) + ";" +
-                             at(kMenuUpMs + 1000, kReturn);
+    const std::string quit = snap(kMenuUpMs, "menu.png") + ";" + at(kMenuUpMs + 500, kKeyUp) + ";" +
+                             at(kMenuUpMs + 1000, kKeyReturn);
     const ProgramOutcome first = run(quit, "frames1");
     EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.err.find("box ("), std::string::npos) << first.err;
@@ -129,7 +65,7 @@ TEST_F(TitleRunTest, AKeyDuringTheIntroReachesTheSameTitleMenu) {
 // At the title no play window exists yet, so windowless mode has nothing to
 // arrange: what is presented is the same as without it.
 TEST_F(TitleRunTest, WindowlessModePresentsTheTitleAsTheWindowedModeDoes) {
-    const std::string quit = at(kMenuUpMs, kUp) + ";" + at(kMenuUpMs + 500, kReturn);
+    const std::string quit = at(kMenuUpMs, kKeyUp) + ";" + at(kMenuUpMs + 500, kKeyReturn);
     std::filesystem::create_directories(dir.at("shown0"));
     std::filesystem::create_directories(dir.at("shown1"));
     const ProgramOutcome windowed = run(
@@ -145,7 +81,7 @@ TEST_F(TitleRunTest, WindowlessModePresentsTheTitleAsTheWindowedModeDoes) {
 
 TEST_F(TitleRunTest, TheHallOfFameIsWhereThisVersionStops) {
     const ProgramOutcome hall =
-        run(at(kMenuUpMs, "key:43:h") + ";" + at(kMenuUpMs + 500, kReturn), "frames");
+        run(at(kMenuUpMs, "key:43:h") + ";" + at(kMenuUpMs + 500, kKeyReturn), "frames");
     EXPECT_EQ(hall.status, kFaultStatus);
     EXPECT_NE(hall.err.find("call of a function that is not ported yet: LoadHallOfFame"),
               std::string::npos)

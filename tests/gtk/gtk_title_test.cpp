@@ -2,7 +2,8 @@
 // folder with its GTK window on a real X server (ctest runs this under
 // xvfb-run), a key skips the intro, and a screenshot of the window taken by
 // ImageMagick's import shows, below the menu bar, exactly the picture that a
-// headless run of the same script snapshots at the title menu.
+// headless run of the same script snapshots at the title menu; in the
+// "windows" look and in the "dos" look with the generated DOS edition.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/fixtures/dos_edition.h"
 #include "tests/fixtures/game_folder.h"
 #include "tests/support/oracle.h"
 #include "tests/support/run_program.h"
@@ -46,9 +48,17 @@ class GtkTitle : public ::testing::Test {
                                       "ZAN64_EVENTS=" + events};
         return e;
     }
-    std::vector<std::string> args() {
-        return {"--data",      dir.at("game"), "--dos-data", "none",
-                "--music-sfx", "none",         "--scale",    "1"};
+    // The arguments of every run, and those of a look.
+    std::vector<std::string> args(const std::vector<std::string> &more) {
+        std::vector<std::string> a = {"--data", dir.at("game"), "--music-sfx",
+                                      "none",   "--scale",      "1"};
+        a.insert(a.end(), more.begin(), more.end());
+        return a;
+    }
+    std::vector<std::string> windows_look() { return args({"--dos-data", "none"}); }
+    std::vector<std::string> dos_look() {
+        write_files(dir.at("dos"), dos_edition_files());
+        return args({"--dos-data", dir.at("dos"), "--graphics", "dos"});
     }
     // The picture as 8-bit RGB bytes, converted by ImageMagick.
     std::string rgb_of(const std::string &image, const std::string &geometry = "") {
@@ -59,87 +69,115 @@ class GtkTitle : public ::testing::Test {
             << out;
         return dir.read(std::filesystem::path(rgb).filename().string());
     }
+    // A headless run of the script's title menu, snapshotted into the file.
+    void headless_snap(const std::vector<std::string> &run_args, const std::string &png) {
+        std::vector<std::string> headless_env =
+            env(std::string(kSkip) + ";" + std::to_string(kSnapMs) + ":snap:" + dir.at(png) + ";" +
+                std::to_string(kSnapMs + 500) + ":quit");
+        headless_env.push_back("ZAN64_BACKEND=headless");
+        const ProgramOutcome headless = run_program(ZAN64_SYNTHETIC_BIN, run_args, headless_env);
+        ASSERT_EQ(headless.status, 0) << headless.err;
+    }
+    // The same script in the window: a screenshot of its view at the title
+    // menu, the picture it snapshotted itself, both as RGB bytes, compared
+    // with the headless snapshot of the file.
+    void window_shows(const std::vector<std::string> &run_args, const std::string &headless_png) {
+        std::vector<std::string> window_env = env(
+            std::string(kSkip) + ";" + std::to_string(kSnapMs) + ":snap:" + dir.at("window.png") +
+            ";" + std::to_string(kSnapMs + kQuitAfterMs) + ":quit");
+        const char *display = std::getenv("DISPLAY");
+        window_env.push_back(std::string("DISPLAY=") + display);
+        if (const char *auth = std::getenv("XAUTHORITY")) {
+            window_env.push_back(std::string("XAUTHORITY=") + auth);
+        }
+        window_env.push_back("GDK_BACKEND=x11");
+        // GTK's own allocations live until the process ends; the sanitizer
+        // build's settings for the window tests say so, and the window run
+        // follows them.
+        if (const char *asan = std::getenv("ASAN_OPTIONS")) {
+            window_env.push_back(std::string("ASAN_OPTIONS=") + asan);
+        }
+        std::future<ProgramOutcome> window = std::async(std::launch::async, [&] {
+            return run_program(ZAN64_SYNTHETIC_BIN, run_args, window_env);
+        });
+        // The window run's own snapshot says the menu is up; the screenshot is
+        // taken a moment after it is written.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+        while (!std::filesystem::exists(dir.at("window.png")) &&
+               std::chrono::steady_clock::now() < give_up &&
+               window.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::string info;
+        const bool found = zan_command_output(
+            "xdotool search --onlyvisible --name '^Zanovia 64bit$' getwindowgeometry --shell %1",
+            &info);
+        std::string shot_out;
+        bool shot = false;
+        int width = 0, height = 0;
+        if (found) {
+            const size_t id_at = info.find("WINDOW=");
+            const size_t w_at = info.find("WIDTH=");
+            const size_t h_at = info.find("HEIGHT=");
+            if (id_at != std::string::npos && w_at != std::string::npos &&
+                h_at != std::string::npos) {
+                const std::string id = info.substr(id_at + 7, info.find('\n', id_at) - id_at - 7);
+                width = std::atoi(info.c_str() + w_at + 6);
+                height = std::atoi(info.c_str() + h_at + 7);
+                shot = zan_command_output("import -window " + id + " '" + dir.at("shot.png") + "'",
+                                          &shot_out);
+            }
+        }
+        const ProgramOutcome ended = window.get();
+        EXPECT_EQ(ended.status, 0) << ended.err;
+        ASSERT_TRUE(found) << "no window titled Zanovia 64bit: " << info << ended.err;
+        ASSERT_TRUE(shot) << shot_out;
+
+        // The view fills the window below the menu bar.
+        ASSERT_EQ(width, kViewWidth);
+        ASSERT_GT(height, kViewHeight) << "a menu bar above the view";
+        const std::string view =
+            rgb_of(dir.at("shot.png"), "-crop " + std::to_string(kViewWidth) + "x" +
+                                           std::to_string(kViewHeight) + "+0+" +
+                                           std::to_string(height - kViewHeight) + " +repage");
+        const std::string want = rgb_of(dir.at(headless_png));
+        ASSERT_EQ(want.size(), size_t(kViewWidth) * kViewHeight * 3);
+        ASSERT_EQ(view.size(), want.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < want.size(); i += 3)
+            differing += want.compare(i, 3, view, i, 3) != 0;
+        EXPECT_EQ(differing, 0u)
+            << "pixels of the window's view that are not the headless snapshot";
+        // The window run snapshotted the same picture it showed.
+        EXPECT_TRUE(rgb_of(dir.at("window.png")) == want);
+    }
+    static void require_display() {
+        ZAN_REQUIRE_PROGRAM("import", "imagemagick");
+        ZAN_REQUIRE_PROGRAM("xdotool", "xdotool");
+        const char *display = std::getenv("DISPLAY");
+        ZAN_REQUIRE_ORACLE(display != nullptr && display[0] != '\0',
+                           "an X display (the test runs under xvfb-run)", "xvfb");
+    }
 
     TempDir dir;
 };
 
 TEST_F(GtkTitle, TheWindowShowsTheTitleMenuOfTheHeadlessRun) {
-    ZAN_REQUIRE_PROGRAM("import", "imagemagick");
-    ZAN_REQUIRE_PROGRAM("xdotool", "xdotool");
-    const char *display = std::getenv("DISPLAY");
-    ZAN_REQUIRE_ORACLE(display != nullptr && display[0] != '\0',
-                       "an X display (the test runs under xvfb-run)", "xvfb");
+    ASSERT_NO_FATAL_FAILURE(require_display());
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(headless_snap(windows_look(), "headless.png"));
+    window_shows(windows_look(), "headless.png");
+}
 
-    std::vector<std::string> headless_env =
-        env(std::string(kSkip) + ";" + std::to_string(kSnapMs) + ":snap:" + dir.at("headless.png") +
-            ";" + std::to_string(kSnapMs + 500) + ":quit");
-    headless_env.push_back("ZAN64_BACKEND=headless");
-    const ProgramOutcome headless = run_program(ZAN64_SYNTHETIC_BIN, args(), headless_env);
-    ASSERT_EQ(headless.status, 0) << headless.err;
-
-    std::vector<std::string> window_env =
-        env(std::string(kSkip) + ";" + std::to_string(kSnapMs) + ":snap:" + dir.at("window.png") +
-            ";" + std::to_string(kSnapMs + kQuitAfterMs) + ":quit");
-    window_env.push_back(std::string("DISPLAY=") + display);
-    if (const char *auth = std::getenv("XAUTHORITY")) {
-        window_env.push_back(std::string("XAUTHORITY=") + auth);
-    }
-    window_env.push_back("GDK_BACKEND=x11");
-    // GTK's own allocations live until the process ends; the sanitizer
-    // build's settings for the window tests say so, and the window run
-    // follows them.
-    if (const char *asan = std::getenv("ASAN_OPTIONS")) {
-        window_env.push_back(std::string("ASAN_OPTIONS=") + asan);
-    }
-    std::future<ProgramOutcome> window = std::async(
-        std::launch::async, [&] { return run_program(ZAN64_SYNTHETIC_BIN, args(), window_env); });
-    // The window run's own snapshot says the menu is up; the screenshot is
-    // taken a moment after it is written.
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-    while (!std::filesystem::exists(dir.at("window.png")) &&
-           std::chrono::steady_clock::now() < give_up &&
-           window.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    std::string info;
-    const bool found = zan_command_output(
-        "xdotool search --onlyvisible --name '^Zanovia 64bit$' getwindowgeometry --shell %1",
-        &info);
-    std::string shot_out;
-    bool shot = false;
-    int width = 0, height = 0;
-    if (found) {
-        const size_t id_at = info.find("WINDOW=");
-        const size_t w_at = info.find("WIDTH=");
-        const size_t h_at = info.find("HEIGHT=");
-        if (id_at != std::string::npos && w_at != std::string::npos && h_at != std::string::npos) {
-            const std::string id = info.substr(id_at + 7, info.find('\n', id_at) - id_at - 7);
-            width = std::atoi(info.c_str() + w_at + 6);
-            height = std::atoi(info.c_str() + h_at + 7);
-            shot = zan_command_output("import -window " + id + " '" + dir.at("shot.png") + "'",
-                                      &shot_out);
-        }
-    }
-    const ProgramOutcome ended = window.get();
-    EXPECT_EQ(ended.status, 0) << ended.err;
-    ASSERT_TRUE(found) << "no window titled Zanovia 64bit: " << info << ended.err;
-    ASSERT_TRUE(shot) << shot_out;
-
-    // The view fills the window below the menu bar.
-    ASSERT_EQ(width, kViewWidth);
-    ASSERT_GT(height, kViewHeight) << "a menu bar above the view";
-    const std::string view =
-        rgb_of(dir.at("shot.png"), "-crop " + std::to_string(kViewWidth) + "x" +
-                                       std::to_string(kViewHeight) + "+0+" +
-                                       std::to_string(height - kViewHeight) + " +repage");
-    const std::string want = rgb_of(dir.at("headless.png"));
-    ASSERT_EQ(want.size(), size_t(kViewWidth) * kViewHeight * 3);
-    ASSERT_EQ(view.size(), want.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < want.size(); i += 3) differing += want.compare(i, 3, view, i, 3) != 0;
-    EXPECT_EQ(differing, 0u) << "pixels of the window's view that are not the headless snapshot";
-    // The window run snapshotted the same picture it showed.
-    EXPECT_TRUE(rgb_of(dir.at("window.png")) == want);
+// In the "dos" look the window shows the game's own frame at the title menu,
+// as the "windows" look does: nothing of the DOS look is laid over it yet.
+TEST_F(GtkTitle, TheDosLookShowsTheTitleMenuAsTheGameDrawsIt) {
+    ASSERT_NO_FATAL_FAILURE(require_display());
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(headless_snap(windows_look(), "windows.png"));
+    ASSERT_NO_FATAL_FAILURE(headless_snap(dos_look(), "dos.png"));
+    EXPECT_TRUE(rgb_of(dir.at("dos.png")) == rgb_of(dir.at("windows.png")));
+    window_shows(dos_look(), "dos.png");
 }
 
 }  // namespace gtk_title_test_cpp

@@ -3,10 +3,10 @@
 // the DOS pre-game sequencer hears of.
 #include <vector>
 
+#include "present/dos/dos_standins.h"
 #include "present/present_core.h"
 #include "present/present_filter.h"
 #include "present/present_profile.h"
-#include "present/present_standins.h"
 #include "tests/support/zan_test.h"
 
 namespace present_filter_test_cpp {
@@ -49,10 +49,19 @@ TEST_F(PresentFilter, RecordsGoWhereTheirFrameSays) {
         EXPECT_EQ(out[0].frame, frame);
     }
     // Without DOS files a DOS frame's record still goes to the DOS
-    // adaptation's filter (its default), which delivers nothing.
+    // adaptation's filter (its default): a key passes as it is, a pointer
+    // record passes in the play frame, whose points are the screen's, and
+    // not over a whole DOS screen.
     const HostEvent dos = record(1, 1);
-    EXPECT_EQ(present_input_filter(&dos, out, 16), 0);
+    ASSERT_EQ(present_input_filter(&dos, out, 16), 1);
+    EXPECT_EQ(out[0].type, dos.type);
     EXPECT_EQ(g_standin_dos_filtered, 1);
+    const HostEvent play_click = record(5, 2, 77);
+    ASSERT_EQ(present_input_filter(&play_click, out, 16), 1);
+    EXPECT_EQ(out[0].x, 77);
+    const HostEvent scene_click = record(5, 1, 77);
+    EXPECT_EQ(present_input_filter(&scene_click, out, 16), 0);
+    EXPECT_EQ(g_standin_dos_filtered, 3);
     // A frame above 4 is dropped and counted; the table's setting clears the count.
     const HostEvent bad = record(1, 7);
     EXPECT_EQ(present_input_filter(&bad, out, 16), 0);
