@@ -165,7 +165,7 @@ TEST_F(DosCursor, TheGenerationChangesExactlyWithWhatIsShown) {
         {"the core frame, its palette alike",
          [](int32_t, int32_t) {
              pdos_dac_copy_range(&pdos_ma()->dac, &pdos_mn()->dac, 0, kDosColours - 1);
-             g_standin_scene_wants_n = 0;
+             pdos_scene_standin_wants_n(0);
          },
          1, 0, kArrow, true},
     };
