@@ -42,10 +42,13 @@ constexpr uint32_t kRgbMask = 0x00FFFFFFu;
 
 // What the pass needs for one row intensity, built on first use and kept for
 // the run: the byte table, entry [m * 256 + c] for channel value c of a pixel
-// whose brightest channel is m (c <= m), and a small cache of whole pixels
-// already transformed (the game's screens hold few distinct colours), keyed by
-// the pixel's colour with a set bit 24 so that 0 marks an empty slot.
-constexpr int kCacheBits = 10;
+// whose brightest channel is m (c <= m), and a cache of whole pixels already
+// transformed, keyed by the pixel's colour with a set bit 24 so that 0 marks
+// an empty slot. The game's screens hold few distinct colours, but a picture
+// scaled by a fraction blends neighbours into thousands: 8,192 slots keep
+// most of them (128 KiB a level with the byte table; a smaller cache made
+// the fitted 2,560 x 1,600 frame's pass about a third slower).
+constexpr int kCacheBits = 13;
 struct LevelTable {
     uint8_t tab[256 * 256];
     uint32_t key[1 << kCacheBits];
