@@ -14,9 +14,11 @@
 // reference, and a group of pixels equal to the one above it there copies
 // those results. In other groups, lanes equal to the pixel above copy its
 // result, lanes of one of the two colours the row last looked up take theirs,
-// and only the colours left are looked up, once per group. Rows go 4 or 8
-// pixels at a time (SSE2 or AVX2, chosen at run time, with a portable form
-// besides), in order, the rows ahead fetched into the cache early.
+// and only the runs of colour left are looked up, each once and none waiting
+// for another (which lanes start a run is found by one compare with the
+// pixels shifted by one). Rows go 4 or 8 pixels at a time (SSE2 or AVX2,
+// chosen at run time, with a portable form besides), in order, the rows
+// ahead fetched into the cache early.
 #include "present/present_crt.h"
 
 #include <algorithm>
