@@ -1,12 +1,16 @@
 // Showing a frame in the window: the whole 1,920 x 1,440 view buffer drawn
-// into the GTK window on an X server, against a memcpy of the frame. The
-// view paints through a cairo surface over the buffer's own bytes straight
-// into its own X window: the pixels are not converted, and copied once on
-// our side (into the shared memory the server reads); the server then copies
-// them into its frame buffer. Each show is waited for until the server has it.
+// into the GTK window on an X server, against a memcpy of the frame. Where
+// the server has MIT-SHM the view buffer is memory shared with it and a show
+// is one request: the server copies the pixels into its frame buffer, nothing
+// is copied on our side. Without it the view paints through a cairo surface
+// over the buffer's own bytes: one copy on our side (into the shared memory
+// the server reads, or into the request), then the server's. Each show is
+// waited for until the server has it. The "shared" counter tells the road.
 //
 // It needs a display with room for the window:
 //   xvfb-run -a -s "-screen 0 2048x1536x24" build/bench/bench/bench_gtk
+// and without the extension, for the other road:
+//   xvfb-run -a -s "-screen 0 2048x1536x24 -extension MIT-SHM" build/bench/bench/bench_gtk
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
@@ -60,6 +64,7 @@ void BM_show_frame(benchmark::State &state) {
         }
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH * 4);
+    state.counters["shared"] = gtk_backend_view_shared() ? 1 : 0;
 }
 BENCHMARK(BM_show_frame)->Unit(benchmark::kMillisecond);
 

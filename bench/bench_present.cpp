@@ -8,6 +8,7 @@
 // 1920 x 1440 frame from the game's windows on a larger emulated screen.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -27,11 +28,20 @@ namespace {
 
 constexpr int32_t kW = 640, kH = 480;
 
-// A screen like the game's: flat window areas, a tiled map with detail, text lines.
+// The light screen: flat window areas, a map of plain 16 x 16 tiles with a
+// sprinkle of detail, text lines; about 20 colours. Kept as the light case.
+// The game screen: window chrome, a map of 32 x 32 tiles whose every pixel
+// has detail (8 terrains of 6 shades each, grid lines, units with their own
+// colours), a minimap and a status column with text: 70 colours and more,
+// neighbouring pixels rarely equal, which is where the CRT pass costs most.
+enum ScreenKind : int { kLight = 0, kGame = 1 };
+
 struct Screen {
     std::vector<uint8_t> pixels = std::vector<uint8_t>(kW * kH);
     uint8_t palette[768];
-    Screen() {
+    int colours = 0;  // distinct palette entries used
+
+    void light() {
         std::mt19937 rng(11);
         for (uint8_t &p : palette) p = static_cast<uint8_t>(rng());
         for (int y = 0; y < kH; y++)
@@ -45,11 +55,80 @@ struct Screen {
                 pixels[size_t(y) * kW + x] = v;
             }
     }
+
+    // Palette: 0..15 window greys and text colours, 16 + 6 t + s terrain t
+    // in shade s, 80..95 unit colours.
+    static constexpr int kTerrains = 8, kShades = 6, kTerrainBase = 16, kUnitBase = 80;
+    void game() {
+        static constexpr uint8_t kHue[kTerrains][3] = {
+            {70, 150, 60},   {30, 100, 40}, {150, 130, 80},  {40, 80, 170},
+            {210, 190, 120}, {90, 110, 80}, {130, 120, 115}, {160, 110, 60}};
+        std::memset(palette, 0, sizeof palette);
+        auto set = [&](int i, int r, int g, int b) {
+            palette[3 * i] = uint8_t(std::clamp(r, 0, 255));
+            palette[3 * i + 1] = uint8_t(std::clamp(g, 0, 255));
+            palette[3 * i + 2] = uint8_t(std::clamp(b, 0, 255));
+        };
+        for (int i = 0; i < 16; i++) set(i, i * 17, i * 17, i * 16 + 8);
+        for (int t = 0; t < kTerrains; t++)
+            for (int s = 0; s < kShades; s++) {
+                const int d = (s - 2) * 14;
+                set(kTerrainBase + t * kShades + s, kHue[t][0] + d, kHue[t][1] + d,
+                    kHue[t][2] + d / 2);
+            }
+        for (int u = 0; u < 16; u++) set(kUnitBase + u, 60 + u * 12, 200 - u * 9, 40 + u * 13);
+
+        std::mt19937 rng(23);
+        // Each terrain's 32 x 32 tile: every pixel one of its shades.
+        std::vector<uint8_t> texture(size_t(kTerrains) * 32 * 32);
+        for (uint8_t &t : texture) t = static_cast<uint8_t>(rng() % kShades);
+        constexpr int kMapX = 8, kMapY = 28, kMapW = 14 * 32, kMapH = 14 * 32;
+        std::vector<uint8_t> terrain(14 * 14);
+        for (uint8_t &t : terrain) t = static_cast<uint8_t>(rng() % kTerrains);
+        for (int y = 0; y < kH; y++)
+            for (int x = 0; x < kW; x++) {
+                uint8_t v = (y < 20) ? 7 : 8;  // menu bar, desktop
+                if (x >= kMapX && x < kMapX + kMapW && y >= kMapY && y < kMapY + kMapH) {
+                    const int mx = x - kMapX, my = y - kMapY;
+                    const int t = terrain[size_t(my / 32) * 14 + mx / 32];
+                    v = static_cast<uint8_t>(kTerrainBase + t * kShades +
+                                             texture[(size_t(t) * 32 + my % 32) * 32 + mx % 32]);
+                    if (mx % 32 == 0 || my % 32 == 0) v = 2;  // grid
+                    // A unit on every third tile: a body with a shield and a flag.
+                    const int tile = (my / 32) * 14 + mx / 32, ux = mx % 32, uy = my % 32;
+                    if (tile % 3 == 0 && ux >= 8 && ux < 24 && uy >= 6 && uy < 28) {
+                        const int u = tile % 16;
+                        if ((ux - 16) * (ux - 16) + (uy - 16) * (uy - 16) < 40)
+                            v = static_cast<uint8_t>(kUnitBase + u);
+                        else if (ux >= 10 && ux < 14 && uy >= 6 && uy < 12)
+                            v = static_cast<uint8_t>(kUnitBase + (u + 5) % 16);
+                        else if (uy >= 24)
+                            v = 0;  // shadow
+                    }
+                } else if (x >= 470 && x < 630 && y >= 28 && y < 188) {  // minimap
+                    const int t = terrain[size_t((y - 28) * 14 / 160) * 14 + (x - 470) * 14 / 160];
+                    v = static_cast<uint8_t>(kTerrainBase + t * kShades + (x + y) % 3);
+                } else if (x >= 470 && x < 630 && y >= 196 && y < 470) {  // status with text
+                    v = ((y % 12) < 8 && (x * 7 + y) % 5 < 2) ? 0 : 15;
+                }
+                pixels[size_t(y) * kW + x] = v;
+            }
+    }
+
+    explicit Screen(ScreenKind kind) {
+        if (kind == kLight)
+            light();
+        else
+            game();
+        bool used[256] = {};
+        for (uint8_t p : pixels) used[p] = true;
+        colours = int(std::count(used, used + 256, true));
+    }
 };
 
-const Screen &screen() {
-    static Screen s;
-    return s;
+const Screen &screen(int kind = kLight) {
+    static Screen light(kLight), game(kGame);
+    return kind == kGame ? game : light;
 }
 
 // Frame, layout, scaler, pattern and view buffers for one view size.
@@ -59,7 +138,8 @@ struct Road {
     ViewScaler scaler;
     CrtPattern crt;
     std::vector<uint32_t> clean, view;
-    Road(int32_t vw, int32_t vh, int32_t policy) {
+    const Screen &scr;
+    Road(int32_t vw, int32_t vh, int32_t policy, int kind = kLight) : scr(screen(kind)) {
         present_frame_init(&frame, kW, kH);
         present_layout_compute(&layout, vw, vh, kW, kH, policy, kFilterSharp, 0);
         present_scaler_set(&scaler, &layout);
@@ -75,7 +155,7 @@ struct Road {
         present_crt_free(&crt);
     }
     void convert(DirtyRect r) {
-        present_frame_from_indexed(&frame, screen().pixels.data(), kW, screen().palette, r);
+        present_frame_from_indexed(&frame, scr.pixels.data(), kW, scr.palette, r);
     }
 };
 
@@ -91,8 +171,8 @@ void BM_memcpy_view(benchmark::State &state) {
 }
 
 // Conversion plus sharp scaling of a whole frame (policy 0 integer, 1 fit).
-void BM_convert_scale(benchmark::State &state) {
-    Road road(int32_t(state.range(0)), int32_t(state.range(1)), int32_t(state.range(2)));
+void convert_scale(benchmark::State &state, int kind) {
+    Road road(int32_t(state.range(0)), int32_t(state.range(1)), int32_t(state.range(2)), kind);
     for (auto _ : state) {
         road.convert(DirtyRect{0, 0, kW, kH});
         present_scale(&road.scaler, road.frame.pixels, road.view.data(), nullptr, nullptr);
@@ -102,8 +182,8 @@ void BM_convert_scale(benchmark::State &state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(road.view.size()) * 4);
 }
 
-void BM_crt_full(benchmark::State &state) {
-    Road road(int32_t(state.range(0)), int32_t(state.range(1)), kPolicyFit);
+void crt_full(benchmark::State &state, int kind) {
+    Road road(int32_t(state.range(0)), int32_t(state.range(1)), kPolicyFit, kind);
     const DirtyRect all{0, 0, road.layout.view_w, road.layout.view_h};
     for (auto _ : state) {
         present_crt_apply(&road.crt, road.clean.data(), road.view.data(), all);
@@ -111,6 +191,20 @@ void BM_crt_full(benchmark::State &state) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(road.view.size()) * 4);
+    state.counters["colours"] = road.scr.colours;
+}
+
+void BM_convert_scale(benchmark::State &state) {
+    convert_scale(state, kLight);
+}
+void BM_convert_scale_game(benchmark::State &state) {
+    convert_scale(state, kGame);
+}
+void BM_crt_full(benchmark::State &state) {
+    crt_full(state, kLight);
+}
+void BM_crt_full_game(benchmark::State &state) {
+    crt_full(state, kGame);
 }
 
 // The whole road for a damaged rectangle of the screen: convert, scale, CRT.
@@ -147,7 +241,8 @@ void BM_road_damage32(benchmark::State &state) {
 // The core set up for a view: fitted sharp scaling with the CRT pass.
 struct Core {
     std::vector<uint32_t> view;
-    Core(int32_t vw, int32_t vh) : view(size_t(vw) * vh, 0) {
+    const Screen &scr;
+    Core(int32_t vw, int32_t vh, int kind = kLight) : view(size_t(vw) * vh, 0), scr(screen(kind)) {
         host_set_backend(&g_headless_backend);
         present_reset();
         present_set_options(kPolicyFit, kFilterSharp, 0);
@@ -159,9 +254,7 @@ struct Core {
         present_set_crt(0);
         present_reset();
     }
-    void frame(DirtyRect r) {
-        present_core_frame(screen().pixels.data(), kW, kH, screen().palette, &r);
-    }
+    void frame(DirtyRect r) { present_core_frame(scr.pixels.data(), kW, kH, scr.palette, &r); }
 };
 
 void BM_core_frame(benchmark::State &state) {
@@ -170,6 +263,16 @@ void BM_core_frame(benchmark::State &state) {
         core.frame(DirtyRect{0, 0, kW, kH});
         benchmark::ClobberMemory();
     }
+}
+
+// The same with the game screen: the frame the game shows most.
+void BM_core_frame_game(benchmark::State &state) {
+    Core core(int32_t(state.range(0)), int32_t(state.range(1)), kGame);
+    for (auto _ : state) {
+        core.frame(DirtyRect{0, 0, kW, kH});
+        benchmark::ClobberMemory();
+    }
+    state.counters["colours"] = core.scr.colours;
 }
 
 void BM_core_damage32(benchmark::State &state) {
@@ -274,15 +377,19 @@ void SizesAndPolicy(benchmark::internal::Benchmark *b) {
 
 BENCHMARK(BM_memcpy_view)->Apply(Sizes);
 BENCHMARK(BM_convert_scale)->Apply(SizesAndPolicy);
+BENCHMARK(BM_convert_scale_game)->Apply(SizesAndPolicy);
 BENCHMARK(BM_crt_full)->Apply(Sizes);
+BENCHMARK(BM_crt_full_game)->Apply(Sizes);
 BENCHMARK(BM_road_full)->Apply(Sizes);
 BENCHMARK(BM_road_damage32)->Apply(Sizes);
 BENCHMARK(BM_core_frame)->Args({1920, 1440});
+BENCHMARK(BM_core_frame_game)->Args({1920, 1440})->Args({2560, 1600});
 BENCHMARK(BM_core_damage32)->Args({1920, 1440});
 BENCHMARK(BM_windowless_full);
 BENCHMARK(BM_windowless_damage32);
 
-// Goals: conversion + sharp scaling <= 2, CRT <= 1.5 (times a memcpy of the view).
+// Light screen (labelled as such in the table): conversion + sharp scaling,
+// the CRT pass (times a memcpy of the view).
 ZAN_RATIO("BM_convert_scale/1920/1440/0", "BM_memcpy_view/1920/1440");
 ZAN_RATIO("BM_convert_scale/1920/1440/1", "BM_memcpy_view/1920/1440");
 ZAN_RATIO("BM_convert_scale/2560/1920/0", "BM_memcpy_view/2560/1920");
@@ -291,6 +398,16 @@ ZAN_RATIO("BM_convert_scale/2560/1600/1", "BM_memcpy_view/2560/1600");
 ZAN_RATIO("BM_crt_full/1920/1440", "BM_memcpy_view/1920/1440");
 ZAN_RATIO("BM_crt_full/2560/1920", "BM_memcpy_view/2560/1920");
 ZAN_RATIO("BM_crt_full/2560/1600", "BM_memcpy_view/2560/1600");
+// The game screen. Goals: conversion + sharp scaling <= 2 (integer and
+// fitted), the CRT pass <= 1.5, the whole core frame 640 x 480 -> 1920 x 1440
+// with sharp scaling and the CRT pass <= 2 (times a memcpy of the view).
+ZAN_RATIO("BM_convert_scale_game/1920/1440/1", "BM_memcpy_view/1920/1440");
+ZAN_RATIO("BM_convert_scale_game/2560/1920/1", "BM_memcpy_view/2560/1920");
+ZAN_RATIO("BM_convert_scale_game/2560/1600/1", "BM_memcpy_view/2560/1600");
+ZAN_RATIO("BM_crt_full_game/1920/1440", "BM_memcpy_view/1920/1440");
+ZAN_RATIO("BM_crt_full_game/2560/1600", "BM_memcpy_view/2560/1600");
+ZAN_RATIO("BM_core_frame_game/1920/1440", "BM_memcpy_view/1920/1440");
+ZAN_RATIO("BM_core_frame_game/2560/1600", "BM_memcpy_view/2560/1600");
 // Area proportion: about 0.0033 expected.
 ZAN_RATIO("BM_road_damage32/1920/1440", "BM_road_full/1920/1440");
 ZAN_RATIO("BM_road_damage32/2560/1920", "BM_road_full/2560/1920");

@@ -6,6 +6,7 @@
 # pkg-config module -> Debian package, for zan_pkg_modules.
 set(ZAN_DEBIAN_PC_gtk+-3.0 "libgtk-3-dev")
 set(ZAN_DEBIAN_PC_x11 "libx11-dev")
+set(ZAN_DEBIAN_PC_xext "libxext-dev")
 set(ZAN_DEBIAN_PC_xfixes "libxfixes-dev")
 set(ZAN_DEBIAN_PC_SDL2_mixer "libsdl2-mixer-dev")
 set(ZAN_DEBIAN_PC_sdl2 "libsdl2-dev")

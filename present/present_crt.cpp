@@ -14,9 +14,11 @@
 // reference, and a group of pixels equal to the one above it there copies
 // those results. In other groups, lanes equal to the pixel above copy its
 // result, lanes of one of the two colours the row last looked up take theirs,
-// and only the colours left are looked up, once per group. Rows go 4 or 8
-// pixels at a time (SSE2 or AVX2, chosen at run time, with a portable form
-// besides), in order, the rows ahead fetched into the cache early.
+// and only the runs of colour left are looked up, each once and none waiting
+// for another (which lanes start a run is found by one compare with the
+// pixels shifted by one). Rows go 4 or 8 pixels at a time (SSE2 or AVX2,
+// chosen at run time, with a portable form besides), in order, the rows
+// ahead fetched into the cache early.
 #include "present/present_crt.h"
 
 #include <algorithm>
@@ -42,10 +44,13 @@ constexpr uint32_t kRgbMask = 0x00FFFFFFu;
 
 // What the pass needs for one row intensity, built on first use and kept for
 // the run: the byte table, entry [m * 256 + c] for channel value c of a pixel
-// whose brightest channel is m (c <= m), and a small cache of whole pixels
-// already transformed (the game's screens hold few distinct colours), keyed by
-// the pixel's colour with a set bit 24 so that 0 marks an empty slot.
-constexpr int kCacheBits = 10;
+// whose brightest channel is m (c <= m), and a cache of whole pixels already
+// transformed, keyed by the pixel's colour with a set bit 24 so that 0 marks
+// an empty slot. The game's screens hold few distinct colours, but a picture
+// scaled by a fraction blends neighbours into thousands: 8,192 slots keep
+// most of them (128 KiB a level with the byte table; a smaller cache made
+// the fitted 2,560 x 1,600 frame's pass about a third slower).
+constexpr int kCacheBits = 13;
 struct LevelTable {
     uint8_t tab[256 * 256];
     uint32_t key[1 << kCacheBits];

@@ -6,12 +6,21 @@
 // Where a row or a column has a single tap (weight exactly 65536) the fixed-
 // point rule reduces to a copy or a 32-bit rounding, which the code takes as a
 // shortcut; every result equals the per-pixel rule.
+//
+// A picture magnified across by a fraction (every column one source column
+// or a blend of two neighbours) goes without branches: every column is the
+// blend of its left and right source columns through the per-column tables
+// (a single column has weight 0 on its right one), 8 columns at a time with
+// AVX2 where the processor has it (each group's 8 source columns loaded once
+// and spread to the columns by a permutation), one at a time otherwise.
 #include "present/present_scale.h"
 
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -150,6 +159,204 @@ uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) {
     return r << 16 | g << 8 | b;
 }
 
+// ---- Columns blending two neighbours -------------------------------------------
+//
+// Per channel, a row with a single source row: left value q, right value p,
+// right weight w (the left one 65536 - w): (w p + (65536 - w) q + 32768) >> 16,
+// which is q + ((w (p - q) + 32768) >> 16) (an arithmetic shift) in 32 bits.
+// A row blended from several source rows works on the vertical sums A
+// (< 2^24, the accumulators): (w Ap + (65536 - w) Aq + 2^31) >> 32 needs 40
+// bits; with A = 65536 h + l it is (X + (Y >> 16) + 32768) >> 16 where
+// X = w hp + (65536 - w) hq (< 2^24) and Y = w lp + (65536 - w) lq (< 2^32),
+// all in unsigned 32 bits.
+
+inline uint32_t pair_channel(uint32_t q, uint32_t p, int32_t w, int shift) {
+    const int32_t qc = static_cast<int32_t>(q >> shift & 255);
+    const int32_t pc = static_cast<int32_t>(p >> shift & 255);
+    return static_cast<uint32_t>(qc + ((w * (pc - qc) + 32768) >> 16));
+}
+
+inline uint32_t pair_sum(uint32_t aq, uint32_t ap, uint32_t w) {
+    const uint32_t v = 65536 - w;
+    const uint32_t x = w * (ap >> 16) + v * (aq >> 16);
+    const uint32_t y = w * (ap & 0xFFFF) + v * (aq & 0xFFFF);
+    return (x + (y >> 16) + 32768) >> 16;
+}
+
+// Columns i0 + k for k in [k0, k1) one at a time: from source row s, or from
+// the accumulators when s is null.
+void pairs_scalar(const ViewScaler &sc, const uint32_t *s, uint32_t *out, int32_t i0, int32_t k0,
+                  int32_t k1) {
+    const uint32_t *ar = sc.acc, *ag = sc.acc + sc.layout.src_w, *ab = ag + sc.layout.src_w;
+    for (int32_t k = k0; k < k1; k++) {
+        const int32_t i = i0 + k, lo = sc.x_lo[i], w = sc.x_wt[i], hi = lo + (w > 0);
+        if (s) {
+            const uint32_t q = s[lo], p = s[hi];
+            out[k] =
+                rgb(pair_channel(q, p, w, 16), pair_channel(q, p, w, 8), pair_channel(q, p, w, 0));
+        } else {
+            const uint32_t uw = static_cast<uint32_t>(w);
+            out[k] = rgb(pair_sum(ar[lo], ar[hi], uw), pair_sum(ag[lo], ag[hi], uw),
+                         pair_sum(ab[lo], ab[hi], uw));
+        }
+    }
+}
+
+#if defined(__x86_64__)
+#define ZAN_HAVE_SCALE_AVX2 1
+// Groups g0 .. g1 - 1 (columns 8 g0 .. 8 g1 - 1, out[k] being column i0 + k)
+// with AVX2; compiled for it and only called once the processor is known to
+// have it.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+namespace scale_avx2 {
+
+using V = __m256i;
+
+inline V channel(V v, int shift) {
+    return _mm256_and_si256(_mm256_srli_epi32(v, shift), _mm256_set1_epi32(255));
+}
+
+// The left and right source values of the group's 8 columns from the 8
+// values at p (the right index of a single column may be any in the group:
+// its weight is 0).
+inline void spread(const uint32_t *p, V q_index, V *q, V *r) {
+    const V window = _mm256_loadu_si256(reinterpret_cast<const V *>(p));
+    const V r_index =
+        _mm256_min_epi32(_mm256_add_epi32(q_index, _mm256_set1_epi32(1)), _mm256_set1_epi32(7));
+    *q = _mm256_permutevar8x32_epi32(window, q_index);
+    *r = _mm256_permutevar8x32_epi32(window, r_index);
+}
+
+inline V load(const int32_t *p) {
+    return _mm256_loadu_si256(reinterpret_cast<const V *>(p));
+}
+
+void pairs_row(const ViewScaler &sc, const uint32_t *s, uint32_t *out, int32_t i0, int32_t g0,
+               int32_t g1) {
+    const V half = _mm256_set1_epi32(32768);
+    for (int32_t g = g0; g < g1; g++) {
+        const int32_t i = 8 * g;
+        V q, p;
+        spread(s + sc.grp_base[g], load(sc.grp_q + i), &q, &p);
+        const V w = load(sc.x_wt + i);
+        V res = _mm256_setzero_si256();
+        for (int shift : {16, 8, 0}) {
+            const V qc = channel(q, shift), pc = channel(p, shift);
+            const V d = _mm256_mullo_epi32(w, _mm256_sub_epi32(pc, qc));
+            const V c = _mm256_add_epi32(qc, _mm256_srai_epi32(_mm256_add_epi32(d, half), 16));
+            res = _mm256_or_si256(res, _mm256_slli_epi32(c, shift));
+        }
+        _mm256_storeu_si256(reinterpret_cast<V *>(out + (i - i0)), res);
+    }
+}
+
+void pairs_acc(const ViewScaler &sc, uint32_t *out, int32_t i0, int32_t g0, int32_t g1) {
+    const int32_t sw = sc.layout.src_w;
+    const V half = _mm256_set1_epi32(32768), low = _mm256_set1_epi32(0xFFFF);
+    const V one = _mm256_set1_epi32(65536);
+    for (int32_t g = g0; g < g1; g++) {
+        const int32_t i = 8 * g, base = sc.grp_base[g];
+        const V q_index = load(sc.grp_q + i);
+        const V w = load(sc.x_wt + i), v = _mm256_sub_epi32(one, w);
+        V res = _mm256_setzero_si256();
+        for (int plane = 0; plane < 3; plane++) {
+            V aq, ap;
+            spread(sc.acc + static_cast<size_t>(plane) * sw + base, q_index, &aq, &ap);
+            const V x = _mm256_add_epi32(_mm256_mullo_epi32(w, _mm256_srli_epi32(ap, 16)),
+                                         _mm256_mullo_epi32(v, _mm256_srli_epi32(aq, 16)));
+            const V y = _mm256_add_epi32(_mm256_mullo_epi32(w, _mm256_and_si256(ap, low)),
+                                         _mm256_mullo_epi32(v, _mm256_and_si256(aq, low)));
+            const V c = _mm256_srli_epi32(
+                _mm256_add_epi32(_mm256_add_epi32(x, _mm256_srli_epi32(y, 16)), half), 16);
+            res = _mm256_or_si256(res, _mm256_slli_epi32(c, 16 - 8 * plane));
+        }
+        _mm256_storeu_si256(reinterpret_cast<V *>(out + (i - i0)), res);
+    }
+}
+
+}  // namespace scale_avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+
+// The widest instruction set the scaler may use (see present_scale_set_simd).
+int g_scale_simd = 2;
+
+bool scale_avx2_ok() {
+#if defined(ZAN_HAVE_SCALE_AVX2)
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has && g_scale_simd >= 2;
+#else
+    return false;
+#endif
+}
+
+// Columns i0 .. i0 + n - 1 of a row through the per-column tables: from source
+// row s, or from the accumulators when s is null. Whole groups go 8 at a time
+// where the processor can, the columns before and after them one at a time.
+void pairs(const ViewScaler &sc, const uint32_t *s, uint32_t *out, int32_t i0, int32_t n) {
+    int32_t k0 = n, k1 = n;
+#if defined(ZAN_HAVE_SCALE_AVX2)
+    if (scale_avx2_ok()) {
+        const int32_t g0 = (i0 + 7) / 8, g1 = (i0 + n) / 8;
+        if (g0 < g1) {
+            k0 = 8 * g0 - i0;
+            k1 = 8 * g1 - i0;
+            if (s)
+                scale_avx2::pairs_row(sc, s, out, i0, g0, g1);
+            else
+                scale_avx2::pairs_acc(sc, out, i0, g0, g1);
+        }
+    }
+#endif
+    if (k0 >= k1) k0 = k1 = n;
+    pairs_scalar(sc, s, out, i0, 0, k0);
+    pairs_scalar(sc, s, out, i0, k1, n);
+}
+
+// The per-column tables of a "sharp" layout when every column takes one
+// source column or blends two neighbours and every group of 8 columns lies
+// within 8 source columns; false (nothing kept) otherwise.
+bool pair_tables(ViewScaler *sc) {
+    const ViewLayout &l = sc->layout;
+    const AxisTaps &xt = sc->x_taps;
+    constexpr int32_t kGroup = 8;
+    if (l.src_w < kGroup) return false;
+    int32_t *lo = alloc_array<int32_t>(l.pic_w), *wt = alloc_array<int32_t>(l.pic_w);
+    int32_t *base = alloc_array<int32_t>(l.pic_w / kGroup), *q = alloc_array<int32_t>(l.pic_w);
+    bool ok = true;
+    for (int32_t i = 0; i < l.pic_w && ok; i++) {
+        const int32_t t = xt.first[i], taps = xt.first[i + 1] - t;
+        lo[i] = xt.src[t];
+        wt[i] = 0;
+        if (taps == 2 && xt.src[t + 1] == xt.src[t] + 1)
+            wt[i] = static_cast<int32_t>(xt.weight[t + 1]);
+        else if (taps != 1)
+            ok = false;
+    }
+    for (int32_t g = 0; g < l.pic_w / kGroup && ok; g++) {
+        base[g] = std::min(lo[kGroup * g], l.src_w - kGroup);
+        for (int32_t i = kGroup * g; i < kGroup * (g + 1); i++) {
+            q[i] = lo[i] - base[g];
+            if (q[i] < 0 || q[i] + (wt[i] > 0) >= kGroup) ok = false;
+        }
+    }
+    if (!ok) {
+        host_free(lo), host_free(wt), host_free(base), host_free(q);
+        return false;
+    }
+    sc->x_lo = lo, sc->x_wt = wt, sc->grp_base = base, sc->grp_q = q;
+    return true;
+}
+
 // Calls run(k, len, source column) for each run of the view columns
 // i0 .. i0 + n - 1 that take one single source column, and blend(k) for each
 // column that blends several (k counted from i0).
@@ -175,6 +382,7 @@ inline void for_segments(const ViewScaler &sc, int32_t i0, int32_t n, Run run, P
 void sharp_row_single(const ViewScaler &sc, const uint32_t *s, uint32_t *out, int32_t i0,
                       int32_t n) {
     if (sc.x_factor) return integer_row(s, out, i0, n, sc.x_factor);
+    if (sc.x_lo) return pairs(sc, s, out, i0, n);
     const AxisTaps &xt = sc.x_taps;
     for_segments(
         sc, i0, n, [&](int32_t k, int32_t len, int32_t c) { put_run(out, k, len, n, s[c] & kRgb); },
@@ -196,13 +404,12 @@ void sharp_row_single(const ViewScaler &sc, const uint32_t *s, uint32_t *out, in
         });
 }
 
-// "Sharp" columns of a row blended from several source rows: the vertical pass
-// into the accumulators over source columns c0 .. c1, then the horizontal pass.
-void sharp_row_multi(ViewScaler &sc, const uint32_t *src, int32_t t0, int32_t t1, uint32_t *out,
-                     int32_t i0, int32_t n) {
-    const AxisTaps &xt = sc.x_taps, &yt = sc.y_taps;
+// The vertical pass of a row blended from source rows taps t0 .. t1 - 1 into
+// the accumulators, over source columns c0 .. c1.
+void vertical_pass(ViewScaler &sc, const uint32_t *src, int32_t t0, int32_t t1, int32_t c0,
+                   int32_t c1) {
+    const AxisTaps &yt = sc.y_taps;
     const int32_t sw = sc.layout.src_w;
-    const int32_t c0 = xt.src[xt.first[i0]], c1 = xt.src[xt.first[i0 + n] - 1];
     uint32_t *ar = sc.acc, *ag = sc.acc + sw, *ab = sc.acc + 2 * static_cast<size_t>(sw);
     const size_t span = static_cast<size_t>(c1 - c0 + 1);
     std::memset(ar + c0, 0, span * 4);
@@ -218,6 +425,22 @@ void sharp_row_multi(ViewScaler &sc, const uint32_t *src, int32_t t0, int32_t t1
             ab[c] += w * (p & 255);
         }
     }
+}
+
+// "Sharp" columns of a row blended from several source rows: the vertical pass
+// into the accumulators over source columns c0 .. c1, then the horizontal pass.
+void sharp_row_multi(ViewScaler &sc, const uint32_t *src, int32_t t0, int32_t t1, uint32_t *out,
+                     int32_t i0, int32_t n) {
+    const AxisTaps &xt = sc.x_taps;
+    const int32_t sw = sc.layout.src_w;
+    if (sc.x_lo) {
+        const int32_t c0 = sc.x_lo[i0], c1 = std::min(sc.x_lo[i0 + n - 1] + 1, sw - 1);
+        vertical_pass(sc, src, t0, t1, c0, c1);
+        return pairs(sc, nullptr, out, i0, n);
+    }
+    const int32_t c0 = xt.src[xt.first[i0]], c1 = xt.src[xt.first[i0 + n] - 1];
+    vertical_pass(sc, src, t0, t1, c0, c1);
+    const uint32_t *ar = sc.acc, *ag = sc.acc + sw, *ab = sc.acc + 2 * static_cast<size_t>(sw);
     for_segments(
         sc, i0, n,
         [&](int32_t k, int32_t len, int32_t c) {
@@ -354,6 +577,7 @@ void present_scaler_set(ViewScaler *scaler, const ViewLayout *layout) {
         }
         scaler->seg_x[segs] = l.pic_w;
         scaler->seg_count = segs;
+        if (!scaler->x_factor) pair_tables(scaler);
     } else {
         scaler->x_map = alloc_array<int32_t>(l.pic_w);
         scaler->y_map = alloc_array<int32_t>(l.pic_h);
@@ -375,7 +599,16 @@ void present_scaler_free(ViewScaler *scaler) {
     host_free(scaler->seg_x);
     host_free(scaler->seg_src);
     host_free(scaler->seg_w);
+    host_free(scaler->x_lo);
+    host_free(scaler->x_wt);
+    host_free(scaler->grp_base);
+    host_free(scaler->grp_q);
     *scaler = ViewScaler{};
+}
+
+int present_scale_set_simd(int level) {
+    g_scale_simd = std::clamp(level, 0, 2);
+    return scale_avx2_ok() ? 2 : 0;
 }
 
 void present_scale(ViewScaler *scaler, const uint32_t *src, uint32_t *view, const DirtyRect *damage,
@@ -421,3 +654,5 @@ void present_scale(ViewScaler *scaler, const uint32_t *src, uint32_t *view, cons
     }
     if (view_damage) *view_damage = damage ? v : DirtyRect{0, 0, l.view_w, l.view_h};
 }
+
+#undef ZAN_HAVE_SCALE_AVX2  // unity batches: the macro ends with this file

@@ -46,6 +46,18 @@ struct ViewScaler {
     // width: that number (columns map to source columns like an integer
     // layout's); 0 otherwise.
     int32_t x_factor = 0;
+    // Other "sharp" layouts whose every column takes one source column or
+    // blends two neighbouring ones (a picture magnified across): per column
+    // the left source column (x_lo) and the weight of the one right of it
+    // (x_wt, 0 for a single column), so that every column is the same blend.
+    // The columns go 8 at a time from column 8 g: grp_base[g] is the first of
+    // the 8 source columns the group reads (all of its columns lie within
+    // them) and grp_q[i] column i's left source column counted from there.
+    // Null when the layout is not such a one.
+    int32_t *x_lo = nullptr;
+    int32_t *x_wt = nullptr;
+    int32_t *grp_base = nullptr;
+    int32_t *grp_q = nullptr;
 };
 
 // Taps of destination pixels offset .. offset + count - 1 of an axis mapping
@@ -61,6 +73,10 @@ void present_taps_free(AxisTaps *taps);
 void present_scaler_set(ViewScaler *scaler, const ViewLayout *layout);
 // Frees every table and clears the scaler, `set` included.
 void present_scaler_free(ViewScaler *scaler);
+// Limits the instructions the scaler uses (0 portable, 2 AVX2 where the
+// processor has it; 2 at start) so tests can hold every form to the same
+// results; gives the form now in use.
+int present_scale_set_simd(int level);
 // Redraws the view pixels (view_w a row) that the damaged source rectangle
 // touches, or the whole view (bars around the picture black) without damage.
 // The source has src_w pixels a row. Reports the redrawn view rectangle.

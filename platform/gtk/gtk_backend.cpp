@@ -18,6 +18,7 @@
 #include "platform/gtk/gtk_dialogs.h"
 #include "platform/gtk/gtk_input.h"
 #include "platform/gtk/gtk_menu.h"
+#include "platform/gtk/gtk_shm.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/host/host_window.h"
 
@@ -164,6 +165,8 @@ const HostBackend g_gtk_backend = {
     .window_scale = gtkw::window_scale,
     .view_pixels = gtkw::view_pixels,
     .view_buffer = gtkw::view_buffer,
+    .view_alloc = gtks::alloc,
+    .view_release = gtks::release,
     .view_show = gtkw::view_show,
     .key_down = gtkw::key_down,
     .watch_fd = watch_fd,
@@ -200,6 +203,10 @@ void *gtk_backend_menu_slot() {
 
 uint64_t gtk_backend_draws() {
     return gtkw::draws();
+}
+
+bool gtk_backend_view_shared() {
+    return gtkw::view_shared();
 }
 
 unsigned long gtk_backend_xid() {

@@ -1,6 +1,7 @@
 // The interactive backend: GTK 3. One top-level window holding the slot of
-// the menu bar above the view, a drawing area that paints the presentation's
-// view buffer with cairo at device pixels; alerts as GTK message dialogs; the
+// the menu bar above the view, a drawing area that shows the presentation's
+// view buffer at device pixels (memory shared with the X server where it can
+// be, else painted with cairo); alerts as GTK message dialogs; the
 // event pump iterates GLib's main context. This folder is the only place that
 // includes GTK's headers.
 #pragma once
@@ -23,6 +24,9 @@ void *gtk_backend_menu_slot();
 // of the top-level window (0 without one or off X11), and painting a pending
 // picture now instead of at the next frame of the display.
 uint64_t gtk_backend_draws();
+// Whether the view's last paint put a buffer shared with the X server,
+// without a copy (false where the display cannot share memory).
+bool gtk_backend_view_shared();
 unsigned long gtk_backend_xid();
 // The X window of the view (below the menu bar), 0 without one or off X11.
 unsigned long gtk_backend_view_xid();

@@ -1,7 +1,10 @@
 // The one top-level window: the menu bar's slot above a drawing area that
-// shows the view buffer. The buffer's 0x00RRGGBB pixels are cairo's RGB24
-// format, so the view paints them through an image surface over the same
-// bytes: no conversion, and the only copy is the one into the window.
+// shows the view buffer. Where the buffer is memory shared with the X server
+// (gtk_shm.cpp) the view's own X window gets it with one request and the
+// server copies it: nothing is copied on our side. Otherwise the buffer's
+// 0x00RRGGBB pixels, cairo's RGB24 format, are painted through an image
+// surface over the same bytes: no conversion, and the only copy is the one
+// into the window.
 //
 // GTK's signals become the host's notices (hm_notice):
 //   delete-event                 should close (the window is never closed by GTK)
@@ -28,6 +31,7 @@
 
 #include "platform/gtk/gtk_input.h"
 #include "platform/gtk/gtk_menu.h"
+#include "platform/gtk/gtk_shm.h"
 #include "platform/host/host_window.h"
 
 namespace gtkw {
@@ -58,7 +62,8 @@ struct State {
     GdkMonitor *last_monitor = nullptr;
     guint settle = 0;
     bool moved = false, resized = false;
-    bool direct = false;  // the view has its own X window, painted directly
+    bool direct = false;        // the view has its own X window, painted directly
+    bool shared_paint = false;  // the last paint put the shared buffer
 };
 State g;
 
@@ -130,6 +135,19 @@ gboolean on_draw(GtkWidget *area, cairo_t *cr, gpointer) {
         cairo_paint(cr);
         return TRUE;
     }
+    if (g.direct) {
+        // What GTK drew into the window so far goes out before the picture.
+        cairo_surface_flush(cairo_get_target(cr));
+        const int s = gtk_widget_get_scale_factor(area);
+        if (g.bits_w == gtk_widget_get_allocated_width(area) * s &&
+            g.bits_h == gtk_widget_get_allocated_height(area) * s &&
+            gtks::put(g.bits, gtk_widget_get_window(area))) {
+            ++g.draws;
+            g.shared_paint = true;
+            return TRUE;
+        }
+    }
+    g.shared_paint = false;
     updateLayer(area, cr);
     // Drawn straight into the window: nothing else flushes it.
     if (g.direct) cairo_surface_flush(cairo_get_target(cr));
@@ -203,8 +221,9 @@ void on_scale(GObject *, GParamSpec *, gpointer) {
 // would otherwise paint it into an off-screen buffer of the whole top-level
 // window first and send that to the server, a second copy of every pixel
 // (showing a 1,920 x 1,440 frame took 8.4 times a memcpy of it under Xvfb,
-// against 2.6 painted directly: one copy into the shared memory the server
-// reads, and the server's own copy into its frame buffer).
+// against 2.6 painted directly through cairo: one copy into the shared
+// memory the server reads, and the server's own copy into its frame buffer;
+// from a shared view buffer only the server's copy is left).
 // Every paint covers the whole view, so nothing flickers.
 bool paint_directly(GtkWidget *area) {
 #ifdef GDK_WINDOWING_X11
@@ -410,6 +429,10 @@ void view_buffer(const uint32_t *bits, int32_t width, int32_t height) {
             reinterpret_cast<unsigned char *>(const_cast<uint32_t *>(bits)), CAIRO_FORMAT_RGB24,
             width, height, width * 4);
     if (g.area) gtk_widget_queue_draw(g.area);
+}
+
+bool view_shared() {
+    return g.shared_paint;
 }
 
 void view_show() {

@@ -33,6 +33,7 @@ double window_scale();
 bool view_pixels(int32_t *width, int32_t *height);
 void view_buffer(const uint32_t *bits, int32_t width, int32_t height);
 void view_show();
+bool view_shared();
 bool key_down(int32_t code);
 
 uint64_t draws();

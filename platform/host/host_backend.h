@@ -145,6 +145,12 @@ struct HostBackend {
     // shows from now on (null: none). The view keeps no copy: the buffer must
     // stay until it is replaced.
     void (*view_buffer)(const uint32_t *bits, int32_t width, int32_t height) = nullptr;
+    // A zeroed view buffer of width x height pixels that the window system
+    // shows without a copy (memory shared with the display server), or null
+    // when there is none: the host then takes one from the heap. A buffer it
+    // gives goes back through view_release, even after the window is gone.
+    uint32_t *(*view_alloc)(int32_t width, int32_t height) = nullptr;
+    void (*view_release)(uint32_t *bits) = nullptr;
     // Replaces the window's picture by the buffer's present contents, whole
     // and at once.
     void (*view_show)() = nullptr;

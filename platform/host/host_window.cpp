@@ -36,6 +36,19 @@ bool g_menu_tracking = false;
 
 constexpr int32_t kAutoScaleMax = 8;
 
+// How the view buffer goes back: through the backend that gave it, or to the
+// heap (null).
+void (*g_bits_release)(uint32_t *bits) = nullptr;
+
+void free_bits() {
+    if (g_bits_release)
+        g_bits_release(g_bits);
+    else
+        std::free(g_bits);
+    g_bits = nullptr;
+    g_bits_release = nullptr;
+}
+
 bool has_window() {
     return host_backend().has_window();
 }
@@ -168,16 +181,20 @@ int32_t view_resize() {
         screen_sync();
         return 0;
     }
-    auto *bits = static_cast<uint32_t *>(
-        std::calloc(static_cast<size_t>(w) * static_cast<size_t>(h), sizeof(uint32_t)));
+    uint32_t *bits = be.view_alloc && be.view_release ? be.view_alloc(w, h) : nullptr;
+    void (*release)(uint32_t *) = bits ? be.view_release : nullptr;
+    if (!bits)
+        bits = static_cast<uint32_t *>(
+            std::calloc(static_cast<size_t>(w) * static_cast<size_t>(h), sizeof(uint32_t)));
     if (!bits) return -1;
     const HostPresentHooks &present = host_present_hooks();
     if (present.set_view) present.set_view(nullptr, 0, 0);
     screen_sync();
     // The view lets go of the old buffer before it is freed.
     if (be.view_buffer) be.view_buffer(bits, w, h);
-    std::free(g_bits);
+    free_bits();
     g_bits = bits;
+    g_bits_release = release;
     g_vw = w;
     g_vh = h;
     if (present.set_view) present.set_view(bits, w, h);
@@ -420,8 +437,7 @@ void host_watch_fd(int fd, void (*ready)()) {
 }
 
 void host_window_reset() {
-    std::free(g_bits);
-    g_bits = nullptr;
+    free_bits();
     g_vw = g_vh = 0;
     g_want_frame[0] = 0;
     g_want_max = 0;

@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -64,6 +65,8 @@ class GtkView : public ZanTest {
         }
         return true;
     }
+    // A screenshot of the view shows exactly the view buffer.
+    static void expect_screenshot();
     static void x_size(unsigned long xid, unsigned *w, unsigned *h) {
         OtherClient other;
         ASSERT_NE(other.x, nullptr);
@@ -91,19 +94,32 @@ TEST_F(GtkView, TheWindowHasTheRequestedClientSizeInDevicePixels) {
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(hm_window())), "Zanovia 64bit");
 }
 
+// Each frame shown after the one before (the view buffer written again as the
+// presentation does), by the road the server allows: from memory shared with
+// it, or painted through cairo where it has no MIT-SHM (ctest runs both).
 TEST_F(GtkView, AShownFrameIsWhatAScreenshotOfTheWindowShows) {
     ZAN_REQUIRE_PROGRAM("import", "imagemagick");
+    const char *shared = std::getenv("ZAN_TEST_VIEW_SHARED");
+    const bool want_shared = !shared || std::strcmp(shared, "0") != 0;
     // Odd sizes: at two device pixels per point the view rounds to 662 x 488.
     ASSERT_EQ(hm_create_window(0, 661, 487, 0), 0);
-    for (int32_t y = 0; y < g_vh; ++y)
-        for (int32_t x = 0; x < g_vw; ++x)
-            g_bits[y * g_vw + x] =
-                static_cast<uint32_t>(x * 0x0101 ^ y * 0x010300 ^ (x * y) << 16) & 0xFFFFFF;
-    const uint64_t before = gtk_backend_draws();
-    host_show(0, 0, g_vw, g_vh, nullptr, 0, 0);
-    ASSERT_TRUE(pump_until([&] { return gtk_backend_draws() > before; }));
-    gdk_display_sync(gdk_display_get_default());
+    for (uint32_t frame : {0u, 0x5A3C96u}) {
+        SCOPED_TRACE(frame ? "second frame" : "first frame");
+        for (int32_t y = 0; y < g_vh; ++y)
+            for (int32_t x = 0; x < g_vw; ++x)
+                g_bits[y * g_vw + x] =
+                    (static_cast<uint32_t>(x * 0x0101 ^ y * 0x010300 ^ (x * y) << 16) ^ frame) &
+                    0xFFFFFF;
+        const uint64_t before = gtk_backend_draws();
+        host_show(0, 0, g_vw, g_vh, nullptr, 0, 0);
+        ASSERT_TRUE(pump_until([&] { return gtk_backend_draws() > before; }));
+        gdk_display_sync(gdk_display_get_default());
+        EXPECT_EQ(gtk_backend_view_shared(), want_shared);
+        ASSERT_NO_FATAL_FAILURE(expect_screenshot());
+    }
+}
 
+void GtkView::expect_screenshot() {
     TempDir dir;
     const std::string shot = dir.at("shot.rgb");
     std::string out;

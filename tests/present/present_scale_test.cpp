@@ -15,6 +15,7 @@ class PresentScale : public ZanTest {
     ViewScaler scaler;
     AxisTaps taps, tx, ty;
     void TearDown() override {
+        present_scale_set_simd(2);  // back to the widest form
         present_scaler_free(&scaler);
         present_taps_free(&taps);
         present_taps_free(&tx);
@@ -95,6 +96,8 @@ const Case kCases[] = {
     {200, 150, 64, 48, 0, 1, 0},    // integer 3x
     {200, 150, 64, 48, 1, 1, 0},    // fitted sharp, exact 3x
     {173, 131, 64, 48, 1, 1, 0},    // fitted sharp, magnifying by 2.7
+    {213, 160, 64, 48, 1, 1, 0},    // fitted sharp by 3.33: blends of two neighbours
+    {68, 51, 64, 48, 1, 1, 0},      // fitted sharp by 1.06: 8 columns reach 9 source columns
     {173, 131, 64, 48, 1, 0, 0},    // fitted nearest
     {192, 144, 64, 48, 1, 1, 0},    // fitted sharp, a whole 3x: drawn like integer rows
     {192, 144, 64, 48, 1, 0, 0},    // the same, nearest
@@ -121,55 +124,58 @@ std::vector<uint32_t> random_picture(std::mt19937 &rng, int32_t w, int32_t h, bo
     return p;
 }
 
+// Each form the processor has (portable, AVX2) draws every case.
 TEST_F(PresentScale, FullRedrawFollowsTheRuleAndTheDoubleReference) {
     std::mt19937 rng(42);
-    for (const Case &c : kCases) {
-        for (bool flat : {false, true}) {
-            ViewLayout l;
-            present_layout_compute(&l, c.vw, c.vh, c.sw, c.sh, c.policy, c.filter, c.bits);
-            SCOPED_TRACE(testing::Message()
-                         << c.vw << "x" << c.vh << " src " << c.sw << "x" << c.sh << " policy "
-                         << c.policy << " filter " << c.filter << " flat " << flat);
-            present_scaler_set(&scaler, &l);
-            present_axis_taps(&tx, l.src_w, l.pic_w, 0, l.pic_w);
-            present_axis_taps(&ty, l.src_h, l.pic_h, 0, l.pic_h);
-            const auto src = random_picture(rng, l.src_w, l.src_h, flat);
-            std::vector<uint32_t> view(size_t(l.view_w) * l.view_h, 0xDEADBEEF);
-            DirtyRect out;
-            present_scale(&scaler, src.data(), view.data(), nullptr, &out);
-            EXPECT_EQ(out.x0, 0);
-            EXPECT_EQ(out.y0, 0);
-            EXPECT_EQ(out.x1, l.view_w);
-            EXPECT_EQ(out.y1, l.view_h);
-            int mismatches = 0;
-            for (int32_t y = 0; y < l.view_h && mismatches < 5; y++)
-                for (int32_t x = 0; x < l.view_w && mismatches < 5; x++) {
-                    const uint32_t got = view[size_t(y) * l.view_w + x];
-                    if (x < l.pic_x || x >= l.pic_x + l.pic_w || y < l.pic_y ||
-                        y >= l.pic_y + l.pic_h) {
-                        if (got != 0) mismatches++, ADD_FAILURE() << "bar " << x << "," << y;
-                        continue;
-                    }
-                    const uint32_t want = rule_pixel(l, src, tx, ty, x, y);
-                    if (got != want) {
-                        mismatches++;
-                        ADD_FAILURE()
-                            << x << "," << y << std::hex << " got " << got << " rule " << want;
-                    }
-                    bool exact;
-                    const uint32_t ref = double_pixel(l, src, x, y, &exact);
-                    for (int shift : {16, 8, 0}) {
-                        const int d = int(got >> shift & 255) - int(ref >> shift & 255);
-                        if (exact ? d != 0 : std::abs(d) > 1) {
+    for (int form : {0, 2})
+        for (const Case &c : kCases) {
+            for (bool flat : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "form " << present_scale_set_simd(form));
+                ViewLayout l;
+                present_layout_compute(&l, c.vw, c.vh, c.sw, c.sh, c.policy, c.filter, c.bits);
+                SCOPED_TRACE(testing::Message()
+                             << c.vw << "x" << c.vh << " src " << c.sw << "x" << c.sh << " policy "
+                             << c.policy << " filter " << c.filter << " flat " << flat);
+                present_scaler_set(&scaler, &l);
+                present_axis_taps(&tx, l.src_w, l.pic_w, 0, l.pic_w);
+                present_axis_taps(&ty, l.src_h, l.pic_h, 0, l.pic_h);
+                const auto src = random_picture(rng, l.src_w, l.src_h, flat);
+                std::vector<uint32_t> view(size_t(l.view_w) * l.view_h, 0xDEADBEEF);
+                DirtyRect out;
+                present_scale(&scaler, src.data(), view.data(), nullptr, &out);
+                EXPECT_EQ(out.x0, 0);
+                EXPECT_EQ(out.y0, 0);
+                EXPECT_EQ(out.x1, l.view_w);
+                EXPECT_EQ(out.y1, l.view_h);
+                int mismatches = 0;
+                for (int32_t y = 0; y < l.view_h && mismatches < 5; y++)
+                    for (int32_t x = 0; x < l.view_w && mismatches < 5; x++) {
+                        const uint32_t got = view[size_t(y) * l.view_w + x];
+                        if (x < l.pic_x || x >= l.pic_x + l.pic_w || y < l.pic_y ||
+                            y >= l.pic_y + l.pic_h) {
+                            if (got != 0) mismatches++, ADD_FAILURE() << "bar " << x << "," << y;
+                            continue;
+                        }
+                        const uint32_t want = rule_pixel(l, src, tx, ty, x, y);
+                        if (got != want) {
                             mismatches++;
-                            ADD_FAILURE() << x << "," << y << std::hex << " got " << got
-                                          << " reference " << ref;
-                            break;
+                            ADD_FAILURE()
+                                << x << "," << y << std::hex << " got " << got << " rule " << want;
+                        }
+                        bool exact;
+                        const uint32_t ref = double_pixel(l, src, x, y, &exact);
+                        for (int shift : {16, 8, 0}) {
+                            const int d = int(got >> shift & 255) - int(ref >> shift & 255);
+                            if (exact ? d != 0 : std::abs(d) > 1) {
+                                mismatches++;
+                                ADD_FAILURE() << x << "," << y << std::hex << " got " << got
+                                              << " reference " << ref;
+                                break;
+                            }
                         }
                     }
-                }
+            }
         }
-    }
 }
 
 // Random damage sequences: after each change of the source, redrawing only the
@@ -177,51 +183,80 @@ TEST_F(PresentScale, FullRedrawFollowsTheRuleAndTheDoubleReference) {
 // reported rectangle, and never outside the picture.
 TEST_F(PresentScale, DamagedRedrawEqualsFullRedraw) {
     std::mt19937 rng(2024);
-    for (const Case &c : kCases) {
-        ViewLayout l;
-        present_layout_compute(&l, c.vw, c.vh, c.sw, c.sh, c.policy, c.filter, c.bits);
-        SCOPED_TRACE(testing::Message() << c.vw << "x" << c.vh << " src " << c.sw << "x" << c.sh
-                                        << " policy " << c.policy << " filter " << c.filter);
-        present_scaler_set(&scaler, &l);
-        auto src = random_picture(rng, l.src_w, l.src_h, true);
-        const size_t vn = size_t(l.view_w) * l.view_h;
-        std::vector<uint32_t> shown(vn), full(vn);
-        present_scale(&scaler, src.data(), shown.data(), nullptr, nullptr);
-        for (int step = 0; step < 40; step++) {
-            DirtyRect d{int32_t(rng() % (l.src_w + 6)) - 3, int32_t(rng() % (l.src_h + 6)) - 3, 0,
-                        0};
-            d.x1 = d.x0 + int32_t(rng() % (l.src_w / 2 + 3));
-            d.y1 = d.y0 + int32_t(rng() % (l.src_h / 2 + 3));
-            DirtyRect in = d;
-            present_rect_clip(&in, l.src_w, l.src_h);
-            uint32_t colour = rng();
-            for (int32_t y = in.y0; y < in.y1; y++)
-                for (int32_t x = in.x0; x < in.x1; x++) {
-                    if (rng() % 3 == 0) colour = rng();
-                    src[size_t(y) * l.src_w + x] = colour;
-                }
-            const std::vector<uint32_t> before = shown;
-            DirtyRect v;
-            present_scale(&scaler, src.data(), shown.data(), &d, &v);
-            present_scale(&scaler, src.data(), full.data(), nullptr, nullptr);
-            ASSERT_EQ(shown, full) << "step " << step;
-            if (!present_rect_empty(v)) {
-                EXPECT_GE(v.x0, std::max(0, l.pic_x));
-                EXPECT_GE(v.y0, std::max(0, l.pic_y));
-                EXPECT_LE(v.x1, std::min(l.view_w, l.pic_x + l.pic_w));
-                EXPECT_LE(v.y1, std::min(l.view_h, l.pic_y + l.pic_h));
-            }
-            for (int32_t y = 0; y < l.view_h; y++)
-                for (int32_t x = 0; x < l.view_w; x++)
-                    if (x < v.x0 || x >= v.x1 || y < v.y0 || y >= v.y1) {
-                        const size_t k = size_t(y) * l.view_w + x;
-                        if (shown[k] != before[k]) {
-                            ADD_FAILURE() << "written outside " << x << "," << y;
-                            y = l.view_h;
-                            break;
-                        }
+    for (int form : {0, 2})
+        for (const Case &c : kCases) {
+            SCOPED_TRACE(testing::Message() << "form " << present_scale_set_simd(form));
+            ViewLayout l;
+            present_layout_compute(&l, c.vw, c.vh, c.sw, c.sh, c.policy, c.filter, c.bits);
+            SCOPED_TRACE(testing::Message() << c.vw << "x" << c.vh << " src " << c.sw << "x" << c.sh
+                                            << " policy " << c.policy << " filter " << c.filter);
+            present_scaler_set(&scaler, &l);
+            auto src = random_picture(rng, l.src_w, l.src_h, true);
+            const size_t vn = size_t(l.view_w) * l.view_h;
+            std::vector<uint32_t> shown(vn), full(vn);
+            present_scale(&scaler, src.data(), shown.data(), nullptr, nullptr);
+            for (int step = 0; step < 40; step++) {
+                DirtyRect d{int32_t(rng() % (l.src_w + 6)) - 3, int32_t(rng() % (l.src_h + 6)) - 3,
+                            0, 0};
+                d.x1 = d.x0 + int32_t(rng() % (l.src_w / 2 + 3));
+                d.y1 = d.y0 + int32_t(rng() % (l.src_h / 2 + 3));
+                DirtyRect in = d;
+                present_rect_clip(&in, l.src_w, l.src_h);
+                uint32_t colour = rng();
+                for (int32_t y = in.y0; y < in.y1; y++)
+                    for (int32_t x = in.x0; x < in.x1; x++) {
+                        if (rng() % 3 == 0) colour = rng();
+                        src[size_t(y) * l.src_w + x] = colour;
                     }
+                const std::vector<uint32_t> before = shown;
+                DirtyRect v;
+                present_scale(&scaler, src.data(), shown.data(), &d, &v);
+                present_scale(&scaler, src.data(), full.data(), nullptr, nullptr);
+                ASSERT_EQ(shown, full) << "step " << step;
+                if (!present_rect_empty(v)) {
+                    EXPECT_GE(v.x0, std::max(0, l.pic_x));
+                    EXPECT_GE(v.y0, std::max(0, l.pic_y));
+                    EXPECT_LE(v.x1, std::min(l.view_w, l.pic_x + l.pic_w));
+                    EXPECT_LE(v.y1, std::min(l.view_h, l.pic_y + l.pic_h));
+                }
+                for (int32_t y = 0; y < l.view_h; y++)
+                    for (int32_t x = 0; x < l.view_w; x++)
+                        if (x < v.x0 || x >= v.x1 || y < v.y0 || y >= v.y1) {
+                            const size_t k = size_t(y) * l.view_w + x;
+                            if (shown[k] != before[k]) {
+                                ADD_FAILURE() << "written outside " << x << "," << y;
+                                y = l.view_h;
+                                break;
+                            }
+                        }
+            }
         }
+}
+
+// The reference tests above reach the per-column blend tables: they are kept
+// for pictures magnified across by a fraction, and only where every group of
+// 8 columns lies within 8 source columns.
+TEST_F(PresentScale, BlendTablesOnlyWhereEveryGroupFits) {
+    const struct {
+        int32_t vw, vh;
+        bool kept;
+    } kLayouts[] = {
+        {213, 160, true},  {173, 131, true}, {75, 56, true},  // magnifying by 3.33, 2.7, 1.17
+        {192, 144, false}, {128, 96, false},                  // a whole 3x, 2x across
+        {68, 51, false},                                      // 1.06: groups reach too far
+        {50, 37, false},                                      // minifying
+    };
+    for (const auto &c : kLayouts) {
+        ViewLayout l;
+        present_layout_compute(&l, c.vw, c.vh, 64, 48, 1, 1, 0);
+        present_scaler_set(&scaler, &l);
+        EXPECT_EQ(scaler.x_lo != nullptr, c.kept) << c.vw << "x" << c.vh;
+        if (scaler.x_lo)
+            for (int32_t g = 0; g < l.pic_w / 8; g++)
+                for (int32_t i = 8 * g; i < 8 * g + 8; i++) {
+                    ASSERT_EQ(scaler.grp_base[g] + scaler.grp_q[i], scaler.x_lo[i]);
+                    ASSERT_LE(scaler.grp_q[i] + (scaler.x_wt[i] > 0), 7);
+                }
     }
 }
 
