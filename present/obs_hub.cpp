@@ -13,6 +13,7 @@ namespace {
 
 ObsListener g_listen[kObsMaxListeners];
 int32_t g_nlisten = 0;
+uint32_t g_heard = 0;               // the kinds some listener's event function reads
 uint64_t g_hits[kObsProbeRows][2];  // entries, exits
 uint64_t g_events[kObsKinds];
 
@@ -26,6 +27,8 @@ void core_frame_entry(const uint8_t *pixels, int32_t width, int32_t height, cons
 W16Observer make_observer() {
     W16Observer o;
     o.obs_event = obs_event;
+    o.obs_count = obs_count;
+    o.obs_heard = &g_heard;
     o.obs_probe = obs_probe;
     o.obs_tick = obs_tick;
     o.present_input_filter = present_input_filter;
@@ -37,6 +40,7 @@ W16Observer make_observer() {
 
 void clear_counts() {
     g_nlisten = 0;
+    g_heard = 0;
     std::fill(std::begin(g_listen), std::end(g_listen), ObsListener{});
     std::memset(g_hits, 0, sizeof g_hits);
     std::memset(g_events, 0, sizeof g_events);
@@ -61,6 +65,7 @@ int32_t obs_init() {
 int32_t obs_listen(const ObsListener &listener) {
     if (g_nlisten >= kObsMaxListeners) return -1;
     g_listen[g_nlisten++] = listener;
+    if (listener.on_event != nullptr) g_heard |= listener.kinds;
     return 0;
 }
 
@@ -69,6 +74,10 @@ void obs_event(const ObsEvent *event) {
     for (int32_t i = 0; i < g_nlisten; ++i) {
         if (g_listen[i].on_event != nullptr) g_listen[i].on_event(g_listen[i].context, event);
     }
+}
+
+void obs_count(uint16_t kind) {
+    if (kind < kObsKinds) ++g_events[kind];
 }
 
 void obs_probe(ObsProbe *probe) {

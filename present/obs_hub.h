@@ -37,11 +37,16 @@ inline constexpr int kObsMaxListeners = 6;
 extern const ObsProbeRow OBS_PROBES[kObsProbeRows];
 extern const ObsCallsiteRow OBS_CALLSITES[kObsCallsiteRows];
 
-// A listener: event function or none, probe function or none, context.
+// A listener: event function or none, probe function or none, context, and
+// the event kinds whose records its event function reads (bit k for kind k;
+// kinds from 32 always reach it). A kind no listener reads is only counted:
+// the Windows emulation then spares itself the record.
+inline constexpr uint32_t kObsAllKinds = 0xFFFFFFFFu;
 struct ObsListener {
     void (*on_event)(void *context, const ObsEvent *event) = nullptr;
     void (*on_probe)(void *context, const ObsProbe *probe) = nullptr;
     void *context = nullptr;
+    uint32_t kinds = kObsAllKinds;
 };
 
 // Clears listeners and counts, registers the profiles' listeners and installs
@@ -53,6 +58,8 @@ int32_t obs_init();
 int32_t obs_listen(const ObsListener &listener);
 // Counts the event's kind (0 to 31) and hands it to every listener.
 void obs_event(const ObsEvent *event);
+// Counts an event of the kind that no listener reads, as obs_event would.
+void obs_count(uint16_t kind);
 // Sets the call-site index, counts the hit (channels below 203) and hands it
 // to every listener.
 void obs_probe(ObsProbe *probe);

@@ -249,10 +249,18 @@ void cursor_issue() {
     g_core.cur_pixels = drawn == 1 ? 1 : 0;
 }
 
-void menu_read(int32_t rate_limited) {
-    if (!g_core.menu_want || g_core.menu_tested) return;
+int32_t menu_read_due(int32_t rate_limited, uint64_t *now_out) {
+    if (!g_core.menu_want || g_core.menu_tested) return 0;
     const uint64_t now = host_now_us();
-    if (g_core.menu_read_us != 0 && rate_limited && now < g_core.menu_read_us + kMenuReadUs) return;
+    if (now_out != nullptr) *now_out = now;
+    return g_core.menu_read_us == 0 || !rate_limited || now >= g_core.menu_read_us + kMenuReadUs
+               ? 1
+               : 0;
+}
+
+void menu_read(int32_t rate_limited) {
+    uint64_t now = 0;
+    if (!menu_read_due(rate_limited, &now)) return;
     g_core.menu_read_us = now != 0 ? now : 1;
     int32_t list[kMenuMax][4];
     int32_t n = 0;

@@ -71,6 +71,9 @@ void show(int32_t reason, DirtyRect view_rect, const XrgbFrame *frame);
 void cursor_issue();
 // Reads the game's menu rectangles (rate-limited to every 8 ms when asked).
 void menu_read(int32_t rate_limited);
+// 1 when menu_read would read now (the host time it read goes to now_out
+// when asked for and read).
+int32_t menu_read_due(int32_t rate_limited, uint64_t *now_out);
 // The shown frame and its damage: the visible profile's, through windowless mode.
 XrgbFrame *shown_frame_take(DirtyRect *damage);
 XrgbFrame *shown_frame_peek();

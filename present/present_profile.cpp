@@ -89,11 +89,6 @@ const PresentProfile present_profile_windows = {
     win_input_frame, nullptr,       nullptr,
 };
 
-const PresentProfile *present_visible_profile() {
-    const PresentProfile *p = (g_visible == 0 || g_visible == 1) ? g_prof[g_visible] : nullptr;
-    return p != nullptr ? p : &present_profile_windows;
-}
-
 void present_profiles_reset() {
     g_prof[0] = &present_profile_windows;
     g_prof[1] = nullptr;
@@ -124,6 +119,7 @@ int32_t present_profiles_init() {
     pmap_reset();
     ObsListener map;
     map.on_event = listen_map_event;
+    map.kinds = kPmapEventKinds;
     map.on_probe = listen_map_probe;
     return obs_listen(map) != 0 ? -1 : 0;
 }

@@ -101,6 +101,9 @@ extern const PresentProfile *g_prof[2];
 extern int32_t g_visible;
 extern int32_t g_req;
 // The visible profile: the visible slot's, or "windows" when that is empty.
-const PresentProfile *present_visible_profile();
+inline const PresentProfile *present_visible_profile() {
+    const PresentProfile *p = (g_visible == 0 || g_visible == 1) ? g_prof[g_visible] : nullptr;
+    return p != nullptr ? p : &present_profile_windows;
+}
 // Clears the registry: slot 0 "windows", slot 1 empty, visible 0, nothing pending.
 void present_profiles_reset();

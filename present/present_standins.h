@@ -15,6 +15,9 @@
 // ---- Map presentation ----------------------------------------------------------
 void pmap_reset();
 void pmap_on_event(const ObsEvent *event);
+// The event kinds whose records pmap_on_event reads (bits as in ObsListener):
+// none, while it stands in for the map presentation.
+inline constexpr uint32_t kPmapEventKinds = 0;
 void pmap_on_probe(const ObsProbe *probe);
 void pmap_on_core_present(const uint8_t *pixels, int32_t width, int32_t height,
                           const uint8_t *palette, DirtyRect damage);

@@ -15,10 +15,32 @@ void present_tick() {
     present_tick_at(w16q_now_us());
 }
 
-void present_tick_at(uint64_t now) {
-    CoreState &c = g_core;
-    const uint64_t t = c.tick_clock == 1 ? host_now_us() : now;
+namespace {
 
+// The pacing clock's time at `now`: host time when the display paces the tick.
+uint64_t pacing_time(uint64_t now) {
+    return g_core.tick_clock == 1 ? host_now_us() : now;
+}
+
+// Whether the tick's first four steps have nothing to do: no switch asked,
+// no profile with a timeline of its own, the Birth view off with no change
+// to report, windowless mode off, no menu reading due, and the "windows"
+// profile visible with the game's own cursor. This is the state of every
+// poll while the game waits, thousands a second, so it is told from plain
+// reads before any step runs.
+bool first_steps_idle() {
+    if (g_req >= 0) return false;
+    for (const PresentProfile *p : g_prof) {
+        if (p != nullptr && p->advance != nullptr) return false;
+    }
+    return !g_core.cur_pixels && present_visible_profile() == &present_profile_windows &&
+           pbs_view_idle() && !pwl_get() && !menu_read_due(1, nullptr);
+}
+
+// Steps 1 to 4 at the pacing time t. Kept out of line, as is the rest of the
+// tick, so that an idle tick sets up no frame for them.
+[[gnu::noinline]] void first_steps(uint64_t now, uint64_t t) {
+    CoreState &c = g_core;
     // 1. A pending switch.
     if (g_req >= 0) {
         const int32_t old = g_visible;
@@ -53,15 +75,13 @@ void present_tick_at(uint64_t now) {
     } else if (c.cur_pixels) {
         cursor_issue();
     }
-    // 5. The map.
-    pmap_tick();
-    // 6. Sampling.
-    if (c.hooks.on_sample != nullptr && c.hooks.sample_period_us > 0 && c.sample_next <= now) {
-        const uint64_t k = now / c.hooks.sample_period_us;
-        c.hooks.on_sample(k, now, now % c.hooks.sample_period_us);
-        c.sample_next = (k + 1) * c.hooks.sample_period_us;
-    }
+}
+
+// Steps 7 to 11 at the pacing time t.
+[[gnu::noinline]] void due_steps(uint64_t t) {
+    CoreState &c = g_core;
     // 7. Is anything due?
+    const PresentProfile *vis = present_visible_profile();
     const bool core = vis->shows_core_frame != nullptr && vis->shows_core_frame();
     const bool wl_pending = pwl_pending() != 0;
     const bool wl = pwl_showing() != 0;
@@ -98,6 +118,29 @@ void present_tick_at(uint64_t now) {
         show(2, v, frame);
         c.tick_last = t;
     }
+}
+
+}  // namespace
+
+void present_tick_at(uint64_t now) {
+    const CoreState &c = g_core;
+    const bool idle = first_steps_idle();
+    const uint64_t t = idle ? 0 : pacing_time(now);
+    if (!idle) first_steps(now, t);
+    // 5. The map.
+    pmap_tick();
+    // 6. Sampling.
+    if (c.hooks.on_sample != nullptr && c.hooks.sample_period_us > 0 && c.sample_next <= now) {
+        const uint64_t k = now / c.hooks.sample_period_us;
+        c.hooks.on_sample(k, now, now % c.hooks.sample_period_us);
+        g_core.sample_next = (k + 1) * c.hooks.sample_period_us;
+    }
+    // With the first steps idle the "windows" profile shows the core frame
+    // (the Birth view is off) and nothing windowless is pending, so step 7
+    // ends the tick unless the map has work; w16_present hands the core frame
+    // on by itself. The pacing time is read only when a step needs it.
+    if (idle && !pmap_pending()) return;
+    due_steps(idle ? pacing_time(now) : t);
 }
 
 void present_tick_flush(uint64_t now_us) {

@@ -8,7 +8,6 @@
 #include <gtk/gtk.h>
 #include <signal.h>
 
-#include <cmath>
 #include <ctime>
 
 #ifdef GDK_WINDOWING_X11
@@ -93,8 +92,8 @@ gboolean on_wait_over(gpointer fired) {
 // Blocks in the main context until a source is ready or the time is over,
 // whichever comes first; never longer than asked (whole milliseconds, the
 // rest is left to the caller's next wait).
-bool wait_event(double seconds) {
-    const double ms = std::floor(seconds * 1000.0);
+bool wait_event(uint64_t us) {
+    const uint64_t ms = us / 1000;
     if (ms < 1) return g_main_context_iteration(nullptr, FALSE);
     bool fired = false;
     GSource *timer = g_timeout_source_new(ms > G_MAXUINT ? G_MAXUINT : static_cast<guint>(ms));

@@ -31,7 +31,7 @@ bool g_has_screen = false;
 HostScreen g_screen;
 std::deque<Native> g_native;
 int g_waits = 0;
-double g_waited_s = 0;
+uint64_t g_waited_us = 0;
 HeadlessFileQuestion g_last_file_question;
 
 struct Window {
@@ -162,14 +162,14 @@ void dispatch_waiting() {
 
 // A queued native event is dispatched at once; otherwise none comes and
 // waiting just lets the virtual time pass.
-bool wait_event(double seconds) {
+bool wait_event(uint64_t us) {
     ++g_waits;
-    g_waited_s += seconds;
+    g_waited_us += us;
     if (!g_native.empty()) {
         dispatch_one();
         return true;
     }
-    if (seconds > 0) g_clock_ns += static_cast<uint64_t>(seconds * 1e9);
+    g_clock_ns += us * 1000;
     return false;
 }
 
@@ -467,7 +467,7 @@ void headless_reset() {
     g_screen = HostScreen{};
     g_native.clear();
     g_waits = 0;
-    g_waited_s = 0;
+    g_waited_us = 0;
     g_win = Window{};
     g_watches.clear();
     g_activations = 0;
@@ -519,7 +519,7 @@ int headless_wait_count() {
     return g_waits;
 }
 double headless_waited_seconds() {
-    return g_waited_s;
+    return static_cast<double>(g_waited_us) / 1e6;
 }
 
 void headless_push_notice(HostNotice notice) {

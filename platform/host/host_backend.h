@@ -107,9 +107,9 @@ struct HostBackend {
     uint64_t (*raw_now_ns)() = nullptr;
     // Takes and dispatches every native event that is already waiting.
     void (*dispatch_waiting)() = nullptr;
-    // Waits at most `seconds` for one native event and dispatches it;
-    // false when none came.
-    bool (*wait_event)(double seconds) = nullptr;
+    // Waits at most `us` microseconds for one native event and dispatches
+    // it; false when none came.
+    bool (*wait_event)(uint64_t us) = nullptr;
     // The screen of the window when the window exists and is on one, else
     // the main screen; false when there is none. May be null (no screen).
     bool (*screen)(HostScreen *out) = nullptr;

@@ -20,7 +20,7 @@ char g_slot_name[kSlotNameBytes] = "";
 namespace {
 
 constexpr int32_t kListMax = 256;
-constexpr double kSlotWaitS = 0.016;
+constexpr uint64_t kSlotWaitUs = 16'000;
 
 const HostSlotSteps kNoSlots{};
 const HostSlotSteps *g_slots = &kNoSlots;
@@ -84,7 +84,7 @@ int32_t slot_screen(int32_t save, char *out) {
                 break;
             }
         } else {
-            be.wait_event(kSlotWaitS);
+            be.wait_event(kSlotWaitUs);
         }
     }
     g_slots->tick();

@@ -18,7 +18,6 @@ namespace {
 HostHook g_music_pause = nullptr;
 HostHook g_music_resume = nullptr;
 const HostPresentHooks kNoPresentHooks{};
-const HostPresentHooks *g_present = &kNoPresentHooks;
 
 uint64_t raw_us() {
     return host_backend().raw_now_ns() / 1000;
@@ -47,6 +46,8 @@ void fill_datetime(const struct tm &tm, int64_t micros, HostDateTime *out) {
 
 }  // namespace
 
+const HostPresentHooks *g_host_present = &kNoPresentHooks;
+
 void hm_pause_begin() {
     if (g_pause_depth++ == 0) {
         g_pause_at = raw_us();
@@ -68,13 +69,16 @@ void host_set_music_hooks(HostHook pause, HostHook resume) {
 }
 
 void host_sleep_until_us(uint64_t t) {
-    const HostBackend &be = host_backend();
+    host_sleep_until_us(t, host_now_us());
+}
+
+void host_sleep_until_us(uint64_t t, uint64_t now) {
     for (;;) {
-        uint64_t now = host_now_us();
         if (now + kSleepSlackUs >= t) return;
         if (host_input_pending() || g_pause_depth > 0) return;
-        be.wait_event(static_cast<double>(t - now) / 1'000'000.0);
+        host_backend().wait_event(t - now);
         pump();
+        now = host_now_us();
     }
 }
 
@@ -111,10 +115,7 @@ void host_set_fixed_datetime(int64_t local_seconds) {
 }
 
 void host_set_present_hooks(const HostPresentHooks *hooks) {
-    g_present = hooks ? hooks : &kNoPresentHooks;
-}
-const HostPresentHooks &host_present_hooks() {
-    return *g_present;
+    g_host_present = hooks ? hooks : &kNoPresentHooks;
 }
 
 void tick_clock(int32_t force) {
@@ -125,7 +126,8 @@ void tick_clock(int32_t force) {
     if (rate < 2) rate = 60;
     if (!force && rate == g_tick_hz) return;
     g_tick_hz = rate;
-    if (g_present->set_tick_clock) g_present->set_tick_clock(1, (1'000'000 + rate / 2) / rate);
+    if (g_host_present->set_tick_clock)
+        g_host_present->set_tick_clock(1, (1'000'000 + rate / 2) / rate);
 }
 
 void screen_sync() {
@@ -134,7 +136,7 @@ void screen_sync() {
     if (!be.screen || !be.screen(&screen)) return;
     auto w = static_cast<int32_t>(std::lround(screen.width * screen.scale));
     auto h = static_cast<int32_t>(std::lround(screen.height * screen.scale));
-    if (g_present->set_screen) g_present->set_screen(w, h);
+    if (g_host_present->set_screen) g_host_present->set_screen(w, h);
 }
 
 void host_time_reset() {
@@ -145,5 +147,5 @@ void host_time_reset() {
     g_tick_hz = 0;
     g_music_pause = nullptr;
     g_music_resume = nullptr;
-    g_present = &kNoPresentHooks;
+    g_host_present = &kNoPresentHooks;
 }

@@ -33,6 +33,9 @@ void host_set_music_hooks(HostHook pause, HostHook resume);
 // backend's event wait; returns earlier as soon as the input ring holds a
 // record or a pause is active.
 void host_sleep_until_us(uint64_t t);
+// The same for a caller that has just read host time (`now`), so that the
+// first look at the clock costs no second read.
+void host_sleep_until_us(uint64_t t, uint64_t now);
 
 // The local calendar time, 9 bytes in this order.
 #pragma pack(push, 1)
@@ -128,7 +131,10 @@ struct HostPresentHooks {
     void (*pointer_factors)(int32_t *fx, int32_t *fy) = nullptr;
 };
 void host_set_present_hooks(const HostPresentHooks *hooks);  // null removes them
-const HostPresentHooks &host_present_hooks();
+extern const HostPresentHooks *g_host_present;               // the hooks installed, never null
+inline const HostPresentHooks &host_present_hooks() {
+    return *g_host_present;
+}
 
 // The refresh rate last told to the presentation (0 before the first notice).
 extern int32_t g_tick_hz;

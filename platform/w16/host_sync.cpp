@@ -80,6 +80,13 @@ void take_record(const HostEvent &record) {
     for (int32_t i = 0; i < n && i < kFilterRoom; ++i) post_event(out[i]);
 }
 
+// Room for the records a release step writes. Left uncleared: only the
+// records the step says it wrote are read, and this runs on every poll.
+union ReleaseRoom {
+    HostEvent records[kFilterRoom];
+    ReleaseRoom() {}
+};
+
 // The key releases the presentation holds back. The records are only made
 // when it has a release step: this runs on every poll of the game.
 void take_releases() {
@@ -89,10 +96,10 @@ void take_releases() {
         w16_obs_end();
         return;
     }
-    HostEvent out[kFilterRoom];
-    const int32_t n = release(out, kFilterRoom);
+    ReleaseRoom out;
+    const int32_t n = release(out.records, kFilterRoom);
     w16_obs_end();
-    for (int32_t i = 0; i < n && i < kFilterRoom; ++i) post_event(out[i]);
+    for (int32_t i = 0; i < n && i < kFilterRoom; ++i) post_event(out.records[i]);
 }
 
 // Takes every record of the host's ring, then the held-back key releases.
@@ -153,7 +160,7 @@ void w16_host_sync(int flags) {
     } else if (mode == kTimingHost && h > e) {
         w16_clock_advance(static_cast<uint64_t>(h - e));
     } else if (waiting && h < e) {
-        host_sleep_until_us(static_cast<uint64_t>(e + g_origin));
+        host_sleep_until_us(static_cast<uint64_t>(e + g_origin), static_cast<uint64_t>(now));
     }
     // Otherwise (classic) an emulated clock behind host time catches up only
     // through the emulation's own steps, which then run without sleeping.

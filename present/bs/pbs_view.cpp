@@ -479,6 +479,10 @@ int32_t pbs_view_active() {
     return g_view.state >= kBsStart && g_view.state <= kBsHold ? 1 : 0;
 }
 
+int32_t pbs_view_idle() {
+    return g_view.state == kBsOff && !g_view.switched ? 1 : 0;
+}
+
 void pbs_view_reset() {
     pbs_core_free(&g_view.core);
     present_frame_free(&g_view.frame);

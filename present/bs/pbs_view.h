@@ -80,6 +80,9 @@ XrgbFrame *pbs_view_frame(DirtyRect *damage);
 XrgbFrame *pbs_view_peek();
 // 1 in the states start, on and hold.
 int32_t pbs_view_active();
+// 1 while the view is off and has no change of shown to report: a tick's
+// advance and switch steps then have nothing to do.
+int32_t pbs_view_idle();
 // Frees the core, the frame and the buffer and clears the view, keeping the
 // enabled flag and the log receiver.
 void pbs_view_reset();

@@ -106,7 +106,7 @@ class GtkMenu : public ZanTest {
             HostEvent e;
             while (host_poll_event(&e)) {
             }
-            host_backend().wait_event(0.01);
+            host_backend().wait_event(10'000);
         }
         return true;
     }

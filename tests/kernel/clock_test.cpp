@@ -119,6 +119,34 @@ TEST_F(ClockTest, MissedPeriodsMakeATimerDueOnce) {
     EXPECT_EQ(w16_timer_take(1, 0, nullptr, &hit, 1), 1);
 }
 
+// A timer of one tick falls due exactly when the tick number moves, whatever
+// steps move the clock: a microsecond short of a tick, onto it, past it,
+// several ticks at once, and after the clock was reset.
+TEST_F(ClockTest, AOneTickTimerFallsDueExactlyWhenTheTickNumberMoves) {
+    auto steps_through = [](const std::vector<int64_t> &to_boundary) {
+        ASSERT_EQ(w16_SetTimer(0x2000, 1, 1, 0), 1);  // one tick
+        W16TimerHit hit;
+        while (w16_timer_take(1, 0, nullptr, &hit, 1)) {
+        }
+        for (size_t i = 0; i < to_boundary.size(); ++i) {
+            // Steps are given relative to the first microsecond of the next
+            // tick: -1 stops just short of it, 0 lands on it, 5 passes it.
+            const uint32_t before = w16_clock_ticks();
+            const uint64_t next = us_of_tick(before + 1);
+            const int64_t target = static_cast<int64_t>(next) + to_boundary[i];
+            const uint64_t step =
+                target > static_cast<int64_t>(w16_clock_us()) ? target - w16_clock_us() : 1;
+            w16_clock_advance(step);
+            const bool moved = w16_clock_ticks() != before;
+            EXPECT_EQ(w16_timer_take(1, 0, nullptr, &hit, 1), moved ? 1 : 0) << "step " << i;
+        }
+    };
+    steps_through({-1, 0, -1, -1, 0, 1, 54925 * 3, -2, 0, 0, -54925, 7});
+    w16_clock_reset(0);
+    steps_through({-1, 0, 0, -1, 1});
+    EXPECT_EQ(w16_clock_ticks(), w16_ticks_of_us(w16_clock_us()));
+}
+
 TEST_F(ClockTest, TimerTakeGivesTheLowestSlotAndHonoursTheFilter) {
     ASSERT_EQ(w16_SetTimer(0x2002, 1, 200, 0x12080054), 1);  // slot 0: due at tick 4
     ASSERT_EQ(w16_SetTimer(0x2004, 2, 5, 0), 2);             // slot 1: due at tick 1

@@ -336,6 +336,36 @@ TEST_F(ObsHub, StartUpRegistersTheMapAloneAndInstallsTheProbes) {
     w16_obs_end();
 }
 
+// A kind no listener reads is counted by the hub and by the emulation as a
+// delivery would count it, without a record; once a listener reads the
+// kind, its records reach every listener again.
+TEST_F(ObsHub, AKindNoListenerReadsIsCountedWithoutItsRecord) {
+    ASSERT_EQ(obs_init(), 0);  // the map's stand-in reads no kind
+    g_seen = Seen{};
+    const ObsListener cursor_only{seen_event, nullptr, const_cast<char *>("c"), 1u << OBS_CURSOR};
+    ASSERT_EQ(obs_listen(cursor_only), 0);
+    const W16Rect r{1, 2, 3, 4};
+    w16_obs_damage(r);
+    EXPECT_EQ(obs_event_count(OBS_DAMAGE), 1u);
+    EXPECT_EQ(g_obs_delivered[OBS_DAMAGE], 1u);
+    EXPECT_TRUE(g_seen.calls.empty());
+    ASSERT_EQ(w16_obs_begin(), 1);  // inside an observation: skipped, as a delivery is
+    const uint32_t skipped = g_diag.skipped_calls;
+    w16_obs_damage(r);
+    EXPECT_EQ(g_diag.skipped_calls, skipped + 1);
+    w16_obs_end();
+    EXPECT_EQ(obs_event_count(OBS_DAMAGE), 1u);
+    w16_obs_cursor(1, 0);  // a kind it reads
+    ASSERT_EQ(obs_listen(ObsListener{seen_event, nullptr, const_cast<char *>("a")}), 0);
+    w16_obs_damage(r);
+    EXPECT_EQ(obs_event_count(OBS_DAMAGE), 2u);
+    EXPECT_EQ(g_obs_delivered[OBS_DAMAGE], 2u);
+    const std::string cursor = std::to_string(OBS_CURSOR), damage = std::to_string(OBS_DAMAGE);
+    const std::vector<std::string> want = {"c event " + cursor, "c event " + damage,
+                                           "a event " + damage};
+    EXPECT_EQ(g_seen.calls, want);
+}
+
 std::vector<std::string> g_lines;
 void keep_line(const char *line) {
     g_lines.emplace_back(line);

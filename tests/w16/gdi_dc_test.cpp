@@ -199,6 +199,20 @@ TEST_F(DcTest, ObjectsInUseAreThoseSelectedNotTheDefaultBitmap) {
     EXPECT_EQ(w16_dc_uses(w16_stock(kWhitePen)), 0);
 }
 
+// The target w16_dc_target_kept gives for the DC: the same place and clip
+// region as the copied target.
+void expect_kept_agrees(uint16_t hdc, const DrawTarget &copied) {
+    DrawTarget kept;
+    ASSERT_EQ(w16_dc_target_kept(hdc, &kept), 0);
+    EXPECT_EQ(kept.pixels, copied.pixels);
+    EXPECT_EQ(kept.origin_x, copied.origin_x);
+    EXPECT_EQ(kept.origin_y, copied.origin_y);
+    const Rgn &a = copied.clip_rgn();
+    const Rgn &b = kept.clip_rgn();
+    ASSERT_EQ(b.count, a.count);
+    for (uint32_t i = 0; i < a.count; ++i) EXPECT_EQ(b.rects[i], a.rects[i]) << i;
+}
+
 TEST_F(DcTest, TargetsOfTheThreeKinds) {
     DrawTarget t;
     EXPECT_EQ(w16_dc_target(0x3FFE, &t), -1);
@@ -214,9 +228,10 @@ TEST_F(DcTest, TargetsOfTheThreeKinds) {
     EXPECT_EQ(t.mono, 0);
     EXPECT_EQ(t.screen, 0);
     EXPECT_EQ(t.origin_x, 0);
-    ASSERT_EQ(t.clip.count, 1u);
-    EXPECT_EQ(t.clip.rects[0], (W16Rect{0, 0, 12, 5}));
+    ASSERT_EQ(t.clip_rgn().count, 1u);
+    EXPECT_EQ(t.clip_rgn().rects[0], (W16Rect{0, 0, 12, 5}));
     EXPECT_EQ(t.dc, w16_dc(mem));
+    expect_kept_agrees(mem, t);
     w16_dc(mem)->bitmap = 0;  // a memory DC without a bitmap cannot be drawn to
     EXPECT_EQ(w16_dc_target(mem, &t), -1);
     w16_dc(mem)->bitmap = bm;
@@ -227,12 +242,13 @@ TEST_F(DcTest, TargetsOfTheThreeKinds) {
     EXPECT_EQ(t.width, 640);
     EXPECT_EQ(t.stride, 640);
     EXPECT_EQ(t.screen, 1);
-    ASSERT_EQ(t.clip.count, 1u);
-    EXPECT_EQ(t.clip.rects[0], (W16Rect{0, 0, 640, 480}));
+    ASSERT_EQ(t.clip_rgn().count, 1u);
+    EXPECT_EQ(t.clip_rgn().rects[0], (W16Rect{0, 0, 640, 480}));
+    expect_kept_agrees(screen, t);
 
     // A window partly off the screen, partly covered, with a paint clip.
     ASSERT_EQ(add_window(W16Rect{600, 400, 700, 500}), 0x2002);
-    add_window(W16Rect{600, 400, 620, 420});  // a window above covers its top left
+    const uint16_t cover = add_window(W16Rect{600, 400, 620, 420});  // above its top left
     const uint16_t win = w16_GetDC(0x2002);
     ASSERT_EQ(w16_dc_target(win, &t), 0);
     EXPECT_EQ(t.origin_x, 600);
@@ -241,20 +257,29 @@ TEST_F(DcTest, TargetsOfTheThreeKinds) {
     rgn_set(want, W16Rect{600, 400, 700, 500});
     rgn_sub_rect(want, W16Rect{600, 400, 620, 420});
     rgn_and_rect(want, W16Rect{0, 0, 640, 480});
-    ASSERT_EQ(t.clip.count, want.count);
-    for (uint32_t i = 0; i < want.count; ++i) EXPECT_EQ(t.clip.rects[i], want.rects[i]);
+    ASSERT_EQ(t.clip_rgn().count, want.count);
+    for (uint32_t i = 0; i < want.count; ++i) EXPECT_EQ(t.clip_rgn().rects[i], want.rects[i]);
+    expect_kept_agrees(win, t);
     DcRecord *d = w16_dc(win);
     d->paint_rgn = static_cast<Rgn *>(host_alloc(sizeof(Rgn)));
     rgn_set(*d->paint_rgn, W16Rect{0, 0, 630, 430});
     ASSERT_EQ(w16_dc_target(win, &t), 0);  // the flag is not set: no paint clip yet
-    EXPECT_EQ(t.clip.count, want.count);
+    EXPECT_EQ(t.clip_rgn().count, want.count);
     d->paint_clip = 1;
     ASSERT_EQ(w16_dc_target(win, &t), 0);
     // Visible pieces (600, 420, 640, 480) and (620, 400, 640, 420), in that
     // order, each cut by the paint clip.
-    ASSERT_EQ(t.clip.count, 2u);
-    EXPECT_EQ(t.clip.rects[0], (W16Rect{600, 420, 630, 430}));
-    EXPECT_EQ(t.clip.rects[1], (W16Rect{620, 400, 630, 420}));
+    ASSERT_EQ(t.clip_rgn().count, 2u);
+    EXPECT_EQ(t.clip_rgn().rects[0], (W16Rect{600, 420, 630, 430}));
+    EXPECT_EQ(t.clip_rgn().rects[1], (W16Rect{620, 400, 630, 420}));
+    expect_kept_agrees(win, t);  // narrowed by the paint clip: a copy of its own
+    // Without the paint clip, after the covering window moved away, the kept
+    // region is the new one.
+    d->paint_clip = 0;
+    w16_MoveWindow(cover, 0, 0, 20, 20, 0);
+    ASSERT_EQ(w16_dc_target(win, &t), 0);
+    EXPECT_EQ(t.clip_rgn().count, 1u);
+    expect_kept_agrees(win, t);
 }
 
 TEST_F(DcTest, DrawingThroughTheDcOfAVanishedWindowSucceedsAndChangesNothing) {
@@ -264,7 +289,8 @@ TEST_F(DcTest, DrawingThroughTheDcOfAVanishedWindowSucceedsAndChangesNothing) {
     g_dirty_set = 0;  // the desktop was repainted where the window lay
     DrawTarget t;
     ASSERT_EQ(w16_dc_target(dc, &t), 0);
-    EXPECT_EQ(t.clip.count, 0u);
+    EXPECT_EQ(t.clip_rgn().count, 0u);
+    expect_kept_agrees(dc, t);
     const std::vector<uint8_t> before = screen_copy();
     EXPECT_EQ(w16_FillRect(dc, put_rect(W16Rect{0, 0, 40, 40}), w16_stock(kWhiteBrush)), 1);
     EXPECT_EQ(w16_LineTo(dc, 30, 30), 1);

@@ -357,6 +357,37 @@ TEST_F(PaintTest, TheWindowToPaintIsTakenTopDownParentsBeforeChildren) {
     EXPECT_EQ(w16_PeekMessage(msg, 0, WM_PAINT, WM_PAINT, 0), 0);
 }
 
+// A search that found nothing to paint is remembered until the window tree
+// or an update region changes: no later change may be missed.
+TEST_F(PaintTest, APollThatFoundNothingToPaintMissesNoLaterChange) {
+    const uint16_t a = create("Plain", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    const uint16_t ca = create("Plain", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, a);
+    const uint16_t b = create("Plain", WS_POPUP, 200, 0, 100, 100);
+    settle();
+    const uint32_t msg = scratch(0x2600);
+    auto paint_for = [&]() -> uint16_t {
+        return w16_PeekMessage(msg, 0, WM_PAINT, WM_PAINT, 0) == 1 ? mem_rd16(msg) : 0;
+    };
+    ASSERT_EQ(paint_for(), 0);
+    w16_InvalidateRect(ca, 0, 0);  // a region grows
+    EXPECT_EQ(paint_for(), ca);
+    w16_ValidateRect(ca, 0);
+    ASSERT_EQ(paint_for(), 0);
+    w16_InvalidateRect(b, 0, 0);  // needs painting but is hidden
+    EXPECT_EQ(paint_for(), 0);
+    EXPECT_EQ(paint_for(), 0);
+    w16_ShowWindow(b, SW_SHOW);
+    EXPECT_EQ(paint_for(), b);  // shown: found
+    settle();
+    w16_ShowWindow(a, SW_MINIMIZE);
+    settle();
+    w16_InvalidateRect(ca, 0, 0);  // below a minimized parent: not searched
+    EXPECT_EQ(paint_for(), 0);
+    w16_ShowWindow(a, SW_RESTORE);
+    const uint16_t first = paint_for();
+    EXPECT_TRUE(first == a || first == ca) << first;
+}
+
 TEST_F(PaintTest, InvalidateRectTakesClientCoordinatesAndReachesEveryDescendant) {
     // p at (10, 10) without a frame; c at (20, 20) in it with a border and
     // WS_CLIPCHILDREN, its client at screen (31, 31); g at (5, 5) in c.

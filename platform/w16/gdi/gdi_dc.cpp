@@ -134,9 +134,13 @@ int w16_dc_uses(uint16_t handle) {
 
 namespace {
 
-int resolve(uint16_t hdc, DrawTarget *t, bool clip) {
+// How a target's clip is made.
+enum class ClipMode { None, Copy, Kept };
+
+int resolve(uint16_t hdc, DrawTarget *t, ClipMode mode) {
     DcRecord *d = w16_dc(hdc);
     if (d == nullptr) return -1;
+    const bool clip = mode != ClipMode::None;
     // Only the fields a target uses are cleared: the clip's rectangles beyond
     // its count mean nothing.
     t->pixels = nullptr;
@@ -144,6 +148,7 @@ int resolve(uint16_t hdc, DrawTarget *t, bool clip) {
     t->mono = 0;
     t->origin_x = t->origin_y = 0;
     t->clip.count = 0;
+    t->kept = nullptr;
     t->screen = 0;
     t->dc = d;
     if (d->kind == kDcMemory) {
@@ -169,13 +174,19 @@ int resolve(uint16_t hdc, DrawTarget *t, bool clip) {
         w16_wnd_client_origin(d->window, &t->origin_x, &t->origin_y);  // 0, 0 when gone
         return 0;
     }
-    if (w16_wnd_client_vis(d->window, &t->origin_x, &t->origin_y, &t->clip) != 0) {
+    const Rgn *vis = w16_wnd_client_vis_kept(d->window, &t->origin_x, &t->origin_y);
+    if (vis == nullptr) {
         // The window is gone: drawing succeeds and changes nothing.
         t->origin_x = t->origin_y = 0;
-        t->clip.count = 0;
         return 0;
     }
-    if (d->paint_clip && d->paint_rgn != nullptr) rgn_and(t->clip, *d->paint_rgn);
+    const bool narrowed = d->paint_clip && d->paint_rgn != nullptr;
+    if (mode == ClipMode::Kept && !narrowed) {
+        t->kept = vis;
+        return 0;
+    }
+    rgn_copy(t->clip, *vis);
+    if (narrowed) rgn_and(t->clip, *d->paint_rgn);
     // The visible region already lies inside the screen (and so does its
     // intersection with the paint clip): cutting it to the screen again would
     // change nothing.
@@ -185,11 +196,15 @@ int resolve(uint16_t hdc, DrawTarget *t, bool clip) {
 }  // namespace
 
 int w16_dc_target(uint16_t hdc, DrawTarget *t) {
-    return resolve(hdc, t, true);
+    return resolve(hdc, t, ClipMode::Copy);
+}
+
+int w16_dc_target_kept(uint16_t hdc, DrawTarget *t) {
+    return resolve(hdc, t, ClipMode::Kept);
 }
 
 int w16_dc_source(uint16_t hdc, DrawTarget *t) {
-    return resolve(hdc, t, false);
+    return resolve(hdc, t, ClipMode::None);
 }
 
 void w16_target_done(const DrawTarget *t, const W16Rect *bounds) {

@@ -60,9 +60,14 @@ struct DrawTarget {
     int32_t mono = 0;      // values 0 and 1 of a monochrome bitmap
     int32_t origin_x = 0;  // added to DC coordinates
     int32_t origin_y = 0;
-    Rgn clip;  // pixels a call may change, target coordinates
+    Rgn clip;  // pixels a call may change, target coordinates (unless kept is set)
     int32_t screen = 0;
     DcRecord *dc = nullptr;
+    // A window's kept visible region standing for clip (w16_dc_target_kept),
+    // or null.
+    const Rgn *kept = nullptr;
+    // The pixels a call may change.
+    const Rgn &clip_rgn() const { return kept != nullptr ? *kept : clip; }
 };
 
 // A rectangle made with one 8-byte value: drawing builds rectangles and
@@ -102,6 +107,11 @@ int w16_dc_free(uint16_t hdc);
 int w16_dc_uses(uint16_t handle);
 // 0 with the target of the DC, -1 when it cannot be drawn to.
 int w16_dc_target(uint16_t hdc, DrawTarget *target);
+// The same without copying a window DC's visible region: the target points
+// at the window's kept region (DrawTarget::kept) when no paint clip narrows
+// it. Only for a call that runs no game code before it is done drawing, as
+// the window tree must stay as it is meanwhile.
+int w16_dc_target_kept(uint16_t hdc, DrawTarget *target);
 // The same for a DC that is only read from (BitBlt's source): the target
 // without its clip region (count 0), which reading never consults.
 int w16_dc_source(uint16_t hdc, DrawTarget *target);

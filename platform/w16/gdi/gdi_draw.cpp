@@ -61,8 +61,9 @@ template <typename F>
 void draw_clipped(const DrawTarget &t, const DrawBox &box, F f) {
     const DrawBox whole = draw_and(box, DrawBox{0, 0, t.width, t.height});
     if (whole.empty()) return;
-    for (uint32_t i = 0; i < t.clip.count; ++i) {
-        const DrawBox piece = draw_and(whole, draw_box(t.clip.rects[i]));
+    const Rgn &clip = t.clip_rgn();
+    for (uint32_t i = 0; i < clip.count; ++i) {
+        const DrawBox piece = draw_and(whole, draw_box(clip.rects[i]));
         if (!piece.empty()) f(piece);
     }
 }
@@ -284,7 +285,7 @@ namespace {
 int16_t draw_rect_call(uint16_t op_number, uint16_t hdc, uint32_t rect_at, uint16_t hbrush) {
     const GdiObject *brush = w16_obj_kind(hbrush, kGdiBrush);
     DrawTarget &t = g_draw_target;
-    if (brush == nullptr || w16_dc_target(hdc, &t) != 0) return 0;
+    if (brush == nullptr || w16_dc_target_kept(hdc, &t) != 0) return 0;
     W16Rect r;
     w16_rect_read(rect_at, &r);
     PaintBrush paint;
@@ -316,7 +317,7 @@ int16_t w16_FrameRect(uint16_t hdc, uint32_t rect, uint16_t hbrush) {
 
 int16_t w16_LineTo(uint16_t hdc, int16_t x, int16_t y) {
     DrawTarget &t = g_draw_target;
-    if (w16_dc_target(hdc, &t) != 0) return 0;
+    if (w16_dc_target_kept(hdc, &t) != 0) return 0;
     DcRecord *dc = t.dc;
     const int16_t from_x = dc->cur_x, from_y = dc->cur_y;
     W16Rect box;
@@ -350,7 +351,7 @@ void draw_point_at(uint32_t points, int32_t i, int32_t *x, int32_t *y) {
 
 int16_t w16_Polyline(uint16_t hdc, uint32_t points, int16_t count) {
     DrawTarget &t = g_draw_target;
-    if (count < 2 || w16_dc_target(hdc, &t) != 0) return 0;
+    if (count < 2 || w16_dc_target_kept(hdc, &t) != 0) return 0;
     W16Rect box;
     int valid = 0;
     if (const GdiObject *pen = draw_usable_pen(t.dc)) {
@@ -451,7 +452,7 @@ void draw_polygon_fill(const DrawTarget &t, const PaintBrush &brush, const int32
 
 int16_t w16_Polygon(uint16_t hdc, uint32_t points, int16_t count) {
     DrawTarget &t = g_draw_target;
-    if (count < 2 || w16_dc_target(hdc, &t) != 0) return 0;
+    if (count < 2 || w16_dc_target_kept(hdc, &t) != 0) return 0;
     if (count > kPolygonMaxPoints) {
         host_log("w16: Polygon with more than 64 points refused");
         return 0;
@@ -498,7 +499,7 @@ uint8_t *draw_pixel_at(const DrawTarget &t, int16_t x, int16_t y, int32_t *tx, i
     *tx = x + t.origin_x;
     *ty = y + t.origin_y;
     if (*tx < 0 || *tx >= t.width || *ty < 0 || *ty >= t.height) return nullptr;
-    if (!rgn_has_point(t.clip, static_cast<int16_t>(*tx), static_cast<int16_t>(*ty)))
+    if (!rgn_has_point(t.clip_rgn(), static_cast<int16_t>(*tx), static_cast<int16_t>(*ty)))
         return nullptr;
     return t.pixels + static_cast<size_t>(*ty) * t.stride + *tx;
 }
@@ -507,7 +508,7 @@ uint8_t *draw_pixel_at(const DrawTarget &t, int16_t x, int16_t y, int32_t *tx, i
 
 uint32_t w16_SetPixel(uint16_t hdc, int16_t x, int16_t y, uint32_t colour) {
     DrawTarget &t = g_draw_target;
-    if (w16_dc_target(hdc, &t) != 0) return 0xFFFFFFFF;
+    if (w16_dc_target_kept(hdc, &t) != 0) return 0xFFFFFFFF;
     int32_t tx = 0, ty = 0;
     uint8_t *p = draw_pixel_at(t, x, y, &tx, &ty);
     if (p == nullptr) return 0xFFFFFFFF;
@@ -534,7 +535,7 @@ uint32_t w16_SetPixel(uint16_t hdc, int16_t x, int16_t y, uint32_t colour) {
 
 uint32_t w16_GetPixel(uint16_t hdc, int16_t x, int16_t y) {
     DrawTarget &t = g_draw_target;
-    if (w16_dc_target(hdc, &t) != 0) return 0xFFFFFFFF;
+    if (w16_dc_target_kept(hdc, &t) != 0) return 0xFFFFFFFF;
     int32_t tx = 0, ty = 0;
     const uint8_t *p = draw_pixel_at(t, x, y, &tx, &ty);
     if (p == nullptr) return 0xFFFFFFFF;
@@ -608,7 +609,7 @@ int16_t w16_BitBlt(uint16_t hdc, int16_t x, int16_t y, int16_t width, int16_t he
         return 0;
     }
     DrawTarget &dst = g_draw_target, &src = g_draw_source;
-    if (w16_dc_target(hdc, &dst) != 0 || w16_dc_source(src_hdc, &src) != 0) return 0;
+    if (w16_dc_target_kept(hdc, &dst) != 0 || w16_dc_source(src_hdc, &src) != 0) return 0;
     DrawBounds written;
     if (width > 0 && height > 0) {
         // 4. Destination pixel (X, Y) takes the source sample at (X + shift_x,

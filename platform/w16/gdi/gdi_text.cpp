@@ -38,8 +38,9 @@ void text_clip_build(const DrawTarget &t, const W16Rect *limit, TextClip &out) {
         whole = text_and(whole, {limit->left, limit->top, limit->right, limit->bottom});
     out.count = 0;
     if (whole.empty()) return;
-    for (uint32_t i = 0; i < t.clip.count; ++i) {
-        const W16Rect &r = t.clip.rects[i];
+    const Rgn &clip = t.clip_rgn();
+    for (uint32_t i = 0; i < clip.count; ++i) {
+        const W16Rect &r = clip.rects[i];
         const TextBox piece = text_and(whole, {r.left, r.top, r.right, r.bottom});
         if (!piece.empty()) out.boxes[out.count++] = piece;
     }
@@ -382,7 +383,7 @@ int32_t w16_text_box(const DrawTarget *target, int32_t face, const char *text, i
 int16_t w16_TextOut(uint16_t hdc, int16_t x, int16_t y, uint32_t text, int16_t count) {
     // 1. The DC and the characters.
     DrawTarget &t = g_text_target;
-    if (w16_dc_target(hdc, &t) != 0) return 0;
+    if (w16_dc_target_kept(hdc, &t) != 0) return 0;
     DcRecord *d = t.dc;
     const int32_t n = count <= 0 ? 0 : std::min<int32_t>(count, kTextMaxChars);
     char chars[kTextMaxChars];
@@ -431,7 +432,7 @@ int16_t w16_TextOut(uint16_t hdc, int16_t x, int16_t y, uint32_t text, int16_t c
 int16_t w16_DrawText(uint16_t hdc, uint32_t text, int16_t count, uint32_t rect, uint16_t format) {
     // 1. The DC, the characters and the rectangle.
     DrawTarget &t = g_text_target;
-    if (w16_dc_target(hdc, &t) != 0) return 0;
+    if (w16_dc_target_kept(hdc, &t) != 0) return 0;
     const DcRecord *d = t.dc;
     char chars[kTextMaxChars];
     int32_t n = 0;

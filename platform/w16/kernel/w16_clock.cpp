@@ -60,11 +60,33 @@ void count_due() {
     count_due();
 }
 
+// The first microsecond of tick number `ticks`: the least us whose
+// ticks_of_us reaches it (the largest value when none does).
+constexpr uint64_t first_us_of_tick(uint64_t ticks) {
+    const unsigned __int128 us =
+        (static_cast<unsigned __int128>(ticks) * kUsPerPitDivide + kPitHz - 1) / kPitHz;
+    return us > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(us);
+}
+
+// The full tick number of g_clock_us and the microsecond at which the next
+// one begins: a step that stays inside its tick, as an idle poll's does
+// nearly always, costs one compare.
+uint64_t g_tick_now = 0;
+uint64_t g_next_tick_us = first_us_of_tick(1);
+
+[[gnu::noinline]] void tick_passed() {
+    const uint64_t after = ticks_of_us(g_clock_us);
+    if (static_cast<uint32_t>(after) != static_cast<uint32_t>(g_tick_now))
+        mark_due(static_cast<uint32_t>(after));
+    g_tick_now = after;
+    g_next_tick_us = first_us_of_tick(after + 1);
+}
+
 void step(uint64_t us) {
-    const uint32_t before = w16_clock_ticks();
+    const uint64_t was = g_clock_us;
     g_clock_us += us;
-    const uint32_t after = w16_clock_ticks();
-    if (after != before) mark_due(after);
+    if (g_clock_us >= g_next_tick_us || g_clock_us < was) [[unlikely]]
+        tick_passed();  // the next tick, or the count went round
 }
 
 void free_slot(W16Timer &t) {
@@ -76,6 +98,8 @@ void free_slot(W16Timer &t) {
 
 void w16_clock_reset(uint32_t boot_ms) {
     g_clock_us = 0;
+    g_tick_now = 0;
+    g_next_tick_us = first_us_of_tick(1);
     g_boot_ms = boot_ms;
     for (W16Timer &t : g_timers) free_slot(t);
     g_timers_due = 0;

@@ -217,9 +217,14 @@ void w16_obs_draw(const DrawOp *op) {
 }
 
 int w16_obs_unheard(uint16_t kind) {
-    if (g_observer->obs_event != nullptr) return 0;
+    const W16Observer &o = *g_observer;
+    const bool counts_only = o.obs_count != nullptr && o.obs_heard != nullptr;
+    if (o.obs_event != nullptr &&
+        (!counts_only || kind >= kObsKinds || ((*o.obs_heard >> kind) & 1) != 0))
+        return 0;
     if (w16_obs_begin()) {
         ++g_obs_delivered[kind & (kObsKinds - 1)];
+        if (o.obs_event != nullptr) o.obs_count(kind);
         w16_obs_end();
     }
     return 1;

@@ -259,6 +259,11 @@ static_assert(sizeof(ObsProbe) == 32, "ObsProbe is a 32-byte record");
 struct W16Observer {
     // The hub: passes the record (valid during the call) to its listeners.
     void (*obs_event)(const ObsEvent *record) = nullptr;
+    // Counts an event of a kind no listener reads, as obs_event would, and
+    // the kinds (bit k for kind k) whose records some listener reads; without
+    // both, every kind is read.
+    void (*obs_count)(uint16_t kind) = nullptr;
+    const uint32_t *obs_heard = nullptr;
     // Fills in the call-site index and passes the record on.
     void (*obs_probe)(ObsProbe *record) = nullptr;
     // The presentation's tick.
@@ -335,10 +340,11 @@ void w16_obs_draw_init(DrawOp *op, uint16_t op_number, uint16_t dc, const DrawTa
                        const W16Rect *bounds);
 // Kind 21: the window is the DC's (0 without a DC or for a memory DC).
 void w16_obs_draw(const DrawOp *op);
-// For a recorder whose record is costly to build: 1 when no listener takes
-// records, with the event counted as its delivery would count it (delivered,
-// or skipped while the guard is held), so the record need not be built; 0,
-// with nothing counted, when a listener waits for it.
+// For a recorder whose record is costly to build: 1 when no listener reads
+// records of the kind, with the event counted as its delivery would count it
+// (delivered and counted by the hub, or skipped while the guard is held), so
+// the record need not be built; 0, with nothing counted, when a listener
+// waits for it.
 int w16_obs_unheard(uint16_t kind);
 // Kind 21 for control painting: the window is the control.
 void w16_obs_draw_wnd(const DrawOp *op, uint16_t window);

@@ -202,6 +202,7 @@ int w16q_draw_on(const DrawSurface *surface, DrawReplay *request) {
     t.origin_y = q.origin_y;
     t.screen = 0;
     t.dc = nullptr;
+    t.kept = nullptr;
     rgn_set(t.clip, gdi_rect(0, 0, surface->width, surface->height));
     if (!w16_rect_empty(q.clip)) rgn_and_rect(t.clip, q.clip);
     if (rgn_empty(t.clip)) return 0;

@@ -267,7 +267,7 @@ bool range_wants_mouse(const Filter &f, uint16_t m) {
 // Step of the paint throttle: a window that gets WM_PAINT again in the same
 // emulated microsecond without having been validated moves the clock and
 // lets the host run, so a game that never validates cannot spin.
-void paint_throttle(uint16_t hwnd, uint64_t entry_us, bool range) {
+[[gnu::noinline]] void paint_throttle(uint16_t hwnd, uint64_t entry_us, bool range) {
     const uint32_t valid = w16_wnd_validations();
     if (hwnd == g_paint_hwnd && valid == g_paint_valid && entry_us == g_paint_us) {
         w16_clock_advance(kIdleStepUs);
@@ -281,7 +281,9 @@ void paint_throttle(uint16_t hwnd, uint64_t entry_us, bool range) {
 // The scan of the queue: 1 with the MSG written when an entry passes the
 // filter, 0 when none does. Routing and consumed messages call out to window
 // procedures, which may change the queue: the scan then starts again.
-int take_queued(uint32_t lpmsg, const Filter &f, bool remove) {
+// Kept out of line, as are the other answers, so that an idle poll sets up
+// no frame for them.
+[[gnu::noinline]] int take_queued(uint32_t lpmsg, const Filter &f, bool remove) {
 scan:
     for (int i = 0; i < g_ninput; ++i) {
         const QueueEntry &e = g_input[i];
@@ -330,6 +332,13 @@ scan:
 
 W16Msg now_msg(uint16_t hwnd, uint16_t message, uint16_t wparam, uint32_t lparam) {
     return W16Msg{hwnd, message, wparam, lparam, w16_clock_tick_count(), g_cur_x, g_cur_y};
+}
+
+// Writes a message made now (WM_QUIT, WM_PAINT, WM_TIMER) and gives 1.
+[[gnu::noinline]] int16_t answer_now(uint32_t lpmsg, uint16_t hwnd, uint16_t message,
+                                     uint16_t wparam, uint32_t lparam) {
+    w16_msg_write(lpmsg, now_msg(hwnd, message, wparam, lparam));
+    return 1;
 }
 
 }  // namespace
@@ -441,7 +450,7 @@ int16_t w16_PeekMessage(uint32_t lpmsg, uint16_t hwnd, uint16_t filter_min, uint
 
     // The quit message stands ahead of everything queued.
     if (hwnd == 0 && g_quit && f.holds(WM_QUIT)) {
-        w16_msg_write(lpmsg, now_msg(0, WM_QUIT, g_quit_code, 0));
+        answer_now(lpmsg, 0, WM_QUIT, g_quit_code, 0);
         if (remove) g_quit = 0;
         return 1;
     }
@@ -451,17 +460,14 @@ int16_t w16_PeekMessage(uint32_t lpmsg, uint16_t hwnd, uint16_t filter_min, uint
         uint16_t window = 0;
         if (g_next_paint(hwnd == 0 ? 1 : 0, hwnd, &window)) {
             if (remove) paint_throttle(window, entry_us, f.range);
-            w16_msg_write(lpmsg, now_msg(window, WM_PAINT, 0, 0));
-            return 1;
+            return answer_now(lpmsg, window, WM_PAINT, 0, 0);
         }
     }
     // Timer messages only when the queue is completely empty.
     if (g_ninput == 0 && f.holds(WM_TIMER)) {
         W16TimerHit hit;
-        if (w16_timer_take(hwnd == 0 ? 1 : 0, hwnd, g_match, &hit, remove ? 1 : 0)) {
-            w16_msg_write(lpmsg, now_msg(hit.hwnd, WM_TIMER, hit.id, hit.proc));
-            return 1;
-        }
+        if (w16_timer_take(hwnd == 0 ? 1 : 0, hwnd, g_match, &hit, remove ? 1 : 0))
+            return answer_now(lpmsg, hit.hwnd, WM_TIMER, hit.id, hit.proc);
     }
     w16_clock_advance(kIdleStepUs);
     w16_host_sync(f.range ? kSyncWaiting | kSyncNoInput : kSyncWaiting);

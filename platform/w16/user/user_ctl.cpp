@@ -109,9 +109,10 @@ void invert(const DrawTarget &t, int32_t left, int32_t top, int32_t right, int32
     W16Rect box =
         gdi_rect(left + t.origin_x, top + t.origin_y, right + t.origin_x, bottom + t.origin_y);
     if (!w16_rect_intersect(&box, box, gdi_rect(0, 0, t.width, t.height))) return;
-    for (uint32_t i = 0; i < t.clip.count; ++i) {
+    const Rgn &clip = t.clip_rgn();
+    for (uint32_t i = 0; i < clip.count; ++i) {
         W16Rect piece;
-        if (!w16_rect_intersect(&piece, box, t.clip.rects[i])) continue;
+        if (!w16_rect_intersect(&piece, box, clip.rects[i])) continue;
         for (int32_t y = piece.top; y < piece.bottom; ++y) {
             uint8_t *row = t.pixels + static_cast<int64_t>(y) * t.stride;
             for (int32_t x = piece.left; x < piece.right; ++x) row[x] ^= mask;

@@ -11,10 +11,9 @@
 
 MenuRecord g_menus[kMenuRecords];
 uint16_t g_sysmenu = 0;
+uint64_t g_menu_gen = 1;
 
 namespace {
-
-uint64_t g_menu_gen = 1;
 
 constexpr uint16_t kMenuResType = 4;
 constexpr const char *kTextMenuByName = "menus: a menu named by a string";
@@ -135,10 +134,6 @@ void w16_menu_reset() {
     for (MenuRecord &m : g_menus) m.handle = 0;
     g_sysmenu = 0;
     ++g_menu_gen;
-}
-
-uint64_t w16_menu_generation() {
-    return g_menu_gen;
 }
 
 uint16_t w16_menu_attach(uint16_t, uint32_t resource_id, uint16_t *menu) {

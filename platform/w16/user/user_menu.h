@@ -50,7 +50,10 @@ void w16_menu_reset();
 // A number that every change of a menu (made, freed, an item's text, flags
 // or command) makes larger: whoever keeps a copy of a menu rebuilds it only
 // when the number moved.
-uint64_t w16_menu_generation();
+extern uint64_t g_menu_gen;
+inline uint64_t w16_menu_generation() {
+    return g_menu_gen;
+}
 // Loads the MENU resource with that integer id from the loaded executable;
 // its handle, also written to *menu. The window handle is not used. Faults
 // for an id given as a string, a missing or damaged resource.

@@ -527,10 +527,6 @@ void w16_wnd_msgbox_class() {
 
 uint64_t g_vis_gen = 1;
 
-uint64_t w16_wnd_generation() {
-    return g_vis_gen;
-}
-
 void vis_region(const WindowRecord *w, const W16Rect &rect, int clip_children, Rgn &out) {
     W16Rect on_screen;
     w16_rect_intersect(&on_screen, rect, W16Rect{0, 0, w16_screen_w, w16_screen_h});
@@ -569,9 +565,9 @@ void vis_region(const WindowRecord *w, const W16Rect &rect, int clip_children, R
     }
 }
 
-int w16_wnd_client_vis(uint16_t hwnd, int32_t *x, int32_t *y, Rgn *out) {
+const Rgn *w16_wnd_client_vis_kept(uint16_t hwnd, int32_t *x, int32_t *y) {
     WindowRecord *w = window_record(hwnd);
-    if (w == nullptr) return -1;
+    if (w == nullptr) return nullptr;
     *x = w->cr.left;
     *y = w->cr.top;
     // Every draw into a window DC asks for this region: it is kept until a
@@ -584,7 +580,13 @@ int w16_wnd_client_vis(uint16_t hwnd, int32_t *x, int32_t *y, Rgn *out) {
         w->vis_screen_w = w16_screen_w;
         w->vis_screen_h = w16_screen_h;
     }
-    rgn_copy(*out, *w->vis_cache);
+    return w->vis_cache.get();
+}
+
+int w16_wnd_client_vis(uint16_t hwnd, int32_t *x, int32_t *y, Rgn *out) {
+    const Rgn *kept = w16_wnd_client_vis_kept(hwnd, x, y);
+    if (kept == nullptr) return -1;
+    rgn_copy(*out, *kept);
     return 0;
 }
 

@@ -155,12 +155,18 @@ void w16_wnd_adjust_rect(W16Rect *rect, uint32_t style, uint32_t ex_style, int h
 // rectangle; 0, or -1 with nothing written when hwnd names no window. Kept
 // between calls while nothing it depends on changed.
 int w16_wnd_client_vis(uint16_t hwnd, int32_t *x, int32_t *y, Rgn *out);
+// The kept region itself, or null (nothing written) when hwnd names no
+// window: good until the window tree, the overlays or the screen size change.
+const Rgn *w16_wnd_client_vis_kept(uint16_t hwnd, int32_t *x, int32_t *y);
 // The same built afresh from the window tree, without the kept copy.
 int w16_wnd_client_vis_fresh(uint16_t hwnd, int32_t *x, int32_t *y, Rgn *out);
 // A number that every change of the window tree makes larger: a window made
 // or freed, moved, shown or hidden, restyled or put elsewhere in the order of
 // its siblings, and the overlays.
-uint64_t w16_wnd_generation();
+extern uint64_t g_vis_gen;
+inline uint64_t w16_wnd_generation() {
+    return g_vis_gen;
+}
 uint32_t w16_wnd_validations();
 // Copies a NUL-terminated string of emulated memory, cut to size - 1 characters.
 void read_str(uint32_t address, char *buffer, uint32_t size);

@@ -296,7 +296,7 @@ void desktop_expose(const W16Rect &rect) {
 // ---- The follow mode --------------------------------------------------------------------------
 
 void w16_screen_follow() {
-    if (window_record(g_wm.desktop) == nullptr || !g_wm.game_began || w16_sys_loop_active()) return;
+    if (!g_wm.game_began || window_record(g_wm.desktop) == nullptr || w16_sys_loop_active()) return;
     int32_t width = w16_screen_w;
     int32_t height = w16_screen_h;
     if (host_game_screen_follow(&width, &height) == 0) return;

@@ -49,11 +49,20 @@ int hook_match(uint16_t filter, uint16_t hwnd) {
 }
 
 int hook_next_paint(int all, uint16_t filter, uint16_t *out) {
+    // What the search reads only changes with the window tree (g_vis_gen) or
+    // a growing update region: a game that polls while nothing needs
+    // painting is answered without a walk. A search for one window's
+    // family looks at fewer windows than one for all, so it finds none too.
+    if (g_wm.paint_none_vis == g_vis_gen && g_wm.paint_none_inval == g_wm.invalidations) return 0;
     const WindowRecord *d = window_record(g_wm.desktop);
     if (d == nullptr) return 0;
     for (const WindowRecord *t = window_record(d->first_child); t != nullptr;
          t = window_record(t->next)) {
         if (paint_walk(t->handle, all, filter, out)) return 1;
+    }
+    if (all) {
+        g_wm.paint_none_vis = g_vis_gen;
+        g_wm.paint_none_inval = g_wm.invalidations;
     }
     return 0;
 }

@@ -103,6 +103,13 @@ struct WindowManager {
     uint16_t active = 0;
     uint16_t capture = 0;
     uint32_t validations = 0;  // counts validations; never goes back
+    // Counts the invalidations that added to an update region; never goes back.
+    uint64_t invalidations = 1;
+    // The numbers (g_vis_gen, invalidations) at the last search of every
+    // window for one to paint that found none; until either moves, none is
+    // found again.
+    uint64_t paint_none_vis = 0;
+    uint64_t paint_none_inval = 0;
     uint8_t app_active = 0;
     // Flags of the screen size and layout.
     uint8_t game_screen_asked = 0;

@@ -58,6 +58,7 @@ void add_update(WindowRecord *w, const W16Rect &rect) {
     if (w16_rect_empty(rect)) return;
     if (w->update == nullptr) w->update = host_new<Rgn>();
     rgn_or_rect(*w->update, rect);
+    ++g_wm.invalidations;
 }
 
 void validate_all(WindowRecord *w) {
