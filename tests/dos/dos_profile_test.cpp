@@ -106,6 +106,18 @@ class DosProfile : public WndTest {
         t.swap(g_trace);
         return t;
     }
+    // 1 when page 2 of the machine holds the interface art: the right half of
+    // rows 50 to 199 of SP299.PIC.
+    static bool holds_art(const DosMachine *m) {
+        const DosPicture *art = pdos_pic(pdos_file_id("SP299.PIC"));
+        if (art == nullptr) return false;
+        const DosSurface &p = m->pages[2];
+        for (int32_t y = 50; y < 200; ++y)
+            if (std::memcmp(&p.pixels[size_t(y * p.pitch + 160)],
+                            &art->pixels[y * art->width + 160], 160) != 0)
+                return false;
+        return true;
+    }
     // The play palette as a fresh reset leaves it.
     static std::vector<uint8_t> fresh_play() {
         DosDac d;
@@ -221,17 +233,7 @@ TEST_F(DosProfile, LeavingTheMapWindowsOpeningReloadsTheArtAndThePlayPalette) {
     const std::vector<uint8_t> fresh = fresh_play();
     ASSERT_EQ(dac_of(pdos_ma()), fresh);
     EXPECT_EQ(pdos_mn()->page2_art, 0);
-    const DosPicture *art = pdos_pic(pdos_file_id("SP299.PIC"));
-    ASSERT_NE(art, nullptr);
-    // The art: the right half of the picture's rows 50 to 199.
-    const auto holds_art = [art](const DosMachine *m) {
-        const DosSurface &p = m->pages[2];
-        for (int32_t y = 50; y < 200; ++y)
-            if (std::memcmp(&p.pixels[size_t(y * p.pitch + 160)],
-                            &art->pixels[y * art->width + 160], 160) != 0)
-                return false;
-        return true;
-    };
+    ASSERT_NE(pdos_pic(pdos_file_id("SP299.PIC")), nullptr);
     for (const int32_t choice : {kSeqNoTitleChoice, 0, 1, 1}) {
         SCOPED_TRACE(choice);
         g_standin_seq_title_last = choice;
@@ -251,7 +253,38 @@ TEST_F(DosProfile, LeavingTheMapWindowsOpeningReloadsTheArtAndThePlayPalette) {
         EXPECT_TRUE(holds_art(pdos_ma()));
         const std::vector<std::string> t = take_trace();
         EXPECT_EQ(std::count(t.begin(), t.end(), "pdos_aplay_palette_back"), choice == 1 ? 1 : 0);
+        // Chosen after every listener but the scene stack and the sequence
+        // has heard the leave, before those two hear it.
+        const auto back = std::find(t.begin(), t.end(), "pdos_aplay_palette_back");
+        if (choice == 1 && back != t.end()) {
+            ASSERT_TRUE(back != t.begin() && back + 1 != t.end());
+            EXPECT_EQ(*(back - 1), "pdos_fontmap_on_probe");
+            EXPECT_EQ(*(back + 1), "pdos_scene_on_probe");
+        }
     }
+}
+
+// A reset puts the interface art into page 2 of both machines and the play
+// palette from SP257.PIC into the A machine, and forgets what the pointer last reported, so that
+// the next pointer is reported changed even when its picture is the same.
+TEST_F(DosProfile, AResetReloadsTheArtAndThePaletteAndForgetsThePointer) {
+    PresentCursor c;
+    int32_t changed = -1;
+    ASSERT_EQ(pdos_profile.cursor(&c, &changed), 1);
+    ASSERT_EQ(pdos_profile.cursor(&c, &changed), 1);
+    ASSERT_EQ(changed, 0);
+    for (DosMachine *m : {pdos_mn(), pdos_ma()}) pdos_surf_clear(&m->pages[2]);
+    hit(kProbeCyclePaletteColors, kEntry, 100);
+    ASSERT_NE(dac_of(pdos_ma()), fresh_play());
+
+    pdos_profile.reset();
+    EXPECT_TRUE(holds_art(pdos_mn()));
+    EXPECT_TRUE(holds_art(pdos_ma()));
+    EXPECT_EQ(dac_of(pdos_ma()), fresh_play());
+    ASSERT_EQ(pdos_profile.cursor(&c, &changed), 1);
+    EXPECT_EQ(changed, 1);
+    ASSERT_EQ(pdos_profile.cursor(&c, &changed), 1);
+    EXPECT_EQ(changed, 0);
 }
 
 // While a return fade runs, the first event or probe after which the scene
