@@ -22,6 +22,7 @@
 // with the source set directly: its own checks must hold when the files
 // changed after the locate. An input that changes nothing must open; with
 // digests pinned, an open set has read only unchanged files.
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -213,6 +214,29 @@ void put_folder(const std::vector<Changed> &list) {
     }
 }
 
+// Every kCheckEvery inputs the folder is read back whole: exactly the
+// edition's files under their names with their bytes, so that no input
+// leaves a change for the next.
+constexpr uint32_t kCheckEvery = 64;
+
+void check_folder() {
+    std::vector<std::string> names;
+    if (DIR *d = opendir(kit().edition.c_str())) {
+        while (const dirent *e = readdir(d))
+            if (e->d_name[0] != '.') names.emplace_back(e->d_name);
+        closedir(d);
+    }
+    check(names.size() == kit().files.size());
+    for (const GameFile &f : kit().files) {
+        FILE *in = std::fopen((kit().edition + "/" + f.name).c_str(), "rb");
+        check(in != nullptr);
+        std::string bytes(f.bytes.size() + 1, '\0');
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
+        std::fclose(in);
+        check(bytes == f.bytes);
+    }
+}
+
 void restore_folder(const std::vector<Changed> &list) {
     for (const Changed &c : list) {
         const GameFile &f = kit().files[c.row];
@@ -355,5 +379,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     mac_found_free(&loc);
     pdos_pins_use(nullptr, 0, nullptr, nullptr);
     if (!(flags & kZip)) restore_folder(list);
+    static uint32_t inputs = 0;
+    if (++inputs % kCheckEvery == 0) check_folder();
     return 0;
 }
