@@ -42,7 +42,6 @@
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
 #include "platform/host/host_gamefiles.h"
-#include "platform/vm/sha256.h"
 #include "present/dos/dos_assets.h"
 #include "present/dos/dos_shapes.h"
 #include "tests/fixtures/dos_art.h"
@@ -93,9 +92,9 @@ bool is_sheet(int32_t row) {
 // a hundred whole pictures an input would leave a few inputs a second, and
 // the pictures' reader has its own target.
 struct Kit {
-    std::vector<GameFile> files = dos_edition_files();
-    DosEdPins digests = dos_edition_pins();
-    DosEdPins sizes;
+    std::vector<GameFile> files = small_pictures(dos_edition_files());
+    DosEdPins digests = dos_edition_pins(files);
+    DosEdPins sizes = without_digests(digests);
     std::vector<ZipPlanEntry> stored;
     std::string dir = fuzz_temp_folder("fuzz_dos_assets");
     std::string edition = dir + "/ZanDos";
@@ -103,8 +102,14 @@ struct Kit {
     std::string zip = dir + "/ZanDos.zip";
 
     Kit() {
+        check(static_cast<int32_t>(files.size()) == kDosPinRows);
+        for (const GameFile &f : files) stored.push_back(zip_stored(f.name, f.bytes));
+        check(mkdir(data.c_str(), 0755) == 0);
+        write_files(edition, files);
+    }
+    static std::vector<GameFile> small_pictures(std::vector<GameFile> files) {
         for (int32_t row = 0; row < kDosPinRows; ++row) {
-            PinnedFile &pin = digests.rows[row];
+            const PinnedFile &pin = pdos_pins[row];
             if (pin.kind != kFilePicture || is_sheet(row)) continue;
             DosEdCanvas c = dos_edition_canvas(pin.name, pin.size);
             std::vector<uint8_t> corner;
@@ -118,16 +123,13 @@ struct Kit {
             c.pixels = std::move(corner);
             const std::vector<uint8_t> small = dos_pic_write(c, 0);
             files[row].bytes.assign(small.begin(), small.end());
-            pin.size = static_cast<uint32_t>(small.size());
-            sha256_hex(small.data(), small.size(), pin.digest);
         }
-        sizes = digests;
-        for (PinnedFile &row : sizes.rows) row.digest[0] = 0;
-        sizes.root.digest[0] = sizes.reloc.digest[0] = 0;
-        check(static_cast<int32_t>(files.size()) == kDosPinRows);
-        for (const GameFile &f : files) stored.push_back(zip_stored(f.name, f.bytes));
-        check(mkdir(data.c_str(), 0755) == 0);
-        write_files(edition, files);
+        return files;
+    }
+    static DosEdPins without_digests(DosEdPins pins) {
+        for (PinnedFile &row : pins.rows) row.digest[0] = 0;
+        pins.root.digest[0] = pins.reloc.digest[0] = 0;
+        return pins;
     }
 };
 const Kit &kit() {

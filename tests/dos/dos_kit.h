@@ -23,7 +23,7 @@ inline uint32_t size_of(const std::vector<uint8_t> &v) {
 // The pinned rows with the synthetic digests.
 using SyntheticPins = DosEdPins;
 inline SyntheticPins synthetic_pins() {
-    return dos_edition_pins();
+    return dos_edition_pins(edition());
 }
 
 class DosTest : public ZanTest {
