@@ -248,6 +248,13 @@ bool startup_module_supported(const NeModule *module) {
     if (dgroup.selector != kSelDgroup || dgroup.file_length < kModuleDgroupInitBytes ||
         dgroup.min_alloc < uint32_t{kStackStart} + 2)
         return false;
+    // The display's static colours, which the Windows reset reads from
+    // another data segment.
+    const uint16_t colours_sel = static_cast<uint16_t>(kStaticColoursAt >> 16);
+    const NeSegment &colours = module->segments[(colours_sel - kSelFirstNe) / 8 + 1];
+    if (colours.selector != colours_sel ||
+        colours.min_alloc < (kStaticColoursAt & 0xFFFFu) + kPaletteEntryBytes * kPalStaticCount)
+        return false;
     constexpr uint16_t kMenu = 4, kAccelerator = 9, kGroupIcon = 14, kMainId = 128;
     for (uint16_t type : {kMenu, kAccelerator, kGroupIcon})
         if (!ne_find_resource(module, type, kMainId)) return false;

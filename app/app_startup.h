@@ -53,10 +53,12 @@ const char *startup_window_message(int32_t result);
 
 // The module layout the program supports: 133 segments, 1 to 69 code and 70
 // to 133 data, the last the automatic data segment (selector 0x1420) with its
-// initialised data and room up to the stack's bottom, and the menu, the
-// accelerator table and the icon the game loads at start. A file of the right
-// size but another layout (damaged, another program) would otherwise stop
-// inside the emulation at the first fixed address the start-up reads.
+// initialised data and room up to the stack's bottom, segment 91 (selector
+// 0x12D0) room for the display's static colours that the Windows reset
+// reads, and the menu, the accelerator table and the icon the game loads at
+// start. A file of the right size but another layout (damaged, another
+// program) would otherwise stop inside the emulation at the first fixed
+// address the start-up reads.
 inline constexpr uint16_t kModuleSegments = 133;
 inline constexpr uint16_t kModuleCodeSegments = 69;
 inline constexpr uint32_t kModuleDgroupInitBytes = 0x5146;

@@ -38,6 +38,14 @@ constexpr uint16_t kTraceAddRFileFromImage = 0x3E0B;
 // The stdio mode of the stream path.
 constexpr uint16_t kStreamMode = 0x3D46;
 
+// A file position the game added from the header's offsets in 32-bit
+// arithmetic: it wraps (a damaged header may take it past 2^31) instead of
+// overflowing.
+int32_t file_sum(int32_t a, int32_t b, int32_t c = 0) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b) +
+                                static_cast<uint32_t>(c));
+}
+
 // The multiplier of the k-th byte from the end (0 the last byte).
 uint32_t weight(int k) {
     return g_powersOf256[k];
@@ -415,7 +423,7 @@ int16_t OpenResFile(uint32_t site, uint32_t name) {
         stmt(st(FR_OpenResFile, 30));
         const uint32_t type_cursor = g_resReadCursor;
         stmt(st(FR_OpenResFile, 31));
-        g_resReadCursor = hp_add(map, map_offset + type_list + ref_list);
+        g_resReadCursor = hp_add(map, file_sum(map_offset, type_list, ref_list));
         stmt(st(FR_OpenResFile, 32));
         const uint32_t tp = res_lock(after(st(FR_OpenResFile, 32)), type);
         for (uint16_t k = 0; k < u16(refs_less_one + 1); ++k) {
@@ -453,7 +461,7 @@ int16_t OpenResFile(uint32_t site, uint32_t name) {
             } else {
                 stmt(st(FR_OpenResFile, 43));
                 const uint32_t after_ref = g_resReadCursor;
-                const uint32_t name_p = hp_add(map, map_offset + name_list + name_at);
+                const uint32_t name_p = hp_add(map, file_sum(map_offset, name_list, name_at));
                 const uint8_t length = hp_rd8(name_p, 0);
                 const uint8_t kept = length < kResNameKeep ? length : kResNameKeep;
                 for (uint8_t i = 0; i < kept; ++i) e.name()[i] = hp_rd8(name_p, 1 + i);
@@ -462,7 +470,8 @@ int16_t OpenResFile(uint32_t site, uint32_t name) {
             }
             stmt(st(FR_OpenResFile, 44));
             const uint32_t after_name = g_resReadCursor;
-            g_resReadCursor = hp_add(map, data_area + static_cast<int32_t>(e.dataOffset().get()));
+            g_resReadCursor =
+                hp_add(map, file_sum(data_area, static_cast<int32_t>(e.dataOffset().get())));
             stmt(st(FR_OpenResFile, 45));
             e.dataLength() = call_c(after(st(FR_OpenResFile, 45), FR_ReadBELongFromImage),
                                     ReadBELongFromImage, kCursor);
@@ -536,7 +545,7 @@ int16_t OpenResFileStdio(uint32_t site, uint32_t name) {
         call_c(after(st(FR_OpenResFileStdio, 18)), rt_fgetpos, stream, type_pos);
         stmt(st(FR_OpenResFileStdio, 19));
         call_c(after(st(FR_OpenResFileStdio, 19)), rt_fseek, stream,
-               static_cast<int32_t>(map_offset + type_list + ref_list), kSeekFromStart);
+               file_sum(map_offset, type_list, ref_list), kSeekFromStart);
         stmt(st(FR_OpenResFileStdio, 20));
         const uint32_t tp = res_lock(after(st(FR_OpenResFileStdio, 20)), type);
         for (uint16_t k = 0; k < u16(refs_less_one + 1); ++k) {
@@ -580,7 +589,7 @@ int16_t OpenResFileStdio(uint32_t site, uint32_t name) {
                 call_c(after(st(FR_OpenResFileStdio, 32)), rt_fgetpos, stream, ref_pos);
                 stmt(st(FR_OpenResFileStdio, 33));
                 call_c(after(st(FR_OpenResFileStdio, 33)), rt_fseek, stream,
-                       static_cast<int32_t>(map_offset + name_list + name_at), kSeekFromStart);
+                       file_sum(map_offset, name_list, name_at), kSeekFromStart);
                 stmt(st(FR_OpenResFileStdio, 34));
                 const uint8_t length =
                     u8(call_c(after(st(FR_OpenResFileStdio, 34)), rt_fgetc, stream));
@@ -598,8 +607,7 @@ int16_t OpenResFileStdio(uint32_t site, uint32_t name) {
             call_c(after(st(FR_OpenResFileStdio, 38)), rt_fgetpos, stream, ref_pos);
             stmt(st(FR_OpenResFileStdio, 39));
             call_c(after(st(FR_OpenResFileStdio, 39)), rt_fseek, stream,
-                   static_cast<int32_t>(data_area + static_cast<int32_t>(e.dataOffset().get())),
-                   kSeekFromStart);
+                   file_sum(data_area, static_cast<int32_t>(e.dataOffset().get())), kSeekFromStart);
             stmt(st(FR_OpenResFileStdio, 40));
             e.dataLength() = call_c(after(st(FR_OpenResFileStdio, 40), FR_ReadBELongFromStream),
                                     ReadBELongFromStream, stream);

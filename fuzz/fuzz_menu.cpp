@@ -3,6 +3,7 @@
 // window's class menu would be. The only outcomes allowed are a menu tree
 // whose every record keeps the store's limits, or one of the menus' own
 // faults; the tree is then walked through every read function and freed.
+// The emulated memory is made once per process (see memory_untouched).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
 #include "platform/vm/ne_loader.h"
+#include "platform/vm/vm_block.h"
 #include "platform/vm/vm_fault.h"
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/user/user_menu.h"
@@ -69,6 +71,14 @@ void walk(uint16_t menu, int depth) {
     check(w16_menu_item_text(menu, static_cast<uint16_t>(count), MF_BYPOSITION) == nullptr);
 }
 
+// The emulated memory is made once: the module has no segments and the
+// menus live in the USER tables, so an input changes only those, which the
+// USER reset at its start makes afresh. Each input checks that it left the
+// memory as it found it (no block made or freed).
+void memory_untouched() {
+    check(g_next_dyn_sel == kSelFirstBlock && vm_block_frees() == 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -76,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         host_set_backend(&g_headless_backend);
         host_set_stop_hook(stop_is_a_crash);
         vm_set_fault_handler(throw_fault);
+        vm_init();
         return new NeModule;
     }();
     if (size > 4096) return 0;
@@ -83,10 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     b.set_resource_shift(0);
     b.add_resource(NeResType::Menu, 1, std::vector<uint8_t>(data, data + size));
     const std::vector<uint8_t> image = b.build();
-    vm_init();
     ne_forget();
     check(ne_parse(module, image.data(), static_cast<uint32_t>(image.size())) == 0);
-    check(ne_load(module) == 0);
+    check(module->segment_count == 0 && ne_load(module) == 0);
     w16_user_reset();
     uint16_t menu = 0;
     try {
@@ -101,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         w16_menu_window_gone(menu);
         check(w16_menu_count(menu) == -1);
     }
-    w16_user_reset();
     ne_forget();
+    memory_untouched();
     return 0;
 }

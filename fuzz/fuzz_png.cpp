@@ -122,7 +122,12 @@ std::vector<uint8_t> picture(const uint8_t *data, size_t size) {
         rows.push_back(char(f < 5 ? f : in.ConsumeIntegralInRange<uint8_t>(5, 255)));
         const std::string bytes = in.ConsumeBytesAsString(row_bytes);
         rows += bytes;
-        for (size_t i = bytes.size(); i < row_bytes; ++i) rows.push_back(char(i * 7 + y));
+        // The rest of the row made up, written in place (a push_back a byte
+        // cost a quarter of the target's time on wide pictures).
+        const size_t at = rows.size() - bytes.size();
+        rows.resize(at + row_bytes);
+        char *row = rows.data() + at;
+        for (size_t i = bytes.size(); i < row_bytes; ++i) row[i] = char(i * 7 + y);
     }
     const std::string stream = png_zlib(rows, level);
 

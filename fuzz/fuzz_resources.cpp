@@ -48,6 +48,11 @@ constexpr uint32_t kMaxTypes = 64;
 constexpr uint32_t kMaxRefs = 256;
 constexpr uint32_t kMaxPixels = 1u << 20;
 constexpr int kMaxLoads = 32;
+// A resource's length word asks for a block of that size (up to the global
+// heap's 226 MB), which the loader zeroes: an entry longer than this is
+// indexed but not loaded. The input file is never longer, so the reads past
+// its end are still tried.
+constexpr uint32_t kMaxLoadBytes = 1u << 19;
 constexpr uint16_t kStaticColoursSel = 0x12D0;
 constexpr uint32_t kStaticColoursBytes = 0x100;
 
@@ -151,7 +156,8 @@ void boot() {
     cpu.ds = kSelDgroup;
 }
 
-// The entries of the index: (type code, id), the file's order.
+// The entries of the index no longer than kMaxLoadBytes: (type code, id),
+// the file's order.
 std::vector<std::pair<uint32_t, uint16_t>> entries() {
     std::vector<std::pair<uint32_t, uint16_t>> v;
     auto at = [](uint16_t h) { return vm_addr(vm_handle_to_sel(h), 0); };
@@ -161,7 +167,8 @@ std::vector<std::pair<uint32_t, uint16_t>> entries() {
         const ResType type{at(t)};
         uint16_t e = ResEntry{at(type.entries())}.next();
         for (uint16_t k = 0; k < type.count(); ++k) {
-            v.push_back({type.addr, ResEntry{at(e)}.id()});
+            const ResEntry entry{at(e)};
+            if (entry.dataLength() <= kMaxLoadBytes) v.push_back({type.addr, entry.id()});
             e = ResEntry{at(e)}.next();
         }
         t = type.next();

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_locate.h"
@@ -73,28 +74,65 @@ const std::string &folder() {
     return dir;
 }
 
-// The executable for this input: a new buffer of the pinned size.
-void make_image(const uint8_t *data, size_t size, std::vector<uint8_t> *image) {
-    static const std::vector<uint8_t> synthetic = game_exe();
-    const uint8_t *rest = data + 1;
-    size_t left = size - 1;
-    if ((data[0] & 1) == 0) {
-        image->assign(kWinExeBytes, 0);
-        std::memcpy(image->data(), rest, left < kWinExeBytes ? left : kWinExeBytes);
-        return;
+// The two executables an input starts from, made once: zeros, and the
+// synthetic zan.exe padded to the pinned size. An input writes into one of
+// them and puts back what it wrote when it is done (Image::restore), so
+// that no input pays for a whole executable; every kCheckEvery inputs both
+// are compared whole with fresh copies, which shows any byte an input left.
+constexpr uint32_t kCheckEvery = 256;
+
+struct Image {
+    std::vector<uint8_t> zeros = std::vector<uint8_t>(kWinExeBytes, 0);
+    std::vector<uint8_t> synthetic = [] {
+        std::vector<uint8_t> exe = game_exe();
+        exe.resize(kWinExeBytes, 0);
+        return exe;
+    }();
+    const std::vector<uint8_t> pristine = synthetic;
+    std::vector<uint8_t> *in_use = nullptr;
+    std::vector<std::pair<size_t, size_t>> written;  // offset and length
+    uint32_t inputs = 0;
+
+    // The executable for this input.
+    const uint8_t *make(const uint8_t *data, size_t size) {
+        if (++inputs % kCheckEvery == 0)
+            check(zeros == std::vector<uint8_t>(kWinExeBytes, 0) && synthetic == pristine);
+        const uint8_t *rest = data + 1;
+        size_t left = size - 1;
+        written.clear();
+        if ((data[0] & 1) == 0) {
+            in_use = &zeros;
+            put(0, rest, left < kWinExeBytes ? left : kWinExeBytes);
+            return zeros.data();
+        }
+        in_use = &synthetic;
+        while (left >= 4) {
+            const size_t at =
+                (size_t{rest[0]} << 16 | size_t{rest[1]} << 8 | rest[2]) % kWinExeBytes;
+            size_t n = rest[3];
+            rest += 4, left -= 4;
+            if (n > left) n = left;
+            if (n > kWinExeBytes - at) n = kWinExeBytes - at;
+            put(at, rest, n);
+            rest += n, left -= n;
+        }
+        return synthetic.data();
     }
-    *image = synthetic;
-    image->resize(kWinExeBytes, 0);
-    while (left >= 4) {
-        const size_t at = (size_t{rest[0]} << 16 | size_t{rest[1]} << 8 | rest[2]) % kWinExeBytes;
-        size_t n = rest[3];
-        rest += 4, left -= 4;
-        if (n > left) n = left;
-        if (n > kWinExeBytes - at) n = kWinExeBytes - at;
-        std::memcpy(image->data() + at, rest, n);
-        rest += n, left -= n;
+    void put(size_t at, const uint8_t *bytes, size_t n) {
+        std::memcpy(in_use->data() + at, bytes, n);
+        written.emplace_back(at, n);
     }
-}
+    // The executable as it was before the input.
+    void restore() {
+        for (const auto &[at, n] : written) {
+            if (in_use == &zeros)
+                std::memset(zeros.data() + at, 0, n);
+            else
+                std::memcpy(synthetic.data() + at, pristine.data() + at, n);
+        }
+        written.clear();
+    }
+};
 
 }  // namespace
 
@@ -105,11 +143,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return new NeModule;
     }();
     if (size < 1 || size > kMaxInput) return 0;
-    std::vector<uint8_t> image;
-    make_image(data, size, &image);
+    static Image image;
     vm_set_fault_handler(fault_is_a_crash);
     ne_forget();
-    const int loaded = startup_load(image.data(), module);
+    const int loaded = startup_load(image.make(data, size), module);
     check(loaded == 0 || loaded == -1 || loaded == kLoadUnsupported);
     if (loaded == 0) {
         check(startup_module_supported(module));
@@ -129,5 +166,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     vm_set_fault_handler(nullptr);
     ne_forget();
+    image.restore();
     return 0;
 }

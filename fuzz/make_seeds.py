@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed files of the fuzz targets fuzz_win_resources,
-fuzz_app_input, fuzz_startup, fuzz_install, fuzz_sound and the settings
-consumers of fuzz_settings into fuzz/corpus/<target>. Icons and cursors are
+fuzz_app_input, fuzz_startup, fuzz_install, fuzz_sound, fuzz_dos_assets and
+the settings consumers of fuzz_settings into fuzz/corpus/<target>. Icons and cursors are
 made by ImageMagick and icoutils, sounds by sox, archives by Info-ZIP; the
 dialog and accelerator templates and the texts are written here. Every value
 is invented. Run from the tree's root (needs convert, icotool, sox, zip)."""
@@ -201,6 +201,41 @@ def settings():
         b'map_zoom=7\n')
 
 
+# ---- The DOS asset set: flags, then changes to the synthetic edition's files
+
+ZIP, DIGESTS, DEFLATE, UNDER_FOLDER = 1, 2, 4, 8
+OVERWRITE, CUT, APPEND, REMOVE, LOWER_NAME = range(5)
+ROW_EXE, ROW_DRIVER, ROW_FONTS, ROW_SP299, ROW_SP257_PAL = 0, 1, 2, 102, 146
+ROW_BLURB0, ROW_CREDITS, ROW_KING, ROW_STORY, ROW_UNPACKED = 147, 152, 155, 157, 158
+
+
+def change(row, op, offset, data=b''):
+    return struct.pack('<BB', row, op) + offset.to_bytes(3, 'little') + bytes([len(data)]) + data
+
+
+def dos_assets():
+    t = 'fuzz_dos_assets'
+    put(t, 'folder', bytes([0]))
+    put(t, 'folder_digests', bytes([DIGESTS]))
+    put(t, 'zip', bytes([ZIP]))
+    put(t, 'zip_under_folder_digests', bytes([ZIP | UNDER_FOLDER | DIGESTS]))
+    put(t, 'exe_packed_bytes', bytes([0]) + change(ROW_EXE, OVERWRITE, 0x4A000, b'\xff' * 8))
+    put(t, 'exe_header', bytes([ZIP]) + change(ROW_EXE, OVERWRITE, 2, b'\x00\x00\x40\x00'))
+    put(t, 'unpacked_instead', bytes([0]) + change(ROW_EXE, REMOVE, 0) +
+        change(ROW_UNPACKED, OVERWRITE, 0x2B100, b'\x07' * 16))
+    put(t, 'unpacked_digests', bytes([ZIP | DIGESTS]) + change(ROW_EXE, REMOVE, 0))
+    put(t, 'driver_header', bytes([0]) + change(ROW_DRIVER, OVERWRITE, 8, b'\xff\xff\x00\x01'))
+    put(t, 'fonts_cut', bytes([0]) + change(ROW_FONTS, CUT, 400))
+    put(t, 'sheet_deflated', bytes([ZIP | DEFLATE]) +
+        change(ROW_SP299, OVERWRITE, 40, bytes(range(32))))
+    put(t, 'palette_longer', bytes([0]) + change(ROW_SP257_PAL, APPEND, 0, b'\x01\x02'))
+    put(t, 'sections_head', bytes([ZIP]) + change(ROW_BLURB0, OVERWRITE, 530, b'*MARCH\r\n'))
+    put(t, 'lines_lower_name', bytes([ZIP | UNDER_FOLDER]) + change(ROW_CREDITS, LOWER_NAME, 0) +
+        change(ROW_CREDITS, OVERWRITE, 5, b'\r\n\r\n\x1a'))
+    put(t, 'required_missing', bytes([ZIP]) + change(ROW_KING, REMOVE, 0))
+    put(t, 'digest_differs', bytes([DIGESTS]) + change(ROW_STORY, OVERWRITE, 0, b'x'))
+
+
 def main():
     with tempfile.TemporaryDirectory() as tmp:
         sounds = make_sounds(tmp)
@@ -211,6 +246,7 @@ def main():
     startup()
     install(sounds)
     settings()
+    dos_assets()
 
 
 if __name__ == '__main__':

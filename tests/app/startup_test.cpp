@@ -318,6 +318,11 @@ TEST_F(Startup, AModuleOfAnotherLayoutIsRefusedBeforeItIsRead) {
          [&](std::string &b) { put_word(b, seg_entry(133) + 6, 0x8000); }},
         {"an automatic data segment without its initialised data",
          [&](std::string &b) { put_word(b, seg_entry(133) + 2, 0x0100); }},
+        {"a data segment too small for the display's static colours",
+         [&](std::string &b) {
+             // Segment 91 (selector 12D0h) holds them at 0066h.
+             put_word(b, seg_entry(91) + 6, 0x0080);
+         }},
         {"no menu 128",
          [&](std::string &b) {
              // The first type of the resource table after the shift word: walk to MENU.

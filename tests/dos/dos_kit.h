@@ -20,14 +20,11 @@ inline uint32_t size_of(const std::vector<uint8_t> &v) {
     return static_cast<uint32_t>(v.size());
 }
 
-// The pinned rows with the synthetic digests: 159 files, then the root and
-// the relocation list.
-struct SyntheticPins {
-    PinnedFile rows[kDosPinRows];
-    PinnedFile root, reloc;
-    void install() const { pdos_pins_use(rows, kDosPinRows, &root, &reloc); }
-};
-SyntheticPins synthetic_pins();
+// The pinned rows with the synthetic digests.
+using SyntheticPins = DosEdPins;
+inline SyntheticPins synthetic_pins() {
+    return dos_edition_pins(edition());
+}
 
 class DosTest : public ZanTest {
   protected:

@@ -2,7 +2,7 @@
 // generated five files indexed in order, the later copy of an id winning, a
 // missing file skipped, the stream path building the same index as the
 // image path, the big-endian readers, the name matching and the release of
-// loaded blocks.
+// loaded blocks, and header offsets whose sums pass 2^31.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -296,6 +296,31 @@ TEST_F(ResourceIndexTest, DisposingClosesTheFilesAndFreesTheNodesButNotLoadedDat
     EXPECT_NE(vm_handle_to_sel(loaded), 0) << "loaded data stay";
     // The files' DOS handles are closed.
     for (int16_t h : dos) EXPECT_EQ(call_pascal(kSite, API__lclose, h), -1) << h;
+}
+
+// The positions of the map's lists, the names and the length words are
+// the header's offsets plus the map's, added in 32 bits as the game did: a
+// damaged header whose offsets come near 2^31 wraps them (the addition used
+// to overflow). Either path builds its index or stops at an access fault.
+TEST_F(ResourceIndexTest, HeaderOffsetsNear2To31WrapInsteadOfOverflowing) {
+    start_runtime();
+    constexpr uint32_t kFar = 0x7FFF'FFF0;
+    for (const uint32_t at : {0u, 4u}) {  // the data area's offset, the map's
+        std::vector<uint8_t> file = rsc_file({{kStrListType, 7, "far", {1, 2, 3}}});
+        for (int i = 0; i < 4; ++i) file[at + i] = uint8_t(kFar >> (24 - 8 * i));
+        put_file("Far.rsc", file);
+        for (const bool stdio : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "offset at " << at << (stdio ? ", stream" : ""));
+            forget_index();
+            try {
+                const std::vector<int16_t> r = open_files({"Far.rsc"}, stdio);
+                EXPECT_EQ(r, std::vector<int16_t>{0});
+            } catch (const HostStopped &s) {
+                EXPECT_EQ(s.kind, HostStopKind::Fault);
+                EXPECT_TRUE(s.fault_kind >= 1 && s.fault_kind <= 3) << s.fault_kind;
+            }
+        }
+    }
 }
 
 }  // namespace resource_index_test_cpp

@@ -29,7 +29,6 @@ namespace {
 uint8_t g_screen[kGameScreenMaxWidth * kGameScreenMaxHeight];
 
 // The static slots in the order every nearest-colour search takes them.
-constexpr int kPalStaticCount = 20;
 constexpr uint8_t pal_static_slot(int i) {
     return static_cast<uint8_t>(i < 10 ? i : i + 236);
 }
@@ -148,7 +147,7 @@ void w16_palette_reset() {
     std::memset(g_sys, 0, sizeof g_sys);
     sys_changed();
     for (int i = 0; i < kPalStaticCount; ++i) {
-        const uint32_t at = kStaticColoursAt + 4u * i;
+        const uint32_t at = kStaticColoursAt + kPaletteEntryBytes * i;
         uint8_t *rgb = &g_sys[pal_static_slot(i) * 3];
         rgb[0] = mem_rd8(at);
         rgb[1] = mem_rd8(at + 1);

@@ -20,6 +20,8 @@ struct DcRecord;
 inline constexpr uint64_t kFramePeriodUs = 16'667;
 // Where the 20 static colours lie in the game's data: PALETTEENTRY records.
 inline constexpr uint32_t kStaticColoursAt = 0x12D0'0066;
+inline constexpr int kPalStaticCount = 20;
+inline constexpr uint32_t kPaletteEntryBytes = 4;
 
 // Palette entry flags.
 inline constexpr uint8_t kPcReserved = 0x01;
