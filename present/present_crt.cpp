@@ -32,6 +32,7 @@
 #endif
 
 #include "platform/host/host.h"
+#include "present/present_simd.h"
 
 int32_t g_luts = 0;
 uint16_t g_dec[256];
@@ -209,8 +210,7 @@ int g_simd_limit = 2;
 
 bool use_avx2() {
 #if defined(ZAN_HAVE_AVX2_PATH)
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has && g_simd_limit >= 2;
+    return present_cpu_avx2() && g_simd_limit >= 2;
 #else
     return false;
 #endif

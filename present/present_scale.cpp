@@ -25,6 +25,7 @@
 #endif
 
 #include "platform/host/host.h"
+#include "present/present_simd.h"
 
 namespace {
 
@@ -292,8 +293,7 @@ int g_scale_simd = 2;
 
 bool scale_avx2_ok() {
 #if defined(ZAN_HAVE_SCALE_AVX2)
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has && g_scale_simd >= 2;
+    return present_cpu_avx2() && g_scale_simd >= 2;
 #else
     return false;
 #endif
