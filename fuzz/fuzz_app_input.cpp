@@ -23,6 +23,7 @@
 #include "app/app_locate_dos.h"
 #include "app/app_options.h"
 #include "app/app_pins.h"
+#include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_temp.h"
 #include "platform/headless/headless.h"
 #include "platform/host/host.h"
@@ -46,20 +47,6 @@ constexpr double kScreenW = 720, kScreenH = 540;
 constexpr double kVisibleW = 700, kVisibleH = 520;
 
 enum Reader : uint8_t { kCommandLine, kScript, kPlacement, kOwner, kWav, kReaders };
-
-void stop_is_a_crash(const HostStop &s) {
-    std::fprintf(stderr, "fuzz_app_input: the program stopped (fault %d: %s)\n", s.fault_kind,
-                 s.text);
-    std::abort();
-}
-
-#define check(ok) check_at((ok), __LINE__)
-void check_at(bool ok, int line) {
-    if (!ok) {
-        std::fprintf(stderr, "fuzz_app_input: check failed at line %d\n", line);
-        std::abort();
-    }
-}
 
 const std::string &folder() {
     static const std::string dir = [] {
@@ -96,17 +83,17 @@ void run_command_line(const uint8_t *data, size_t size) {
     message[0] = 0;
     const int r = parse_command_line(static_cast<int>(words.size()), argv.data(), &opts, message,
                                      sizeof message);
-    check(r == 0 || r == -1);
+    fuzz_check(r == 0 || r == -1);
     if (r == -1) {
-        check(message[0] != 0);
+        fuzz_check(message[0] != 0);
         return;
     }
-    check(opts.scale >= 0 && opts.scale <= 8);
-    check(opts.zoom >= -2 && opts.zoom <= 2);
-    check((opts.window_w == 0) == (opts.window_h == 0));
-    check(opts.window_w >= 0 && opts.window_w <= kWindowSideMax);
-    check(opts.window_h >= 0 && opts.window_h <= kWindowSideMax);
-    check(std::strlen(opts.data) <= kOptTextMax && std::strlen(opts.music_sfx) <= kOptTextMax);
+    fuzz_check(opts.scale >= 0 && opts.scale <= 8);
+    fuzz_check(opts.zoom >= -2 && opts.zoom <= 2);
+    fuzz_check((opts.window_w == 0) == (opts.window_h == 0));
+    fuzz_check(opts.window_w >= 0 && opts.window_w <= kWindowSideMax);
+    fuzz_check(opts.window_h >= 0 && opts.window_h <= kWindowSideMax);
+    fuzz_check(std::strlen(opts.data) <= kOptTextMax && std::strlen(opts.music_sfx) <= kOptTextMax);
 }
 
 void run_script(const uint8_t *data, size_t size) {
@@ -114,10 +101,10 @@ void run_script(const uint8_t *data, size_t size) {
     std::vector<TestEvent> events;
     test_events_parse(text.c_str(), &events);
     for (const TestEvent &e : events)
-        check(std::strlen(e.kind) < sizeof e.kind && std::strlen(e.arg) < sizeof e.arg);
+        fuzz_check(std::strlen(e.kind) < sizeof e.kind && std::strlen(e.arg) < sizeof e.arg);
     fresh_host();
     host_install_pump_steps();
-    check(hm_create_window(1, 640, 480, 0) == 0);
+    fuzz_check(hm_create_window(1, 640, 480, 0) == 0);
     size_t played = 0;
     for (const TestEvent &e : events) {
         if (played++ == kMaxEvents) break;
@@ -133,26 +120,26 @@ void run_placement(const uint8_t *data, size_t size) {
     const std::string text(reinterpret_cast<const char *>(data), size);
     HostWindowFrame frame;
     if (placement_parse(text.c_str(), &frame)) {
-        check(frame.width >= 1 && frame.height >= 1);
+        fuzz_check(frame.width >= 1 && frame.height >= 1);
         HostScreen screen;
         screen.width = kScreenW, screen.height = kScreenH;
         screen.visible_width = kVisibleW, screen.visible_height = kVisibleH;
         placement_clamp(&frame, screen);
-        check(frame.width >= 1 && frame.width <= kVisibleW);
-        check(frame.height >= 1 && frame.height <= kVisibleH);
+        fuzz_check(frame.width >= 1 && frame.width <= kVisibleW);
+        fuzz_check(frame.height >= 1 && frame.height <= kVisibleH);
         char back[kPlacementBytes];
-        check(placement_text(frame, back, sizeof back));
+        fuzz_check(placement_text(frame, back, sizeof back));
         HostWindowFrame again;
-        check(placement_parse(back, &again));
-        check(again.width == frame.width && again.height == frame.height && again.x == frame.x &&
-              again.y == frame.y);
+        fuzz_check(placement_parse(back, &again));
+        fuzz_check(again.width == frame.width && again.height == frame.height &&
+                   again.x == frame.x && again.y == frame.y);
     }
     fresh_host();
     hm_set_placement(text.c_str(), size > 0 && (data[0] & 1));
-    check(hm_create_window(0, 0, 0, 0) == 0);
+    fuzz_check(hm_create_window(0, 0, 0, 0) == 0);
     int32_t w = 0, h = 0;
-    check(host_backend().view_pixels(&w, &h));
-    check(w >= 1 && h >= 1 && w <= kScreenW && h <= kScreenH);
+    fuzz_check(host_backend().view_pixels(&w, &h));
+    fuzz_check(w >= 1 && h >= 1 && w <= kScreenW && h <= kScreenH);
     fresh_host();
 }
 
@@ -161,16 +148,16 @@ void run_owner(const uint8_t *data, size_t size) {
     fuzz_put_file(owner, data, size);
     headless_reset();
     si_second_start(folder().c_str(), "/fuzz/zan64");
-    check(headless_alert_count() <= 1);
+    fuzz_check(headless_alert_count() <= 1);
     std::remove(owner.c_str());
 }
 
 void run_wav(const uint8_t *data, size_t size) {
     const int ok = mac_wav_ok(data, size);
-    check(ok == 0 || ok == 1);
+    fuzz_check(ok == 0 || ok == 1);
     if (ok)
-        check(size >= 12 && std::memcmp(data, "RIFF", 4) == 0 &&
-              std::memcmp(data + 8, "WAVE", 4) == 0);
+        fuzz_check(size >= 12 && std::memcmp(data, "RIFF", 4) == 0 &&
+                   std::memcmp(data + 8, "WAVE", 4) == 0);
 }
 
 }  // namespace
@@ -178,7 +165,7 @@ void run_wav(const uint8_t *data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     [[maybe_unused]] static const bool ready = [] {
         host_set_backend(&g_headless_backend);
-        host_set_stop_hook(stop_is_a_crash);
+        host_set_stop_hook(fuzz_stop_is_a_crash);
         return true;
     }();
     if (size < 1 || size > kMaxInput) return 0;

@@ -37,6 +37,7 @@
 
 #include "app/app_locate.h"
 #include "app/app_startup.h"
+#include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_temp.h"
 #include "platform/headless/headless.h"
 #include "platform/host/host.h"
@@ -64,20 +65,6 @@ constexpr uint16_t kSmallSide = 12;  // of the small pictures
 enum Flag : uint8_t { kZip = 1, kDigests = 2, kDeflate = 4, kUnderFolder = 8 };
 enum Operation : uint8_t { kOverwrite, kCut, kAppend, kRemove, kLowerName, kOperations };
 
-void stop_is_a_crash(const HostStop &s) {
-    std::fprintf(stderr, "fuzz_dos_assets: the program stopped (fault %d: %s)\n", s.fault_kind,
-                 s.text);
-    std::abort();
-}
-
-#define check(ok) check_at((ok), __LINE__)
-void check_at(bool ok, int line) {
-    if (!ok) {
-        std::fprintf(stderr, "fuzz_dos_assets: check failed at line %d\n", line);
-        std::abort();
-    }
-}
-
 bool is_sheet(int32_t row) {
     for (int32_t sheet : kDosSheetRows)
         if (row == sheet) return true;
@@ -102,9 +89,9 @@ struct Kit {
     std::string zip = dir + "/ZanDos.zip";
 
     Kit() {
-        check(static_cast<int32_t>(files.size()) == kDosPinRows);
+        fuzz_check(static_cast<int32_t>(files.size()) == kDosPinRows);
         for (const GameFile &f : files) stored.push_back(zip_stored(f.name, f.bytes));
-        check(mkdir(data.c_str(), 0755) == 0);
+        fuzz_check(mkdir(data.c_str(), 0755) == 0);
         write_files(edition, files);
     }
     static std::vector<GameFile> small_pictures(std::vector<GameFile> files) {
@@ -210,7 +197,7 @@ std::string name_of(const Changed &c) {
 void put_folder(const std::vector<Changed> &list) {
     for (const Changed &c : list) {
         const std::string path = kit().edition + "/" + kit().files[c.row].name;
-        check(std::remove(path.c_str()) == 0);
+        fuzz_check(std::remove(path.c_str()) == 0);
         if (c.present)
             fuzz_put_file(kit().edition + "/" + name_of(c), c.bytes.data(), c.bytes.size());
     }
@@ -228,21 +215,21 @@ void check_folder() {
             if (e->d_name[0] != '.') names.emplace_back(e->d_name);
         closedir(d);
     }
-    check(names.size() == kit().files.size());
+    fuzz_check(names.size() == kit().files.size());
     for (const GameFile &f : kit().files) {
         FILE *in = std::fopen((kit().edition + "/" + f.name).c_str(), "rb");
-        check(in != nullptr);
+        fuzz_check(in != nullptr);
         std::string bytes(f.bytes.size() + 1, '\0');
         bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
         std::fclose(in);
-        check(bytes == f.bytes);
+        fuzz_check(bytes == f.bytes);
     }
 }
 
 void restore_folder(const std::vector<Changed> &list) {
     for (const Changed &c : list) {
         const GameFile &f = kit().files[c.row];
-        if (c.present) check(std::remove((kit().edition + "/" + name_of(c)).c_str()) == 0);
+        if (c.present) fuzz_check(std::remove((kit().edition + "/" + name_of(c)).c_str()) == 0);
         fuzz_put_file(kit().edition + "/" + f.name, f.bytes.data(), f.bytes.size());
     }
 }
@@ -313,17 +300,18 @@ void read_everything() {
 // The oracle of an opening: its status and message agree, an unchanged
 // edition opens, and digests let only unchanged files through.
 void check_open(int32_t r, const std::vector<Changed> &list, bool digests) {
-    check(r >= kAssetsOpen && r <= kAssetsNoTable);
-    check(pdos_assets_status() == r);
+    fuzz_check(r >= kAssetsOpen && r <= kAssetsNoTable);
+    fuzz_check(pdos_assets_status() == r);
     const char *message = pdos_assets_message();
-    check(std::strlen(message) <= kDosMessageMax);
-    if (list.empty()) check(r == kAssetsOpen);
+    fuzz_check(std::strlen(message) <= kDosMessageMax);
+    if (list.empty()) fuzz_check(r == kAssetsOpen);
     if (r != kAssetsOpen) {
-        check(message[0] != 0 && pdos_assets_image() == nullptr);
-        check(pdos_assets_failed_file() >= -1 && pdos_assets_failed_file() < kDosPinRows);
+        fuzz_check(message[0] != 0 && pdos_assets_image() == nullptr);
+        fuzz_check(pdos_assets_failed_file() >= -1 && pdos_assets_failed_file() < kDosPinRows);
         return;
     }
-    check(message[0] == 0 && pdos_assets_failed_file() == -1 && pdos_assets_image() != nullptr);
+    fuzz_check(message[0] == 0 && pdos_assets_failed_file() == -1 &&
+               pdos_assets_image() != nullptr);
     // The set reads every required file, and ZAN_UNP.EXE in place of a
     // missing ZAN.EXE; with digests each of those is the edition's own.
     const Changed *exe = changed_row(list, kDosRowExe);
@@ -332,7 +320,7 @@ void check_open(int32_t r, const std::vector<Changed> &list, bool digests) {
         for (const Changed &c : list) {
             const bool read = kit().digests.rows[c.row].need == kNeedRequired ||
                               (c.row == kDosRowUnpacked && unpacked);
-            if (read && c.present) check(c.bytes == kit().files[c.row].bytes);
+            if (read && c.present) fuzz_check(c.bytes == kit().files[c.row].bytes);
         }
     read_everything();
 }
@@ -342,7 +330,7 @@ void check_open(int32_t r, const std::vector<Changed> &list, bool digests) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     [[maybe_unused]] static const bool ready = [] {
         host_set_backend(&g_headless_backend);
-        host_set_stop_hook(stop_is_a_crash);
+        host_set_stop_hook(fuzz_stop_is_a_crash);
         kit();
         return true;
     }();
@@ -367,9 +355,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int located = use_path(path.c_str(), 1, &places, &loc, message, sizeof message);
     if (located == 0)
         located = startup_dos_source(&loc, kit().data.c_str(), message, sizeof message);
-    check(located == 0 || located == -1);
-    check(located == 0 ? message[0] == 0 : message[0] != 0 && std::strlen(message) < kMessage);
-    if (list.empty()) check(located == 0);
+    fuzz_check(located == 0 || located == -1);
+    fuzz_check(located == 0 ? message[0] == 0 : message[0] != 0 && std::strlen(message) < kMessage);
+    if (list.empty()) fuzz_check(located == 0);
     if (located != 0)
         hm_set_dos_source(path.c_str(),
                           flags & kZip ? reinterpret_cast<const uint8_t *>(zip.data()) : nullptr,

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "platform/headless/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
@@ -21,14 +22,6 @@
 #include "platform/w16/gdi/gdi_text.h"
 
 namespace {
-
-void stop_is_a_crash(const HostStop &) {
-    std::abort();
-}
-
-void check(bool ok) {
-    if (!ok) std::abort();
-}
 
 void put16(std::vector<uint8_t> &b, size_t at, uint32_t v) {
     b[at] = uint8_t(v);
@@ -62,7 +55,7 @@ DrawTarget g_target;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static bool ready = [] {
         host_set_backend(&g_headless_backend);
-        host_set_stop_hook(stop_is_a_crash);
+        host_set_stop_hook(fuzz_stop_is_a_crash);
         return true;
     }();
     (void)ready;
@@ -75,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (FontFace &f : g_faces) f = FontFace{};
     g_face_count = 0;
     const int32_t added = add_ne_fonts(bytes.data(), uint32_t(bytes.size()), 2);
-    check(added >= 0 && added == g_face_count && g_face_count <= kFontFaceMax);
+    fuzz_check(added >= 0 && added == g_face_count && g_face_count <= kFontFaceMax);
 
     g_target.pixels = g_pixels;
     g_target.width = g_target.stride = kW;
@@ -94,13 +87,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     text[70] = '&';
     for (int32_t face = 0; face < g_face_count; ++face) {
         const FontFace &f = g_faces[face];
-        check(f.name[31] == 0 && f.length >= 118 && f.last_char >= f.first_char);
-        check(f.data >= bytes.data() && f.data + f.length <= bytes.data() + bytes.size());
+        fuzz_check(f.name[31] == 0 && f.length >= 118 && f.last_char >= f.first_char);
+        fuzz_check(f.data >= bytes.data() && f.data + f.length <= bytes.data() + bytes.size());
         W16TextMetric tm;
         w16_font_textmetric(face, &tm);
         W16LogFont lf;
         w16_font_logfont(face, &lf);
-        check(w16_font_match(lf) >= 0);
+        fuzz_check(w16_font_match(lf) >= 0);
         (void)w16_font_width(face, text, 256);
         W16Rect bounds{};
         int valid = 0;
@@ -118,6 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                                8, &widest, &bounds, &valid);
         }
     }
-    for (int i = 0; i < 64; ++i) check(g_pixels[kH * kW + i] == 0xA5);
+    for (int i = 0; i < 64; ++i) fuzz_check(g_pixels[kH * kW + i] == 0xA5);
     return 0;
 }

@@ -27,6 +27,7 @@
 #include "app/app_locate.h"
 #include "app/app_locate_dos.h"
 #include "app/app_pins.h"
+#include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_temp.h"
 #include "platform/headless/headless.h"
 #include "platform/host/host.h"
@@ -45,20 +46,6 @@ constexpr size_t kMessage = 1024;
 
 enum Reader : uint8_t { kWinZip, kDosZip, kSoundZip, kSoundFile, kReaders };
 
-void stop_is_a_crash(const HostStop &s) {
-    std::fprintf(stderr, "fuzz_install: the program stopped (fault %d: %s)\n", s.fault_kind,
-                 s.text);
-    std::abort();
-}
-
-#define check(ok) check_at((ok), __LINE__)
-void check_at(bool ok, int line) {
-    if (!ok) {
-        std::fprintf(stderr, "fuzz_install: check failed at line %d\n", line);
-        std::abort();
-    }
-}
-
 // The temporary folder: "in" holds the input file, "sounds" a single
 // sound, "user" is the per-user folder the install writes into.
 const std::string &folder() {
@@ -66,7 +53,7 @@ const std::string &folder() {
         const std::string &d = fuzz_temp_folder("fuzz_install");
         const std::string root(d);
         for (const char *sub : {"/in", "/sounds", "/user"})
-            check(mkdir((root + sub).c_str(), 0755) == 0);
+            fuzz_check(mkdir((root + sub).c_str(), 0755) == 0);
         return root;
     }();
     return dir;
@@ -78,8 +65,8 @@ std::string put(const std::string &path, const uint8_t *data, size_t size) {
 }
 
 void said(int r, const char *message) {
-    check(r == 0 || r == -1);
-    if (r == -1) check(message[0] != 0 && std::strlen(message) < kMessage);
+    fuzz_check(r == 0 || r == -1);
+    if (r == -1) fuzz_check(message[0] != 0 && std::strlen(message) < kMessage);
 }
 
 void run_win_zip(const std::string &archive) {
@@ -95,19 +82,19 @@ void run_win_zip(const std::string &archive) {
         said(r, message);
         if (r != 0) break;
         const std::string install = folder() + "/user/" + kInstallName;
-        check(std::strncmp(loc.data_dir, install.c_str(), install.size()) == 0);
+        fuzz_check(std::strncmp(loc.data_dir, install.c_str(), install.size()) == 0);
         if (round == 1) {
             // The manifest of an older archive: the next round updates the
             // install file by file.
             InstallManifest m{};
-            check(manifest_read(manifest.c_str(), &m) == 0);
+            fuzz_check(manifest_read(manifest.c_str(), &m) == 0);
             std::vector<InstallFile> files(static_cast<size_t>(m.count));
             for (int32_t i = 0; i < m.count; ++i) {
                 std::memcpy(files[i].name, m.files[i].name, sizeof files[i].name);
                 std::memcpy(files[i].sha, m.files[i].sha, sizeof files[i].sha);
             }
             const std::string older(64, '0');
-            check(manifest_write(manifest.c_str(), older.c_str(), files.data(), m.count) == 0);
+            fuzz_check(manifest_write(manifest.c_str(), older.c_str(), files.data(), m.count) == 0);
             manifest_free(&m);
         }
     }
@@ -125,10 +112,10 @@ void run_dos_zip(const std::string &archive) {
         open_zip(archive.c_str(), 1, &bytes, &size, &zip, &exe, &prefix, message, sizeof message);
     said(r, message);
     if (r != 0) {
-        check(bytes == nullptr);
+        fuzz_check(bytes == nullptr);
         return;
     }
-    check(exe >= 0 && exe < zip.count && prefix >= 0);
+    fuzz_check(exe >= 0 && exe < zip.count && prefix >= 0);
     const char *name = zip.entries[exe].name;
     message[0] = 0;
     said(dos_files_ok(folder().c_str(), &zip, name, prefix, "the archive", message, sizeof message),
@@ -145,13 +132,13 @@ void read_slots(GameLocation *loc) {
         uint8_t *wav = nullptr;
         uint32_t size = 0;
         if (ams_read(loc, slot, &wav, &size) == 0) {
-            check(wav != nullptr && size == loc->sound_sizes[slot] && mac_wav_ok(wav, size));
+            fuzz_check(wav != nullptr && size == loc->sound_sizes[slot] && mac_wav_ok(wav, size));
             std::free(wav);
         }
     }
-    check(filled == loc->sounds_found);
+    fuzz_check(filled == loc->sounds_found);
     ams_forget(loc);
-    check(loc->sounds_found == 0);
+    fuzz_check(loc->sounds_found == 0);
 }
 
 void run_sounds(const std::string &path) {
@@ -159,7 +146,7 @@ void run_sounds(const std::string &path) {
     char message[kMessage] = "";
     const int r = ams_path(path.c_str(), &loc, message, sizeof message);
     said(r, message);
-    check((r == 0) == (loc.sounds_found > 0));
+    fuzz_check((r == 0) == (loc.sounds_found > 0));
     read_slots(&loc);
 }
 
@@ -168,7 +155,7 @@ void run_sounds(const std::string &path) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     [[maybe_unused]] static const bool ready = [] {
         host_set_backend(&g_headless_backend);
-        host_set_stop_hook(stop_is_a_crash);
+        host_set_stop_hook(fuzz_stop_is_a_crash);
         return true;
     }();
     if (size < 1 || size > kMaxInput) return 0;

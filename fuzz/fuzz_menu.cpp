@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "platform/headless/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
@@ -32,43 +33,30 @@ struct Fault {
 void throw_fault(int32_t kind, uint32_t, uint32_t, const char *text) {
     throw Fault{kind, text};
 }
-void stop_is_a_crash(const HostStop &s) {
-    std::fprintf(stderr, "fuzz_menu: the program stopped (fault %d: %s)\n", s.fault_kind, s.text);
-    std::abort();
-}
-
-#define check(ok) check_at((ok), __LINE__)
-void check_at(bool ok, int line) {
-    if (!ok) {
-        std::fprintf(stderr, "fuzz_menu: check failed at line %d\n", line);
-        std::abort();
-    }
-}
-
 // Walks a menu and its popups (depth-limited like the store itself).
 void walk(uint16_t menu, int depth) {
     const int32_t count = w16_menu_count(menu);
-    check(count >= 0 && count <= kMenuItems);
+    fuzz_check(count >= 0 && count <= kMenuItems);
     for (int32_t i = 0; i < count; ++i) {
         const uint16_t at = static_cast<uint16_t>(i);
         const char *text = w16_menu_item_text(menu, at, MF_BYPOSITION);
-        check(text != nullptr && std::strlen(text) <= static_cast<size_t>(kMenuTextChars));
+        fuzz_check(text != nullptr && std::strlen(text) <= static_cast<size_t>(kMenuTextChars));
         const int32_t flags = w16_menu_item_flags(menu, at, MF_BYPOSITION);
-        check(flags >= 0 && (flags & MF_END) == 0);
+        fuzz_check(flags >= 0 && (flags & MF_END) == 0);
         const int32_t id = w16_menu_item_id(menu, at);
-        check(id >= 0);
+        fuzz_check(id >= 0);
         if ((flags & MF_POPUP) != 0 && depth < kMenuMaxDepth) {
             walk(static_cast<uint16_t>(id), depth + 1);
             continue;
         }
-        check(w16_menu_command_state(menu, static_cast<uint16_t>(id)) >= -1);
+        fuzz_check(w16_menu_command_state(menu, static_cast<uint16_t>(id)) >= -1);
         uint16_t popup = 0;
         int32_t index = 0;
         w16_menu_command_popup(menu, static_cast<uint16_t>(id), &popup, &index);
         w16_CheckMenuItem(menu, static_cast<uint16_t>(id), MF_CHECKED);
         w16_EnableMenuItem(menu, at, MF_BYPOSITION | MF_GRAYED);
     }
-    check(w16_menu_item_text(menu, static_cast<uint16_t>(count), MF_BYPOSITION) == nullptr);
+    fuzz_check(w16_menu_item_text(menu, static_cast<uint16_t>(count), MF_BYPOSITION) == nullptr);
 }
 
 // The emulated memory is made once: the module has no segments and the
@@ -76,7 +64,7 @@ void walk(uint16_t menu, int depth) {
 // USER reset at its start makes afresh. Each input checks that it left the
 // memory as it found it (no block made or freed).
 void memory_untouched() {
-    check(g_next_dyn_sel == kSelFirstBlock && vm_block_frees() == 0);
+    fuzz_check(g_next_dyn_sel == kSelFirstBlock && vm_block_frees() == 0);
 }
 
 }  // namespace
@@ -84,7 +72,7 @@ void memory_untouched() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static NeModule *module = [] {
         host_set_backend(&g_headless_backend);
-        host_set_stop_hook(stop_is_a_crash);
+        host_set_stop_hook(fuzz_stop_is_a_crash);
         vm_set_fault_handler(throw_fault);
         vm_init();
         return new NeModule;
@@ -95,21 +83,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     b.add_resource(NeResType::Menu, 1, std::vector<uint8_t>(data, data + size));
     const std::vector<uint8_t> image = b.build();
     ne_forget();
-    check(ne_parse(module, image.data(), static_cast<uint32_t>(image.size())) == 0);
-    check(module->segment_count == 0 && ne_load(module) == 0);
+    fuzz_check(ne_parse(module, image.data(), static_cast<uint32_t>(image.size())) == 0);
+    fuzz_check(module->segment_count == 0 && ne_load(module) == 0);
     w16_user_reset();
     uint16_t menu = 0;
     try {
         w16_menu_attach(0, 1, &menu);
     } catch (const Fault &f) {
-        check(f.kind == static_cast<int32_t>(FaultKind::NotEmulated));
-        check(std::strncmp(f.text, "menus: ", 7) == 0);
+        fuzz_check(f.kind == static_cast<int32_t>(FaultKind::NotEmulated));
+        fuzz_check(std::strncmp(f.text, "menus: ", 7) == 0);
         menu = 0;
     }
     if (menu != 0) {
         walk(menu, 0);
         w16_menu_window_gone(menu);
-        check(w16_menu_count(menu) == -1);
+        fuzz_check(w16_menu_count(menu) == -1);
     }
     ne_forget();
     memory_untouched();

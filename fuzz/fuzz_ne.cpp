@@ -8,28 +8,17 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "platform/headless/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
 #include "platform/vm/ne_loader.h"
 #include "platform/vm/vm_mem.h"
 
-namespace {
-
-void stop_is_a_crash(const HostStop &) {
-    std::abort();
-}
-
-void check(bool ok) {
-    if (!ok) std::abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static NeModule *module = [] {
         host_set_backend(&g_headless_backend);  // a fault report shows its text
-        host_set_stop_hook(stop_is_a_crash);
+        host_set_stop_hook(fuzz_stop_is_a_crash);
         return new NeModule;
     }();
     if (size > (1u << 20)) return 0;
@@ -38,18 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     ne_forget();
 
     const int parsed = ne_parse(module, image.data(), uint32_t(image.size()));
-    check(parsed <= 0 && parsed >= kNeErrResourceShift);
-    check(module->resource_count <= kNeMaxResources && module->entry_count <= kNeMaxEntries);
+    fuzz_check(parsed <= 0 && parsed >= kNeErrResourceShift);
+    fuzz_check(module->resource_count <= kNeMaxResources && module->entry_count <= kNeMaxEntries);
     for (int i = 0; i < module->resource_count; ++i) {
         const NeResource &r = module->resources[i];
-        check(r.type_name[kNeNameChars] == '\0' && r.name[kNeNameChars] == '\0');
+        fuzz_check(r.type_name[kNeNameChars] == '\0' && r.name[kNeNameChars] == '\0');
         // An integer lookup finds the first resource of those ids; a named
         // type or resource (stored with 0 for its id) is never found by one.
         const NeResource *found = ne_find_resource(module, r.type_id, r.name_id);
         if (r.type_name[0] == 0 && r.name[0] == 0) {
-            check(found != nullptr && found <= &r);
+            fuzz_check(found != nullptr && found <= &r);
         } else {
-            check(found == nullptr || (found->type_name[0] == 0 && found->name[0] == 0));
+            fuzz_check(found == nullptr || (found->type_name[0] == 0 && found->name[0] == 0));
         }
     }
     char text[16];
@@ -58,19 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     if (parsed == 0) {
         const int loaded = ne_load(module);
-        check(loaded <= 0 && loaded >= kNeErrRelocPlace);
-        check(ne_loaded() == module);
+        fuzz_check(loaded <= 0 && loaded >= kNeErrRelocPlace);
+        fuzz_check(ne_loaded() == module);
         uint16_t places[kNeMaxChain];
         for (uint16_t n = 1; n <= module->segment_count; ++n) {
             const NeSegment &s = module->segments[n];
             for (uint16_t i = 0; i < s.reloc_count && i < 64; ++i) {
                 NeReloc r;
-                check(ne_reloc(module, n, i, &r) == 0);
+                fuzz_check(ne_reloc(module, n, i, &r) == 0);
                 const int count = ne_reloc_locations(module, &r, places, kNeMaxChain);
-                check(count >= 0 && count <= kNeMaxChain);
+                fuzz_check(count >= 0 && count <= kNeMaxChain);
             }
             NeReloc r;
-            check(ne_reloc(module, n, s.reloc_count, &r) == -1);
+            fuzz_check(ne_reloc(module, n, s.reloc_count, &r) == -1);
         }
     }
     ne_forget();

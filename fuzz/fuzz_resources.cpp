@@ -27,6 +27,7 @@
 #include "core/gen/zan_dispatch_table.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "fuzz/fuzz_check.h"
 #include "platform/headless/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
@@ -66,15 +67,6 @@ void throw_fault(int32_t kind, uint32_t value, uint32_t, const char *text) {
     if (std::getenv("FUZZ_TRACE")) __sanitizer_print_stack_trace();
     throw Fault{kind, value, text};
 }
-void stop_is_a_crash(const HostStop &s) {
-    std::fprintf(stderr, "fuzz_resources: the program stopped (fault %d: %s)\n", s.fault_kind,
-                 s.text);
-    std::abort();
-}
-void check(bool ok) {
-    if (!ok) std::abort();
-}
-
 // The routines of other people's work that these readers call answer here:
 // the empty trace routine, the byte swap and the error note.
 int answer(const char *name, const uint32_t *args, int, uint32_t *result) {
@@ -117,7 +109,7 @@ std::string folder() {
     static const std::string dir = [] {
         char tmpl[] = "/tmp/fuzz_resources.XXXXXX";
         const char *d = mkdtemp(tmpl);
-        check(d != nullptr);
+        fuzz_check(d != nullptr);
         return std::string(d);
     }();
     return dir;
@@ -126,7 +118,7 @@ std::string folder() {
 uint32_t scratch(const std::string &bytes) {
     const uint16_t h = call_pascal(kSite, API_GlobalAlloc, uint16_t{0x42},
                                    static_cast<uint32_t>(bytes.size() + 1));
-    check(h != 0);
+    fuzz_check(h != 0);
     const uint32_t p = call_pascal(kSite, API_GlobalLock, h);
     mem_write_bytes(p, bytes.data(), static_cast<uint32_t>(bytes.size()));
     return p;
@@ -144,12 +136,12 @@ void boot() {
         return d;
     }();
     vm_init();
-    check(vm_define_segment(kSelDgroup, SelKind::NeData, dgroup.data(),
-                            static_cast<uint32_t>(dgroup.size()), 0x10000) == 0);
+    fuzz_check(vm_define_segment(kSelDgroup, SelKind::NeData, dgroup.data(),
+                                 static_cast<uint32_t>(dgroup.size()), 0x10000) == 0);
     // The display's static colours, which the palette's reset reads.
-    check(vm_define_segment(kStaticColoursSel, SelKind::NeData, nullptr, 0, kStaticColoursBytes) ==
-          0);
-    check(hm_set_datadir(folder().c_str()) == 0);
+    fuzz_check(vm_define_segment(kStaticColoursSel, SelKind::NeData, nullptr, 0,
+                                 kStaticColoursBytes) == 0);
+    fuzz_check(hm_set_datadir(folder().c_str()) == 0);
     host_gamefiles_reset();
     dos_init();
     w16_reset();
@@ -189,7 +181,7 @@ void load_picture(int16_t id) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const bool ready = [] {
         host_set_backend(&g_headless_backend);
-        host_set_stop_hook(stop_is_a_crash);
+        host_set_stop_hook(fuzz_stop_is_a_crash);
         vm_set_fault_handler(throw_fault);
         disp_install_game_table();
         g_game_standin_hook = answer;
@@ -214,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     boot();
     try {
-        check(call_c(kSite, OpenResFile, scratch("F.rsc")) == 0);
+        fuzz_check(call_c(kSite, OpenResFile, scratch("F.rsc")) == 0);
         int loads = 0;
         for (const auto &[type, id] : entries()) {
             if (++loads > kMaxLoads) break;
@@ -232,8 +224,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                          "fuzz_resources: a picture stopped the program (fault %d at %08X, "
                          "statement %08X: %s)\n",
                          f.kind, f.value, vm_site, f.text);
-        check(!picture);
-        check(f.kind >= 1 && f.kind <= 3);
+        fuzz_check(!picture);
+        fuzz_check(f.kind >= 1 && f.kind <= 3);
     }
     dos_shutdown();
     return 0;

@@ -18,6 +18,7 @@
 #include "app/app_pins.h"
 #include "app/app_settings.h"
 #include "app/app_startup.h"
+#include "fuzz/fuzz_check.h"
 #include "platform/headless/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
@@ -29,10 +30,6 @@ extern const char g_pin_win_exe_sha256[] = "";
 extern const char g_pin_dos_exe_sha256[] = "";
 
 namespace {
-
-void stop_is_a_crash(const HostStop &) {
-    std::abort();
-}
 
 // What the start-up reads from the settings; every value within its range.
 void check_consumers(const SettingsFile &cfg) {
@@ -101,7 +98,7 @@ void check_manifest(const char *data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     [[maybe_unused]] static const bool ready = [] {
         host_set_backend(&g_headless_backend);
-        host_set_stop_hook(stop_is_a_crash);
+        host_set_stop_hook(fuzz_stop_is_a_crash);
         return true;
     }();
     if (size > static_cast<size_t>(kCfgFileMax)) return 0;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/fuzz_check.h"
 #include "platform/headless/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
@@ -19,39 +20,30 @@ namespace {
 
 constexpr size_t kMaxInput = 1u << 16;
 
-void stop_is_a_crash(const HostStop &s) {
-    std::fprintf(stderr, "fuzz_sound: the program stopped (fault %d: %s)\n", s.fault_kind, s.text);
-    std::abort();
-}
-
-void check(bool ok) {
-    if (!ok) std::abort();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const HostSoundPlayer *player = [] {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         host_set_backend(&g_headless_backend);
-        host_set_stop_hook(stop_is_a_crash);
+        host_set_stop_hook(fuzz_stop_is_a_crash);
         sdl_sound_install();
         // The device opens at the first sound and stays open: open it here,
         // so that what SDL keeps for the run is not counted against an input.
         const HostSoundPlayer *p = &sdl_sound_player();
         const std::string wav = wav_file(1, 11025, 16, wav_pattern16(64, 1));
         void *first = p->make(reinterpret_cast<const uint8_t *>(wav.data()), wav.size());
-        check(first != nullptr);
+        fuzz_check(first != nullptr);
         p->drop(first);
         return p;
     }();
     if (size > kMaxInput) return 0;
     if (void *p = player->make(data, size)) {
         const double seconds = player->duration(p);
-        check(seconds >= 0);
+        fuzz_check(seconds >= 0);
         player->play(p);
         player->stop(p);
-        check(!player->playing(p));
+        fuzz_check(!player->playing(p));
         player->drop(p);
     }
     // The host's own road: start the sound, then stop it.

@@ -21,6 +21,7 @@
 #include "app/app_locate.h"
 #include "app/app_pins.h"
 #include "app/app_startup.h"
+#include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_temp.h"
 #include "platform/headless/headless.h"
 #include "platform/host/host.h"
@@ -48,20 +49,6 @@ void fault_is_a_crash(int32_t kind, uint32_t value, uint32_t, const char *text) 
     std::fprintf(stderr, "fuzz_startup: fault %d (%s) value %08x\n", kind, text, value);
     std::abort();
 }
-void stop_is_a_crash(const HostStop &s) {
-    std::fprintf(stderr, "fuzz_startup: the program stopped (fault %d: %s)\n", s.fault_kind,
-                 s.text);
-    std::abort();
-}
-
-#define check(ok) check_at((ok), __LINE__)
-void check_at(bool ok, int line) {
-    if (!ok) {
-        std::fprintf(stderr, "fuzz_startup: check failed at line %d\n", line);
-        std::abort();
-    }
-}
-
 // The data folder with the fonts the Windows emulation's reset reads, made once.
 const std::string &folder() {
     static const std::string dir = [] {
@@ -96,7 +83,7 @@ struct Image {
     // The executable for this input.
     const uint8_t *make(const uint8_t *data, size_t size) {
         if (++inputs % kCheckEvery == 0)
-            check(zeros == std::vector<uint8_t>(kWinExeBytes, 0) && synthetic == pristine);
+            fuzz_check(zeros == std::vector<uint8_t>(kWinExeBytes, 0) && synthetic == pristine);
         const uint8_t *rest = data + 1;
         size_t left = size - 1;
         written.clear();
@@ -139,7 +126,7 @@ struct Image {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static NeModule *module = [] {
         host_set_backend(&g_headless_backend);
-        host_set_stop_hook(stop_is_a_crash);
+        host_set_stop_hook(fuzz_stop_is_a_crash);
         return new NeModule;
     }();
     if (size < 1 || size > kMaxInput) return 0;
@@ -147,19 +134,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     vm_set_fault_handler(fault_is_a_crash);
     ne_forget();
     const int loaded = startup_load(image.make(data, size), module);
-    check(loaded == 0 || loaded == -1 || loaded == kLoadUnsupported);
+    fuzz_check(loaded == 0 || loaded == -1 || loaded == kLoadUnsupported);
     if (loaded == 0) {
-        check(startup_module_supported(module));
+        fuzz_check(startup_module_supported(module));
         char text[256], caption[64];
         if (startup_second_start_texts(text, caption))
-            check(std::strlen(text) < sizeof text && std::strlen(caption) < sizeof caption);
-        check(hm_set_datadir(folder().c_str()) == 0);
+            fuzz_check(std::strlen(text) < sizeof text && std::strlen(caption) < sizeof caption);
+        fuzz_check(hm_set_datadir(folder().c_str()) == 0);
         host_gamefiles_reset();
         dos_init();
         startup_windows();
-        check(w16_task_set_environment(nullptr, 0) == 0);
+        fuzz_check(w16_task_set_environment(nullptr, 0) == 0);
         // The menu is looked up as the class menu is; the rest as the game asks.
-        check(ne_find_resource(module, 4, kMainId) != nullptr);
+        fuzz_check(ne_find_resource(module, 4, kMainId) != nullptr);
         w16_LoadAccelerators(kInstance, kMainId);
         w16_LoadIcon(kInstance, kMainId);
         dos_shutdown();

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "platform/headless/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
@@ -30,21 +31,7 @@ struct Fault {
 void throw_fault(int32_t kind, uint32_t value, uint32_t, const char *) {
     throw Fault{kind, value};
 }
-void stop_is_a_crash(const HostStop &s) {
-    std::fprintf(stderr, "fuzz_vm_access: the program stopped (status %d, fault %d: %s)\n",
-                 s.status, s.fault_kind, s.text);
-    std::abort();
-}
-
 // A broken expectation names its line, then aborts the run.
-#define check(ok) check_at((ok), __LINE__)
-void check_at(bool ok, int line) {
-    if (!ok) {
-        std::fprintf(stderr, "fuzz_vm_access: expectation of line %d broken\n", line);
-        std::abort();
-    }
-}
-
 // The fault kind an access of n bytes at the address must give, or 0.
 int32_t expected_kind(uint32_t a, uint32_t n) {
     const uint32_t sel = a >> 16;
@@ -84,9 +71,9 @@ void access(uint32_t a, uint32_t n, Fn fn) {
     const int32_t want = expected_kind(a, n);
     try {
         fn();
-        check(want == 0);
+        fuzz_check(want == 0);
     } catch (const Fault &f) {
-        check(f.kind == want && f.value == a);
+        fuzz_check(f.kind == want && f.value == a);
     }
 }
 
@@ -124,7 +111,7 @@ uint32_t first_bad_byte(uint32_t a, uint32_t n, int32_t *kind) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const bool ready = [] {
         host_set_backend(&g_headless_backend);  // a fault report shows its text
-        host_set_stop_hook(stop_is_a_crash);
+        host_set_stop_hook(fuzz_stop_is_a_crash);
         vm_set_fault_handler(throw_fault);
         return true;
     }();
@@ -142,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 const uint32_t length = in.u8();
                 const int r =
                     vm_define_segment(sel, kind, data, length < size ? length : 0, in.u16() + 1);
-                check(r == 0 || r == -1);
+                fuzz_check(r == 0 || r == -1);
                 break;
             }
             case 1: {  // allocate a block of up to 3 tiles
@@ -163,13 +150,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 try {
                     const uint16_t sel =
                         vm_block_alloc(n, static_cast<uint16_t>(in.u16()), &handle);
-                    check(taken == 0);
-                    check(fresh ? sel != 0 : sel == reuse);
-                    check(sel == 0 || (handle == sel + 2 && vm_handle_to_sel(handle) == sel));
+                    fuzz_check(taken == 0);
+                    fuzz_check(fresh ? sel != 0 : sel == reuse);
+                    fuzz_check(sel == 0 || (handle == sel + 2 && vm_handle_to_sel(handle) == sel));
                     // A block on reused selectors starts zeroed like a fresh one.
-                    if (sel != 0) check(mem_rd32(vm_addr(sel, 0)) == 0);
+                    if (sel != 0) fuzz_check(mem_rd32(vm_addr(sel, 0)) == 0);
                 } catch (const Fault &f) {
-                    check(f.kind == 8 && f.value == taken << 16);
+                    fuzz_check(f.kind == 8 && f.value == taken << 16);
                 }
                 break;
             }
@@ -177,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 const uint16_t sel = static_cast<uint16_t>(in.u16());
                 const SelectorEntry *e = vm_seg(sel);
                 const bool live = e != nullptr && e->kind == SelKind::Tile;
-                check(vm_block_free(sel) == (live ? 0 : -1));
+                fuzz_check(vm_block_free(sel) == (live ? 0 : -1));
                 break;
             }
             case 3: {  // read
@@ -185,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 const uint32_t w = 1u << (in.u8() % 3);
                 access(a, w, [&] {
                     const uint32_t v = w == 1 ? mem_rd8(a) : w == 2 ? mem_rd16(a) : mem_rd32(a);
-                    check(w == 4 || v < (1u << (8 * w)));
+                    fuzz_check(w == 4 || v < (1u << (8 * w)));
                 });
                 break;
             }
@@ -202,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                         mem_wr32(a, v);
                     const uint32_t mask = w == 4 ? 0xFFFFFFFFu : (1u << (8 * w)) - 1;
                     const uint32_t back = w == 1 ? mem_rd8(a) : w == 2 ? mem_rd16(a) : mem_rd32(a);
-                    check(back == (v & mask));
+                    fuzz_check(back == (v & mask));
                 });
                 break;
             }
@@ -212,9 +199,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 if (n > 0x10000) {
                     try {
                         mem_host(a, n);
-                        check(false);
+                        fuzz_check(false);
                     } catch (const Fault &f) {
-                        check(f.kind == 8 && f.value == a);
+                        fuzz_check(f.kind == 8 && f.value == a);
                     }
                 } else {
                     access(a, n == 0 ? 1 : n, [&] { mem_host(a, n)[0] ^= 0; });
@@ -232,9 +219,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                         mem_read_bytes(a, buf.data(), n);
                     else
                         mem_write_bytes(a, buf.data(), n);
-                    check(kind == 0);
+                    fuzz_check(kind == 0);
                 } catch (const Fault &f) {
-                    check(f.kind == kind && f.value == bad);
+                    fuzz_check(f.kind == kind && f.value == bad);
                 }
                 break;
             }
@@ -248,9 +235,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                     int32_t k2 = 0;
                     first_bad_byte(src, n, &k1);
                     first_bad_byte(dst, n, &k2);
-                    check(k1 == 0 && k2 == 0);
+                    fuzz_check(k1 == 0 && k2 == 0);
                 } catch (const Fault &f) {
-                    check(f.kind >= 1 && f.kind <= 4);
+                    fuzz_check(f.kind >= 1 && f.kind <= 4);
                 }
                 break;
             }
@@ -261,7 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 // Reversible while the linear result keeps its selector in 16 bits.
                 const uint32_t lin = ((p >> 19) << 16) + (p & 0xFFFFu) + static_cast<uint32_t>(n);
                 if ((p >> 16 & 7) == 0 && lin < 0x20000000u && n != INT32_MIN) {
-                    check(hp_add(q, -n) == p && hp_sub(q, p) == n);
+                    fuzz_check(hp_add(q, -n) == p && hp_sub(q, p) == n);
                 }
                 access(q, 1, [&] { mem_rd8(q); });
                 break;
@@ -273,9 +260,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 const uint32_t bad = first_bad_byte(a, n, &kind);
                 try {
                     mem_fill(a, static_cast<uint8_t>(in.u8()), n);
-                    check(kind == 0);
+                    fuzz_check(kind == 0);
                 } catch (const Fault &f) {
-                    check(f.kind == kind && f.value == bad);
+                    fuzz_check(f.kind == kind && f.value == bad);
                 }
                 break;
             }
@@ -293,16 +280,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                     const uint16_t at = g_next_dyn_sel;
                     try {
                         const uint16_t sel = vm_block_alloc(1 + made.size() % 97, 0, nullptr);
-                        check(sel == at);
+                        fuzz_check(sel == at);
                         made.push_back(sel);
                     } catch (const Fault &f) {
-                        check(f.kind == 8 && f.value == uint32_t{at} << 16);
+                        fuzz_check(f.kind == 8 && f.value == uint32_t{at} << 16);
                         break;
                     }
                 }
                 for (size_t k = 0; k < made.size(); ++k) {
                     const size_t i = backwards ? made.size() - 1 - k : k;
-                    if ((i / run) % every == 0) check(vm_block_free(made[i]) == 0);
+                    if ((i / run) % every == 0) fuzz_check(vm_block_free(made[i]) == 0);
                 }
                 break;
             }
@@ -313,9 +300,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 if (vm_segs[kSelScratch >> 3].kind != SelKind::Scratch) break;
                 const uint32_t mark = w16_scratch_mark();
                 const uint32_t p = w16_scratch_alloc(in.u16() % 0x3000);
-                check(p == 0 || (p >> 16) == kSelScratch);
+                fuzz_check(p == 0 || (p >> 16) == kSelScratch);
                 if (in.u8() & 1) w16_scratch_release(mark);
-                check(w16_scratch_mark() <= 0x10000);
+                fuzz_check(w16_scratch_mark() <= 0x10000);
                 break;
             }
         }

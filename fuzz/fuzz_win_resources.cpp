@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/gen/zan_dispatch.h"
+#include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_temp.h"
 #include "platform/headless/headless.h"
 #include "platform/host/host.h"
@@ -67,20 +68,6 @@ struct Fault {
 void throw_fault(int32_t kind, uint32_t, uint32_t, const char *text) {
     throw Fault{kind, text};
 }
-void stop_is_a_crash(const HostStop &s) {
-    std::fprintf(stderr, "fuzz_win_resources: the program stopped (fault %d: %s)\n", s.fault_kind,
-                 s.text);
-    std::abort();
-}
-
-#define check(ok) check_at((ok), __LINE__)
-void check_at(bool ok, int line) {
-    if (!ok) {
-        std::fprintf(stderr, "fuzz_win_resources: check failed at line %d\n", line);
-        std::abort();
-    }
-}
-
 // The dialog procedure: TRUE to WM_INITDIALOG, the default processing for
 // the rest; it pops its arguments as a Pascal routine does.
 uint32_t dlg_proc(uint32_t, uint16_t, uint16_t message, uint16_t, uint32_t) {
@@ -123,15 +110,15 @@ void boot(std::vector<uint8_t> built, NeModule *module) {
     image = std::move(built);
     vm_init();
     ne_forget();
-    check(vm_define_segment(kSelDgroup, SelKind::NeData, nullptr, 0, 0x10000) == 0);
-    check(vm_define_segment(kStaticColoursSel, SelKind::NeData, nullptr, 0, kStaticColoursBytes) ==
-          0);
+    fuzz_check(vm_define_segment(kSelDgroup, SelKind::NeData, nullptr, 0, 0x10000) == 0);
+    fuzz_check(vm_define_segment(kStaticColoursSel, SelKind::NeData, nullptr, 0,
+                                 kStaticColoursBytes) == 0);
     cpu.ds = kSelDgroup;  // the stack is vm_init's, in this segment
-    check(hm_set_datadir(folder().c_str()) == 0);
+    fuzz_check(hm_set_datadir(folder().c_str()) == 0);
     host_gamefiles_reset();
     dos_init();
-    check(ne_parse(module, image.data(), static_cast<uint32_t>(image.size())) == 0);
-    check(ne_load(module) == 0);
+    fuzz_check(ne_parse(module, image.data(), static_cast<uint32_t>(image.size())) == 0);
+    fuzz_check(ne_load(module) == 0);
     w16_queue_reset();
     w16_reset();
     host_cursor_reset();
@@ -152,14 +139,14 @@ void try_dialog(uint16_t parent) {
     try {
         dlg = w16_CreateDialog(kInstance, 1, parent, kDlgProc);
     } catch (const Fault &f) {
-        check(f.kind == static_cast<int32_t>(FaultKind::NotEmulated));
+        fuzz_check(f.kind == static_cast<int32_t>(FaultKind::NotEmulated));
         return;
     }
     if (dlg == 0) return;
-    check(w16_wnd_exists(dlg));
+    fuzz_check(w16_wnd_exists(dlg));
     for (int16_t id : {int16_t(0), int16_t(1), int16_t(2), int16_t(-1), int16_t(100)}) {
         const uint16_t item = w16_GetDlgItem(dlg, id);
-        check(item == 0 || w16_wnd_exists(item));
+        fuzz_check(item == 0 || w16_wnd_exists(item));
     }
     w16_SendMessage(dlg, DM_GETDEFID, 0, 0);
     for (uint8_t vk : {kVkTab, kVkDown, kVkReturn, kVkEscape}) {
@@ -178,7 +165,7 @@ void run_dialog(const uint8_t *data, size_t size, NeModule *module) {
     boot(b.build(), module);
     try_dialog(0);
     const uint16_t owner = w16_CreateDialog(kInstance, kFixedDialog, 0, kDlgProc);
-    check(owner != 0);
+    fuzz_check(owner != 0);
     try_dialog(owner);
 }
 
@@ -191,7 +178,7 @@ void run_accelerators(const uint8_t *data, size_t size, NeModule *module) {
     const uint16_t table = w16_LoadAccelerators(kInstance, 1);
     if (table == 0) return;
     const uint16_t dlg = w16_CreateDialog(kInstance, kFixedDialog, 0, kDlgProc);
-    check(dlg != 0);
+    fuzz_check(dlg != 0);
     for (uint8_t mods = 0; mods < 8; ++mods) {
         g_keys[VK_SHIFT] = (mods & 1) ? 0x80 : 0;
         g_keys[VK_CONTROL] = (mods & 2) ? 0x80 : 0;
@@ -206,7 +193,7 @@ void run_accelerators(const uint8_t *data, size_t size, NeModule *module) {
                 m.wparam = key;
                 w16_msg_write(vm_addr(kSelDgroup, kMsgAt), m);
                 const int16_t r = w16_TranslateAccelerator(dlg, table, vm_addr(kSelDgroup, kMsgAt));
-                check(r == 0 || r == 1);
+                fuzz_check(r == 0 || r == 1);
             }
         }
     }
@@ -238,12 +225,12 @@ void run_icon(const uint8_t *data, size_t size, NeModule *module) {
     boot(b.build(), module);
     const uint16_t icon = w16_LoadIcon(kInstance, 1);
     if (icon == 0) return;
-    check(w16_LoadIcon(kInstance, 1) == icon);
+    fuzz_check(w16_LoadIcon(kInstance, 1) == icon);
     static uint32_t colours[32 * 32];
     static uint8_t mask[32 * 32];
     int32_t width = -1, height = -1;
     if (w16_icon_decode(icon, colours, mask, &width, &height))
-        check(width >= 1 && width <= 32 && height >= 1 && height <= 32);
+        fuzz_check(width >= 1 && width <= 32 && height >= 1 && height <= 32);
 }
 
 void run_cursor(const uint8_t *data, size_t size, NeModule *module) {
@@ -258,19 +245,19 @@ void run_cursor(const uint8_t *data, size_t size, NeModule *module) {
     const uint16_t cursor = w16_LoadCursor(kInstance, 1);
     if (cursor != 0) {
         w16_SetCursor(cursor);
-        check(w16_current_cursor() == cursor);
+        fuzz_check(w16_current_cursor() == cursor);
     }
     // The host's conversion of the image, as the presentation asks for it.
     for (int32_t f : {1, 3}) {
         CursorPicture pic;
         if (!cursor_picture_of_res(image.data(), static_cast<int32_t>(image.size()), f, f, &pic))
             continue;
-        check(pic.pixels != nullptr && pic.width >= 1 && pic.height >= 1);
+        fuzz_check(pic.pixels != nullptr && pic.width >= 1 && pic.height >= 1);
         // The hot spot may lie anywhere: the backends keep it on the picture.
         // Every pixel is opaque or transparent.
         for (int32_t i = 0; i < pic.width * pic.height; ++i) {
             const uint32_t a = pic.pixels[i] >> 24;
-            check(a == 0 || a == 0xFF);
+            fuzz_check(a == 0 || a == 0xFF);
         }
         std::free(pic.pixels);
     }
@@ -283,11 +270,11 @@ void run_cursor(const uint8_t *data, size_t size, NeModule *module) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static NeModule *module = [] {
         host_set_backend(&g_headless_backend);
-        host_set_stop_hook(stop_is_a_crash);
+        host_set_stop_hook(fuzz_stop_is_a_crash);
         vm_set_fault_handler(throw_fault);
         DispNative n{};
         n.dlgproc = dlg_proc;
-        check(disp_register_test(kDlgProc, DispClass::DLGPROC, 10, "FuzzDlgProc", n) == 0);
+        fuzz_check(disp_register_test(kDlgProc, DispClass::DLGPROC, 10, "FuzzDlgProc", n) == 0);
         return new NeModule;
     }();
     if (size < 1 || size > kMaxInput) return 0;

@@ -1,0 +1,23 @@
+// What every fuzz target counts as a failure besides the sanitizers' own: a
+// check of the target that does not hold (the file and line are said), and
+// the program stopping (a fault, or an exit no input should reach). Both
+// abort, so libFuzzer keeps the input.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/host/host.h"  // HostStop
+
+[[noreturn]] inline void fuzz_check_failed(const char *file, int line) {
+    std::fprintf(stderr, "%s:%d: check failed\n", file, line);
+    std::abort();
+}
+#define fuzz_check(ok) ((ok) ? (void)0 : fuzz_check_failed(__FILE__, __LINE__))
+
+// The stop hook of every target.
+[[noreturn]] inline void fuzz_stop_is_a_crash(const HostStop &s) {
+    std::fprintf(stderr, "fuzz: the program stopped (status %d, fault %d: %s)\n", s.status,
+                 s.fault_kind, s.text != nullptr ? s.text : "");
+    std::abort();
+}
