@@ -10,6 +10,7 @@ namespace {
 constexpr uint8_t kEscape = 0x80;  // a byte from here on sets the text colour
 constexpr uint8_t kColourBits = 0x7F;
 constexpr char kDot = '.';
+constexpr int32_t kGlyphBits = 16;  // columns a glyph row holds
 constexpr const char *kTokenNames[kDosTokens] = {"$US", "$THEM", "$BUCKS", "$RPLC1", "$RPLC2"};
 
 const DosFontSet *g_alternative = nullptr;
@@ -121,7 +122,10 @@ int32_t pdos_draw_text(DosPort *port, int32_t x, int32_t y, const char *text) {
         int32_t scanned = columns;
         if (!opaque && i != end - 1 && f->spacing != 0) scanned -= int8_t(f->spacing);
         for (int32_t r = row0; r < row_end; ++r) {
-            const uint32_t bits = uint32_t(glyph_row(port->font, c, r)) << skip;
+            // A skip of 16 columns or more leaves none of the glyph's 16 (a
+            // hostile font's widths can ask for more than a shift allows).
+            const uint32_t bits =
+                skip < kGlyphBits ? uint32_t(glyph_row(port->font, c, r)) << skip : 0;
             const int32_t py = surface_y(port, y + r);
             for (int32_t k = 0; k < scanned; ++k) {
                 const bool set = k < 16 && (bits & (0x8000u >> k)) != 0;
