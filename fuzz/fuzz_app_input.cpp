@@ -1,14 +1,15 @@
 // Drives the small readers of the program's own outside input with arbitrary
 // bytes. The first byte picks the reader:
 //   0: the command line (the rest split at NUL bytes into arguments);
-//   1: the scripted input: parsed, then every entry but a quit or a
-//      snapshot played on the headless backend with a window;
+//   1: the scripted input: parsed, then every entry but a snapshot played on
+//      the headless backend with a window (an entry that ends the program,
+//      a quit or the menu's Quit, ends the script);
 //   2: the saved window placement: parsed, cut to the screen, and applied by
 //      creating the window on the headless backend;
 //   3: the owner file of the single-instance lock, read by a second start;
 //   4: the check of an alternative sound's WAV file.
-// Each must give one of its documented answers; a stop of the program, or a
-// window larger than the limits, aborts the run.
+// Each must give one of its documented answers; any other stop of the
+// program, or a window larger than the limits, aborts the run.
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -96,6 +97,14 @@ void run_command_line(const uint8_t *data, size_t size) {
     fuzz_check(std::strlen(opts.data) <= kOptTextMax && std::strlen(opts.music_sfx) <= kOptTextMax);
 }
 
+// A script may end the program as a player would (status 0): the end of
+// that script, not a failure. Any other stop is one.
+struct ScriptEnded {};
+void stop_in_script(const HostStop &s) {
+    if (s.kind == HostStopKind::Exit && s.status == 0) throw ScriptEnded{};
+    fuzz_stop_is_a_crash(s);
+}
+
 void run_script(const uint8_t *data, size_t size) {
     const std::string text(reinterpret_cast<const char *>(data), size);
     std::vector<TestEvent> events;
@@ -106,13 +115,17 @@ void run_script(const uint8_t *data, size_t size) {
     host_install_pump_steps();
     fuzz_check(hm_create_window(1, 640, 480, 0) == 0);
     size_t played = 0;
-    for (const TestEvent &e : events) {
-        if (played++ == kMaxEvents) break;
-        // A quit ends the process and a snapshot writes a picture to a path:
-        // neither reads more of the script.
-        if (std::strcmp(e.kind, "quit") == 0 || std::strcmp(e.kind, "snap") == 0) continue;
-        test_event_run(e);
+    host_set_stop_hook(stop_in_script);
+    try {
+        for (const TestEvent &e : events) {
+            if (played++ == kMaxEvents) break;
+            // A snapshot writes a picture to a path and reads no more of the script.
+            if (std::strcmp(e.kind, "snap") == 0) continue;
+            test_event_run(e);
+        }
+    } catch (const ScriptEnded &) {
     }
+    host_set_stop_hook(fuzz_stop_is_a_crash);
     fresh_host();
 }
 
