@@ -176,11 +176,7 @@ void run_wav(const uint8_t *data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    [[maybe_unused]] static const bool ready = [] {
-        host_set_backend(&g_headless_backend);
-        host_set_stop_hook(fuzz_stop_is_a_crash);
-        return true;
-    }();
+    fuzz_host_init();
     if (size < 1 || size > kMaxInput) return 0;
     const uint8_t *rest = data + 1;
     const size_t length = size - 1;

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/headless/headless.h"
 #include "platform/host/host.h"  // HostStop
+#include "platform/host/host_backend.h"
 
 [[noreturn]] inline void fuzz_check_failed(const char *file, int line) {
     std::fprintf(stderr, "%s:%d: check failed\n", file, line);
@@ -20,4 +22,14 @@
     std::fprintf(stderr, "fuzz: the program stopped (status %d, fault %d: %s)\n", s.status,
                  s.fault_kind, s.text != nullptr ? s.text : "");
     std::abort();
+}
+
+// The host every target runs on, set once a process: the headless backend
+// (a fault report shows its text there), stops counted as crashes.
+inline void fuzz_host_init() {
+    [[maybe_unused]] static const bool ready = [] {
+        host_set_backend(&g_headless_backend);
+        host_set_stop_hook(fuzz_stop_is_a_crash);
+        return true;
+    }();
 }

@@ -329,8 +329,7 @@ void check_open(int32_t r, const std::vector<Changed> &list, bool digests) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     [[maybe_unused]] static const bool ready = [] {
-        host_set_backend(&g_headless_backend);
-        host_set_stop_hook(fuzz_stop_is_a_crash);
+        fuzz_host_init();
         kit();
         return true;
     }();

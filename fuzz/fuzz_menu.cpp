@@ -71,8 +71,7 @@ void memory_untouched() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static NeModule *module = [] {
-        host_set_backend(&g_headless_backend);
-        host_set_stop_hook(fuzz_stop_is_a_crash);
+        fuzz_host_init();
         vm_set_fault_handler(throw_fault);
         vm_init();
         return new NeModule;

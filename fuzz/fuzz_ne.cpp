@@ -17,8 +17,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static NeModule *module = [] {
-        host_set_backend(&g_headless_backend);  // a fault report shows its text
-        host_set_stop_hook(fuzz_stop_is_a_crash);
+        fuzz_host_init();
         return new NeModule;
     }();
     if (size > (1u << 20)) return 0;

@@ -180,8 +180,7 @@ void load_picture(int16_t id) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const bool ready = [] {
-        host_set_backend(&g_headless_backend);
-        host_set_stop_hook(fuzz_stop_is_a_crash);
+        fuzz_host_init();
         vm_set_fault_handler(throw_fault);
         disp_install_game_table();
         g_game_standin_hook = answer;

@@ -96,11 +96,7 @@ void check_manifest(const char *data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    [[maybe_unused]] static const bool ready = [] {
-        host_set_backend(&g_headless_backend);
-        host_set_stop_hook(fuzz_stop_is_a_crash);
-        return true;
-    }();
+    fuzz_host_init();
     if (size > static_cast<size_t>(kCfgFileMax)) return 0;
     const char *text = reinterpret_cast<const char *>(data);
     check_settings(text, size);

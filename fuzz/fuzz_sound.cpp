@@ -25,8 +25,7 @@ constexpr size_t kMaxInput = 1u << 16;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const HostSoundPlayer *player = [] {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        host_set_backend(&g_headless_backend);
-        host_set_stop_hook(fuzz_stop_is_a_crash);
+        fuzz_host_init();
         sdl_sound_install();
         // The device opens at the first sound and stays open: open it here,
         // so that what SDL keeps for the run is not counted against an input.

@@ -110,8 +110,7 @@ uint32_t first_bad_byte(uint32_t a, uint32_t n, int32_t *kind) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const bool ready = [] {
-        host_set_backend(&g_headless_backend);  // a fault report shows its text
-        host_set_stop_hook(fuzz_stop_is_a_crash);
+        fuzz_host_init();
         vm_set_fault_handler(throw_fault);
         return true;
     }();

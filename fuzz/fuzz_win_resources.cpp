@@ -214,15 +214,23 @@ void split(const uint8_t *data, size_t size, std::vector<uint8_t> *group,
     image->assign(data + at, data + size);
 }
 
-void run_icon(const uint8_t *data, size_t size, NeModule *module) {
+// A module holding the input's group (id 1) and its image as images 1 and
+// 2; gives the image.
+std::vector<uint8_t> boot_group(const uint8_t *data, size_t size, NeResType group_type,
+                                NeResType image_type, NeModule *module) {
     std::vector<uint8_t> group, image;
     split(data, size, &group, &image);
     NeBuilder b;
     b.set_resource_shift(0);
-    b.add_resource(NeResType::GroupIcon, 1, group);
-    b.add_resource(NeResType::Icon, 1, image);
-    b.add_resource(NeResType::Icon, 2, image);
+    b.add_resource(group_type, 1, group);
+    b.add_resource(image_type, 1, image);
+    b.add_resource(image_type, 2, image);
     boot(b.build(), module);
+    return image;
+}
+
+void run_icon(const uint8_t *data, size_t size, NeModule *module) {
+    boot_group(data, size, NeResType::GroupIcon, NeResType::Icon, module);
     const uint16_t icon = w16_LoadIcon(kInstance, 1);
     if (icon == 0) return;
     fuzz_check(w16_LoadIcon(kInstance, 1) == icon);
@@ -234,14 +242,8 @@ void run_icon(const uint8_t *data, size_t size, NeModule *module) {
 }
 
 void run_cursor(const uint8_t *data, size_t size, NeModule *module) {
-    std::vector<uint8_t> group, image;
-    split(data, size, &group, &image);
-    NeBuilder b;
-    b.set_resource_shift(0);
-    b.add_resource(NeResType::GroupCursor, 1, group);
-    b.add_resource(NeResType::Cursor, 1, image);
-    b.add_resource(NeResType::Cursor, 2, image);
-    boot(b.build(), module);
+    const std::vector<uint8_t> image =
+        boot_group(data, size, NeResType::GroupCursor, NeResType::Cursor, module);
     const uint16_t cursor = w16_LoadCursor(kInstance, 1);
     if (cursor != 0) {
         w16_SetCursor(cursor);
@@ -269,8 +271,7 @@ void run_cursor(const uint8_t *data, size_t size, NeModule *module) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static NeModule *module = [] {
-        host_set_backend(&g_headless_backend);
-        host_set_stop_hook(fuzz_stop_is_a_crash);
+        fuzz_host_init();
         vm_set_fault_handler(throw_fault);
         DispNative n{};
         n.dlgproc = dlg_proc;
