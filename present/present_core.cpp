@@ -61,12 +61,14 @@ void free_clean() {
     host_free(g_core.clean);
     g_core.clean = nullptr;
     g_core.clean_n = 0;
+    g_core.clean_stale = 1;
 }
 
 void alloc_clean() {
     free_clean();
     g_core.clean_n = static_cast<uint64_t>(g_core.cw) * static_cast<uint64_t>(g_core.ch);
     g_core.clean = static_cast<uint32_t *>(host_alloc(g_core.clean_n * 4));
+    g_core.clean_stale = 1;
 }
 
 // The CRT base rule: scan lines and the picture rows they are spread over,
@@ -130,6 +132,50 @@ uint32_t *core_target() {
     return g_opt.crt_on && g_core.clean != nullptr ? g_core.clean : g_core.view;
 }
 
+namespace {
+
+// The CRT pass is on with a clean copy, a view and a layout.
+bool crt_road() {
+    return g_opt.crt_on && g_core.clean != nullptr && g_core.view != nullptr && g_core.layout_ready;
+}
+
+// The frame the scaler draws from: the one given, else the shown one; none
+// when it is not the size the layout was made for.
+const XrgbFrame *scaler_source(const XrgbFrame *frame) {
+    const XrgbFrame *f = frame != nullptr ? frame : shown_frame_peek();
+    const ViewLayout &l = g_core.scaler.layout;
+    return f != nullptr && f->width == l.src_w && f->height == l.src_h ? f : nullptr;
+}
+
+// Brings the clean copy up to date when the fused road left it behind: the
+// whole frame scaled into it (the view already shows it). Stays behind
+// without a frame to scale.
+void clean_sync(const XrgbFrame *frame) {
+    if (!crt_road() || !g_core.clean_stale) return;
+    const XrgbFrame *f = scaler_source(frame);
+    if (f == nullptr) return;
+    present_scale(&g_core.scaler, f->pixels, g_core.clean, nullptr, nullptr);
+    g_core.clean_stale = 0;
+}
+
+}  // namespace
+
+int32_t core_fused() {
+    return crt_road() && pmap_level() == 0 ? 1 : 0;
+}
+
+void core_scale(const XrgbFrame *frame, const DirtyRect *damage, DirtyRect *view_rect) {
+    if (core_fused()) {
+        const ViewLayout &l = g_core.scaler.layout;
+        if (present_scale_area(&g_core.scaler, damage, view_rect) && damage == nullptr)
+            *view_rect = DirtyRect{0, 0, l.view_w, l.view_h};
+        g_core.clean_stale = 1;
+        return;
+    }
+    present_scale(&g_core.scaler, frame->pixels, core_target(), damage, view_rect);
+    if (damage == nullptr && crt_road() && !present_rect_empty(*view_rect)) g_core.clean_stale = 0;
+}
+
 XrgbFrame *shown_frame_take(DirtyRect *damage) {
     const PresentProfile *p = visible();
     DirtyRect d{};
@@ -189,10 +235,11 @@ void layer(const XrgbFrame *frame, DirtyRect *view_rect) {
         present_rect_clip(&r, frame->width, frame->height);
         if (!present_rect_empty(r)) {
             DirtyRect v;
-            present_scale(&g_core.scaler, frame->pixels, core_target(), &r, &v);
+            core_scale(frame, &r, &v);
             present_rect_union(view_rect, v);
         }
     }
+    if (!core_fused()) clean_sync(frame);
     pmap_overlay(core_target(), g_core.cw, g_core.ch, view_rect);
 }
 
@@ -213,7 +260,13 @@ void show(int32_t reason, DirtyRect view_rect, const XrgbFrame *frame) {
         }
         DirtyRect e;
         present_crt_expand(&c, r, &e);
-        present_crt_apply(&c, g_core.clean, g_core.view, e);
+        if (core_fused()) {
+            if (const XrgbFrame *f = scaler_source(frame))
+                present_crt_apply_scaled(&c, &g_core.scaler, f->pixels, g_core.view, e);
+        } else {
+            clean_sync(frame);
+            present_crt_apply(&c, g_core.clean, g_core.view, e);
+        }
         r = e;
     }
     g_core.reason = reason;
@@ -229,7 +282,7 @@ void show_all() {
     // Laid out first: without a frame the layout of an old view is dropped.
     if (!relayout() || frame == nullptr) return;
     DirtyRect v;
-    present_scale(&g_core.scaler, frame->pixels, core_target(), nullptr, &v);
+    core_scale(frame, nullptr, &v);
     layer(frame, &v);
     show(3, v, frame);
 }
@@ -318,14 +371,14 @@ void present_core_frame(const uint8_t *pixels, int32_t width, int32_t height,
     const int32_t wl_before = g_core.lay_wl;
     DirtyRect v{};
     if (relayout_due(frame) && relayout()) {
-        present_scale(&g_core.scaler, frame->pixels, core_target(), nullptr, &v);
+        core_scale(frame, nullptr, &v);
         layer(frame, &v);
         show(1, v, frame);
         if (wl_before || pwl_showing()) cursor_issue();
         return;
     }
     present_rect_clip(&d, frame->width, frame->height);
-    if (!present_rect_empty(d)) present_scale(&g_core.scaler, frame->pixels, core_target(), &d, &v);
+    if (!present_rect_empty(d)) core_scale(frame, &d, &v);
     layer(frame, &v);
     show(1, v, frame);
 }

@@ -15,6 +15,9 @@ struct CoreState {
     int32_t cw = 0, ch = 0;     // its size
     uint32_t *clean = nullptr;  // the pre-CRT copy, only while CRT is on
     uint64_t clean_n = 0;
+    // 1 when the clean copy does not hold the scaled frame: the fused road
+    // (core_fused) shows frames without it.
+    int32_t clean_stale = 1;
     int32_t mon_w = 0, mon_h = 0;
     ViewScaler scaler;
     CrtPattern crt;
@@ -57,6 +60,17 @@ extern CoreOptions g_opt;
 
 // The scaling target: the clean copy while CRT is on, else the view.
 uint32_t *core_target();
+// 1 when the frames go the fused road: the CRT pass is on and the map lays no
+// zoomed layer over the view (its level is 0), so nothing needs the scaled
+// picture but the CRT pass, which scales each row as it writes the view
+// (present_crt_apply_scaled) and the clean copy is left behind. Otherwise
+// the scaled picture goes into the clean copy, brought up to date first, the
+// map's layer is laid over it and the CRT pass reads it.
+int32_t core_fused();
+// Scales the frame's damage (the whole frame without damage) into the
+// scaling target and gives the view rectangle drawn; on the fused road only
+// the rectangle, which the CRT pass scales when it shows it.
+void core_scale(const XrgbFrame *frame, const DirtyRect *damage, DirtyRect *view_rect);
 // A new layout is due for the frame.
 int32_t relayout_due(const XrgbFrame *frame);
 // Lays out the shown frame in the view: 1, or 0 without a view or frame.

@@ -276,6 +276,7 @@ void present_crt_set(CrtPattern *pattern, const ViewLayout *layout, int32_t peri
 
 void present_crt_free(CrtPattern *pattern) {
     host_free(pattern->levels);
+    host_free(pattern->scratch);
     *pattern = CrtPattern{};
 }
 
@@ -304,18 +305,27 @@ void present_crt_expand(const CrtPattern *pattern, DirtyRect view_rect, DirtyRec
     *out = view_rect;
 }
 
-void present_crt_apply(const CrtPattern *pattern, const uint32_t *clean, uint32_t *view,
-                       DirtyRect view_rect) {
-    const ViewLayout &l = pattern->layout;
-    present_rect_clip(&view_rect, l.view_w, l.view_h);
-    if (!pattern->on || !pattern->levels || present_rect_empty(view_rect) || !clean || !view)
-        return;
+namespace {
+
+// The clean view's rows as the pass reads them: row(y) is clean row y.
+struct CleanRows {
+    const uint32_t *clean;
+    size_t width;
+    const uint32_t *row(int32_t y) const { return clean + static_cast<size_t>(y) * width; }
+};
+
+// The pass over a rectangle (clipped to the view, not empty) with the clean
+// rows from `rows`: row(y) gives clean row y (indexed by view column),
+// asked for the rows in order, and again for a row at most kReachRows above
+// the last one asked for.
+template <typename Rows>
+void apply_rows(const CrtPattern &pattern, Rows &rows, uint32_t *view, DirtyRect view_rect) {
+    const ViewLayout &l = pattern.layout;
     const size_t vw = static_cast<size_t>(l.view_w);
     const int32_t x0 = view_rect.x0, x1 = view_rect.x1;
     const size_t row_bytes = static_cast<size_t>(x1 - x0) * 4;
     const int32_t px0 = static_cast<int32_t>(std::max<int64_t>(x0, l.pic_x));
     const int32_t px1 = static_cast<int32_t>(std::min<int64_t>(x1, int64_t(l.pic_x) + l.pic_w));
-    auto in_row = [&](int32_t y) { return clean + static_cast<size_t>(y) * vw; };
     auto out_row = [&](int32_t y) { return view + static_cast<size_t>(y) * vw; };
     // Picture rows of the rectangle; the others are copied unchanged.
     int32_t py0 = view_rect.y1, py1 = view_rect.y1;
@@ -324,27 +334,190 @@ void present_crt_apply(const CrtPattern *pattern, const uint32_t *clean, uint32_
         py1 = static_cast<int32_t>(
             std::clamp<int64_t>(int64_t(l.pic_y) + l.pic_h, py0, view_rect.y1));
     }
-    for (int32_t y = view_rect.y0; y < view_rect.y1; y++)
-        if (y < py0 || y >= py1) std::memcpy(out_row(y) + x0, in_row(y) + x0, row_bytes);
+    for (int32_t y = view_rect.y0; y < py0; y++)
+        std::memcpy(out_row(y) + x0, rows.row(y) + x0, row_bytes);
     // Each picture row takes the latest row of the same intensity a few rows
-    // above as its row above (see RowJob).
+    // above as its row above (see RowJob); when both are the same clean row
+    // (the rows told so), its results are copied outright.
     const int32_t n = px1 - px0;
     int32_t latest[256];
     std::fill_n(latest, 256, -1);
     for (int32_t y = py0; y < py1; y++) {
-        if (px0 > x0)
-            std::memcpy(out_row(y) + x0, in_row(y) + x0, static_cast<size_t>(px0 - x0) * 4);
-        if (x1 > px1)
-            std::memcpy(out_row(y) + px1, in_row(y) + px1, static_cast<size_t>(x1 - px1) * 4);
-        const uint8_t level = pattern->levels[y - l.pic_y];
-        RowJob job{level_table(level), in_row(y) + px0, out_row(y) + px0, nullptr, nullptr, n};
+        const uint32_t *in = rows.row(y);
+        if (px0 > x0) std::memcpy(out_row(y) + x0, in + x0, static_cast<size_t>(px0 - x0) * 4);
+        if (x1 > px1) std::memcpy(out_row(y) + px1, in + px1, static_cast<size_t>(x1 - px1) * 4);
+        const uint8_t level = pattern.levels[y - l.pic_y];
+        RowJob job{level_table(level), in + px0, out_row(y) + px0, nullptr, nullptr, n};
         if (const int32_t above = latest[level]; above >= 0 && y - above <= kReachRows) {
-            job.ref_in = in_row(above) + px0;
+            job.ref_in = rows.row(above) + px0;
             job.ref_out = out_row(above) + px0;
         }
-        transform_row(job);
+        if (job.ref_in == job.in)
+            std::memcpy(job.out, job.ref_out, static_cast<size_t>(n) * 4);
+        else
+            transform_row(job);
         latest[level] = y;
     }
+    for (int32_t y = py1; y < view_rect.y1; y++)
+        std::memcpy(out_row(y) + x0, rows.row(y) + x0, row_bytes);
+}
+
+// Rows of the pattern's scratch in each ring: more than the pass looks back
+// (kReachRows), so a row it looks back to is still there.
+constexpr int32_t kScratchRows = 16;
+
+// The clean rows of a picture scaled on the fly: each picture row is scaled
+// when first asked for into one of a ring of scratch rows (kept in the cache
+// while the pass reads them), a row drawing what the row above draws is the
+// same scratch row, and the columns outside the picture and the rows above
+// and below it are black, as in a clean view scaled whole.
+struct ScaledRows {
+    ViewScaler *scaler;
+    const uint32_t *src;
+    uint32_t *ring;            // kScratchRows rows of view_w pixels, then a black one
+    size_t width;              // view_w
+    DirtyRect area;            // what the scaler draws of the whole picture
+    int32_t x0, x1;            // the rectangle's columns
+    int32_t cx0 = 0, cx1 = 0;  // the columns of the rectangle scaled
+    int32_t next_slot = 0;
+    int32_t last_y = -1;  // the last row asked for the first time, -1 none
+    const uint32_t *by_row[kScratchRows] = {};
+
+    ScaledRows(ViewScaler *sc, const uint32_t *s, uint32_t *scratch, DirtyRect rect)
+        : scaler(sc),
+          src(s),
+          ring(scratch),
+          width(static_cast<size_t>(sc->layout.view_w)),
+          x0(rect.x0),
+          x1(rect.x1) {
+        present_scale_area(sc, nullptr, &area);
+        cx0 = std::clamp(area.x0, x0, x1);
+        cx1 = std::clamp(area.x1, cx0, x1);
+        std::memset(slot(kScratchRows) + x0, 0, static_cast<size_t>(x1 - x0) * 4);
+    }
+    uint32_t *slot(int32_t k) const { return ring + static_cast<size_t>(k) * width; }
+    const uint32_t *row(int32_t y) {
+        if (y <= last_y) return by_row[y % kScratchRows];
+        const uint32_t *p = slot(kScratchRows);
+        if (y >= area.y0 && y < area.y1 && cx0 < cx1) {
+            const int32_t r = y - scaler->layout.pic_y;
+            if (last_y == y - 1 && y > area.y0 && present_scale_repeats(scaler, r)) {
+                p = by_row[last_y % kScratchRows];
+            } else {
+                uint32_t *out = slot(next_slot);
+                next_slot = (next_slot + 1) % kScratchRows;
+                if (cx0 > x0) std::memset(out + x0, 0, static_cast<size_t>(cx0 - x0) * 4);
+                if (x1 > cx1) std::memset(out + cx1, 0, static_cast<size_t>(x1 - cx1) * 4);
+                present_scale_row(scaler, src, r, cx0 - scaler->layout.pic_x, cx1 - cx0, out + cx0);
+                p = out;
+            }
+        }
+        last_y = y;
+        by_row[y % kScratchRows] = p;
+        return p;
+    }
+};
+
+// The pass over a picture whose rows are rows of source width magnified
+// `factor` times across (present_scale_spread). A shown pixel depends only on
+// its clean pixel and its row's intensity, so each such row goes through the
+// pattern at source width and its results are magnified into the view: a
+// factor fewer pixels to look up. A row of source width met again at the
+// same intensity a few rows further down takes the results it had.
+void apply_spread(const CrtPattern &pattern, ViewScaler *scaler, const uint32_t *src,
+                  uint32_t *scratch, uint32_t *view, DirtyRect rect, int32_t factor) {
+    const ViewLayout &l = pattern.layout;
+    const size_t vw = static_cast<size_t>(l.view_w), sw = static_cast<size_t>(l.src_w);
+    DirtyRect area;
+    present_scale_area(scaler, nullptr, &area);
+    const int32_t x0 = rect.x0, x1 = rect.x1;
+    const int32_t cx0 = std::clamp(area.x0, x0, x1), cx1 = std::clamp(area.x1, cx0, x1);
+    // The source columns those picture columns take.
+    const int32_t c0 = (cx0 - l.pic_x) / factor;
+    const int32_t n = cx0 < cx1 ? (cx1 - 1 - l.pic_x) / factor + 1 - c0 : 0;
+    uint32_t *rows_in = scratch, *rows_out = scratch + kScratchRows * sw;
+    int32_t next_in = 0, next_out = 0;
+    // Per intensity the row that last went through the pattern with it.
+    struct Done {
+        int32_t y = -1;
+        const uint32_t *in = nullptr, *out = nullptr;
+    };
+    Done latest[256];
+    const uint32_t *in = nullptr;
+    for (int32_t y = rect.y0; y < rect.y1; y++) {
+        uint32_t *o = view + static_cast<size_t>(y) * vw;
+        if (y < area.y0 || y >= area.y1 || n == 0) {
+            std::memset(o + x0, 0, static_cast<size_t>(x1 - x0) * 4);
+            in = nullptr;
+            continue;
+        }
+        if (cx0 > x0) std::memset(o + x0, 0, static_cast<size_t>(cx0 - x0) * 4);
+        if (x1 > cx1) std::memset(o + cx1, 0, static_cast<size_t>(x1 - cx1) * 4);
+        const int32_t r = y - l.pic_y;
+        if (in == nullptr || !present_scale_repeats(scaler, r)) {
+            uint32_t *row = rows_in + static_cast<size_t>(next_in) * sw;
+            next_in = (next_in + 1) % kScratchRows;
+            present_scale_row_narrow(scaler, src, r, c0, n, row + c0);
+            in = row;
+        }
+        // Rows went through the pattern at most kReachRows rows back are
+        // still in the rings: the latest with this intensity is the row
+        // above of the look-ups, or their result outright for the same row.
+        const uint8_t level = pattern.levels[r];
+        Done &d = latest[level];
+        const bool near = d.y >= 0 && y - d.y <= kReachRows;
+        const uint32_t *res = d.out;
+        if (!near || d.in != in) {
+            uint32_t *row = rows_out + static_cast<size_t>(next_out) * sw;
+            next_out = (next_out + 1) % kScratchRows;
+            RowJob job{level_table(level), in + c0, row + c0, nullptr, nullptr, n};
+            if (near) job.ref_in = d.in + c0, job.ref_out = d.out + c0;
+            transform_row(job);
+            d = Done{y, in, row};
+            res = row;
+        }
+        present_scale_spread_row(res, o + cx0, cx0 - l.pic_x, cx1 - cx0, factor);
+    }
+}
+
+// A rectangle the pass writes: clipped to the view; false when there is
+// nothing to write.
+bool pass_rect(const CrtPattern &pattern, DirtyRect *view_rect) {
+    present_rect_clip(view_rect, pattern.layout.view_w, pattern.layout.view_h);
+    return pattern.on && pattern.levels && !present_rect_empty(*view_rect);
+}
+
+}  // namespace
+
+void present_crt_apply(const CrtPattern *pattern, const uint32_t *clean, uint32_t *view,
+                       DirtyRect view_rect) {
+    if (!pass_rect(*pattern, &view_rect) || !clean || !view) return;
+    CleanRows rows{clean, static_cast<size_t>(pattern->layout.view_w)};
+    apply_rows(*pattern, rows, view, view_rect);
+}
+
+void present_crt_apply_scaled(CrtPattern *pattern, ViewScaler *scaler, const uint32_t *src,
+                              uint32_t *view, DirtyRect view_rect) {
+    DirtyRect area;
+    if (!pass_rect(*pattern, &view_rect) || !src || !view ||
+        !present_layout_equal(&pattern->layout, &scaler->layout) ||
+        !present_scale_area(scaler, nullptr, &area))
+        return;
+    const ViewLayout &l = pattern->layout;
+    if (pattern->scratch == nullptr) {
+        // The spread pass's two rings of source rows, or the other pass's
+        // ring of view rows and its black row.
+        const uint64_t pixels =
+            std::max(uint64_t(2 * kScratchRows) * static_cast<uint64_t>(l.src_w),
+                     uint64_t(kScratchRows + 1) * static_cast<uint64_t>(l.view_w));
+        pattern->scratch = static_cast<uint32_t *>(host_alloc(pixels * 4));
+    }
+    if (const int32_t factor = present_scale_spread(scaler)) {
+        apply_spread(*pattern, scaler, src, pattern->scratch, view, view_rect, factor);
+        return;
+    }
+    ScaledRows rows(scaler, src, pattern->scratch, view_rect);
+    apply_rows(*pattern, rows, view, view_rect);
 }
 
 #undef ZAN_HAVE_AVX2_PATH  // unity batches: the macro ends with this file

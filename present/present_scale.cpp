@@ -611,21 +611,89 @@ int present_scale_set_simd(int level) {
     return scale_avx2_ok() ? 2 : 0;
 }
 
+int32_t present_scale_area(const ViewScaler *scaler, const DirtyRect *damage, DirtyRect *rect) {
+    const ViewLayout &l = scaler->layout;
+    if (!scaler->set || !usable(l)) {
+        *rect = DirtyRect{};
+        return 0;
+    }
+    present_host_rect(&l, damage ? *damage : DirtyRect{0, 0, l.src_w, l.src_h}, rect);
+    return 1;
+}
+
+int32_t present_scale_repeats(const ViewScaler *scaler, int32_t row) {
+    return row >= 1 && repeats_above(*scaler, row) ? 1 : 0;
+}
+
+void present_scale_row(ViewScaler *scaler, const uint32_t *src, int32_t row, int32_t column,
+                       int32_t n, uint32_t *out) {
+    const ViewLayout &l = scaler->layout;
+    const size_t sw = static_cast<size_t>(l.src_w);
+    if (!l.fitted) {
+        integer_row(src + static_cast<size_t>(row / l.ky) * sw, out, column, n, l.kx);
+    } else if (!l.sharp) {
+        const uint32_t *s = src + static_cast<size_t>(scaler->y_map[row]) * sw;
+        const int32_t *xm = scaler->x_map + column;
+        if (scaler->x_factor)
+            integer_row(s, out, column, n, scaler->x_factor);
+        else
+            for (int32_t k = 0; k < n; k++) out[k] = s[xm[k]] & kRgb;
+    } else {
+        const AxisTaps &yt = scaler->y_taps;
+        const int32_t t0 = yt.first[row], t1 = yt.first[row + 1];
+        if (t1 - t0 == 1)
+            sharp_row_single(*scaler, src + static_cast<size_t>(yt.src[t0]) * sw, out, column, n);
+        else
+            sharp_row_multi(*scaler, src, t0, t1, out, column, n);
+    }
+}
+
+int32_t present_scale_spread(const ViewScaler *scaler) {
+    const ViewLayout &l = scaler->layout;
+    if (!scaler->set || !usable(l)) return 0;
+    return l.fitted ? scaler->x_factor : l.kx;
+}
+
+void present_scale_row_narrow(ViewScaler *scaler, const uint32_t *src, int32_t row, int32_t column,
+                              int32_t n, uint32_t *out) {
+    const ViewLayout &l = scaler->layout;
+    const size_t sw = static_cast<size_t>(l.src_w);
+    const uint32_t *s = nullptr;
+    if (!l.fitted) {
+        s = src + static_cast<size_t>(row / l.ky) * sw;
+    } else if (!l.sharp) {
+        s = src + static_cast<size_t>(scaler->y_map[row]) * sw;
+    } else {
+        const AxisTaps &yt = scaler->y_taps;
+        const int32_t t0 = yt.first[row], t1 = yt.first[row + 1];
+        if (t1 - t0 > 1) {
+            // Every column a single source column: the rounded vertical sums.
+            vertical_pass(*scaler, src, t0, t1, column, column + n - 1);
+            const uint32_t *ar = scaler->acc + column, *ag = ar + l.src_w, *ab = ag + l.src_w;
+            for (int32_t k = 0; k < n; k++)
+                out[k] = rgb((ar[k] + 32768) >> 16, (ag[k] + 32768) >> 16, (ab[k] + 32768) >> 16);
+            return;
+        }
+        s = src + static_cast<size_t>(yt.src[t0]) * sw;
+    }
+    integer_row(s, out, column, n, 1);
+}
+
+void present_scale_spread_row(const uint32_t *row, uint32_t *out, int32_t column, int32_t n,
+                              int32_t factor) {
+    integer_row(row, out, column, n, factor);
+}
+
 void present_scale(ViewScaler *scaler, const uint32_t *src, uint32_t *view, const DirtyRect *damage,
                    DirtyRect *view_damage) {
     const ViewLayout &l = scaler->layout;
-    if (!scaler->set || !usable(l) || !src || !view) {
+    DirtyRect v;
+    if (!present_scale_area(scaler, damage, &v) || !src || !view) {
         if (view_damage) *view_damage = DirtyRect{};
         return;
     }
-    DirtyRect v;
-    if (damage) {
-        present_host_rect(&l, *damage, &v);
-    } else {
-        present_host_rect(&l, DirtyRect{0, 0, l.src_w, l.src_h}, &v);
-        clear_outside(l, view, v);
-    }
-    const size_t vw = static_cast<size_t>(l.view_w), sw = static_cast<size_t>(l.src_w);
+    if (!damage) clear_outside(l, view, v);
+    const size_t vw = static_cast<size_t>(l.view_w);
     const int32_t n = v.x1 - v.x0, i0 = v.x0 - l.pic_x;
     for (int32_t y = v.y0; y < v.y1; y++) {
         const int32_t r = y - l.pic_y;
@@ -634,23 +702,7 @@ void present_scale(ViewScaler *scaler, const uint32_t *src, uint32_t *view, cons
             std::memcpy(out, out - vw, static_cast<size_t>(n) * 4);
             continue;
         }
-        if (!l.fitted) {
-            integer_row(src + static_cast<size_t>(r / l.ky) * sw, out, i0, n, l.kx);
-        } else if (!l.sharp) {
-            const uint32_t *s = src + static_cast<size_t>(scaler->y_map[r]) * sw;
-            const int32_t *xm = scaler->x_map + i0;
-            if (scaler->x_factor)
-                integer_row(s, out, i0, n, scaler->x_factor);
-            else
-                for (int32_t k = 0; k < n; k++) out[k] = s[xm[k]] & kRgb;
-        } else {
-            const AxisTaps &yt = scaler->y_taps;
-            const int32_t t0 = yt.first[r], t1 = yt.first[r + 1];
-            if (t1 - t0 == 1)
-                sharp_row_single(*scaler, src + static_cast<size_t>(yt.src[t0]) * sw, out, i0, n);
-            else
-                sharp_row_multi(*scaler, src, t0, t1, out, i0, n);
-        }
+        present_scale_row(scaler, src, r, i0, n, out);
     }
     if (view_damage) *view_damage = damage ? v : DirtyRect{0, 0, l.view_w, l.view_h};
 }

@@ -82,3 +82,27 @@ int present_scale_set_simd(int level);
 // The source has src_w pixels a row. Reports the redrawn view rectangle.
 void present_scale(ViewScaler *scaler, const uint32_t *src, uint32_t *view, const DirtyRect *damage,
                    DirtyRect *view_damage);
+// The picture's view rectangle that present_scale draws for the damage (the
+// whole source without damage; the bars are not counted): 1, or 0 with an
+// empty rectangle when the scaler has nothing it can draw.
+int32_t present_scale_area(const ViewScaler *scaler, const DirtyRect *damage, DirtyRect *rect);
+// One view row of the picture as present_scale draws it: picture row `row`,
+// picture columns column .. column + n - 1 (inside the picture), into out.
+// The scaler must be able to draw (present_scale_area gives 1).
+void present_scale_row(ViewScaler *scaler, const uint32_t *src, int32_t row, int32_t column,
+                       int32_t n, uint32_t *out);
+// 1 when picture row `row` draws exactly what row - 1 draws (rows repeated by
+// a vertical magnification), else 0.
+int32_t present_scale_repeats(const ViewScaler *scaler, int32_t row);
+// Layouts whose every picture row is a row of source width magnified a whole
+// number of times across (integer layouts, fitted ones a whole number of
+// times as wide as the source): that number; 0 for others.
+int32_t present_scale_spread(const ViewScaler *scaler);
+// For those layouts: source columns column .. column + n - 1 of the row of
+// source width that picture row `row` magnifies, into out.
+void present_scale_row_narrow(ViewScaler *scaler, const uint32_t *src, int32_t row, int32_t column,
+                              int32_t n, uint32_t *out);
+// Picture columns column .. column + n - 1 of a row of source width (indexed
+// from source column 0) magnified `factor` times across, into out.
+void present_scale_spread_row(const uint32_t *row, uint32_t *out, int32_t column, int32_t n,
+                              int32_t factor);

@@ -13,8 +13,9 @@ int32_t pmap_restore(DirtyRect *out) {
     return 0;
 }
 void pmap_overlay(uint32_t *, int32_t, int32_t, DirtyRect *) {}
+int32_t g_standin_map_level = 0;
 int32_t pmap_level() {
-    return 0;
+    return g_standin_map_level;
 }
 int32_t pmap_request_zoom(int32_t level, int32_t, int32_t, int32_t, const char **reason) {
     if (level == 0) return 0;

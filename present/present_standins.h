@@ -25,7 +25,10 @@ void pmap_on_core_present(const uint8_t *pixels, int32_t width, int32_t height,
 int32_t pmap_restore(DirtyRect *out);
 // Lays the zoomed layer over the view and widens the rectangle.
 void pmap_overlay(uint32_t *view, int32_t width, int32_t height, DirtyRect *rect);
+// The zoom level: g_standin_map_level, 0 unless a test sets it (the core
+// keeps its clean copy for the map's layer at other levels).
 int32_t pmap_level();
+extern int32_t g_standin_map_level;
 int32_t pmap_request_zoom(int32_t level, int32_t keep, int32_t x, int32_t y, const char **reason);
 void pmap_tick();
 int32_t pmap_pending();

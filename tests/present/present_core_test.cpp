@@ -2,6 +2,7 @@
 // of the emulated screen, the options across a reset, the menu reading and
 // its rate, profile switching with profiles made up for the test.
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 #include "platform/w16/user/user_cursor.h"
 #include "platform/w16/user/user_menu.h"
 #include "present/present_core.h"
+#include "present/present_crt.h"
 #include "present/present_profile.h"
+#include "present/present_standins.h"
 #include "present/present_tick.h"
 #include "tests/fixtures/game_folder.h"
 #include "tests/fixtures/ne_writer.h"
@@ -314,6 +317,85 @@ TEST_F(PresentCore, ScanLinesAreSpreadAsOnTheWholeScreen) {
     }
     present_set_crt(0);
     EXPECT_EQ(present_crt_rows(), 0);
+}
+
+// What the view must show for the source under the core's layout: the whole
+// picture scaled (bars black) into a clean view and, with the CRT pass on,
+// that view passed through the scan-line pattern the core reports.
+std::vector<uint32_t> unfused_view(const uint32_t *src, bool crt) {
+    const ViewScaler *core = present_view_layout();
+    if (core == nullptr) return {};
+    const ViewLayout l = core->layout;
+    ViewScaler scaler;
+    present_scaler_set(&scaler, &l);
+    const size_t n = size_t(l.view_w) * l.view_h;
+    std::vector<uint32_t> clean(n, 0x77777777), shown(n, 0x5A5A5A5A);
+    present_scale(&scaler, src, clean.data(), nullptr, nullptr);
+    present_scaler_free(&scaler);
+    if (!crt) return clean;
+    CrtPattern pattern;
+    present_crt_set_period(&pattern, &l, 1, present_crt_rows(), present_crt_period_rows());
+    present_crt_apply(&pattern, clean.data(), shown.data(), DirtyRect{0, 0, l.view_w, l.view_h});
+    present_crt_free(&pattern);
+    return shown;
+}
+
+// A rectangle of the w x h screen, now and then reaching past its edges.
+DirtyRect random_rect(std::mt19937 &rng, int32_t w, int32_t h) {
+    DirtyRect r{int32_t(rng() % (w + 4)) - 2, int32_t(rng() % (h + 4)) - 2, 0, 0};
+    r.x1 = r.x0 + 1 + int32_t(rng() % (rng() % 3 == 0 ? w : 40));
+    r.y1 = r.y0 + 1 + int32_t(rng() % (rng() % 3 == 0 ? h : 40));
+    return r;
+}
+
+// The game's frames with damage of their own through the core, the CRT pass
+// on and off: after every frame, however little of it was redrawn, the view
+// holds what the unfused road gives for the whole screen, whatever the layout
+// (integer and fitted, sharp and nearest, odd sizes, bars, a minified
+// picture) and with every form of the passes.
+TEST_F(PresentCore, EveryFrameShowsWhatScalingThenTheCrtPassGive) {
+    struct Case {
+        int32_t screen_w, screen_h, vw, vh, policy, filter;
+    };
+    const Case cases[] = {
+        {320, 240, 960, 720, 1, 1},   // a whole 3x, fitted sharp
+        {320, 240, 1000, 700, 0, 1},  // integer 2x with bars
+        {320, 240, 1000, 700, 1, 1},  // fitted sharp by 2.9: blends
+        {320, 240, 1000, 700, 1, 0},  // fitted nearest
+        {301, 199, 911, 703, 1, 1},   // odd sizes
+        {640, 480, 600, 400, 1, 1},   // minified
+    };
+    std::mt19937 rng(4049);
+    int round = 0;
+    for (const Case &c : cases) {
+        for (int crt : {1, 0}) {
+            SCOPED_TRACE(testing::Message()
+                         << c.screen_w << "x" << c.screen_h << " in " << c.vw << "x" << c.vh
+                         << " policy " << c.policy << " filter " << c.filter << " crt " << crt
+                         << " forms " << present_crt_set_simd(round % 3) << "/"
+                         << present_scale_set_simd(round % 2 ? 0 : 2));
+            ++round;
+            present_reset();
+            present_set_options(c.policy, c.filter, 0);
+            present_set_crt(crt);
+            set_view(c.vw, c.vh);
+            std::vector<uint8_t> screen = test_screen(c.screen_w, c.screen_h, round);
+            const std::vector<uint8_t> pal = test_palette(round);
+            DirtyRect d{0, 0, c.screen_w, c.screen_h};
+            present_core_frame(screen.data(), c.screen_w, c.screen_h, pal.data(), &d);
+            ASSERT_EQ(view, unfused_view(to_xrgb(screen, pal).data(), crt));
+            for (int step = 0; step < 6; ++step) {
+                d = random_rect(rng, c.screen_w, c.screen_h);
+                for (int32_t y = std::max(d.y0, 0); y < std::min(d.y1, c.screen_h); ++y)
+                    for (int32_t x = std::max(d.x0, 0); x < std::min(d.x1, c.screen_w); ++x)
+                        screen[size_t(y) * c.screen_w + x] = uint8_t(rng() % 7 == 0 ? rng() : x);
+                present_core_frame(screen.data(), c.screen_w, c.screen_h, pal.data(), &d);
+                ASSERT_EQ(view, unfused_view(to_xrgb(screen, pal).data(), crt)) << "step " << step;
+            }
+        }
+    }
+    present_crt_set_simd(2);
+    present_scale_set_simd(2);
 }
 
 // The presentation reads the game's menus through the guarded queries: a
@@ -957,6 +1039,47 @@ TEST_F(PresentProfiles, APlayScreenSpreadsScanLinesAsTheClassicPicture) {
         EXPECT_EQ(present_crt_period_rows(), c.rows);
     }
     in_play = input_frame = 0;
+}
+
+// A profile's frames shown by the tick while the scan lines' pattern changes
+// between them (the profile's input frame halves the rows counted, so the
+// whole view is passed through the new pattern) and the map's zoom level
+// moves on and off 0 (at other levels the scaled picture is kept for the
+// map's layer, brought up to date when it comes back into use): after every
+// show the view holds what the unfused road gives.
+TEST_F(PresentProfiles, ProfileFramesShowWhatScalingThenTheCrtPassGive) {
+    static int32_t input_frame = 0;
+    static const PresentProfile kHalving = [] {
+        PresentProfile p = kFakeDos;
+        p.input_frame = [] { return input_frame; };
+        return p;
+    }();
+    present_profile_register(1, &kHalving);
+    present_set_crt(1);
+    present_set_tick_clock(2, 0);
+    std::mt19937 rng(49);
+    uint64_t now = 1000;
+    for (int policy : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "policy " << policy);
+        present_set_options(policy, 1, 0);
+        set_view(1000, 640);  // 320 x 200 at 3x, or fitted by 3.125
+        if (present_profile_visible() != 1) ASSERT_EQ(present_start_profile(1, nullptr), 0);
+        present_tick_at(now += 1000);
+        for (int step = 0; step < 14; ++step) {
+            if (step % 3 == 1) input_frame = input_frame == 2 ? 0 : 2;
+            g_standin_map_level = (step / 2) % 2;
+            const DirtyRect d = random_rect(rng, 320, 200);
+            for (int32_t y = std::max(d.y0, 0); y < std::min(d.y1, 200); ++y)
+                for (int32_t x = std::max(d.x0, 0); x < std::min(d.x1, 320); ++x)
+                    g_fake.frame.pixels[size_t(y) * 320 + x] = rng() & 0xFFFFFF;
+            present_frame_damage(&g_fake.frame, d);
+            present_tick_at(now += 1000);
+            ASSERT_EQ(present_crt_rows(), input_frame == 2 ? 200 : 400) << "step " << step;
+            ASSERT_EQ(view, unfused_view(g_fake.frame.pixels, true)) << "step " << step;
+        }
+    }
+    input_frame = 0;
+    g_standin_map_level = 0;
 }
 
 // A new view while the profile has no frame leaves no layout behind: the

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "present/present_crt.h"
+#include "present/present_scale.h"
 #include "tests/support/zan_test.h"
 
 namespace present_crt_test_cpp {
@@ -268,6 +269,111 @@ TEST_F(PresentCrt, MagnifiedRowsFollowThePerPixelRule) {
                 }
         }
     }
+}
+
+// The fused pass (each picture row scaled as the pass needs it) against the
+// road it replaces: the whole picture scaled into a clean view, then the pass
+// from the clean view. Integer layouts and fitted ones a whole number of
+// times as wide (their rows go through the pattern at source width and are
+// magnified after), fitted ones by a fraction, minified, nearest; odd sizes,
+// bars on every side, a picture larger than the view, long runs of repeated
+// rows (a 30x magnification) and scan-line patterns of both kinds. Whole
+// views and random rectangles (outside the view, over bars only, single
+// rows), with every form of both passes; nothing outside the rectangle is
+// written.
+struct FusedCase {
+    int32_t vw, vh, sw, sh, policy, filter, bits;
+};
+
+TEST_F(PresentCrt, TheFusedPassEqualsScalingThenThePass) {
+    const FusedCase cases[] = {
+        {200, 150, 64, 48, 0, 1, 0},  // integer 3x with bars
+        {193, 147, 31, 23, 0, 0, 0},  // integer 6x, odd sizes
+        {401, 303, 13, 10, 0, 1, 0},  // integer 30x: repeats far beyond the look back
+        {192, 144, 64, 48, 1, 1, 0},  // fitted sharp, a whole 3x
+        {256, 300, 64, 48, 1, 1, 2},  // 4x wide, 230 rows: blended rows magnified across
+        {256, 300, 64, 48, 1, 0, 2},  // the same, nearest
+        {213, 160, 64, 48, 1, 1, 0},  // fitted sharp by 3.33: blends of two neighbours
+        {173, 131, 64, 48, 1, 1, 0},  // fitted sharp by 2.7
+        {173, 131, 64, 48, 1, 0, 0},  // fitted nearest
+        {50, 37, 64, 48, 1, 1, 0},    // sharp minifying
+        {90, 100, 100, 70, 0, 1, 2},  // source larger than the view
+        {100, 100, 37, 23, 2, 1, 0},  // one-to-one
+        {5, 3, 64, 48, 1, 1, 0},      // tiny view
+    };
+    std::mt19937 rng(4049);
+    ViewScaler scaler;
+    int round = 0;
+    for (const FusedCase &c : cases) {
+        for (int lines_kind = 0; lines_kind < 2; lines_kind++, round++) {
+            const int crt_form = present_crt_set_simd(round % 3);
+            const int scale_form = present_scale_set_simd(round % 2 ? 0 : 2);
+            ViewLayout l;
+            present_layout_compute(&l, c.vw, c.vh, c.sw, c.sh, c.policy, c.filter, c.bits);
+            SCOPED_TRACE(testing::Message()
+                         << c.vw << "x" << c.vh << " src " << c.sw << "x" << c.sh << " policy "
+                         << c.policy << " filter " << c.filter << " forms " << crt_form << "/"
+                         << scale_form << " lines " << lines_kind);
+            present_scaler_set(&scaler, &l);
+            const int32_t lines =
+                lines_kind == 0 ? present_crt_scanlines(c.sh) : 1 + int32_t(rng() % 60);
+            present_crt_set_period(&pattern, &l, 1, lines, int32_t(rng() % 3 == 0 ? 0 : l.pic_h));
+            // Runs of a few colours, rows repeating the one above, stray top bytes.
+            std::vector<uint32_t> src(size_t(l.src_w) * l.src_h);
+            std::vector<uint32_t> palette(3 + rng() % 40);
+            for (uint32_t &p : palette) p = rng() & (rng() % 4 == 0 ? 0xFFFFFFFFu : 0x00FFFFFFu);
+            for (int32_t y = 0; y < l.src_h; y++) {
+                uint32_t *row = src.data() + size_t(y) * l.src_w;
+                if (y > 0 && rng() % 4 == 0) {
+                    std::copy(row - l.src_w, row, row);
+                    continue;
+                }
+                uint32_t colour = palette[0];
+                for (int32_t x = 0; x < l.src_w; x++) {
+                    if (rng() % 3 == 0) colour = palette[rng() % palette.size()];
+                    row[x] = colour;
+                }
+            }
+            const size_t vn = size_t(l.view_w) * l.view_h;
+            std::vector<uint32_t> clean(vn, 0x77777777);
+            present_scale(&scaler, src.data(), clean.data(), nullptr, nullptr);
+            for (int pass = 0; pass < 6; pass++) {
+                DirtyRect r{0, 0, l.view_w, l.view_h};
+                if (pass == 1) r = DirtyRect{-5, -5, l.view_w + 5, l.view_h + 5};
+                if (pass >= 2) {
+                    r.x0 = int32_t(rng() % (l.view_w + 6)) - 3;
+                    r.y0 = int32_t(rng() % (l.view_h + 6)) - 3;
+                    r.x1 = r.x0 + int32_t(rng() % (l.view_w + 3));
+                    r.y1 = r.y0 + (pass == 5 ? 1 : int32_t(rng() % (l.view_h + 3)));
+                }
+                std::vector<uint32_t> want(vn, 0x5A5A5A5A), got(vn, 0x5A5A5A5A);
+                present_crt_apply(&pattern, clean.data(), want.data(), r);
+                present_crt_apply_scaled(&pattern, &scaler, src.data(), got.data(), r);
+                ASSERT_EQ(got, want) << "pass " << pass << " rect " << r.x0 << "," << r.y0 << " "
+                                     << r.x1 << "," << r.y1;
+            }
+        }
+    }
+    present_scaler_free(&scaler);
+    present_scale_set_simd(2);
+}
+
+// The fused pass writes nothing when the scaler is set for another layout
+// than the pattern, or has nothing it can draw.
+TEST_F(PresentCrt, TheFusedPassNeedsTheSameLayout) {
+    ViewLayout a, b;
+    present_layout_compute(&a, 64, 48, 32, 24, 0, 1, 0);
+    present_layout_compute(&b, 64, 48, 16, 24, 0, 1, 0);
+    ViewScaler scaler;
+    present_scaler_set(&scaler, &b);
+    present_crt_set(&pattern, &a, 1, 48);
+    std::vector<uint32_t> src(32 * 24, 0x808080), view(64 * 48, 7);
+    present_crt_apply_scaled(&pattern, &scaler, src.data(), view.data(), DirtyRect{0, 0, 64, 48});
+    for (uint32_t p : view) ASSERT_EQ(p, 7u);
+    present_scaler_set(&scaler, &a);
+    present_crt_apply_scaled(&pattern, &scaler, src.data(), view.data(), DirtyRect{0, 0, 64, 48});
+    EXPECT_NE(view[0], 7u);
+    present_scaler_free(&scaler);
 }
 
 TEST_F(PresentCrt, ApplyWithoutPatternDoesNothing) {
