@@ -54,8 +54,10 @@ constexpr uint32_t kRgbMask = 0x00FFFFFFu;
 constexpr int kCacheBits = 13;
 struct LevelTable {
     uint8_t tab[256 * 256];
-    uint32_t key[1 << kCacheBits];
-    uint32_t res[1 << kCacheBits];
+    // Key and result side by side: a look-up reads one cache line.
+    struct Slot {
+        uint32_t key, res;
+    } slot[1 << kCacheBits];
 };
 LevelTable *g_level_tab[256];
 
@@ -112,11 +114,12 @@ inline uint32_t crt_pixel(const uint8_t *tab, uint32_t p) {
 inline uint32_t pixel_result(LevelTable *t, uint32_t p) {
     const uint32_t key = (p & kRgbMask) | 0x01000000u;
     const uint32_t h = (key * 0x9E3779B1u) >> (32 - kCacheBits);
-    if (t->key[h] != key) {
-        t->key[h] = key;
-        t->res[h] = crt_pixel(t->tab, p);
+    LevelTable::Slot &s = t->slot[h];
+    if (s.key != key) {
+        s.key = key;
+        s.res = crt_pixel(t->tab, p);
     }
-    return t->res[h];
+    return s.res;
 }
 
 // One picture row to write: n pixels from in to out through table t. When
