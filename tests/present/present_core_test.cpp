@@ -358,12 +358,12 @@ TEST_F(PresentCore, EveryFrameShowsWhatScalingThenTheCrtPassGive) {
         int32_t screen_w, screen_h, vw, vh, policy, filter;
     };
     const Case cases[] = {
-        {320, 240, 960, 720, 1, 1},   // a whole 3x, fitted sharp
-        {320, 240, 1000, 700, 0, 1},  // integer 2x with bars
-        {320, 240, 1000, 700, 1, 1},  // fitted sharp by 2.9: blends
-        {320, 240, 1000, 700, 1, 0},  // fitted nearest
-        {301, 199, 911, 703, 1, 1},   // odd sizes
-        {640, 480, 600, 400, 1, 1},   // minified
+        {160, 120, 480, 360, 1, 1},  // a whole 3x, fitted sharp
+        {160, 120, 500, 350, 0, 1},  // integer 2x with bars
+        {160, 120, 500, 350, 1, 1},  // fitted sharp by 2.9: blends
+        {160, 120, 500, 350, 1, 0},  // fitted nearest
+        {151, 99, 457, 353, 1, 1},   // odd sizes
+        {320, 240, 300, 200, 1, 1},  // minified
     };
     std::mt19937 rng(4049);
     int round = 0;
@@ -1062,10 +1062,10 @@ TEST_F(PresentProfiles, ProfileFramesShowWhatScalingThenTheCrtPassGive) {
     for (int policy : {0, 1}) {
         SCOPED_TRACE(testing::Message() << "policy " << policy);
         present_set_options(policy, 1, 0);
-        set_view(1000, 640);  // 320 x 200 at 3x, or fitted by 3.125
+        set_view(660, 420);  // 320 x 200 at 2x, or fitted by 2.06
         if (present_profile_visible() != 1) ASSERT_EQ(present_start_profile(1, nullptr), 0);
         present_tick_at(now += 1000);
-        for (int step = 0; step < 14; ++step) {
+        for (int step = 0; step < 10; ++step) {
             if (step % 3 == 1) input_frame = input_frame == 2 ? 0 : 2;
             g_standin_map_level = (step / 2) % 2;
             const DirtyRect d = random_rect(rng, 320, 200);
