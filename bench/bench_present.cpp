@@ -2,10 +2,12 @@
 // view, through the CRT pass; against a memcpy of the view-sized output.
 // A 640 x 480 screen shown at 1920 x 1440 (3x) and 2560 x 1920 (4x), and at
 // 2560 x 1600 (a fitted, non-integer 2133 x 1600 picture) for reference.
-// Then the presentation core itself (present_core_frame: the "windows"
-// profile's conversion, layout, sharp scaling, CRT and the hand-over), whole
-// frames and 32 x 32 damage. Last, windowless mode's composition of a
-// 1920 x 1440 frame from the game's windows on a larger emulated screen.
+// The game screen's whole road through a scaled view and fused (the CRT pass
+// scaling the rows it needs). Then the presentation core itself
+// (present_core_frame: the "windows" profile's conversion, layout, sharp
+// scaling, CRT and the hand-over), whole frames and 32 x 32 damage. Last,
+// windowless mode's composition of a 1920 x 1440 frame from the game's
+// windows on a larger emulated screen.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -225,6 +227,26 @@ void BM_road_full(benchmark::State &state) {
     }
 }
 
+// The whole road on the game screen: through a whole scaled view (scale, then
+// the CRT pass from it), and fused (the CRT pass scaling each row it needs).
+void BM_road_game(benchmark::State &state) {
+    Road road(int32_t(state.range(0)), int32_t(state.range(1)), kPolicyFit, kGame);
+    for (auto _ : state) {
+        road_step(road, DirtyRect{0, 0, kW, kH});
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_road_fused_game(benchmark::State &state) {
+    Road road(int32_t(state.range(0)), int32_t(state.range(1)), kPolicyFit, kGame);
+    const DirtyRect all{0, 0, road.layout.view_w, road.layout.view_h};
+    for (auto _ : state) {
+        road.convert(DirtyRect{0, 0, kW, kH});
+        present_crt_apply_scaled(&road.crt, &road.scaler, road.frame.pixels, road.view.data(), all);
+        benchmark::ClobberMemory();
+    }
+}
+
 // A 32 x 32 damaged rectangle, moving over the map: should cost about
 // 32 x 32 / (640 x 480) = 1/300 of the full road.
 void BM_road_damage32(benchmark::State &state) {
@@ -382,6 +404,8 @@ BENCHMARK(BM_crt_full)->Apply(Sizes);
 BENCHMARK(BM_crt_full_game)->Apply(Sizes);
 BENCHMARK(BM_road_full)->Apply(Sizes);
 BENCHMARK(BM_road_damage32)->Apply(Sizes);
+BENCHMARK(BM_road_game)->Args({1920, 1440})->Args({2560, 1600});
+BENCHMARK(BM_road_fused_game)->Args({1920, 1440})->Args({2560, 1600});
 BENCHMARK(BM_core_frame)->Args({1920, 1440});
 BENCHMARK(BM_core_frame_game)->Args({1920, 1440})->Args({2560, 1600});
 BENCHMARK(BM_core_damage32)->Args({1920, 1440});
@@ -408,6 +432,12 @@ ZAN_RATIO("BM_crt_full_game/1920/1440", "BM_memcpy_view/1920/1440");
 ZAN_RATIO("BM_crt_full_game/2560/1600", "BM_memcpy_view/2560/1600");
 ZAN_RATIO("BM_core_frame_game/1920/1440", "BM_memcpy_view/1920/1440");
 ZAN_RATIO("BM_core_frame_game/2560/1600", "BM_memcpy_view/2560/1600");
+// The fused road against a memcpy of the view and against the road through
+// a whole scaled view.
+ZAN_RATIO("BM_road_fused_game/1920/1440", "BM_memcpy_view/1920/1440");
+ZAN_RATIO("BM_road_fused_game/1920/1440", "BM_road_game/1920/1440");
+ZAN_RATIO("BM_road_fused_game/2560/1600", "BM_memcpy_view/2560/1600");
+ZAN_RATIO("BM_road_fused_game/2560/1600", "BM_road_game/2560/1600");
 // Area proportion: about 0.0033 expected.
 ZAN_RATIO("BM_road_damage32/1920/1440", "BM_road_full/1920/1440");
 ZAN_RATIO("BM_road_damage32/2560/1920", "BM_road_full/2560/1920");
