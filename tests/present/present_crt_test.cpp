@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -277,7 +278,8 @@ TEST_F(PresentCrt, MagnifiedRowsFollowThePerPixelRule) {
 // times as wide (their rows go through the pattern at source width and are
 // magnified after), fitted ones by a fraction, minified, nearest; odd sizes,
 // bars on every side, a picture larger than the view, long runs of repeated
-// rows (a 30x magnification) and scan-line patterns of both kinds. Whole
+// rows (a 30x magnification), small layouts at random, and scan-line
+// patterns of both kinds. Whole
 // views and random rectangles (outside the view, over bars only, single
 // rows), with every form of both passes; nothing outside the rectangle is
 // written.
@@ -302,9 +304,14 @@ TEST_F(PresentCrt, TheFusedPassEqualsScalingThenThePass) {
         {5, 3, 64, 48, 1, 1, 0},      // tiny view
     };
     std::mt19937 rng(4049);
+    std::vector<FusedCase> all(std::begin(cases), std::end(cases));
+    for (int i = 0; i < 100; i++)  // and small layouts of every kind at random
+        all.push_back(FusedCase{int32_t(1 + rng() % 150), int32_t(1 + rng() % 150),
+                                int32_t(1 + rng() % 90), int32_t(1 + rng() % 90),
+                                int32_t(rng() % 3), int32_t(rng() % 2), int32_t(rng() % 4)});
     ViewScaler scaler;
     int round = 0;
-    for (const FusedCase &c : cases) {
+    for (const FusedCase &c : all) {
         for (int lines_kind = 0; lines_kind < 2; lines_kind++, round++) {
             const int crt_form = present_crt_set_simd(round % 3);
             const int scale_form = present_scale_set_simd(round % 2 ? 0 : 2);
