@@ -109,7 +109,7 @@ bool first_steps_idle() {
         if (frame != nullptr && c.layout_ready) {
             present_rect_clip(&d, frame->width, frame->height);
             if (!present_rect_empty(d))
-                present_scale(&c.scaler, frame->pixels, core_target(), &d, &v);
+                core_scale(frame, &d, &v);
         }
     }
     // 11. The map layer, then the show.
