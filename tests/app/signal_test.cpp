@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -71,8 +72,15 @@ struct Running {
             if (zan_command_output(
                     "xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null",
                     &out)) {
-                const std::string id = out.substr(0, out.find('\n'));
-                if (!id.empty() && id != not_this) return id;
+                // Any of its visible windows but `not_this`: the dialog
+                // answered may still be listed, before or after the new one.
+                size_t at = 0;
+                while (at < out.size()) {
+                    const size_t end = std::min(out.find('\n', at), out.size());
+                    const std::string id = out.substr(at, end - at);
+                    if (!id.empty() && id != not_this) return id;
+                    at = end + 1;
+                }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
