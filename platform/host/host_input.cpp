@@ -5,6 +5,8 @@
 
 #include "platform/host/host_backend.h"
 #include "platform/host/host_cursor.h"
+#include "platform/host/host_menu.h"
+#include "platform/host/host_script.h"
 #include "platform/host/host_time.h"
 
 HostEvent g_ev[kHostRingSlots];
@@ -69,7 +71,7 @@ int32_t host_input_add(const HostEvent *records, int32_t count) {
 }
 
 void pump() {
-    if (g_steps->scripted_input) g_steps->scripted_input();
+    if (g_steps->scripted_input && (!g_steps->own || test_events_left())) g_steps->scripted_input();
     host_backend().dispatch_waiting();
     const HostPresentHooks &present = host_present_hooks();
     if (present.menu_gen) {
@@ -79,7 +81,7 @@ void pump() {
             cursor_show(0);
         }
     }
-    if (g_steps->menu_mirror) g_steps->menu_mirror();
+    if (g_steps->menu_mirror && (!g_steps->own || hm_menu_mirror_due())) g_steps->menu_mirror();
 }
 
 int32_t host_poll_event(HostEvent *out) {

@@ -70,6 +70,11 @@ struct HostPumpSteps {
     void (*scripted_input)() = nullptr;
     // Step 4: brings the mirror of the game's menu bar up to date.
     void (*menu_mirror)() = nullptr;
+    // The program's own steps (test_events_play, hm_menu_mirror): each is
+    // passed over while its module's plain reads say it has nothing to do
+    // (test_events_left, hm_menu_mirror_due), so that an idle pump calls
+    // neither. Other steps are called on every pump.
+    bool own = false;
 };
 void host_set_pump_steps(const HostPumpSteps *steps);  // null removes them
 

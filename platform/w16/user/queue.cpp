@@ -463,8 +463,8 @@ int16_t w16_PeekMessage(uint32_t lpmsg, uint16_t hwnd, uint16_t filter_min, uint
             return answer_now(lpmsg, window, WM_PAINT, 0, 0);
         }
     }
-    // Timer messages only when the queue is completely empty.
-    if (g_ninput == 0 && f.holds(WM_TIMER)) {
+    // Timer messages only when the queue is completely empty (and some timer is due).
+    if (g_ninput == 0 && g_timers_due != 0 && f.holds(WM_TIMER)) {
         W16TimerHit hit;
         if (w16_timer_take(hwnd == 0 ? 1 : 0, hwnd, g_match, &hit, remove ? 1 : 0))
             return answer_now(lpmsg, hit.hwnd, WM_TIMER, hit.id, hit.proc);
