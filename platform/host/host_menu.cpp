@@ -40,6 +40,8 @@ constexpr int kFillDepth = 8;  // the deepest popup nesting the Windows emulatio
 std::unique_ptr<HostMenu> g_main;
 HostMenuItem *g_items[kHostTags + 1];  // by tag; valid while the host menus are unchanged
 const HostMenuSource kNoSource{};
+// What a source without numbers reads as: 0, "always look".
+const uint64_t kNoMenuGen = 0;
 const HostMenuPresent kNoPresent{};
 const HostMenuPresent *g_pres = &kNoPresent;
 
@@ -228,6 +230,7 @@ bool perform_in(HostMenu &menu, const char *title, const char *prefix, size_t n)
 }  // namespace
 
 const HostMenuSource *g_menu_src = &kNoSource;
+const uint64_t *g_menu_gen_words[2] = {&kNoMenuGen, &kNoMenuGen};
 
 HostMenu *hm_main_menu() {
     return g_main.get();
@@ -586,6 +589,10 @@ bool hm_menu_perform(const char *menu_title, const char *prefix) {
 
 void host_set_menu_source(const HostMenuSource *source) {
     g_menu_src = source ? source : &kNoSource;
+    const bool counted =
+        g_menu_src->generation[0] != nullptr && g_menu_src->generation[1] != nullptr;
+    g_menu_gen_words[0] = counted ? g_menu_src->generation[0] : &kNoMenuGen;
+    g_menu_gen_words[1] = counted ? g_menu_src->generation[1] : &kNoMenuGen;
     g_mirror_gen = 0;
 }
 
@@ -597,6 +604,7 @@ void host_menu_reset() {
     g_main.reset();
     for (HostMenuItem *&it : g_items) it = nullptr;
     g_menu_src = &kNoSource;
+    g_menu_gen_words[0] = g_menu_gen_words[1] = &kNoMenuGen;
     g_pres = &kNoPresent;
     g_game_owner = 0;
     g_game_n = 0;

@@ -116,15 +116,14 @@ struct HostMenuSource {
 void host_set_menu_source(const HostMenuSource *source);  // null removes it
 // The source installed (an empty one when none is).
 extern const HostMenuSource *g_menu_src;
+// Its two numbers, or two zeros for a source without them.
+extern const uint64_t *g_menu_gen_words[2];
 // The sum of the source's numbers when the mirror was last brought up to
 // date (0: never, or a source without numbers).
 extern uint64_t g_mirror_gen;
 // The sum of the source's numbers now, 0 without them.
 inline uint64_t hm_menu_generation() {
-    const HostMenuSource &s = *g_menu_src;
-    return s.generation[0] != nullptr && s.generation[1] != nullptr
-               ? *s.generation[0] + *s.generation[1]
-               : 0;
+    return *g_menu_gen_words[0] + *g_menu_gen_words[1];
 }
 // Whether the mirror may stand behind the game's menus: their numbers moved
 // since its last update, or there are none to tell.

@@ -283,7 +283,7 @@ bool range_wants_mouse(const Filter &f, uint16_t m) {
 // procedures, which may change the queue: the scan then starts again.
 // Kept out of line, as are the other answers, so that an idle poll sets up
 // no frame for them.
-[[gnu::noinline]] int take_queued(uint32_t lpmsg, const Filter &f, bool remove) {
+[[gnu::noinline]] int take_queued(uint32_t lpmsg, Filter f, bool remove) {
 scan:
     for (int i = 0; i < g_ninput; ++i) {
         const QueueEntry &e = g_input[i];
