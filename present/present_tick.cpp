@@ -9,7 +9,7 @@
 #include "present/bs/pbs_view.h"
 #include "present/present_core_state.h"
 #include "present/present_standins.h"
-#include "present/wl/pwl.h"
+#include "present/wl/pwl_state.h"
 
 void present_tick() {
     present_tick_at(w16q_now_us());
@@ -33,8 +33,11 @@ bool first_steps_idle() {
     for (const PresentProfile *p : g_prof) {
         if (p != nullptr && p->advance != nullptr) return false;
     }
-    return !g_core.cur_pixels && present_visible_profile() == &present_profile_windows &&
-           pbs_view_idle() && !pwl_get() && !menu_read_due(1, nullptr);
+    // A menu reading can be due only while one is wanted and not under test.
+    const CoreState &c = g_core;
+    return !c.cur_pixels && !g_pwl.enabled &&
+           present_visible_profile() == &present_profile_windows &&
+           (!c.menu_want || c.menu_tested || !menu_read_due(1, nullptr)) && pbs_view_idle();
 }
 
 // Steps 1 to 4 at the pacing time t. Kept out of line, as is the rest of the
@@ -120,27 +123,43 @@ bool first_steps_idle() {
     }
 }
 
+// 6. Sampling, when a sample is due.
+[[gnu::noinline]] void sample(uint64_t now) {
+    const CoreState &c = g_core;
+    const uint64_t k = now / c.hooks.sample_period_us;
+    c.hooks.on_sample(k, now, now % c.hooks.sample_period_us);
+    g_core.sample_next = (k + 1) * c.hooks.sample_period_us;
+}
+
+// Steps 5 and 6.
+inline void map_and_sample(uint64_t now) {
+    const CoreState &c = g_core;
+    pmap_tick();
+    if (c.hooks.on_sample != nullptr && c.hooks.sample_period_us > 0 && c.sample_next <= now)
+        sample(now);
+}
+
+// The tick whose first steps have work.
+[[gnu::noinline]] void busy_tick(uint64_t now) {
+    const uint64_t t = pacing_time(now);
+    first_steps(now, t);
+    map_and_sample(now);
+    due_steps(t);
+}
+
 }  // namespace
 
 void present_tick_at(uint64_t now) {
-    const CoreState &c = g_core;
-    const bool idle = first_steps_idle();
-    const uint64_t t = idle ? 0 : pacing_time(now);
-    if (!idle) first_steps(now, t);
-    // 5. The map.
-    pmap_tick();
-    // 6. Sampling.
-    if (c.hooks.on_sample != nullptr && c.hooks.sample_period_us > 0 && c.sample_next <= now) {
-        const uint64_t k = now / c.hooks.sample_period_us;
-        c.hooks.on_sample(k, now, now % c.hooks.sample_period_us);
-        g_core.sample_next = (k + 1) * c.hooks.sample_period_us;
+    if (!first_steps_idle()) {
+        busy_tick(now);
+        return;
     }
+    map_and_sample(now);
     // With the first steps idle the "windows" profile shows the core frame
     // (the Birth view is off) and nothing windowless is pending, so step 7
     // ends the tick unless the map has work; w16_present hands the core frame
     // on by itself. The pacing time is read only when a step needs it.
-    if (idle && !pmap_pending()) return;
-    due_steps(idle ? pacing_time(now) : t);
+    if (pmap_pending()) due_steps(pacing_time(now));
 }
 
 void present_tick_flush(uint64_t now_us) {

@@ -5,6 +5,8 @@
 
 #include "platform/host/host_backend.h"
 #include "platform/host/host_cursor.h"
+#include "platform/host/host_menu.h"
+#include "platform/host/host_script.h"
 #include "platform/host/host_time.h"
 
 HostEvent g_ev[kHostRingSlots];
@@ -26,9 +28,9 @@ const HostPumpSteps *g_steps = &kNoSteps;
 bool g_drop_reported = false;
 uint32_t g_menu_gen_seen = 0;
 
-// Hands a pending mirrored-menu command to its game window as WM_COMMAND,
-// when the window, its menu, its enabled state and the item still match.
-void hand_over_menu_command() {
+}  // namespace
+
+void host_hand_over_menu_command() {
     if (g_menu_cmd == 0) return;
     if (!g_game || !g_game->sys_loop_active || !g_game->wnd_is_window || !g_game->get_menu ||
         !g_game->wnd_style || !g_game->menu_command_state || !g_game->queue_post) {
@@ -46,8 +48,6 @@ void hand_over_menu_command() {
     if (g_game->menu_command_state(g_game_hmenu, command) != 0) return;
     g_game->queue_post(hwnd, kWmCommand, command, 0);
 }
-
-}  // namespace
 
 int32_t host_input_add(const HostEvent *records, int32_t count) {
     int32_t stored = 0;
@@ -69,7 +69,7 @@ int32_t host_input_add(const HostEvent *records, int32_t count) {
 }
 
 void pump() {
-    if (g_steps->scripted_input) g_steps->scripted_input();
+    if (g_steps->scripted_input && (!g_steps->own || test_events_left())) g_steps->scripted_input();
     host_backend().dispatch_waiting();
     const HostPresentHooks &present = host_present_hooks();
     if (present.menu_gen) {
@@ -79,16 +79,7 @@ void pump() {
             cursor_show(0);
         }
     }
-    if (g_steps->menu_mirror) g_steps->menu_mirror();
-}
-
-int32_t host_poll_event(HostEvent *out) {
-    pump();
-    hand_over_menu_command();
-    if (!out || g_ev_head == g_ev_tail) return 0;
-    *out = g_ev[g_ev_head];
-    g_ev_head = (g_ev_head + 1) % kHostRingSlots;
-    return 1;
+    if (g_steps->menu_mirror && (!g_steps->own || hm_menu_mirror_due())) g_steps->menu_mirror();
 }
 
 void host_set_game_hooks(const HostGameHooks *hooks) {

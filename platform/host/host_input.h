@@ -33,14 +33,27 @@ inline bool host_input_pending() {
     return g_ev_head != g_ev_tail;
 }
 
-// Pumps, hands over a pending mirrored-menu command, then takes the oldest
-// record: 1 with it copied to out, 0 when the ring is empty (out untouched).
-int32_t host_poll_event(HostEvent *out);
-
 // The event pump: (1) scripted input, (2) every native event already waiting,
 // (3) a new cursor when the presentation's menu areas changed, (4) the mirror
 // of the game's menu bar.
 void pump();
+
+// Hands the pending mirrored-menu command (g_menu_cmd, not 0) to its game
+// window as WM_COMMAND when the window, its menu, its enabled state and the
+// item still match; inside a modal loop of the Windows emulation it waits.
+void host_hand_over_menu_command();
+
+// Pumps, hands over a pending mirrored-menu command, then takes the oldest
+// record: 1 with it copied to out, 0 when the ring is empty (out untouched).
+// Inline: every poll of the game comes here.
+inline int32_t host_poll_event(HostEvent *out) {
+    pump();
+    if (g_menu_cmd != 0) host_hand_over_menu_command();
+    if (!out || g_ev_head == g_ev_tail) return 0;
+    *out = g_ev[g_ev_head];
+    g_ev_head = (g_ev_head + 1) % kHostRingSlots;
+    return 1;
+}
 
 // What the hand-over of a menu command needs of the Windows emulation, which
 // installs this table. Without a table, or while any entry is null (the
@@ -70,6 +83,11 @@ struct HostPumpSteps {
     void (*scripted_input)() = nullptr;
     // Step 4: brings the mirror of the game's menu bar up to date.
     void (*menu_mirror)() = nullptr;
+    // The program's own steps (test_events_play, hm_menu_mirror): each is
+    // passed over while its module's plain reads say it has nothing to do
+    // (test_events_left, hm_menu_mirror_due), so that an idle pump calls
+    // neither. Other steps are called on every pump.
+    bool own = false;
 };
 void host_set_pump_steps(const HostPumpSteps *steps);  // null removes them
 

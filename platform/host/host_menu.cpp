@@ -16,9 +16,7 @@
 uint16_t g_game_owner = 0;
 int32_t g_game_n = 0;
 char g_game_sig[kMirrorSigBytes] = "";
-namespace {
-uint64_t g_mirror_gen = 0;  // the source's generation at the last mirror, 0 none
-}  // namespace
+uint64_t g_mirror_gen = 0;
 
 const char *const kAppVersion = "0.1";
 const char *const kAboutLink = "https://www.gnu.org/licenses/gpl-3.0.html";
@@ -42,7 +40,8 @@ constexpr int kFillDepth = 8;  // the deepest popup nesting the Windows emulatio
 std::unique_ptr<HostMenu> g_main;
 HostMenuItem *g_items[kHostTags + 1];  // by tag; valid while the host menus are unchanged
 const HostMenuSource kNoSource{};
-const HostMenuSource *g_src = &kNoSource;
+// What a source without numbers reads as: 0, "always look".
+const uint64_t kNoMenuGen = 0;
 const HostMenuPresent kNoPresent{};
 const HostMenuPresent *g_pres = &kNoPresent;
 
@@ -127,7 +126,7 @@ void about_box() {
 uint16_t find_owner(uint16_t *hmenu, int32_t *count) {
     *hmenu = 0;
     *count = 0;
-    const HostMenuSource &s = *g_src;
+    const HostMenuSource &s = *g_menu_src;
     if (!s.desktop || !s.first_child || !s.next || !s.visible || !s.get_menu || !s.count) return 0;
     const uint16_t desktop = s.desktop();
     if (desktop == 0) return 0;
@@ -144,8 +143,9 @@ uint16_t find_owner(uint16_t *hmenu, int32_t *count) {
 }
 
 int32_t item_flags(uint16_t hmenu, int32_t pos) {
-    return g_src->item_flags ? g_src->item_flags(hmenu, static_cast<uint16_t>(pos), kMfByPosition)
-                             : -1;
+    return g_menu_src->item_flags
+               ? g_menu_src->item_flags(hmenu, static_cast<uint16_t>(pos), kMfByPosition)
+               : -1;
 }
 
 // A top-level item of the game's menu bar that gets a native menu.
@@ -154,13 +154,14 @@ bool mirrored_popup(int32_t flags) {
 }
 
 const char *item_text(uint16_t hmenu, int32_t pos) {
-    return g_src->item_text ? g_src->item_text(hmenu, static_cast<uint16_t>(pos), kMfByPosition)
-                            : nullptr;
+    return g_menu_src->item_text
+               ? g_menu_src->item_text(hmenu, static_cast<uint16_t>(pos), kMfByPosition)
+               : nullptr;
 }
 
 void fill(HostMenu &menu, uint16_t hmenu, bool enabled, int depth) {
     menu.items.clear();
-    const int32_t n = g_src->count ? g_src->count(hmenu) : -1;
+    const int32_t n = g_menu_src->count ? g_menu_src->count(hmenu) : -1;
     for (int32_t pos = 0; pos < n; ++pos) {
         const int32_t flags = item_flags(hmenu, pos);
         if (flags < 0) continue;
@@ -172,7 +173,8 @@ void fill(HostMenu &menu, uint16_t hmenu, bool enabled, int depth) {
         it.title = game_item_title(item_text(hmenu, pos));
         it.enabled = enabled && !(flags & (kMfGrayed | kMfDisabled));
         it.checked = (flags & kMfChecked) != 0;
-        const int32_t id = g_src->item_id ? g_src->item_id(hmenu, static_cast<uint16_t>(pos)) : -1;
+        const int32_t id =
+            g_menu_src->item_id ? g_menu_src->item_id(hmenu, static_cast<uint16_t>(pos)) : -1;
         if (id > 0 && (flags & kMfPopup)) {
             it.submenu = std::make_unique<HostMenu>();
             it.submenu->title = it.title;
@@ -226,6 +228,9 @@ bool perform_in(HostMenu &menu, const char *title, const char *prefix, size_t n)
 }
 
 }  // namespace
+
+const HostMenuSource *g_menu_src = &kNoSource;
+const uint64_t *g_menu_gen_words[2] = {&kNoMenuGen, &kNoMenuGen};
 
 HostMenu *hm_main_menu() {
     return g_main.get();
@@ -465,10 +470,11 @@ void ZanGameMenuTarget::menu_needs_update(HostMenu &menu) {
             break;
         }
     }
-    const int32_t id =
-        pos >= 0 && g_src->item_id ? g_src->item_id(hmenu, static_cast<uint16_t>(pos)) : -1;
+    const int32_t id = pos >= 0 && g_menu_src->item_id
+                           ? g_menu_src->item_id(hmenu, static_cast<uint16_t>(pos))
+                           : -1;
     if (owner != 0 && owner == g_game_owner && id > 0) {
-        const bool enabled = !g_src->style || !(g_src->style(owner) & kWsDisabled);
+        const bool enabled = !g_menu_src->style || !(g_menu_src->style(owner) & kWsDisabled);
         fill(menu, static_cast<uint16_t>(id), enabled, 1);
     } else {
         menu.items.clear();
@@ -502,8 +508,8 @@ std::string game_item_title(const char *text) {
     if (!text) text = "";
     char name[256];
     int32_t mnemonic = -1;
-    if (g_src->display) {
-        g_src->display(text, name, sizeof name, &mnemonic);
+    if (g_menu_src->display) {
+        g_menu_src->display(text, name, sizeof name, &mnemonic);
     } else {
         const size_t n = std::strcspn(text, "\t");
         const size_t k = n < sizeof name - 1 ? n : sizeof name - 1;
@@ -571,9 +577,8 @@ void hm_menu_mirror() {
     if (!g_main) return;
     // Polled on every pump: nothing to do while the game's windows and menus
     // stand as they were at the last look.
-    const uint64_t gen = g_src->generation ? g_src->generation() : 0;
-    if (gen != 0 && gen == g_mirror_gen) return;
-    g_mirror_gen = gen;
+    if (!hm_menu_mirror_due()) return;
+    g_mirror_gen = hm_menu_generation();
     mirror_rebuild();
 }
 
@@ -583,7 +588,11 @@ bool hm_menu_perform(const char *menu_title, const char *prefix) {
 }
 
 void host_set_menu_source(const HostMenuSource *source) {
-    g_src = source ? source : &kNoSource;
+    g_menu_src = source ? source : &kNoSource;
+    const bool counted =
+        g_menu_src->generation[0] != nullptr && g_menu_src->generation[1] != nullptr;
+    g_menu_gen_words[0] = counted ? g_menu_src->generation[0] : &kNoMenuGen;
+    g_menu_gen_words[1] = counted ? g_menu_src->generation[1] : &kNoMenuGen;
     g_mirror_gen = 0;
 }
 
@@ -594,7 +603,8 @@ void host_set_menu_present(const HostMenuPresent *present) {
 void host_menu_reset() {
     g_main.reset();
     for (HostMenuItem *&it : g_items) it = nullptr;
-    g_src = &kNoSource;
+    g_menu_src = &kNoSource;
+    g_menu_gen_words[0] = g_menu_gen_words[1] = &kNoMenuGen;
     g_pres = &kNoPresent;
     g_game_owner = 0;
     g_game_n = 0;

@@ -106,12 +106,31 @@ struct HostMenuSource {
     int32_t (*item_flags)(uint16_t hmenu, uint16_t pos, uint16_t flags) = nullptr;
     int32_t (*item_id)(uint16_t hmenu, uint16_t pos) = nullptr;
     int32_t (*display)(const char *text, char *out, int32_t size, int32_t *mnemonic) = nullptr;
-    // A number that moves whenever anything the entries above answer may
-    // have changed (the windows, their menus, the menus' items): the mirror
-    // is brought up to date only then. Without it, on every pump.
-    uint64_t (*generation)() = nullptr;
+    // Two numbers that only grow, one of which moves whenever anything the
+    // entries above answer may have changed (the windows, their menus, the
+    // menus' items): the mirror is brought up to date only when their sum
+    // moved. Without them, on every pump. Plain reads: the pump looks at
+    // them thousands of times a second.
+    const uint64_t *generation[2] = {nullptr, nullptr};
 };
 void host_set_menu_source(const HostMenuSource *source);  // null removes it
+// The source installed (an empty one when none is).
+extern const HostMenuSource *g_menu_src;
+// Its two numbers, or two zeros for a source without them.
+extern const uint64_t *g_menu_gen_words[2];
+// The sum of the source's numbers when the mirror was last brought up to
+// date (0: never, or a source without numbers).
+extern uint64_t g_mirror_gen;
+// The sum of the source's numbers now, 0 without them.
+inline uint64_t hm_menu_generation() {
+    return *g_menu_gen_words[0] + *g_menu_gen_words[1];
+}
+// Whether the mirror may stand behind the game's menus: their numbers moved
+// since its last update, or there are none to tell.
+inline bool hm_menu_mirror_due() {
+    const uint64_t gen = hm_menu_generation();
+    return gen == 0 || gen != g_mirror_gen;
+}
 
 // What the menu asks of the presentation and the map presentation, installed
 // by main (null entries answer "off", level 0, nothing changed).

@@ -20,14 +20,13 @@ int32_t g_tev_next = 0;
 uint64_t g_tev_t0 = 0;
 uint32_t g_tev_mods = 0;
 uint32_t g_tev_dev = 0;
+bool g_tev_loaded = false;
 
 namespace {
 
 constexpr size_t kItemMax = 511;
 constexpr uint32_t kFlagShift = 0x20000, kFlagControl = 0x40000, kFlagOption = 0x80000,
                    kFlagCommand = 0x100000;
-
-bool g_loaded = false;
 
 // X key codes of the modifier keys, with the view's device bits and the
 // Win16 virtual keys and scan codes they arrive as.
@@ -160,8 +159,8 @@ void test_events_parse(const char *script, std::vector<TestEvent> *out) {
 }
 
 void test_events_load() {
-    if (g_loaded) return;
-    g_loaded = true;
+    if (g_tev_loaded) return;
+    g_tev_loaded = true;
     g_tev_t0 = raw_us();
     test_events_parse(std::getenv("ZAN64_EVENTS"), &g_tev);
     g_tev_n = static_cast<int32_t>(g_tev.size());
@@ -171,7 +170,7 @@ void test_events_load() {
 void test_events_play() {
     test_events_load();
     // Every pump comes here: without entries left there is nothing to ask.
-    if (g_tev_next >= g_tev_n) return;
+    if (!test_events_left()) return;
     if (!host_backend().has_window()) return;
     const int64_t elapsed_ms = static_cast<int64_t>((raw_us() - g_tev_t0) / 1000);
     while (g_tev_next < g_tev_n && g_tev[g_tev_next].time_ms <= elapsed_ms) {
@@ -217,12 +216,12 @@ void test_event_run(const TestEvent &entry) {
 }
 
 void host_install_pump_steps() {
-    static const HostPumpSteps steps = {test_events_play, hm_menu_mirror};
+    static const HostPumpSteps steps = {test_events_play, hm_menu_mirror, true};
     host_set_pump_steps(&steps);
 }
 
 void host_script_reset() {
-    g_loaded = false;
+    g_tev_loaded = false;
     g_tev.clear();
     g_tev_n = g_tev_next = 0;
     g_tev_t0 = 0;

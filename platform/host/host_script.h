@@ -24,6 +24,13 @@ extern uint64_t g_tev_t0;  // raw clock (us) of the first pump
 extern uint32_t
     g_tev_mods;  // held modifiers: Shift 0x20000, Control 0x40000, Option 0x80000, Command 0x100000
 extern uint32_t g_tev_dev;  // device bits of the modifier keys held
+extern bool g_tev_loaded;   // the script has been read
+
+// Whether the script may still play an entry: it is still to be read, or
+// entries are left.
+inline bool test_events_left() {
+    return !g_tev_loaded || g_tev_next < g_tev_n;
+}
 
 // Reads the script (once; the first pump calls it).
 void test_events_load();

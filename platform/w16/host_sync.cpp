@@ -68,6 +68,12 @@ int32_t input_filter(const HostEvent &record, HostEvent *out) {
     return o.present_input_filter(&record, out, kFilterRoom);
 }
 
+// Enters the records a presentation step gave (n of at most kFilterRoom;
+// none for 0 or less). Out of line: the poll that gets none keeps a small frame.
+[[gnu::noinline]] void post_given(const HostEvent *records, int32_t n) {
+    for (int32_t i = 0; i < n && i < kFilterRoom; ++i) post_event(records[i]);
+}
+
 // One record of the host's ring through the input filter into the queue.
 void take_record(const HostEvent &record) {
     if (!w16_obs_begin()) {
@@ -77,7 +83,7 @@ void take_record(const HostEvent &record) {
     HostEvent out[kFilterRoom];
     const int32_t n = input_filter(record, out);
     w16_obs_end();
-    for (int32_t i = 0; i < n && i < kFilterRoom; ++i) post_event(out[i]);
+    post_given(out, n);
 }
 
 // Room for the records a release step writes. Left uncleared: only the
@@ -99,7 +105,7 @@ void take_releases() {
     ReleaseRoom out;
     const int32_t n = release(out.records, kFilterRoom);
     w16_obs_end();
-    for (int32_t i = 0; i < n && i < kFilterRoom; ++i) post_event(out.records[i]);
+    if (n > 0) post_given(out.records, n);
 }
 
 // Takes every record of the host's ring, then the held-back key releases.

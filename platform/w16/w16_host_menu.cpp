@@ -17,7 +17,7 @@ void w16_host_menu_install() {
         w16_menu_item_id,
         w16_menu_display,
         // Both numbers only grow, so their sum moves whenever either does.
-        [] { return w16_wnd_generation() + w16_menu_generation(); },
+        {&g_vis_gen, &g_menu_gen},
     };
     host_set_menu_source(&source);
 }

@@ -4,7 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "platform/headless/headless.h"
+#include "platform/host/host_input.h"
 #include "platform/host/host_menu.h"
+#include "platform/host/host_script.h"
 #include "platform/host/host_window.h"
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/menu_queries.h"
@@ -389,7 +392,9 @@ TEST_F(MenuTest, AWindowsMenuGoesWithTheWindowAndTheSystemMenuStays) {
 
 // The host's menu bar mirrors the game's menus again only when the windows
 // or the menus changed: each change below must show in the mirror at the
-// next poll, and a poll without a change leaves it as it is.
+// next poll, and a poll without a change leaves it as it is. Polled both
+// directly and through the event pump with the program's own steps, which
+// passes the mirror over while the numbers say nothing changed.
 TEST_F(MenuTest, TheHostsMirrorFollowsEveryChangeOfTheGamesWindowsAndMenus) {
     hm_init_app();
     w16_host_menu_install();
@@ -398,30 +403,41 @@ TEST_F(MenuTest, TheHostsMirrorFollowsEveryChangeOfTheGamesWindowsAndMenus) {
         for (const HostMenuItem &it : hm_main_menu()->items) all += it.title + "|";
         return all;
     };
-    hm_menu_mirror();
-    const std::string bare = titles();
-    uint16_t menu = 0;
-    const uint16_t w = game_window(&menu);
-    w16_ShowWindow(w, SW_SHOWNORMAL);
-    const uint16_t game = static_cast<uint16_t>(w16_menu_item_id(menu, 0));
-    hm_menu_mirror();
-    const std::string shown = titles();
-    EXPECT_NE(shown, bare);
-    EXPECT_NE(shown.find("|Game|"), std::string::npos) << shown;
-    hm_menu_mirror();
-    EXPECT_EQ(titles(), shown);
-    ASSERT_EQ(w16_ModifyMenu(menu, 0, MF_BYPOSITION | MF_POPUP, game, text("&Partie")), 1);
-    hm_menu_mirror();
-    EXPECT_NE(titles().find("|Partie|"), std::string::npos) << titles();
-    w16_ShowWindow(w, SW_HIDE);
-    hm_menu_mirror();
-    EXPECT_EQ(titles(), bare);
-    w16_ShowWindow(w, SW_SHOWNORMAL);
-    hm_menu_mirror();
-    EXPECT_NE(titles().find("|Partie|"), std::string::npos) << titles();
-    w16_DestroyWindow(w);
-    hm_menu_mirror();
-    EXPECT_EQ(titles(), bare);
+    using Poll = void (*)();
+    const Poll event_pump = ::pump;
+    for (const Poll poll : {Poll{hm_menu_mirror}, event_pump}) {
+        SCOPED_TRACE(poll == event_pump ? "through the pump" : "directly");
+        if (poll == event_pump) host_install_pump_steps();
+        poll();
+        const std::string bare = titles();
+        uint16_t menu = 0;
+        const uint16_t w = game_window(&menu);
+        w16_ShowWindow(w, SW_SHOWNORMAL);
+        const uint16_t game = static_cast<uint16_t>(w16_menu_item_id(menu, 0));
+        poll();
+        const std::string shown = titles();
+        EXPECT_NE(shown, bare);
+        EXPECT_NE(shown.find("|Game|"), std::string::npos) << shown;
+        int builds = 0, refreshes = 0, builds_after = 0;
+        headless_menu_counts(&builds, &refreshes);
+        poll();
+        EXPECT_EQ(titles(), shown);
+        headless_menu_counts(&builds_after, &refreshes);
+        EXPECT_EQ(builds_after, builds) << "nothing changed: not rebuilt";
+        ASSERT_EQ(w16_ModifyMenu(menu, 0, MF_BYPOSITION | MF_POPUP, game, text("&Partie")), 1);
+        poll();
+        EXPECT_NE(titles().find("|Partie|"), std::string::npos) << titles();
+        w16_ShowWindow(w, SW_HIDE);
+        poll();
+        EXPECT_EQ(titles(), bare);
+        w16_ShowWindow(w, SW_SHOWNORMAL);
+        poll();
+        EXPECT_NE(titles().find("|Partie|"), std::string::npos) << titles();
+        w16_DestroyWindow(w);
+        poll();
+        EXPECT_EQ(titles(), bare);
+    }
+    host_set_pump_steps(nullptr);
     host_menu_reset();
 }
 

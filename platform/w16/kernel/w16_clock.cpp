@@ -68,26 +68,8 @@ constexpr uint64_t first_us_of_tick(uint64_t ticks) {
     return us > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(us);
 }
 
-// The full tick number of g_clock_us and the microsecond at which the next
-// one begins: a step that stays inside its tick, as an idle poll's does
-// nearly always, costs one compare.
+// The full tick number of g_clock_us.
 uint64_t g_tick_now = 0;
-uint64_t g_next_tick_us = first_us_of_tick(1);
-
-[[gnu::noinline]] void tick_passed() {
-    const uint64_t after = ticks_of_us(g_clock_us);
-    if (static_cast<uint32_t>(after) != static_cast<uint32_t>(g_tick_now))
-        mark_due(static_cast<uint32_t>(after));
-    g_tick_now = after;
-    g_next_tick_us = first_us_of_tick(after + 1);
-}
-
-void step(uint64_t us) {
-    const uint64_t was = g_clock_us;
-    g_clock_us += us;
-    if (g_clock_us >= g_next_tick_us || g_clock_us < was) [[unlikely]]
-        tick_passed();  // the next tick, or the count went round
-}
 
 void free_slot(W16Timer &t) {
     t.in_use = 0;
@@ -95,6 +77,8 @@ void free_slot(W16Timer &t) {
 }
 
 }  // namespace
+
+uint64_t g_next_tick_us = first_us_of_tick(1);
 
 void w16_clock_reset(uint32_t boot_ms) {
     g_clock_us = 0;
@@ -134,8 +118,12 @@ uint32_t w16_clock_tick_count() {
     return ms_of_ticks(ticks_of_us(g_clock_us), g_boot_ms);
 }
 
-void w16_clock_advance(uint64_t us) {
-    step(us);
+void w16_clock_tick_passed() {
+    const uint64_t after = ticks_of_us(g_clock_us);
+    if (static_cast<uint32_t>(after) != static_cast<uint32_t>(g_tick_now))
+        mark_due(static_cast<uint32_t>(after));
+    g_tick_now = after;
+    g_next_tick_us = first_us_of_tick(after + 1);
 }
 
 uint16_t w16_SetTimer(uint16_t hwnd, uint16_t id, uint16_t elapse_ms, uint32_t proc) {
@@ -217,7 +205,7 @@ uint32_t w16_GetTickCount() {
     w16_present(0);
     w16_obs_tick();
     const uint64_t ticks = ticks_of_us(g_clock_us);
-    step(kGetTickCountStepUs);
+    w16_clock_advance(kGetTickCountStepUs);
     return ms_of_ticks(ticks, g_boot_ms);
 }
 

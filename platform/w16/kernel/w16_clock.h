@@ -56,8 +56,18 @@ uint32_t w16_clock_ticks();
 uint32_t w16_clock_boot_ms();
 // floor(ticks x 54,925 / 1,000) + boot offset, modulo 2^32.
 uint32_t w16_clock_tick_count();
+// The microsecond at which the next tick begins: a step that stays inside
+// its tick, as an idle poll's does nearly always, costs one compare.
+extern uint64_t g_next_tick_us;
+// Takes the tick number to g_clock_us and marks the timers it made due.
+void w16_clock_tick_passed();
 // Advances the time and marks timers due when the tick number changed.
-void w16_clock_advance(uint64_t us);
+inline void w16_clock_advance(uint64_t us) {
+    const uint64_t was = g_clock_us;
+    g_clock_us += us;
+    if (g_clock_us >= g_next_tick_us || g_clock_us < was) [[unlikely]]
+        w16_clock_tick_passed();  // the next tick, or the count went round
+}
 
 // Pure tick arithmetic behind the functions above.
 uint32_t w16_ticks_of_us(uint64_t us);

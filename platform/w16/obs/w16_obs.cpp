@@ -18,7 +18,12 @@ uint32_t g_obs_delivered[kObsKinds];
 namespace {
 
 const W16Observer kNoObserver{};
+
+}  // namespace
+
 const W16Observer *g_observer = &kNoObserver;
+
+namespace {
 
 // A zeroed record of the kind for the window. Payload fields are then set
 // one by one: assigning a whole payload struct would copy its padding, and
@@ -58,10 +63,6 @@ void w16_obs_rgn_overflow() {
 void w16_set_observer(const W16Observer *observer) {
     g_observer = observer != nullptr ? observer : &kNoObserver;
     std::fill(std::begin(g_obs_delivered), std::end(g_obs_delivered), 0u);
-}
-
-const W16Observer &w16_observer() {
-    return *g_observer;
 }
 
 void w16_obs_rect32(W16Rect *out, int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -238,12 +239,6 @@ void w16_obs_draw_wnd(const DrawOp *op, uint16_t window) {
 
 void w16_obs_event(ObsEvent *record) {
     deliver(*record);
-}
-
-void w16_obs_tick() {
-    if (!w16_obs_begin()) return;
-    if (g_observer->obs_tick != nullptr) g_observer->obs_tick();
-    w16_obs_end();
 }
 
 int w16q_obs_start(const uint32_t *addresses, const uint8_t *phase_flags, int count) {

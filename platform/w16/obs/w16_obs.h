@@ -288,7 +288,12 @@ struct W16Observer {
 };
 // Installs the entry points (null: the plain behaviour for all of them).
 void w16_set_observer(const W16Observer *observer);
-const W16Observer &w16_observer();
+// The entry points installed (the plain ones when none are), read inline on
+// every poll of the game.
+extern const W16Observer *g_observer;
+inline const W16Observer &w16_observer() {
+    return *g_observer;
+}
 // Events delivered (or, without a hub, only counted) per kind since the
 // observer was installed.
 extern uint32_t g_obs_delivered[kObsKinds];
@@ -352,7 +357,11 @@ void w16_obs_draw_wnd(const DrawOp *op, uint16_t window);
 void w16_obs_event(ObsEvent *record);
 
 // The observer's tick inside the guard (a skipped call when it is held).
-void w16_obs_tick();
+inline void w16_obs_tick() {
+    if (!w16_obs_begin()) return;
+    if (g_observer->obs_tick != nullptr) g_observer->obs_tick();
+    w16_obs_end();
+}
 
 // ---- Probes -----------------------------------------------------------------
 

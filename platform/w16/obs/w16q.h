@@ -16,6 +16,7 @@
 
 #include "platform/w16/gdi/gdi_font.h"
 #include "platform/w16/gdi/rgn.h"
+#include "platform/w16/kernel/w16_clock.h"
 #include "platform/w16/user/user_rect.h"
 
 struct ObsDiag;
@@ -161,7 +162,9 @@ struct DrawReplay {
 // ---- Memory and probes ------------------------------------------------------------
 
 // Emulated microseconds.
-uint64_t w16q_now_us();
+inline uint64_t w16q_now_us() {
+    return w16_clock_us();
+}
 // The little-endian value at the address, or 0 when the machine would refuse
 // the read (a selector that is not a data segment, block tile or the scratch
 // selector, no storage, a byte beyond the limit) or when it covers the seed;

@@ -82,10 +82,6 @@ void w16q_fail_handle(uint32_t handle) {
     w16q_mem::ring(handle);
 }
 
-uint64_t w16q_now_us() {
-    return w16_clock_us();
-}
-
 const ObsDiag *w16q_diag() {
     return &g_diag;
 }

@@ -283,7 +283,7 @@ bool range_wants_mouse(const Filter &f, uint16_t m) {
 // procedures, which may change the queue: the scan then starts again.
 // Kept out of line, as are the other answers, so that an idle poll sets up
 // no frame for them.
-[[gnu::noinline]] int take_queued(uint32_t lpmsg, const Filter &f, bool remove) {
+[[gnu::noinline]] int take_queued(uint32_t lpmsg, Filter f, bool remove) {
 scan:
     for (int i = 0; i < g_ninput; ++i) {
         const QueueEntry &e = g_input[i];
@@ -463,8 +463,8 @@ int16_t w16_PeekMessage(uint32_t lpmsg, uint16_t hwnd, uint16_t filter_min, uint
             return answer_now(lpmsg, window, WM_PAINT, 0, 0);
         }
     }
-    // Timer messages only when the queue is completely empty.
-    if (g_ninput == 0 && f.holds(WM_TIMER)) {
+    // Timer messages only when the queue is completely empty (and some timer is due).
+    if (g_ninput == 0 && g_timers_due != 0 && f.holds(WM_TIMER)) {
         W16TimerHit hit;
         if (w16_timer_take(hwnd == 0 ? 1 : 0, hwnd, g_match, &hit, remove ? 1 : 0))
             return answer_now(lpmsg, hit.hwnd, WM_TIMER, hit.id, hit.proc);

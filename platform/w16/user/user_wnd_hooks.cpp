@@ -48,12 +48,11 @@ int hook_match(uint16_t filter, uint16_t hwnd) {
     return 0;
 }
 
-int hook_next_paint(int all, uint16_t filter, uint16_t *out) {
-    // What the search reads only changes with the window tree (g_vis_gen) or
-    // a growing update region: a game that polls while nothing needs
-    // painting is answered without a walk. A search for one window's
-    // family looks at fewer windows than one for all, so it finds none too.
-    if (g_wm.paint_none_vis == g_vis_gen && g_wm.paint_none_inval == g_wm.invalidations) return 0;
+namespace {
+
+// The search itself, out of line: the poll that finds nothing to paint sets
+// up no frame for it.
+[[gnu::noinline]] int next_paint_walk(int all, uint16_t filter, uint16_t *out) {
     const WindowRecord *d = window_record(g_wm.desktop);
     if (d == nullptr) return 0;
     for (const WindowRecord *t = window_record(d->first_child); t != nullptr;
@@ -65,6 +64,17 @@ int hook_next_paint(int all, uint16_t filter, uint16_t *out) {
         g_wm.paint_none_inval = g_wm.invalidations;
     }
     return 0;
+}
+
+}  // namespace
+
+int hook_next_paint(int all, uint16_t filter, uint16_t *out) {
+    // What the search reads only changes with the window tree (g_vis_gen) or
+    // a growing update region: a game that polls while nothing needs
+    // painting is answered without a walk. A search for one window's
+    // family looks at fewer windows than one for all, so it finds none too.
+    if (g_wm.paint_none_vis == g_vis_gen && g_wm.paint_none_inval == g_wm.invalidations) return 0;
+    return next_paint_walk(all, filter, out);
 }
 
 uint32_t hook_call(const W16Msg *msg) {
