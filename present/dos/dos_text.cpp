@@ -64,8 +64,36 @@ bool collect(const uint8_t *text, uint32_t length, uint32_t start, Collected *ou
     }
 }
 
+// What an index slot leads to. Every head probes the same slots, so they are
+// read once for a text (a probe reading its record again for every head made
+// a text of many heads slow).
+struct Slot {
+    enum : uint8_t { kEnd, kSkip, kRecord } what = kEnd;
+    uint16_t at = 0;
+    Record r{};
+};
+// Slot h + h / kSlotSpread for every hash h.
+constexpr uint32_t kSlotsProbed = kDosIndexSlots + (kDosIndexSlots - 1) / kSlotSpread;
+
+std::vector<Slot> read_slots(const uint8_t *text, uint32_t length) {
+    std::vector<Slot> slots(kSlotsProbed);
+    for (uint32_t slot = 0; slot < kSlotsProbed; ++slot) {
+        Slot &e = slots[slot];
+        if (2 * slot + 2 > length) continue;
+        const uint16_t v = load16le(text + 2 * slot);
+        if (v < kDosTextIndexBytes || v == kIndexUnused) continue;
+        e.what = Slot::kSkip;
+        if (v >= length || !record_at(text, length, v, &e.r) || e.r.length == 0 ||
+            e.r.length > kDosRecordMax)
+            continue;
+        e.what = Slot::kRecord;
+        e.at = v;
+    }
+    return slots;
+}
+
 // Index look-up of the head's text, then a scan of the listed records.
-void lookup(const uint8_t *text, uint32_t length, const std::vector<Record> &records,
+void lookup(const uint8_t *text, const std::vector<Slot> &slots, const std::vector<Record> &records,
             TextSection *s) {
     const uint8_t *name = text + s->head_offset;
     const uint32_t n = until_zero(name, s->head_length);
@@ -73,19 +101,14 @@ void lookup(const uint8_t *text, uint32_t length, const std::vector<Record> &rec
     for (uint32_t i = 0; i < n; ++i) h += uint32_t(name[i]) * i;
     h %= kDosIndexSlots;
     for (uint32_t probe = 1; probe <= kDosIndexSlots; ++probe, h = (h + 1) % kDosIndexSlots) {
-        const uint32_t slot = h + h / kSlotSpread;
-        if (2 * slot + 2 > length) break;
-        const uint16_t v = load16le(text + 2 * slot);
-        if (v < kDosTextIndexBytes || v == kIndexUnused) break;
-        Record r;
-        if (v >= length || !record_at(text, length, v, &r) || r.length == 0 ||
-            r.length > kDosRecordMax)
-            continue;
-        if (same_name(text + r.offset, r.length, name, s->head_length)) {
+        const Slot &e = slots[h + h / kSlotSpread];
+        if (e.what == Slot::kEnd) break;
+        if (e.what == Slot::kSkip) continue;
+        if (same_name(text + e.r.offset, e.r.length, name, s->head_length)) {
             s->lookup = kLookupIndex;
-            s->found_offset = v;
+            s->found_offset = e.at;
             s->probes = probe;
-            s->body_start = r.next;
+            s->body_start = e.r.next;
             return;
         }
     }
@@ -104,8 +127,13 @@ int32_t pdos_text_record(const uint8_t *text, uint32_t length, uint32_t *positio
                          uint32_t *record_length) {
     uint32_t p = *position;
     if (text == nullptr || p >= length || text[p] == kDosTextEnd) return 0;
-    uint32_t e = p;
-    while (e < length && text[e] != kLineFeed && text[e] != kDosTextEnd) ++e;
+    // The record ends at the first line feed or end mark: found with memchr,
+    // which reads a long record far faster than a loop over its bytes.
+    const uint8_t *from = text + p;
+    const void *lf = std::memchr(from, kLineFeed, length - p);
+    uint32_t e = lf ? uint32_t(static_cast<const uint8_t *>(lf) - text) : length;
+    if (const void *end = std::memchr(from, kDosTextEnd, e - p))
+        e = uint32_t(static_cast<const uint8_t *>(end) - text);
     uint32_t n = e - p;
     if (e < length && text[e] == kLineFeed) {
         if (n > 0 && text[e - 1] == kReturn) --n;
@@ -155,13 +183,15 @@ DosDecodeStatus pdos_sections_parse(const uint8_t *text, uint32_t length, TextSe
     std::vector<TextSection> sections;
     std::vector<Collected> bodies;
     uint32_t total = 0;
+    std::vector<Slot> slots;  // read at the first head
     for (const Record &rec : records) {
         if (rec.offset < kDosSectionsFrom || text[rec.offset] != kDosSectionMark) continue;
+        if (slots.empty()) slots = read_slots(text, length);
         TextSection s{};
         s.head_offset = rec.offset;
         s.head_length = rec.length;
         s.line_count = -1;
-        lookup(text, length, records, &s);
+        lookup(text, slots, records, &s);
         Collected c;
         if (!collect(text, length, s.body_start, &c)) return kDosBadText;
         s.line_count = c.lines;
