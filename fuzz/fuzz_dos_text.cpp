@@ -45,9 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // for every section would make a text of many sections quadratic).
     std::unordered_map<std::string, uint32_t> first;
     for (uint32_t i = 0; i < sections.count; ++i) first.emplace(key(i), i);
+    // A find walks the sections: up to kFinds heads, spread over the text
+    // and with the last, are looked up again.
+    constexpr uint32_t kFinds = 64;
+    const uint32_t step = sections.count / kFinds + 1;
     for (uint32_t i = 0; i < sections.count; ++i) {
         const TextSection &s = sections.sections[i];
         if (s.lookup != kLookupIndex && s.lookup != kLookupScan) std::abort();
+        if (i % step != 0 && i + 1 != sections.count) continue;
         const std::string head = key(i);
         const uint8_t *body = nullptr;
         uint32_t length = 0;

@@ -1,6 +1,8 @@
 #include "present/dos/dos_text.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "res/load_le.h"
@@ -92,16 +94,41 @@ std::vector<Slot> read_slots(const uint8_t *text, uint32_t length) {
     return slots;
 }
 
+// The first record of each name (up to its first zero byte), for the scan
+// that follows a failed index look-up: made once for a text, at its first
+// scan (a scan of every record for every head made a text of many heads
+// quadratic).
+using FirstRecords = std::unordered_map<std::string_view, const Record *>;
+
+FirstRecords first_records(const uint8_t *text, const std::vector<Record> &records) {
+    FirstRecords first;
+    for (const Record &r : records) {
+        const char *name = reinterpret_cast<const char *>(text + r.offset);
+        first.emplace(std::string_view(name, until_zero(text + r.offset, r.length)), &r);
+    }
+    return first;
+}
+
+// What a head's look-up reads, each part made at its first use.
+struct Finder {
+    const uint8_t *text;
+    uint32_t length;
+    const std::vector<Record> &records;
+    std::vector<Slot> slots{};
+    FirstRecords first{};
+};
+
 // Index look-up of the head's text, then a scan of the listed records.
-void lookup(const uint8_t *text, const std::vector<Slot> &slots, const std::vector<Record> &records,
-            TextSection *s) {
+void lookup(Finder *f, TextSection *s) {
+    const uint8_t *text = f->text;
     const uint8_t *name = text + s->head_offset;
     const uint32_t n = until_zero(name, s->head_length);
     uint32_t h = 0;
     for (uint32_t i = 0; i < n; ++i) h += uint32_t(name[i]) * i;
     h %= kDosIndexSlots;
+    if (f->slots.empty()) f->slots = read_slots(text, f->length);
     for (uint32_t probe = 1; probe <= kDosIndexSlots; ++probe, h = (h + 1) % kDosIndexSlots) {
-        const Slot &e = slots[h + h / kSlotSpread];
+        const Slot &e = f->slots[h + h / kSlotSpread];
         if (e.what == Slot::kEnd) break;
         if (e.what == Slot::kSkip) continue;
         if (same_name(text + e.r.offset, e.r.length, name, s->head_length)) {
@@ -112,13 +139,12 @@ void lookup(const uint8_t *text, const std::vector<Slot> &slots, const std::vect
             return;
         }
     }
-    for (const Record &r : records)
-        if (same_name(text + r.offset, r.length, name, s->head_length)) {
-            s->lookup = kLookupScan;
-            s->found_offset = r.offset;
-            s->body_start = r.next;
-            return;
-        }
+    if (f->first.empty()) f->first = first_records(text, f->records);
+    const auto found = f->first.find(std::string_view(reinterpret_cast<const char *>(name), n));
+    if (found == f->first.end()) return;
+    s->lookup = kLookupScan;
+    s->found_offset = found->second->offset;
+    s->body_start = found->second->next;
 }
 
 }  // namespace
@@ -183,15 +209,14 @@ DosDecodeStatus pdos_sections_parse(const uint8_t *text, uint32_t length, TextSe
     std::vector<TextSection> sections;
     std::vector<Collected> bodies;
     uint32_t total = 0;
-    std::vector<Slot> slots;  // read at the first head
+    Finder finder{text, length, records};
     for (const Record &rec : records) {
         if (rec.offset < kDosSectionsFrom || text[rec.offset] != kDosSectionMark) continue;
-        if (slots.empty()) slots = read_slots(text, length);
         TextSection s{};
         s.head_offset = rec.offset;
         s.head_length = rec.length;
         s.line_count = -1;
-        lookup(text, slots, records, &s);
+        lookup(&finder, &s);
         Collected c;
         if (!collect(text, length, s.body_start, &c)) return kDosBadText;
         s.line_count = c.lines;
