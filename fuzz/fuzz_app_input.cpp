@@ -57,6 +57,40 @@ const std::string &folder() {
     return dir;
 }
 
+// The view buffer of every window the target makes: one block, kept for the
+// process and zeroed for each window, as the heap's would be. A fresh heap
+// block of the view's size is mapped and unmapped for each window under the
+// address sanitizer, which took about half of the target's time.
+struct ViewBlock {
+    std::vector<uint32_t> pixels;
+    bool lent = false;
+};
+ViewBlock g_view;
+
+uint32_t *view_alloc(int32_t width, int32_t height) {
+    if (g_view.lent) return nullptr;  // a second view: the host's heap serves it
+    const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (g_view.pixels.size() < n) g_view.pixels.resize(n);
+    std::memset(g_view.pixels.data(), 0, n * sizeof(uint32_t));
+    g_view.lent = true;
+    return g_view.pixels.data();
+}
+void view_release(uint32_t *bits) {
+    fuzz_check(g_view.lent && bits == g_view.pixels.data());
+    g_view.lent = false;
+}
+
+// The headless backend with the view buffer above.
+void use_backend() {
+    [[maybe_unused]] static const bool ready = [] {
+        static HostBackend backend = g_headless_backend;
+        backend.view_alloc = view_alloc;
+        backend.view_release = view_release;
+        host_set_backend(&backend);
+        return true;
+    }();
+}
+
 void fresh_host() {
     host_script_reset();
     host_input_reset();
@@ -177,6 +211,7 @@ void run_wav(const uint8_t *data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz_host_init();
+    use_backend();
     if (size < 1 || size > kMaxInput) return 0;
     const uint8_t *rest = data + 1;
     const size_t length = size - 1;

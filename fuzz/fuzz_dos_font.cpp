@@ -23,11 +23,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (int32_t n = 1; n <= set.count; ++n) {
         const DosFont *f = pdos_fontset_font(&set, n);
         if (f == nullptr || f->last < f->first) std::abort();
-        for (int32_t c = 0; c < 256; ++c) {
-            (void)pdos_fontset_advance(&set, n, c);
-            for (int32_t r = -1; r <= f->height + f->extra_rows; ++r)
+        for (int32_t c = 0; c < 256; ++c) (void)pdos_fontset_advance(&set, n, c);
+        // A row's place in the file grows with the character and the row, so
+        // the glyphs at the font's ends and the rows at the glyph's ends, with
+        // one step outside each, reach every place a row can be read from
+        // (every row of every glyph cost most of the run on tall fonts).
+        const int32_t rows = f->height + f->extra_rows;
+        for (int32_t c : {0, f->first - 1, int32_t(f->first), (f->first + f->last) / 2,
+                          int32_t(f->last), f->last + 1, 255})
+            for (int32_t r : {-1, 0, rows / 2, rows - 1, rows})
                 (void)pdos_fontset_row(&set, n, c, r);
-        }
         (void)pdos_fontset_line_height(&set, n);
     }
     static DosSurface surface;

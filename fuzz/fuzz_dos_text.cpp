@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "present/dos/dos_text.h"
@@ -40,16 +41,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const char *p = reinterpret_cast<const char *>(text.data() + s.head_offset);
         return std::string(p, strnlen(p, s.head_length));
     };
+    // The first section with a head answers for it (a search from the start
+    // for every section would make a text of many sections quadratic).
+    std::unordered_map<std::string, uint32_t> first;
+    for (uint32_t i = 0; i < sections.count; ++i) first.emplace(key(i), i);
+    // A find walks the sections: up to kFinds heads, spread over the text
+    // and with the last, are looked up again.
+    constexpr uint32_t kFinds = 64;
+    const uint32_t step = sections.count / kFinds + 1;
     for (uint32_t i = 0; i < sections.count; ++i) {
         const TextSection &s = sections.sections[i];
         if (s.lookup != kLookupIndex && s.lookup != kLookupScan) std::abort();
+        if (i % step != 0 && i + 1 != sections.count) continue;
         const std::string head = key(i);
         const uint8_t *body = nullptr;
         uint32_t length = 0;
         const int32_t found = pdos_sections_find(&sections, head.c_str(), &body, &length);
-        uint32_t first = 0;  // the first section with this head answers
-        while (key(first) != head) ++first;
-        if (found != sections.sections[first].line_count) std::abort();
+        if (found != sections.sections[first.at(head)].line_count) std::abort();
         // Every body line holds a character and is followed by a space.
         if (found >= 0 && (body == nullptr || length < 2u * uint32_t(found))) std::abort();
     }

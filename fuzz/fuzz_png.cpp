@@ -20,13 +20,17 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_untraced.h"
 #include "res/png.h"
 #include "tests/fixtures/png_libpng.h"
 #include "tests/fixtures/png_writer.h"
 
 namespace {
 
-constexpr int32_t kLimit = 512;
+// Pictures up to 128 x 128: every row filter, colour form and interlace pass
+// is reached, and a larger picture is refused as one over any limit is (the
+// per-pixel work of 512 x 512 pictures took most of the run).
+constexpr int32_t kLimit = 128;
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 void check(bool ok) {
@@ -46,7 +50,7 @@ void wr32be(uint8_t *p, uint32_t v) {
 // Makes the zlib stream of the IDAT data (at the given file offsets, in
 // order) pass its checks: header check bits, and the Adler-32 after the
 // DEFLATE data when they end inside the stream.
-void repair_stream(std::vector<uint8_t> &file, const std::vector<size_t> &at) {
+FUZZ_UNTRACED void repair_stream(std::vector<uint8_t> &file, const std::vector<size_t> &at) {
     if (at.size() < 2) return;
     // The check bits make CMF * 256 + FLG a multiple of 31.
     const uint32_t head = uint32_t(file[at[0]]) << 8 | (file[at[1]] & 0xE0);
@@ -72,7 +76,7 @@ void repair_stream(std::vector<uint8_t> &file, const std::vector<size_t> &at) {
 
 // Recomputes the checks of a file the fuzzer mutated, chunk by chunk as long
 // as the chunk lengths stay inside the file.
-void repair(std::vector<uint8_t> &file) {
+FUZZ_UNTRACED void repair(std::vector<uint8_t> &file) {
     std::vector<std::pair<size_t, uint32_t>> chunks;  // offset, length
     std::vector<size_t> idat;                         // file offsets of the IDAT data bytes
     size_t pos = 8;
@@ -90,7 +94,7 @@ void repair(std::vector<uint8_t> &file) {
 }
 
 // A picture described by the input, written as a well-formed file.
-std::vector<uint8_t> picture(const uint8_t *data, size_t size) {
+FUZZ_UNTRACED std::vector<uint8_t> picture(const uint8_t *data, size_t size) {
     FuzzedDataProvider in(data, size);
     static const uint8_t kColours[] = {0, 2, 3, 4, 6};
     const uint8_t form = in.ConsumeIntegral<uint8_t>();
@@ -143,6 +147,13 @@ std::vector<uint8_t> picture(const uint8_t *data, size_t size) {
     return std::vector<uint8_t>(file.begin(), file.end());
 }
 
+// The top bytes of the pixels, or-ed together.
+FUZZ_UNTRACED uint32_t top_bits(const uint32_t *pixels, size_t n) {
+    uint32_t top = 0;
+    for (size_t i = 0; i < n; ++i) top |= pixels[i];
+    return top >> 24;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -160,9 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         check(img.pixels && img.width >= 1 && img.height >= 1 && img.width <= kLimit &&
               img.height <= kLimit);
         const size_t n = size_t(img.width) * img.height;
-        uint32_t top = 0;
-        for (size_t i = 0; i < n; ++i) top |= img.pixels[i];
-        check(top >> 24 == 0);  // the top byte stays 0
+        check(top_bits(img.pixels, n) == 0);  // the top byte stays 0
         // libpng reads the same pixels when it accepts the file too.
         const std::vector<uint32_t> theirs = libpng_pixels(file.data(), file.size());
         check(theirs.empty() ||

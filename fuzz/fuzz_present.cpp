@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/fuzz_untraced.h"
 #include "present/present_crt.h"
 #include "present/present_frame.h"
 #include "present/present_layout.h"
@@ -48,6 +49,23 @@ bool same_outside(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b
         }
     }
     return true;
+}
+
+// The target's own fills of its pictures: traced, they cost as much as the
+// passes under test.
+template <typename Pixel>
+FUZZ_UNTRACED void fill(std::vector<Pixel> &picture, size_t n, Pixel value) {
+    picture.resize(n);
+    for (size_t i = 0; i < n; ++i) picture[i] = value;
+}
+FUZZ_UNTRACED void fill_indexed(std::vector<uint8_t> &indexed, FuzzedDataProvider &fdp) {
+    for (auto &p : indexed) p = fdp.ConsumeIntegralInRange<uint8_t>(0, 3) * 60;
+}
+FUZZ_UNTRACED void paint(std::vector<uint8_t> &indexed, int32_t width, const DirtyRect &c,
+                         uint8_t colour) {
+    for (int32_t y = c.y0; y < c.y1; y++)
+        for (int32_t x = c.x0; x < c.x1; x++)
+            indexed[size_t(y) * width + x] = static_cast<uint8_t>(colour + (x * y) % 3);
 }
 
 DirtyRect any_rect(FuzzedDataProvider &fdp, int32_t w, int32_t h) {
@@ -91,20 +109,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // cost more than the passes under test.
     static std::vector<uint8_t> indexed;
     static std::vector<uint32_t> shown, full, crt, crt_full, before, crt_before;
-    indexed.assign(size_t(l.src_w) * l.src_h, 0);
+    fill<uint8_t>(indexed, size_t(l.src_w) * l.src_h, 0);
     uint8_t palette[768];
     for (auto &p : palette) p = fdp.ConsumeIntegral<uint8_t>();
-    for (auto &p : indexed) p = fdp.ConsumeIntegralInRange<uint8_t>(0, 3) * 60;
+    fill_indexed(indexed, fdp);
     present_frame_from_indexed(&frame, indexed.data(), l.src_w, palette,
                                DirtyRect{0, 0, l.src_w, l.src_h});
 
     ViewScaler scaler;
     present_scaler_set(&scaler, &l);
     const size_t vn = size_t(l.view_w) * l.view_h;
-    shown.assign(vn, 0);
-    full.assign(vn, 0);
-    crt.assign(vn, 0x77777777);
-    crt_full.assign(vn, 0);
+    fill<uint32_t>(shown, vn, 0);
+    fill<uint32_t>(full, vn, 0);
+    fill<uint32_t>(crt, vn, 0x77777777);
+    fill<uint32_t>(crt_full, vn, 0);
     DirtyRect v;
     present_scale(&scaler, frame.pixels, shown.data(), nullptr, &v);
     check(v.x0 == 0 && v.y0 == 0 && v.x1 == l.view_w && v.y1 == l.view_h);
@@ -121,9 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         DirtyRect c = d;
         present_rect_clip(&c, l.src_w, l.src_h);
         const uint8_t colour = fdp.ConsumeIntegral<uint8_t>();
-        for (int32_t y = c.y0; y < c.y1; y++)
-            for (int32_t x = c.x0; x < c.x1; x++)
-                indexed[size_t(y) * l.src_w + x] = static_cast<uint8_t>(colour + (x * y) % 3);
+        paint(indexed, l.src_w, c, colour);
         present_frame_from_indexed(&frame, indexed.data(), l.src_w, palette, d);
 
         before = shown;

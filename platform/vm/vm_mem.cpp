@@ -1,6 +1,9 @@
 // The selector table, its reset, single segments and the access check's faults.
 #include "platform/vm/vm_mem.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/host/host.h"
 #include "platform/vm/vm_cpu.h"
 #include "platform/vm/vm_fault.h"
@@ -16,12 +19,22 @@ uint8_t *g_dgroup_host = nullptr;
 uint32_t g_dgroup_end = 0;
 
 void vm_shutdown() {
+    // One test of the kind an entry (most entries are free), then the whole
+    // table cleared at once: the table is walked whole at every reset.
     for (SelectorEntry &e : vm_segs) {
-        const bool owns = e.kind == SelKind::NeData || e.kind == SelKind::Scratch ||
-                          (e.kind == SelKind::Tile && &e == &vm_segs[e.base >> 3]);
-        if (owns) host_free(e.host);
-        e = SelectorEntry{};
+        switch (e.kind) {
+            case SelKind::NeData:
+            case SelKind::Scratch:
+                host_free(e.host);
+                break;
+            case SelKind::Tile:  // a block's storage belongs to its first tile
+                if (&e == &vm_segs[e.base >> 3]) host_free(e.host);
+                break;
+            default:
+                break;
+        }
     }
+    std::fill(std::begin(vm_segs), std::end(vm_segs), SelectorEntry{});
     g_dgroup_host = nullptr;
     g_dgroup_end = 0;
 }

@@ -1,6 +1,8 @@
 #include "present/dos/dos_text.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "res/load_le.h"
@@ -64,38 +66,85 @@ bool collect(const uint8_t *text, uint32_t length, uint32_t start, Collected *ou
     }
 }
 
+// What an index slot leads to. Every head probes the same slots, so they are
+// read once for a text (a probe reading its record again for every head made
+// a text of many heads slow).
+struct Slot {
+    enum : uint8_t { kEnd, kSkip, kRecord } what = kEnd;
+    uint16_t at = 0;
+    Record r{};
+};
+// Slot h + h / kSlotSpread for every hash h.
+constexpr uint32_t kSlotsProbed = kDosIndexSlots + (kDosIndexSlots - 1) / kSlotSpread;
+
+std::vector<Slot> read_slots(const uint8_t *text, uint32_t length) {
+    std::vector<Slot> slots(kSlotsProbed);
+    for (uint32_t slot = 0; slot < kSlotsProbed; ++slot) {
+        Slot &e = slots[slot];
+        if (2 * slot + 2 > length) continue;
+        const uint16_t v = load16le(text + 2 * slot);
+        if (v < kDosTextIndexBytes || v == kIndexUnused) continue;
+        e.what = Slot::kSkip;
+        if (v >= length || !record_at(text, length, v, &e.r) || e.r.length == 0 ||
+            e.r.length > kDosRecordMax)
+            continue;
+        e.what = Slot::kRecord;
+        e.at = v;
+    }
+    return slots;
+}
+
+// The first record of each name (up to its first zero byte), for the scan
+// that follows a failed index look-up: made once for a text, at its first
+// scan (a scan of every record for every head made a text of many heads
+// quadratic).
+using FirstRecords = std::unordered_map<std::string_view, const Record *>;
+
+FirstRecords first_records(const uint8_t *text, const std::vector<Record> &records) {
+    FirstRecords first;
+    for (const Record &r : records) {
+        const char *name = reinterpret_cast<const char *>(text + r.offset);
+        first.emplace(std::string_view(name, until_zero(text + r.offset, r.length)), &r);
+    }
+    return first;
+}
+
+// What a head's look-up reads, each part made at its first use.
+struct Finder {
+    const uint8_t *text;
+    uint32_t length;
+    const std::vector<Record> &records;
+    std::vector<Slot> slots{};
+    FirstRecords first{};
+};
+
 // Index look-up of the head's text, then a scan of the listed records.
-void lookup(const uint8_t *text, uint32_t length, const std::vector<Record> &records,
-            TextSection *s) {
+void lookup(Finder *f, TextSection *s) {
+    const uint8_t *text = f->text;
     const uint8_t *name = text + s->head_offset;
     const uint32_t n = until_zero(name, s->head_length);
     uint32_t h = 0;
     for (uint32_t i = 0; i < n; ++i) h += uint32_t(name[i]) * i;
     h %= kDosIndexSlots;
+    if (f->slots.empty()) f->slots = read_slots(text, f->length);
     for (uint32_t probe = 1; probe <= kDosIndexSlots; ++probe, h = (h + 1) % kDosIndexSlots) {
-        const uint32_t slot = h + h / kSlotSpread;
-        if (2 * slot + 2 > length) break;
-        const uint16_t v = load16le(text + 2 * slot);
-        if (v < kDosTextIndexBytes || v == kIndexUnused) break;
-        Record r;
-        if (v >= length || !record_at(text, length, v, &r) || r.length == 0 ||
-            r.length > kDosRecordMax)
-            continue;
-        if (same_name(text + r.offset, r.length, name, s->head_length)) {
+        const Slot &e = f->slots[h + h / kSlotSpread];
+        if (e.what == Slot::kEnd) break;
+        if (e.what == Slot::kSkip) continue;
+        if (same_name(text + e.r.offset, e.r.length, name, s->head_length)) {
             s->lookup = kLookupIndex;
-            s->found_offset = v;
+            s->found_offset = e.at;
             s->probes = probe;
-            s->body_start = r.next;
+            s->body_start = e.r.next;
             return;
         }
     }
-    for (const Record &r : records)
-        if (same_name(text + r.offset, r.length, name, s->head_length)) {
-            s->lookup = kLookupScan;
-            s->found_offset = r.offset;
-            s->body_start = r.next;
-            return;
-        }
+    if (f->first.empty()) f->first = first_records(text, f->records);
+    const auto found = f->first.find(std::string_view(reinterpret_cast<const char *>(name), n));
+    if (found == f->first.end()) return;
+    s->lookup = kLookupScan;
+    s->found_offset = found->second->offset;
+    s->body_start = found->second->next;
 }
 
 }  // namespace
@@ -104,8 +153,13 @@ int32_t pdos_text_record(const uint8_t *text, uint32_t length, uint32_t *positio
                          uint32_t *record_length) {
     uint32_t p = *position;
     if (text == nullptr || p >= length || text[p] == kDosTextEnd) return 0;
-    uint32_t e = p;
-    while (e < length && text[e] != kLineFeed && text[e] != kDosTextEnd) ++e;
+    // The record ends at the first line feed or end mark: found with memchr,
+    // which reads a long record far faster than a loop over its bytes.
+    const uint8_t *from = text + p;
+    const void *lf = std::memchr(from, kLineFeed, length - p);
+    uint32_t e = lf ? uint32_t(static_cast<const uint8_t *>(lf) - text) : length;
+    if (const void *end = std::memchr(from, kDosTextEnd, e - p))
+        e = uint32_t(static_cast<const uint8_t *>(end) - text);
     uint32_t n = e - p;
     if (e < length && text[e] == kLineFeed) {
         if (n > 0 && text[e - 1] == kReturn) --n;
@@ -155,13 +209,14 @@ DosDecodeStatus pdos_sections_parse(const uint8_t *text, uint32_t length, TextSe
     std::vector<TextSection> sections;
     std::vector<Collected> bodies;
     uint32_t total = 0;
+    Finder finder{text, length, records};
     for (const Record &rec : records) {
         if (rec.offset < kDosSectionsFrom || text[rec.offset] != kDosSectionMark) continue;
         TextSection s{};
         s.head_offset = rec.offset;
         s.head_length = rec.length;
         s.line_count = -1;
-        lookup(text, length, records, &s);
+        lookup(&finder, &s);
         Collected c;
         if (!collect(text, length, s.body_start, &c)) return kDosBadText;
         s.line_count = c.lines;

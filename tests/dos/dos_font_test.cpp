@@ -5,6 +5,7 @@
 // centring, truncation, wrapping and token replacement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -207,6 +208,32 @@ TEST_F(DosFontText, TextIsClippedAtTheRightAndLeftEdges) {
     port.font = 2;
     EXPECT_EQ(pdos_text(&port, "AB", 30, 90, 9), 25);
     EXPECT_EQ(cols(90, 0, 319, 9), std::string(320, ' '));
+}
+
+// A text starting left of column 0 skips that many columns of its first
+// glyph. A glyph is 16 columns wide, but a font's advance may be far wider:
+// a skip of 16 columns or more leaves none of the glyph, however wide the
+// skip (a skip of 32 once wrapped around and drew the glyph whole).
+TEST_F(DosFontText, ASkipPastTheGlyphsSixteenColumnsDrawsNoneOfIt) {
+    RawFont wide;
+    wide.bytes_per_row = 2;
+    wide.fixed = 60;
+    wide.row = [](int32_t, int32_t) { return uint16_t(0xC3A5); };
+    use(wide);
+    port.x_origin = 0;
+    const std::string glyph = "##....###.#..#.#";  // 0xC3A5, leftmost column first
+    constexpr int32_t kShown = 40;
+    for (int32_t skip : {0, 1, 15, 16, 17, 31, 32, 33, 48}) {
+        SCOPED_TRACE(skip);
+        std::memset(surface.pixels.get(), kPaper, kDosScreenBytes);
+        EXPECT_EQ(pdos_text(&port, "A", -skip, 20, 9), wide.fixed - skip);
+        std::string want = glyph.substr(size_t(std::min(skip, 16)));
+        for (char &c : want)
+            if (c == '.') c = ' ';
+        want.resize(kShown, ' ');
+        for (int32_t y : {20, 20 + wide.height - 1}) EXPECT_EQ(cols(y, 0, kShown - 1, 9), want);
+        EXPECT_EQ(cols(20 + wide.height, 0, kShown - 1, 9), std::string(kShown, ' '));
+    }
 }
 
 TEST_F(DosFontText, EscapesColourTheRestAndStayInThePort) {
