@@ -26,8 +26,10 @@ using Clock = std::chrono::steady_clock;
 // The program started as a user would start it, on the test's display.
 struct Running {
     pid_t pid = -1;
-    Running(const std::string &program, std::vector<std::string> args,
-            std::vector<std::string> env) {
+    // What it writes goes to the file `log` (its standard error says, for
+    // one, when it could not open the display and runs without a window).
+    Running(const std::string &program, std::vector<std::string> args, std::vector<std::string> env,
+            const std::string &log) {
         args.insert(args.begin(), program);
         std::vector<char *> argv, envp;
         for (std::string &a : args) argv.push_back(a.data());
@@ -37,9 +39,10 @@ struct Running {
         pid = fork();
         if (pid == 0) {
             const int null = open("/dev/null", O_RDWR);
+            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
+            dup2(out, 1);
+            dup2(out, 2);
             execve(program.c_str(), argv.data(), envp.data());
             _exit(127);
         }
@@ -122,10 +125,12 @@ TEST(Signals, ASignalDuringAStartUpDialogEndsTheProgramAtOnce) {
             env.push_back(std::string("ASAN_OPTIONS=") + asan);
         if (const char *auth = std::getenv("XAUTHORITY"))
             env.push_back(std::string("XAUTHORITY=") + auth);
-        Running run(ZAN64_SYNTHETIC_BIN, {"--data", dir.at("game"), "--music-sfx", "none"}, env);
+        Running run(ZAN64_SYNTHETIC_BIN, {"--data", dir.at("game"), "--music-sfx", "none"}, env,
+                    dir.at("program.log"));
         ASSERT_GT(run.pid, 0);
         std::string window = run.shown();
-        ASSERT_NE(window, "") << "no dialog was shown";
+        ASSERT_NE(window, "") << "no dialog was shown; the program wrote:\n"
+                              << dir.read("program.log");
         for (const char *key : c.keys) {
             ASSERT_EQ(std::system(("xdotool windowfocus --sync " + window + " key " + key).c_str()),
                       0);
