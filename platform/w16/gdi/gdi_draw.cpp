@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "platform/host/host.h"
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/gdi/gdi_obj.h"
@@ -55,29 +59,61 @@ struct DrawBounds {
     const W16Rect *get() const { return valid ? &box : nullptr; }
 };
 
+// Regions of up to this many rectangles are walked one by one.
+constexpr uint32_t kDrawWalkDirect = 8;
+
 // Calls f for each piece of the box (target coordinates) inside the target's
 // clip region and size, in the order of the clip's rectangles.
 template <typename F>
 void draw_clipped(const DrawTarget &t, const DrawBox &box, F f) {
-    const DrawBox whole = draw_and(box, DrawBox{0, 0, t.width, t.height});
-    if (whole.empty()) return;
+    DrawBox whole = draw_and(box, DrawBox{0, 0, t.width, t.height});
     const Rgn &clip = t.clip_rgn();
-    for (uint32_t i = 0; i < clip.count; ++i) {
-        const DrawBox piece = draw_and(whole, draw_box(clip.rects[i]));
+    // A window's kept region comes with its bounds: a box outside them meets
+    // none of its rectangles, and one that meets a single rectangle needs no
+    // walk.
+    if (t.kept != nullptr) whole = draw_and(whole, draw_box(t.kept_box));
+    if (whole.empty()) return;
+    if (clip.count == 1) {
+        const DrawBox piece = draw_and(whole, draw_box(clip.rects[0]));
         if (!piece.empty()) f(piece);
+        return;
+    }
+    // The region's rectangles are never empty, so a piece exists exactly
+    // where one overlaps the box; most do not. A few are passed over after a
+    // compare or two each, many are tested eight at a time.
+    if (clip.count > kDrawWalkDirect) {
+        RgnHitMap hits;
+        rgn_hit_map(clip, gdi_rect(whole.left, whole.top, whole.right, whole.bottom), hits);
+        for (uint32_t i = hits.next(0, clip.count); i < clip.count;
+             i = hits.next(i + 1, clip.count)) {
+            const DrawBox piece = draw_and(whole, draw_box(clip.rects[i]));
+            if (!piece.empty()) f(piece);
+        }
+        return;
+    }
+    for (uint32_t i = 0; i < clip.count; ++i) {
+        const W16Rect &r = clip.rects[i];
+        if (r.top >= whole.bottom || r.bottom <= whole.top || r.left >= whole.right ||
+            r.right <= whole.left)
+            continue;
+        f(draw_and(whole, draw_box(r)));
     }
 }
 
 // Rows of a rectangle are moved with fixed-size stores chosen once per
 // rectangle by its width (two overlapping 16-byte moves cover any width from
-// 16 to 32, and so on) instead of a library call per row: tiles, frames,
-// line squares and the pieces of covered windows are short. The source
-// advances by s_stride a row (0 repeats one row); source and destination
-// never overlap.
+// 16 to 32, and so on; one move a width of exactly the piece) instead of a
+// library call per row: tiles, frames, line squares and the pieces of
+// covered windows are short. The source advances by s_stride a row (0
+// repeats one row); source and destination never overlap.
 template <int32_t Piece>
 inline void draw_move2(uint8_t *d, ptrdiff_t d_stride, const uint8_t *s, ptrdiff_t s_stride,
                        int32_t n, int32_t rows) {
     const int32_t last = n - Piece;
+    if (last == 0) {
+        for (; rows > 0; --rows, d += d_stride, s += s_stride) std::memcpy(d, s, Piece);
+        return;
+    }
     for (; rows > 0; --rows, d += d_stride, s += s_stride) {
         // Both loads before both stores: a store between them would make
         // the second load wait on the check that it does not alias.
@@ -89,9 +125,51 @@ inline void draw_move2(uint8_t *d, ptrdiff_t d_stride, const uint8_t *s, ptrdiff
     }
 }
 
+#if defined(__x86_64__)
+// Rows of 32 to 64 bytes with AVX2: one 32-byte load and store for a row of
+// exactly 32 (a tile's), two overlapping ones up to 64 (written out, since
+// the compiler splits a 32-byte memcpy into two 16-byte moves).
+[[gnu::target("avx2")]] void draw_copy_rows_avx2(uint8_t *d, ptrdiff_t d_stride, const uint8_t *s,
+                                                 ptrdiff_t s_stride, int32_t n, int32_t rows) {
+    const int32_t last = n - 32;
+    if (last == 0) {
+        for (; rows > 0; --rows, d += d_stride, s += s_stride) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(d),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s)));
+        }
+        return;
+    }
+    for (; rows > 0; --rows, d += d_stride, s += s_stride) {
+        const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s));
+        const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + last));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d), head);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + last), tail);
+    }
+}
+#endif
+
+}  // namespace
+
+#if defined(__x86_64__)
+bool g_draw_rows_avx2 = [] {
+    __builtin_cpu_init();  // this may run before the run-time's own start-up did it
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#else
+bool g_draw_rows_avx2 = false;
+#endif
+
+namespace {
+
 // Copies rows x n bytes (n at least 1).
 void draw_copy_rect(uint8_t *d, ptrdiff_t d_stride, const uint8_t *s, ptrdiff_t s_stride, int32_t n,
                     int32_t rows) {
+#if defined(__x86_64__)
+    if (g_draw_rows_avx2 && n >= 32 && n <= 64) {
+        draw_copy_rows_avx2(d, d_stride, s, s_stride, n, rows);
+        return;
+    }
+#endif
     if (n >= 16 && n <= 32) {
         draw_move2<16>(d, d_stride, s, s_stride, n, rows);
     } else if (n >= 8 && n < 16) {

@@ -18,7 +18,6 @@ uint32_t g_obs_delivered[kObsKinds];
 namespace {
 
 const W16Observer kNoObserver{};
-const W16Observer *g_observer = &kNoObserver;
 
 // A zeroed record of the kind for the window. Payload fields are then set
 // one by one: assigning a whole payload struct would copy its padding, and
@@ -40,11 +39,13 @@ void deliver(ObsEvent &e) {
     e.time_us = w16_clock_us();
     if (!w16_obs_begin()) return;
     ++g_obs_delivered[e.kind & (kObsKinds - 1)];
-    if (g_observer->obs_event != nullptr) g_observer->obs_event(&e);
+    if (g_w16_observer->obs_event != nullptr) g_w16_observer->obs_event(&e);
     w16_obs_end();
 }
 
 }  // namespace
+
+const W16Observer *g_w16_observer = &kNoObserver;
 
 void w16_obs_reset() {
     w16_obs_depth = 0;
@@ -56,12 +57,12 @@ void w16_obs_rgn_overflow() {
 }
 
 void w16_set_observer(const W16Observer *observer) {
-    g_observer = observer != nullptr ? observer : &kNoObserver;
+    g_w16_observer = observer != nullptr ? observer : &kNoObserver;
     std::fill(std::begin(g_obs_delivered), std::end(g_obs_delivered), 0u);
 }
 
 const W16Observer &w16_observer() {
-    return *g_observer;
+    return *g_w16_observer;
 }
 
 void w16_obs_rect32(W16Rect *out, int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -133,7 +134,10 @@ void w16_obs_menu(uint16_t kind, uint16_t window, uint16_t menu, uint8_t byte, i
 }
 
 void w16_obs_damage(const W16Rect &rect) {
-    if (w16_obs_unheard(OBS_DAMAGE)) return;
+    if (!w16_obs_unheard(OBS_DAMAGE)) w16_obs_damage_heard(rect);
+}
+
+void w16_obs_damage_heard(const W16Rect &rect) {
     ObsEvent e = obs_record(OBS_DAMAGE, 0);
     e.p.damage[0] = rect;
     e.p.damage[1] = rect;
@@ -216,20 +220,6 @@ void w16_obs_draw(const DrawOp *op) {
     w16_obs_draw_wnd(op, d != nullptr ? d->window : 0);
 }
 
-int w16_obs_unheard(uint16_t kind) {
-    const W16Observer &o = *g_observer;
-    const bool counts_only = o.obs_count != nullptr && o.obs_heard != nullptr;
-    if (o.obs_event != nullptr &&
-        (!counts_only || kind >= kObsKinds || ((*o.obs_heard >> kind) & 1) != 0))
-        return 0;
-    if (w16_obs_begin()) {
-        ++g_obs_delivered[kind & (kObsKinds - 1)];
-        if (o.obs_event != nullptr) o.obs_count(kind);
-        w16_obs_end();
-    }
-    return 1;
-}
-
 void w16_obs_draw_wnd(const DrawOp *op, uint16_t window) {
     ObsEvent e = obs_record(OBS_DRAW, window);
     e.p.draw = op;
@@ -242,7 +232,7 @@ void w16_obs_event(ObsEvent *record) {
 
 void w16_obs_tick() {
     if (!w16_obs_begin()) return;
-    if (g_observer->obs_tick != nullptr) g_observer->obs_tick();
+    if (g_w16_observer->obs_tick != nullptr) g_w16_observer->obs_tick();
     w16_obs_end();
 }
 
@@ -272,6 +262,6 @@ void probe_hook(uint16_t channel, int phase, const FrameRecord *record, uint32_t
     at = static_cast<uint16_t>(at + 2 + (record->far ? 2 : 0));
     p.args = vm_addr(kSelDgroup, at);
     g_cur_probe = static_cast<int16_t>(channel);
-    if (g_observer->obs_probe != nullptr) g_observer->obs_probe(&p);
+    if (g_w16_observer->obs_probe != nullptr) g_w16_observer->obs_probe(&p);
     g_cur_probe = -1;
 }
