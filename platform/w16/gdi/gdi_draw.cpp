@@ -62,20 +62,35 @@ struct DrawBounds {
 // Regions of up to this many rectangles are walked one by one.
 constexpr uint32_t kDrawWalkDirect = 8;
 
-// Calls f for each piece of the box (target coordinates) inside the target's
-// clip region and size, in the order of the clip's rectangles.
+// The index of the clip rectangle that last held a whole box: only a guess,
+// checked against the region at hand before it is used.
+uint32_t g_draw_last_rect = 0;
+
+bool draw_inside(const DrawBox &box, const W16Rect &r) {
+    return r.left <= box.left && r.top <= box.top && box.right <= r.right && box.bottom <= r.bottom;
+}
+
+// Calls f for each piece of the box (target coordinates) inside a clip
+// region and a target of width x height, in the order of the clip's
+// rectangles; bounds, when known, are the region's bounding box.
 template <typename F>
-void draw_clipped(const DrawTarget &t, const DrawBox &box, F f) {
-    DrawBox whole = draw_and(box, DrawBox{0, 0, t.width, t.height});
-    const Rgn &clip = t.clip_rgn();
-    // A window's kept region comes with its bounds: a box outside them meets
-    // none of its rectangles, and one that meets a single rectangle needs no
-    // walk.
-    if (t.kept != nullptr) whole = draw_and(whole, draw_box(t.kept_box));
+[[gnu::always_inline]] inline void draw_clipped_in(const Rgn &clip, const W16Rect *bounds,
+                                                   int32_t width, int32_t height,
+                                                   const DrawBox &box, F f) {
+    DrawBox whole = draw_and(box, DrawBox{0, 0, width, height});
+    // A box outside the region's bounds meets none of its rectangles.
+    if (bounds != nullptr) whole = draw_and(whole, draw_box(*bounds));
     if (whole.empty()) return;
     if (clip.count == 1) {
         const DrawBox piece = draw_and(whole, draw_box(clip.rects[0]));
         if (!piece.empty()) f(piece);
+        return;
+    }
+    // The rectangles do not overlap: a box inside one of them is its only
+    // piece. Calls that follow each other mostly draw into the same part of
+    // a window, so the rectangle that held the last such box is tried first.
+    if (g_draw_last_rect < clip.count && draw_inside(whole, clip.rects[g_draw_last_rect])) {
+        f(whole);
         return;
     }
     // The region's rectangles are never empty, so a piece exists exactly
@@ -87,7 +102,9 @@ void draw_clipped(const DrawTarget &t, const DrawBox &box, F f) {
         for (uint32_t i = hits.next(0, clip.count); i < clip.count;
              i = hits.next(i + 1, clip.count)) {
             const DrawBox piece = draw_and(whole, draw_box(clip.rects[i]));
-            if (!piece.empty()) f(piece);
+            if (piece.empty()) continue;
+            if (draw_inside(whole, clip.rects[i])) g_draw_last_rect = i;
+            f(piece);
         }
         return;
     }
@@ -96,8 +113,16 @@ void draw_clipped(const DrawTarget &t, const DrawBox &box, F f) {
         if (r.top >= whole.bottom || r.bottom <= whole.top || r.left >= whole.right ||
             r.right <= whole.left)
             continue;
+        if (draw_inside(whole, r)) g_draw_last_rect = i;
         f(draw_and(whole, draw_box(r)));
     }
+}
+
+// The same within a target's clip region and size.
+template <typename F>
+void draw_clipped(const DrawTarget &t, const DrawBox &box, F f) {
+    draw_clipped_in(t.clip_rgn(), t.kept != nullptr ? &t.kept_box : nullptr, t.width, t.height, box,
+                    f);
 }
 
 // Rows of a rectangle are moved with fixed-size stores chosen once per
@@ -679,13 +704,89 @@ void blt_row(uint8_t *d, const uint8_t *s, int32_t n, const uint8_t *map, uint32
 
 }  // namespace
 
-int16_t w16_BitBlt(uint16_t hdc, int16_t x, int16_t y, int16_t width, int16_t height,
-                   uint16_t src_hdc, int16_t src_x, int16_t src_y, uint32_t rop) {
-    // 1, 2.
-    if (rop != kSrcCopy && rop != kSrcAnd && rop != kSrcInvert) {
-        host_log("w16: BitBlt with an unsupported raster operation");
+namespace {
+
+// The destination box of a blit, target coordinates, each side cut to the
+// 16-bit range.
+[[gnu::always_inline]] inline DrawBox blt_box(int32_t dx0, int32_t dy0, int16_t width,
+                                              int16_t height) {
+    return DrawBox{draw_clamp16(dx0), draw_clamp16(dy0), draw_clamp16(dx0 + width),
+                   draw_clamp16(dy0 + height)};
+}
+
+// Records BitBlt's OBS_DRAW observation.
+void blt_record(uint16_t hdc, const DrawTarget &dst, const W16Rect *bounds, int16_t x, int16_t y,
+                int16_t width, int16_t height, uint16_t src_hdc, const DrawTarget &src,
+                int16_t src_x, int16_t src_y, uint32_t rop) {
+    draw_record(kDrawOpBitBlt, hdc, dst, bounds, [&](DrawOp &op) {
+        op.rect = W16Rect{x, y, static_cast<int16_t>(std::min<int32_t>(x + width, 32767)),
+                          static_cast<int16_t>(std::min<int32_t>(y + height, 32767))};
+        op.src_dc = src_hdc;
+        op.src_bitmap = src.dc->kind == kDcMemory ? src.dc->bitmap : 0;
+        op.src_screen = static_cast<uint8_t>(src.screen);
+        op.src_x = src_x;
+        op.src_y = src_y;
+        op.value = rop;
+    });
+}
+
+// The blit the game makes for every tile and sprite: a copy from a colour
+// bitmap into a window without a paint clip. It reads the DCs' records and
+// the window's kept region straight, with no targets built, and does what
+// the general road does for it; 1 when it did the call, 0 when the call
+// takes the general road (nothing was done then).
+[[gnu::always_inline]] inline int blt_tile(uint16_t hdc, int16_t x, int16_t y, int16_t width,
+                                           int16_t height, uint16_t src_hdc, int16_t src_x,
+                                           int16_t src_y) {
+    DcRecord *d = w16_dc(hdc);
+    const DcRecord *s = w16_dc(src_hdc);
+    if (d == nullptr || s == nullptr || d->kind != kDcWindow || s->kind != kDcMemory ||
+        (d->paint_clip && d->paint_rgn != nullptr))
         return 0;
+    const GdiObject *b = w16_obj_kind(s->bitmap, kGdiBitmap);
+    if (b == nullptr || b->bitmap.bits_per_pixel == 1) return 0;
+    const DcRecord &view = w16_dc_view(d);
+    if (view.view_vis == nullptr) return 0;
+    // A memory DC's origin is 0, 0.
+    const int32_t dx0 = x + view.view_x, dy0 = y + view.view_y;
+    const int32_t shift_x = src_x - dx0, shift_y = src_y - dy0;
+    const DrawBox box = blt_box(dx0, dy0, width, height);
+    const DrawBox sampled = draw_and(
+        box, DrawBox{-shift_x, -shift_y, b->bitmap.width - shift_x, b->bitmap.height - shift_y});
+    const BltSource from{b->bitmap.pixels, b->bitmap.width, 0, 0};
+    uint8_t *screen = w16_screen();
+    const int32_t stride = w16_screen_w;
+    DrawBounds written;
+    draw_clipped_in(
+        *view.view_vis, &view.view_box, w16_screen_w, w16_screen_h,
+        box, [&](const DrawBox &piece) __attribute__((always_inline)) {
+            written.add(piece);
+            const DrawBox q = draw_and(piece, sampled);
+            if (q.empty()) return;
+            draw_copy_rect(screen + static_cast<size_t>(q.top) * stride + q.left, stride,
+                           from.row(q.left + shift_x, q.top + shift_y), from.stride,
+                           q.right - q.left, q.bottom - q.top);
+        });
+    if (written.valid) w16_screen_dirty(written.box);
+    if (!w16_obs_unheard(OBS_DRAW)) {
+        // Someone reads the record: it is made from the targets as the
+        // general road would have them.
+        DrawTarget &dst = g_draw_target, &src = g_draw_source;
+        w16_dc_target_kept(hdc, &dst);
+        w16_dc_source(src_hdc, &src);
+        blt_record(hdc, dst, written.get(), x, y, width, height, src_hdc, src, src_x, src_y,
+                   kSrcCopy);
     }
+    return 1;
+}
+
+// Every other blit: the DCs resolved into targets, any raster operation,
+// conversion between monochrome and colour, overlapping copies and any
+// number of clip pieces. Out of line, so that a tile's blit sets up no frame
+// for it.
+[[gnu::noinline]] int16_t blt_general(uint16_t hdc, int16_t x, int16_t y, int16_t width,
+                                      int16_t height, uint16_t src_hdc, int16_t src_x,
+                                      int16_t src_y, uint32_t rop) {
     DrawTarget &dst = g_draw_target, &src = g_draw_source;
     if (w16_dc_target_kept(hdc, &dst) != 0 || w16_dc_source(src_hdc, &src) != 0) return 0;
     DrawBounds written;
@@ -694,8 +795,7 @@ int16_t w16_BitBlt(uint16_t hdc, int16_t x, int16_t y, int16_t width, int16_t he
         // Y + shift_y); a sample exists where that lies inside the source.
         const int32_t dx0 = x + dst.origin_x, dy0 = y + dst.origin_y;
         const int32_t shift_x = src_x + src.origin_x - dx0, shift_y = src_y + src.origin_y - dy0;
-        const DrawBox box{draw_clamp16(dx0), draw_clamp16(dy0), draw_clamp16(dx0 + width),
-                          draw_clamp16(dy0 + height)};
+        const DrawBox box = blt_box(dx0, dy0, width, height);
         const DrawBox sampled =
             draw_and(box, DrawBox{-shift_x, -shift_y, src.width - shift_x, src.height - shift_y});
         // 5. Conversion between monochrome and colour.
@@ -737,15 +837,21 @@ int16_t w16_BitBlt(uint16_t hdc, int16_t x, int16_t y, int16_t width, int16_t he
     }
     // 7.
     w16_target_done(&dst, written.get());
-    draw_record(kDrawOpBitBlt, hdc, dst, written.get(), [&](DrawOp &op) {
-        op.rect = W16Rect{x, y, static_cast<int16_t>(std::min<int32_t>(x + width, 32767)),
-                          static_cast<int16_t>(std::min<int32_t>(y + height, 32767))};
-        op.src_dc = src_hdc;
-        op.src_bitmap = src.dc->kind == kDcMemory ? src.dc->bitmap : 0;
-        op.src_screen = static_cast<uint8_t>(src.screen);
-        op.src_x = src_x;
-        op.src_y = src_y;
-        op.value = rop;
-    });
+    blt_record(hdc, dst, written.get(), x, y, width, height, src_hdc, src, src_x, src_y, rop);
     return 1;
+}
+
+}  // namespace
+
+int16_t w16_BitBlt(uint16_t hdc, int16_t x, int16_t y, int16_t width, int16_t height,
+                   uint16_t src_hdc, int16_t src_x, int16_t src_y, uint32_t rop) {
+    // 1, 2.
+    if (rop != kSrcCopy && rop != kSrcAnd && rop != kSrcInvert) {
+        host_log("w16: BitBlt with an unsupported raster operation");
+        return 0;
+    }
+    if (rop == kSrcCopy && width > 0 && height > 0 &&
+        blt_tile(hdc, x, y, width, height, src_hdc, src_x, src_y))
+        return 1;
+    return blt_general(hdc, x, y, width, height, src_hdc, src_x, src_y, rop);
 }

@@ -78,7 +78,7 @@ void w16_AnimatePalette(uint16_t hpalette, uint16_t first, uint16_t count, uint3
 // Adds a screen rectangle (clipped to the screen) to the damage and records
 // OBS_DAMAGE; an empty one is ignored. Inline: every drawing call into the
 // screen ends here.
-inline void w16_screen_dirty(const W16Rect &rect) {
+[[gnu::always_inline]] inline void w16_screen_dirty(const W16Rect &rect) {
     const W16Rect r{std::max<int16_t>(rect.left, 0), std::max<int16_t>(rect.top, 0),
                     std::min(rect.right, w16_screen_w), std::min(rect.bottom, w16_screen_h)};
     if (w16_rect_empty(r)) return;
