@@ -59,9 +59,6 @@ struct DrawBounds {
     const W16Rect *get() const { return valid ? &box : nullptr; }
 };
 
-// Regions of up to this many rectangles are walked one by one.
-constexpr uint32_t kDrawWalkDirect = 8;
-
 // The index of the clip rectangle that last held a whole box: only a guess,
 // checked against the region at hand before it is used.
 uint32_t g_draw_last_rect = 0;
@@ -94,20 +91,8 @@ template <typename F>
         return;
     }
     // The region's rectangles are never empty, so a piece exists exactly
-    // where one overlaps the box; most do not. A few are passed over after a
-    // compare or two each, many are tested eight at a time.
-    if (clip.count > kDrawWalkDirect) {
-        RgnHitMap hits;
-        rgn_hit_map(clip, gdi_rect(whole.left, whole.top, whole.right, whole.bottom), hits);
-        for (uint32_t i = hits.next(0, clip.count); i < clip.count;
-             i = hits.next(i + 1, clip.count)) {
-            const DrawBox piece = draw_and(whole, draw_box(clip.rects[i]));
-            if (piece.empty()) continue;
-            if (draw_inside(whole, clip.rects[i])) g_draw_last_rect = i;
-            f(piece);
-        }
-        return;
-    }
+    // where one overlaps the box; most do not, and are passed over after a
+    // compare or two.
     for (uint32_t i = 0; i < clip.count; ++i) {
         const W16Rect &r = clip.rects[i];
         if (r.top >= whole.bottom || r.bottom <= whole.top || r.left >= whole.right ||

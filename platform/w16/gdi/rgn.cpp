@@ -49,6 +49,24 @@ inline bool hit(const W16Rect &p, const W16Rect &cut) {
            (p.left < cut.right && cut.left < p.right && p.top < cut.bottom && cut.top < p.bottom);
 }
 
+// Which rectangles of a region are hits: two bits a rectangle, eight
+// rectangles a word, the lower bit of the two set for a hit.
+struct HitMap {
+    uint16_t bits[kRgnMaxRects / 8];
+
+    // The first hit from rectangle i on, or n.
+    uint32_t next(uint32_t i, uint32_t n) const {
+        if (i >= n) return n;
+        uint32_t w = i / 8;
+        uint32_t m = bits[w] & (0xFFFFu << 2 * (i % 8));
+        while (m == 0) {
+            if (++w * 8 >= n) return n;
+            m = bits[w];
+        }
+        return w * 8 + static_cast<uint32_t>(std::countr_zero(m)) / 2;
+    }
+};
+
 #if defined(__x86_64__)
 // The vector form tests four rectangles at once, lanes left, top, right,
 // bottom. The cut overlaps a rectangle when all four lanes pass: left <
@@ -68,7 +86,7 @@ constexpr int64_t kInvertLanes = int64_t{-1} << 32;  // right and bottom
 // The words of the whole groups of eight, with AVX2 (only called once the
 // processor is known to have it); gives where they end.
 [[gnu::target("avx2")]] uint32_t map_hits_avx2(const W16Rect *rects, uint32_t n, const W16Rect &cut,
-                                               RgnHitMap &map) {
+                                               HitMap &map) {
     const __m256i k = _mm256_set1_epi64x(bound_lanes(cut));
     const __m256i flip = _mm256_set1_epi64x(kInvertLanes);
     const __m256i ones = _mm256_set1_epi64x(-1);
@@ -94,7 +112,7 @@ constexpr int64_t kInvertLanes = int64_t{-1} << 32;  // right and bottom
 
 // The map of rects[0 .. n) for the cut: whole groups of eight with AVX2 where
 // the processor has it, the rest one by one.
-void map_hits(const W16Rect *rects, uint32_t n, const W16Rect &cut, RgnHitMap &map) {
+void map_hits(const W16Rect *rects, uint32_t n, const W16Rect &cut, HitMap &map) {
     uint32_t i = 0;
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
@@ -108,10 +126,6 @@ void map_hits(const W16Rect *rects, uint32_t n, const W16Rect &cut, RgnHitMap &m
 }
 
 }  // namespace
-
-void rgn_hit_map(const Rgn &r, const W16Rect &cut, RgnHitMap &map) {
-    map_hits(r.rects, r.count, cut, map);
-}
 
 namespace rgn_detail {
 
@@ -191,7 +205,7 @@ void rgn_and(Rgn &r, const Rgn &other) {
     if (r.count == 0) return;
     Rgn &s = g_and_scratch;
     s.count = 0;
-    RgnHitMap hits;
+    HitMap hits;
     for (uint32_t i = 0; i < r.count; ++i) {
         const W16Rect p = r.rects[i];
         if (w16_rect_empty(p)) continue;  // meets nothing
@@ -211,7 +225,7 @@ void rgn_and(Rgn &r, const Rgn &other) {
 void rgn_sub_rect(Rgn &r, const W16Rect &rect) {
     if (w16_rect_empty(rect) || r.count == 0) return;
     const uint32_t n = r.count;
-    RgnHitMap hits;
+    HitMap hits;
     map_hits(r.rects, n, rect, hits);
     // The rectangles before the first hit would be appended unchanged to an
     // empty list: they stay where they are. The rest is rebuilt after them

@@ -14,7 +14,6 @@
 // regions, so region operations are not re-entrant; none calls out.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 #include "platform/w16/user/user_rect.h"
@@ -25,27 +24,6 @@ struct Rgn {
     uint32_t count = 0;  // rectangles in use; 0 for the empty region
     W16Rect rects[kRgnMaxRects];
 };
-
-// Which rectangles of a region are hits of a cut: two bits a rectangle,
-// eight rectangles a word, the lower bit of the two set for a hit.
-struct RgnHitMap {
-    uint16_t bits[kRgnMaxRects / 8];
-
-    // The first hit from rectangle i on, or n.
-    uint32_t next(uint32_t i, uint32_t n) const {
-        if (i >= n) return n;
-        uint32_t w = i / 8;
-        uint32_t m = bits[w] & (0xFFFFu << 2 * (i % 8));
-        while (m == 0) {
-            if (++w * 8 >= n) return n;
-            m = bits[w];
-        }
-        return w * 8 + static_cast<uint32_t>(std::countr_zero(m)) / 2;
-    }
-};
-// Marks the rectangles of r that the cut (not empty) overlaps, and any empty
-// one, eight at a time with AVX2 where the processor has it.
-void rgn_hit_map(const Rgn &r, const W16Rect &cut, RgnHitMap &map);
 
 void rgn_clear(Rgn &r);
 // r becomes the one rectangle, or empty when it is empty.
