@@ -8,8 +8,8 @@
 //
 // Instructions of one empty poll:
 //   scripts/count-instructions bench_program '^BM_program_peek_empty_count' count_program_peek
-// and of one tile (eight calls a count):
-//   scripts/count-instructions bench_program '^BM_program_bitblt_count' count_program_bitblt
+// and of one tile among 5 or 20 windows (eight calls a count):
+//   scripts/count-instructions bench_program '^BM_program_bitblt_count/5/' count_program_bitblt
 //   8000000
 #include <benchmark/benchmark.h>
 
@@ -159,7 +159,7 @@ void BM_program_bitblt(benchmark::State &state) {
     for (auto _ : state) blit();
 }
 BENCHMARK(BM_program_bitblt)->Arg(1)->Arg(5)->Arg(20);
-BENCHMARK(BM_program_bitblt)->Name("BM_program_bitblt_count")->Arg(5)->Iterations(1000000);
+BENCHMARK(BM_program_bitblt)->Name("BM_program_bitblt_count")->Arg(5)->Arg(20)->Iterations(1000000);
 
 // The same rows to the same places of a 640 x 480 screen.
 void BM_program_memcpy_tile(benchmark::State &state) {

@@ -27,7 +27,7 @@ void core_frame_entry(const uint8_t *pixels, int32_t width, int32_t height, cons
 W16Observer make_observer() {
     W16Observer o;
     o.obs_event = obs_event;
-    o.obs_count = obs_count;
+    o.obs_counts = g_events;
     o.obs_heard = &g_heard;
     o.obs_probe = obs_probe;
     o.obs_tick = obs_tick;
@@ -74,10 +74,6 @@ void obs_event(const ObsEvent *event) {
     for (int32_t i = 0; i < g_nlisten; ++i) {
         if (g_listen[i].on_event != nullptr) g_listen[i].on_event(g_listen[i].context, event);
     }
-}
-
-void obs_count(uint16_t kind) {
-    if (kind < kObsKinds) ++g_events[kind];
 }
 
 void obs_probe(ObsProbe *probe) {

@@ -58,8 +58,6 @@ int32_t obs_init();
 int32_t obs_listen(const ObsListener &listener);
 // Counts the event's kind (0 to 31) and hands it to every listener.
 void obs_event(const ObsEvent *event);
-// Counts an event of the kind that no listener reads, as obs_event would.
-void obs_count(uint16_t kind);
 // Sets the call-site index, counts the hit (channels below 203) and hands it
 // to every listener.
 void obs_probe(ObsProbe *probe);

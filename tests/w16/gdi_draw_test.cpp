@@ -654,6 +654,8 @@ class DrawRefTest : public GdiTest {
         if (b->brush.pattern_mono) return match(cell == 0 ? dc->text_colour : dc->bk_colour);
         return s.mono ? w16_phys_mono(cell) : cell;
     }
+    // Every width of copy and fill, through the row moves in use.
+    void rows_of_every_width();
     // Compares a surface with the expectation, pixel by pixel.
     void expect_pixels(const Surface &s, const std::vector<uint8_t> &want,
                        const std::string &what) {
@@ -833,7 +835,17 @@ TEST_F(DrawRefTest, PolygonsFillThePixelsWhoseCentresAreInside) {
 
 TEST_F(DrawRefTest, RowsOfEveryWidthAreCopiedAndFilledExactly) {
     // Rows are moved in pieces chosen by their width: every width up to 70,
-    // at odd places, between two 8-bit bitmaps.
+    // at odd places, between two 8-bit bitmaps; with the processor's wide
+    // moves where it has them, then with the portable ones.
+    const bool wide = g_draw_rows_avx2;
+    for (const bool use_wide : {wide, false}) {
+        g_draw_rows_avx2 = use_wide;
+        rows_of_every_width();
+    }
+    g_draw_rows_avx2 = wide;
+}
+
+void DrawRefTest::rows_of_every_width() {
     Surface src, dst;
     for (Surface *s : {&src, &dst}) {
         s->w = 80;
@@ -844,6 +856,7 @@ TEST_F(DrawRefTest, RowsOfEveryWidthAreCopiedAndFilledExactly) {
         w16_SelectObject(s->dc, s->bitmap);
     }
     for (int i = 0; i < 240; ++i) src.pixels[i] = static_cast<uint8_t>(1 + i);
+    const std::string moves = g_draw_rows_avx2 ? " (wide moves)" : "";
     for (int n = 1; n <= 70; ++n) {
         std::memset(dst.pixels, 0xEE, 240);
         ASSERT_EQ(w16_BitBlt(dst.dc, 3, 1, int16_t(n), 2, src.dc, 5, 0, kSrcCopy), 1);
@@ -851,7 +864,7 @@ TEST_F(DrawRefTest, RowsOfEveryWidthAreCopiedAndFilledExactly) {
         for (int y = 1; y < 3; ++y)
             for (int x = 3; x < 3 + n && x < 80; ++x)
                 want[y * 80 + x] = src.pixels[(y - 1) * 80 + x + 2];
-        expect_pixels(dst, want, "copy of width " + std::to_string(n));
+        expect_pixels(dst, want, "copy of width " + std::to_string(n) + moves);
         std::memset(dst.pixels, 0xEE, 240);
         ASSERT_EQ(w16_FillRect(dst.dc, put_rect(W16Rect{7, 0, int16_t(7 + n), 3}),
                                w16_stock(kBlackBrush)),
@@ -859,7 +872,7 @@ TEST_F(DrawRefTest, RowsOfEveryWidthAreCopiedAndFilledExactly) {
         std::fill(want.begin(), want.end(), 0xEE);
         for (int y = 0; y < 3; ++y)
             for (int x = 7; x < 7 + n && x < 80; ++x) want[y * 80 + x] = 0;
-        expect_pixels(dst, want, "fill of width " + std::to_string(n));
+        expect_pixels(dst, want, "fill of width " + std::to_string(n) + moves);
         if (HasFailure()) return;
     }
 }

@@ -132,88 +132,25 @@ int w16_dc_uses(uint16_t handle) {
     return 0;
 }
 
-namespace {
+void w16_dc_view_refresh(DcRecord *d) {
+    d->view_vis = w16_wnd_client_vis_kept(d->window, &d->view_x, &d->view_y);
+    if (d->view_vis != nullptr) {
+        rgn_bounds(*d->view_vis, d->view_box);
+    } else {
+        d->view_x = d->view_y = 0;
+        d->view_box = W16Rect{};
+    }
+    d->view_gen = w16_wnd_generation();
+    d->view_screen_w = w16_screen_w;
+    d->view_screen_h = w16_screen_h;
+}
 
-// How a target's clip is made.
-enum class ClipMode { None, Copy, Kept };
-
-int resolve(uint16_t hdc, DrawTarget *t, ClipMode mode) {
-    DcRecord *d = w16_dc(hdc);
-    if (d == nullptr) return -1;
-    const bool clip = mode != ClipMode::None;
-    // Only the fields a target uses are cleared: the clip's rectangles beyond
-    // its count mean nothing.
-    t->pixels = nullptr;
-    t->width = t->height = t->stride = 0;
-    t->mono = 0;
-    t->origin_x = t->origin_y = 0;
-    t->clip.count = 0;
-    t->kept = nullptr;
-    t->screen = 0;
-    t->dc = d;
-    if (d->kind == kDcMemory) {
-        const GdiObject *b = w16_obj_kind(d->bitmap, kGdiBitmap);
-        if (b == nullptr) return -1;
-        t->pixels = b->bitmap.pixels;
-        t->width = t->stride = b->bitmap.width;
-        t->height = b->bitmap.height;
-        t->mono = b->bitmap.bits_per_pixel == 1 ? 1 : 0;
-        if (clip) rgn_set(t->clip, gdi_rect(0, 0, b->bitmap.width, b->bitmap.height));
-        return 0;
-    }
-    t->pixels = w16_screen();
-    t->width = t->stride = w16_screen_w;
-    t->height = w16_screen_h;
-    t->screen = 1;
-    const W16Rect screen = gdi_rect(0, 0, w16_screen_w, w16_screen_h);
-    if (d->kind == kDcScreen) {
-        if (clip) rgn_set(t->clip, screen);
-        return 0;
-    }
-    if (!clip) {
-        w16_wnd_client_origin(d->window, &t->origin_x, &t->origin_y);  // 0, 0 when gone
-        return 0;
-    }
-    const Rgn *vis = w16_wnd_client_vis_kept(d->window, &t->origin_x, &t->origin_y);
-    if (vis == nullptr) {
-        // The window is gone: drawing succeeds and changes nothing.
-        t->origin_x = t->origin_y = 0;
-        return 0;
-    }
-    const bool narrowed = d->paint_clip && d->paint_rgn != nullptr;
-    if (mode == ClipMode::Kept && !narrowed) {
-        t->kept = vis;
-        return 0;
-    }
-    rgn_copy(t->clip, *vis);
-    if (narrowed) rgn_and(t->clip, *d->paint_rgn);
+void w16_dc_clip_window(DrawTarget *t, const DcRecord &view) {
+    rgn_copy(t->clip, *view.view_vis);
+    if (view.paint_clip && view.paint_rgn != nullptr) rgn_and(t->clip, *view.paint_rgn);
     // The visible region already lies inside the screen (and so does its
     // intersection with the paint clip): cutting it to the screen again would
     // change nothing.
-    return 0;
-}
-
-}  // namespace
-
-int w16_dc_target(uint16_t hdc, DrawTarget *t) {
-    return resolve(hdc, t, ClipMode::Copy);
-}
-
-int w16_dc_target_kept(uint16_t hdc, DrawTarget *t) {
-    return resolve(hdc, t, ClipMode::Kept);
-}
-
-int w16_dc_source(uint16_t hdc, DrawTarget *t) {
-    return resolve(hdc, t, ClipMode::None);
-}
-
-void w16_target_done(const DrawTarget *t, const W16Rect *bounds) {
-    if (bounds == nullptr || w16_rect_empty(*bounds)) return;
-    if (t->screen) {
-        w16_screen_dirty(*bounds);
-    } else if (t->dc != nullptr) {
-        w16_obs_bitmap(4, t->dc->bitmap, w16_dc_handle(t->dc), bounds);
-    }
 }
 
 uint16_t w16_CreateCompatibleDC(uint16_t hdc) {

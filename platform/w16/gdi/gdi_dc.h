@@ -11,7 +11,10 @@
 #include <bit>
 #include <cstdint>
 
+#include "platform/w16/gdi/gdi_obj.h"
+#include "platform/w16/gdi/gdi_pal.h"
 #include "platform/w16/gdi/rgn.h"
+#include "platform/w16/user/user_wnd.h"
 
 enum DcKind : uint8_t {
     kDcMemory = 1,
@@ -48,6 +51,17 @@ struct DcRecord {
     int16_t cur_x = 0;
     int16_t cur_y = 0;
     Rgn *paint_rgn = nullptr;  // BeginPaint's clip, kept while the DC lives
+    // A window DC's origin and visible region as last resolved: good while
+    // the window manager's generation and the screen size are still those
+    // (view_gen 0 never is). view_vis is the window's kept region, null when
+    // the window was gone; view_box is its bounding box.
+    uint64_t view_gen = 0;
+    int16_t view_screen_w = 0;
+    int16_t view_screen_h = 0;
+    int32_t view_x = 0;
+    int32_t view_y = 0;
+    const Rgn *view_vis = nullptr;
+    W16Rect view_box;
 };
 
 // The destination of one drawing call. The leading fields are also the
@@ -64,8 +78,9 @@ struct DrawTarget {
     int32_t screen = 0;
     DcRecord *dc = nullptr;
     // A window's kept visible region standing for clip (w16_dc_target_kept),
-    // or null.
+    // or null; kept_box is its bounding box.
     const Rgn *kept = nullptr;
+    W16Rect kept_box;
     // The pixels a call may change.
     const Rgn &clip_rgn() const { return kept != nullptr ? *kept : clip; }
 };
@@ -105,18 +120,100 @@ uint16_t w16_dc_new_window(uint16_t hwnd, int own);
 int w16_dc_free(uint16_t hdc);
 // 1 when a live DC has the object selected as pen, brush, font, bitmap or palette.
 int w16_dc_uses(uint16_t handle);
+// The origin and kept visible region of a window DC (kDcWindow) as a
+// drawing call into it sees them, resolved afresh only when the window tree
+// or the screen size changed since the DC last resolved them: view_vis is
+// null when the window is gone.
+void w16_dc_view_refresh(DcRecord *dc);
+inline const DcRecord &w16_dc_view(DcRecord *dc) {
+    if (dc->view_gen != w16_wnd_generation() || dc->view_screen_w != w16_screen_w ||
+        dc->view_screen_h != w16_screen_h) [[unlikely]] {
+        w16_dc_view_refresh(dc);
+    }
+    return *dc;
+}
+// A window target's clip made as a copy of the window DC's visible region,
+// narrowed by its paint clip.
+void w16_dc_clip_window(DrawTarget *target, const DcRecord &view);
+
+// How a target's clip is made: none (a DC only read from), a copy of the
+// region, or the window's kept region.
+enum class DcClip : uint8_t { None, Copy, Kept };
+
+// Inline, as every drawing call resolves one or two DCs.
+inline int w16_dc_resolve(uint16_t hdc, DrawTarget *t, DcClip mode) {
+    DcRecord *d = w16_dc(hdc);
+    if (d == nullptr) return -1;
+    const bool clip = mode != DcClip::None;
+    // Only the fields a target uses are cleared: the clip's rectangles beyond
+    // its count mean nothing.
+    t->origin_x = t->origin_y = 0;
+    t->clip.count = 0;
+    t->kept = nullptr;
+    t->dc = d;
+    if (d->kind == kDcMemory) {
+        const GdiObject *b = w16_obj_kind(d->bitmap, kGdiBitmap);
+        t->screen = 0;
+        if (b == nullptr) {
+            t->pixels = nullptr;
+            t->width = t->height = t->stride = 0;
+            t->mono = 0;
+            return -1;
+        }
+        t->pixels = b->bitmap.pixels;
+        t->width = t->stride = b->bitmap.width;
+        t->height = b->bitmap.height;
+        t->mono = b->bitmap.bits_per_pixel == 1 ? 1 : 0;
+        if (clip) rgn_set(t->clip, gdi_rect(0, 0, b->bitmap.width, b->bitmap.height));
+        return 0;
+    }
+    t->pixels = w16_screen();
+    t->width = t->stride = w16_screen_w;
+    t->height = w16_screen_h;
+    t->mono = 0;
+    t->screen = 1;
+    if (d->kind == kDcScreen) {
+        if (clip) rgn_set(t->clip, gdi_rect(0, 0, w16_screen_w, w16_screen_h));
+        return 0;
+    }
+    const DcRecord &view = w16_dc_view(d);
+    // A gone window: drawing succeeds and changes nothing (origin 0, 0).
+    t->origin_x = view.view_x;
+    t->origin_y = view.view_y;
+    if (!clip || view.view_vis == nullptr) return 0;
+    if (mode == DcClip::Kept && !(d->paint_clip && d->paint_rgn != nullptr)) {
+        t->kept = view.view_vis;
+        t->kept_box = view.view_box;
+        return 0;
+    }
+    w16_dc_clip_window(t, view);
+    return 0;
+}
 // 0 with the target of the DC, -1 when it cannot be drawn to.
-int w16_dc_target(uint16_t hdc, DrawTarget *target);
+inline int w16_dc_target(uint16_t hdc, DrawTarget *target) {
+    return w16_dc_resolve(hdc, target, DcClip::Copy);
+}
 // The same without copying a window DC's visible region: the target points
 // at the window's kept region (DrawTarget::kept) when no paint clip narrows
 // it. Only for a call that runs no game code before it is done drawing, as
 // the window tree must stay as it is meanwhile.
-int w16_dc_target_kept(uint16_t hdc, DrawTarget *target);
+inline int w16_dc_target_kept(uint16_t hdc, DrawTarget *target) {
+    return w16_dc_resolve(hdc, target, DcClip::Kept);
+}
 // The same for a DC that is only read from (BitBlt's source): the target
 // without its clip region (count 0), which reading never consults.
-int w16_dc_source(uint16_t hdc, DrawTarget *target);
+inline int w16_dc_source(uint16_t hdc, DrawTarget *target) {
+    return w16_dc_resolve(hdc, target, DcClip::None);
+}
 // Reports a drawn rectangle in target coordinates (bounds may be null).
-void w16_target_done(const DrawTarget *target, const W16Rect *bounds);
+inline void w16_target_done(const DrawTarget *t, const W16Rect *bounds) {
+    if (bounds == nullptr || w16_rect_empty(*bounds)) return;
+    if (t->screen) {
+        w16_screen_dirty(*bounds);
+    } else if (t->dc != nullptr) {
+        w16_obs_bitmap(4, t->dc->bitmap, w16_dc_handle(t->dc), bounds);
+    }
+}
 
 // Windows functions.
 uint16_t w16_CreateCompatibleDC(uint16_t hdc);

@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "platform/host/host.h"
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/gdi/gdi_obj.h"
@@ -55,29 +59,71 @@ struct DrawBounds {
     const W16Rect *get() const { return valid ? &box : nullptr; }
 };
 
-// Calls f for each piece of the box (target coordinates) inside the target's
-// clip region and size, in the order of the clip's rectangles.
+// The index of the clip rectangle that last held a whole box: only a guess,
+// checked against the region at hand before it is used.
+uint32_t g_draw_last_rect = 0;
+
+bool draw_inside(const DrawBox &box, const W16Rect &r) {
+    return r.left <= box.left && r.top <= box.top && box.right <= r.right && box.bottom <= r.bottom;
+}
+
+// Calls f for each piece of the box (target coordinates) inside a clip
+// region and a target of width x height, in the order of the clip's
+// rectangles; bounds, when known, are the region's bounding box.
+template <typename F>
+[[gnu::always_inline]] inline void draw_clipped_in(const Rgn &clip, const W16Rect *bounds,
+                                                   int32_t width, int32_t height,
+                                                   const DrawBox &box, F f) {
+    DrawBox whole = draw_and(box, DrawBox{0, 0, width, height});
+    // A box outside the region's bounds meets none of its rectangles.
+    if (bounds != nullptr) whole = draw_and(whole, draw_box(*bounds));
+    if (whole.empty()) return;
+    if (clip.count == 1) {
+        const DrawBox piece = draw_and(whole, draw_box(clip.rects[0]));
+        if (!piece.empty()) f(piece);
+        return;
+    }
+    // The rectangles do not overlap: a box inside one of them is its only
+    // piece. Calls that follow each other mostly draw into the same part of
+    // a window, so the rectangle that held the last such box is tried first.
+    if (g_draw_last_rect < clip.count && draw_inside(whole, clip.rects[g_draw_last_rect])) {
+        f(whole);
+        return;
+    }
+    // The region's rectangles are never empty, so a piece exists exactly
+    // where one overlaps the box; most do not, and are passed over after a
+    // compare or two.
+    for (uint32_t i = 0; i < clip.count; ++i) {
+        const W16Rect &r = clip.rects[i];
+        if (r.top >= whole.bottom || r.bottom <= whole.top || r.left >= whole.right ||
+            r.right <= whole.left)
+            continue;
+        if (draw_inside(whole, r)) g_draw_last_rect = i;
+        f(draw_and(whole, draw_box(r)));
+    }
+}
+
+// The same within a target's clip region and size.
 template <typename F>
 void draw_clipped(const DrawTarget &t, const DrawBox &box, F f) {
-    const DrawBox whole = draw_and(box, DrawBox{0, 0, t.width, t.height});
-    if (whole.empty()) return;
-    const Rgn &clip = t.clip_rgn();
-    for (uint32_t i = 0; i < clip.count; ++i) {
-        const DrawBox piece = draw_and(whole, draw_box(clip.rects[i]));
-        if (!piece.empty()) f(piece);
-    }
+    draw_clipped_in(t.clip_rgn(), t.kept != nullptr ? &t.kept_box : nullptr, t.width, t.height, box,
+                    f);
 }
 
 // Rows of a rectangle are moved with fixed-size stores chosen once per
 // rectangle by its width (two overlapping 16-byte moves cover any width from
-// 16 to 32, and so on) instead of a library call per row: tiles, frames,
-// line squares and the pieces of covered windows are short. The source
-// advances by s_stride a row (0 repeats one row); source and destination
-// never overlap.
+// 16 to 32, and so on; one move a width of exactly the piece) instead of a
+// library call per row: tiles, frames, line squares and the pieces of
+// covered windows are short. The source advances by s_stride a row (0
+// repeats one row); source and destination never overlap.
 template <int32_t Piece>
 inline void draw_move2(uint8_t *d, ptrdiff_t d_stride, const uint8_t *s, ptrdiff_t s_stride,
                        int32_t n, int32_t rows) {
     const int32_t last = n - Piece;
+    if (last == 0) {
+        for (; rows > 0; --rows, d += d_stride, s += s_stride) std::memcpy(d, s, Piece);
+        return;
+    }
     for (; rows > 0; --rows, d += d_stride, s += s_stride) {
         // Both loads before both stores: a store between them would make
         // the second load wait on the check that it does not alias.
@@ -89,9 +135,51 @@ inline void draw_move2(uint8_t *d, ptrdiff_t d_stride, const uint8_t *s, ptrdiff
     }
 }
 
+#if defined(__x86_64__)
+// Rows of 32 to 64 bytes with AVX2: one 32-byte load and store for a row of
+// exactly 32 (a tile's), two overlapping ones up to 64 (written out, since
+// the compiler splits a 32-byte memcpy into two 16-byte moves).
+[[gnu::target("avx2")]] void draw_copy_rows_avx2(uint8_t *d, ptrdiff_t d_stride, const uint8_t *s,
+                                                 ptrdiff_t s_stride, int32_t n, int32_t rows) {
+    const int32_t last = n - 32;
+    if (last == 0) {
+        for (; rows > 0; --rows, d += d_stride, s += s_stride) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(d),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s)));
+        }
+        return;
+    }
+    for (; rows > 0; --rows, d += d_stride, s += s_stride) {
+        const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s));
+        const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + last));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d), head);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + last), tail);
+    }
+}
+#endif
+
+}  // namespace
+
+#if defined(__x86_64__)
+bool g_draw_rows_avx2 = [] {
+    __builtin_cpu_init();  // this may run before the run-time's own start-up did it
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#else
+bool g_draw_rows_avx2 = false;
+#endif
+
+namespace {
+
 // Copies rows x n bytes (n at least 1).
 void draw_copy_rect(uint8_t *d, ptrdiff_t d_stride, const uint8_t *s, ptrdiff_t s_stride, int32_t n,
                     int32_t rows) {
+#if defined(__x86_64__)
+    if (g_draw_rows_avx2 && n >= 32 && n <= 64) {
+        draw_copy_rows_avx2(d, d_stride, s, s_stride, n, rows);
+        return;
+    }
+#endif
     if (n >= 16 && n <= 32) {
         draw_move2<16>(d, d_stride, s, s_stride, n, rows);
     } else if (n >= 8 && n < 16) {
@@ -601,13 +689,89 @@ void blt_row(uint8_t *d, const uint8_t *s, int32_t n, const uint8_t *map, uint32
 
 }  // namespace
 
-int16_t w16_BitBlt(uint16_t hdc, int16_t x, int16_t y, int16_t width, int16_t height,
-                   uint16_t src_hdc, int16_t src_x, int16_t src_y, uint32_t rop) {
-    // 1, 2.
-    if (rop != kSrcCopy && rop != kSrcAnd && rop != kSrcInvert) {
-        host_log("w16: BitBlt with an unsupported raster operation");
+namespace {
+
+// The destination box of a blit, target coordinates, each side cut to the
+// 16-bit range.
+[[gnu::always_inline]] inline DrawBox blt_box(int32_t dx0, int32_t dy0, int16_t width,
+                                              int16_t height) {
+    return DrawBox{draw_clamp16(dx0), draw_clamp16(dy0), draw_clamp16(dx0 + width),
+                   draw_clamp16(dy0 + height)};
+}
+
+// Records BitBlt's OBS_DRAW observation.
+void blt_record(uint16_t hdc, const DrawTarget &dst, const W16Rect *bounds, int16_t x, int16_t y,
+                int16_t width, int16_t height, uint16_t src_hdc, const DrawTarget &src,
+                int16_t src_x, int16_t src_y, uint32_t rop) {
+    draw_record(kDrawOpBitBlt, hdc, dst, bounds, [&](DrawOp &op) {
+        op.rect = W16Rect{x, y, static_cast<int16_t>(std::min<int32_t>(x + width, 32767)),
+                          static_cast<int16_t>(std::min<int32_t>(y + height, 32767))};
+        op.src_dc = src_hdc;
+        op.src_bitmap = src.dc->kind == kDcMemory ? src.dc->bitmap : 0;
+        op.src_screen = static_cast<uint8_t>(src.screen);
+        op.src_x = src_x;
+        op.src_y = src_y;
+        op.value = rop;
+    });
+}
+
+// The blit the game makes for every tile and sprite: a copy from a colour
+// bitmap into a window without a paint clip. It reads the DCs' records and
+// the window's kept region straight, with no targets built, and does what
+// the general road does for it; 1 when it did the call, 0 when the call
+// takes the general road (nothing was done then).
+[[gnu::always_inline]] inline int blt_tile(uint16_t hdc, int16_t x, int16_t y, int16_t width,
+                                           int16_t height, uint16_t src_hdc, int16_t src_x,
+                                           int16_t src_y) {
+    DcRecord *d = w16_dc(hdc);
+    const DcRecord *s = w16_dc(src_hdc);
+    if (d == nullptr || s == nullptr || d->kind != kDcWindow || s->kind != kDcMemory ||
+        (d->paint_clip && d->paint_rgn != nullptr))
         return 0;
+    const GdiObject *b = w16_obj_kind(s->bitmap, kGdiBitmap);
+    if (b == nullptr || b->bitmap.bits_per_pixel == 1) return 0;
+    const DcRecord &view = w16_dc_view(d);
+    if (view.view_vis == nullptr) return 0;
+    // A memory DC's origin is 0, 0.
+    const int32_t dx0 = x + view.view_x, dy0 = y + view.view_y;
+    const int32_t shift_x = src_x - dx0, shift_y = src_y - dy0;
+    const DrawBox box = blt_box(dx0, dy0, width, height);
+    const DrawBox sampled = draw_and(
+        box, DrawBox{-shift_x, -shift_y, b->bitmap.width - shift_x, b->bitmap.height - shift_y});
+    const BltSource from{b->bitmap.pixels, b->bitmap.width, 0, 0};
+    uint8_t *screen = w16_screen();
+    const int32_t stride = w16_screen_w;
+    DrawBounds written;
+    draw_clipped_in(
+        *view.view_vis, &view.view_box, w16_screen_w, w16_screen_h,
+        box, [&](const DrawBox &piece) __attribute__((always_inline)) {
+            written.add(piece);
+            const DrawBox q = draw_and(piece, sampled);
+            if (q.empty()) return;
+            draw_copy_rect(screen + static_cast<size_t>(q.top) * stride + q.left, stride,
+                           from.row(q.left + shift_x, q.top + shift_y), from.stride,
+                           q.right - q.left, q.bottom - q.top);
+        });
+    if (written.valid) w16_screen_dirty(written.box);
+    if (!w16_obs_unheard(OBS_DRAW)) {
+        // Someone reads the record: it is made from the targets as the
+        // general road would have them.
+        DrawTarget &dst = g_draw_target, &src = g_draw_source;
+        w16_dc_target_kept(hdc, &dst);
+        w16_dc_source(src_hdc, &src);
+        blt_record(hdc, dst, written.get(), x, y, width, height, src_hdc, src, src_x, src_y,
+                   kSrcCopy);
     }
+    return 1;
+}
+
+// Every other blit: the DCs resolved into targets, any raster operation,
+// conversion between monochrome and colour, overlapping copies and any
+// number of clip pieces. Out of line, so that a tile's blit sets up no frame
+// for it.
+[[gnu::noinline]] int16_t blt_general(uint16_t hdc, int16_t x, int16_t y, int16_t width,
+                                      int16_t height, uint16_t src_hdc, int16_t src_x,
+                                      int16_t src_y, uint32_t rop) {
     DrawTarget &dst = g_draw_target, &src = g_draw_source;
     if (w16_dc_target_kept(hdc, &dst) != 0 || w16_dc_source(src_hdc, &src) != 0) return 0;
     DrawBounds written;
@@ -616,8 +780,7 @@ int16_t w16_BitBlt(uint16_t hdc, int16_t x, int16_t y, int16_t width, int16_t he
         // Y + shift_y); a sample exists where that lies inside the source.
         const int32_t dx0 = x + dst.origin_x, dy0 = y + dst.origin_y;
         const int32_t shift_x = src_x + src.origin_x - dx0, shift_y = src_y + src.origin_y - dy0;
-        const DrawBox box{draw_clamp16(dx0), draw_clamp16(dy0), draw_clamp16(dx0 + width),
-                          draw_clamp16(dy0 + height)};
+        const DrawBox box = blt_box(dx0, dy0, width, height);
         const DrawBox sampled =
             draw_and(box, DrawBox{-shift_x, -shift_y, src.width - shift_x, src.height - shift_y});
         // 5. Conversion between monochrome and colour.
@@ -659,15 +822,21 @@ int16_t w16_BitBlt(uint16_t hdc, int16_t x, int16_t y, int16_t width, int16_t he
     }
     // 7.
     w16_target_done(&dst, written.get());
-    draw_record(kDrawOpBitBlt, hdc, dst, written.get(), [&](DrawOp &op) {
-        op.rect = W16Rect{x, y, static_cast<int16_t>(std::min<int32_t>(x + width, 32767)),
-                          static_cast<int16_t>(std::min<int32_t>(y + height, 32767))};
-        op.src_dc = src_hdc;
-        op.src_bitmap = src.dc->kind == kDcMemory ? src.dc->bitmap : 0;
-        op.src_screen = static_cast<uint8_t>(src.screen);
-        op.src_x = src_x;
-        op.src_y = src_y;
-        op.value = rop;
-    });
+    blt_record(hdc, dst, written.get(), x, y, width, height, src_hdc, src, src_x, src_y, rop);
     return 1;
+}
+
+}  // namespace
+
+int16_t w16_BitBlt(uint16_t hdc, int16_t x, int16_t y, int16_t width, int16_t height,
+                   uint16_t src_hdc, int16_t src_x, int16_t src_y, uint32_t rop) {
+    // 1, 2.
+    if (rop != kSrcCopy && rop != kSrcAnd && rop != kSrcInvert) {
+        host_log("w16: BitBlt with an unsupported raster operation");
+        return 0;
+    }
+    if (rop == kSrcCopy && width > 0 && height > 0 &&
+        blt_tile(hdc, x, y, width, height, src_hdc, src_x, src_y))
+        return 1;
+    return blt_general(hdc, x, y, width, height, src_hdc, src_x, src_y, rop);
 }

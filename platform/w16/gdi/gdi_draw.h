@@ -27,6 +27,11 @@ inline constexpr uint32_t kSrcCopy = 0x00CC0020;
 inline constexpr uint32_t kSrcAnd = 0x008800C6;
 inline constexpr uint32_t kSrcInvert = 0x00660046;
 
+// Rows of 32 bytes and more are copied with AVX2's 32-byte moves: set at
+// start-up when the processor has them; tests clear it to run the portable
+// form as well.
+extern bool g_draw_rows_avx2;
+
 // Resolves a brush object (null draws nothing) with the DC's colours and
 // palette (the DC may be null: plain colours then).
 void w16_paint_brush(PaintBrush *out, const DcRecord *dc, const GdiObject *brush, int mono);

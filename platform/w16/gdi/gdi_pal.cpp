@@ -306,23 +306,6 @@ void w16_AnimatePalette(uint16_t hpalette, uint16_t first, uint16_t count, uint3
     }
 }
 
-void w16_screen_dirty(const W16Rect &rect) {
-    const W16Rect r =
-        gdi_rect(std::max<int16_t>(rect.left, 0), std::max<int16_t>(rect.top, 0),
-                 std::min(rect.right, w16_screen_w), std::min(rect.bottom, w16_screen_h));
-    if (w16_rect_empty(r)) return;
-    if (g_dirty_set) {
-        g_dirty.left = std::min(g_dirty.left, r.left);
-        g_dirty.top = std::min(g_dirty.top, r.top);
-        g_dirty.right = std::max(g_dirty.right, r.right);
-        g_dirty.bottom = std::max(g_dirty.bottom, r.bottom);
-    } else {
-        g_dirty = r;
-        g_dirty_set = 1;
-    }
-    w16_obs_damage(r);
-}
-
 void w16_screen_resize(int32_t width, int32_t height, uint8_t fill) {
     if (width < 1 || width > kGameScreenMaxWidth || height < 1 || height > kGameScreenMaxHeight)
         return;

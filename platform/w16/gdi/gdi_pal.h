@@ -10,8 +10,10 @@
 // change of the system palette is presented at once.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
+#include "platform/w16/obs/w16_obs.h"
 #include "platform/w16/user/user_rect.h"
 
 struct DcRecord;
@@ -74,8 +76,23 @@ uint16_t w16_RealizePalette(uint16_t hdc);
 void w16_AnimatePalette(uint16_t hpalette, uint16_t first, uint16_t count, uint32_t entries);
 
 // Adds a screen rectangle (clipped to the screen) to the damage and records
-// OBS_DAMAGE; an empty one is ignored.
-void w16_screen_dirty(const W16Rect &rect);
+// OBS_DAMAGE; an empty one is ignored. Inline: every drawing call into the
+// screen ends here.
+[[gnu::always_inline]] inline void w16_screen_dirty(const W16Rect &rect) {
+    const W16Rect r{std::max<int16_t>(rect.left, 0), std::max<int16_t>(rect.top, 0),
+                    std::min(rect.right, w16_screen_w), std::min(rect.bottom, w16_screen_h)};
+    if (w16_rect_empty(r)) return;
+    if (g_dirty_set) {
+        g_dirty.left = std::min(g_dirty.left, r.left);
+        g_dirty.top = std::min(g_dirty.top, r.top);
+        g_dirty.right = std::max(g_dirty.right, r.right);
+        g_dirty.bottom = std::max(g_dirty.bottom, r.bottom);
+    } else {
+        g_dirty = r;
+        g_dirty_set = 1;
+    }
+    if (!w16_obs_unheard(OBS_DAMAGE)) w16_obs_damage_heard(r);
+}
 // Changes the size within 1..2726 x 1..1600 (else nothing), keeping the
 // picture at the same coordinates and filling what is new; the whole screen
 // becomes damage.

@@ -134,7 +134,10 @@ void w16_obs_menu(uint16_t kind, uint16_t window, uint16_t menu, uint8_t byte, i
 }
 
 void w16_obs_damage(const W16Rect &rect) {
-    if (w16_obs_unheard(OBS_DAMAGE)) return;
+    if (!w16_obs_unheard(OBS_DAMAGE)) w16_obs_damage_heard(rect);
+}
+
+void w16_obs_damage_heard(const W16Rect &rect) {
     ObsEvent e = obs_record(OBS_DAMAGE, 0);
     e.p.damage[0] = rect;
     e.p.damage[1] = rect;
@@ -215,20 +218,6 @@ void w16_obs_draw_init(DrawOp *op, uint16_t op_number, uint16_t dc, const DrawTa
 void w16_obs_draw(const DrawOp *op) {
     const DcRecord *d = w16_dc(op->dc);
     w16_obs_draw_wnd(op, d != nullptr ? d->window : 0);
-}
-
-int w16_obs_unheard(uint16_t kind) {
-    const W16Observer &o = *g_observer;
-    const bool counts_only = o.obs_count != nullptr && o.obs_heard != nullptr;
-    if (o.obs_event != nullptr &&
-        (!counts_only || kind >= kObsKinds || ((*o.obs_heard >> kind) & 1) != 0))
-        return 0;
-    if (w16_obs_begin()) {
-        ++g_obs_delivered[kind & (kObsKinds - 1)];
-        if (o.obs_event != nullptr) o.obs_count(kind);
-        w16_obs_end();
-    }
-    return 1;
 }
 
 void w16_obs_draw_wnd(const DrawOp *op, uint16_t window) {

@@ -259,10 +259,11 @@ static_assert(sizeof(ObsProbe) == 32, "ObsProbe is a 32-byte record");
 struct W16Observer {
     // The hub: passes the record (valid during the call) to its listeners.
     void (*obs_event)(const ObsEvent *record) = nullptr;
-    // Counts an event of a kind no listener reads, as obs_event would, and
+    // The hub's count of events per kind, which the emulation adds to for an
+    // event of a kind no listener reads (as obs_event would count it), and
     // the kinds (bit k for kind k) whose records some listener reads; without
     // both, every kind is read.
-    void (*obs_count)(uint16_t kind) = nullptr;
+    uint64_t *obs_counts = nullptr;
     const uint32_t *obs_heard = nullptr;
     // Fills in the call-site index and passes the record on.
     void (*obs_probe)(ObsProbe *record) = nullptr;
@@ -325,6 +326,8 @@ void w16_obs_menu(uint16_t kind, uint16_t window, uint16_t menu, uint8_t byte, i
                   const W16Rect *rect);
 // Kind 22: the damaged rectangle, twice.
 void w16_obs_damage(const W16Rect &rect);
+// The same once some listener reads it (the record is built).
+void w16_obs_damage_heard(const W16Rect &rect);
 // Kind 23: 1 created, 2 bits set, 3 deleted, 4 drawn into; the size and depth
 // come from the bitmap (zeros when the handle is no bitmap) and a null rect
 // stands for the whole bitmap.
@@ -350,7 +353,19 @@ void w16_obs_draw(const DrawOp *op);
 // (delivered and counted by the hub, or skipped while the guard is held), so
 // the record need not be built; 0, with nothing counted, when a listener
 // waits for it.
-int w16_obs_unheard(uint16_t kind);
+inline int w16_obs_unheard(uint16_t kind) {
+    const W16Observer &o = *g_observer;
+    if (o.obs_event != nullptr && (o.obs_counts == nullptr || o.obs_heard == nullptr ||
+                                   kind >= kObsKinds || ((*o.obs_heard >> kind) & 1) != 0))
+        return 0;
+    if (w16_obs_depth != 0) {
+        ++g_diag.skipped_calls;
+        return 1;
+    }
+    ++g_obs_delivered[kind & (kObsKinds - 1)];
+    if (o.obs_event != nullptr) ++o.obs_counts[kind];
+    return 1;
+}
 // Kind 21 for control painting: the window is the control.
 void w16_obs_draw_wnd(const DrawOp *op, uint16_t window);
 // A ready record: stamps the time and delivers it.
