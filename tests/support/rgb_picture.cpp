@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string hex(uint32_t rgb) {
+std::string rgb_hex(uint32_t rgb) {
     char text[8];
     std::snprintf(text, sizeof text, "%06X", rgb);
     return text;
@@ -66,8 +66,8 @@ testing::AssertionResult pixels_are(const RgbPicture &picture, const PictureArea
             const uint32_t wanted = want(x, y);
             if (got == wanted) continue;
             if (bad++ == 0)
-                first = std::to_string(x) + "," + std::to_string(y) + " is " + hex(got) + ", not " +
-                        hex(wanted);
+                first = std::to_string(x) + "," + std::to_string(y) + " is " + rgb_hex(got) +
+                        ", not " + rgb_hex(wanted);
         }
     }
     if (bad == 0) return testing::AssertionSuccess();
