@@ -32,7 +32,7 @@
 #endif
 
 #include "platform/host/host.h"
-#include "present/present_simd.h"
+#include "platform/host/host_cpu.h"
 
 int32_t g_luts = 0;
 uint16_t g_dec[256];
@@ -213,7 +213,7 @@ int g_simd_limit = 2;
 
 bool use_avx2() {
 #if defined(ZAN_HAVE_AVX2_PATH)
-    return present_cpu_avx2() && g_simd_limit >= 2;
+    return host_cpu_avx2() && g_simd_limit >= 2;
 #else
     return false;
 #endif

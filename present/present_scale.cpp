@@ -25,7 +25,7 @@
 #endif
 
 #include "platform/host/host.h"
-#include "present/present_simd.h"
+#include "platform/host/host_cpu.h"
 
 namespace {
 
@@ -293,7 +293,7 @@ int g_scale_simd = 2;
 
 bool scale_avx2_ok() {
 #if defined(ZAN_HAVE_SCALE_AVX2)
-    return present_cpu_avx2() && g_scale_simd >= 2;
+    return host_cpu_avx2() && g_scale_simd >= 2;
 #else
     return false;
 #endif

@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/gtk/gtk_backend.h"
-#include "platform/host/host_backend.h"
 #include "platform/host/host_cursor.h"
 #include "platform/host/host_input.h"
 #include "platform/host/host_time.h"
@@ -23,7 +21,8 @@
 #include "present/present_core.h"
 #include "present/present_host.h"
 #include "tests/fixtures/game_folder.h"
-#include "tests/support/oracle.h"
+#include "tests/gtk/gtk_kit.h"
+#include "tests/support/rgb_picture.h"
 #include "tests/support/zan_test.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with names above.
@@ -53,27 +52,23 @@ Rec key(uint16_t type, uint16_t vk, uint16_t scan, int ch = 0) {
     return Rec{type, vk, scan, static_cast<int16_t>(ch ? 0x8000 | ch : 0), 0, 0, 0};
 }
 
-class GtkInput : public ZanTest {
+class GtkInput : public GtkWindowTest<ZanTest> {
   protected:
     std::vector<uint8_t> screen_ = std::vector<uint8_t>(640 * 480, 7);
     std::vector<uint8_t> palette_ = std::vector<uint8_t>(768, 0x40);
 
     void SetUp() override {
-        ZanTest::SetUp();
-        setenv("GDK_BACKEND", "x11", 0);
-        ZAN_REQUIRE_ORACLE(gtk_backend_open(), "an X display (the test runs under xvfb-run)",
-                           "xvfb");
+        GtkWindowTest::SetUp();
+        if (!gtk_ready()) return;
         ZAN_REQUIRE_PROGRAM("xdotool", "xdotool");
-        gtk_backend_register();
-        host_set_backend(&g_gtk_backend);
         host_set_present_hooks(present_host_hooks());
         present_set_options(0, 0, 0);
         // 1280 x 960 device pixels: the 640 x 480 screen at twice its size.
         ASSERT_EQ(hm_create_window(0, 1280, 960, 0), 0);
-        const uint64_t painted = gtk_backend_draws();
-        DirtyRect whole{0, 0, 640, 480};
-        present_core_frame(screen_.data(), 640, 480, palette_.data(), &whole);
-        ASSERT_TRUE(pump_until([&] { return gtk_backend_draws() > painted; }));
+        ASSERT_TRUE(show_frame([&] {
+            DirtyRect whole{0, 0, 640, 480};
+            present_core_frame(screen_.data(), 640, 480, palette_.data(), &whole);
+        }));
         ASSERT_TRUE(pump_until([] {
             return gtk_widget_has_focus(GTK_WIDGET(hm_window())) ||
                    gtk_window_is_active(GTK_WINDOW(hm_window()));
@@ -82,18 +77,9 @@ class GtkInput : public ZanTest {
         drain();
     }
     void TearDown() override {
-        gtk_backend_destroy_window();
         present_reset();
         host_set_present_hooks(nullptr);
-        ZanTest::TearDown();
-    }
-    static bool pump_until(const std::function<bool()> &done) {
-        const uint64_t give_up = host_now_us() + 5'000'000;
-        while (!done()) {
-            if (host_now_us() > give_up) return false;
-            host_sleep_until_us(host_now_us() + 10'000);
-        }
-        return true;
+        GtkWindowTest::TearDown();
     }
     static void run(const std::string &command) {
         std::string out;
@@ -251,21 +237,14 @@ TEST_F(GtkInput, TheCursorIsTheGamesPictureAtTheViewsMagnification) {
     unsigned mask = 0;
     ASSERT_TRUE(XQueryPointer(x, DefaultRootWindow(x), &root, &child, &rx, &ry, &wx, &wy, &mask));
     XCloseDisplay(x);
-    std::string rgb;
     const std::string crop = "64x64+" + std::to_string(rx - 32) + "+" + std::to_string(ry - 32);
-    ASSERT_TRUE(zan_command_output("convert xwd:'" + std::string(fbdir) + "/Xvfb_screen0' -crop " +
-                                       crop + " +repage -depth 8 rgb:-",
-                                   &rgb));
-    ASSERT_EQ(rgb.size(), 64u * 64u * 3u);
-    bad = 0;
-    for (int i = 0; i < 64 * 64; ++i) {
-        const uint32_t got = static_cast<uint8_t>(rgb[3 * i]) << 16 |
-                             static_cast<uint8_t>(rgb[3 * i + 1]) << 8 |
-                             static_cast<uint8_t>(rgb[3 * i + 2]);
-        const uint32_t expected = (want.pixels[i] >> 24) ? want.pixels[i] & 0xFFFFFF : 0x404040;
-        bad += got != expected;
-    }
-    EXPECT_EQ(bad, 0u);
+    RgbPicture around;
+    ASSERT_TRUE(magick_picture("xwd:" + std::string(fbdir) + "/Xvfb_screen0",
+                               "-crop " + crop + " +repage", 64, 64, &around));
+    EXPECT_TRUE(pixels_are(around, [&](int32_t px, int32_t py) {
+        const uint32_t p = want.pixels[py * 64 + px];
+        return (p >> 24) ? p & 0xFFFFFF : 0x404040;
+    }));
     std::free(want.pixels);
 }
 

@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gtk/gtk_backend.h"
 #include "platform/host/host.h"
-#include "platform/host/host_backend.h"
 #include "platform/host/host_dialogs.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_input.h"
@@ -23,7 +21,8 @@
 #include "platform/host/host_script.h"
 #include "platform/host/host_time.h"
 #include "platform/host/host_window.h"
-#include "tests/support/oracle.h"
+#include "tests/gtk/gtk_kit.h"
+#include "tests/support/rgb_picture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zan_test.h"
 
@@ -82,24 +81,17 @@ const HostGameHooks kGame = {
     nullptr,
 };
 
-class GtkMenu : public ZanTest {
+class GtkMenu : public GtkWindowTest<ZanTest> {
   protected:
     void SetUp() override {
-        ZanTest::SetUp();
-        setenv("GDK_BACKEND", "x11", 0);
-        ZAN_REQUIRE_ORACLE(gtk_backend_open(), "an X display (the test runs under xvfb-run)",
-                           "xvfb");
-        gtk_backend_register();
-        host_set_backend(&g_gtk_backend);
+        GtkWindowTest::SetUp();
         g_posted.clear();
     }
-    void TearDown() override {
-        gtk_backend_destroy_window();
-        ZanTest::TearDown();
-    }
     // Serves the window until the condition holds; false after 5 seconds of
-    // the raw clock (host time stands still while a menu is open).
-    static bool pump_until(const std::function<bool()> &done) {
+    // the raw clock. Not pump_until: host time stands still while a menu is
+    // open, and a host sleep returns at once then; the input the window
+    // receives here is dropped.
+    static bool serve_until(const std::function<bool()> &done) {
         const int64_t give_up = g_get_monotonic_time() + 5'000'000;
         while (!done()) {
             if (g_get_monotonic_time() > give_up) return false;
@@ -115,22 +107,27 @@ class GtkMenu : public ZanTest {
                                 " sleep 0.1 click 1 &";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
+    // The window with the mirrored game menu, once its bar shows the menu
+    // (x, y: the centre of its title).
+    static void open_game_menu(int *x, int *y) {
+        host_set_menu_source(&kSource);
+        host_set_game_hooks(&kGame);
+        host_install_pump_steps();
+        ASSERT_EQ(hm_create_window(0, 800, 600, 0), 0);
+        ASSERT_TRUE(serve_until([&] { return gtk_backend_menu_item_center("Game", x, y); }));
+    }
 };
 
 TEST_F(GtkMenu, ClickingAMirroredItemHandsTheGameOneCommand) {
     ZAN_REQUIRE_PROGRAM("xdotool", "xdotool");
-    host_set_menu_source(&kSource);
-    host_set_game_hooks(&kGame);
-    host_install_pump_steps();
-    ASSERT_EQ(hm_create_window(0, 800, 600, 0), 0);
     int x = 0, y = 0;
-    ASSERT_TRUE(pump_until([&] { return gtk_backend_menu_item_center("Game", &x, &y); }));
+    ASSERT_NO_FATAL_FAILURE(open_game_menu(&x, &y));
     click(x, y);
     ASSERT_TRUE(
-        pump_until([&] { return gtk_backend_menu_item_center("Game/Tax Rate (F3)", &x, &y); }));
+        serve_until([&] { return gtk_backend_menu_item_center("Game/Tax Rate (F3)", &x, &y); }));
     EXPECT_GT(g_pause_depth, 0);  // the menu is open: host time stands still
     ASSERT_TRUE(gtk_backend_menu_item_activate("Game/Tax Rate (F3)"));
-    ASSERT_TRUE(pump_until([] { return !g_posted.empty(); }));
+    ASSERT_TRUE(serve_until([] { return !g_posted.empty(); }));
     EXPECT_EQ(g_posted, (std::vector<std::string>{"5:273:300"}));
     EXPECT_EQ(g_pause_depth, 0);
 }
@@ -162,7 +159,7 @@ TEST_F(GtkMenu, AKeyEquivalentFollowsTheCurrentState) {
     const std::string cmd =
         "xdotool windowfocus --sync " + std::to_string(gtk_backend_xid()) + " key ctrl+minus";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    ASSERT_TRUE(pump_until([] { return !g_zooms.empty(); }));
+    ASSERT_TRUE(serve_until([] { return !g_zooms.empty(); }));
     EXPECT_EQ(g_zooms, (std::vector<int32_t>{4}));
     host_set_menu_present(nullptr);
 }
@@ -216,16 +213,9 @@ double contrast(uint32_t a, uint32_t b) {
 // it stays black.
 TEST_F(GtkMenu, TheMenuBarIsReadableAndTheViewStaysBlack) {
     ZAN_REQUIRE_PROGRAM("import", "imagemagick");
-    host_set_menu_source(&kSource);
-    host_set_game_hooks(&kGame);
-    host_install_pump_steps();
-    ASSERT_EQ(hm_create_window(0, 800, 600, 0), 0);
     int x = 0, y = 0;
-    ASSERT_TRUE(pump_until([&] { return gtk_backend_menu_item_center("Game", &x, &y); }));
-    const uint64_t before = gtk_backend_draws();
-    host_show(0, 0, g_vw, g_vh, nullptr, 0, 0);
-    ASSERT_TRUE(pump_until([&] { return gtk_backend_draws() > before; }));
-    gdk_display_sync(gdk_display_get_default());
+    ASSERT_NO_FATAL_FAILURE(open_game_menu(&x, &y));
+    ASSERT_TRUE(show_frame([] { host_show(0, 0, g_vw, g_vh, nullptr, 0, 0); }, serve_until));
 
     GtkWidget *win = static_cast<GtkWidget *>(hm_window());
     const int scale = gtk_widget_get_scale_factor(win);
@@ -234,33 +224,22 @@ TEST_F(GtkMenu, TheMenuBarIsReadableAndTheViewStaysBlack) {
     const int bar =
         gtk_widget_get_allocated_height(static_cast<GtkWidget *>(gtk_backend_menu_slot())) * scale;
     ASSERT_GT(bar, 0);
-    TempDir dir;
-    std::string out;
-    ASSERT_TRUE(zan_command_output("import -window " + std::to_string(gtk_backend_xid()) +
-                                       " -depth 8 rgb:'" + dir.at("shot.rgb") + "'",
-                                   &out));
-    const std::string rgb = dir.read("shot.rgb");
-    ASSERT_EQ(rgb.size(), static_cast<size_t>(width) * height * 3);
-    const auto pixel = [&](int px, int py) {
-        const size_t i = (static_cast<size_t>(py) * width + px) * 3;
-        return static_cast<uint32_t>(static_cast<uint8_t>(rgb[i]) << 16 |
-                                     static_cast<uint8_t>(rgb[i + 1]) << 8 |
-                                     static_cast<uint8_t>(rgb[i + 2]));
-    };
+    RgbPicture shot;
+    ASSERT_TRUE(x_window_picture(gtk_backend_xid(), width, height, &shot));
     // The bar's background is its commonest colour; the text's is the one
     // farthest from it (the cores of the letters).
     std::map<uint32_t, int> seen;
     for (int py = 0; py < bar; ++py)
-        for (int px = 0; px < width; ++px) ++seen[pixel(px, py)];
+        for (int px = 0; px < width; ++px) ++seen[shot.at(px, py)];
     const uint32_t background = std::max_element(seen.begin(), seen.end(), [](auto &a, auto &b) {
                                     return a.second < b.second;
                                 })->first;
     double best = 1;
     for (const auto &[colour, count] : seen) best = std::max(best, contrast(colour, background));
     EXPECT_GE(best, 4.5) << "background " << std::hex << background;
-    for (int py = bar; py < height; ++py)
-        for (int px = 0; px < width; ++px)
-            ASSERT_EQ(pixel(px, py), 0u) << "view pixel " << px << "," << py - bar;
+    const WantPixel black = [](int32_t, int32_t) { return 0u; };
+    EXPECT_TRUE(pixels_are(shot, PictureArea{0, bar, width, height - bar}, black))
+        << "the view below the bar";
 }
 
 // The labels of a menu shell's items; a submenu's title never has a check box.
@@ -304,7 +283,7 @@ TEST_F(GtkMenu, TheMenusFollowLinuxConventions) {
     const std::string cmd =
         "xdotool windowfocus --sync " + std::to_string(gtk_backend_xid()) + " key F11";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_TRUE(pump_until([] { return hm_fullscreen() != 0; }));
+    EXPECT_TRUE(serve_until([] { return hm_fullscreen() != 0; }));
 }
 
 // What the dialog on screen showed: its transient-for hint and whether its
@@ -354,7 +333,7 @@ TEST_F(GtkMenu, DialogsAreTransientForTheWindowAndCentredOnIt) {
     // large enough for the file chooser's own size.
     ASSERT_EQ(hm_create_window(0, 1400, 1000, 0), 0);
     gtk_window_move(GTK_WINDOW(hm_window()), 40, 30);
-    pump_until([] {
+    serve_until([] {
         int x = 0, y = 0;
         gtk_window_get_position(GTK_WINDOW(hm_window()), &x, &y);
         return x == 40 && y == 30;

@@ -17,6 +17,7 @@
 #include "tests/fixtures/dos_edition.h"
 #include "tests/fixtures/game_folder.h"
 #include "tests/support/oracle.h"
+#include "tests/support/rgb_picture.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -60,14 +61,9 @@ class GtkTitle : public ::testing::Test {
         write_files(dir.at("dos"), dos_edition_files());
         return args({"--dos-data", dir.at("dos"), "--graphics", "dos"});
     }
-    // The picture as 8-bit RGB bytes, converted by ImageMagick.
-    std::string rgb_of(const std::string &image, const std::string &geometry = "") {
-        const std::string rgb = image + ".rgb";
-        std::string out;
-        EXPECT_TRUE(zan_command_output(
-            "convert '" + image + "' " + geometry + " -depth 8 rgb:'" + rgb + "'", &out))
-            << out;
-        return dir.read(std::filesystem::path(rgb).filename().string());
+    // A snapshot a run wrote into the file: the emulated screen.
+    testing::AssertionResult snapshot(const std::string &png, RgbPicture *out) {
+        return magick_picture(dir.at(png), "", kViewWidth, kViewHeight, out);
     }
     // A headless run of the script's title menu, snapshotted into the file.
     void headless_snap(const std::vector<std::string> &run_args, const std::string &png) {
@@ -79,8 +75,8 @@ class GtkTitle : public ::testing::Test {
         ASSERT_EQ(headless.status, 0) << headless.err;
     }
     // The same script in the window: a screenshot of its view at the title
-    // menu, the picture it snapshotted itself, both as RGB bytes, compared
-    // with the headless snapshot of the file.
+    // menu and the picture it snapshotted itself, compared with the headless
+    // snapshot of the file.
     void window_shows(const std::vector<std::string> &run_args, const std::string &headless_png) {
         std::vector<std::string> window_env = env(
             std::string(kSkip) + ";" + std::to_string(kSnapMs) + ":snap:" + dir.at("window.png") +
@@ -112,8 +108,9 @@ class GtkTitle : public ::testing::Test {
         const bool found = zan_command_output(
             "xdotool search --onlyvisible --name '^Zanovia 64bit$' getwindowgeometry --shell %1",
             &info);
-        std::string shot_out;
-        bool shot = false;
+        RgbPicture shot;
+        testing::AssertionResult shot_taken = testing::AssertionFailure()
+                                              << "no geometry: " << info;
         int width = 0, height = 0;
         if (found) {
             const size_t id_at = info.find("WINDOW=");
@@ -121,35 +118,29 @@ class GtkTitle : public ::testing::Test {
             const size_t h_at = info.find("HEIGHT=");
             if (id_at != std::string::npos && w_at != std::string::npos &&
                 h_at != std::string::npos) {
-                const std::string id = info.substr(id_at + 7, info.find('\n', id_at) - id_at - 7);
+                const unsigned long id = std::strtoul(info.c_str() + id_at + 7, nullptr, 10);
                 width = std::atoi(info.c_str() + w_at + 6);
                 height = std::atoi(info.c_str() + h_at + 7);
-                shot = zan_command_output("import -window " + id + " '" + dir.at("shot.png") + "'",
-                                          &shot_out);
+                shot_taken = x_window_picture(id, width, height, &shot);
             }
         }
         const ProgramOutcome ended = window.get();
         EXPECT_EQ(ended.status, 0) << ended.err;
         ASSERT_TRUE(found) << "no window titled Zanovia 64bit: " << info << ended.err;
-        ASSERT_TRUE(shot) << shot_out;
+        ASSERT_TRUE(shot_taken);
 
         // The view fills the window below the menu bar.
         ASSERT_EQ(width, kViewWidth);
         ASSERT_GT(height, kViewHeight) << "a menu bar above the view";
-        const std::string view =
-            rgb_of(dir.at("shot.png"), "-crop " + std::to_string(kViewWidth) + "x" +
-                                           std::to_string(kViewHeight) + "+0+" +
-                                           std::to_string(height - kViewHeight) + " +repage");
-        const std::string want = rgb_of(dir.at(headless_png));
-        ASSERT_EQ(want.size(), size_t(kViewWidth) * kViewHeight * 3);
-        ASSERT_EQ(view.size(), want.size());
-        size_t differing = 0;
-        for (size_t i = 0; i < want.size(); i += 3)
-            differing += want.compare(i, 3, view, i, 3) != 0;
-        EXPECT_EQ(differing, 0u)
-            << "pixels of the window's view that are not the headless snapshot";
+        RgbPicture want;
+        ASSERT_TRUE(snapshot(headless_png, &want));
+        EXPECT_TRUE(pixels_are(shot, PictureArea{0, height - kViewHeight, kViewWidth, kViewHeight},
+                               pixels_of(want)))
+            << "the window's view is not the headless snapshot";
         // The window run snapshotted the same picture it showed.
-        EXPECT_TRUE(rgb_of(dir.at("window.png")) == want);
+        RgbPicture snapped;
+        ASSERT_TRUE(snapshot("window.png", &snapped));
+        EXPECT_TRUE(pixels_are(snapped, pixels_of(want)));
     }
     static void require_display() {
         ZAN_REQUIRE_PROGRAM("import", "imagemagick");
@@ -176,7 +167,10 @@ TEST_F(GtkTitle, TheDosLookShowsTheTitleMenuAsTheGameDrawsIt) {
     if (IsSkipped()) return;
     ASSERT_NO_FATAL_FAILURE(headless_snap(windows_look(), "windows.png"));
     ASSERT_NO_FATAL_FAILURE(headless_snap(dos_look(), "dos.png"));
-    EXPECT_TRUE(rgb_of(dir.at("dos.png")) == rgb_of(dir.at("windows.png")));
+    RgbPicture dos, windows;
+    ASSERT_TRUE(snapshot("dos.png", &dos));
+    ASSERT_TRUE(snapshot("windows.png", &windows));
+    EXPECT_TRUE(pixels_are(dos, pixels_of(windows)));
     window_shows(dos_look(), "dos.png");
 }
 

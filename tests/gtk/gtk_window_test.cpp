@@ -11,14 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/gtk/gtk_backend.h"
-#include "platform/host/host_backend.h"
 #include "platform/host/host_input.h"
 #include "platform/host/host_present.h"
 #include "platform/host/host_time.h"
 #include "platform/host/host_window.h"
-#include "tests/support/oracle.h"
-#include "tests/support/temp_dir.h"
+#include "tests/gtk/gtk_kit.h"
+#include "tests/support/rgb_picture.h"
 #include "tests/support/zan_test.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with names above.
@@ -36,37 +34,18 @@ struct OtherClient {
     }
 };
 
-class GtkView : public ZanTest {
+class GtkView : public GtkWindowTest<ZanTest> {
   protected:
     HostPresentHooks hooks;
     void SetUp() override {
-        ZanTest::SetUp();
-        setenv("GDK_BACKEND", "x11", 0);
-        ZAN_REQUIRE_ORACLE(gtk_backend_open(), "an X display (the test runs under xvfb-run)",
-                           "xvfb");
-        gtk_backend_register();
-        host_set_backend(&g_gtk_backend);
+        GtkWindowTest::SetUp();
+        if (!gtk_ready()) return;
         g_views.clear();
         hooks.set_view = +[](uint32_t *bits, int32_t w, int32_t h) {
             if (bits) g_views.push_back(std::to_string(w) + "x" + std::to_string(h));
         };
         host_set_present_hooks(&hooks);
     }
-    void TearDown() override {
-        gtk_backend_destroy_window();
-        ZanTest::TearDown();
-    }
-    // Serves the window until the condition holds; false after 5 seconds.
-    static bool pump_until(const std::function<bool()> &done) {
-        const uint64_t give_up = host_now_us() + 5'000'000;
-        while (!done()) {
-            if (host_now_us() > give_up) return false;
-            host_sleep_until_us(host_now_us() + 10'000);
-        }
-        return true;
-    }
-    // A screenshot of the view shows exactly the view buffer.
-    static void expect_screenshot();
     static void x_size(unsigned long xid, unsigned *w, unsigned *h) {
         OtherClient other;
         ASSERT_NE(other.x, nullptr);
@@ -110,29 +89,12 @@ TEST_F(GtkView, AShownFrameIsWhatAScreenshotOfTheWindowShows) {
                 g_bits[y * g_vw + x] =
                     (static_cast<uint32_t>(x * 0x0101 ^ y * 0x010300 ^ (x * y) << 16) ^ frame) &
                     0xFFFFFF;
-        const uint64_t before = gtk_backend_draws();
-        host_show(0, 0, g_vw, g_vh, nullptr, 0, 0);
-        ASSERT_TRUE(pump_until([&] { return gtk_backend_draws() > before; }));
-        gdk_display_sync(gdk_display_get_default());
+        ASSERT_TRUE(show_frame([] { host_show(0, 0, g_vw, g_vh, nullptr, 0, 0); }));
         EXPECT_EQ(gtk_backend_view_shared(), want_shared);
-        ASSERT_NO_FATAL_FAILURE(expect_screenshot());
-    }
-}
-
-void GtkView::expect_screenshot() {
-    TempDir dir;
-    const std::string shot = dir.at("shot.rgb");
-    std::string out;
-    ASSERT_TRUE(zan_command_output(
-        "import -window " + std::to_string(gtk_backend_view_xid()) + " -depth 8 rgb:'" + shot + "'",
-        &out));
-    const std::string rgb = dir.read("shot.rgb");
-    ASSERT_EQ(rgb.size(), static_cast<size_t>(g_vw) * g_vh * 3);
-    for (size_t i = 0; i < static_cast<size_t>(g_vw) * g_vh; ++i) {
-        const uint32_t got = static_cast<uint8_t>(rgb[3 * i]) << 16 |
-                             static_cast<uint8_t>(rgb[3 * i + 1]) << 8 |
-                             static_cast<uint8_t>(rgb[3 * i + 2]);
-        ASSERT_EQ(got, g_bits[i]) << "pixel " << i % g_vw << "," << i / g_vw;
+        // A screenshot of the view shows exactly the view buffer.
+        RgbPicture shot;
+        ASSERT_TRUE(x_window_picture(gtk_backend_view_xid(), g_vw, g_vh, &shot));
+        ASSERT_TRUE(pixels_are(shot, [](int32_t x, int32_t y) { return g_bits[y * g_vw + x]; }));
     }
 }
 

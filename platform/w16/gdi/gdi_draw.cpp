@@ -9,6 +9,7 @@
 #endif
 
 #include "platform/host/host.h"
+#include "platform/host/host_cpu.h"
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/gdi/gdi_obj.h"
 #include "platform/w16/gdi/gdi_pal.h"
@@ -160,14 +161,7 @@ inline void draw_move2(uint8_t *d, ptrdiff_t d_stride, const uint8_t *s, ptrdiff
 
 }  // namespace
 
-#if defined(__x86_64__)
-bool g_draw_rows_avx2 = [] {
-    __builtin_cpu_init();  // this may run before the run-time's own start-up did it
-    return __builtin_cpu_supports("avx2") != 0;
-}();
-#else
-bool g_draw_rows_avx2 = false;
-#endif
+bool g_draw_rows_avx2 = host_cpu_avx2();
 
 namespace {
 

@@ -9,6 +9,7 @@
 #endif
 
 #include "platform/host/host.h"
+#include "platform/host/host_cpu.h"
 #include "platform/w16/obs/w16_obs.h"
 
 namespace {
@@ -115,8 +116,7 @@ constexpr int64_t kInvertLanes = int64_t{-1} << 32;  // right and bottom
 void map_hits(const W16Rect *rects, uint32_t n, const W16Rect &cut, HitMap &map) {
     uint32_t i = 0;
 #if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) i = map_hits_avx2(rects, n, cut, map);
+    if (host_cpu_avx2()) i = map_hits_avx2(rects, n, cut, map);
 #endif
     for (; i < n; ++i) {
         if (i % 8 == 0) map.bits[i / 8] = 0;
