@@ -6,7 +6,7 @@
 // base is the memory-backed /dev/shm where the machine has one, else /tmp:
 // the targets write, replace and list files at every input, and a disk file
 // system's write-back of each replaced file cost more than the readers under
-// test. And the writing of a file into it.
+// test. Also the writing of a whole file into the folder.
 #pragma once
 
 #include <dirent.h>
