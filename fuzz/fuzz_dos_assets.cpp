@@ -60,7 +60,15 @@ constexpr int32_t kMaxChanges = 8;
 constexpr size_t kChangeHead = 6;  // row, operation, offset (3), length
 constexpr size_t kMessage = 2048;
 constexpr char kZipFolder[] = "ZanDos/";
-constexpr uint16_t kSmallSide = 12;  // of the small pictures
+constexpr uint16_t kSmallSide = 12;               // of the small pictures
+constexpr uint16_t kSheetNoiseRows = 8;           // of the first sprite sheet, noise
+constexpr uint16_t kUnitKeyRows[2] = {160, 192};  // rows of the unit sheet's keys
+constexpr uint16_t kSheetRun = 5;                 // the runs they are kept in
+constexpr uint32_t kSheetNoiseSeed = 0x51EE7;     // of that noise
+constexpr uint32_t kUnusedSlotAt = 0x3030;        // an unused index slot, "00", as an offset
+constexpr size_t kSectionsKept = 5;               // of a section text
+constexpr char kTextEnd = 0x1A;                   // a text's end mark
+constexpr size_t kTextPadding = 8;                // zero bytes kept after it
 
 enum Flag : uint8_t { kZip = 1, kDigests = 2, kDeflate = 4, kUnderFolder = 8 };
 enum Operation : uint8_t { kOverwrite, kCut, kAppend, kRemove, kLowerName, kOperations };
@@ -74,12 +82,16 @@ bool is_sheet(int32_t row) {
 // What is made once: the edition, its pins with and without digests, its
 // stored archive entries, and the temporary folder with "ZanDos" (the
 // edition) and "data" (the game's data folder, for the start-up's check).
-// The pictures the sprite store does not cut from are made small, the top
-// left corner of their design, and pinned at the size that takes: decoding
-// a hundred whole pictures an input would leave a few inputs a second, and
-// the pictures' reader has its own target.
+// The edition is made cheaper to open than the player's, each file pinned at
+// the size it then takes (the readers of each format have their own
+// targets): the pictures the sprite store does not cut from are the top left
+// corner of their design; the sprite sheets are plain rows but for a few
+// rows of noise in the first and the unit sheet's key rows (cheap_sheet); a
+// section text but one (whole_text) keeps its first sections with every kind
+// of record the reader tells apart (an unindexed head, a head without a body,
+// the longest record). The whole designs took about ten inputs a second.
 struct Kit {
-    std::vector<GameFile> files = small_pictures(dos_edition_files());
+    std::vector<GameFile> files = compact(dos_edition_files());
     DosEdPins digests = dos_edition_pins(files);
     DosEdPins sizes = without_digests(digests);
     std::vector<ZipPlanEntry> stored;
@@ -94,24 +106,75 @@ struct Kit {
         fuzz_check(mkdir(data.c_str(), 0755) == 0);
         write_files(edition, files);
     }
-    static std::vector<GameFile> small_pictures(std::vector<GameFile> files) {
+    static std::vector<GameFile> compact(std::vector<GameFile> files) {
         for (int32_t row = 0; row < kDosPinRows; ++row) {
             const PinnedFile &pin = pdos_pins[row];
-            if (pin.kind != kFilePicture || is_sheet(row)) continue;
-            DosEdCanvas c = dos_edition_canvas(pin.name, pin.size);
-            std::vector<uint8_t> corner;
-            const uint16_t width = std::min<uint16_t>(c.width, kSmallSide);
-            const uint16_t height = std::min<uint16_t>(c.height, kSmallSide);
-            for (uint16_t y = 0; y < height; ++y)
-                corner.insert(corner.end(), c.pixels.begin() + y * c.width,
-                              c.pixels.begin() + y * c.width + width);
-            c.width = width;
-            c.height = height;
-            c.pixels = std::move(corner);
-            const std::vector<uint8_t> small = dos_pic_write(c, 0);
-            files[row].bytes.assign(small.begin(), small.end());
+            std::string &bytes = files[row].bytes;
+            if (pin.kind == kFilePicture) {
+                DosEdCanvas c = dos_edition_canvas(pin.name, pin.size);
+                if (is_sheet(row))
+                    cheap_sheet(&c, row == kDosSheetRows[0] ? kSheetNoiseRows : 0);
+                else
+                    corner(&c);
+                const std::vector<uint8_t> pic = dos_pic_write(c, 0);
+                bytes.assign(pic.begin(), pic.end());
+            } else if (pin.kind == kFileSections && row != whole_text()) {
+                // A text that reaches past the unused slots' offset keeps
+                // zero bytes there, where such a slot leads to no line end.
+                bytes = dos_section_text_write(first_sections(pin.name), pin.size);
+                bytes.resize(pin.size > kUnusedSlotAt ? kUnusedSlotAt + kTextPadding
+                                                      : bytes.find(kTextEnd) + 1 + kTextPadding);
+            }
         }
         return files;
+    }
+    // The section text kept whole: the smallest that reaches past the
+    // offset an unused index slot reads as, so that such a slot leads into
+    // the middle of a record.
+    static int32_t whole_text() {
+        int32_t whole = -1;
+        for (int32_t row = 0; row < kDosPinRows; ++row) {
+            const PinnedFile &pin = pdos_pins[row];
+            if (pin.kind == kFileSections && pin.size > kUnusedSlotAt &&
+                (whole < 0 || pin.size < pdos_pins[whole].size))
+                whole = row;
+        }
+        return whole;
+    }
+    static void corner(DosEdCanvas *c) {
+        std::vector<uint8_t> kept;
+        const uint16_t width = std::min<uint16_t>(c->width, kSmallSide);
+        const uint16_t height = std::min<uint16_t>(c->height, kSmallSide);
+        for (uint16_t y = 0; y < height; ++y)
+            kept.insert(kept.end(), c->pixels.begin() + y * c->width,
+                        c->pixels.begin() + y * c->width + width);
+        c->width = width;
+        c->height = height;
+        c->pixels = std::move(kept);
+    }
+    // A sheet's first `noisy` rows become noise, whose codes fill the
+    // decoder's dictionary and start it again; the unit sheet's key rows keep
+    // their design's colours in runs of kSheetRun pixels (the left pixel of
+    // each), so that recolouring meets every key; every other row is plain.
+    static void cheap_sheet(DosEdCanvas *c, uint16_t noisy) {
+        DosEdLcg noise{kSheetNoiseSeed};
+        for (uint16_t y = 0; y < c->height; ++y) {
+            uint8_t *row = c->pixels.data() + size_t(y) * c->width;
+            const bool keys = y >= kUnitKeyRows[0] && y < kUnitKeyRows[1];
+            for (uint16_t x = 0; x < c->width; ++x)
+                row[x] = y < noisy ? noise.next() : row[keys ? x - x % kSheetRun : 0];
+        }
+    }
+    // The first sections of the text's design, the second unindexed and the
+    // last before the closing one without a body, as the design has them.
+    static DosEdSectionText first_sections(const std::string &name) {
+        DosEdSectionText t = dos_edition_sections(name);
+        if (t.sections.size() <= kSectionsKept + 1) return t;
+        const DosEdSection closing = t.sections.back();
+        t.sections.resize(kSectionsKept);
+        t.sections.back().lines.clear();
+        t.sections.push_back(closing);
+        return t;
     }
     static DosEdPins without_digests(DosEdPins pins) {
         for (PinnedFile &row : pins.rows) row.digest[0] = 0;
@@ -260,7 +323,19 @@ void touch(const void *block, size_t size) {
     g_sink = static_cast<uint8_t>(b[0] + b[size - 1]);
 }
 
-// Every accessor of the open set, over every row, table, font and shape.
+// The elements of a table of `count` that reach every end an accessor
+// checks: the first two, the last and one past it.
+std::vector<uint32_t> probes(uint32_t count) {
+    std::vector<uint32_t> out = {0, 1, count > 0 ? count - 1 : 0, count};
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+// Every accessor of the open set, over every row, table, font and shape; of
+// a table its ends (probes) and of a glyph its first and last rows and the
+// row past them: reading every element and row cost a tenth of an input and
+// reaches nothing more.
 void read_everything() {
     for (int32_t row = -1; row <= kDosPinRows; ++row) {
         uint32_t size = 0;
@@ -277,7 +352,7 @@ void read_everything() {
         touch(pdos_table(t, &length), length);
         if (length == 0) continue;
         const DosTableRow &row = pdos_tables[t];
-        for (uint32_t i = 0; i <= row.count; ++i) {
+        for (uint32_t i : probes(row.count)) {
             pdos_table_u8(t, i);
             pdos_table_u16(t, i);
             uint32_t n = 0;
@@ -288,7 +363,7 @@ void read_everything() {
         const int32_t height = pdos_font_line_height(n);
         for (int32_t ch = 0; ch < 256; ++ch) {
             pdos_font_advance(n, ch);
-            for (int32_t r = 0; r < height; ++r) pdos_font_row(n, ch, r);
+            for (int32_t r : {0, height - 1, height}) pdos_font_row(n, ch, r);
         }
     }
     for (int32_t family = 0; family < kDosShapeFamilies; ++family)

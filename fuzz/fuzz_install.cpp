@@ -4,7 +4,8 @@
 //   0: a ZIP archive of the Windows edition installed into an empty install
 //      folder, installed again over that install (reused), and once more
 //      after its manifest was made that of an older archive (updated); the
-//      install folder is removed after;
+//      install folder and the manifest are removed after, and nothing else
+//      may be left in the per-user folder;
 //   1: a ZIP archive of the DOS edition: opened as the locating does, and
 //      its required files checked;
 //   2: a ZIP archive of alternative sounds, loaded, and every slot read back
@@ -13,6 +14,7 @@
 //      player's path (its folder holds the sounds).
 // Each gives 0 or -1 with a message; nothing is written outside the
 // temporary folder; a stop of the program aborts the run.
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -64,6 +66,16 @@ std::string put(const std::string &path, const uint8_t *data, size_t size) {
     return path;
 }
 
+bool empty_folder(const std::string &path) {
+    DIR *d = opendir(path.c_str());
+    if (d == nullptr) return false;
+    bool empty = true;
+    while (const dirent *e = readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) empty = false;
+    closedir(d);
+    return empty;
+}
+
 void said(int r, const char *message) {
     fuzz_check(r == 0 || r == -1);
     if (r == -1) fuzz_check(message[0] != 0 && std::strlen(message) < kMessage);
@@ -100,6 +112,9 @@ void run_win_zip(const std::string &archive) {
     }
     remove_tree((folder() + "/user/" + kInstallName).c_str());
     std::remove((folder() + "/user/" + kManifestName).c_str());
+    // Nothing else is left behind: a failed install removes its temporary
+    // folder and the manifest's temporary file.
+    fuzz_check(empty_folder(folder() + "/user"));
 }
 
 void run_dos_zip(const std::string &archive) {
