@@ -12,6 +12,7 @@ void fill_tiles(uint16_t base, uint32_t tiles, uint32_t size, uint16_t flags) {
     const uint64_t bytes = uint64_t{0x10000} * (tiles - 1) + last_limit + 1;
     uint8_t *storage = static_cast<uint8_t *>(host_alloc(bytes));
     for (uint32_t t = 0; t < tiles; ++t) {
+        vm_mark_used((base >> 3) + t);
         SelectorEntry &e = vm_segs[(base >> 3) + t];
         e.host = storage + uint64_t{0x10000} * t;
         e.limit = t + 1 < tiles ? 0xFFFFu : last_limit;

@@ -282,13 +282,31 @@ TEST_F(MemTest, NeverUsedSelectorInUseFaults) {
 }
 
 TEST_F(MemTest, InitFreesEverythingAndResetsCounters) {
-    vm_block_alloc(100000, 0, nullptr);
-    w16_scratch_reset();
-    vm_init();
-    for (int i = 0; i < kVmSelectors; ++i) ASSERT_EQ(vm_segs[i].kind, SelKind::Free) << i;
-    EXPECT_EQ(g_next_dyn_sel, kSelFirstBlock);
-    EXPECT_EQ(g_next_alloc_id, 1u);
-    EXPECT_EQ(g_free_seq, 0u);
+    // Every kind of entry anywhere in the table: segments at both ends and
+    // among the blocks' selectors, live and freed blocks, the scratch.
+    const auto cleared = [] {
+        for (int i = 0; i < kVmSelectors; ++i) {
+            const SelectorEntry &e = vm_segs[i];
+            ASSERT_TRUE(e.kind == SelKind::Free && e.host == nullptr && e.limit == 0 &&
+                        e.handle == 0 && e.base == 0 && e.tiles == 0 && e.size == 0 &&
+                        e.alloc_id == 0 && e.lock_count == 0 && e.flags == 0 && e.free_seq == 0)
+                << i;
+        }
+    };
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(vm_define_segment(0x0008, SelKind::NeData, nullptr, 0, 16), 0);
+        ASSERT_EQ(vm_define_segment(kSelFirstNe, SelKind::Code, nullptr, 0, 100), 0);
+        ASSERT_EQ(vm_define_segment(0x2000, SelKind::NeData, nullptr, 0, 0x10000), 0);
+        ASSERT_EQ(vm_define_segment(0x7FF0, SelKind::Code, nullptr, 0, 8), 0);
+        for (int i = 0; i < 5 + round; ++i) vm_block_alloc(100000, 0x42, nullptr);
+        ASSERT_EQ(vm_block_free(0x1438), 0);
+        if (round == 0) w16_scratch_reset();
+        vm_init();
+        cleared();
+        EXPECT_EQ(g_next_dyn_sel, kSelFirstBlock);
+        EXPECT_EQ(g_next_alloc_id, 1u);
+        EXPECT_EQ(g_free_seq, 0u);
+    }
 }
 
 TEST(VmHuge, PointerArithmeticCrossesTiles) {
