@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "platform/host/host.h"
+#include "platform/vm/vm_block.h"
 #include "platform/vm/vm_cpu.h"
 #include "platform/vm/vm_fault.h"
 #include "platform/vm/vm_frame.h"
@@ -38,6 +39,7 @@ void vm_shutdown() {
         }
         vm_used[word] = 0;
     }
+    vm_block_reset();
     g_dgroup_host = nullptr;
     g_dgroup_end = 0;
 }
