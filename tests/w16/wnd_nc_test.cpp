@@ -371,18 +371,24 @@ TEST_F(NcTest, AFillPaintsThePixelsOfTheRegionWithinTheRectangleAndTheScreenOnly
         std::vector<W16Rect> holes;  // taken out of it
         W16Rect rect;                // the rectangle filled within
     };
+    const auto R = [](int left, int top, int right, int bottom) {
+        return W16Rect{static_cast<int16_t>(left), static_cast<int16_t>(top),
+                       static_cast<int16_t>(right), static_cast<int16_t>(bottom)};
+    };
     const std::vector<Case> cases = {
-        {{0, 0, w, h}, {{100, 80, 300, 200}}, {0, 0, w, h}},
-        {{-50, -40, 120, 90}, {}, {-10, -10, 60, 30}},
-        {{w - 30, h - 20, w + 70, h + 50}, {{w - 10, h - 5, w + 5, h + 5}}, {-5, -5, w + 9, h + 9}},
-        {{10, 10, 200, 150},
-         {{20, 20, 40, 40}, {60, 15, 61, 149}, {10, 100, 200, 101}},
-         {15, 18, 190, 120}},
-        {{0, 0, w, h}, {}, {37, 5, 38, 400}},
-        {{0, 0, w, h}, {}, {3, 44, 611, 45}},
-        {{0, 0, w, h}, {}, {50, 50, 50, 90}},
-        {{0, 0, w, h}, {}, {w, 0, w + 40, h}},
-        {{-300, -300, -1, -1}, {}, {-300, -300, w, h}},
+        {R(0, 0, w, h), {R(100, 80, 300, 200)}, R(0, 0, w, h)},
+        {R(-50, -40, 120, 90), {}, R(-10, -10, 60, 30)},
+        {R(w - 30, h - 20, w + 70, h + 50),
+         {R(w - 10, h - 5, w + 5, h + 5)},
+         R(-5, -5, w + 9, h + 9)},
+        {R(10, 10, 200, 150),
+         {R(20, 20, 40, 40), R(60, 15, 61, 149), R(10, 100, 200, 101)},
+         R(15, 18, 190, 120)},
+        {R(0, 0, w, h), {}, R(37, 5, 38, 400)},
+        {R(0, 0, w, h), {}, R(3, 44, 611, 45)},
+        {R(0, 0, w, h), {}, R(50, 50, 50, 90)},
+        {R(0, 0, w, h), {}, R(w, 0, w + 40, h)},
+        {R(-300, -300, -1, -1), {}, R(-300, -300, w, h)},
     };
     Rgn *region = static_cast<Rgn *>(host_alloc(sizeof(Rgn)));
     uint8_t index = 3;
