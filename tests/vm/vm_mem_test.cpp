@@ -332,13 +332,12 @@ TEST_F(MemTest, ReuseTakesTheOldestFreedWindowOverRandomSequences) {
                 const uint16_t got = vm_block_alloc((tiles - 1) * 0x10000u + 1, 0, nullptr);
                 ASSERT_EQ(got, want) << "seed " << seed << " step " << step << " tiles " << tiles;
                 if (got != 0) {
-                    live.push_back(got);
+                    // Kept in selector order, so that neighbours in the list
+                    // are neighbours in the table.
+                    live.insert(std::lower_bound(live.begin(), live.end(), got), got);
                     ++reused;
                 }
             }
-            // Keep the blocks in selector order, so that neighbours in the
-            // list are neighbours in the table.
-            std::sort(live.begin(), live.end());
         }
         EXPECT_GT(reused, 300) << seed;
     }
