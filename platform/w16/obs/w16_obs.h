@@ -275,6 +275,9 @@ struct W16Observer {
                                     int32_t room) = nullptr;
     // Key releases held back and due now, at most room; plain: none.
     int32_t (*present_input_release)(HostEvent *out, int32_t room) = nullptr;
+    // A byte that is 0 while the release step has none to give, so that a
+    // poll need not ask it (null: it is asked on every poll).
+    const uint8_t *present_input_release_ready = nullptr;
     // Takes the new 8-bit screen (stride = width) with the system palette
     // (256 red, green, blue triples) and the rectangle changed since the last
     // frame; plain: no presentation installed.
