@@ -270,7 +270,7 @@ class DcCacheTest : public VisCacheTest {
         }
         for (uint16_t hdc : {tile_dc, spare_dc}) {
             const DcRecord *d = w16_dc(hdc);
-            if (d->bitmap_record != nullptr &&
+            if (d->bitmap_record != nullptr && d->bitmap_record_handle == d->bitmap &&
                 d->bitmap_record != w16_obj_kind(d->bitmap, kGdiBitmap)) {
                 ADD_FAILURE() << "step " << step << " (" << op << "): memory DC " << std::hex << hdc
                               << " keeps another record than its bitmap " << d->bitmap;

@@ -167,6 +167,7 @@ uint16_t w16_CreateCompatibleDC(uint16_t hdc) {
     GdiObject *b = w16_obj(bitmap);
     b->bitmap.owner = h;
     d->bitmap_record = b;
+    d->bitmap_record_handle = bitmap;
     return h;
 }
 

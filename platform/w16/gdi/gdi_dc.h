@@ -43,10 +43,12 @@ struct DcRecord {
     uint16_t bitmap = 0;  // memory DCs
     uint16_t palette = 0;
     uint16_t default_bitmap = 0;  // the 1 x 1 monochrome bitmap of a memory DC
-    // The record of the selected bitmap, kept by every selection into a
-    // memory DC (the record of `bitmap` as long as the DC lives); null when
-    // not known, as after the objects' reset.
+    // The record of the selected bitmap and the handle it is the record of,
+    // kept by every selection into a memory DC: good while `bitmap` is still
+    // that handle (a selected bitmap cannot be deleted); null when not
+    // known, as after the objects' reset.
     const GdiObject *bitmap_record = nullptr;
+    uint16_t bitmap_record_handle = 0;
     uint32_t text_colour = 0;
     uint32_t bk_colour = 0;
     int16_t bk_mode = 0;

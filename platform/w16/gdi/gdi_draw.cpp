@@ -768,7 +768,8 @@ void blt_record(uint16_t hdc, const DrawTarget &dst, const W16Rect *bounds, int1
         d->paint_clip)
         return 0;
     const GdiObject *b = s->bitmap_record;
-    if (b == nullptr || b->bitmap.bits_per_pixel == 1) return 0;
+    if (b == nullptr || s->bitmap_record_handle != s->bitmap || b->bitmap.bits_per_pixel == 1)
+        return 0;
     const DcRecord &view = w16_dc_view(d);
     const Rgn *vis = view.view_vis;
     if (vis == nullptr || vis->count == 0) return 0;

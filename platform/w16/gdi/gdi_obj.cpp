@@ -318,6 +318,7 @@ uint16_t w16_SelectObject(uint16_t hdc, uint16_t handle) {
             if (GdiObject *prev = w16_obj_kind(dc->bitmap, kGdiBitmap)) prev->bitmap.owner = 0;
             o->bitmap.owner = hdc;
             dc->bitmap_record = o;
+            dc->bitmap_record_handle = handle;
             field = &dc->bitmap;
             break;
         }
