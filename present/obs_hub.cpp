@@ -30,9 +30,10 @@ W16Observer make_observer() {
     o.obs_counts = g_events;
     o.obs_heard = &g_heard;
     o.obs_probe = obs_probe;
-    o.obs_tick = obs_tick;
+    o.obs_tick = present_tick;  // what obs_tick calls, without the step between
     o.present_input_filter = present_input_filter;
     o.present_input_release = present_input_release;
+    o.present_input_release_ready = &g_release_ready;
     o.present_core_frame = core_frame_entry;
     o.present_cursor = present_cursor;
     return o;

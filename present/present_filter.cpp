@@ -43,6 +43,8 @@ int32_t present_input_filter(const HostEvent *record, HostEvent *out, int32_t ro
     return n;
 }
 
+uint8_t g_release_ready = 0;
+
 int32_t present_input_release(HostEvent *out, int32_t room) {
     if (room < 1 || g_prof[1] == nullptr) return 0;
     return limited(g_disp.release(out, room, w16q_now_us()), room);

@@ -25,6 +25,9 @@ struct InputDispatch {
 int32_t present_input_filter(const HostEvent *record, HostEvent *out, int32_t room);
 // The held-back records (0..room) due now, while the "dos" profile is registered.
 int32_t present_input_release(HostEvent *out, int32_t room);
+// 0 while present_input_release has nothing to give (no DOS profile is
+// installed), kept by the profiles' changes.
+extern uint8_t g_release_ready;
 // Sets the table (null: the defaults) and clears the count of unknown frames.
 void present_input_set_dispatch(const InputDispatch *dispatch);
 // Records dropped because their input frame was none of 0..4.

@@ -9,6 +9,7 @@
 #include "present/dos/dos_standins.h"
 #include "present/obs_hub.h"
 #include "present/present_core_state.h"
+#include "present/present_filter.h"
 #include "present/present_standins.h"
 
 const PresentProfile *g_prof[2] = {&present_profile_windows, nullptr};
@@ -89,9 +90,20 @@ const PresentProfile present_profile_windows = {
     win_input_frame, nullptr,       nullptr,
 };
 
+namespace {
+
+// Slot 1, with the input filter's note that its release step (which only
+// the DOS profile feeds) may give keys.
+void set_dos_slot(const PresentProfile *profile) {
+    g_prof[1] = profile;
+    g_release_ready = profile != nullptr ? 1 : 0;
+}
+
+}  // namespace
+
 void present_profiles_reset() {
     g_prof[0] = &present_profile_windows;
-    g_prof[1] = nullptr;
+    set_dos_slot(nullptr);
     g_visible = 0;
     g_req = -1;
     g_player_refusals = 0;
@@ -99,7 +111,7 @@ void present_profiles_reset() {
 }
 
 int32_t present_profiles_init() {
-    g_prof[1] = nullptr;
+    set_dos_slot(nullptr);
     g_prof[0] = &present_profile_windows;
     g_visible = 0;
     g_req = -1;
@@ -107,7 +119,7 @@ int32_t present_profiles_init() {
     if (g_prof[0]->reset != nullptr) g_prof[0]->reset();
     if (listen_profile(g_prof[0]) != 0) return -1;
     if (pdos_profile.available != nullptr && pdos_profile.available(nullptr) == 1) {
-        g_prof[1] = &pdos_profile;
+        set_dos_slot(&pdos_profile);
         if (pdos_profile.reset != nullptr) pdos_profile.reset();
         if (listen_profile(&pdos_profile) != 0) return -1;
     }
@@ -127,7 +139,11 @@ int32_t present_profiles_init() {
 void present_profile_register(int32_t slot, const PresentProfile *profile) {
     if (slot != 0 && slot != 1) return;
     if (slot == 0 && profile == nullptr) return;
-    g_prof[slot] = profile;
+    if (slot == 1) {
+        set_dos_slot(profile);
+    } else {
+        g_prof[slot] = profile;
+    }
     if (profile != nullptr && profile->reset != nullptr) profile->reset();
     if (slot == 1 && profile == nullptr) {
         if (g_visible == 1) g_visible = 0;

@@ -94,10 +94,16 @@ union ReleaseRoom {
 };
 
 // The key releases the presentation holds back. The records are only made
-// when it has a release step: this runs on every poll of the game.
+// when it has a release step that may give some: this runs on every poll of
+// the game. (A poll under the held guard still counts its skipped call.)
 void take_releases() {
+    const W16Observer &o = w16_observer();
+    if (w16_obs_depth == 0 &&
+        (o.present_input_release == nullptr ||
+         (o.present_input_release_ready != nullptr && *o.present_input_release_ready == 0)))
+        return;
     if (!w16_obs_begin()) return;
-    const auto release = w16_observer().present_input_release;
+    const auto release = o.present_input_release;
     if (release == nullptr) {
         w16_obs_end();
         return;

@@ -121,6 +121,34 @@ TEST_F(PresentFilter, TheDispatchTableAndItsLimits) {
     EXPECT_EQ(present_input_release(out, 0), 0);
 }
 
+// A poll asks the release step only while the note says it may give keys:
+// in every state of the DOS slot, a step that would give keys is marked.
+TEST_F(PresentFilter, TheReleaseStepIsMarkedReadyWheneverItCanGiveKeys) {
+    static const PresentProfile dos_profile = [] {
+        PresentProfile p{};
+        p.name = "dos";
+        return p;
+    }();
+    InputDispatch always;
+    always.release = +[](HostEvent *, int32_t, uint64_t) { return 3; };
+    present_input_set_dispatch(&always);
+    HostEvent out[16];
+    auto gives = [&] { return present_input_release(out, 16) > 0; };
+    present_profiles_reset();
+    EXPECT_FALSE(gives());
+    EXPECT_EQ(g_release_ready, 0);
+    present_profile_register(1, &dos_profile);
+    EXPECT_TRUE(gives());
+    EXPECT_EQ(g_release_ready, 1);
+    present_profile_register(1, nullptr);
+    EXPECT_FALSE(gives());
+    EXPECT_EQ(g_release_ready, 0);
+    present_profile_register(1, &dos_profile);
+    present_profiles_reset();
+    EXPECT_FALSE(gives());
+    EXPECT_EQ(g_release_ready, 0);
+}
+
 TEST_F(PresentFilter, KeyAndLeftPressesAreToldToTheSequencer) {
     HostEvent out[16];
     const uint16_t types[] = {1, 2, 3, 4, 5, 6, 7, 8};

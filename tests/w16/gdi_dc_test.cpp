@@ -1,5 +1,6 @@
 // Device contexts: kinds and lifetimes, their state functions, GetDeviceCaps,
 // and the resolution into draw targets.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,24 @@ void expect_kept_agrees(uint16_t hdc, const DrawTarget &copied) {
     const Rgn &b = kept.clip_rgn();
     ASSERT_EQ(b.count, a.count);
     for (uint32_t i = 0; i < a.count; ++i) EXPECT_EQ(b.rects[i], a.rects[i]) << i;
+}
+
+// A memory DC whose bitmap handle is no longer the one it selected is no
+// source, though its selection kept that bitmap's record.
+TEST_F(DcTest, AMemoryDcWithoutItsBitmapIsNoSource) {
+    ASSERT_EQ(add_window(W16Rect{10, 20, 110, 80}), 0x2002);
+    const uint16_t win = w16_GetDC(0x2002);
+    const uint16_t mem = w16_CreateCompatibleDC(0);
+    const uint16_t bm = w16_CreateBitmap(12, 5, 1, 8, 0);
+    std::memset(w16_obj(bm)->bitmap.pixels, 0x5A, 12 * 5);
+    w16_SelectObject(mem, bm);
+    w16_dc(mem)->bitmap = 0;
+    const std::vector<uint8_t> before = screen_copy();
+    EXPECT_EQ(w16_BitBlt(win, 0, 0, 12, 5, mem, 0, 0, kSrcCopy), 0);
+    EXPECT_EQ(screen_copy(), before);
+    w16_dc(mem)->bitmap = bm;
+    EXPECT_EQ(w16_BitBlt(win, 0, 0, 12, 5, mem, 0, 0, kSrcCopy), 1);
+    EXPECT_NE(screen_copy(), before);
 }
 
 TEST_F(DcTest, TargetsOfTheThreeKinds) {

@@ -190,20 +190,50 @@ TEST_F(VisCacheTest, KeptRegionsEqualFreshOnesAfterRandomWindowOperations) {
     }
 }
 
+// What the blits of the DC test heard: the damage and the draw records, or
+// (with a hub that reads neither kind) only their counts.
+struct BlitHeard {
+    std::vector<W16Rect> damage;
+    std::vector<DrawOp> draws;
+};
+BlitHeard g_blit_heard;
+uint64_t g_blit_counts[kObsKinds];
+uint32_t g_blit_reads = 0;  // the kinds the hub's listeners read
+
+void blit_heard_event(const ObsEvent *e) {
+    if (e->kind == OBS_DAMAGE) g_blit_heard.damage.push_back(e->p.damage[0]);
+    if (e->kind == OBS_DRAW) g_blit_heard.draws.push_back(*e->p.draw);
+}
+
+// An observer that reads every kind, and a hub whose listeners read neither
+// the damage nor the drawing, so that both are only counted.
+const W16Observer kHearsAll = [] {
+    W16Observer o;
+    o.obs_event = blit_heard_event;
+    return o;
+}();
+const W16Observer kHearsNeither = [] {
+    W16Observer o;
+    o.obs_event = blit_heard_event;
+    o.obs_counts = g_blit_counts;
+    o.obs_heard = &g_blit_reads;
+    return o;
+}();
+
 // What a DC resolves to, kept between calls, against the window tree read
 // afresh: after random window operations mixed with DCs got and released,
-// paints begun and ended and blits, every live DC's origin and clip (kept,
-// copied and as a source) are the fresh ones, and a blit of a tile changes
-// exactly the pixels of the fresh clip inside its rectangle and reports
-// their bounds as the screen's damage.
+// paints begun and ended, bitmaps selected and blits, every live DC's origin
+// and clip (kept, copied and as a source) are the fresh ones, a memory DC's
+// kept bitmap record is its bitmap's, and a blit from any place of the
+// source changes exactly the pixels of the fresh clip inside its rectangle
+// that have a source pixel, reports the clip's part of the rectangle as the
+// screen's damage, and is observed as every listener expects.
 class DcCacheTest : public VisCacheTest {
   protected:
     struct Paint {
         uint16_t hwnd;
         uint32_t ps;
     };
-
-    static constexpr int kTileW = 24, kTileH = 20;
 
     // Each live DC against the fresh resolution; false after the first
     // difference.
@@ -238,6 +268,15 @@ class DcCacheTest : public VisCacheTest {
                 return false;
             }
         }
+        for (uint16_t hdc : {tile_dc, spare_dc}) {
+            const DcRecord *d = w16_dc(hdc);
+            if (d->bitmap_record != nullptr && d->bitmap_record_handle == d->bitmap &&
+                d->bitmap_record != w16_obj_kind(d->bitmap, kGdiBitmap)) {
+                ADD_FAILURE() << "step " << step << " (" << op << "): memory DC " << std::hex << hdc
+                              << " keeps another record than its bitmap " << d->bitmap;
+                return false;
+            }
+        }
         return true;
     }
 
@@ -248,8 +287,9 @@ class DcCacheTest : public VisCacheTest {
         return true;
     }
 
-    // A blit of the tile into the DC at (x, y) held to the fresh clip.
-    bool blit_matches(uint16_t hdc, int x, int y, int step) {
+    // A blit of width x height source pixels from (sx, sy) of the tile DC's
+    // bitmap into the DC at (x, y), held to the fresh clip.
+    bool blit_matches(uint16_t hdc, int x, int y, int width, int height, int sx, int sy, int step) {
         const DcRecord *d = w16_dc(hdc);
         Rgn clip;
         int32_t ox = 0, oy = 0;
@@ -261,59 +301,139 @@ class DcCacheTest : public VisCacheTest {
         } else if (d->paint_clip && d->paint_rgn != nullptr) {
             rgn_and(clip, *d->paint_rgn);
         }
+        const uint16_t bm = w16_dc(tile_dc)->bitmap;
+        const GdiObject &b = *w16_obj(bm);
+        // A monochrome source gives the text colour for 0, the background's
+        // for 1.
+        const uint8_t mono_to[2] = {w16_color_phys(d, d->text_colour),
+                                    w16_color_phys(d, d->bk_colour)};
         const int w = w16_screen_w, h = w16_screen_h;
         std::vector<uint8_t> want(w16_screen(), w16_screen() + size_t(w) * h);
         int left = w, top = h, right = 0, bottom = 0;
-        for (int ty = y + oy; ty < y + oy + kTileH; ++ty)
-            for (int tx = x + ox; tx < x + ox + kTileW; ++tx) {
+        for (int ty = y + oy; ty < y + oy + height; ++ty)
+            for (int tx = x + ox; tx < x + ox + width; ++tx) {
                 if (tx < 0 || ty < 0 || tx >= w || ty >= h ||
                     !rgn_has_point(clip, int16_t(tx), int16_t(ty)))
                     continue;
-                want[size_t(ty) * w + tx] = tile_value(tx - x - ox, ty - y - oy);
                 left = std::min(left, tx);
                 top = std::min(top, ty);
                 right = std::max(right, tx + 1);
                 bottom = std::max(bottom, ty + 1);
+                const int px = sx + tx - x - ox, py = sy + ty - y - oy;
+                if (px < 0 || py < 0 || px >= b.bitmap.width || py >= b.bitmap.height) continue;
+                const uint8_t v = b.bitmap.pixels[py * b.bitmap.width + px];
+                want[size_t(ty) * w + tx] = b.bitmap.bits_per_pixel == 1 ? mono_to[v != 0] : v;
             }
         g_dirty_set = 0;
-        EXPECT_EQ(w16_BitBlt(hdc, int16_t(x), int16_t(y), kTileW, kTileH, tile_dc, 0, 0, kSrcCopy),
+        g_blit_heard = BlitHeard{};
+        const uint32_t delivered[2] = {g_obs_delivered[OBS_DAMAGE], g_obs_delivered[OBS_DRAW]};
+        const uint64_t counted[2] = {g_blit_counts[OBS_DAMAGE], g_blit_counts[OBS_DRAW]};
+        EXPECT_EQ(w16_BitBlt(hdc, int16_t(x), int16_t(y), int16_t(width), int16_t(height), tile_dc,
+                             int16_t(sx), int16_t(sy), kSrcCopy),
                   1);
         bool same = std::memcmp(want.data(), w16_screen(), want.size()) == 0;
-        if (left < right) {
-            same =
-                same && g_dirty_set == 1 &&
-                g_dirty == (W16Rect{int16_t(left), int16_t(top), int16_t(right), int16_t(bottom)});
+        const W16Rect damage{int16_t(left), int16_t(top), int16_t(right), int16_t(bottom)};
+        const bool damaged = left < right;
+        if (damaged) {
+            same = same && g_dirty_set == 1 && g_dirty == damage;
         } else {
             same = same && g_dirty_set == 0;
         }
+        // Every listener gets the damage and the draw record; a hub whose
+        // listeners read neither counts both.
+        const W16Observer &o = w16_observer();
+        if (o.obs_event != nullptr && o.obs_heard == nullptr) {
+            same = same &&
+                   g_blit_heard.damage == (damaged ? std::vector{damage} : std::vector<W16Rect>{});
+            same = same && g_blit_heard.draws.size() == 1;
+            if (same) {
+                const DrawOp &op = g_blit_heard.draws[0];
+                same = op.op == kDrawOpBitBlt && op.dc == hdc && op.src_dc == tile_dc &&
+                       op.src_bitmap == bm && op.src_x == sx && op.src_y == sy &&
+                       op.bounds == (damaged ? damage : W16Rect{}) &&
+                       op.rect == (W16Rect{int16_t(x), int16_t(y), int16_t(x + width),
+                                           int16_t(y + height)});
+            }
+        } else {
+            same = same && g_blit_heard.damage.empty() && g_blit_heard.draws.empty() &&
+                   g_obs_delivered[OBS_DAMAGE] == delivered[0] + (damaged ? 1 : 0) &&
+                   g_obs_delivered[OBS_DRAW] == delivered[1] + 1;
+            if (o.obs_event != nullptr)
+                same = same && g_blit_counts[OBS_DAMAGE] == counted[0] + (damaged ? 1 : 0) &&
+                       g_blit_counts[OBS_DRAW] == counted[1] + 1;
+        }
         if (!same) {
-            ADD_FAILURE() << "step " << step << ": blit into DC " << std::hex << hdc << std::dec
-                          << " at " << x << "," << y << " differs from its fresh clip";
+            ADD_FAILURE() << "step " << step << ": blit of " << width << " x " << height << " from "
+                          << sx << "," << sy << " of bitmap " << std::hex << bm << " into DC "
+                          << hdc << std::dec << " at " << x << "," << y
+                          << " differs from its fresh clip";
         }
         return same;
     }
 
-    static uint8_t tile_value(int x, int y) { return static_cast<uint8_t>(17 + 7 * x + 31 * y); }
-
-    void make_tile() {
-        const uint16_t bm = w16_CreateBitmap(kTileW, kTileH, 1, 8, 0);
-        for (int y = 0; y < kTileH; ++y)
-            for (int x = 0; x < kTileW; ++x)
-                w16_obj(bm)->bitmap.pixels[y * kTileW + x] = tile_value(x, y);
+    // Source bitmaps of several sizes with values of their own (the last one
+    // monochrome), selected into the tile DC in turn; a spare memory DC
+    // takes some of them meanwhile.
+    void make_sources() {
+        constexpr int16_t kSizes[][3] = {{24, 20, 8}, {32, 32, 8}, {40, 24, 8},
+                                         {7, 5, 8},   {64, 9, 8},  {16, 12, 1}};
+        for (const auto &size : kSizes) {
+            const uint16_t bm = w16_CreateBitmap(size[0], size[1], 1, uint16_t(size[2]), 0);
+            GdiObject &b = *w16_obj(bm);
+            for (int i = 0; i < size[0] * size[1]; ++i)
+                b.bitmap.pixels[i] =
+                    size[2] == 1 ? uint8_t(i % 3 == 0) : uint8_t(17 + 7 * i + 31 * bitmaps.size());
+            bitmaps.push_back(bm);
+        }
         tile_dc = w16_CreateCompatibleDC(0);
-        w16_SelectObject(tile_dc, bm);
+        spare_dc = w16_CreateCompatibleDC(0);
+        w16_SelectObject(tile_dc, bitmaps[0]);
+    }
+
+    // One of the bitmap operations: a bitmap into the tile DC or the spare
+    // one (refused while the other holds it), or a deletion (refused while
+    // selected); its name.
+    const char *bitmap_op(int which) {
+        const uint16_t bm = bitmaps[size_t(which) % bitmaps.size()];
+        switch (which % 3) {
+            case 0:
+                w16_SelectObject(tile_dc, bm);
+                return "select into the tile DC";
+            case 1:
+                w16_SelectObject(spare_dc, bm);
+                return "select into the spare DC";
+            default:
+                if (w16_dc(tile_dc)->bitmap != bm && w16_dc(spare_dc)->bitmap != bm) {
+                    // Deleted and made again: the pool may give its handle
+                    // to the new one.
+                    const GdiObject &b = *w16_obj(bm);
+                    const int16_t bw = b.bitmap.width, bh = b.bitmap.height;
+                    const uint16_t bpp = b.bitmap.bits_per_pixel;
+                    EXPECT_EQ(w16_DeleteObject(bm), 1);
+                    const uint16_t again = w16_CreateBitmap(bw, bh, 1, bpp, 0);
+                    std::replace(bitmaps.begin(), bitmaps.end(), bm, again);
+                    return "delete and make again";
+                }
+                EXPECT_EQ(w16_DeleteObject(bm), 0);
+                return "delete refused";
+        }
     }
 
     std::vector<uint16_t> dcs;
     std::vector<Paint> paints;
+    std::vector<uint16_t> bitmaps;
     uint16_t tile_dc = 0;
+    uint16_t spare_dc = 0;
 };
 
 TEST_F(DcCacheTest, DcsResolveAndBlitAsTheFreshWindowTreeGivesAfterRandomOperations) {
-    make_tile();
-    for (uint32_t seed : {7u, 4242u}) {
+    make_sources();
+    // Every listener, a hub that reads neither kind, and no observer.
+    const W16Observer *observers[] = {&kHearsAll, &kHearsNeither, nullptr};
+    for (uint32_t seed : {7u, 4242u, 31337u}) {
         std::mt19937 rng(seed);
         auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+        w16_set_observer(observers[seed % 3]);
         made.clear();
         dcs.clear();
         paints.clear();
@@ -325,7 +445,7 @@ TEST_F(DcCacheTest, DcsResolveAndBlitAsTheFreshWindowTreeGivesAfterRandomOperati
             const uint16_t any =
                 live.empty() ? 0 : live[static_cast<size_t>(pick(static_cast<int>(live.size())))];
             const char *op = "";
-            switch (pick(10)) {
+            switch (pick(12)) {
                 case 0:
                     op = "get DC";
                     if (any != 0 && dcs.size() < 16) {
@@ -368,15 +488,43 @@ TEST_F(DcCacheTest, DcsResolveAndBlitAsTheFreshWindowTreeGivesAfterRandomOperati
                     }
                     break;
                 case 4:
-                case 5: {
+                case 5:
+                case 6: {
                     op = "blit";
                     const uint16_t hdc =
                         dcs[static_cast<size_t>(pick(static_cast<int>(dcs.size())))];
-                    if (w16_dc(hdc) != nullptr &&
-                        !blit_matches(hdc, pick(300) - 30, pick(250) - 30, step))
-                        return;
+                    const DcRecord *d = w16_dc(hdc);
+                    if (d == nullptr) break;
+                    // A run of blits near each other, as tiles go, mostly
+                    // of a whole tile of the source, else of any part of it
+                    // and beyond; half of the runs start inside one of the
+                    // rectangles of the DC's clip.
+                    const GdiObject &b = *w16_obj(w16_dc(tile_dc)->bitmap);
+                    int x = pick(140) - 20, y = pick(110) - 20;
+                    Rgn clip;
+                    int32_t ox = 0, oy = 0;
+                    if (d->kind == kDcWindow && pick(2) == 0 &&
+                        w16_wnd_client_vis_fresh(d->window, &ox, &oy, &clip) == 0 &&
+                        clip.count != 0) {
+                        const W16Rect &r = clip.rects[pick(static_cast<int>(clip.count))];
+                        x = r.left - ox + pick(std::max(1, r.right - r.left - b.bitmap.width));
+                        y = r.top - oy + pick(std::max(1, r.bottom - r.top - b.bitmap.height));
+                    }
+                    for (int k = pick(6); k >= 0; --k) {
+                        const bool whole = pick(3) != 0;
+                        const int width = whole ? b.bitmap.width : 1 + pick(b.bitmap.width + 4);
+                        const int height = whole ? b.bitmap.height : 1 + pick(b.bitmap.height + 4);
+                        const int sx = whole ? 0 : pick(b.bitmap.width + 8) - 4;
+                        const int sy = whole ? 0 : pick(b.bitmap.height + 8) - 4;
+                        if (!blit_matches(hdc, x, y, width, height, sx, sy, step)) return;
+                        x += pick(9) - 4;
+                        y += pick(9) - 4;
+                    }
                     break;
                 }
+                case 7:
+                    op = bitmap_op(pick(100));
+                    break;
                 default:
                     op = random_window_op(rng, step);
                     break;
@@ -388,6 +536,33 @@ TEST_F(DcCacheTest, DcsResolveAndBlitAsTheFreshWindowTreeGivesAfterRandomOperati
         }
         for (; !paints.empty(); paints.pop_back())
             w16_EndPaint(paints.back().hwnd, paints.back().ps);
+    }
+}
+
+// A tile at the edges of its source, into a window that nothing covers:
+// only the pixels the bitmap has are copied, whatever listens.
+TEST_F(DcCacheTest, ABlitAtTheSourcesEdgesCopiesOnlyWhatTheBitmapHas) {
+    make_sources();  // the tile DC holds a 24 x 20 bitmap
+    const uint16_t hwnd = create("Vis", WS_POPUP | WS_VISIBLE, 100, 80, 300, 200);
+    const uint16_t hdc = w16_GetDC(hwnd);
+    struct Case {
+        int sx, sy, width, height;
+    };
+    constexpr Case kCases[] = {
+        {0, 0, 24, 20},  {1, 0, 23, 20},  {0, 1, 24, 19}, {1, 0, 24, 20}, {0, 1, 24, 20},
+        {-1, 0, 24, 20}, {0, -1, 24, 20}, {0, 0, 25, 20}, {0, 0, 24, 21}, {23, 19, 1, 1},
+        {24, 0, 1, 1},   {0, 20, 3, 3},   {-3, -2, 2, 1}, {5, 6, 32, 32}, {0, 0, 64, 1},
+    };
+    const W16Observer *observers[] = {&kHearsAll, &kHearsNeither, nullptr};
+    int step = 0;
+    for (const W16Observer *o : observers) {
+        w16_set_observer(o);
+        for (const Case &c : kCases) {
+            // Twice at the same place: the second finds the clip rectangle
+            // the first one met.
+            EXPECT_TRUE(blit_matches(hdc, 10, 12, c.width, c.height, c.sx, c.sy, step++));
+            EXPECT_TRUE(blit_matches(hdc, 10, 12, c.width, c.height, c.sx, c.sy, step++));
+        }
     }
 }
 

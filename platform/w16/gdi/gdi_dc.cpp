@@ -113,6 +113,7 @@ int w16_dc_free(uint16_t hdc) {
     if (d->kind == kDcMemory) {
         if (GdiObject *b = w16_obj_kind(d->bitmap, kGdiBitmap)) b->bitmap.owner = 0;
         d->bitmap = 0;
+        d->bitmap_record = nullptr;
         w16_DeleteObject(d->default_bitmap);
     }
     host_free(d->paint_rgn);
@@ -141,8 +142,6 @@ void w16_dc_view_refresh(DcRecord *d) {
         d->view_box = W16Rect{};
     }
     d->view_gen = w16_wnd_generation();
-    d->view_screen_w = w16_screen_w;
-    d->view_screen_h = w16_screen_h;
 }
 
 void w16_dc_clip_window(DrawTarget *t, const DcRecord &view) {
@@ -165,7 +164,10 @@ uint16_t w16_CreateCompatibleDC(uint16_t hdc) {
     }
     d->bitmap = bitmap;
     d->default_bitmap = bitmap;
-    w16_obj(bitmap)->bitmap.owner = h;
+    GdiObject *b = w16_obj(bitmap);
+    b->bitmap.owner = h;
+    d->bitmap_record = b;
+    d->bitmap_record_handle = bitmap;
     return h;
 }
 

@@ -43,6 +43,12 @@ struct DcRecord {
     uint16_t bitmap = 0;  // memory DCs
     uint16_t palette = 0;
     uint16_t default_bitmap = 0;  // the 1 x 1 monochrome bitmap of a memory DC
+    // The record of the selected bitmap and the handle it is the record of,
+    // kept by every selection into a memory DC: good while `bitmap` is still
+    // that handle (a selected bitmap cannot be deleted); null when not
+    // known, as after the objects' reset.
+    const GdiObject *bitmap_record = nullptr;
+    uint16_t bitmap_record_handle = 0;
     uint32_t text_colour = 0;
     uint32_t bk_colour = 0;
     int16_t bk_mode = 0;
@@ -52,12 +58,11 @@ struct DcRecord {
     int16_t cur_y = 0;
     Rgn *paint_rgn = nullptr;  // BeginPaint's clip, kept while the DC lives
     // A window DC's origin and visible region as last resolved: good while
-    // the window manager's generation and the screen size are still those
-    // (view_gen 0 never is). view_vis is the window's kept region, null when
-    // the window was gone; view_box is its bounding box.
+    // the window manager's generation (which a change of the screen size
+    // moves too) is still that (view_gen 0 never is). view_vis is the
+    // window's kept region, null when the window was gone; view_box is its
+    // bounding box.
     uint64_t view_gen = 0;
-    int16_t view_screen_w = 0;
-    int16_t view_screen_h = 0;
     int32_t view_x = 0;
     int32_t view_y = 0;
     const Rgn *view_vis = nullptr;
@@ -102,9 +107,11 @@ extern DcRecord g_dcs[kDcCount];
 
 // The record of a live handle, else null.
 inline DcRecord *w16_dc(uint16_t hdc) {
-    const uint32_t rel = static_cast<uint32_t>(hdc - kDcPoolBase);
-    if (hdc < kDcPoolBase || (rel & 1) != 0 || rel / 2 >= kDcCount) return nullptr;
-    DcRecord &d = g_dcs[rel / 2];
+    // One compare: a handle below the pool wraps round to a large number,
+    // and an odd one rotates its low bit to the top.
+    const uint16_t index = std::rotr(static_cast<uint16_t>(hdc - kDcPoolBase), 1);
+    if (index >= kDcCount) return nullptr;
+    DcRecord &d = g_dcs[index];
     return d.used ? &d : nullptr;
 }
 // The handle of a record of the table.
@@ -126,10 +133,8 @@ int w16_dc_uses(uint16_t handle);
 // null when the window is gone.
 void w16_dc_view_refresh(DcRecord *dc);
 inline const DcRecord &w16_dc_view(DcRecord *dc) {
-    if (dc->view_gen != w16_wnd_generation() || dc->view_screen_w != w16_screen_w ||
-        dc->view_screen_h != w16_screen_h) [[unlikely]] {
+    if (dc->view_gen != w16_wnd_generation()) [[unlikely]]
         w16_dc_view_refresh(dc);
-    }
     return *dc;
 }
 // A window target's clip made as a copy of the window DC's visible region,

@@ -709,43 +709,33 @@ void blt_record(uint16_t hdc, const DrawTarget &dst, const W16Rect *bounds, int1
     });
 }
 
-// The blit the game makes for every tile and sprite: a copy from a colour
-// bitmap into a window without a paint clip. It reads the DCs' records and
-// the window's kept region straight, with no targets built, and does what
-// the general road does for it; 1 when it did the call, 0 when the call
-// takes the general road (nothing was done then).
-[[gnu::always_inline]] inline int blt_tile(uint16_t hdc, int16_t x, int16_t y, int16_t width,
-                                           int16_t height, uint16_t src_hdc, int16_t src_x,
-                                           int16_t src_y) {
-    DcRecord *d = w16_dc(hdc);
-    const DcRecord *s = w16_dc(src_hdc);
-    if (d == nullptr || s == nullptr || d->kind != kDcWindow || s->kind != kDcMemory ||
-        (d->paint_clip && d->paint_rgn != nullptr))
-        return 0;
-    const GdiObject *b = w16_obj_kind(s->bitmap, kGdiBitmap);
-    if (b == nullptr || b->bitmap.bits_per_pixel == 1) return 0;
-    const DcRecord &view = w16_dc_view(d);
-    if (view.view_vis == nullptr) return 0;
+// A copy from a colour bitmap into a window without a paint clip, the blit
+// of every tile and sprite, when the clip or the source cuts the box: the
+// DCs' records and the window's kept region are read straight, with no
+// targets built, and the call does what the general road does for it.
+// Out of line, so that the whole tile's road sets up no frame for it.
+[[gnu::noinline]] void blt_tile_pieces(const DcRecord &view, const GdiObject &b, uint16_t hdc,
+                                       int16_t x, int16_t y, int16_t width, int16_t height,
+                                       uint16_t src_hdc, int16_t src_x, int16_t src_y) {
     // A memory DC's origin is 0, 0.
     const int32_t dx0 = x + view.view_x, dy0 = y + view.view_y;
     const int32_t shift_x = src_x - dx0, shift_y = src_y - dy0;
     const DrawBox box = blt_box(dx0, dy0, width, height);
     const DrawBox sampled = draw_and(
-        box, DrawBox{-shift_x, -shift_y, b->bitmap.width - shift_x, b->bitmap.height - shift_y});
-    const BltSource from{b->bitmap.pixels, b->bitmap.width, 0, 0};
+        box, DrawBox{-shift_x, -shift_y, b.bitmap.width - shift_x, b.bitmap.height - shift_y});
+    const BltSource from{b.bitmap.pixels, b.bitmap.width, 0, 0};
     uint8_t *screen = w16_screen();
     const int32_t stride = w16_screen_w;
     DrawBounds written;
-    draw_clipped_in(
-        *view.view_vis, &view.view_box, w16_screen_w, w16_screen_h,
-        box, [&](const DrawBox &piece) __attribute__((always_inline)) {
-            written.add(piece);
-            const DrawBox q = draw_and(piece, sampled);
-            if (q.empty()) return;
-            draw_copy_rect(screen + static_cast<size_t>(q.top) * stride + q.left, stride,
-                           from.row(q.left + shift_x, q.top + shift_y), from.stride,
-                           q.right - q.left, q.bottom - q.top);
-        });
+    draw_clipped_in(*view.view_vis, &view.view_box, w16_screen_w, w16_screen_h, box,
+                    [&](const DrawBox &piece) {
+                        written.add(piece);
+                        const DrawBox q = draw_and(piece, sampled);
+                        if (q.empty()) return;
+                        draw_copy_rect(screen + static_cast<size_t>(q.top) * stride + q.left,
+                                       stride, from.row(q.left + shift_x, q.top + shift_y),
+                                       from.stride, q.right - q.left, q.bottom - q.top);
+                    });
     if (written.valid) w16_screen_dirty(written.box);
     if (!w16_obs_unheard(OBS_DRAW)) {
         // Someone reads the record: it is made from the targets as the
@@ -755,6 +745,52 @@ void blt_record(uint16_t hdc, const DrawTarget &dst, const W16Rect *bounds, int1
         w16_dc_source(src_hdc, &src);
         blt_record(hdc, dst, written.get(), x, y, width, height, src_hdc, src, src_x, src_y,
                    kSrcCopy);
+    }
+}
+
+// The same blit (width and height positive) when the whole box lies in the
+// clip rectangle tried first and the whole source rectangle in the bitmap,
+// as a tile's mostly does: the box is the one piece, the damage and what the
+// call writes. 1 when it did the call, 0 when the call takes the general
+// road (nothing was done then).
+[[gnu::always_inline]] inline int blt_tile(uint16_t hdc, int16_t x, int16_t y, int16_t width,
+                                           int16_t height, uint16_t src_hdc, int16_t src_x,
+                                           int16_t src_y) {
+    DcRecord *d = w16_dc(hdc);
+    const DcRecord *s = w16_dc(src_hdc);
+    if (d == nullptr || s == nullptr || d->kind != kDcWindow || s->kind != kDcMemory ||
+        d->paint_clip)
+        return 0;
+    const GdiObject *b = s->bitmap_record;
+    if (b == nullptr || s->bitmap_record_handle != s->bitmap || b->bitmap.bits_per_pixel == 1)
+        return 0;
+    const DcRecord &view = w16_dc_view(d);
+    const Rgn *vis = view.view_vis;
+    if (vis == nullptr || vis->count == 0) return 0;
+    // The clip's rectangles lie inside the screen, and the box's sides inside
+    // one of them fit in 16 bits as they are.
+    const int32_t left = x + view.view_x, top = y + view.view_y;
+    const int32_t right = left + width, bottom = top + height;
+    const W16Rect &r = vis->rects[g_draw_last_rect < vis->count ? g_draw_last_rect : 0];
+    if (left < r.left || top < r.top || right > r.right || bottom > r.bottom || src_x < 0 ||
+        src_y < 0 || src_x + width > b->bitmap.width || src_y + height > b->bitmap.height) {
+        blt_tile_pieces(view, *b, hdc, x, y, width, height, src_hdc, src_x, src_y);
+        return 1;
+    }
+    const int32_t stride = w16_screen_w, src_stride = b->bitmap.width;
+    draw_copy_rect(w16_screen() + static_cast<ptrdiff_t>(top) * stride + left, stride,
+                   b->bitmap.pixels + static_cast<ptrdiff_t>(src_y) * src_stride + src_x,
+                   src_stride, width, height);
+    const W16Rect box = gdi_rect(left, top, right, bottom);
+    w16_screen_dirty_add(box);
+    if (!w16_obs_unheard_pair(OBS_DAMAGE, OBS_DRAW)) [[unlikely]] {
+        if (!w16_obs_unheard(OBS_DAMAGE)) w16_obs_damage_heard(box);
+        if (!w16_obs_unheard(OBS_DRAW)) {
+            DrawTarget &dst = g_draw_target, &src = g_draw_source;
+            w16_dc_target_kept(hdc, &dst);
+            w16_dc_source(src_hdc, &src);
+            blt_record(hdc, dst, &box, x, y, width, height, src_hdc, src, src_x, src_y, kSrcCopy);
+        }
     }
     return 1;
 }
@@ -825,12 +861,12 @@ void blt_record(uint16_t hdc, const DrawTarget &dst, const W16Rect *bounds, int1
 int16_t w16_BitBlt(uint16_t hdc, int16_t x, int16_t y, int16_t width, int16_t height,
                    uint16_t src_hdc, int16_t src_x, int16_t src_y, uint32_t rop) {
     // 1, 2.
-    if (rop != kSrcCopy && rop != kSrcAnd && rop != kSrcInvert) {
+    if (rop == kSrcCopy) [[likely]] {
+        if (width > 0 && height > 0 && blt_tile(hdc, x, y, width, height, src_hdc, src_x, src_y))
+            return 1;
+    } else if (rop != kSrcAnd && rop != kSrcInvert) {
         host_log("w16: BitBlt with an unsupported raster operation");
         return 0;
     }
-    if (rop == kSrcCopy && width > 0 && height > 0 &&
-        blt_tile(hdc, x, y, width, height, src_hdc, src_x, src_y))
-        return 1;
     return blt_general(hdc, x, y, width, height, src_hdc, src_x, src_y, rop);
 }

@@ -89,6 +89,9 @@ void obj_stock_palette(int i) {
 }  // namespace
 
 void w16_gdi_reset() {
+    // DCs that outlive the objects (the Windows reset frees them next) no
+    // longer know their bitmap's record.
+    for (DcRecord &d : g_dcs) d.bitmap_record = nullptr;
     for (GdiObject *&o : g_gdi_objs) {
         if (o == nullptr) continue;
         obj_free_storage(*o);
@@ -314,6 +317,8 @@ uint16_t w16_SelectObject(uint16_t hdc, uint16_t handle) {
             if (o->bitmap.owner != 0 && o->bitmap.owner != hdc) return 0;
             if (GdiObject *prev = w16_obj_kind(dc->bitmap, kGdiBitmap)) prev->bitmap.owner = 0;
             o->bitmap.owner = hdc;
+            dc->bitmap_record = o;
+            dc->bitmap_record_handle = handle;
             field = &dc->bitmap;
             break;
         }

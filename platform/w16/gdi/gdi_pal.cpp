@@ -23,10 +23,11 @@ uint16_t g_fg_palette = 0;
 uint64_t g_last_present_us = 0;
 int g_presented = 0;
 
+uint8_t w16_screen_pixels[kGameScreenMaxWidth * kGameScreenMaxHeight];
+
 namespace {
 
-// Room for the largest screen; the current one uses the first w x h bytes.
-uint8_t g_screen[kGameScreenMaxWidth * kGameScreenMaxHeight];
+uint8_t *const g_screen = w16_screen_pixels;
 
 // The static slots in the order every nearest-colour search takes them.
 constexpr uint8_t pal_static_slot(int i) {
@@ -139,10 +140,6 @@ const uint8_t *w16_system_rgb() {
     return g_sys;
 }
 
-uint8_t *w16_screen() {
-    return g_screen;
-}
-
 void w16_palette_reset() {
     std::memset(g_sys, 0, sizeof g_sys);
     sys_changed();
@@ -155,6 +152,7 @@ void w16_palette_reset() {
     }
     w16_screen_w = 640;
     w16_screen_h = 480;
+    w16_wnd_screen_resized();
     std::memset(g_screen, w16_color_phys(nullptr, w16_desktop_rgb), 640 * 480);
     g_fg_palette = 0;
     g_dirty = W16Rect{};
@@ -327,6 +325,7 @@ void w16_screen_resize(int32_t width, int32_t height, uint8_t fill) {
     }
     w16_screen_w = static_cast<int16_t>(width);
     w16_screen_h = static_cast<int16_t>(height);
+    w16_wnd_screen_resized();
     g_dirty = W16Rect{0, 0, w16_screen_w, w16_screen_h};
     g_dirty_set = 1;
 }

@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/w16/obs/w16_obs.h"
 #include "platform/w16/user/user_rect.h"
 
@@ -47,7 +51,11 @@ extern int g_presented;             // a frame was presented since the reset
 
 // The system palette (768 bytes) and the screen pixels (stride = width).
 const uint8_t *w16_system_rgb();
-uint8_t *w16_screen();
+// Room for the largest screen; the current one uses the first w x h bytes.
+extern uint8_t w16_screen_pixels[];
+inline uint8_t *w16_screen() {
+    return w16_screen_pixels;
+}
 
 // Clears the palette, reads the static colours (the executable must be
 // loaded), makes the screen 640 x 480 in the desktop colour, forgets the
@@ -75,6 +83,29 @@ uint16_t w16_RealizePalette(uint16_t hdc);
 // the PALETTEENTRY records at entries; a realized palette's slots follow.
 void w16_AnimatePalette(uint16_t hpalette, uint16_t first, uint16_t count, uint32_t entries);
 
+// Adds a rectangle that lies inside the screen and is not empty to the
+// damage, without an observation.
+[[gnu::always_inline]] inline void w16_screen_dirty_add(const W16Rect &r) {
+    if (!g_dirty_set) [[unlikely]] {
+        g_dirty = r;
+        g_dirty_set = 1;
+        return;
+    }
+#if defined(__SSE2__)
+    // The four sides at once: the smaller left and top, the larger right
+    // and bottom.
+    const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&g_dirty));
+    const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&r));
+    const __m128i lo = _mm_min_epi16(a, b), hi = _mm_max_epi16(a, b);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(&g_dirty),
+                     _mm_unpacklo_epi32(lo, _mm_srli_si128(hi, 4)));
+#else
+    g_dirty.left = std::min(g_dirty.left, r.left);
+    g_dirty.top = std::min(g_dirty.top, r.top);
+    g_dirty.right = std::max(g_dirty.right, r.right);
+    g_dirty.bottom = std::max(g_dirty.bottom, r.bottom);
+#endif
+}
 // Adds a screen rectangle (clipped to the screen) to the damage and records
 // OBS_DAMAGE; an empty one is ignored. Inline: every drawing call into the
 // screen ends here.
@@ -82,15 +113,7 @@ void w16_AnimatePalette(uint16_t hpalette, uint16_t first, uint16_t count, uint3
     const W16Rect r{std::max<int16_t>(rect.left, 0), std::max<int16_t>(rect.top, 0),
                     std::min(rect.right, w16_screen_w), std::min(rect.bottom, w16_screen_h)};
     if (w16_rect_empty(r)) return;
-    if (g_dirty_set) {
-        g_dirty.left = std::min(g_dirty.left, r.left);
-        g_dirty.top = std::min(g_dirty.top, r.top);
-        g_dirty.right = std::max(g_dirty.right, r.right);
-        g_dirty.bottom = std::max(g_dirty.bottom, r.bottom);
-    } else {
-        g_dirty = r;
-        g_dirty_set = 1;
-    }
+    w16_screen_dirty_add(r);
     if (!w16_obs_unheard(OBS_DAMAGE)) w16_obs_damage_heard(r);
 }
 // Changes the size within 1..2726 x 1..1600 (else nothing), keeping the

@@ -18,10 +18,15 @@ uint32_t g_obs_delivered[kObsKinds];
 namespace {
 
 const W16Observer kNoObserver{};
+constexpr uint32_t kHeardNone = 0;
+constexpr uint32_t kHeardAll = ~uint32_t{0};
+uint64_t g_spare_counts[kObsKinds];
 
 }  // namespace
 
 const W16Observer *g_observer = &kNoObserver;
+const uint32_t *g_obs_heard = &kHeardNone;
+uint64_t *g_obs_counts = g_spare_counts;
 
 namespace {
 
@@ -62,7 +67,28 @@ void w16_obs_rgn_overflow() {
 
 void w16_set_observer(const W16Observer *observer) {
     g_observer = observer != nullptr ? observer : &kNoObserver;
+    const W16Observer &o = *g_observer;
+    if (o.obs_event == nullptr) {
+        g_obs_heard = &kHeardNone;
+        g_obs_counts = g_spare_counts;
+    } else if (o.obs_counts == nullptr || o.obs_heard == nullptr) {
+        g_obs_heard = &kHeardAll;
+        g_obs_counts = g_spare_counts;
+    } else {
+        g_obs_heard = o.obs_heard;
+        g_obs_counts = o.obs_counts;
+    }
     std::fill(std::begin(g_obs_delivered), std::end(g_obs_delivered), 0u);
+}
+
+int w16_obs_unheard_other(uint16_t kind) {
+    if (g_observer->obs_event != nullptr) return 0;
+    if (w16_obs_depth != 0) {
+        ++g_diag.skipped_calls;
+        return 1;
+    }
+    ++g_obs_delivered[kind & (kObsKinds - 1)];
+    return 1;
 }
 
 void w16_obs_rect32(W16Rect *out, int32_t left, int32_t top, int32_t right, int32_t bottom) {

@@ -275,6 +275,9 @@ struct W16Observer {
                                     int32_t room) = nullptr;
     // Key releases held back and due now, at most room; plain: none.
     int32_t (*present_input_release)(HostEvent *out, int32_t room) = nullptr;
+    // A byte that is 0 while the release step has none to give, so that a
+    // poll need not ask it (null: it is asked on every poll).
+    const uint8_t *present_input_release_ready = nullptr;
     // Takes the new 8-bit screen (stride = width) with the system palette
     // (256 red, green, blue triples) and the rectangle changed since the last
     // frame; plain: no presentation installed.
@@ -287,7 +290,8 @@ struct W16Observer {
     void (*present_cursor)(const uint8_t *resource, int32_t length,
                            uint16_t predefined_id) = nullptr;
 };
-// Installs the entry points (null: the plain behaviour for all of them).
+// Installs the entry points (null: the plain behaviour for all of them); the
+// hub's count table and set of heard kinds are taken here.
 void w16_set_observer(const W16Observer *observer);
 // The entry points installed (the plain ones when none are), read inline on
 // every poll of the game.
@@ -348,22 +352,43 @@ void w16_obs_draw_init(DrawOp *op, uint16_t op_number, uint16_t dc, const DrawTa
                        const W16Rect *bounds);
 // Kind 21: the window is the DC's (0 without a DC or for a memory DC).
 void w16_obs_draw(const DrawOp *op);
+// What the installed observer's hub tells of its listeners, taken when it is
+// installed: the kinds (bit k for kind k) whose records some listener reads
+// (the hub's own set, read as it changes; every kind for a hub that keeps no
+// such set; none without a hub) and where the hub counts the events it does
+// not hear (a spare table without a hub).
+extern const uint32_t *g_obs_heard;
+extern uint64_t *g_obs_counts;
 // For a recorder whose record is costly to build: 1 when no listener reads
 // records of the kind, with the event counted as its delivery would count it
 // (delivered and counted by the hub, or skipped while the guard is held), so
 // the record need not be built; 0, with nothing counted, when a listener
 // waits for it.
+int w16_obs_unheard_other(uint16_t kind);
 inline int w16_obs_unheard(uint16_t kind) {
-    const W16Observer &o = *g_observer;
-    if (o.obs_event != nullptr && (o.obs_counts == nullptr || o.obs_heard == nullptr ||
-                                   kind >= kObsKinds || ((*o.obs_heard >> kind) & 1) != 0))
-        return 0;
+    if (kind >= kObsKinds) [[unlikely]]
+        return w16_obs_unheard_other(kind);
+    if (((*g_obs_heard >> kind) & 1) != 0) return 0;
     if (w16_obs_depth != 0) {
         ++g_diag.skipped_calls;
         return 1;
     }
-    ++g_obs_delivered[kind & (kObsKinds - 1)];
-    if (o.obs_event != nullptr) ++o.obs_counts[kind];
+    ++g_obs_delivered[kind];
+    ++g_obs_counts[kind];
+    return 1;
+}
+// The same for two kinds of one call at once: 1 with both counted when no
+// listener reads either, else 0 with nothing counted.
+inline int w16_obs_unheard_pair(uint16_t a, uint16_t b) {
+    if (a >= kObsKinds || b >= kObsKinds || (*g_obs_heard & (1u << a | 1u << b)) != 0) return 0;
+    if (w16_obs_depth != 0) {
+        g_diag.skipped_calls += 2;
+        return 1;
+    }
+    ++g_obs_delivered[a];
+    ++g_obs_delivered[b];
+    ++g_obs_counts[a];
+    ++g_obs_counts[b];
     return 1;
 }
 // Kind 21 for control painting: the window is the control.

@@ -163,9 +163,13 @@ int w16_wnd_client_vis_fresh(uint16_t hwnd, int32_t *x, int32_t *y, Rgn *out);
 // A number that every change of the window tree makes larger: a window made
 // or freed, moved, shown or hidden, restyled or put elsewhere in the order of
 // its siblings, and the overlays.
+// A change of the screen size makes it larger too (told by the screen).
 extern uint64_t g_vis_gen;
 inline uint64_t w16_wnd_generation() {
     return g_vis_gen;
+}
+inline void w16_wnd_screen_resized() {
+    ++g_vis_gen;
 }
 uint32_t w16_wnd_validations();
 // Copies a NUL-terminated string of emulated memory, cut to size - 1 characters.

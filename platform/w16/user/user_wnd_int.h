@@ -59,7 +59,8 @@ struct WindowRecord {
 // rectangles, visibility, style, parent or place in its siblings' order, the
 // windows made and freed, and the overlays. Starts at 1, so that a record's
 // 0 never matches, and being 64 bits wide it never comes round again. The
-// screen size is kept with each cached region instead.
+// screen size is kept with each cached region as well (its changes move the
+// number too, for the DCs' kept views).
 extern uint64_t g_vis_gen;
 inline void vis_changed() {
     ++g_vis_gen;
