@@ -199,7 +199,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     }
     {
-        std::ofstream f(folder() + "/F.rsc", std::ios::binary | std::ios::trunc);
+        // A new file each time: cutting the old one to nothing and closing it
+        // again makes the file system write it out (its guard for files
+        // replaced by truncation), which took a tenth of the time.
+        const std::string path = folder() + "/F.rsc";
+        std::remove(path.c_str());
+        std::ofstream f(path, std::ios::binary | std::ios::trunc);
         f.write(reinterpret_cast<const char *>(file.data()),
                 static_cast<std::streamsize>(file.size()));
     }
@@ -227,5 +232,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         fuzz_check(f.kind >= 1 && f.kind <= 3);
     }
     dos_shutdown();
+    // The blocks the input made are freed now, not by the next input's
+    // reset: an input that allocates more than it frees is run again by
+    // libFuzzer's leak check, which cost a quarter of the time.
+    vm_shutdown();
     return 0;
 }

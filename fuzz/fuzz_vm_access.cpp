@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_untraced.h"
 #include "platform/headless/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
@@ -33,7 +34,7 @@ void throw_fault(int32_t kind, uint32_t value, uint32_t, const char *) {
 }
 // A broken expectation names its line, then aborts the run.
 // The fault kind an access of n bytes at the address must give, or 0.
-int32_t expected_kind(uint32_t a, uint32_t n) {
+FUZZ_UNTRACED int32_t expected_kind(uint32_t a, uint32_t n) {
     const uint32_t sel = a >> 16;
     if (a <= 0xFFFF) return 2;
     if (sel & 0x8007u) return 3;
@@ -80,7 +81,7 @@ void access(uint32_t a, uint32_t n, Fn fn) {
 // The block a request of `tiles` tiles gets once the fresh selectors are used
 // up: of the runs of freed tiles, the one freed longest ago (the smallest of
 // its tiles' latest free sequence), the lowest on a tie; 0 when there is none.
-uint16_t expected_reuse(uint32_t tiles) {
+FUZZ_UNTRACED uint16_t expected_reuse(uint32_t tiles) {
     uint16_t best = 0;
     uint32_t best_newest = 0;
     for (uint32_t s = kSelFirstBlock; s + 8 * tiles <= kSelScratch; s += 8) {
@@ -97,7 +98,7 @@ uint16_t expected_reuse(uint32_t tiles) {
 }
 
 // A byte range faults at its first byte beyond the limit, if any.
-uint32_t first_bad_byte(uint32_t a, uint32_t n, int32_t *kind) {
+FUZZ_UNTRACED uint32_t first_bad_byte(uint32_t a, uint32_t n, int32_t *kind) {
     for (uint32_t i = 0; i < n; ++i) {
         const uint32_t b = (a & 0xFFFF0000u) | ((a + i) & 0xFFFFu);
         if ((*kind = expected_kind(b, 1)) != 0) return b;

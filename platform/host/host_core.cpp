@@ -100,7 +100,9 @@ void *host_alloc(uint64_t n) {
 }
 
 void host_free(void *block) {
-    std::free(block);
+    // Resets free every slot, most of them empty: a null block costs no call
+    // (the address sanitizer records a stack even for free(nullptr)).
+    if (block != nullptr) std::free(block);
 }
 
 void host_log(const char *text) {

@@ -1,5 +1,8 @@
 #include "platform/vm/vm_block.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/host/host.h"
 #include "platform/vm/vm_fault.h"
 #include "platform/vm/vm_mem.h"
@@ -12,6 +15,7 @@ void fill_tiles(uint16_t base, uint32_t tiles, uint32_t size, uint16_t flags) {
     const uint64_t bytes = uint64_t{0x10000} * (tiles - 1) + last_limit + 1;
     uint8_t *storage = static_cast<uint8_t *>(host_alloc(bytes));
     for (uint32_t t = 0; t < tiles; ++t) {
+        vm_mark_used((base >> 3) + t);
         SelectorEntry &e = vm_segs[(base >> 3) + t];
         e.host = storage + uint64_t{0x10000} * t;
         e.limit = t + 1 < tiles ? 0xFFFFu : last_limit;
@@ -28,25 +32,126 @@ void fill_tiles(uint16_t base, uint32_t tiles, uint32_t size, uint16_t flags) {
     ++g_next_alloc_id;
 }
 
+// The freed tiles, kept so that a request that reuses them looks at few of
+// them instead of scanning the table:
+// - a list of every freed tile in the order (free sequence, selector), which
+//   is the order of freeing since a block's tiles share one sequence number
+//   and are appended lowest first: a freed tile is appended at the end and
+//   leaves when it is reused (links by entry index; 0, a selector no block
+//   uses, ends the list);
+// - the number of maximal runs of consecutive freed tiles of each length,
+//   and the longest length, so that a request longer than every run is
+//   refused at once.
+struct FreedTiles {
+    uint16_t next[kVmSelectors];
+    uint16_t prev[kVmSelectors];
+    uint16_t head = 0;
+    uint16_t tail = 0;
+    uint16_t runs_of_length[kMaxBlockTiles + 1];
+    uint32_t longest = 0;
+};
+FreedTiles g_freed;
+
+bool freed(uint32_t index) {
+    return vm_segs[index].kind == SelKind::FreedTile;
+}
+
+void count_run(uint32_t length, int delta) {
+    if (length == 0) return;
+    g_freed.runs_of_length[length] = static_cast<uint16_t>(g_freed.runs_of_length[length] + delta);
+    if (delta > 0 && length > g_freed.longest) g_freed.longest = length;
+    while (g_freed.longest > 0 && g_freed.runs_of_length[g_freed.longest] == 0) --g_freed.longest;
+}
+
+// The first and one past the last index of the run of freed tiles holding
+// index, where `member` tells a tile of the run.
+template <typename Member>
+void run_around(uint32_t index, Member member, uint32_t *first, uint32_t *end) {
+    uint32_t a = index;
+    while (member(a - 1)) --a;
+    uint32_t b = index + 1;
+    while (member(b)) ++b;
+    *first = a;
+    *end = b;
+}
+
+void list_append(uint32_t index) {
+    const auto i = static_cast<uint16_t>(index);
+    g_freed.prev[i] = g_freed.tail;
+    g_freed.next[i] = 0;
+    if (g_freed.tail != 0)
+        g_freed.next[g_freed.tail] = i;
+    else
+        g_freed.head = i;
+    g_freed.tail = i;
+}
+
+void list_remove(uint32_t index) {
+    const uint16_t p = g_freed.prev[index];
+    const uint16_t n = g_freed.next[index];
+    if (p != 0)
+        g_freed.next[p] = n;
+    else
+        g_freed.head = n;
+    if (n != 0)
+        g_freed.prev[n] = p;
+    else
+        g_freed.tail = p;
+}
+
+// The freed tiles [first, first + tiles) join the runs beside them.
+void note_freed(uint32_t first, uint32_t tiles) {
+    for (uint32_t t = 0; t < tiles; ++t) list_append(first + t);
+    uint32_t a = first;
+    if (freed(first - 1)) {
+        uint32_t e = 0;
+        run_around(first - 1, freed, &a, &e);
+        count_run(first - a, -1);
+    }
+    uint32_t b = first + tiles;
+    if (freed(b)) {
+        uint32_t s = 0;
+        run_around(b, freed, &s, &b);
+        count_run(b - (first + tiles), -1);
+    }
+    count_run(b - a, +1);
+}
+
+// The freed tiles [first, first + tiles), about to be reused, leave their run.
+void note_reused(uint32_t first, uint32_t tiles) {
+    uint32_t a = 0, b = 0;
+    run_around(first, freed, &a, &b);
+    count_run(b - a, -1);
+    count_run(first - a, +1);
+    count_run(b - (first + tiles), +1);
+    for (uint32_t t = 0; t < tiles; ++t) list_remove(first + t);
+}
+
 // The oldest run of `tiles` freed selectors (smallest largest free sequence,
-// lowest start on a tie), or 0.
+// lowest start on a tie), or 0. The freed tiles are taken in the order of
+// the list, one free sequence at a time: the first sequence after which some
+// run of tiles freed no later holds `tiles` is the smallest age a window can
+// have, and every window of that age lies in such a run, so the lowest start
+// of those runs is the answer.
 uint16_t find_reuse(uint32_t tiles) {
-    uint16_t best = 0;
-    uint32_t best_age = 0;
-    for (uint32_t start = kSelFirstBlock; start + 8 * (tiles - 1) <= kSelLastBlock; start += 8) {
-        uint32_t age = 0;
-        bool ok = true;
-        for (uint32_t t = 0; t < tiles && ok; ++t) {
-            const SelectorEntry &e = vm_segs[(start >> 3) + t];
-            ok = e.kind == SelKind::FreedTile;
-            if (e.free_seq > age) age = e.free_seq;
-        }
-        if (ok && (best == 0 || age < best_age)) {
-            best = static_cast<uint16_t>(start);
-            best_age = age;
+    if (tiles > g_freed.longest) return 0;
+    if (tiles == 1) return static_cast<uint16_t>(g_freed.head << 3);
+    uint32_t best = 0;
+    for (uint32_t i = g_freed.head; i != 0 && best == 0;) {
+        const uint32_t age = vm_segs[i].free_seq;
+        const auto old_enough = [age](uint32_t j) {
+            return freed(j) && vm_segs[j].free_seq <= age;
+        };
+        uint32_t covered_end = 0;  // the runs already measured for this sequence end here
+        for (; i != 0 && vm_segs[i].free_seq == age; i = g_freed.next[i]) {
+            if (i < covered_end) continue;
+            uint32_t a = 0, b = 0;
+            run_around(i, old_enough, &a, &b);
+            covered_end = b;
+            if (b - a >= tiles && (best == 0 || a < best)) best = a;
         }
     }
-    return best;
+    return static_cast<uint16_t>(best << 3);
 }
 
 }  // namespace
@@ -69,6 +174,7 @@ uint16_t vm_block_alloc(uint32_t size, uint16_t flags, uint16_t *out_handle) {
     } else {
         base = find_reuse(tiles);
         if (base == 0) return 0;
+        note_reused(base >> 3, tiles);
     }
     fill_tiles(base, tiles, size, flags);
     if (out_handle != nullptr) *out_handle = static_cast<uint16_t>(base + 2);
@@ -93,7 +199,14 @@ int vm_block_free(uint16_t selector) {
         e.alloc_id = id;
         e.free_seq = g_free_seq;
     }
+    note_freed(base >> 3, tiles);
     return 0;
+}
+
+void vm_block_reset() {
+    g_freed.head = g_freed.tail = 0;
+    std::fill(std::begin(g_freed.runs_of_length), std::end(g_freed.runs_of_length), uint16_t{0});
+    g_freed.longest = 0;
 }
 
 uint32_t vm_block_frees() {

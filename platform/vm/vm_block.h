@@ -16,6 +16,8 @@ uint16_t vm_block_alloc(uint32_t size, uint16_t flags, uint16_t *out_handle);
 // Frees the whole block that the selector (any of its tiles) belongs to:
 // 0, or -1 when the selector is invalid or not a live tile.
 int vm_block_free(uint16_t selector);
+// Forgets every freed block (the machine reset calls it).
+void vm_block_reset();
 // The current free sequence g_free_seq.
 uint32_t vm_block_frees();
 // The block's base selector for its handle (base + 2), else 0.

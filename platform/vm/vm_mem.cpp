@@ -1,10 +1,10 @@
 // The selector table, its reset, single segments and the access check's faults.
 #include "platform/vm/vm_mem.h"
 
-#include <algorithm>
-#include <iterator>
+#include <bit>
 
 #include "platform/host/host.h"
+#include "platform/vm/vm_block.h"
 #include "platform/vm/vm_cpu.h"
 #include "platform/vm/vm_fault.h"
 #include "platform/vm/vm_frame.h"
@@ -12,6 +12,7 @@
 #include "platform/vm/vm_scratch.h"
 
 SelectorEntry vm_segs[kVmSelectors];
+uint64_t vm_used[kVmSelectors / 64];
 uint16_t g_next_dyn_sel = kSelFirstBlock;
 uint32_t g_next_alloc_id = 1;
 uint32_t g_free_seq = 0;
@@ -19,22 +20,26 @@ uint8_t *g_dgroup_host = nullptr;
 uint32_t g_dgroup_end = 0;
 
 void vm_shutdown() {
-    // One test of the kind an entry (most entries are free), then the whole
-    // table cleared at once: the table is walked whole at every reset.
-    for (SelectorEntry &e : vm_segs) {
-        switch (e.kind) {
-            case SelKind::NeData:
-            case SelKind::Scratch:
-                host_free(e.host);
-                break;
-            case SelKind::Tile:  // a block's storage belongs to its first tile
-                if (&e == &vm_segs[e.base >> 3]) host_free(e.host);
-                break;
-            default:
-                break;
+    // Only the entries used since the last reset can hold anything.
+    for (uint32_t word = 0; word < kVmSelectors / 64; ++word) {
+        for (uint64_t bits = vm_used[word]; bits != 0; bits &= bits - 1) {
+            SelectorEntry &e = vm_segs[word * 64 + static_cast<uint32_t>(std::countr_zero(bits))];
+            switch (e.kind) {
+                case SelKind::NeData:
+                case SelKind::Scratch:
+                    host_free(e.host);
+                    break;
+                case SelKind::Tile:  // a block's storage belongs to its first tile
+                    if (&e == &vm_segs[e.base >> 3]) host_free(e.host);
+                    break;
+                default:
+                    break;
+            }
+            e = SelectorEntry{};
         }
+        vm_used[word] = 0;
     }
-    std::fill(std::begin(vm_segs), std::end(vm_segs), SelectorEntry{});
+    vm_block_reset();
     g_dgroup_host = nullptr;
     g_dgroup_end = 0;
 }
@@ -81,6 +86,7 @@ int vm_define_segment(uint16_t selector, SelKind kind, const uint8_t *source, ui
     SelectorEntry *e = vm_seg(selector);
     // The null selector is never defined: the access check relies on it.
     if (e == nullptr || selector == 0 || e->kind != SelKind::Free) return -1;
+    vm_mark_used(selector >> 3);
     e->kind = kind;
     e->base = selector;
     e->tiles = 1;

@@ -48,6 +48,14 @@ inline constexpr uint16_t kSelScratch = 0x7FF8;  // the platform scratch selecto
 // The selector table, entry i for selector i x 8.
 extern SelectorEntry vm_segs[kVmSelectors];
 
+// Bit i set when entry i was given a segment or a block's tile since the last
+// reset (kept by vm_define_segment and the block allocator): the reset
+// visits only these entries, every other being free already.
+extern uint64_t vm_used[kVmSelectors / 64];
+inline void vm_mark_used(uint32_t index) {
+    vm_used[index >> 6] |= uint64_t{1} << (index & 63);
+}
+
 // DGROUP's storage and limit + 1 while it is a data segment, else null and
 // 0: the frame code's quick view of the stack's segment, kept by
 // vm_define_segment, vm_init and vm_shutdown (DGROUP is never freed).

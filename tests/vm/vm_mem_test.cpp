@@ -1,6 +1,8 @@
 // The selector table, the access check, byte ranges, global blocks, huge
 // pointers and the scratch selector.
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "platform/vm/vm_block.h"
@@ -273,6 +275,74 @@ TEST_F(MemTest, ReuseNeedsARunOfFreedTiles) {
     EXPECT_EQ(vm_seg(b)->base, a);
 }
 
+// The reuse order by its definition, scanning the table: of every window of
+// `tiles` consecutive freed tiles among the blocks' selectors, the one whose
+// newest tile was freed longest ago (the smallest largest free sequence),
+// the lowest on a tie; 0 when there is none.
+uint16_t oldest_freed_window(uint32_t tiles) {
+    uint16_t best = 0;
+    uint32_t best_age = 0;
+    for (uint32_t start = kSelFirstBlock; start + 8 * (tiles - 1) <= kSelLastBlock; start += 8) {
+        uint32_t age = 0;
+        uint32_t t = 0;
+        for (; t < tiles && vm_segs[(start >> 3) + t].kind == SelKind::FreedTile; ++t)
+            age = std::max(age, vm_segs[(start >> 3) + t].free_seq);
+        if (t == tiles && (best == 0 || age < best_age)) {
+            best = static_cast<uint16_t>(start);
+            best_age = age;
+        }
+    }
+    return best;
+}
+
+// Once the fresh selectors are used up, every request gets the selectors the
+// definition above names, over random mixes of block sizes, frees (single
+// blocks, and runs of neighbours freed forwards and backwards) and requests.
+TEST_F(MemTest, ReuseTakesTheOldestFreedWindowOverRandomSequences) {
+    for (const uint32_t seed : {1u, 7u, 42u, 2024u}) {
+        vm_init();
+        std::mt19937 rng(seed);
+        const auto tiles_of = [&](uint32_t most) {
+            return std::uniform_int_distribution<uint32_t>(1, most)(rng);
+        };
+        std::vector<uint16_t> live;
+        while (uint32_t{g_next_dyn_sel} + 8 <= kSelScratch) {
+            const uint32_t room = (kSelScratch - g_next_dyn_sel) / 8;
+            const uint32_t tiles = std::min(tiles_of(seed == 1 ? 1 : 3), room);
+            const uint16_t sel = vm_block_alloc((tiles - 1) * 0x10000u + 16, 0, nullptr);
+            ASSERT_NE(sel, 0);
+            live.push_back(sel);
+        }
+        int reused = 0;
+        for (int step = 0; step < 1500; ++step) {
+            const uint32_t what = tiles_of(10);
+            if (what <= 3 && !live.empty()) {  // free one block, or a run of neighbours
+                size_t at = tiles_of(static_cast<uint32_t>(live.size())) - 1;
+                const size_t count =
+                    what == 1 ? 1 : std::min<size_t>(tiles_of(8), live.size() - at);
+                std::vector<uint16_t> gone(live.begin() + static_cast<ptrdiff_t>(at),
+                                           live.begin() + static_cast<ptrdiff_t>(at + count));
+                live.erase(live.begin() + static_cast<ptrdiff_t>(at),
+                           live.begin() + static_cast<ptrdiff_t>(at + count));
+                if (what == 3) std::reverse(gone.begin(), gone.end());
+                for (const uint16_t sel : gone) ASSERT_EQ(vm_block_free(sel), 0);
+            } else {
+                const uint32_t tiles = what == 10 ? tiles_of(40) : tiles_of(what <= 6 ? 1 : 4);
+                const uint16_t want = oldest_freed_window(tiles);
+                const uint16_t got = vm_block_alloc((tiles - 1) * 0x10000u + 1, 0, nullptr);
+                ASSERT_EQ(got, want) << "seed " << seed << " step " << step << " tiles " << tiles;
+                if (got != 0) {
+                    // Kept in selector order, so that neighbours in the list
+                    // are neighbours in the table.
+                    live.insert(std::lower_bound(live.begin(), live.end(), got), got);
+                    ++reused;
+                }
+            }
+        }
+        EXPECT_GT(reused, 300) << seed;
+    }
+}
+
 TEST_F(MemTest, NeverUsedSelectorInUseFaults) {
     ASSERT_EQ(vm_define_segment(0x1430, SelKind::NeData, nullptr, 0, 16), 0);
     ASSERT_EQ(vm_block_alloc(16, 0, nullptr), 0x1428);
@@ -282,13 +352,31 @@ TEST_F(MemTest, NeverUsedSelectorInUseFaults) {
 }
 
 TEST_F(MemTest, InitFreesEverythingAndResetsCounters) {
-    vm_block_alloc(100000, 0, nullptr);
-    w16_scratch_reset();
-    vm_init();
-    for (int i = 0; i < kVmSelectors; ++i) ASSERT_EQ(vm_segs[i].kind, SelKind::Free) << i;
-    EXPECT_EQ(g_next_dyn_sel, kSelFirstBlock);
-    EXPECT_EQ(g_next_alloc_id, 1u);
-    EXPECT_EQ(g_free_seq, 0u);
+    // Every kind of entry anywhere in the table: segments at both ends and
+    // among the blocks' selectors, live and freed blocks, the scratch.
+    const auto cleared = [] {
+        for (int i = 0; i < kVmSelectors; ++i) {
+            const SelectorEntry &e = vm_segs[i];
+            ASSERT_TRUE(e.kind == SelKind::Free && e.host == nullptr && e.limit == 0 &&
+                        e.handle == 0 && e.base == 0 && e.tiles == 0 && e.size == 0 &&
+                        e.alloc_id == 0 && e.lock_count == 0 && e.flags == 0 && e.free_seq == 0)
+                << i;
+        }
+    };
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(vm_define_segment(0x0008, SelKind::NeData, nullptr, 0, 16), 0);
+        ASSERT_EQ(vm_define_segment(kSelFirstNe, SelKind::Code, nullptr, 0, 100), 0);
+        ASSERT_EQ(vm_define_segment(0x2000, SelKind::NeData, nullptr, 0, 0x10000), 0);
+        ASSERT_EQ(vm_define_segment(0x7FF0, SelKind::Code, nullptr, 0, 8), 0);
+        for (int i = 0; i < 5 + round; ++i) vm_block_alloc(100000, 0x42, nullptr);
+        ASSERT_EQ(vm_block_free(0x1438), 0);
+        if (round == 0) w16_scratch_reset();
+        vm_init();
+        cleared();
+        EXPECT_EQ(g_next_dyn_sel, kSelFirstBlock);
+        EXPECT_EQ(g_next_alloc_id, 1u);
+        EXPECT_EQ(g_free_seq, 0u);
+    }
 }
 
 TEST(VmHuge, PointerArithmeticCrossesTiles) {

@@ -2,7 +2,9 @@
 // the pixels the drawing puts at the points the layout defines; one
 // whole-screen golden picture.
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "platform/w16/gdi/gdi_font.h"
 #include "platform/w16/gdi/gdi_pal.h"
@@ -357,6 +359,58 @@ TEST_F(NcTest, AMinimizedWindowShowsNoFaceWithoutAnIconAndTheDesktopWhenTheIconF
     }
     host_free(screen);
     w16_desktop_rgb = 0;
+}
+
+// The frame and desktop fill paints a region's pieces row by row: every pixel
+// of the screen that lies in the region and in the rectangle takes the index,
+// every other keeps its own, whatever part of either lies beyond the screen.
+TEST_F(NcTest, AFillPaintsThePixelsOfTheRegionWithinTheRectangleAndTheScreenOnly) {
+    const int16_t w = w16_screen_w, h = w16_screen_h;
+    struct Case {
+        W16Rect area;                // the region before its holes
+        std::vector<W16Rect> holes;  // taken out of it
+        W16Rect rect;                // the rectangle filled within
+    };
+    const auto R = [](int left, int top, int right, int bottom) {
+        return W16Rect{static_cast<int16_t>(left), static_cast<int16_t>(top),
+                       static_cast<int16_t>(right), static_cast<int16_t>(bottom)};
+    };
+    const std::vector<Case> cases = {
+        {R(0, 0, w, h), {R(100, 80, 300, 200)}, R(0, 0, w, h)},
+        {R(-50, -40, 120, 90), {}, R(-10, -10, 60, 30)},
+        {R(w - 30, h - 20, w + 70, h + 50),
+         {R(w - 10, h - 5, w + 5, h + 5)},
+         R(-5, -5, w + 9, h + 9)},
+        {R(10, 10, 200, 150),
+         {R(20, 20, 40, 40), R(60, 15, 61, 149), R(10, 100, 200, 101)},
+         R(15, 18, 190, 120)},
+        {R(0, 0, w, h), {}, R(37, 5, 38, 400)},
+        {R(0, 0, w, h), {}, R(3, 44, 611, 45)},
+        {R(0, 0, w, h), {}, R(50, 50, 50, 90)},
+        {R(0, 0, w, h), {}, R(w, 0, w + 40, h)},
+        {R(-300, -300, -1, -1), {}, R(-300, -300, w, h)},
+    };
+    Rgn *region = static_cast<Rgn *>(host_alloc(sizeof(Rgn)));
+    uint8_t index = 3;
+    for (const Case &c : cases) {
+        rgn_set(*region, c.area);
+        for (const W16Rect &hole : c.holes) rgn_sub_rect(*region, hole);
+        ASSERT_GT(region->count, 0u);
+        const uint8_t *screen = w16_screen();
+        std::vector<uint8_t> want(screen, screen + static_cast<size_t>(w) * h);
+        for (int16_t y = 0; y < h; ++y) {
+            for (int16_t x = 0; x < w; ++x) {
+                const bool in_rect =
+                    x >= c.rect.left && x < c.rect.right && y >= c.rect.top && y < c.rect.bottom;
+                if (in_rect && rgn_has_point(*region, x, y))
+                    want[static_cast<size_t>(y) * w + x] = index;
+            }
+        }
+        nc_fill(*region, c.rect, index);
+        ASSERT_TRUE(std::equal(want.begin(), want.end(), w16_screen())) << "case " << index - 3;
+        ++index;
+    }
+    host_free(region);
 }
 
 TEST_F(NcTest, MenuTextsLoseTheirAmpersandsAndKeepTheFirstMnemonic) {

@@ -65,6 +65,7 @@ struct ListBoxState {
 
 ListBoxState *g_lb[w16ctl::kCtlSlots];
 uint32_t g_lb_serial = 0;
+uint32_t g_lb_live = 0;  // records in g_lb: the reset looks at the slots only while some are
 
 ListBoxState *record(uint16_t hwnd) {
     return w16ctl::is_window_handle(hwnd) ? g_lb[w16ctl::slot_of(hwnd)] : nullptr;
@@ -81,6 +82,7 @@ void free_record(uint16_t hwnd) {
     ListBoxState *s = slot;
     if (s == nullptr) return;
     slot = nullptr;
+    --g_lb_live;
     for (int32_t i = 0; i < s->count; ++i) host_free(s->items[i]);
     host_free(static_cast<void *>(s->items));
     host_free(s);
@@ -535,6 +537,7 @@ int32_t listbox_proc(uint16_t hwnd, uint16_t message, uint16_t wparam, int32_t l
         s->in_order = 1;
         s->serial = ++g_lb_serial;
         g_lb[w16ctl::slot_of(hwnd)] = s;
+        ++g_lb_live;
         return w16_DefWindowProc(hwnd, message, wparam, lparam);
     }
     ListBoxState *s = record(hwnd);
@@ -698,7 +701,7 @@ void w16_listbox_window_gone(uint16_t hwnd) {
 }
 
 void w16_listbox_reset() {
-    for (uint32_t i = 0; i < w16ctl::kCtlSlots; ++i) {
+    for (uint32_t i = 0; i < w16ctl::kCtlSlots && w16lb::g_lb_live != 0; ++i) {
         w16lb::free_record(static_cast<uint16_t>(0x2000 + 2 * i));
     }
 }

@@ -55,10 +55,9 @@ void fill_pieces(const Rgn &region, const W16Rect &rect, uint8_t index, uint16_t
         W16Rect piece;
         if (!w16_rect_intersect(&piece, region.rects[i], rect)) continue;
         if (!w16_rect_intersect(&piece, piece, bounds)) continue;
-        for (int32_t y = piece.top; y < piece.bottom; ++y) {
-            uint8_t *row = screen + static_cast<size_t>(y) * w16_screen_w;
-            for (int32_t x = piece.left; x < piece.right; ++x) row[x] = index;
-        }
+        const size_t width = static_cast<size_t>(piece.right - piece.left);
+        for (int32_t y = piece.top; y < piece.bottom; ++y)
+            std::memset(screen + static_cast<size_t>(y) * w16_screen_w + piece.left, index, width);
         w16_screen_dirty(piece);
         DrawOp d;
         w16_obs_draw_init(&d, op, 0, nullptr, &piece);
