@@ -7,12 +7,26 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/fuzz_untraced.h"
 #include "present/dos/dos_pic.h"
 #include "tests/fixtures/dos_art.h"
 
 namespace {
 
 std::vector<uint8_t> g_scratch(kDosPicScratch);
+
+FUZZ_UNTRACED bool all_four_bit(const uint8_t *pixels, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (pixels[i] > 15) return false;
+    return true;
+}
+
+// The canvas's pixels: the input's bytes from the sixth on, repeated.
+FUZZ_UNTRACED void fill_canvas(std::vector<uint8_t> &pixels, const uint8_t *data, size_t size,
+                               uint8_t mask) {
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = size > 5 ? data[5 + i % (size - 5)] & mask : 0;
+}
 
 void check_file(const uint8_t *data, size_t size) {
     DosPicture p;
@@ -25,9 +39,7 @@ void check_file(const uint8_t *data, size_t size) {
     if (p.width > kDosPicMaxW || p.height > kDosPicMaxH) std::abort();
     if ((p.width == 0) != (p.pixels == nullptr) || (p.width == 0) != (p.height == 0)) std::abort();
     if (p.has_palette && p.last < p.first) std::abort();
-    if (p.four_bit)
-        for (uint32_t i = 0; i < uint32_t(p.width) * p.height; ++i)
-            if (p.pixels[i] > 15) std::abort();
+    if (p.four_bit && !all_four_bit(p.pixels, size_t(p.width) * p.height)) std::abort();
 }
 
 void check_round_trip(const uint8_t *data, size_t size) {
@@ -40,7 +52,7 @@ void check_round_trip(const uint8_t *data, size_t size) {
     const size_t n = size_t(c.width) * c.height;
     const uint8_t mask = c.four_bit ? 0x0F : 0xFF;
     c.pixels.resize(n);
-    for (size_t i = 0; i < n; ++i) c.pixels[i] = size > 5 ? data[5 + i % (size - 5)] & mask : 0;
+    fill_canvas(c.pixels, data, size, mask);
     const std::vector<uint8_t> file = dos_pic_write(c, 0);
     DosPicture p;
     if (pdos_pic_decode(file.data(), uint32_t(file.size()), &p, g_scratch.data()) != kDosDecoded)
