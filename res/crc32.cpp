@@ -8,6 +8,7 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/host/host_cpu.h"
 #include "res/load_le.h"
 
 namespace {
@@ -125,11 +126,6 @@ __attribute__((target("pclmul,sse4.1"))) uint32_t crc_fold(uint32_t crc, const u
     return uint32_t(_mm_extract_epi32(x1, 1));
 }
 
-bool have_fold() {
-    static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
-    return has;
-}
-
 #endif
 
 }  // namespace
@@ -138,7 +134,7 @@ uint32_t zip_crc32(uint32_t crc, const uint8_t *bytes, size_t count) {
     if (count == 0) return crc;
     uint32_t c = ~crc;
 #if defined(__x86_64__)
-    if (count >= 64 && have_fold()) {
+    if (count >= 64 && host_cpu_clmul()) {
         size_t folded = count & ~size_t(15);
         c = crc_fold(c, bytes, folded);
         bytes += folded;

@@ -17,3 +17,17 @@ inline bool host_cpu_avx2() {
     return false;
 #endif
 }
+
+// Whether the processor runs carry-less multiplication with SSE4.1 (false
+// off x86-64): the folding form of CRC-32 needs both.
+inline bool host_cpu_clmul() {
+#if defined(__x86_64__)
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("pclmul") != 0 && __builtin_cpu_supports("sse4.1") != 0;
+    }();
+    return has;
+#else
+    return false;
+#endif
+}
