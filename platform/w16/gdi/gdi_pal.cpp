@@ -11,8 +11,8 @@
 #include "platform/w16/kernel/w16_clock.h"
 #include "platform/w16/obs/w16_obs.h"
 
-int16_t w16_screen_w = 640;
-int16_t w16_screen_h = 480;
+int16_t w16_screen_w = kGameScreenMinWidth;
+int16_t w16_screen_h = kGameScreenMinHeight;
 uint32_t w16_desktop_rgb = 0;
 
 uint8_t g_sys[768];
@@ -150,10 +150,11 @@ void w16_palette_reset() {
         rgb[1] = mem_rd8(at + 1);
         rgb[2] = mem_rd8(at + 2);
     }
-    w16_screen_w = 640;
-    w16_screen_h = 480;
+    w16_screen_w = kGameScreenMinWidth;
+    w16_screen_h = kGameScreenMinHeight;
     w16_wnd_screen_resized();
-    std::memset(g_screen, w16_color_phys(nullptr, w16_desktop_rgb), 640 * 480);
+    std::memset(g_screen, w16_color_phys(nullptr, w16_desktop_rgb),
+                size_t{kGameScreenMinWidth} * kGameScreenMinHeight);
     g_fg_palette = 0;
     g_dirty = W16Rect{};
     g_dirty_set = 0;
