@@ -111,31 +111,28 @@ void set_run(uint32_t first, uint32_t end) {
     g_freed.run_first[end - 1] = static_cast<uint16_t>(first);
 }
 
-// The freed tiles [first, first + tiles) join the runs beside them.
+// The freed tiles [first, first + tiles) join the runs beside them. The
+// joined run is counted before the runs it absorbs are uncounted, so that
+// the longest length never walks down past the lengths in between.
 void note_freed(uint32_t first, uint32_t tiles) {
     for (uint32_t t = 0; t < tiles; ++t) list_append(first + t);
-    uint32_t a = first;
-    if (freed(first - 1)) {
-        a = g_freed.run_first[first - 1];
-        count_run(first - a, -1);
-    }
-    uint32_t b = first + tiles;
-    if (freed(b)) {
-        const uint32_t end = g_freed.run_end[b];
-        count_run(end - b, -1);
-        b = end;
-    }
+    const uint32_t a = freed(first - 1) ? g_freed.run_first[first - 1] : first;
+    const uint32_t end = first + tiles;
+    const uint32_t b = freed(end) ? g_freed.run_end[end] : end;
     count_run(b - a, +1);
+    count_run(first - a, -1);
+    count_run(b - end, -1);
     set_run(a, b);
 }
 
-// The freed tiles [first, first + tiles), about to be reused, leave their run.
+// The freed tiles [first, first + tiles), about to be reused, leave their
+// run (its parts counted first, as above).
 void note_reused(uint32_t first, uint32_t tiles) {
     uint32_t a = 0, b = 0;
     run_around(first, freed, &a, &b);
-    count_run(b - a, -1);
     count_run(first - a, +1);
     count_run(b - (first + tiles), +1);
+    count_run(b - a, -1);
     set_run(a, first);
     set_run(first + tiles, b);
     for (uint32_t t = 0; t < tiles; ++t) list_remove(first + t);
