@@ -53,7 +53,7 @@ uint32_t bin_of(uint64_t bytes) {
 }
 
 template <uint16_t Piece::*Older, uint16_t Piece::*Newer>
-void append(List &list, uint16_t i) {
+void link_newest(List &list, uint16_t i) {
     Piece &p = g_kept.pieces[i];
     p.*Older = list.newest;
     p.*Newer = kNone;
@@ -65,7 +65,7 @@ void append(List &list, uint16_t i) {
 }
 
 template <uint16_t Piece::*Older, uint16_t Piece::*Newer>
-void unlink(List &list, uint16_t i) {
+void unlink_piece(List &list, uint16_t i) {
     const Piece &p = g_kept.pieces[i];
     if (p.*Older != kNone)
         g_kept.pieces[p.*Older].*Newer = p.*Newer;
@@ -78,10 +78,10 @@ void unlink(List &list, uint16_t i) {
 }
 
 // Takes piece i out of the lists: its storage, still poisoned.
-uint8_t *remove(uint16_t i) {
+uint8_t *take_out(uint16_t i) {
     Piece &p = g_kept.pieces[i];
-    unlink<&Piece::older, &Piece::newer>(g_kept.all, i);
-    unlink<&Piece::older_in_bin, &Piece::newer_in_bin>(g_kept.bins[bin_of(p.bytes)], i);
+    unlink_piece<&Piece::older, &Piece::newer>(g_kept.all, i);
+    unlink_piece<&Piece::older_in_bin, &Piece::newer_in_bin>(g_kept.bins[bin_of(p.bytes)], i);
     g_kept.unused[g_kept.unused_count++] = i;
     --g_kept.count;
     g_kept.bytes -= p.bytes;
@@ -92,7 +92,7 @@ uint8_t *remove(uint16_t i) {
 
 void free_piece(uint16_t i) {
     const uint64_t bytes = g_kept.pieces[i].bytes;
-    uint8_t *const storage = remove(i);
+    uint8_t *const storage = take_out(i);
     ASAN_UNPOISON_MEMORY_REGION(storage, bytes);
     host_free(storage);
 }
@@ -112,7 +112,7 @@ uint8_t *vm_storage_take(uint64_t bytes) {
     uint16_t i = g_kept.bins[bin_of(bytes)].oldest;
     while (i != kNone && g_kept.pieces[i].bytes != bytes) i = g_kept.pieces[i].newer_in_bin;
     if (i == kNone) return static_cast<uint8_t *>(host_alloc(bytes));
-    uint8_t *const storage = remove(i);
+    uint8_t *const storage = take_out(i);
     ASAN_UNPOISON_MEMORY_REGION(storage, bytes);
     std::memset(storage, 0, bytes);
     return storage;
@@ -131,8 +131,8 @@ void vm_storage_give(uint8_t *storage, uint64_t bytes) {
     const uint16_t i = g_kept.unused[--g_kept.unused_count];
     g_kept.pieces[i].storage = storage;
     g_kept.pieces[i].bytes = bytes;
-    append<&Piece::older, &Piece::newer>(g_kept.all, i);
-    append<&Piece::older_in_bin, &Piece::newer_in_bin>(g_kept.bins[bin_of(bytes)], i);
+    link_newest<&Piece::older, &Piece::newer>(g_kept.all, i);
+    link_newest<&Piece::older_in_bin, &Piece::newer_in_bin>(g_kept.bins[bin_of(bytes)], i);
     ++g_kept.count;
     g_kept.bytes += bytes;
     ASAN_POISON_MEMORY_REGION(storage, bytes);
