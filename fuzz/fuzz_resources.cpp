@@ -54,6 +54,14 @@ constexpr int kMaxLoads = 32;
 // indexed but not loaded. The input file is never longer, so the reads past
 // its end are still tried.
 constexpr uint32_t kMaxLoadBytes = 1u << 19;
+// The global heap's selectors left to the input's files: enough for the
+// index image (23 tiles), a picture's pixels (16) and hundreds of index
+// entries. An index of thousands of entries, which the game reads until the
+// heap is exhausted, then reaches that end after a few hundred blocks
+// instead of 3,400 (each a frame, stack pushes and a global block read
+// through emulated memory: 40 to 60 ms an input, two thirds of the time on
+// the corpus); every path of the readers is still reached.
+constexpr uint32_t kHeapSelectors = 512;
 constexpr uint16_t kStaticColoursSel = 0x12D0;
 constexpr uint32_t kStaticColoursBytes = 0x100;
 
@@ -146,6 +154,10 @@ void boot() {
     dos_init();
     w16_reset();
     cpu.ds = kSelDgroup;
+    // The selectors below stay unused: fresh ones are handed out from here.
+    constexpr uint16_t kFirstLeft = kSelScratch - 8 * kHeapSelectors;
+    fuzz_check(g_next_dyn_sel <= kFirstLeft);
+    g_next_dyn_sel = kFirstLeft;
 }
 
 // The entries of the index no longer than kMaxLoadBytes: (type code, id),

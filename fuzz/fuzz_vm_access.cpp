@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
@@ -97,6 +98,14 @@ FUZZ_UNTRACED uint16_t expected_reuse(uint32_t tiles) {
     return best;
 }
 
+// Whether every byte of the block at base (all its tiles, the last up to its
+// limit) is zero: a block on kept host storage must read as a new one.
+FUZZ_UNTRACED bool block_zeroed(uint16_t base) {
+    static const std::vector<uint8_t> zeros(3u * 65536u, 0);
+    const uint64_t bytes = vm_block_bytes(base);
+    return bytes <= zeros.size() && std::memcmp(vm_segs[base >> 3].host, zeros.data(), bytes) == 0;
+}
+
 // A byte range faults at its first byte beyond the limit, if any.
 FUZZ_UNTRACED uint32_t first_bad_byte(uint32_t a, uint32_t n, int32_t *kind) {
     for (uint32_t i = 0; i < n; ++i) {
@@ -153,8 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                     fuzz_check(taken == 0);
                     fuzz_check(fresh ? sel != 0 : sel == reuse);
                     fuzz_check(sel == 0 || (handle == sel + 2 && vm_handle_to_sel(handle) == sel));
-                    // A block on reused selectors starts zeroed like a fresh one.
-                    if (sel != 0) fuzz_check(mem_rd32(vm_addr(sel, 0)) == 0);
+                    // A block starts zeroed, on reused selectors and on kept
+                    // host storage too.
+                    if (sel != 0) fuzz_check(block_zeroed(sel));
                 } catch (const Fault &f) {
                     fuzz_check(f.kind == 8 && f.value == taken << 16);
                 }

@@ -3,17 +3,16 @@
 #include <algorithm>
 #include <iterator>
 
-#include "platform/host/host.h"
 #include "platform/vm/vm_fault.h"
 #include "platform/vm/vm_mem.h"
+#include "platform/vm/vm_storage.h"
 
 namespace {
 
 // Fills the entries of a new block of the given tiles at base.
 void fill_tiles(uint16_t base, uint32_t tiles, uint32_t size, uint16_t flags) {
     const uint32_t last_limit = vm_round_limit(size - 0x10000u * (tiles - 1));
-    const uint64_t bytes = uint64_t{0x10000} * (tiles - 1) + last_limit + 1;
-    uint8_t *storage = static_cast<uint8_t *>(host_alloc(bytes));
+    uint8_t *storage = vm_storage_take(uint64_t{0x10000} * (tiles - 1) + last_limit + 1);
     for (uint32_t t = 0; t < tiles; ++t) {
         vm_mark_used((base >> 3) + t);
         SelectorEntry &e = vm_segs[(base >> 3) + t];
@@ -41,10 +40,16 @@ void fill_tiles(uint16_t base, uint32_t tiles, uint32_t size, uint16_t flags) {
 //   uses, ends the list);
 // - the number of maximal runs of consecutive freed tiles of each length,
 //   and the longest length, so that a request longer than every run is
-//   refused at once.
+//   refused at once;
+// - the bounds of each run at its ends: the first index at its last tile and
+//   one past the last at its first tile, so that a freed block joins the
+//   runs beside it without walking them (a heap freed block after block in
+//   selector order made one run that each free walked again).
 struct FreedTiles {
     uint16_t next[kVmSelectors];
     uint16_t prev[kVmSelectors];
+    uint16_t run_first[kVmSelectors];
+    uint16_t run_end[kVmSelectors];
     uint16_t head = 0;
     uint16_t tail = 0;
     uint16_t runs_of_length[kMaxBlockTiles + 1];
@@ -99,31 +104,37 @@ void list_remove(uint32_t index) {
         g_freed.tail = p;
 }
 
-// The freed tiles [first, first + tiles) join the runs beside them.
-void note_freed(uint32_t first, uint32_t tiles) {
-    for (uint32_t t = 0; t < tiles; ++t) list_append(first + t);
-    uint32_t a = first;
-    if (freed(first - 1)) {
-        uint32_t e = 0;
-        run_around(first - 1, freed, &a, &e);
-        count_run(first - a, -1);
-    }
-    uint32_t b = first + tiles;
-    if (freed(b)) {
-        uint32_t s = 0;
-        run_around(b, freed, &s, &b);
-        count_run(b - (first + tiles), -1);
-    }
-    count_run(b - a, +1);
+// Records [first, end) as a maximal run of freed tiles.
+void set_run(uint32_t first, uint32_t end) {
+    if (first == end) return;
+    g_freed.run_end[first] = static_cast<uint16_t>(end);
+    g_freed.run_first[end - 1] = static_cast<uint16_t>(first);
 }
 
-// The freed tiles [first, first + tiles), about to be reused, leave their run.
+// The freed tiles [first, first + tiles) join the runs beside them. The
+// joined run is counted before the runs it absorbs are uncounted, so that
+// the longest length never walks down past the lengths in between.
+void note_freed(uint32_t first, uint32_t tiles) {
+    for (uint32_t t = 0; t < tiles; ++t) list_append(first + t);
+    const uint32_t a = freed(first - 1) ? g_freed.run_first[first - 1] : first;
+    const uint32_t end = first + tiles;
+    const uint32_t b = freed(end) ? g_freed.run_end[end] : end;
+    count_run(b - a, +1);
+    count_run(first - a, -1);
+    count_run(b - end, -1);
+    set_run(a, b);
+}
+
+// The freed tiles [first, first + tiles), about to be reused, leave their
+// run (its parts counted first, as above).
 void note_reused(uint32_t first, uint32_t tiles) {
     uint32_t a = 0, b = 0;
     run_around(first, freed, &a, &b);
-    count_run(b - a, -1);
     count_run(first - a, +1);
     count_run(b - (first + tiles), +1);
+    count_run(b - a, -1);
+    set_run(a, first);
+    set_run(first + tiles, b);
     for (uint32_t t = 0; t < tiles; ++t) list_remove(first + t);
 }
 
@@ -187,7 +198,7 @@ int vm_block_free(uint16_t selector) {
     const uint16_t base = named->base;
     SelectorEntry &first = vm_segs[base >> 3];
     const uint16_t tiles = first.tiles;
-    host_free(first.host);
+    vm_storage_give(first.host, vm_block_bytes(base));
     ++g_free_seq;
     for (uint32_t t = 0; t < tiles; ++t) {
         SelectorEntry &e = vm_segs[(base >> 3) + t];
@@ -207,6 +218,12 @@ void vm_block_reset() {
     g_freed.head = g_freed.tail = 0;
     std::fill(std::begin(g_freed.runs_of_length), std::end(g_freed.runs_of_length), uint16_t{0});
     g_freed.longest = 0;
+}
+
+uint64_t vm_block_bytes(uint16_t base) {
+    const SelectorEntry &first = vm_segs[base >> 3];
+    return uint64_t{0x10000} * (first.tiles - 1u) + vm_segs[(base >> 3) + first.tiles - 1].limit +
+           1;
 }
 
 uint32_t vm_block_frees() {

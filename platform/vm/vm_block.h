@@ -18,6 +18,9 @@ uint16_t vm_block_alloc(uint32_t size, uint16_t flags, uint16_t *out_handle);
 int vm_block_free(uint16_t selector);
 // Forgets every freed block (the machine reset calls it).
 void vm_block_reset();
+// The host bytes behind the live block whose first tile is base: its full
+// tiles and its last tile up to the limit.
+uint64_t vm_block_bytes(uint16_t base);
 // The current free sequence g_free_seq.
 uint32_t vm_block_frees();
 // The block's base selector for its handle (base + 2), else 0.

@@ -3,13 +3,13 @@
 
 #include <bit>
 
-#include "platform/host/host.h"
 #include "platform/vm/vm_block.h"
 #include "platform/vm/vm_cpu.h"
 #include "platform/vm/vm_fault.h"
 #include "platform/vm/vm_frame.h"
 #include "platform/vm/vm_oob.h"
 #include "platform/vm/vm_scratch.h"
+#include "platform/vm/vm_storage.h"
 
 SelectorEntry vm_segs[kVmSelectors];
 uint64_t vm_used[kVmSelectors / 64];
@@ -27,10 +27,11 @@ void vm_shutdown() {
             switch (e.kind) {
                 case SelKind::NeData:
                 case SelKind::Scratch:
-                    host_free(e.host);
+                    vm_storage_give(e.host, e.limit + 1u);
                     break;
                 case SelKind::Tile:  // a block's storage belongs to its first tile
-                    if (&e == &vm_segs[e.base >> 3]) host_free(e.host);
+                    if (&e == &vm_segs[e.base >> 3])
+                        vm_storage_give(e.host, vm_block_bytes(e.base));
                     break;
                 default:
                     break;
@@ -94,7 +95,7 @@ int vm_define_segment(uint16_t selector, SelKind kind, const uint8_t *source, ui
     e->limit = vm_round_limit(size);
     if (kind != SelKind::Code) {
         const uint32_t bytes = e->limit + 1;
-        e->host = static_cast<uint8_t *>(host_alloc(bytes));
+        e->host = vm_storage_take(bytes);
         if (source != nullptr && source_len != 0) {
             std::memcpy(e->host, source, source_len < bytes ? source_len : bytes);
         }

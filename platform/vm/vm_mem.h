@@ -67,11 +67,12 @@ extern uint16_t g_next_dyn_sel;   // next never-used selector for blocks (0x1428
 extern uint32_t g_next_alloc_id;  // 1
 extern uint32_t g_free_seq;       // 0
 
-// Machine reset: frees all host storage, clears the table, sets the registers
-// to their start values and clears the counters, vm_site, vm_steps, the frame
-// depth and the bounds diagnostics.
+// Machine reset: gives all host storage back (vm_storage.h), clears the
+// table, sets the registers to their start values and clears the counters,
+// vm_site, vm_steps, the frame depth and the bounds diagnostics.
 void vm_init();
-// Frees and clears every entry; registers and counters stay.
+// Gives back the storage of every entry and clears it; registers and
+// counters stay.
 void vm_shutdown();
 // The selector's entry, or null when the selector has a low bit or bit 15 set.
 SelectorEntry *vm_seg(uint16_t selector);
