@@ -114,8 +114,6 @@ void boot(std::vector<uint8_t> built, NeModule *module) {
     fuzz_check(vm_define_segment(kStaticColoursSel, SelKind::NeData, nullptr, 0,
                                  kStaticColoursBytes) == 0);
     cpu.ds = kSelDgroup;  // the stack is vm_init's, in this segment
-    fuzz_check(hm_set_datadir(folder().c_str()) == 0);
-    host_gamefiles_reset();
     dos_init();
     fuzz_check(ne_parse(module, image.data(), static_cast<uint32_t>(image.size())) == 0);
     fuzz_check(ne_load(module) == 0);
@@ -273,6 +271,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static NeModule *module = [] {
         fuzz_host_init();
         vm_set_fault_handler(throw_fault);
+        // The data folder is this process's own, written once, and none of
+        // the readers under test writes a file: the system font the Windows
+        // reset asks for is read once and kept for every input.
+        fuzz_check(hm_set_datadir(folder().c_str()) == 0);
+        host_gamefiles_reset();
         DispNative n{};
         n.dlgproc = dlg_proc;
         fuzz_check(disp_register_test(kDlgProc, DispClass::DLGPROC, 10, "FuzzDlgProc", n) == 0);

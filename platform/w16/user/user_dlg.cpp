@@ -3,6 +3,7 @@
 // keyboard navigation and the per-dialog focus bookkeeping.
 #include "platform/w16/user/user_dlg.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -23,6 +24,11 @@
 #include "platform/w16/user/user_wnd.h"
 
 DialogState g_dlg[kDialogStates];
+namespace {
+// Bit i set when entry i was handed out since the last reset (by state, the
+// only way to it): the reset clears only these entries.
+uint64_t g_dlg_used[kDialogStates / 64];
+}  // namespace
 
 namespace user_dlg {
 namespace {
@@ -39,7 +45,9 @@ constexpr const char *g_predef[6] = {"BUTTON",  "EDIT",      "STATIC",
 // The state of a window handle, or null for a handle outside the windows.
 DialogState *state(uint16_t hwnd) {
     if (hwnd < 0x2000 || hwnd > 0x2FFF) return nullptr;
-    return &g_dlg[(hwnd >> 1) & 0x7FF];
+    const uint32_t i = (hwnd >> 1) & 0x7FF;
+    g_dlg_used[i >> 6] |= uint64_t{1} << (i & 63);
+    return &g_dlg[i];
 }
 
 bool has_style(uint16_t hwnd, uint32_t bits) {
@@ -671,5 +679,9 @@ void w16_dlg_window_gone(uint16_t hwnd) {
 }
 
 void w16_dlg_reset() {
-    for (DialogState &s : g_dlg) s = DialogState{};
+    for (uint32_t word = 0; word < kDialogStates / 64; ++word) {
+        for (uint64_t bits = g_dlg_used[word]; bits != 0; bits &= bits - 1)
+            g_dlg[word * 64 + static_cast<uint32_t>(std::countr_zero(bits))] = DialogState{};
+        g_dlg_used[word] = 0;
+    }
 }
