@@ -2,7 +2,6 @@
 // the system carries, the per-control state and the helpers the buttons,
 // statics, edit controls and list boxes share.
 #include <algorithm>
-#include <bit>
 
 #include "platform/vm/vm_scratch.h"
 #include "platform/w16/gdi/gdi_draw.h"
@@ -17,7 +16,7 @@
 namespace w16ctl {
 
 ControlState g_btn[kCtlSlots];
-uint64_t g_btn_used[kCtlSlots / 64];
+EntryMarks<kCtlSlots> g_btn_used;
 
 int32_t face_of(uint16_t hwnd) {
     const int32_t face = w16_font_face_of(w16_wnd_font(hwnd));
@@ -176,13 +175,8 @@ int w16_ctl_class_supported(const char *class_name, uint32_t style) {
 }
 
 void w16_ctl_reset() {
-    for (uint32_t word = 0; word < w16ctl::kCtlSlots / 64; ++word) {
-        for (uint64_t bits = w16ctl::g_btn_used[word]; bits != 0; bits &= bits - 1) {
-            w16ctl::g_btn[word * 64 + static_cast<uint32_t>(std::countr_zero(bits))] =
-                w16ctl::ControlState{};
-        }
-        w16ctl::g_btn_used[word] = 0;
-    }
+    w16ctl::g_btn_used.clear_marked(
+        [](uint32_t slot) { w16ctl::g_btn[slot] = w16ctl::ControlState{}; });
     w16_listbox_reset();
 }
 

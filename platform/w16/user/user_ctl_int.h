@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/w16/gdi/gdi_dc.h"
+#include "platform/w16/kernel/entry_marks.h"
 #include "platform/w16/user/user_ctl.h"
 #include "platform/w16/user/user_rect.h"
 #include "platform/w16/user/user_wnd.h"
@@ -30,16 +31,16 @@ struct ControlState {
 inline constexpr uint32_t kCtlSlots = 2048;
 // One entry per window handle: entry (handle >> 1) & 0x7FF.
 extern ControlState g_btn[kCtlSlots];
-// Bit i set when entry i was handed out since the last reset (by state_of,
-// the only way to it): the reset clears only these entries.
-extern uint64_t g_btn_used[kCtlSlots / 64];
+// The entries handed out since the last reset (by state_of, the only way to
+// them): the reset clears only these.
+extern EntryMarks<kCtlSlots> g_btn_used;
 
 inline uint32_t slot_of(uint16_t hwnd) {
     return (static_cast<uint32_t>(hwnd) >> 1) & (kCtlSlots - 1);
 }
 inline ControlState &state_of(uint16_t hwnd) {
     const uint32_t slot = slot_of(hwnd);
-    g_btn_used[slot >> 6] |= uint64_t{1} << (slot & 63);
+    g_btn_used.mark(slot);
     return g_btn[slot];
 }
 // 1 for the handles windows can have (0x2000 to 0x2FFF).

@@ -3,7 +3,6 @@
 // keyboard navigation and the per-dialog focus bookkeeping.
 #include "platform/w16/user/user_dlg.h"
 
-#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +16,7 @@
 #include "platform/vm/vm_scratch.h"
 #include "platform/w16/gdi/gdi_draw.h"
 #include "platform/w16/gdi/gdi_obj.h"
+#include "platform/w16/kernel/entry_marks.h"
 #include "platform/w16/obs/w16_obs.h"
 #include "platform/w16/user/queue.h"
 #include "platform/w16/user/queue_calls.h"
@@ -25,9 +25,9 @@
 
 DialogState g_dlg[kDialogStates];
 namespace {
-// Bit i set when entry i was handed out since the last reset (by state, the
-// only way to it): the reset clears only these entries.
-uint64_t g_dlg_used[kDialogStates / 64];
+// The entries handed out since the last reset (by state, the only way to
+// them): the reset clears only these.
+EntryMarks<kDialogStates> g_dlg_used;
 }  // namespace
 
 namespace user_dlg {
@@ -46,7 +46,7 @@ constexpr const char *g_predef[6] = {"BUTTON",  "EDIT",      "STATIC",
 DialogState *state(uint16_t hwnd) {
     if (hwnd < 0x2000 || hwnd > 0x2FFF) return nullptr;
     const uint32_t i = (hwnd >> 1) & 0x7FF;
-    g_dlg_used[i >> 6] |= uint64_t{1} << (i & 63);
+    g_dlg_used.mark(i);
     return &g_dlg[i];
 }
 
@@ -679,9 +679,5 @@ void w16_dlg_window_gone(uint16_t hwnd) {
 }
 
 void w16_dlg_reset() {
-    for (uint32_t word = 0; word < kDialogStates / 64; ++word) {
-        for (uint64_t bits = g_dlg_used[word]; bits != 0; bits &= bits - 1)
-            g_dlg[word * 64 + static_cast<uint32_t>(std::countr_zero(bits))] = DialogState{};
-        g_dlg_used[word] = 0;
-    }
+    g_dlg_used.clear_marked([](uint32_t i) { g_dlg[i] = DialogState{}; });
 }
