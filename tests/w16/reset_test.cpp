@@ -1,13 +1,15 @@
 // The Windows reset: after heavy use of every table it clears (windows,
-// controls, dialogs, device contexts, GDI objects, the palette and screen,
-// the scratch selector) it leaves the state a reset after almost no use
+// controls, dialogs, device contexts, GDI objects, icons and cursors, the
+// palette and screen, the scratch selector) it leaves the state a reset after almost no use
 // leaves, and every table entry a default one.
 #include <cstring>
 #include <vector>
 
 #include "platform/vm/vm_scratch.h"
 #include "platform/w16/user/user_ctl_int.h"
+#include "platform/w16/user/user_cursor.h"
 #include "platform/w16/user/user_dlg.h"
+#include "platform/w16/user/user_misc.h"
 #include "platform/w16/user/user_wnd_int.h"
 #include "platform/w16/w16_reset.h"
 #include "tests/w16/ctl_kit.h"
@@ -66,6 +68,11 @@ class ResetTest : public CtlTest {
             ASSERT_TRUE(w16ctl::g_btn[i] == w16ctl::ControlState{}) << "control state " << i;
         for (int i = 0; i < kDialogStates; ++i)
             ASSERT_TRUE(g_dlg[i] == DialogState{}) << "dialog state " << i;
+        for (const IconCacheEntry &e : g_icons) ASSERT_TRUE(e == IconCacheEntry{});
+        ASSERT_EQ(g_nicons, 0);
+        for (const CursorEntry &e : g_cursors) ASSERT_TRUE(e == CursorEntry{});
+        ASSERT_EQ(g_cursor_count, 0);
+        ASSERT_EQ(g_current_cursor, 0);
         for (uint32_t i = 0; i < kUserHandles; ++i) {
             const uint16_t h = static_cast<uint16_t>(kUserPoolBase + 2 * i);
             ASSERT_EQ(w16_wnd_exists(h), h == g_wm.desktop ? 1 : 0) << std::hex << h;
@@ -168,6 +175,12 @@ class ResetTest : public CtlTest {
         ASSERT_NE(w16_FillRect(screen, all, w16_CreateSolidBrush(0xFFFFFF)), 0);
 
         ASSERT_NE(w16_scratch_alloc(3000), 0u);
+        // The system's icons and cursors, one made current.
+        for (int i = 0; i < u.dialogs && i < kIconCache; ++i)
+            ASSERT_NE(w16_LoadIcon(0, static_cast<uint16_t>(IDI_APPLICATION + i % 5)), 0);
+        for (int i = 0; i < u.dialogs; ++i)
+            ASSERT_NE(w16_LoadCursor(0, static_cast<uint16_t>(kIdcFirst + i % 4)), 0);
+        w16_SetCursor(w16_LoadCursor(0, kIdcFirst));
         // The last window, DC and object handed out stay live.
         const uint16_t last = create("ResetUse", WS_POPUP, 0, 0, 30, 30);
         ASSERT_NE(last, 0);
