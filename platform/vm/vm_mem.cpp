@@ -3,8 +3,6 @@
 
 #include <bit>
 
-#include <sanitizer/asan_interface.h>
-
 #include "platform/host/host.h"
 #include "platform/vm/vm_block.h"
 #include "platform/vm/vm_cpu.h"
@@ -21,49 +19,6 @@ uint32_t g_free_seq = 0;
 uint8_t *g_dgroup_host = nullptr;
 uint32_t g_dgroup_end = 0;
 
-namespace {
-
-// The host storage of single segments (data and scratch) that a machine reset
-// freed, kept for the next definition of the same size. A test or a fuzz
-// input resets the machine and defines the same segments again: a block kept
-// is cleared while its pages are still mapped and warm, where a new one
-// would be fresh pages from the system (and, under the address sanitizer,
-// new memory at every reset, the freed blocks waiting in its quarantine).
-// Under the sanitizer a kept block is poisoned until it is given out again,
-// so a stale pointer into it still faults.
-constexpr int kKeptBlocks = 16;
-struct KeptBlock {
-    uint8_t *host = nullptr;
-    uint32_t bytes = 0;
-};
-KeptBlock g_kept[kKeptBlocks];
-int g_kept_count = 0;
-
-void keep_block(uint8_t *host, uint32_t bytes) {
-    if (g_kept_count == kKeptBlocks) {
-        host_free(host);
-        return;
-    }
-    ASAN_POISON_MEMORY_REGION(host, bytes);
-    g_kept[g_kept_count++] = KeptBlock{host, bytes};
-}
-
-// A zeroed block of the size: a kept one (the latest kept first), else a new one.
-uint8_t *take_block(uint32_t bytes) {
-    for (int i = g_kept_count - 1; i >= 0; --i) {
-        if (g_kept[i].bytes != bytes) continue;
-        uint8_t *host = g_kept[i].host;
-        g_kept[i] = g_kept[--g_kept_count];
-        g_kept[g_kept_count] = KeptBlock{};
-        ASAN_UNPOISON_MEMORY_REGION(host, bytes);
-        std::memset(host, 0, bytes);
-        return host;
-    }
-    return static_cast<uint8_t *>(host_alloc(bytes));
-}
-
-}  // namespace
-
 void vm_shutdown() {
     // Only the entries used since the last reset can hold anything.
     for (uint32_t word = 0; word < kVmSelectors / 64; ++word) {
@@ -72,7 +27,7 @@ void vm_shutdown() {
             switch (e.kind) {
                 case SelKind::NeData:
                 case SelKind::Scratch:
-                    keep_block(e.host, e.limit + 1);
+                    host_free(e.host);
                     break;
                 case SelKind::Tile:  // a block's storage belongs to its first tile
                     if (&e == &vm_segs[e.base >> 3]) host_free(e.host);
@@ -139,7 +94,7 @@ int vm_define_segment(uint16_t selector, SelKind kind, const uint8_t *source, ui
     e->limit = vm_round_limit(size);
     if (kind != SelKind::Code) {
         const uint32_t bytes = e->limit + 1;
-        e->host = take_block(bytes);
+        e->host = static_cast<uint8_t *>(host_alloc(bytes));
         if (source != nullptr && source_len != 0) {
             std::memcpy(e->host, source, source_len < bytes ? source_len : bytes);
         }

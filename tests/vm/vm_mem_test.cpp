@@ -379,10 +379,10 @@ TEST_F(MemTest, InitFreesEverythingAndResetsCounters) {
     }
 }
 
-// The machine keeps the storage of the segments a reset frees for the next
-// ones of the same size: a segment defined again starts as a new one would,
+// A segment defined again after a machine reset starts as a new one would,
 // its image and then zeros, whatever the segments before it held and however
-// many of each size come and go.
+// many of each size come and go (the storage a reset frees may be kept for
+// the next segments of its size).
 TEST_F(MemTest, SegmentsDefinedAgainAfterAResetStartClear) {
     const uint8_t image[3] = {0x11, 0x22, 0x33};
     struct Round {
