@@ -12,7 +12,8 @@
 //   3: the same for a cursor group and cursor: loaded, made current, and the
 //      image converted into the host's picture at several magnifications.
 // The only stops allowed are the emulation's own refusals (a menu named in a
-// dialog template); any other fault or stop of the program aborts the run.
+// dialog template, a message a dialog of a control class refuses); any other
+// fault or stop of the program aborts the run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -114,8 +115,6 @@ void boot(std::vector<uint8_t> built, NeModule *module) {
     fuzz_check(vm_define_segment(kStaticColoursSel, SelKind::NeData, nullptr, 0,
                                  kStaticColoursBytes) == 0);
     cpu.ds = kSelDgroup;  // the stack is vm_init's, in this segment
-    fuzz_check(hm_set_datadir(folder().c_str()) == 0);
-    host_gamefiles_reset();
     dos_init();
     fuzz_check(ne_parse(module, image.data(), static_cast<uint32_t>(image.size())) == 0);
     fuzz_check(ne_load(module) == 0);
@@ -134,14 +133,8 @@ int16_t offer(uint16_t dlg, uint16_t hwnd, uint16_t message, uint16_t wparam) {
     return w16_IsDialogMessage(dlg, vm_addr(kSelDgroup, kMsgAt));
 }
 
-void try_dialog(uint16_t parent) {
-    uint16_t dlg = 0;
-    try {
-        dlg = w16_CreateDialog(kInstance, 1, parent, kDlgProc);
-    } catch (const Fault &f) {
-        fuzz_check(f.kind == static_cast<int32_t>(FaultKind::NotEmulated));
-        return;
-    }
+void drive_dialog(uint16_t parent) {
+    const uint16_t dlg = w16_CreateDialog(kInstance, 1, parent, kDlgProc);
     if (dlg == 0) return;
     fuzz_check(w16_wnd_exists(dlg));
     for (int16_t id : {int16_t(0), int16_t(1), int16_t(2), int16_t(-1), int16_t(100)}) {
@@ -155,6 +148,18 @@ void try_dialog(uint16_t parent) {
     }
     if (w16_wnd_exists(dlg)) offer(dlg, dlg, WM_CHAR_, 'a');
     if (w16_wnd_exists(dlg)) w16_DestroyWindow(dlg);
+}
+
+// The input's dialog made and driven; a refusal of the emulation ends it: a
+// menu named in the template, or a message the emulation does not carry for
+// the class the template names (a "dialog" of class LISTBOX is a list box,
+// which refuses DM_GETDEFID as an unimplemented list box message).
+void try_dialog(uint16_t parent) {
+    try {
+        drive_dialog(parent);
+    } catch (const Fault &f) {
+        fuzz_check(f.kind == static_cast<int32_t>(FaultKind::NotEmulated));
+    }
 }
 
 void run_dialog(const uint8_t *data, size_t size, NeModule *module) {
@@ -273,6 +278,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static NeModule *module = [] {
         fuzz_host_init();
         vm_set_fault_handler(throw_fault);
+        // The data folder is this process's own, written once, and none of
+        // the readers under test writes a file: the system font the Windows
+        // reset asks for is read once and kept for every input.
+        fuzz_check(hm_set_datadir(folder().c_str()) == 0);
+        host_gamefiles_reset();
         DispNative n{};
         n.dlgproc = dlg_proc;
         fuzz_check(disp_register_test(kDlgProc, DispClass::DLGPROC, 10, "FuzzDlgProc", n) == 0);

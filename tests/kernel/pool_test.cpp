@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 
 #include "platform/w16/kernel/kernel_pool.h"
@@ -59,6 +60,51 @@ TEST_F(PoolTest, CapacityIsCappedAndTheRingWraps) {
     }
     EXPECT_EQ(hpool_init(pool.get(), 0x2000, 2048), 2048);
     EXPECT_EQ(hpool_alloc(pool.get()), 0x2000);  // init cleared the pool
+}
+
+// A pool cleared after any use is the pool a fresh one becomes: every state
+// and ring entry the use wrote is cleared, whatever the capacity before.
+TEST_F(PoolTest, InitAfterUseEqualsInitOfAFreshPool) {
+    struct Use {
+        const char *what;
+        uint32_t capacity;
+        int allocs;
+        int frees;   // of the first handles, oldest first
+        int cycles;  // then free and take back the first handle this often
+    };
+    const Use uses[] = {
+        {"none", 16, 0, 0, 0},
+        {"allocations only", 16, 9, 0, 0},
+        {"some freed", 16, 9, 4, 0},
+        {"the ring wrapped", 6, 6, 2, 40},
+        {"the largest pool, wrapped", 100000, kHandlePoolMax, kHandlePoolMax / 2,
+         2 * kHandlePoolMax},
+    };
+    for (const Use &u : uses) {
+        SCOPED_TRACE(u.what);
+        ASSERT_NE(hpool_init(pool.get(), 0x3000, u.capacity), 0);
+        for (int i = 0; i < u.allocs; ++i) ASSERT_NE(hpool_alloc(pool.get()), 0);
+        for (int i = 0; i < u.frees; ++i)
+            ASSERT_EQ(hpool_free(pool.get(), static_cast<uint16_t>(0x3000 + 2 * i)), 0);
+        for (int i = 0; i < u.cycles; ++i) {
+            const uint16_t h = hpool_alloc(pool.get());
+            ASSERT_NE(h, 0);
+            ASSERT_EQ(hpool_free(pool.get(), h), 0);
+        }
+        for (uint32_t capacity : {u.capacity, uint32_t{5}, uint32_t{kHandlePoolMax}}) {
+            const std::unique_ptr<HandlePool> fresh = std::make_unique<HandlePool>();
+            hpool_init(fresh.get(), 0x2000, capacity);
+            hpool_init(pool.get(), 0x2000, capacity);
+            EXPECT_TRUE(*pool == *fresh) << capacity;
+            hpool_clear(pool.get());
+            EXPECT_TRUE(*pool == HandlePool{}) << capacity;
+            // Use it again before the next capacity, so each clear follows use.
+            ASSERT_EQ(hpool_init(pool.get(), 0x2000, capacity),
+                      std::min(capacity, uint32_t{kHandlePoolMax}));
+            for (int i = 0; i < 3; ++i) ASSERT_NE(hpool_alloc(pool.get()), 0);
+            ASSERT_EQ(hpool_free(pool.get(), 0x2002), 0);
+        }
+    }
 }
 
 }  // namespace pool_test_cpp

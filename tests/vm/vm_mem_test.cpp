@@ -379,6 +379,43 @@ TEST_F(MemTest, InitFreesEverythingAndResetsCounters) {
     }
 }
 
+// A segment defined again after a machine reset starts as a new one would,
+// its image and then zeros, whatever the segments before it held and however
+// many of each size come and go (the storage a reset frees may be kept for
+// the next segments of its size).
+TEST_F(MemTest, SegmentsDefinedAgainAfterAResetStartClear) {
+    const uint8_t image[3] = {0x11, 0x22, 0x33};
+    struct Round {
+        uint32_t sizes[3];  // the sizes of the segments defined from 0x2000 up
+        int count;          // how many of each
+    } rounds[] = {
+        {{0x10000, 0x200, 16}, 3},   {{0x10000, 0x200, 16}, 3},  // the same again
+        {{0x200, 0x10000, 100}, 12},  // more than before, and the sizes swapped round
+        {{0x10000, 40, 0x10000}, 1}, {{0x10000, 0x10000, 0x10000}, 8},
+    };
+    for (const Round &r : rounds) {
+        SCOPED_TRACE(r.count);
+        vm_init();
+        w16_scratch_reset();
+        ASSERT_NE(w16_scratch_alloc(8), 0u);
+        for (int k = 0; k < 3 * r.count; ++k) {
+            const uint16_t sel = static_cast<uint16_t>(0x2000 + 8 * k);
+            ASSERT_EQ(vm_define_segment(sel, SelKind::NeData, image, sizeof image, r.sizes[k % 3]),
+                      0);
+            const uint32_t bytes = vm_seg(sel)->limit + 1;
+            const uint8_t *host = vm_seg(sel)->host;
+            ASSERT_EQ(std::memcmp(host, image, sizeof image), 0);
+            ASSERT_TRUE(
+                std::all_of(host + sizeof image, host + bytes, [](uint8_t b) { return b == 0; }))
+                << std::hex << sel;
+            std::memset(vm_seg(sel)->host, 0xA5, bytes);  // left for the next round
+        }
+        const uint8_t *scratch = vm_seg(kSelScratch)->host;
+        ASSERT_TRUE(std::all_of(scratch, scratch + 0x10000, [](uint8_t b) { return b == 0; }));
+        std::memset(vm_seg(kSelScratch)->host, 0x5A, 0x10000);
+    }
+}
+
 TEST(VmHuge, PointerArithmeticCrossesTiles) {
     EXPECT_EQ(hp_add(0x1428FFFF, 1), 0x14300000u);
     EXPECT_EQ(hp_add(0x14300000, -1), 0x1428FFFFu);

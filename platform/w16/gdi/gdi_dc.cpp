@@ -67,8 +67,12 @@ uint16_t w16_dc_handle(const DcRecord *dc) {
     return static_cast<uint16_t>(kDcPoolBase + 2 * (dc - g_dcs));
 }
 
+std::span<DcRecord> w16_dc_records() {
+    return std::span<DcRecord>(g_dcs, hpool_reach(&g_dc_pool));
+}
+
 void w16_dc_reset() {
-    for (DcRecord &d : g_dcs) {
+    for (DcRecord &d : w16_dc_records()) {
         host_free(d.paint_rgn);
         d = DcRecord{};
     }
@@ -123,7 +127,7 @@ int w16_dc_free(uint16_t hdc) {
 }
 
 int w16_dc_uses(uint16_t handle) {
-    for (const DcRecord &d : g_dcs) {
+    for (const DcRecord &d : w16_dc_records()) {
         if (!d.used) continue;
         if (d.pen == handle || d.brush == handle || d.font == handle || d.bitmap == handle ||
             d.palette == handle) {

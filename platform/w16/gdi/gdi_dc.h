@@ -10,6 +10,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <span>
 
 #include "platform/w16/gdi/gdi_obj.h"
 #include "platform/w16/gdi/gdi_pal.h"
@@ -67,6 +68,8 @@ struct DcRecord {
     int32_t view_y = 0;
     const Rgn *view_vis = nullptr;
     W16Rect view_box;
+
+    friend bool operator==(const DcRecord &, const DcRecord &) = default;
 };
 
 // The destination of one drawing call. The leading fields are also the
@@ -114,6 +117,10 @@ inline DcRecord *w16_dc(uint16_t hdc) {
     DcRecord &d = g_dcs[index];
     return d.used ? &d : nullptr;
 }
+// The leading records of the table that may have been used since the last
+// reset (those of every handle handed out since): every later record is a
+// default one. Loops over the DCs visit these.
+std::span<DcRecord> w16_dc_records();
 // The handle of a record of the table.
 uint16_t w16_dc_handle(const DcRecord *dc);
 // Frees every DC and re-initialises the pool.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "platform/host/host.h"
 #include "platform/vm/vm_block.h"
@@ -91,8 +92,9 @@ void obj_stock_palette(int i) {
 void w16_gdi_reset() {
     // DCs that outlive the objects (the Windows reset frees them next) no
     // longer know their bitmap's record.
-    for (DcRecord &d : g_dcs) d.bitmap_record = nullptr;
-    for (GdiObject *&o : g_gdi_objs) {
+    for (DcRecord &d : w16_dc_records()) d.bitmap_record = nullptr;
+    // Records exist only at the indexes handed out since the last reset.
+    for (GdiObject *&o : std::span(g_gdi_objs, hpool_reach(&g_gdi_pool))) {
         if (o == nullptr) continue;
         obj_free_storage(*o);
         host_free(o);
@@ -359,7 +361,7 @@ int16_t w16_DeleteObject(uint16_t handle) {
         // the handle again when it is freed: by then the pool may have given
         // it to another object. Default bitmaps are always 1 x 1 monochrome.
         if (o->bitmap.width == 1 && o->bitmap.height == 1 && o->bitmap.bits_per_pixel == 1) {
-            for (DcRecord &d : g_dcs) {
+            for (DcRecord &d : w16_dc_records()) {
                 if (d.used && d.default_bitmap == handle) d.default_bitmap = 0;
             }
         }

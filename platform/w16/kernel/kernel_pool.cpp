@@ -1,5 +1,7 @@
 #include "platform/w16/kernel/kernel_pool.h"
 
+#include <algorithm>
+
 namespace {
 
 // The index a handle names, or -1 when it names none of the pool.
@@ -14,8 +16,22 @@ int32_t index_of(const HandlePool *pool, uint16_t handle) {
 
 }  // namespace
 
+void hpool_clear(HandlePool *pool) {
+    // Clearing the whole pool would write 24 KiB, at every reset of every
+    // pool, where a test or an input uses a few dozen handles.
+    std::fill_n(pool->state, pool->next_fresh, HandleState::Never);
+    std::fill_n(pool->ring, pool->ring_written, uint16_t{0});
+    pool->base = 0;
+    pool->capacity = 0;
+    pool->next_fresh = 0;
+    pool->ring_head = 0;
+    pool->ring_count = 0;
+    pool->ring_written = 0;
+    pool->frees = 0;
+}
+
 uint16_t hpool_init(HandlePool *pool, uint16_t base, uint32_t capacity) {
-    *pool = HandlePool{};
+    hpool_clear(pool);
     pool->base = base;
     pool->capacity = static_cast<uint16_t>(capacity < kHandlePoolMax ? capacity : kHandlePoolMax);
     return pool->capacity;
@@ -39,7 +55,10 @@ int hpool_free(HandlePool *pool, uint16_t handle) {
     int32_t i = index_of(pool, handle);
     if (i < 0 || pool->state[i] != HandleState::Live) return -1;
     pool->state[i] = HandleState::Freed;
-    pool->ring[(pool->ring_head + pool->ring_count) % pool->capacity] = static_cast<uint16_t>(i);
+    const uint16_t at =
+        static_cast<uint16_t>((pool->ring_head + pool->ring_count) % pool->capacity);
+    pool->ring[at] = static_cast<uint16_t>(i);
+    if (at >= pool->ring_written) pool->ring_written = static_cast<uint16_t>(at + 1);
     ++pool->ring_count;
     ++pool->frees;
     return 0;

@@ -17,13 +17,28 @@ struct HandlePool {
     uint16_t next_fresh = 0;
     uint16_t ring_head = 0;
     uint16_t ring_count = 0;
+    // Ring entries written since the pool was cleared (they are written in
+    // order from entry 0, wrapping at the capacity): entries from here on are 0.
+    uint16_t ring_written = 0;
     uint32_t frees = 0;
+    // Only the first next_fresh states can be other than Never.
     HandleState state[kHandlePoolMax] = {};
     uint16_t ring[kHandlePoolMax] = {};  // freed indexes, oldest at ring_head
+
+    friend bool operator==(const HandlePool &, const HandlePool &) = default;
 };
 
+// Puts the pool back to a default-made one (no capacity): the same as
+// assigning HandlePool{}, touching only the states and ring entries used.
+void hpool_clear(HandlePool *pool);
 // Clears the pool; gives the capacity used, min(capacity, 8192).
 uint16_t hpool_init(HandlePool *pool, uint16_t base, uint32_t capacity);
+// The number of indexes handed out since the pool was cleared: every index
+// from here on has never been live, so a table kept beside the pool need
+// only look at the entries below it.
+inline uint32_t hpool_reach(const HandlePool *pool) {
+    return pool->next_fresh;
+}
 // A handle, or 0 when exhausted.
 uint16_t hpool_alloc(HandlePool *pool);
 // 0, or -1 when the handle is below the base, odd relative to it, beyond the

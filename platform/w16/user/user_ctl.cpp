@@ -16,6 +16,7 @@
 namespace w16ctl {
 
 ControlState g_btn[kCtlSlots];
+EntryMarks<kCtlSlots> g_btn_used;
 
 int32_t face_of(uint16_t hwnd) {
     const int32_t face = w16_font_face_of(w16_wnd_font(hwnd));
@@ -174,7 +175,8 @@ int w16_ctl_class_supported(const char *class_name, uint32_t style) {
 }
 
 void w16_ctl_reset() {
-    for (w16ctl::ControlState &s : w16ctl::g_btn) s = w16ctl::ControlState{};
+    w16ctl::g_btn_used.clear_marked(
+        [](uint32_t slot) { w16ctl::g_btn[slot] = w16ctl::ControlState{}; });
     w16_listbox_reset();
 }
 

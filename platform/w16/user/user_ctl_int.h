@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/w16/gdi/gdi_dc.h"
+#include "platform/w16/kernel/entry_marks.h"
 #include "platform/w16/user/user_ctl.h"
 #include "platform/w16/user/user_rect.h"
 #include "platform/w16/user/user_wnd.h"
@@ -23,17 +24,24 @@ struct ControlState {
     uint16_t edit_caret = 0;   // the caret, the moving end of the selection
     uint16_t edit_limit = 0;   // the most characters typing may make
     uint8_t edit_border = 0;   // created with WS_BORDER: the control draws its frame
+
+    friend bool operator==(const ControlState &, const ControlState &) = default;
 };
 
 inline constexpr uint32_t kCtlSlots = 2048;
 // One entry per window handle: entry (handle >> 1) & 0x7FF.
 extern ControlState g_btn[kCtlSlots];
+// The entries handed out since the last reset (by state_of, the only way to
+// them): the reset clears only these.
+extern EntryMarks<kCtlSlots> g_btn_used;
 
 inline uint32_t slot_of(uint16_t hwnd) {
     return (static_cast<uint32_t>(hwnd) >> 1) & (kCtlSlots - 1);
 }
 inline ControlState &state_of(uint16_t hwnd) {
-    return g_btn[slot_of(hwnd)];
+    const uint32_t slot = slot_of(hwnd);
+    g_btn_used.mark(slot);
+    return g_btn[slot];
 }
 // 1 for the handles windows can have (0x2000 to 0x2FFF).
 inline int is_window_handle(uint16_t hwnd) {

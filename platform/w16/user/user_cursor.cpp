@@ -1,5 +1,6 @@
 #include "platform/w16/user/user_cursor.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/vm/ne_loader.h"
@@ -56,7 +57,8 @@ const CursorEntry *cursor_entry(uint16_t handle) {
 }  // namespace
 
 void w16_user_cursor_reset() {
-    for (CursorEntry &c : g_cursors) c = CursorEntry{};
+    // Entries are only ever added at the end: those beyond the count are unused.
+    std::fill_n(g_cursors, g_cursor_count, CursorEntry{});
     g_cursor_count = 0;
     g_current_cursor = 0;
 }

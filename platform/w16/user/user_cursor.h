@@ -20,6 +20,8 @@ struct CursorEntry {
     uint16_t handle = 0;                // the global block given to the game
     const uint8_t *resource = nullptr;  // the CURSOR resource in the executable's image
     uint32_t resource_length = 0;       // 0 for predefined cursors
+
+    friend bool operator==(const CursorEntry &, const CursorEntry &) = default;
 };
 
 // The state, visible for tests.

@@ -16,6 +16,7 @@
 #include "platform/vm/vm_scratch.h"
 #include "platform/w16/gdi/gdi_draw.h"
 #include "platform/w16/gdi/gdi_obj.h"
+#include "platform/w16/kernel/entry_marks.h"
 #include "platform/w16/obs/w16_obs.h"
 #include "platform/w16/user/queue.h"
 #include "platform/w16/user/queue_calls.h"
@@ -23,6 +24,11 @@
 #include "platform/w16/user/user_wnd.h"
 
 DialogState g_dlg[kDialogStates];
+namespace {
+// The entries handed out since the last reset (by state, the only way to
+// them): the reset clears only these.
+EntryMarks<kDialogStates> g_dlg_used;
+}  // namespace
 
 namespace user_dlg {
 namespace {
@@ -39,7 +45,9 @@ constexpr const char *g_predef[6] = {"BUTTON",  "EDIT",      "STATIC",
 // The state of a window handle, or null for a handle outside the windows.
 DialogState *state(uint16_t hwnd) {
     if (hwnd < 0x2000 || hwnd > 0x2FFF) return nullptr;
-    return &g_dlg[(hwnd >> 1) & 0x7FF];
+    const uint32_t i = (hwnd >> 1) & 0x7FF;
+    g_dlg_used.mark(i);
+    return &g_dlg[i];
 }
 
 bool has_style(uint16_t hwnd, uint32_t bits) {
@@ -671,5 +679,5 @@ void w16_dlg_window_gone(uint16_t hwnd) {
 }
 
 void w16_dlg_reset() {
-    for (DialogState &s : g_dlg) s = DialogState{};
+    g_dlg_used.clear_marked([](uint32_t i) { g_dlg[i] = DialogState{}; });
 }

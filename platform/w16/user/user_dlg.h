@@ -44,9 +44,13 @@ struct DialogState {
     uint16_t font = 0;         // that font, or 0
     uint16_t saved_focus = 0;  // gets the focus when the dialog is activated again
     uint16_t default_id = 0;   // control id of the default push button, 0 none
+
+    friend bool operator==(const DialogState &, const DialogState &) = default;
 };
 inline constexpr int kDialogStates = 2048;
-// Indexed by (handle >> 1) & 0x7FF for the window handles 0x2000 to 0x2FFF.
+// Indexed by (handle >> 1) & 0x7FF for the window handles 0x2000 to 0x2FFF;
+// the dialog manager reaches an entry only through its lookup, which notes
+// the entries the reset must clear.
 extern DialogState g_dlg[kDialogStates];
 
 // Windows functions.

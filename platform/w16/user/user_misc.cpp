@@ -361,8 +361,9 @@ int16_t w16_WinHelp(uint16_t hwnd, uint32_t help_file, uint16_t command, uint32_
 }
 
 void w16_user_misc_reset() {
-    for (IconCacheEntry &e : g_icons) e = IconCacheEntry{};
+    // Entries are only ever added at the end: those beyond the counts are unused.
+    std::fill_n(g_icons, g_nicons, IconCacheEntry{});
     g_nicons = 0;
-    for (AccelTable &t : g_acc) t = AccelTable{};
+    std::fill_n(g_acc, g_nacc, AccelTable{});
     g_nacc = 0;
 }

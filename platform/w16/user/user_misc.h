@@ -71,6 +71,8 @@ struct IconCacheEntry {
     uint16_t id = 0;
     uint16_t handle = 0;  // a global memory handle
     uint32_t length = 0;  // bytes of the ICON resource (2 for a stock icon)
+
+    friend bool operator==(const IconCacheEntry &, const IconCacheEntry &) = default;
 };
 struct AccelEntry {
     uint8_t flags = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <span>
 
 #include "platform/host/host.h"
 #include "platform/host/host_present.h"
@@ -391,9 +392,13 @@ int16_t w16_DestroyWindow(uint16_t hwnd) {
 
 void w16_user_reset() {
     w16_syscmd_reset();
-    // The window manager afresh, its records freed; the validation count goes on.
+    // The window manager afresh, its records freed; the validation count goes
+    // on. Records exist only at the indexes the pool handed out since the last
+    // reset: the other 2,000-odd entries are left alone.
+    for (HostPtr<WindowRecord> &r : std::span(g_wm.records, hpool_reach(&g_wm.pool))) r.reset();
+    hpool_clear(&g_wm.pool);
     const uint32_t validations = g_wm.validations;
-    g_wm = WindowManager{};
+    static_cast<WindowManagerState &>(g_wm) = WindowManagerState{};
     g_wm.validations = validations + 1;
     w16_dlg_reset();
     w16_ctl_reset();

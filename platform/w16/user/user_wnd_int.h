@@ -88,16 +88,18 @@ struct WindowClass {
     uint16_t brush = 0;
     uint32_t menu_name = 0;
     ClassKind kind = ClassKind::Game;
+
+    friend bool operator==(const WindowClass &, const WindowClass &) = default;
 };
 
 // ---- The state ---------------------------------------------------------------------
 
 inline constexpr int kMaxOverlays = 12;
 
-// Everything the window manager keeps; w16_user_reset starts it afresh.
-struct WindowManager {
-    HandlePool pool;
-    HostPtr<WindowRecord> records[kUserHandles];  // by (handle - kUserPoolBase) / 2
+// What the window manager keeps beside its handles and records: its classes,
+// the special windows, counters and the state of its tracking; w16_user_reset
+// puts it back to these defaults.
+struct WindowManagerState {
     WindowClass classes[kClassCount];
     uint16_t desktop = 0;
     uint16_t focus = 0;
@@ -135,6 +137,14 @@ struct WindowManager {
     uint32_t dbl_time = 0;
     int16_t dbl_x = 0;
     int16_t dbl_y = 0;
+
+    friend bool operator==(const WindowManagerState &, const WindowManagerState &) = default;
+};
+
+// Everything the window manager keeps; w16_user_reset starts it afresh.
+struct WindowManager : WindowManagerState {
+    HandlePool pool;
+    HostPtr<WindowRecord> records[kUserHandles];  // by (handle - kUserPoolBase) / 2
 };
 extern WindowManager g_wm;
 
