@@ -29,16 +29,6 @@ namespace {
 constexpr uint16_t kWmCommand = 0x0111;
 constexpr uint16_t kIdOk = 1;
 
-uint16_t current_dc() {
-    return WindowPort{g_graf.get()}.dc();
-}
-
-uint32_t text_length(uint32_t s) {
-    uint32_t n = 0;
-    while (mem_rd8(s + n) != 0) ++n;
-    return n;
-}
-
 // Answers each message box with OK, noting its text.
 void note_box(const ObsEvent *e) {
     if (e->kind != OBS_WND_SHOW) return;
