@@ -12,8 +12,9 @@
 //   3: the same for a cursor group and cursor: loaded, made current, and the
 //      image converted into the host's picture at several magnifications.
 // The only stops allowed are the emulation's own refusals (a menu named in a
-// dialog template, a message a dialog of a control class refuses); any other
-// fault or stop of the program aborts the run.
+// dialog template, a control class it does not carry, a message a dialog of
+// a control class refuses); any other fault or stop of the program aborts
+// the run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -150,15 +151,33 @@ void drive_dialog(uint16_t parent) {
     if (w16_wnd_exists(dlg)) w16_DestroyWindow(dlg);
 }
 
+// Whether a fault is one of the emulation's refusals of what a template may
+// name: a menu, a control class or style it does not carry, a message such a
+// control does not carry. Its internal limits (the emulated stack, the input
+// queue's routing, the selectors) share the fault kind and are crashes here.
+bool refusal(const Fault &f) {
+    if (f.kind != static_cast<int32_t>(FaultKind::NotEmulated) || f.text == nullptr) return false;
+    for (const char *text :
+         {"CreateDialog: dialog templates with menus are not implemented",
+          "standard control not implemented yet", "list box message not implemented",
+          "EDIT message not implemented yet"}) {
+        if (std::strncmp(f.text, text, std::strlen(text)) == 0) return true;
+    }
+    return false;
+}
+
 // The input's dialog made and driven; a refusal of the emulation ends it: a
-// menu named in the template, or a message the emulation does not carry for
-// the class the template names (a "dialog" of class LISTBOX is a list box,
-// which refuses DM_GETDEFID as an unimplemented list box message).
+// menu named in the template, a control class it does not carry, or a
+// message the emulation does not carry for the class the template names (a
+// "dialog" of class LISTBOX is a list box, which refuses DM_GETDEFID as an
+// unimplemented list box message).
 void try_dialog(uint16_t parent) {
     try {
         drive_dialog(parent);
     } catch (const Fault &f) {
-        fuzz_check(f.kind == static_cast<int32_t>(FaultKind::NotEmulated));
+        if (!refusal(f))
+            std::fprintf(stderr, "fuzz: fault %d: %s\n", f.kind, f.text != nullptr ? f.text : "");
+        fuzz_check(refusal(f));
     }
 }
 
