@@ -85,11 +85,25 @@ class ResetTest : public CtlTest {
         int controls;  // of each kind
         int dialogs;
         int memory_dcs;  // each with a bitmap, a pen and a brush, and two more objects
+        // Windows and pens made and destroyed one at a time first, so the
+        // window and GDI pools can run round before the rest is made.
+        uint32_t window_churn;
+        uint32_t object_churn;
     };
 
     // Everything the tables hold, and some of it freed again.
     void use(const Use &u) {
         register_class("ResetUse");
+        for (uint32_t i = 0; i < u.window_churn; ++i) {
+            const uint16_t w = create("ResetUse", WS_POPUP, 0, 0, 8, 8);
+            ASSERT_NE(w, 0);
+            ASSERT_EQ(w16_DestroyWindow(w), 1);
+        }
+        for (uint32_t i = 0; i < u.object_churn; ++i) {
+            const uint16_t pen = w16_CreatePen(0, 1, i);
+            ASSERT_NE(pen, 0);
+            ASSERT_EQ(w16_DeleteObject(pen), 1);
+        }
         std::vector<uint16_t> windows;
         for (int i = 0; i < u.windows; ++i) {
             const uint16_t w =
@@ -191,10 +205,12 @@ class ResetTest : public CtlTest {
 };
 
 TEST_F(ResetTest, AfterUseTheResetLeavesWhatAResetAfterNoUseLeaves) {
-    // A heavy use runs every pool to its end (painting alone takes a fresh DC
-    // handle each time) and round again; a light one leaves most of each
-    // table untouched and its last entries live.
-    const Use uses[] = {{120, 40, 30, 60}, {3, 2, 2, 3}, {120, 40, 30, 60}};
+    // A heavy use runs the window, DC and GDI pools to their ends and round
+    // again (painting alone takes a fresh DC handle each time); a light one
+    // leaves most of each table untouched and its last entries live.
+    constexpr uint32_t kRound = 200;  // handles past each pool's end
+    const Use heavy = {120, 40, 30, 60, kUserHandles + kRound, kGdiPoolSize + kRound};
+    const Use uses[] = {heavy, {3, 2, 2, 3, 0, 0}, heavy};
     w16_reset();
     const ResetState fresh = capture();
     for (const Use &u : uses) {
