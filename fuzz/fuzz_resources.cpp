@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,7 @@
 #include "platform/vm/vm_mem.h"
 #include "platform/vm/vm_xlat.h"
 #include "platform/w16/kernel/dos_services.h"
+#include "platform/w16/kernel/kernel_global.h"
 #include "platform/w16/w16_reset.h"
 #include "tests/fixtures/resource_content.h"
 #include "tests/fixtures/rsc_writer.h"
@@ -50,10 +53,15 @@ constexpr uint32_t kMaxRefs = 256;
 constexpr uint32_t kMaxPixels = 1u << 20;
 constexpr int kMaxLoads = 32;
 // A resource's length word asks for a block of that size (up to the global
-// heap's 226 MB), which the loader zeroes: an entry longer than this is
-// indexed but not loaded. The input file is never longer, so the reads past
-// its end are still tried.
+// heap's largest, kGlobalMaxBytes), which the loader zeroes: an entry longer
+// than this is indexed but not loaded, unless the heap refuses its block at
+// once (longer than kGlobalMaxBytes: the loader's path for a block it cannot
+// have, at no cost). The input file is never longer, so the reads past its
+// end are still tried.
 constexpr uint32_t kMaxLoadBytes = 1u << 19;
+bool loadable(uint32_t length) {
+    return length <= kMaxLoadBytes || length > kGlobalMaxBytes;
+}
 // The global heap's selectors left to the input's files: enough for the
 // index image (23 tiles), a picture's pixels (16) and hundreds of index
 // entries. An index of thousands of entries, which the game reads until the
@@ -160,11 +168,37 @@ void boot() {
     g_next_dyn_sel = kFirstLeft;
 }
 
-// The entries of the index no longer than kMaxLoadBytes: (type code, id),
-// the file's order.
+// The requests (type code, id) to make, in the file's order, each once: those
+// whose entry is loadable. A request loads the entry the lookup finds for
+// it, the first of that id in the first type of that code, which need not be
+// the entry that named it: an index may repeat a type code or an id, and
+// the entry a short one's name finds may ask for up to the heap's 16 MB
+// (inputs grown by a long run loaded 5 MB a run so, in blocks too large or
+// too varied for the storage kept for reuse: most of their time).
 std::vector<std::pair<uint32_t, uint16_t>> entries() {
-    std::vector<std::pair<uint32_t, uint16_t>> v;
+    using Name = std::pair<uint32_t, uint16_t>;
     auto at = [](uint16_t h) { return vm_addr(vm_handle_to_sel(h), 0); };
+    // The length of the entry the lookup finds for each name (a name it
+    // finds no entry for is absent: that request loads nothing).
+    std::map<Name, uint32_t> found;
+    std::set<uint32_t> codes;
+    for (uint16_t t = ResType{at(gv::g_hResTypeListHead)}.next(); t != 0;) {
+        const ResType type{at(t)};
+        const uint32_t code = mem_rd32(type.addr);
+        // (The reader makes the list's first type empty, with no entry
+        // list, before the files' types; its code, four zeros, finds nothing.)
+        if (codes.insert(code).second && type.count() != 0) {
+            uint16_t e = ResEntry{at(type.entries())}.next();
+            for (uint16_t k = 0; k < type.count(); ++k) {
+                const ResEntry entry{at(e)};
+                found.insert({{code, entry.id()}, entry.dataLength()});
+                e = entry.next();
+            }
+        }
+        t = type.next();
+    }
+    std::vector<Name> v;
+    std::set<Name> asked;
     uint16_t t = ResType{at(gv::g_hResTypeListHead)}.next();
     t = ResType{at(t)}.next();
     while (t != 0) {
@@ -172,7 +206,10 @@ std::vector<std::pair<uint32_t, uint16_t>> entries() {
         uint16_t e = ResEntry{at(type.entries())}.next();
         for (uint16_t k = 0; k < type.count(); ++k) {
             const ResEntry entry{at(e)};
-            if (entry.dataLength() <= kMaxLoadBytes) v.push_back({type.addr, entry.id()});
+            const Name name{mem_rd32(type.addr), entry.id()};
+            const auto length = found.find(name);
+            if (asked.insert(name).second && (length == found.end() || loadable(length->second)))
+                v.push_back({type.addr, entry.id()});
             e = ResEntry{at(e)}.next();
         }
         t = type.next();

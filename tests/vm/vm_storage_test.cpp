@@ -110,6 +110,14 @@ TEST_F(StorageTest, KeptBySizeAndBounded) {
     host_free(pieces[1]);
     vm_storage_release();
     EXPECT_EQ(vm_storage_kept_bytes(), 0u);
+    // Storage larger than the bound is never kept, and keeps nothing out.
+    uint8_t *kept = vm_storage_take(64);
+    vm_storage_give(kept, 64);
+    const uint64_t huge = kStorageKeptBytes + 32;
+    vm_storage_give(vm_storage_take(huge), huge);
+    EXPECT_EQ(vm_storage_kept_bytes(), 64u);
+    EXPECT_EQ(vm_storage_take(64), kept);
+    host_free(kept);
 }
 
 // Storage kept for reuse is poisoned until it is handed out again: a host
