@@ -22,28 +22,24 @@ void say_into(char *message, size_t size, const char *format, ...) {
 
 int read_file_at(int dirfd, const char *name, bool nofollow, uint64_t limit, uint8_t **out,
                  size_t *out_size) {
-    *out = nullptr;
-    *out_size = 0;
-    const int fd = openat(dirfd, name, O_RDONLY | O_CLOEXEC | (nofollow ? O_NOFOLLOW : 0));
-    if (fd < 0) return -1;
-    struct stat st;
-    int rc = -1;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        const uint64_t size = static_cast<uint64_t>(st.st_size);
-        uint8_t *buf = size > limit ? nullptr : static_cast<uint8_t *>(std::malloc(size + 1));
-        if (size > limit) {
-            rc = -2;
-        } else if (buf && host_read_exact(fd, buf, size)) {
-            buf[size] = 0;
-            *out = buf;
-            *out_size = static_cast<size_t>(size);
-            rc = 0;
-        } else {
-            std::free(buf);
-        }
+    switch (host_read_whole(dirfd, name, nofollow, limit, out, out_size)) {
+        case HostRead::Ok:
+            return 0;
+        case HostRead::TooLarge:
+            return kReadTooLarge;
+        case HostRead::NotRegular:
+            return kReadNotRegular;
+        case HostRead::Missing:
+        case HostRead::Unreadable:
+            break;
     }
-    close(fd);
-    return rc;
+    return -1;
+}
+
+const char *read_file_why(int result) {
+    if (result == kReadTooLarge) return host_read_why(HostRead::TooLarge);
+    if (result == kReadNotRegular) return host_read_why(HostRead::NotRegular);
+    return host_read_why(HostRead::Unreadable);
 }
 
 int make_folder(const char *folder) {

@@ -37,7 +37,9 @@ void save_settings() {
     hook_flag("alt_sounds", g_chosen.alt);
     hook_flag("crt_scanlines", g_chosen.crt);
     hook_flag("one_to_one", g_chosen.one);
-    mac_cfg_set(&g_cfg, "fullscreen", hm_fullscreen() ? "1" : "0");
+    // What the window shows, not what was asked: without a window manager
+    // a request for full screen changes nothing.
+    mac_cfg_set(&g_cfg, "fullscreen", hm_fullscreen_shown() ? "1" : "0");
     if (g_chosen.profile >= 0)
         mac_cfg_set(&g_cfg, "graphics", g_chosen.profile == 1 ? "dos" : "windows");
     if (g_chosen.zoom >= -2 && g_chosen.zoom <= 2) {

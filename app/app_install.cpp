@@ -1,5 +1,5 @@
 #include "app/app_install.h"
-#include "platform/vm/sha256.h"
+#include "res/sha256.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -62,23 +62,57 @@ InstSpot inst_spot_at(int dirfd, const char *leaf) {
     return S_ISREG(st.st_mode) ? InstSpot::Regular : InstSpot::Other;
 }
 
-// Writes the bytes beside the leaf as "<leaf>.zan64-new" and renames that
+// Extracts the entry beside the leaf as "<leaf>.zan64-new" and renames that
 // over the leaf, so the old file is replaced whole or not at all.
-bool inst_replace_at(int dirfd, const char *leaf, const uint8_t *bytes, size_t size) {
+bool inst_replace_at(int dirfd, const char *leaf, const ZipArchive *zip, const InstallFile &f) {
     char tmp[300];
     if (std::snprintf(tmp, sizeof tmp, "%s.zan64-new", leaf) >= static_cast<int>(sizeof tmp))
         return false;
     unlinkat(dirfd, tmp, 0);
-    if (!write_whole_at(dirfd, tmp, bytes, size, true) || renameat(dirfd, tmp, dirfd, leaf) != 0) {
+    if (extract_file_at(dirfd, tmp, zip, f.entry, true) != 0 ||
+        renameat(dirfd, tmp, dirfd, leaf) != 0) {
         unlinkat(dirfd, tmp, 0);
         return false;
     }
     return true;
 }
 
-void inst_free_files(InstallFile *files, int32_t count) {
-    for (int32_t i = 0; files && i < count; ++i) std::free(files[i].bytes);
+void inst_free_files(InstallFile *files, int32_t) {
     std::free(files);
+}
+
+// The digest of what passes through the sink.
+bool inst_digest(void *context, const uint8_t *bytes, size_t n) {
+    sha256_update(static_cast<Sha256Context *>(context), bytes, n);
+    return true;
+}
+
+void inst_hex(Sha256Context *ctx, char (&hex)[65]) {
+    uint8_t digest[32];
+    sha256_final(ctx, digest);
+    for (int i = 0; i < 32; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+}
+
+// The digest of a regular file relative to the folder, read a piece at a
+// time and not through a symbolic link: true with it.
+bool inst_file_sha_at(int dirfd, const char *leaf, char (&hex)[65]) {
+    uint64_t size = 0;
+    HostRead why = HostRead::Ok;
+    const int fd = host_open_regular(dirfd, leaf, true, &size, &why);
+    if (fd < 0) return false;
+    Sha256Context ctx;
+    sha256_init(&ctx);
+    static uint8_t piece[64 * 1024];
+    bool ok = true;
+    for (uint64_t left = size; left > 0 && ok;) {
+        const size_t n = left < sizeof piece ? static_cast<size_t>(left) : sizeof piece;
+        ok = host_read_exact(fd, piece, n);
+        if (ok) sha256_update(&ctx, piece, n);
+        left -= n;
+    }
+    close(fd);
+    if (ok) inst_hex(&ctx, hex);
+    return ok;
 }
 
 // The update pass over an existing install folder: every archive file is
@@ -86,8 +120,8 @@ void inst_free_files(InstallFile *files, int32_t count) {
 // install wrote, and left alone where the player changed it. Nothing is
 // written through a symbolic link: a name that is a link, or leads through
 // one, counts as the player's own and is left alone.
-int inst_update(const char *install, const InstallManifest *m, const InstallFile *files,
-                int32_t count, char *message, size_t size) {
+int inst_update(const char *install, const InstallManifest *m, const ZipArchive *zip,
+                const InstallFile *files, int32_t count, char *message, size_t size) {
     const int rootfd = open(install, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (rootfd < 0) {
         say_into(message, size, "%s cannot be read.", install);
@@ -114,26 +148,22 @@ int inst_update(const char *install, const InstallManifest *m, const InstallFile
                 break;
             case InstSpot::Missing:
             case InstSpot::Other:
-                if (!inst_replace_at(dirfd, leaf, f.bytes, f.size)) {
+                if (!inst_replace_at(dirfd, leaf, zip, f)) {
                     say_into(message, size, "%s cannot be written.", path);
                     rc = -1;
                 }
                 break;
             case InstSpot::Regular: {
-                uint8_t *old = nullptr;
-                size_t old_size = 0;
-                if (read_file_at(dirfd, leaf, true, kInstalledMax, &old, &old_size) != 0) {
+                char now[65];
+                if (!inst_file_sha_at(dirfd, leaf, now)) {
                     say_into(message, size, "%s cannot be read.", path);
                     rc = -1;
                     break;
                 }
-                char now[65];
-                sha256_hex(old, old_size, now);
-                std::free(old);
                 if (std::strcmp(now, f.sha) == 0) break;
                 const char *recorded = manifest_sha(m, &f);
                 if (!recorded || std::strcmp(recorded, now) != 0) break;  // the player's edit
-                if (!inst_replace_at(dirfd, leaf, f.bytes, f.size)) {
+                if (!inst_replace_at(dirfd, leaf, zip, f)) {
                     say_into(message, size, "%s cannot be replaced.", path);
                     rc = -1;
                 }
@@ -147,8 +177,9 @@ int inst_update(const char *install, const InstallManifest *m, const InstallFile
 }
 
 // Builds the install folder under a temporary name and moves it into place.
-int inst_fresh(const char *root, const char *tmp, const char *install, const InstallFile *files,
-               int32_t count, const char *archive, char *message, size_t size) {
+int inst_fresh(const char *root, const char *tmp, const char *install, const ZipArchive *zip,
+               const InstallFile *files, int32_t count, const char *archive, char *message,
+               size_t size) {
     remove_tree(tmp);
     if (mkdir(tmp, 0755) != 0) {
         say_into(message, size, "The folder %s cannot be created.", tmp);
@@ -157,7 +188,7 @@ int inst_fresh(const char *root, const char *tmp, const char *install, const Ins
     for (int32_t i = 0; i < count; ++i) {
         char path[kJoinMax + 1];
         if (join(path, tmp, files[i].name) != 0 || make_dirs(tmp, files[i].name) != 0 ||
-            write_file(path, files[i].bytes, files[i].size) != 0) {
+            extract_file_at(AT_FDCWD, path, zip, files[i].entry, false) != 0) {
             remove_tree(tmp);
             say_into(message, size, "The files of %s cannot be written.", archive);
             return -1;
@@ -203,6 +234,22 @@ int inst_collect(const ZipArchive *zip, int32_t exe, int32_t prefix_len, const c
     }
     const size_t plen = static_cast<size_t>(prefix_len);
     const char *prefix = zip->entries[exe].name;
+    // What the game files unpack to, before anything is taken out.
+    uint64_t total = 0;
+    for (int32_t i = 0; i < zip->count; ++i) {
+        const ZipEntry &e = zip->entries[i];
+        if (!e.is_dir && std::strlen(e.name) > plen && std::memcmp(e.name, prefix, plen) == 0)
+            total += e.size;
+    }
+    if (total > kInstallTotalMax) {
+        std::free(files);
+        say_into(message, size,
+                 "The ZIP file %s unpacks to %llu bytes, more than a copy of Zanovia for Windows "
+                 "takes (at most %llu).",
+                 archive, static_cast<unsigned long long>(total),
+                 static_cast<unsigned long long>(kInstallTotalMax));
+        return -1;
+    }
     int32_t n = 0;
     for (int32_t i = 0; i < zip->count; ++i) {
         const ZipEntry &e = zip->entries[i];
@@ -220,15 +267,16 @@ int inst_collect(const ZipArchive *zip, int32_t exe, int32_t prefix_len, const c
         } else {
             InstallFile &f = files[n++];
             std::memcpy(f.name, rel, rlen + 1);
+            f.entry = i;
             f.size = e.size;
-            f.bytes = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(e.size) + 1));
+            // The digest as the entry is decoded, which also checks its data.
+            Sha256Context ctx;
+            sha256_init(&ctx);
             char reason[600];
-            if (!f.bytes) {
-                say_into(message, size, "Out of memory reading %s.", archive);
-            } else if (zip_extract(zip, i, f.bytes, reason, sizeof reason) != 0) {
+            if (zip_extract_to(zip, i, inst_digest, &ctx, reason, sizeof reason) != 0) {
                 say_into(message, size, "The ZIP file %s cannot be used. %s", archive, reason);
             } else {
-                sha256_hex(f.bytes, f.size, f.sha);
+                inst_hex(&ctx, f.sha);
                 continue;
             }
         }
@@ -307,8 +355,26 @@ int make_dirs(const char *base, const char *relative) {
     return 0;
 }
 
-int write_file(const char *path, const uint8_t *bytes, size_t size) {
-    return write_whole_at(AT_FDCWD, path, bytes, size, false) ? 0 : -1;
+namespace {
+
+bool inst_write_piece(void *context, const uint8_t *bytes, size_t n) {
+    return host_write_exact(*static_cast<int *>(context), bytes, n);
+}
+
+}  // namespace
+
+int extract_file_at(int dirfd, const char *name, const ZipArchive *zip, int32_t entry,
+                    bool exclusive) {
+    int fd = openat(
+        dirfd, name,
+        O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (exclusive ? O_EXCL : O_TRUNC),
+        0644);
+    if (fd < 0) return -1;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              zip_extract_to(zip, entry, inst_write_piece, &fd, nullptr, 0) == 0 && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    return ok ? 0 : -1;
 }
 
 void remove_tree(const char *path) {
@@ -379,9 +445,7 @@ int open_zip(const char *path, int dos, uint8_t **bytes, uint32_t *size, ZipArch
     size_t n = 0;
     const int rd = read_file(path, kZipFileMax, &data, &n);
     if (rd != 0) {
-        say_into(message, msize,
-                 rd == -2 ? "The ZIP file %s is too large." : "The ZIP file %s cannot be read.",
-                 path);
+        say_into(message, msize, "The ZIP file %s %s.", path, read_file_why(rd));
         return -1;
     }
     char reason[600];
@@ -488,8 +552,8 @@ int win_zip(const char *archive, const ProgramPlaces *places, GameLocation *loc,
     if (rc == 0 && exists && m.zip_sha[0] && std::strcmp(m.zip_sha, zip_sha) == 0) {
         // The same archive as last time: reused, nothing written.
     } else if (rc == 0) {
-        rc = exists ? inst_update(install, &m, files, count, message, size)
-                    : inst_fresh(root, tmp, install, files, count, archive, message, size);
+        rc = exists ? inst_update(install, &m, &zip, files, count, message, size)
+                    : inst_fresh(root, tmp, install, &zip, files, count, archive, message, size);
         if (rc == 0 && manifest_write(manifest_path, zip_sha, files, count) != 0) {
             say_into(message, size, "%s cannot be written.", manifest_path);
             rc = -1;

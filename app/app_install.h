@@ -13,10 +13,15 @@
 
 inline constexpr char kInstallName[] = "ZanWin";
 inline constexpr char kManifestName[] = "ZanWin.manifest";
-inline constexpr uint64_t kZipFileMax = 805306368;   // largest archive read
-inline constexpr uint64_t kManifestMax = 4194304;    // largest manifest read
-inline constexpr uint64_t kInstalledMax = 67108864;  // largest installed file read back
-inline constexpr int kJoinMax = 1023;                // joined paths are shorter than this
+// A copy of the game takes a few megabytes (zan.exe of 832,512 bytes, five
+// resource files, a font file and 23 short sounds): an archive whose game
+// files add up to more than several times that is no copy of the game (a
+// few hundred kilobytes of such an archive could otherwise fill memory and
+// disk), and no archive is read that is larger still.
+inline constexpr uint64_t kInstallTotalMax = 64u << 20;
+inline constexpr uint64_t kZipFileMax = kInstallTotalMax;  // largest archive read
+inline constexpr uint64_t kManifestMax = 4194304;          // largest manifest read
+inline constexpr int kJoinMax = 1023;                      // joined paths are shorter than this
 
 // One installed file as the manifest records it.
 struct ManifestEntry {
@@ -30,10 +35,11 @@ struct InstallManifest {
     int32_t count;
 };
 
-// One file taken from the archive.
+// One file taken from the archive: its entry is extracted as it is written,
+// never held whole in memory.
 struct InstallFile {
     char name[256];  // relative to the install folder, "/" separators, 1 to 255 bytes
-    uint8_t *bytes;  // std::free
+    int32_t entry;   // its entry in the archive
     uint32_t size;
     char sha[65];
 };
@@ -68,9 +74,13 @@ int join(char *out, const char *folder, const char *name);
 // 0755, existing ones are fine): 0, or -1 on a failure or a path of 1,023
 // bytes or longer.
 int make_dirs(const char *base, const char *relative);
-// Writes the file whole and flushes it to disk; a symbolic link in its place
-// is not followed. 0, or -1.
-int write_file(const char *path, const uint8_t *bytes, size_t size);
+// Extracts the archive's entry into the file (relative to a folder
+// descriptor, AT_FDCWD for a path) as it decodes it, and flushes it to
+// disk; a symbolic link or a named pipe in its place is not written
+// through. With `exclusive` the name must not exist yet. 0, or -1 (the
+// file may then hold part of the entry).
+int extract_file_at(int dirfd, const char *name, const ZipArchive *zip, int32_t entry,
+                    bool exclusive);
 // Removes a folder and everything below it without following symbolic links;
 // failures are ignored.
 void remove_tree(const char *path);

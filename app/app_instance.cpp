@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,9 @@
 int g_si_fd = -1;
 
 namespace {
+
+// The longest owner line kept (fgets of 1,024 bytes kept 1,023).
+constexpr size_t kOwnerLineMax = 1023;
 
 int g_raise_fd = -1;
 HostHook g_raise_hook = nullptr;
@@ -73,17 +77,26 @@ void si_listen(const char *dir) {
     if (dirfd >= 0) close(dirfd);
 }
 
-// Up to four lines of at most 1,023 bytes each, cut at their line feed.
+// Up to four lines of at most 1,023 bytes each, cut at their line feed. An
+// owner file that is not a regular file (a named pipe) or is larger than
+// four such lines reads as empty.
 void si_read_owner(const char *dir, std::string (&lines)[4]) {
-    FILE *f = std::fopen(si_path(dir, kOwnerName).c_str(), "rb");
-    if (!f) return;
-    char buf[1024];
+    constexpr uint64_t kOwnerMax = 4 * 1024;
+    uint8_t *text = nullptr;
+    size_t size = 0;
+    if (read_file_at(AT_FDCWD, si_path(dir, kOwnerName).c_str(), false, kOwnerMax, &text, &size) !=
+        0)
+        return;
+    const char *at = reinterpret_cast<const char *>(text);
+    const char *end = at + size;
     for (std::string &line : lines) {
-        if (!std::fgets(buf, sizeof buf, f)) break;
-        line = buf;
-        if (!line.empty() && line.back() == '\n') line.pop_back();
+        if (at >= end) break;
+        const char *lf = static_cast<const char *>(std::memchr(at, '\n', end - at));
+        const char *stop = lf ? lf : end;
+        line.assign(at, std::min<size_t>(stop - at, kOwnerLineMax));
+        at = lf ? lf + 1 : end;
     }
-    std::fclose(f);
+    std::free(text);
 }
 
 }  // namespace
@@ -91,7 +104,14 @@ void si_read_owner(const char *dir, std::string (&lines)[4]) {
 int si_take_lock(const char *dir, const char *app_path) {
     if (!dir || !dir[0]) return 0;
     make_folder(dir);  // an error shows when the lock file cannot be opened
-    const int fd = open(si_path(dir, kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Never waits on a named pipe in the lock's place; only a regular file locks.
+    const int fd =
+        open(si_path(dir, kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        close(fd);
+        return 0;
+    }
     if (fd < 0) return 0;  // runs without single-instance protection
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const bool held = errno == EWOULDBLOCK;

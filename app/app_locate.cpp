@@ -1,5 +1,6 @@
 #include "app/app_locate.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,14 +20,12 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_gamefiles.h"
 #include "platform/host/host_paths.h"
-#include "platform/vm/sha256.h"
+#include "res/sha256.h"
 
 ProgramPlaces g_where;
 GameLocation g_found;
 
 namespace {
-
-constexpr uint64_t kExeReadMax = 4194304;  // an executable is read whole up to 4 MiB
 
 // The names looked for beside the program, each in any letter case.
 constexpr const char *kWinZipNames[] = {"zanwin.zip", "zan-win.zip", "zan_win.zip"};
@@ -95,8 +94,27 @@ void mac_found_free(GameLocation *loc) {
 int check_dir(const char *folder, int dos, char *message, size_t size) {
     char real[kPlaceMax];
     struct stat st;
-    if (!loc_real(folder, real) || stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) {
-        say_into(message, size, "The folder %s does not exist.", folder);
+    errno = 0;
+    int error = 0;
+    if (!loc_real(folder, real))
+        error = errno != 0 ? errno : ENAMETOOLONG;
+    else if (stat(real, &st) != 0)
+        error = errno;
+    else if (!S_ISDIR(st.st_mode))
+        error = ENOTDIR;
+    if (error != 0) {
+        // What is true of it: missing (or a file), or out of reach.
+        if (error == ENOENT || error == ENOTDIR)
+            say_into(message, size, "The folder %s does not exist.", folder);
+        else
+            say_into(message, size, "The folder %s cannot be opened (%s).", folder,
+                     std::strerror(error));
+        return -1;
+    }
+    if (DIR *listing = opendir(real)) {
+        closedir(listing);
+    } else {
+        say_into(message, size, "The folder %s cannot be read (%s).", real, std::strerror(errno));
         return -1;
     }
     if (!dos && hm_refused_dir(real)) {
@@ -116,11 +134,14 @@ int check_dir(const char *folder, int dos, char *message, size_t size) {
     }
     uint8_t *bytes = nullptr;
     size_t n = 0;
-    if (read_file(exe, kExeReadMax, &bytes, &n) != 0) {
-        say_into(message, size, "%s cannot be read.", exe);
+    // Read up to the pinned size: a larger file is not the pinned one.
+    const int rd = read_file(exe, dos ? kDosExeBytes : kWinExeBytes, &bytes, &n);
+    if (rd == kReadNotRegular || (rd != 0 && rd != kReadTooLarge)) {
+        say_into(message, size,
+                 rd == kReadNotRegular ? "%s is not a regular file." : "%s cannot be read.", exe);
         return -1;
     }
-    const int ok = exe_ok(bytes, n, dos);
+    const int ok = rd == 0 && exe_ok(bytes, n, dos);
     std::free(bytes);
     if (!ok) {
         say_into(message, size,
@@ -225,8 +246,8 @@ int locate_windows(const char *data_option, const ProgramPlaces *places, Setting
 int ask_windows(const ProgramPlaces *places, SettingsFile *cfg, GameLocation *loc, char *message,
                 size_t size) {
     for (;;) {
-        if (hm_message_box("Zanovia for Windows was not found.\n\nzan64 looks next to the "
-                           "application for ZanWin.zip, Zan-Win.zip or Zan_Win.zip, or a ZanWin "
+        if (hm_message_box("Zanovia for Windows was not found.\n\nzan64 looks beside the "
+                           "zan64 program for ZanWin.zip, Zan-Win.zip or Zan_Win.zip, or a ZanWin "
                            "folder.\n\nChoose the game's folder, its zan.exe, or a ZIP file of the "
                            "game.",
                            "Zanovia 64bit", 0x41) != kIdOk)
@@ -234,8 +255,7 @@ int ask_windows(const ProgramPlaces *places, SettingsFile *cfg, GameLocation *lo
         char path[kPlaceMax];
         const int picked = hm_pick("Zanovia for Windows: choose its folder, zan.exe or a ZIP file",
                                    0, path, sizeof path);
-        if (picked < 0) break;  // no panel can be shown
-        if (picked == 0) continue;
+        if (picked <= 0) break;  // cancelled, as the question's Cancel, or no panel can be shown
         char why[kHostPathMax * 2];
         if (use_path(path, 0, places, loc, why, sizeof why) != 0) {
             hm_message_box(why, "Zanovia 64bit", 0x30);

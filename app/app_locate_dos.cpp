@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,17 +14,18 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_paths.h"
 #include "platform/host/host_sound.h"
+#include "platform/host/host_wav.h"
 #include "present/dos/dos_assets.h"
 #include "res/load_le.h"
 
 const char kDosQuestion[] =
     "Zanovia for DOS was not found.\n\nIt is optional: zan64 uses its files only for the DOS "
-    "graphics profile. zan64 looks next to the application for ZanDos.zip, Zan-Dos.zip or "
+    "graphics profile. zan64 looks beside the zan64 program for ZanDos.zip, Zan-Dos.zip or "
     "Zan_Dos.zip, or a ZanDos folder.\n\nLocate it now?";
 const char kSoundQuestion[] =
     "Alternative music and sound effects were not found.\n\nThey are optional: zan64 plays them "
-    "instead of the game's own music and sound effects of the same names. zan64 looks next to "
-    "the application for MusicSfx.zip or a MusicSfx folder.\n\nLocate them now?";
+    "instead of the game's own music and sound effects of the same names. zan64 looks beside "
+    "the zan64 program for MusicSfx.zip or a MusicSfx folder.\n\nLocate them now?";
 const char kAskAgain[] = "Ask again the next time zan64 starts?";
 const char kDosPrompt[] = "Zanovia for DOS: choose its folder, ZAN.EXE or a ZIP file";
 const char kSoundPrompt[] =
@@ -32,7 +34,6 @@ const char kSoundPrompt[] =
 namespace {
 
 constexpr const char kTitle[] = "Zanovia 64bit";
-constexpr uint64_t kDosFileMax = 4194304;     // a DOS file is read whole up to 4 MiB
 constexpr uint64_t kWavMax = 67108864;        // one sound, 64 MiB
 constexpr uint64_t kSoundZipMax = 805306368;  // a ZIP archive of sounds
 constexpr size_t kComposedMax = 270;          // prefix and name in an archive
@@ -79,14 +80,13 @@ Asked ask_loop(const char *question, const char *prompt, const char *key, const 
             picked = hm_pick(prompt, 0, path, sizeof path);
         else
             picked = -1;
-        if (picked < 0) {  // No, or no panel to answer Yes with
+        if (picked <= 0) {  // No, the panel cancelled, or no panel to answer Yes with
             if (hm_message_box(kAskAgain, kTitle, kStyleQuestion) != kIdYes) {
                 mac_cfg_set(cfg, ask_key, "never");
                 mac_cfg_save(cfg);
             }
             return Asked::Declined;
         }
-        if (picked == 0) continue;
         char why[kHostPathMax * 2];
         if (accept(path, context, why, sizeof why) != 0) {
             hm_message_box(why, kTitle, kStyleWarning);
@@ -120,27 +120,8 @@ void sounds_accepted(SettingsFile *cfg) {
 }  // namespace
 
 int mac_wav_ok(const uint8_t *bytes, size_t size) {
-    if (!bytes || size < 12 || std::memcmp(bytes, "RIFF", 4) != 0) return 0;
-    if (size < 20 || std::memcmp(bytes + 8, "WAVE", 4) != 0) return 0;
-    bool fmt_ok = false;
-    size_t at = 12;
-    for (;;) {
-        if (size - at < 8) return 0;
-        const uint8_t *id = bytes + at;
-        const uint64_t len = load32le(bytes + at + 4);
-        const uint64_t body = at + 8;
-        if (std::memcmp(id, "data", 4) == 0) return fmt_ok && len != 0 ? 1 : 0;
-        if (body + len > size) return 0;
-        if (std::memcmp(id, "fmt ", 4) == 0) {
-            if (len < 16) return 0;
-            const uint8_t *f = bytes + body;
-            if (load16le(f) == 0 || load16le(f + 2) == 0 || load32le(f + 4) == 0) return 0;
-            fmt_ok = true;
-        }
-        const uint64_t next = body + len + (len & 1);
-        if (next >= size) return 0;  // no room for another chunk header
-        at = static_cast<size_t>(next);
-    }
+    WavSound sound;
+    return host_wav_check(bytes, size, &sound, nullptr, 0) ? 1 : 0;
 }
 
 int dos_files_ok(const char *folder, const ZipArchive *archive, const char *prefix,
@@ -150,7 +131,7 @@ int dos_files_ok(const char *folder, const ZipArchive *archive, const char *pref
     for (int32_t i = 0; i < count; ++i) {
         const PinnedFile &row = rows[i];
         if (row.need != 1) continue;
-        enum { Ok, Missing, Unreadable, Differs } state = Ok;
+        enum { Ok, Missing, Unreadable, NotRegular, Differs } state = Ok;
         uint8_t *bytes = nullptr;
         size_t n = 0;
         if (archive) {
@@ -172,9 +153,12 @@ int dos_files_ok(const char *folder, const ZipArchive *archive, const char *pref
             if (hm_find_name(folder, row.name, 0, path, sizeof path) != 1) {
                 state = Missing;
             } else {
-                const int rd = read_file(path, kDosFileMax, &bytes, &n);
-                if (rd == -2)
+                // Read up to the pinned size: a larger file differs.
+                const int rd = read_file(path, row.size, &bytes, &n);
+                if (rd == kReadTooLarge)
                     state = Differs;
+                else if (rd == kReadNotRegular)
+                    state = NotRegular;
                 else if (rd != 0)
                     state = Unreadable;
             }
@@ -197,6 +181,10 @@ int dos_files_ok(const char *folder, const ZipArchive *archive, const char *pref
                          zip ? "In the ZIP file %s, %s cannot be read."
                              : "In the folder %s, %s cannot be read.",
                          display, row.name);
+                break;
+            case NotRegular:
+                say_into(message, size, "In the folder %s, %s is not a regular file.", display,
+                         row.name);
                 break;
             default:
                 say_into(message, size,
@@ -287,13 +275,26 @@ int ams_load(const char *path, GameLocation *loc, char *message, size_t size) {
     ams_forget(loc);
     // A slot is kept when its sound is a valid WAV now; its bytes are let go
     // and read again when it plays.
-    const auto keep = [loc](int slot) {
+    // A sound that is there but is no WAV a game sound can be is said on
+    // standard error, with what is wrong; the game's own sound plays instead.
+    const auto keep = [loc, path](int slot) {
         uint8_t *bytes = nullptr;
         size_t n = 0;
-        if (ams_bytes(loc, slot, &bytes, &n) == 0 && n > 0 && mac_wav_ok(bytes, n)) {
+        WavSound sound;
+        char why[160] = "cannot be read";
+        if (ams_bytes(loc, slot, &bytes, &n) == 0 &&
+            host_wav_check(bytes, n, &sound, why, sizeof why)) {
             loc->sound_sizes[slot] = static_cast<uint32_t>(n);
             ++loc->sounds_found;
         } else {
+            char line[kHostPathMax + 256];
+            std::snprintf(line, sizeof line,
+                          "zan64: the alternative sound %s%s%s %s; the game's own sound plays "
+                          "instead.",
+                          loc->sound_files[slot] ? loc->sound_files[slot] : path,
+                          loc->sound_files[slot] ? "" : ": ",
+                          loc->sound_files[slot] ? "" : hm_alt_sound_name(slot), why);
+            host_log(line);
             std::free(loc->sound_files[slot]);
             loc->sound_files[slot] = nullptr;
         }
@@ -311,9 +312,7 @@ int ams_load(const char *path, GameLocation *loc, char *message, size_t size) {
         size_t n = 0;
         const int rd = read_file(path, kSoundZipMax, &data, &n);
         if (rd != 0) {
-            say_into(message, size,
-                     rd == -2 ? "The ZIP file %s is too large." : "The ZIP file %s cannot be read.",
-                     path);
+            say_into(message, size, "The ZIP file %s %s.", path, read_file_why(rd));
             return -1;
         }
         ZipArchive zip{};

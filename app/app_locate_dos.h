@@ -40,8 +40,9 @@ int ams_load(const char *path, GameLocation *loc, char *message, size_t size);
 int ams_read(const GameLocation *loc, int32_t slot, uint8_t **wav, uint32_t *size);
 // Lets go of the alternative sounds (no slot filled).
 void ams_forget(GameLocation *loc);
-// 1 when the bytes are a WAV file: RIFF/WAVE, a valid "fmt " chunk before a
-// "data" chunk of non-zero size, every chunk before it inside the file.
+// 1 when the bytes are a WAV file of what a game sound can be
+// (host_wav_check: RIFF/WAVE, PCM of 1 or 2 channels, 8 or 16 bits, 4,000
+// to 48,000 Hz, at least one whole frame of sound, at most ten minutes).
 int mac_wav_ok(const uint8_t *bytes, size_t size);
 
 // The texts of the questions (for tests).

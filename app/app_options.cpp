@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "app/app_files.h"
+#include "platform/host/host_backend.h"
+#include "platform/host/host_present.h"
 #include "platform/host/host_window.h"
 
 const char kUsageText[] =
@@ -17,6 +19,15 @@ StartOptions g_options;
 
 namespace {
 
+// The display's device pixels per point, as far as the window is concerned:
+// 1 to 4.
+double window_display_scale() {
+    constexpr double kMostScale = 4.0;
+    if (g_host_backend == nullptr) return 1.0;  // no display known yet
+    const double k = host_backing_scale();
+    return k < 1.0 ? 1.0 : k > kMostScale ? kMostScale : k;
+}
+
 bool opt_text(char (&field)[kOptTextMax + 1], const char *value) {
     const size_t n = strnlen(value, kOptTextMax + 1);
     if (n == 0 || n > kOptTextMax) return false;
@@ -26,12 +37,18 @@ bool opt_text(char (&field)[kOptTextMax + 1], const char *value) {
 
 // "<W>x<H>" with nothing after the height, each number as sscanf reads it.
 // The numbers are read wide, so one beyond the range of an int is refused
-// rather than read as whatever its low bits make.
+// rather than read as whatever its low bits make. The size is at most the
+// largest game screen in the display's points (device pixels: times the
+// display's scale): a larger window shows nothing more, and its picture
+// buffer alone took a gigabyte at 16384 x 16384.
 bool opt_window(const char *value, int32_t *w, int32_t *h) {
     long long a = 0, b = 0;
     char extra = 0;
     if (std::sscanf(value, "%lldx%lld%c", &a, &b, &extra) != 2) return false;
-    if (a < 640 || a > kWindowSideMax || b < 480 || b > kWindowSideMax) return false;
+    const double k = window_display_scale();
+    if (a < kViewMinWidth || a > kGameScreenMaxWidth * k || b < kViewMinHeight ||
+        b > kGameScreenMaxHeight * k)
+        return false;
     *w = static_cast<int32_t>(a);
     *h = static_cast<int32_t>(b);
     return true;
@@ -127,7 +144,8 @@ int opt_take(StartOptions *o, const char *name, const char *value, char *message
     if (std::strcmp(name, "--window") == 0) {
         if (opt_window(value, &o->window_w, &o->window_h)) return 0;
         say_into(message, size, "%s",
-                 "--window takes the client size WxH, at least 640x480 (for example 1920x1080).");
+                 "--window takes the client size WxH, from 640x480 up to 2726x1600 (times the "
+                 "display's scale), for example 1920x1080.");
         return -1;
     }
     say_into(message, size, "%s", kUsageText);
@@ -142,11 +160,17 @@ void options_clear(StartOptions *o) {
     o->timing = 2;
 }
 
-int parse_command_line(int argc, char **argv, StartOptions *o, char *message, size_t size) {
+int parse_command_line(int argc, char **argv, StartOptions *o, char *message, size_t size,
+                       int *bad_at) {
     options_clear(o);
     if (message && size) message[0] = 0;
     for (int i = 1; i < argc; ++i) {
         const char *a = argv[i];
+        if (bad_at) *bad_at = i;
+        if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
+            say_into(message, size, "%s", kUsageText);
+            return kOptionsHelp;
+        }
         // Settings pairs and the process serial number the system may add.
         if (std::strncmp(a, "-psn_", 5) == 0) continue;
         if ((a[0] == '-' && a[1] == 'N' && a[2] == 'S') || std::strncmp(a, "-Apple", 6) == 0) {
@@ -169,6 +193,7 @@ int parse_command_line(int argc, char **argv, StartOptions *o, char *message, si
         ++i;
     }
     if (o->window_w != 0 && o->scale >= 1 && o->scale <= 8) {
+        if (bad_at) *bad_at = 0;
         say_into(message, size, "%s",
                  "--window and --scale cannot be combined: both set the first size.");
         return -1;

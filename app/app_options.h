@@ -38,8 +38,13 @@ extern StartOptions g_options;
 
 // Sets every field to its value when the option is absent.
 void options_clear(StartOptions *opts);
+// What parse_command_line gives for --help (or -h): the usage is asked for.
+inline constexpr int kOptionsHelp = 1;
+
 // Reads the arguments after the program name into the options (cleared
-// first), left to right; the last of a repeated option wins. 0, or -1 at the
-// first bad argument with its message in `message` (the options after it are
-// not read).
-int parse_command_line(int argc, char **argv, StartOptions *opts, char *message, size_t size);
+// first), left to right; the last of a repeated option wins. 0;
+// kOptionsHelp when --help or -h comes first of the arguments not read yet;
+// or -1 at the first bad argument with its message in `message` (the options
+// after it are not read) and, when `bad_at` is given, its index in argv.
+int parse_command_line(int argc, char **argv, StartOptions *opts, char *message, size_t size,
+                       int *bad_at = nullptr);

@@ -130,6 +130,40 @@ void cfg_take_line(SettingsFile *cfg, const char *line, size_t len) {
     cfg->entries.push_back(std::move(kept));
 }
 
+// Why the file could not be read, as the end of a sentence that begins with
+// its name.
+std::string cfg_read_why(HostRead read, int error) {
+    if (read == HostRead::TooLarge) {
+        char text[96];
+        std::snprintf(text, sizeof text, "is larger than the %d bytes a settings file may hold",
+                      kCfgFileMax);
+        return text;
+    }
+    if (read == HostRead::NotRegular) return host_read_why(read);
+    return std::string("cannot be read (") + std::strerror(error) + ")";
+}
+
+// Moves the file to "<path>.bad", else the first free of "<path>.bad.1" to
+// ".bad.9", never over another file: true with the name it now has.
+bool cfg_set_aside(const char *path, char *aside, size_t size) {
+    constexpr int kAsideNames = 10;
+    for (int n = 0; n < kAsideNames; ++n) {
+        if (n == 0)
+            std::snprintf(aside, size, "%s.bad", path);
+        else
+            std::snprintf(aside, size, "%s.bad.%d", path, n);
+        if (renameat2(AT_FDCWD, path, AT_FDCWD, aside, RENAME_NOREPLACE) == 0) return true;
+        if (errno == EINVAL) {
+            // A file system without the no-replace rename: the name is looked at first.
+            struct stat st;
+            if (lstat(aside, &st) != 0 && errno == ENOENT) return std::rename(path, aside) == 0;
+            errno = EEXIST;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 int mac_user_root(char *out, size_t size) {
@@ -149,6 +183,7 @@ int mac_install_root(char *out, size_t size) {
 void mac_cfg_load(SettingsFile *cfg, const char *folder) {
     cfg->path.clear();
     cfg->entries.clear();
+    cfg->saves_refused = false;
     if (!folder || !folder[0]) return;
     char path[kCfgPathMax + 1];
     if (std::snprintf(path, sizeof path, "%s/zan64.cfg", folder) >= static_cast<int>(sizeof path))
@@ -156,9 +191,25 @@ void mac_cfg_load(SettingsFile *cfg, const char *folder) {
     cfg->path = path;
     uint8_t *text = nullptr;
     size_t size = 0;
-    if (read_file_at(AT_FDCWD, path, false, kCfgFileMax, &text, &size) == 0)
-        mac_cfg_parse(cfg, reinterpret_cast<const char *>(text), size);
+    const HostRead read = host_read_whole(AT_FDCWD, path, false, kCfgFileMax, &text, &size);
+    if (read == HostRead::Ok) mac_cfg_parse(cfg, reinterpret_cast<const char *>(text), size);
     std::free(text);
+    if (read == HostRead::Ok || read == HostRead::Missing) return;
+    // The player's file is never written over: it goes aside first.
+    const int why = errno;
+    char aside[kCfgPathMax + 8];
+    if (cfg_set_aside(path, aside, sizeof aside)) {
+        std::fprintf(stderr,
+                     "zan64: the settings file %s %s; it is kept as %s and the settings start "
+                     "afresh.\n",
+                     path, cfg_read_why(read, why).c_str(), aside);
+    } else {
+        cfg->saves_refused = true;
+        std::fprintf(stderr,
+                     "zan64: the settings file %s %s and cannot be kept aside (%s); no settings "
+                     "are saved in this run.\n",
+                     path, cfg_read_why(read, why).c_str(), std::strerror(errno));
+    }
 }
 
 void mac_cfg_parse(SettingsFile *cfg, const char *text, size_t size) {
@@ -248,16 +299,25 @@ void mac_cfg_set_aspect_play(SettingsFile *cfg, int value) {
 int mac_cfg_save(const SettingsFile *cfg) {
     const size_t slash = cfg->path.rfind('/');
     if (cfg->path.empty() || slash == std::string::npos) return -1;  // no folder: by design
+    if (cfg->saves_refused) return -1;  // said when the file was loaded
     const std::string text = mac_cfg_text(cfg);
-    if ((slash == 0 || make_folder(cfg->path.substr(0, slash).c_str()) == 0) &&
+    // What a load would not read is not written: the file stays as it was.
+    const bool fits = text.size() <= static_cast<size_t>(kCfgFileMax);
+    if (fits && (slash == 0 || make_folder(cfg->path.substr(0, slash).c_str()) == 0) &&
         write_atomically(cfg->path.c_str(), text.data(), text.size(), g_cfg_rename)) {
         g_cfg_failure_said = false;
         return 0;
     }
     // Saves come after every move and menu choice: one line until one succeeds.
     if (!g_cfg_failure_said) {
-        std::fprintf(stderr, "zan64: the settings cannot be saved to %s: %s\n", cfg->path.c_str(),
-                     std::strerror(errno));
+        if (fits)
+            std::fprintf(stderr, "zan64: the settings cannot be saved to %s: %s\n",
+                         cfg->path.c_str(), std::strerror(errno));
+        else
+            std::fprintf(stderr,
+                         "zan64: the settings cannot be saved to %s: they would take %zu bytes, "
+                         "more than the %d a settings file may hold\n",
+                         cfg->path.c_str(), text.size(), kCfgFileMax);
         g_cfg_failure_said = true;
     }
     return -1;

@@ -18,8 +18,8 @@ inline constexpr int kCfgValueMax = 1039;   // longest value a setting reads as
 inline constexpr int kCfgPathMax = 1039;    // longest path of the file
 // Longest file read: the 64 KiB a settings file is meant to stay within,
 // plus room for every setting the program can add or lengthen past that (64
-// lines of the longest name and value), plus a final line feed. A save writes
-// whatever the settings hold, so what a save wrote always loads again.
+// lines of the longest name and value), plus a final line feed. A save never
+// writes more, so what a save wrote always loads again.
 inline constexpr int kCfgTextMax = 65536;
 inline constexpr int kCfgFileMax =
     kCfgTextMax + kCfgMaxSettings * (kCfgNameMax + 1 + kCfgValueMax + 1) + 1;
@@ -38,6 +38,9 @@ struct SettingsEntry {
 struct SettingsFile {
     std::string path;  // "<folder>/zan64.cfg"; empty: nothing is ever written
     std::vector<SettingsEntry> entries;
+    // A file that could not be read and could not be kept aside either:
+    // nothing is written over it in this run.
+    bool saves_refused = false;
 };
 
 // The settings of this run (main loads them once).
@@ -55,9 +58,13 @@ int mac_user_root(char *out, size_t size);
 int mac_install_root(char *out, size_t size);
 
 // Clears the settings and reads "<folder>/zan64.cfg". With no folder, or a
-// path too long, the path stays empty and nothing is read; a file that cannot
-// be opened or read whole, is empty or is larger than kCfgFileMax bytes
-// leaves the settings empty (the path stays set, so a later save creates the file).
+// path too long, the path stays empty and nothing is read. A missing or
+// empty file leaves the settings empty (the path stays set, so a later save
+// creates the file). A file that is there but cannot be read (larger than
+// kCfgFileMax bytes, not a regular file, unreadable) is never written over:
+// it is kept aside as "zan64.cfg.bad" (or ".bad.1" to ".bad.9" when that
+// name is taken), which standard error tells once, and the settings start
+// empty; when it cannot be moved aside, the run saves nothing (said too).
 void mac_cfg_load(SettingsFile *cfg, const char *folder);
 // The same from the file's text (cleared first; the path is left alone).
 void mac_cfg_parse(SettingsFile *cfg, const char *text, size_t size);
@@ -84,9 +91,11 @@ void mac_cfg_set_aspect(SettingsFile *cfg, int value);
 void mac_cfg_set_aspect_play(SettingsFile *cfg, int value);
 // Writes the whole file atomically, every entry the settings hold: 0, or -1
 // (the old file untouched and the temporary file removed) when there is no
-// path, the folder cannot be created, or a write, flush or rename fails. The
-// first failure after a success (or at the first save) says so on standard
-// error; the failures that follow it are not repeated.
+// path, saves are refused for the run, the text would be larger than
+// kCfgFileMax bytes (which a load would not read), the folder cannot be
+// created, or a write, flush or rename fails. The first failure after a
+// success (or at the first save) says so on standard error; the failures
+// that follow it are not repeated.
 int mac_cfg_save(const SettingsFile *cfg);
 
 // For tests: the function that moves the written temporary file over the

@@ -1,8 +1,10 @@
 #include "app/app_startup.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +16,9 @@
 #include "app/app_hooks.h"
 #include "app/app_locate.h"
 #include "app/app_locate_dos.h"
+#include "app/app_options.h"
 #include "platform/host/host.h"
+#include "platform/host/host_backend.h"
 #include "platform/host/host_dialogs.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_gamefiles.h"
@@ -35,14 +39,18 @@
 #include "platform/w16/user/queue.h"
 #include "platform/w16/user/user_wnd.h"
 #include "platform/w16/w16_reset.h"
+#include "present/dos/dos_look.h"
+#include "present/map/pmap.h"
 #include "present/obs_hub.h"
 #include "present/present_core.h"
 #include "present/present_host.h"
 #include "present/present_profile.h"
-#include "present/present_standins.h"
 #include "present/present_tick.h"
 
 namespace {
+
+// The style of the start-up's boxes: a warning with one OK button.
+constexpr int32_t kWarningBox = 0x30;
 
 // The boot offset's seed: 15 bits of 1/60-second units.
 constexpr long kBootUnitsMax = 0x7FFF;
@@ -64,9 +72,28 @@ bool start_dgroup_text(uint16_t offset, char *out, size_t room) {
 
 }  // namespace
 
+void startup_warn(const char *message) {
+    // Who started the program from a terminal reads it there too.
+    if (!host_backend().alerts_on_stderr) std::fprintf(stderr, "zan64: %s\n", message);
+    hm_message_box(message, "Zanovia 64bit", kWarningBox);
+}
+
 void fail(const char *message) {
-    hm_message_box(message, "Zanovia 64bit", 0x30);
+    startup_warn(message);
     hm_set_settings_hook(nullptr);  // a failed start-up saves nothing, window or not
+    host_exit(kExitStartup);
+}
+
+void fail_usage(const char *message, const char *argument) {
+    if (std::strcmp(message, kUsageText) != 0) {
+        std::fprintf(stderr, "zan64: %s\n", message);
+    } else if (argument != nullptr) {
+        std::fprintf(stderr, "zan64: unknown option, or an option without its value: %s\n",
+                     argument);
+    }
+    std::fprintf(stderr, "%s\n", kUsageText);
+    if (!host_backend().alerts_on_stderr) hm_message_box(message, "Zanovia 64bit", kWarningBox);
+    hm_set_settings_hook(nullptr);
     host_exit(kExitStartup);
 }
 
@@ -74,8 +101,18 @@ int startup_check_data(const char *located, char *real, uint8_t **exe, char *mes
     *exe = nullptr;
     real[0] = 0;
     struct stat st;
-    if (stat(located, &st) != 0 || !S_ISDIR(st.st_mode)) {
-        say_into(message, size, "The data directory %s does not exist.", located);
+    if (stat(located, &st) != 0) {
+        // What is true of it: missing, or there but out of reach (a link
+        // that loops, a folder on its way that cannot be entered).
+        if (errno == ENOENT || errno == ENOTDIR)
+            say_into(message, size, "The data directory %s does not exist.", located);
+        else
+            say_into(message, size, "The data directory %s cannot be opened (%s).", located,
+                     std::strerror(errno));
+        return -1;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        say_into(message, size, "The data directory %s is not a directory.", located);
         return -1;
     }
     if (hm_refused_dir(located)) {
@@ -96,6 +133,14 @@ int startup_check_data(const char *located, char *real, uint8_t **exe, char *mes
         return -1;
     }
     std::memcpy(real, resolved, std::strlen(resolved) + 1);
+    // A folder that cannot be listed is said as such, not as one without zan.exe.
+    if (DIR *listing = opendir(resolved)) {
+        closedir(listing);
+    } else {
+        say_into(message, size, "The data directory %s cannot be read (%s).", resolved,
+                 std::strerror(errno));
+        return -1;
+    }
     char path[kHostPathMax];
     if (hm_find_name(resolved, "zan.exe", 0, path, sizeof path) != 1) {
         say_into(message, size,
@@ -104,17 +149,23 @@ int startup_check_data(const char *located, char *real, uint8_t **exe, char *mes
                  resolved);
         return -1;
     }
-    if (stat(path, &st) != 0 || st.st_size != static_cast<off_t>(kWinExeBytes)) {
+    uint8_t *bytes = nullptr;
+    size_t n = 0;
+    const int rd = read_file(path, kWinExeBytes, &bytes, &n);
+    if (rd == kReadNotRegular) {
+        say_into(message, size, "zan.exe in %s is not a regular file.", resolved);
+        return -1;
+    }
+    if (rd == kReadTooLarge || (rd == 0 && n != kWinExeBytes)) {
+        std::free(bytes);
         say_into(message, size,
                  "zan.exe in %s is not the pinned version (its size is not 832,512 bytes).",
                  resolved);
         return -1;
     }
-    uint8_t *bytes = nullptr;
-    size_t n = 0;
-    if (read_file(path, kWinExeBytes, &bytes, &n) != 0 || n != kWinExeBytes) {
-        std::free(bytes);
-        say_into(message, size, "zan.exe in %s cannot be read.", resolved);
+    if (rd != 0) {
+        say_into(message, size, "zan.exe in %s cannot be read (%s).", resolved,
+                 std::strerror(errno));
         return -1;
     }
     if (!exe_ok(bytes, n, 0)) {
@@ -352,6 +403,7 @@ void startup_windows() {
 
 int startup_observe(int timing) {
     w16_host_start(timing);
+    pdos_look_register();  // the DOS look hands its table to the core first
     if (obs_init() != 0) return -1;
     host_set_diag_hook(present_diag_log);
     return 0;

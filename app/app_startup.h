@@ -11,9 +11,17 @@
 #include "app/app_settings.h"
 #include "platform/vm/ne_loader.h"
 
-// Shows the message in the warning box and ends the process with status 2,
-// without saving the settings (also once the window exists).
+// Shows the message in the warning box (and writes it on standard error
+// when the box is in a window) and ends the process with status 2, without
+// saving the settings (also once the window exists).
 [[noreturn]] void fail(const char *message);
+// A warning that does not end the start-up: the box, and the message on
+// standard error as well when the box is in a window.
+void startup_warn(const char *message);
+// A bad command line: what is wrong (for an unknown option or a missing
+// value, the argument) and the usage on standard error, the message in the
+// warning box as well where boxes are shown in a window; exit status 2.
+[[noreturn]] void fail_usage(const char *message, const char *argument);
 
 // The checks of the located data folder and of its zan.exe, in order: the
 // folder exists, is not the refused original folder (as given and as

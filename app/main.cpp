@@ -8,7 +8,8 @@
 // game files; the checks of the data folder and of the pinned zan.exe; the
 // frame-dump folders; the presentation options; the windowless menu
 // picture; the window; the settings hooks; loading zan.exe into the
-// emulated machine; the owner file's second-start texts; the DOS services
+// emulated machine; the check of the game files it reads as it starts
+// (resource files, font, sounds); the owner file's second-start texts; the DOS services
 // and the clock; the Windows emulation's reset; the task environment; the
 // host synchronisation; the observation of the game with the presentation's
 // profiles; the Birth replica switch; the graphics profile; the map zoom;
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/app_gamecheck.h"
 #include "app/app_hooks.h"
 #include "app/app_instance.h"
 #include "app/app_locate.h"
@@ -41,22 +43,31 @@
 #include "platform/w16/w16_reset.h"
 #include "present/dos/dos_assets.h"
 #include "present/dos/dos_standins.h"
+#include "present/map/pmap.h"
 #include "present/present_core.h"
 #include "present/present_profile.h"
-#include "present/present_standins.h"
 #include "present/present_tick.h"
 #include "win64/zan64_run_game.h"
 
 namespace {
+
+// An automated run: ZAN64_EVENTS holds its script.
+bool scripted_run() {
+    return std::getenv("ZAN64_EVENTS") != nullptr;
+}
 
 NeModule g_module;               // the loaded executable's record, for the whole run
 uint8_t *g_exe_image = nullptr;  // zan.exe's bytes, kept for the whole run
 
 // The window when a display can be opened, else headless (said once);
 // ZAN64_BACKEND=headless asks for headless.
+// Headless, a run without a script keeps real time, so that it sleeps while
+// the game waits; a scripted one keeps the virtual clock and runs as fast as
+// it can.
 const HostBackend *choose_backend() {
     gtk_backend_register();
     headless_register();
+    headless_use_real_time(!scripted_run());
     const char *wanted = std::getenv("ZAN64_BACKEND");
     if (wanted && std::strcmp(wanted, "headless") == 0) return host_find_backend("headless");
     if (gtk_backend_open()) return host_find_backend("gtk");
@@ -67,11 +78,20 @@ const HostBackend *choose_backend() {
 }  // namespace
 
 int main(int argc, char **argv) {
+    static char message[kMessageBytes];
+    int bad_at = 0;
+    const int parsed = parse_command_line(argc, argv, &g_options, message, sizeof message, &bad_at);
+    if (parsed == kOptionsHelp) {
+        std::printf("%s\n", kUsageText);
+        return 0;
+    }
+    const int bad_option = parsed != 0;
+    // The emulation's course on standard error only when asked for.
+    const char *trace = std::getenv("ZAN64_TRACE");
+    host_set_trace(trace != nullptr && trace[0] != 0 && std::strcmp(trace, "0") != 0);
+
     host_set_backend(choose_backend());
     hm_init_app();
-
-    static char message[kMessageBytes];
-    const int bad_option = parse_command_line(argc, argv, &g_options, message, sizeof message);
 
     g_where = ProgramPlaces{};
     mac_user_root(g_where.settings_dir, sizeof g_where.settings_dir);
@@ -82,7 +102,7 @@ int main(int argc, char **argv) {
         si_second_start(g_where.settings_dir, app_path);
         host_exit(0);
     }
-    if (bad_option != 0) fail(message);
+    if (bad_option != 0) fail_usage(message, bad_at > 0 ? argv[bad_at] : nullptr);
 
     if (mac_exe_dir(g_where.exe_dir) != 0) fail("The program's folder cannot be found.");
     mac_install_root(g_where.install_dir, sizeof g_where.install_dir);
@@ -100,7 +120,12 @@ int main(int argc, char **argv) {
     if (startup_dos_source(&g_found, data_dir, message, sizeof message) != 0) fail(message);
 
     pdos_assets_open();
-    if (g_options.graphics == 1 && pdos_assets_status() != 0) fail(pdos_assets_message());
+    if (g_options.graphics == 1 && pdos_assets_status() != 0) {
+        // The DOS look asked for without its files: said, and the game goes
+        // on in the Windows look.
+        startup_warn(pdos_assets_message());
+        g_options.graphics = 0;
+    }
     int32_t policy = 0, filter = 0, aspect = 0;
     startup_options(&g_options, &g_cfg, &policy, &filter, &aspect);
     present_set_options(policy, filter, aspect);
@@ -120,6 +145,11 @@ int main(int argc, char **argv) {
     } else if (loaded != 0) {
         fail("zan.exe could not be loaded.");
     }
+    // The game's files it reads as it starts, by the names its data segment
+    // gives: a damaged one is refused here, with its name and what is wrong.
+    GameFileNames game_files;
+    startup_game_file_names(&game_files);
+    if (startup_check_game_files(data_dir, game_files, message, sizeof message) != 0) fail(message);
     char text[256], caption[64];
     if (g_si_fd >= 0 && startup_second_start_texts(text, caption))
         si_owner_complete(g_where.settings_dir, app_path, text, caption);
@@ -131,6 +161,8 @@ int main(int argc, char **argv) {
 
     if (startup_observe(g_options.timing) != 0)
         fail("The presentation observer could not be set up.");
+    // With a player at it the host sleeps through the game's idle polls.
+    host_set_idle_waits(!scripted_run());
     pdos_seq_set_autocontinue(1);
     present_birth_sync(1, nullptr);
     hm_start_profile(startup_profile(&g_options, &g_cfg));

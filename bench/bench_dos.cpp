@@ -99,6 +99,12 @@ const Picture &picture() {
 void BM_dos_pic_decode(benchmark::State &state) {
     const Picture &p = picture();
     std::vector<uint8_t> scratch(kDosPicScratch);
+    // The picture decoded is the one written.
+    DosPicture check;
+    if (pdos_pic_decode(p.pic.data(), uint32_t(p.pic.size()), &check, scratch.data()) !=
+            kDosDecoded ||
+        std::memcmp(scratch.data(), p.canvas.pixels.data(), p.canvas.pixels.size()) != 0)
+        state.SkipWithError("PIC decoding gave other pixels");
     for (auto _ : state) {
         DosPicture out;
         if (pdos_pic_decode(p.pic.data(), uint32_t(p.pic.size()), &out, scratch.data()) !=

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench/support/bench_ratio.h"
-#include "platform/vm/sha256.h"
+#include "res/sha256.h"
 
 extern char **environ;
 

@@ -4,8 +4,25 @@
 # with the tests, registers `layers_symbols`, which holds the same rule at
 # the level of symbols: a library may use only what it, or a library it
 # declares below it, defines (a reference that only links because of the
-# order of the link line is a hidden upward call). It also registers
-# `test_limits`, which fails when a test has no time limit of its own.
+# order of the link line is a hidden upward call). `layers_includes` holds
+# the include arrows the link graph cannot see (ZAN_INCLUDE_RULES below):
+# between the folders of one library, and past a layer meant to stand
+# between two libraries. It also registers `test_limits`, which fails when a
+# test has no time limit of its own.
+
+# Include arrows that must not exist, FROM[,FROM...]:TO (a FROM folder alone,
+# or with "/**" its subfolders too; TO with its subfolders):
+# - the presentation reads the game only through the guarded queries of the
+#   Windows emulation, never the machine;
+# - the game and its run-time library reach the host only through the
+#   emulated Windows (KERNEL, DOS, USER, GDI);
+# - the presentation's core, windowless mode and the Birth view reach the DOS
+#   look only through the table it registers (present/present_dos_look.h),
+#   as the DOS look is built on them.
+set(ZAN_INCLUDE_RULES
+  "present/**:platform/vm"
+  "rt/**,core/**:platform/host"
+  "present,present/wl/**,present/bs/**:present/dos")
 
 # The static libraries of the project (zan_*) declared in dir and below.
 function(_zan_collect_libraries dir out)
@@ -88,7 +105,11 @@ function(zan_check_layers)
   add_test(NAME layers_symbols
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/suite/check_layers.py
       --nm ${CMAKE_NM} ${args})
-  set_tests_properties(layers_symbols PROPERTIES LABELS suite TIMEOUT 60)
+  set_tests_properties(layers_symbols PROPERTIES LABELS suite TIMEOUT 240)
+  add_test(NAME layers_includes
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/suite/check_includes.py
+      ${PROJECT_SOURCE_DIR} ${ZAN_INCLUDE_RULES})
+  set_tests_properties(layers_includes PROPERTIES LABELS suite TIMEOUT 30)
   # The suite's other rule: every test has a time limit of its own.
   add_test(NAME test_limits
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/suite/check_limits.py

@@ -20,13 +20,14 @@ inline constexpr int16_t kResTypeCodeBytes = 4;
 // A stored name keeps at most this many characters (and a terminating zero).
 inline constexpr uint8_t kResNameKeep = 31;
 
-inline uint32_t res_lock(uint32_t site, uint16_t h) {
-    return call_pascal(site, API_GlobalLock, h);
+// Each is a call from the current statement.
+inline uint32_t res_lock(uint16_t h) {
+    return pascal<API_GlobalLock>(h);
 }
 // An unlock is skipped for handle 0.
-inline void res_unlock(uint32_t site, uint16_t h) {
-    if (h != 0) call_pascal(site, API_GlobalUnlock, h);
+inline void res_unlock(uint16_t h) {
+    if (h != 0) pascal<API_GlobalUnlock>(h);
 }
-inline uint16_t res_alloc(uint32_t site, uint32_t bytes) {
-    return call_pascal(site, API_GlobalAlloc, kGmemMoveableZeroInit, bytes);
+inline uint16_t res_alloc(uint32_t bytes) {
+    return pascal<API_GlobalAlloc>(kGmemMoveableZeroInit, bytes);
 }

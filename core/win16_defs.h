@@ -50,16 +50,21 @@ inline constexpr int16_t WINDING = 2;
 inline constexpr int16_t PS_SOLID = 0;
 inline constexpr uint16_t DT_SINGLELINE = 0x0020;
 inline constexpr uint32_t SRCCOPY = 0x00CC0020;
+inline constexpr uint32_t SRCINVERT = 0x00660046;
+inline constexpr uint32_t SRCAND = 0x008800C6;
+inline constexpr int16_t BITSPIXEL = 12;
+inline constexpr int16_t PLANES = 14;
+inline constexpr uint32_t RGB_BLACK = 0x000000;
+inline constexpr uint32_t RGB_WHITE = 0xFFFFFF;
 
 // Global memory.
 inline constexpr uint16_t GMEM_MOVEABLE = 0x0002;
 inline constexpr uint16_t GMEM_ZEROINIT = 0x0040;
 
-// The sizes of the Windows records the game keeps in its frames.
-inline constexpr uint16_t kPaintStructBytes = 32;
-inline constexpr uint16_t kWndClassBytes = 26;
-inline constexpr uint16_t kTextMetricBytes = 31;
-inline constexpr uint16_t kCreateStructStyle = 18;  // offset of the style in a CREATESTRUCT
+// A TEXTMETRIC (31 bytes, TextMetricRecord) in a frame takes a whole number
+// of words. The layouts of the Windows records are views in
+// core/gen/zan_records.h.
+inline constexpr uint16_t kTextMetricFrameBytes = 32;
 
 // Fonts, list boxes and stock objects of the list, text-entry and newspaper
 // dialogs.
@@ -81,28 +86,85 @@ inline constexpr uint16_t LBN_DBLCLK = 2;
 inline constexpr int16_t WHITE_BRUSH = 0;
 inline constexpr int16_t LTGRAY_BRUSH = 1;
 
+// Scroll bars: which bar, and the codes of WM_HSCROLL and WM_VSCROLL.
+inline constexpr int16_t SB_HORZ = 0;
+inline constexpr int16_t SB_VERT = 1;
+inline constexpr int16_t SB_LINEUP = 0;
+inline constexpr int16_t SB_LINEDOWN = 1;
+inline constexpr int16_t SB_PAGEUP = 2;
+inline constexpr int16_t SB_PAGEDOWN = 3;
+
+// Messages the shell sends or handles besides the ones above.
+inline constexpr uint16_t WM_QUIT = 0x0012;
+inline constexpr uint16_t WM_FONTCHANGE = 0x001D;
+inline constexpr uint16_t WM_INITDIALOG = 0x0110;
+inline constexpr uint16_t HWND_BROADCAST = 0xFFFF;
+inline constexpr uint16_t HELP_QUIT = 0x0002;
+
+// ShowWindow, class styles, cursors and keys.
+inline constexpr int16_t SW_RESTORE = 9;
+inline constexpr uint16_t CS_OWNDC = 0x0020;
+inline constexpr uint32_t IDC_ARROW = 0x7F00;
+inline constexpr uint8_t VK_NUMLOCK = 0x90;
+
+// Message boxes and their answers.
+inline constexpr uint16_t MB_YESNOCANCEL = 0x0003;
+inline constexpr uint16_t MB_ICONHAND = 0x0010;
+inline constexpr uint16_t MB_ICONSTOP = MB_ICONHAND;
+inline constexpr uint16_t MB_ICONQUESTION = 0x0020;
+inline constexpr uint16_t MB_ICONEXCLAMATION = 0x0030;
+inline constexpr uint16_t MB_ICONINFORMATION = 0x0040;
+inline constexpr int16_t IDCANCEL = 2;
+inline constexpr int16_t IDYES = 6;
+inline constexpr int16_t IDNO = 7;
+
+// Menu item flags.
+inline constexpr uint16_t MF_BYCOMMAND = 0x0000;
+inline constexpr uint16_t MF_ENABLED = 0x0000;
+inline constexpr uint16_t MF_UNCHECKED = 0x0000;
+inline constexpr uint16_t MF_GRAYED = 0x0001;
+inline constexpr uint16_t MF_CHECKED = 0x0008;
+
+// System metrics.
+inline constexpr int16_t SM_CYCAPTION = 4;
+inline constexpr int16_t SM_CXDLGFRAME = 7;
+inline constexpr int16_t SM_CYDLGFRAME = 8;
+inline constexpr int16_t SM_CYCURSOR = 14;
+inline constexpr int16_t SM_CYMENU = 15;
+inline constexpr int16_t SM_CXFRAME = 32;
+inline constexpr int16_t SM_CYFRAME = 33;
+
+// Device capabilities, stock objects, text alignment, font types.
+inline constexpr int16_t NUMCOLORS = 24;
+inline constexpr int16_t RASTERCAPS = 38;
+inline constexpr int16_t RC_PALETTE = 0x0100;
+inline constexpr int16_t BLACK_BRUSH = 4;
+inline constexpr int16_t SYSTEM_FONT = 13;
+inline constexpr uint16_t TA_TOPLEFT = 0x0000;
+inline constexpr int16_t RASTER_FONTTYPE = 0x0001;
+
 }  // namespace win16
 
-// Values the game's functions pass to the bridges, under names of their own
-// (the Windows name in the comment).
+// The combinations the game's functions pass to the bridges most, under
+// names of their own; each value is the Windows one above.
 
-// GlobalAlloc flags.
-inline constexpr uint16_t kGmemZeroInit = 0x40;          // GMEM_FIXED | GMEM_ZEROINIT
-inline constexpr uint16_t kGmemMoveableZeroInit = 0x42;  // GMEM_MOVEABLE | GMEM_ZEROINIT
+// GlobalAlloc flags (GMEM_FIXED is 0).
+inline constexpr uint16_t kGmemZeroInit = win16::GMEM_ZEROINIT;
+inline constexpr uint16_t kGmemMoveableZeroInit = win16::GMEM_MOVEABLE | win16::GMEM_ZEROINIT;
 
 // BitBlt raster operations.
-inline constexpr uint32_t kRopSrcCopy = 0x00CC0020;    // SRCCOPY
-inline constexpr uint32_t kRopSrcInvert = 0x00660046;  // SRCINVERT
-inline constexpr uint32_t kRopSrcAnd = 0x008800C6;     // SRCAND
+inline constexpr uint32_t kRopSrcCopy = win16::SRCCOPY;
+inline constexpr uint32_t kRopSrcInvert = win16::SRCINVERT;
+inline constexpr uint32_t kRopSrcAnd = win16::SRCAND;
 
 // GetDeviceCaps indexes.
-inline constexpr int16_t kCapsBitsPixel = 12;  // BITSPIXEL
-inline constexpr int16_t kCapsPlanes = 14;     // PLANES
+inline constexpr int16_t kCapsBitsPixel = win16::BITSPIXEL;
+inline constexpr int16_t kCapsPlanes = win16::PLANES;
 
 // CreatePen style and SetBkMode mode.
-inline constexpr int16_t kPenSolid = 0;           // PS_SOLID
-inline constexpr int16_t kBkModeTransparent = 1;  // TRANSPARENT
+inline constexpr int16_t kPenSolid = win16::PS_SOLID;
+inline constexpr int16_t kBkModeTransparent = win16::TRANSPARENT;
 
 // RGB colours.
-inline constexpr uint32_t kRgbBlack = 0x000000;
-inline constexpr uint32_t kRgbWhite = 0xFFFFFF;
+inline constexpr uint32_t kRgbBlack = win16::RGB_BLACK;
+inline constexpr uint32_t kRgbWhite = win16::RGB_WHITE;

@@ -1,16 +1,18 @@
 // The game translator's header: the machine's vocabulary (vm_xlat.h) with
-// what only the game's functions need on top of it: statement and call-site
-// addresses checked at compile time against the game's fixed addresses, and
-// calls through far code pointers with their stack check. docs/translation.md
-// shows a function written with it.
+// what only the game's functions need on top of it: statement marks, whose
+// addresses and call sites are checked at compile time against the game's
+// fixed addresses, calls that take their site from the current statement, and
+// calls through far code pointers with their stack check.
+// docs/translation.md shows a function written with it.
 //
 //   // 11C0:1CEC CountStackUnitsOfType
 //   int16_t CountStackUnitsOfType(uint32_t site, int16_t nation, int16_t unit, int16_t type) {
 //       FrameGuard f(FR_CountStackUnitsOfType, site);
-//       stmt(st(FR_CountStackUnitsOfType, 1));
+//       constexpr Marks<FR_CountStackUnitsOfType> S{};
+//       S(1);
 //       ...
-//       call_far<DispClass::UNITCALLBACK>(after(st(FR_ForEachUnitInStack, 4)), callback,
-//                                         nation, unit);
+//       S(4);
+//       call_far<DispClass::UNITCALLBACK>(callback, nation, unit);
 //   }
 #pragma once
 
@@ -58,9 +60,15 @@ inline void statement_ordinal_not_above_zero() {}
 inline void synthetic_site_collides_with_a_fixed_address() {}
 inline void not_a_fixed_call_site() {}
 inline void fixed_call_site_of_another_callee() {}
+inline void statement_call_sites_meet_a_fixed_address() {}
 
 inline constexpr uint32_t kPlaceholderBase = 0xF000;
 inline constexpr int kPlaceholderOrdinals = 0x3A;
+// The bytes from a statement to the return address of a call made in it: a
+// game function of the caller's own segment is called near after a push of
+// CS (3 bytes), every other call is far (5 bytes).
+inline constexpr uint32_t kNearCallBytes = 3;
+inline constexpr uint32_t kFarCallBytes = 5;
 
 }  // namespace xlat_detail
 
@@ -84,16 +92,18 @@ consteval uint32_t st(const FrameRecord &fn, int n) {
 
 // The call site of a call made in the statement at stmt when its return
 // address is not known: a game function of the caller's own segment is called
-// near after a push of CS (3 bytes), every other call is far (5 bytes).
+// near after a push of CS, every other call is far.
 consteval uint32_t after(uint32_t stmt, const FrameRecord &callee) {
-    const uint32_t site = stmt + ((callee.address >> 16) == (stmt >> 16) ? 3 : 5);
+    const uint32_t site =
+        stmt + ((callee.address >> 16) == (stmt >> 16) ? xlat_detail::kNearCallBytes
+                                                       : xlat_detail::kFarCallBytes);
     if (xlat_detail::is_fixed(site)) xlat_detail::synthetic_site_collides_with_a_fixed_address();
     return site;
 }
 // The same for a call of a Windows function through its bridge, or through a
 // far code pointer: always far.
 consteval uint32_t after(uint32_t stmt) {
-    const uint32_t site = stmt + 5;
+    const uint32_t site = stmt + xlat_detail::kFarCallBytes;
     if (xlat_detail::is_fixed(site)) xlat_detail::synthetic_site_collides_with_a_fixed_address();
     return site;
 }
@@ -108,6 +118,98 @@ consteval uint32_t at(uint32_t ret, const FrameRecord &callee) {
         xlat_detail::fixed_call_site_of_another_callee();
     return ret;
 }
+
+// ---- Statement marks and the calls made from them -------------------------
+//
+// A function marks each statement once, by its ordinal, and its calls take
+// their sites from the statement being executed:
+//
+//   constexpr Marks<FR_SplitMenuText> S{};   // once, at the top of the function
+//   S(5);                                    // vm_site = st(FR_SplitMenuText, 5)
+//   const int16_t w = call<GetCStringWidth>(choice);   // site: that statement + 3 or 5
+//
+// The mark's address is made by the compiler, which also refuses a statement
+// whose synthetic call sites (its address + 3 and + 5) would meet a fixed
+// address: the sites the calls derive from it at run time are checked once
+// here. Such a statement (rare) is spelled out: stmt(st(R, n)) and each of
+// its calls with an explicit after(st(R, n), ...) site.
+
+namespace xlat_detail {
+
+consteval uint32_t marked(const FrameRecord &fn, int n) {
+    const uint32_t a = st(fn, n);
+    if (is_fixed(a + kNearCallBytes) || is_fixed(a + kFarCallBytes))
+        statement_call_sites_meet_a_fixed_address();
+    return a;
+}
+
+// A statement's ordinal, taken only as a constant: the address is made and
+// checked when the source is compiled.
+template <const FrameRecord &F, int First>
+struct Ordinal {
+    uint32_t address;
+    consteval Ordinal(int n) : address(marked(F, First + n)) {}  // NOLINT: an ordinal converts
+};
+
+}  // namespace xlat_detail
+
+// The statement marks of function F: S(n) before statement n writes its
+// address to vm_site and counts it, as stmt(st(F, First + n)) does. A share of
+// a function's body (a helper that holds part of it) counts its ordinals from
+// its own First, so that translators working on several shares never meet.
+template <const FrameRecord &F, int First = 0>
+struct Marks {
+    // An ordinal a helper takes from its caller, who names it as a number.
+    using Ordinal = xlat_detail::Ordinal<F, First>;
+    [[gnu::always_inline]] void operator()(Ordinal n) const { stmt(n.address); }
+};
+
+// The call site of a call made from the current statement (vm_site, which
+// the last mark of the calling function set) to the function of this
+// record: near (+ 3) within the caller's segment, else far (+ 5).
+[[gnu::always_inline]] inline uint32_t here(const FrameRecord &callee) {
+    return vm_site + ((callee.address >> 16) == (vm_site >> 16) ? xlat_detail::kNearCallBytes
+                                                                : xlat_detail::kFarCallBytes);
+}
+// The same for a bridge, a run-time routine or a far code pointer: far.
+[[gnu::always_inline]] inline uint32_t here() {
+    return vm_site + xlat_detail::kFarCallBytes;
+}
+
+namespace xlat_detail {
+
+template <auto Fn, Conv Cv>
+struct Caller;
+template <typename R, typename... P, R (*Fn)(uint32_t, P...), Conv Cv>
+struct Caller<Fn, Cv> {
+    static uint32_t site() {
+        if constexpr (kRecordOf<Fn> != nullptr) {
+            return here(*kRecordOf<Fn>);
+        } else {
+            return here();
+        }
+    }
+    R operator()(Arg<P>... args) const { return vm_call<Cv>(site(), Fn, args...); }
+    // Further arguments the caller pushes beyond the callee's parameters.
+    template <typename... X>
+        requires(Cv == Conv::C)
+    R operator()(Extra<X...> more, Arg<P>... args) const {
+        return call_c(site(), more, Fn, args...);
+    }
+};
+
+}  // namespace xlat_detail
+
+// A call from the current statement in the C convention (the caller removes
+// the arguments): call<GetCStringWidth>(text). Its site follows from the
+// statement; a fixed site is written call_c(at(0xSSSS'OOOO, FR_Fn), Fn, ...).
+template <auto Fn>
+inline constexpr xlat_detail::Caller<Fn, Conv::C> call{};
+// The same in the Pascal convention (the callee removes them): a Windows
+// function through its bridge, pascal<API_GetParent>(hwnd), or a game
+// procedure whose record pops.
+template <auto Fn>
+inline constexpr xlat_detail::Caller<Fn, Conv::Pascal> pascal{};
 
 // ---- Calls through far code pointers -------------------------------------
 
@@ -193,12 +295,16 @@ struct FarCaller<Fn, Cv> {
             return r;
         }
     }
+    // The same from the current statement: a far call.
+    R operator()(uint32_t target, Arg<P>... args) const { return (*this)(here(), target, args...); }
 };
 
 }  // namespace xlat_detail
 
-// Calls the routine at a 16-bit far code pointer with the signature class C:
-// call_far<DispClass::UNITCALLBACK>(site, callback, nation, unit). A far
+// Calls the routine at a 16-bit far code pointer with the signature class C,
+// from the current statement: call_far<DispClass::UNITCALLBACK>(callback,
+// nation, unit), or from a given site: call_far<DispClass::UNITCALLBACK>(site,
+// callback, nation, unit). A far
 // pointer that names no routine of that class stops the program (fault 6).
 // The far address of a translated function is its record's: FR_Name.address.
 template <DispClass C>

@@ -1,28 +1,37 @@
-// The DOS asset set opened from a fuzzed edition the way the start-up finds
-// and opens it: the synthetic edition is made once per process and written
-// once as a folder; each input changes a few of its files, the edition is
-// located (use_path, startup_dos_source) as that folder or as a ZIP archive
-// of it, the asset set is opened (pdos_assets_open) and every accessor is
-// read; then the folder gets its changed files back. The edition's pictures
-// other than the sprite sheets are small ones (see Kit).
+// The DOS asset set from a fuzzed edition. The synthetic edition is made
+// once per process and written once as a folder, and the whole set is opened
+// from it once (pinned by digests; every accessor read), as the start-up
+// opens it. Each input then changes one file of the edition and puts it
+// where the set reads it from, as that folder or as a ZIP archive, and the
+// file goes the way the opening takes it: read from the source, held to its
+// pin, then through the reader of its kind (the executable unpacked, held to
+// its derived pins, its overlays found and every data table resolved; the
+// driver parsed and the tables resolved against it; the font file, a
+// picture or palette, a text; a sprite sheet also cut into the sprite store
+// with the other sheets), and what the reader gives is read as the set's
+// accessors read it. Every byte of every file reaches its reader this way,
+// an input costing one file's work instead of the whole set's. The edition's
+// pictures other than the sprite sheets are small ones (see Kit).
 //
-// The input: a byte of flags, then up to kMaxChanges changes.
+// The input: a byte of flags, then up to kMaxChanges changes of one file.
 //   flags bit 0  a ZIP archive (else the folder)
 //         bit 1  the rows pinned by the edition's digests (else by size alone,
 //                which lets changed bytes reach the decoders)
-//         bit 2  the changed entries of the archive deflated (else stored)
-//         bit 3  the archive holds the edition under "ZanDos/"
+//         bit 2  the changed entry of the archive deflated (else stored)
+//         bit 3  the archive holds its entries under "ZanDos/"
 //   a change     row (a byte, of the edition's files), operation (a byte),
 //                offset (3 bytes, little-endian), length (a byte), then that
-//                many bytes (fewer when the input ends)
+//                many bytes (fewer when the input ends); the file is the row
+//                of the first change, and changes of other rows are skipped
 //   operations   overwrite the bytes at the offset (the size kept), cut the
 //                file at the offset, append the bytes, remove the file, name
 //                it in lower case.
-// When the locate refuses the edition, the asset set is opened all the same
-// with the source set directly: its own checks must hold when the files
-// changed after the locate. An input that changes nothing must open; with
-// digests pinned, an open set has read only unchanged files.
+// A file read back as it was written must match its pin and decode; a file
+// whose size differs from its pin's must be refused by size, one with other
+// bytes under digests by its digest, and a removed one as missing; when
+// ZAN.EXE is removed, ZAN_UNP.EXE is read in its place.
 #include <dirent.h>
+#include <sanitizer/asan_interface.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -35,8 +44,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_locate.h"
-#include "app/app_startup.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_temp.h"
 #include "platform/headless/headless.h"
@@ -45,13 +52,10 @@
 #include "platform/host/host_gamefiles.h"
 #include "present/dos/dos_assets.h"
 #include "present/dos/dos_shapes.h"
+#include "res/load_le.h"
 #include "tests/fixtures/dos_art.h"
 #include "tests/fixtures/dos_edition.h"
 #include "tests/fixtures/zip_writer.h"
-
-// The fuzzer checks no executable: it pins nothing.
-extern const char g_pin_win_exe_sha256[] = "";
-extern const char g_pin_dos_exe_sha256[] = "";
 
 namespace {
 
@@ -81,7 +85,7 @@ bool is_sheet(int32_t row) {
 
 // What is made once: the edition, its pins with and without digests, its
 // stored archive entries, and the temporary folder with "ZanDos" (the
-// edition) and "data" (the game's data folder, for the start-up's check).
+// edition).
 // The edition is made cheaper to open than the player's, each file pinned at
 // the size it then takes (the readers of each format have their own
 // targets): the pictures the sprite store does not cut from are the top left
@@ -97,13 +101,11 @@ struct Kit {
     std::vector<ZipPlanEntry> stored;
     std::string dir = fuzz_temp_folder("fuzz_dos_assets");
     std::string edition = dir + "/ZanDos";
-    std::string data = dir + "/data";
     std::string zip = dir + "/ZanDos.zip";
 
     Kit() {
         fuzz_check(static_cast<int32_t>(files.size()) == kDosPinRows);
         for (const GameFile &f : files) stored.push_back(zip_stored(f.name, f.bytes));
-        fuzz_check(mkdir(data.c_str(), 0755) == 0);
         write_files(edition, files);
     }
     static std::vector<GameFile> compact(std::vector<GameFile> files) {
@@ -187,9 +189,10 @@ const Kit &kit() {
     return k;
 }
 
-// One file of the edition as the input leaves it.
+// The file of the input as the changes leave it: the row of the first
+// change, none when the input has no change.
 struct Changed {
-    int32_t row;
+    int32_t row = -1;
     bool present = true;
     bool lower = false;
     std::string bytes;
@@ -200,9 +203,14 @@ std::string lower(std::string name) {
     return name;
 }
 
-// The changes of the input, one record per changed row.
-std::vector<Changed> changes(const uint8_t *data, size_t size) {
-    std::vector<Changed> out;
+// The record is the same for every input, so that the executable's copy
+// reuses its room: a block of that size is mapped and unmapped for every
+// allocation under the address sanitizer.
+const Changed &changes(const uint8_t *data, size_t size) {
+    static Changed c;
+    c.row = -1;
+    c.present = true;
+    c.lower = false;
     size_t at = 0;
     for (int32_t n = 0; n < kMaxChanges && at + kChangeHead <= size; ++n) {
         const int32_t row = data[at] % kDosPinRows;
@@ -213,14 +221,12 @@ std::vector<Changed> changes(const uint8_t *data, size_t size) {
         if (length > size - at) length = size - at;
         const std::string piece(reinterpret_cast<const char *>(data + at), length);
         at += length;
-        Changed *c = nullptr;
-        for (Changed &e : out)
-            if (e.row == row) c = &e;
-        if (c == nullptr) {
-            out.push_back(Changed{row, true, false, kit().files[row].bytes});
-            c = &out.back();
+        if (c.row < 0) {
+            c.row = row;
+            c.bytes.assign(kit().files[row].bytes);
         }
-        std::string &b = c->bytes;
+        if (row != c.row) continue;
+        std::string &b = c.bytes;
         switch (op) {
             case kOverwrite:
                 if (!b.empty()) {
@@ -236,20 +242,14 @@ std::vector<Changed> changes(const uint8_t *data, size_t size) {
                 b += piece;
                 break;
             case kRemove:
-                c->present = false;
+                c.present = false;
                 break;
             default:
-                c->lower = true;
+                c.lower = true;
                 break;
         }
     }
-    return out;
-}
-
-const Changed *changed_row(const std::vector<Changed> &list, int32_t row) {
-    for (const Changed &c : list)
-        if (c.row == row) return &c;
-    return nullptr;
+    return c;
 }
 
 std::string name_of(const Changed &c) {
@@ -257,13 +257,10 @@ std::string name_of(const Changed &c) {
     return c.lower ? lower(name) : name;
 }
 
-void put_folder(const std::vector<Changed> &list) {
-    for (const Changed &c : list) {
-        const std::string path = kit().edition + "/" + kit().files[c.row].name;
-        fuzz_check(std::remove(path.c_str()) == 0);
-        if (c.present)
-            fuzz_put_file(kit().edition + "/" + name_of(c), c.bytes.data(), c.bytes.size());
-    }
+void put_folder(const Changed &c) {
+    const std::string path = kit().edition + "/" + kit().files[c.row].name;
+    fuzz_check(std::remove(path.c_str()) == 0);
+    if (c.present) fuzz_put_file(kit().edition + "/" + name_of(c), c.bytes.data(), c.bytes.size());
 }
 
 // Every kCheckEvery inputs the folder is read back whole: exactly the
@@ -289,33 +286,36 @@ void check_folder() {
     }
 }
 
-void restore_folder(const std::vector<Changed> &list) {
-    for (const Changed &c : list) {
-        const GameFile &f = kit().files[c.row];
-        if (c.present) fuzz_check(std::remove((kit().edition + "/" + name_of(c)).c_str()) == 0);
-        fuzz_put_file(kit().edition + "/" + f.name, f.bytes.data(), f.bytes.size());
-    }
+void restore_folder(const Changed &c) {
+    const GameFile &f = kit().files[c.row];
+    if (c.present) fuzz_check(std::remove((kit().edition + "/" + name_of(c)).c_str()) == 0);
+    fuzz_put_file(kit().edition + "/" + f.name, f.bytes.data(), f.bytes.size());
 }
 
-std::string archive(const std::vector<Changed> &list, uint8_t flags) {
+// The archive: the changed file (unless removed) and the executable that
+// the source is known by: ZAN.EXE, or ZAN_UNP.EXE when the file is ZAN.EXE.
+// That one is read only in place of a removed ZAN.EXE; otherwise an empty
+// entry of its name serves (copying the whole executable into every archive
+// took most of an input's time).
+std::string archive(const Changed &c, uint8_t flags) {
     ZipPlan plan;
     const std::string folder = flags & kUnderFolder ? kZipFolder : "";
-    for (int32_t row = 0; row < kDosPinRows; ++row) {
-        const Changed *c = changed_row(list, row);
-        if (c == nullptr) {
-            plan.entries.push_back(kit().stored[row]);
-            plan.entries.back().name = folder + kit().files[row].name;
-        } else if (c->present) {
-            const std::string name = folder + name_of(*c);
-            plan.entries.push_back(flags & kDeflate ? zip_deflated(name, c->bytes)
-                                                    : zip_stored(name, c->bytes));
-        }
+    const int32_t exe = c.row == kDosRowExe ? kDosRowUnpacked : kDosRowExe;
+    if (c.row != exe) {
+        const std::string name = folder + kit().files[exe].name;
+        plan.entries.push_back(c.present ? zip_stored(name, "") : kit().stored[exe]);
+        plan.entries.back().name = name;
+    }
+    if (c.present) {
+        const std::string name = folder + name_of(c);
+        plan.entries.push_back(flags & kDeflate ? zip_deflated(name, c.bytes)
+                                                : zip_stored(name, c.bytes));
     }
     return zip_build(plan);
 }
 
-// Reads the first and the last byte of a block the set serves, so that the
-// sanitizer sees a block shorter than it says.
+// Reads the first and the last byte of a block, so that the sanitizer sees
+// a block shorter than it says.
 volatile uint8_t g_sink;
 void touch(const void *block, size_t size) {
     if (block == nullptr || size == 0) return;
@@ -334,8 +334,8 @@ std::vector<uint32_t> probes(uint32_t count) {
 
 // Every accessor of the open set, over every row, table, font and shape; of
 // a table its ends (probes) and of a glyph its first and last rows and the
-// row past them: reading every element and row cost a tenth of an input and
-// reaches nothing more.
+// row past them: reading every element and row cost a tenth of an opening
+// and reaches nothing more.
 void read_everything() {
     for (int32_t row = -1; row <= kDosPinRows; ++row) {
         uint32_t size = 0;
@@ -372,32 +372,220 @@ void read_everything() {
                 touch(s->pixels, size_t(s->width) * s->height);
 }
 
-// The oracle of an opening: its status and message agree, an unchanged
-// edition opens, and digests let only unchanged files through.
-void check_open(int32_t r, const std::vector<Changed> &list, bool digests) {
-    fuzz_check(r >= kAssetsOpen && r <= kAssetsNoTable);
-    fuzz_check(pdos_assets_status() == r);
-    const char *message = pdos_assets_message();
-    fuzz_check(std::strlen(message) <= kDosMessageMax);
-    if (list.empty()) fuzz_check(r == kAssetsOpen);
-    if (r != kAssetsOpen) {
-        fuzz_check(message[0] != 0 && pdos_assets_image() == nullptr);
-        fuzz_check(pdos_assets_failed_file() >= -1 && pdos_assets_failed_file() < kDosPinRows);
+// The set opened once from the unchanged folder, pinned by digests: what the
+// readers of one file need of the others (the executable's image and
+// overlays, the driver, the nations' colours, the sprite sheets) is read
+// from it. It stays open for the process.
+struct OpenSet {
+    OverlayRecord overlays[kDosOverlays + 1] = {};
+    const uint8_t *driver = nullptr;
+    uint32_t driver_length = 0;
+    uint16_t main[kDosNations] = {}, second[kDosNations] = {};
+    const DosPicture *sheets[kDosShapeSheets] = {};
+
+    OpenSet() {
+        kit().digests.install();
+        fuzz_check(hm_set_dos_source(kit().edition.c_str(), nullptr, 0) == 0);
+        fuzz_check(pdos_assets_open() == kAssetsOpen && pdos_assets_message()[0] == 0 &&
+                   pdos_assets_failed_file() == -1);
+        read_everything();
+        uint32_t size = 0;
+        const uint8_t *exe = pdos_file(kDosRowExe, &size);
+        fuzz_check(pdos_overlays(exe, size, pdos_assets_image()->file_image_end, overlays) ==
+                   kDosDecoded);
+        const uint8_t *drv = pdos_file(kDosRowDriver, &size);
+        MzHeader mz;
+        fuzz_check(pdos_mz_parse(drv, size, 0, &mz) == kDosDecoded);
+        driver = drv + mz.header_size;
+        driver_length = mz.image_end - mz.header_size;
+        for (int32_t i = 0; i < kDosNations; ++i) {
+            main[i] = pdos_table_u16(kTabZanMainColour, i);
+            second[i] = pdos_table_u16(kTabZanSecondColour, i);
+        }
+        for (int32_t i = 0; i < kDosShapeSheets; ++i) sheets[i] = pdos_pic(kDosSheetRows[i]);
+    }
+    DosImages images() const {
+        uint32_t size = 0;
+        const uint8_t *exe = pdos_file(kDosRowExe, &size);
+        return DosImages{pdos_assets_image(), exe, size, overlays, driver, driver_length};
+    }
+};
+const OpenSet &open_set() {
+    static const OpenSet set;
+    return set;
+}
+
+// Every data table resolved against the images, as the opening resolves
+// them, and each resolved table read at its ends: 1 when all resolved.
+bool resolve_tables(const DosImages &im) {
+    for (int32_t t = 0; t < kDosTables; ++t) {
+        const DosTableRow &row = pdos_tables[t];
+        if (row.name == nullptr) continue;
+        const uint8_t *bytes = nullptr;
+        uint32_t length = 0;
+        const char *reason = nullptr;
+        if (!pdos_table_resolve(&row, &im, &bytes, &length, &reason)) {
+            fuzz_check(reason != nullptr && reason[0] != 0);
+            return false;
+        }
+        touch(bytes, length);
+        for (uint32_t i : probes(row.count)) {
+            uint32_t n = 0;
+            touch(pdos_table_string(&row, &im, bytes, i, &n), n);
+        }
+    }
+    return true;
+}
+
+// The executable's reader: ZAN.EXE unpacked (ZAN_UNP.EXE taken as it
+// stands), the image and its relocations held to their derived pins, the
+// overlays found and the tables resolved against it.
+bool read_exe(int32_t row, const uint8_t *bytes, uint32_t size) {
+    UnpackedImage image{};
+    const DosDecodeStatus st =
+        row == kDosRowExe ? pdos_exepack(bytes, size, &image) : pdos_unpacked(bytes, size, &image);
+    if (st != kDosDecoded) return false;
+    // The derived data are held to the pins of the rows in use: by digest
+    // or by size alone, as the file itself.
+    int32_t count = 0;
+    const DosEdPins &pins =
+        pdos_pins_rows(&count)[row].digest[0] != 0 ? kit().digests : kit().sizes;
+    const PinnedFile &root_pin = pins.root, &reloc_pin = pins.reloc;
+    if (!pdos_pin_matches(&root_pin, image.image.get(), image.image_length)) return false;
+    std::string list(size_t(image.reloc_count) * kDosRelocBytes, '\0');
+    for (uint32_t i = 0; i < image.reloc_count; ++i) {
+        auto *at = reinterpret_cast<uint8_t *>(list.data()) + i * kDosRelocBytes;
+        store16le(at, image.relocs[i].offset);
+        store16le(at + 2, image.relocs[i].segment);
+    }
+    if (!pdos_pin_matches(&reloc_pin, reinterpret_cast<const uint8_t *>(list.data()), list.size()))
+        return false;
+    OverlayRecord overlays[kDosOverlays + 1] = {};
+    if (pdos_overlays(bytes, size, image.file_image_end, overlays) != kDosDecoded) return false;
+    const OpenSet &set = open_set();
+    const DosImages im{&image, bytes, size, overlays, set.driver, set.driver_length};
+    return resolve_tables(im);
+}
+
+bool read_driver(const uint8_t *bytes, uint32_t size) {
+    MzHeader mz;
+    if (pdos_mz_parse(bytes, size, 0, &mz) != kDosDecoded) return false;
+    DosImages im = open_set().images();
+    im.driver = bytes + mz.header_size;
+    im.driver_length = mz.image_end - mz.header_size;
+    return resolve_tables(im);
+}
+
+bool read_fonts(const uint8_t *bytes, uint32_t size) {
+    DosFontSet fonts;
+    if (pdos_font_parse(bytes, size, &fonts) != kDosDecoded) return false;
+    for (int32_t n = 0; n < fonts.count; ++n) {
+        const int32_t height = pdos_fontset_line_height(&fonts, n);
+        for (int32_t ch = 0; ch < 256; ++ch) {
+            pdos_fontset_advance(&fonts, n, ch);
+            for (int32_t r : {0, height - 1, height}) pdos_fontset_row(&fonts, n, ch, r);
+        }
+    }
+    return true;
+}
+
+// A picture or palette decoded; a sprite sheet also cut into a sprite
+// store with the other sheets, every sprite read.
+bool read_picture(int32_t row, const uint8_t *bytes, uint32_t size) {
+    static HostPtr<uint8_t[]> scratch = host_new_array<uint8_t>(kDosPicScratch);
+    DosPicture pic{};
+    if (pdos_pic_decode(bytes, size, &pic, scratch.get()) != kDosDecoded) return false;
+    touch(pic.pixels, size_t(pic.width) * pic.height);
+    const OpenSet &set = open_set();
+    for (int32_t i = 0; i < kDosShapeSheets; ++i) {
+        if (kDosSheetRows[i] != row) continue;
+        const DosPicture *sheets[kDosShapeSheets];
+        std::copy(std::begin(set.sheets), std::end(set.sheets), sheets);
+        sheets[i] = &pic;
+        SpriteStore store;
+        int32_t item = -1;
+        const DosDecodeStatus st = pdos_shapes_build(&store, sheets, set.main, set.second, &item);
+        for (int32_t s = 0; st == kDosDecoded && s < store.sprite_count; ++s)
+            touch(store.sprites[s].pixels,
+                  size_t(store.sprites[s].width) * store.sprites[s].height);
+        pdos_shapes_free(&store);
+        if (st != kDosDecoded) return false;
+    }
+    return true;
+}
+
+bool read_text(uint8_t kind, const uint8_t *bytes, uint32_t size) {
+    if (kind == kFileSections) {
+        TextSections t{};
+        if (pdos_sections_parse(bytes, size, &t) != kDosDecoded) return false;
+        for (uint32_t i = 0; i < t.count; ++i) {
+            touch(t.text + t.sections[i].head_offset, t.sections[i].head_length);
+            touch(t.sections[i].text, t.sections[i].length);
+        }
+        pdos_sections_free(&t);
+        return true;
+    }
+    TextLines t{};
+    if (pdos_lines_parse(bytes, size, &t) != kDosDecoded) return false;
+    for (uint32_t i = 0; i < t.count; ++i) touch(t.text + t.lines[i].offset, t.lines[i].length);
+    pdos_lines_free(&t);
+    return true;
+}
+
+// The reader of the row's kind: whether the file decoded.
+bool read_kind(int32_t row, const uint8_t *bytes, uint32_t size) {
+    int32_t count = 0;
+    const uint8_t kind = pdos_pins_rows(&count)[row].kind;
+    switch (kind) {
+        case kFileExe:
+            return read_exe(row, bytes, size);
+        case kFileDriver:
+            return read_driver(bytes, size);
+        case kFileFonts:
+            return read_fonts(bytes, size);
+        case kFilePicture:
+        case kFilePalette:
+            return read_picture(row, bytes, size);
+        default:
+            return read_text(kind, bytes, size);
+    }
+}
+
+// The file read from the source as the opening reads it, held to its pin
+// and, when it matches, read by its reader; its bytes as they were written
+// must pass both, other sizes fail by size and other bytes under digests by
+// digest.
+void read_file(int32_t row, const std::string *written, bool source_set) {
+    int32_t count = 0;
+    const PinnedFile &pin = pdos_pins_rows(&count)[row];
+    // One buffer for every input (see changes); what lies past the pinned
+    // size is poisoned, so that a read past it is still caught.
+    static std::string buf;
+    ASAN_UNPOISON_MEMORY_REGION(buf.data(), buf.size());
+    if (buf.size() < pin.size) buf.resize(pin.size);
+    ASAN_POISON_MEMORY_REGION(buf.data() + pin.size, buf.size() - pin.size);
+    const int32_t r = host_dos_read(pin.name, buf.data(), pin.size);
+    if (!source_set) {
+        fuzz_check(r == 1);
         return;
     }
-    fuzz_check(message[0] == 0 && pdos_assets_failed_file() == -1 &&
-               pdos_assets_image() != nullptr);
-    // The set reads every required file, and ZAN_UNP.EXE in place of a
-    // missing ZAN.EXE; with digests each of those is the edition's own.
-    const Changed *exe = changed_row(list, kDosRowExe);
-    const bool unpacked = exe != nullptr && !exe->present;
-    if (digests)
-        for (const Changed &c : list) {
-            const bool read = kit().digests.rows[c.row].need == kNeedRequired ||
-                              (c.row == kDosRowUnpacked && unpacked);
-            if (read && c.present) fuzz_check(c.bytes == kit().files[c.row].bytes);
-        }
-    read_everything();
+    if (written == nullptr) {
+        fuzz_check(r == 2);
+        return;
+    }
+    if (written->size() != pin.size) {
+        fuzz_check(r == 3);
+        return;
+    }
+    fuzz_check(r == 0);
+    const auto *bytes = reinterpret_cast<const uint8_t *>(buf.data());
+    fuzz_check(std::memcmp(bytes, written->data(), pin.size) == 0);
+    const bool same = *written == kit().files[row].bytes;
+    const bool matches = pdos_pin_matches(&pin, bytes, pin.size) != 0;
+    fuzz_check(matches == (same || pin.digest[0] == 0));
+    if (!matches) return;
+    const bool decoded = read_kind(row, bytes, pin.size);
+    if (same) fuzz_check(decoded);
 }
 
 }  // namespace
@@ -405,44 +593,43 @@ void check_open(int32_t r, const std::vector<Changed> &list, bool digests) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     [[maybe_unused]] static const bool ready = [] {
         fuzz_host_init();
-        kit();
+        headless_reset();
+        open_set();
         return true;
     }();
     if (size < 1 || size > kMaxInput) return 0;
     const uint8_t flags = data[0];
-    const std::vector<Changed> list = changes(data + 1, size - 1);
+    const Changed &c = changes(data + 1, size - 1);
+    if (c.row < 0) return 0;
     const bool digests = flags & kDigests;
     (digests ? kit().digests : kit().sizes).install();
-    headless_reset();
 
-    ProgramPlaces places{};
-    GameLocation loc{};
-    char message[kMessage] = "";
     std::string zip;
+    int32_t source = 0;
     if (flags & kZip) {
-        zip = archive(list, flags);
-        fuzz_put_file(kit().zip, zip.data(), zip.size());
+        zip = archive(c, flags);
+        source = hm_set_dos_source(kit().zip.c_str(), reinterpret_cast<const uint8_t *>(zip.data()),
+                                   static_cast<uint32_t>(zip.size()));
     } else {
-        put_folder(list);
+        put_folder(c);
+        source = hm_set_dos_source(kit().edition.c_str(), nullptr, 0);
     }
-    const std::string &path = flags & kZip ? kit().zip : kit().edition;
-    int located = use_path(path.c_str(), 1, &places, &loc, message, sizeof message);
-    if (located == 0)
-        located = startup_dos_source(&loc, kit().data.c_str(), message, sizeof message);
-    fuzz_check(located == 0 || located == -1);
-    fuzz_check(located == 0 ? message[0] == 0 : message[0] != 0 && std::strlen(message) < kMessage);
-    if (list.empty()) fuzz_check(located == 0);
-    if (located != 0)
-        hm_set_dos_source(path.c_str(),
-                          flags & kZip ? reinterpret_cast<const uint8_t *>(zip.data()) : nullptr,
-                          static_cast<uint32_t>(zip.size()));
-    check_open(pdos_assets_open(), list, digests);
+    // A folder is set whatever it holds; an archive only with its executable.
+    fuzz_check(source == 0 || source == -1);
+    if (!(flags & kZip)) fuzz_check(source == 0);
+    if (c.row != kDosRowExe && c.row != kDosRowUnpacked) fuzz_check(source == 0);
 
-    pdos_assets_close();
+    const std::string *written = c.present ? &c.bytes : nullptr;
+    if (c.row == kDosRowExe && !c.present) {
+        // The opening reads ZAN_UNP.EXE when ZAN.EXE is missing.
+        read_file(kDosRowExe, nullptr, source == 0);
+        read_file(kDosRowUnpacked, &kit().files[kDosRowUnpacked].bytes, source == 0);
+    } else {
+        read_file(c.row, written, source == 0);
+    }
+
     hm_set_dos_source(nullptr, nullptr, 0);
-    mac_found_free(&loc);
-    pdos_pins_use(nullptr, 0, nullptr, nullptr);
-    if (!(flags & kZip)) restore_folder(list);
+    if (!(flags & kZip)) restore_folder(c);
     static uint32_t inputs = 0;
     if (++inputs % kCheckEvery == 0) check_folder();
     return 0;

@@ -2,7 +2,9 @@
 // the destination size, the rest is the stream. Whatever zlib decodes, we
 // decode to the same bytes, ending at the same byte; what we accept and zlib
 // refuses is only the single-code tables that the format allows with any
-// code length.
+// code length. The streamed decoding is given the size zlib decoded (up to
+// 8 MiB, so that its window fills and is handed on many times) and must
+// hand on exactly zlib's bytes, in order, or refuse what zlib refuses.
 #include <zlib.h>
 
 #include <cstdlib>
@@ -46,5 +48,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         std::abort();
     }
     std::free(out);
+
+    // Streamed: every piece compared with zlib's bytes as it comes.
+    struct Compare {
+        const uint8_t *want;
+        size_t size;
+        size_t at = 0;
+    } compare{theirs.data(), their_size};
+    const auto sink = [](void *c, const uint8_t *bytes, size_t n) {
+        auto *k = static_cast<Compare *>(c);
+        if (n > kInflateWindowBytes || k->at + n > k->size ||
+            std::memcmp(k->want + k->at, bytes, n) != 0)
+            std::abort();
+        k->at += n;
+        return true;
+    };
+    size_t streamed_used = 0;
+    const int sr = zip_inflate_to(src, src_size, their_size, sink, &compare, &streamed_used);
+    if (zr == Z_STREAM_END) {
+        if (sr != 0 || compare.at != their_size || streamed_used != their_used) std::abort();
+    } else if (sr == 0 && z.avail_out != 0 && std::strcmp(msg, "invalid distances set") != 0 &&
+               std::strcmp(msg, "invalid literal/lengths set") != 0) {
+        std::abort();
+    }
     return 0;
 }

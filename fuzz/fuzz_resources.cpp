@@ -30,6 +30,7 @@
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_reader_machine.h"
 #include "platform/headless/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
@@ -70,8 +71,6 @@ bool loadable(uint32_t length) {
 // through emulated memory: 40 to 60 ms an input, two thirds of the time on
 // the corpus); every path of the readers is still reached.
 constexpr uint32_t kHeapSelectors = 512;
-constexpr uint16_t kStaticColoursSel = 0x12D0;
-constexpr uint32_t kStaticColoursBytes = 0x100;
 
 struct Fault {
     int32_t kind;
@@ -83,18 +82,6 @@ void throw_fault(int32_t kind, uint32_t value, uint32_t, const char *text) {
     if (std::getenv("FUZZ_TRACE")) __sanitizer_print_stack_trace();
     throw Fault{kind, value, text};
 }
-// The routines of other people's work that these readers call answer here:
-// the empty trace routine, the byte swap and the error note.
-int answer(const char *name, const uint32_t *args, int, uint32_t *result) {
-    const std::string n = name;
-    if (n == "SwapBytes16") {
-        *result = ((args[0] & 0xFF) << 8) | ((args[0] >> 8) & 0xFF);
-        return 1;
-    }
-    *result = 0;
-    return n == "DebugTraceFunction" || n == "ShowErrorMessage" ? 1 : 0;
-}
-
 uint32_t be(const uint8_t *d, size_t size, size_t at, int bytes, bool *inside) {
     uint32_t v = 0;
     for (int i = 0; i < bytes; ++i) {
@@ -132,36 +119,11 @@ std::string folder() {
 }
 
 uint32_t scratch(const std::string &bytes) {
-    const uint16_t h = call_pascal(kSite, API_GlobalAlloc, uint16_t{0x42},
-                                   static_cast<uint32_t>(bytes.size() + 1));
-    fuzz_check(h != 0);
-    const uint32_t p = call_pascal(kSite, API_GlobalLock, h);
-    mem_write_bytes(p, bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return p;
+    return fuzz_reader_scratch(bytes);
 }
 
 void boot() {
-    static const std::vector<uint8_t> dgroup = [] {
-        std::vector<uint8_t> d(0x10000, 0);
-        std::vector<ResourceDatum> items = resource_data_items();
-        for (const ResourceDatum &v : reader_ground_values()) items.push_back(v);
-        for (const ResourceDatum &item : items) {
-            if (item.selector == kSelDgroup)
-                std::copy(item.bytes.begin(), item.bytes.end(), d.begin() + item.offset);
-        }
-        return d;
-    }();
-    vm_init();
-    fuzz_check(vm_define_segment(kSelDgroup, SelKind::NeData, dgroup.data(),
-                                 static_cast<uint32_t>(dgroup.size()), 0x10000) == 0);
-    // The display's static colours, which the palette's reset reads.
-    fuzz_check(vm_define_segment(kStaticColoursSel, SelKind::NeData, nullptr, 0,
-                                 kStaticColoursBytes) == 0);
-    fuzz_check(hm_set_datadir(folder().c_str()) == 0);
-    host_gamefiles_reset();
-    dos_init();
-    w16_reset();
-    cpu.ds = kSelDgroup;
+    fuzz_reader_boot(folder());
     // The selectors below stay unused: fresh ones are handed out from here.
     constexpr uint16_t kFirstLeft = kSelScratch - 8 * kHeapSelectors;
     fuzz_check(g_next_dyn_sel <= kFirstLeft);
@@ -232,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         fuzz_host_init();
         vm_set_fault_handler(throw_fault);
         disp_install_game_table();
-        g_game_standin_hook = answer;
+        g_game_standin_hook = fuzz_reader_answer;
         return true;
     }();
     (void)ready;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed files of the fuzz targets fuzz_win_resources,
-fuzz_app_input, fuzz_startup, fuzz_install, fuzz_sound, fuzz_dos_assets and
-the settings consumers of fuzz_settings into fuzz/corpus/<target>. Icons and cursors are
+fuzz_app_input, fuzz_startup, fuzz_install, fuzz_sound, fuzz_wav, fuzz_birth_assets,
+fuzz_dos_assets and the settings consumers of fuzz_settings into fuzz/corpus/<target>. Icons and cursors are
 made by ImageMagick and icoutils, sounds by sox, archives by Info-ZIP; the
 dialog and accelerator templates and the texts are written here. Every value
 is invented. Run from the tree's root (needs convert, icotool, sox, zip)."""
@@ -192,6 +192,94 @@ def make_sounds(tmp):
     return out
 
 
+# ---- Our own WAV checks: the sound player's files and the cases of the rule.
+
+def riff(chunks):
+    return b'RIFF' + struct.pack('<I', 4 + len(chunks)) + b'WAVE' + chunks
+
+
+def chunk(tag, body, stated=None):
+    size = len(body) if stated is None else stated
+    return tag + struct.pack('<I', size) + body + (b'\0' if len(body) & 1 else b'')
+
+
+def fmt(channels, rate, bits, tag=1):
+    block = channels * bits // 8
+    return chunk(b'fmt ', struct.pack('<HHIIHH', tag, channels, rate, rate * block, block, bits))
+
+
+def wav_checks(sounds):
+    t = 'fuzz_wav'
+    for name in ('mono8.wav', 'stereo16.wav'):
+        put(t, name, sounds[name])
+    frames = bytes(range(64))
+    put(t, 'cut_short', riff(fmt(1, 8000, 8) + chunk(b'data', frames, 4096)))
+    put(t, 'chunks_around_data', riff(chunk(b'LIST', b'INFOabc') + fmt(2, 22050, 16) +
+                                      chunk(b'data', frames) + chunk(b'junk', b'x' * 9)))
+    put(t, 'one_hertz', riff(fmt(1, 1, 8) + chunk(b'data', b'\x80' * 300)))
+    put(t, 'two_formats', riff(fmt(1, 11025, 8) + fmt(2, 44100, 16) + chunk(b'data', frames)))
+    put(t, 'riff_size_wrong', b'RIFF\xff\xff\xff\x7fWAVE' + fmt(1, 11025, 16) +
+        chunk(b'data', frames))
+
+
+# ---- The Birth replica's readers: 0 a resource file (as ZanData4.rsc),
+# ---- 1 a ZnPc picture, 2 a STR# list. Big-endian, as the game's files.
+
+def znpc(width, height, colours):
+    # Code size 2; every pixel a literal after a clear code, so the string
+    # table never grows: codes of 3 bits, then the end code.
+    bits, count = 0, 0
+    for k in range(width * height):
+        for code in (4, k % 4):
+            bits |= code << count
+            count += 3
+    bits |= 5 << count
+    count += 3
+    coded = bits.to_bytes((count + 7) // 8, 'little')
+    palette = b''.join(bytes([17 * i, 255 - 17 * i, 9 * i]) for i in range(colours))
+    return (struct.pack('>HHBB', width, height, 2, colours - 1) + palette +
+            bytes([len(coded)]) + coded + b'\0')
+
+
+def str_list(strings):
+    return struct.pack('>H', len(strings)) + b''.join(bytes([len(t)]) + t for t in strings)
+
+
+def rsc(resources):
+    # Header, the data (a length word and the bytes each), then the map:
+    # 28 bytes, the type count, the type entries, the references.
+    data = b''
+    offsets = []
+    for _, _, body in resources:
+        offsets.append(len(data))
+        data += struct.pack('>I', len(body)) + body
+    types = []
+    for code, _, _ in resources:
+        if code not in types:
+            types.append(code)
+    entries, refs = b'', b''
+    for code in types:
+        mine = [(rid, off) for (c, rid, _), off in zip(resources, offsets) if c == code]
+        entries += code + struct.pack('>HH', len(mine) - 1, 2 + 8 * len(types) + len(refs))
+        for rid, off in mine:
+            refs += struct.pack('>hhB', rid, -1, 0) + off.to_bytes(3, 'big') + b'\0' * 4
+    map_body = b'\0' * 24 + struct.pack('>HH', 28, 28 + 2 + len(entries) + len(refs))
+    map_body += struct.pack('>H', len(types) - 1) + entries + refs
+    map_at = 16
+    data_at = map_at + len(map_body)
+    return struct.pack('>IIII', data_at, map_at, len(data), len(map_body)) + map_body + data
+
+
+def birth_assets():
+    t = 'fuzz_birth_assets'
+    pictures = [(b'ZnPc', 128 + i, znpc(3 + i, 2, 4)) for i in range(8)]
+    captions = (b'STR#', 139, str_list([b'Caption one', b'', b'The third caption']))
+    put(t, 'store_small', b'\x00' + rsc(pictures + [captions]))
+    put(t, 'store_no_captions', b'\x00' + rsc(pictures))
+    put(t, 'picture_small', b'\x01' + znpc(5, 4, 4))
+    put(t, 'list_small', b'\x02' + str_list([b'a', b'bc', b'\xff' * 3]))
+
+
 def settings():
     t = 'fuzz_settings'
     put(t, 'consumers', b'window_mac=40 30 1024 768 0 0 1920 1040\nmaximized=1\n'
@@ -201,7 +289,7 @@ def settings():
         b'map_zoom=7\n')
 
 
-# ---- The DOS asset set: flags, then changes to the synthetic edition's files
+# ---- The DOS asset set: flags, then changes to one of the synthetic edition's files
 
 ZIP, DIGESTS, DEFLATE, UNDER_FOLDER = 1, 2, 4, 8
 OVERWRITE, CUT, APPEND, REMOVE, LOWER_NAME = range(5)
@@ -221,8 +309,8 @@ def dos_assets():
     put(t, 'zip_under_folder_digests', bytes([ZIP | UNDER_FOLDER | DIGESTS]))
     put(t, 'exe_packed_bytes', bytes([0]) + change(ROW_EXE, OVERWRITE, 0x4A000, b'\xff' * 8))
     put(t, 'exe_header', bytes([ZIP]) + change(ROW_EXE, OVERWRITE, 2, b'\x00\x00\x40\x00'))
-    put(t, 'unpacked_instead', bytes([0]) + change(ROW_EXE, REMOVE, 0) +
-        change(ROW_UNPACKED, OVERWRITE, 0x2B100, b'\x07' * 16))
+    put(t, 'unpacked_instead', bytes([0]) + change(ROW_EXE, REMOVE, 0))
+    put(t, 'unpacked_bytes', bytes([0]) + change(ROW_UNPACKED, OVERWRITE, 0x2B100, b'\x07' * 16))
     put(t, 'unpacked_digests', bytes([ZIP | DIGESTS]) + change(ROW_EXE, REMOVE, 0))
     put(t, 'driver_header', bytes([0]) + change(ROW_DRIVER, OVERWRITE, 8, b'\xff\xff\x00\x01'))
     put(t, 'fonts_cut', bytes([0]) + change(ROW_FONTS, CUT, 400))
@@ -245,6 +333,8 @@ def main():
     app_input(sounds)
     startup()
     install(sounds)
+    wav_checks(sounds)
+    birth_assets()
     settings()
     dos_assets()
 

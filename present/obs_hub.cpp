@@ -31,6 +31,7 @@ W16Observer make_observer() {
     o.obs_heard = &g_heard;
     o.obs_probe = obs_probe;
     o.obs_tick = present_tick;  // what obs_tick calls, without the step between
+    o.obs_quiet = present_tick_quiet;
     o.present_input_filter = present_input_filter;
     o.present_input_release = present_input_release;
     o.present_input_release_ready = &g_release_ready;

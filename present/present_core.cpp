@@ -9,9 +9,9 @@
 #include "platform/host/host_time.h"
 #include "platform/w16/obs/w16_obs.h"
 #include "present/bs/pbs_view.h"
+#include "present/map/pmap.h"
 #include "present/present_core_state.h"
 #include "present/present_input.h"
-#include "present/present_standins.h"
 #include "present/wl/pwl.h"
 
 CoreState g_core;

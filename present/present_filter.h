@@ -3,15 +3,17 @@
 // the emulated screen pass unchanged; records of a DOS frame go to the DOS
 // input adaptation, records of the map's ring to the map presentation; key
 // releases the DOS adaptation holds back come out when they are due, and
-// the DOS pre-game sequencer hears of every key and left-button press.
+// the DOS pre-game sequencer hears of every key and left-button press (all
+// through the table the DOS look registers).
 #pragma once
 
 #include <cstdint>
 
 #include "platform/host/host_event.h"
 
-// The dispatch table; a missing entry takes its default (pdos_adapt_note,
-// pdos_adapt_filter, pdos_pend_release, pmap_filter_ring).
+// The dispatch table; a missing entry takes its default: the DOS look's
+// adaptation (present_dos_look.h; without a DOS look nothing is adapted) and
+// pmap_filter_ring.
 struct InputDispatch {
     // Notes the physical state; non-zero when the DOS adaptation must filter
     // the record although its frame is not a DOS one.

@@ -10,9 +10,9 @@
 #include "platform/host/host_menu.h"
 #include "platform/host/host_window.h"
 #include "platform/w16/gdi/gdi_pal.h"
+#include "present/map/pmap.h"
 #include "present/present_core.h"
 #include "present/present_profile.h"
-#include "present/present_standins.h"
 
 namespace {
 

@@ -5,12 +5,11 @@
 #include "platform/host/host.h"
 #include "platform/host/host_sound.h"
 #include "present/bs/pbs_assets.h"
-#include "present/dos/dos_profile.h"
-#include "present/dos/dos_standins.h"
+#include "present/map/pmap.h"
 #include "present/obs_hub.h"
 #include "present/present_core_state.h"
+#include "present/present_dos_look.h"
 #include "present/present_filter.h"
-#include "present/present_standins.h"
 
 const PresentProfile *g_prof[2] = {&present_profile_windows, nullptr};
 int32_t g_visible = 0;
@@ -21,6 +20,9 @@ namespace {
 int32_t g_player_refusals = 0;
 int32_t g_dos_located = 0;
 XrgbFrame g_win;  // the windows frame
+// The DOS look's table: registered once, kept across resets.
+const PresentDosLook kNoDosLook{};
+const PresentDosLook *g_dos_look = &kNoDosLook;
 
 // ---- The "windows" profile --------------------------------------------------------
 
@@ -69,9 +71,10 @@ int32_t listen_profile(const PresentProfile *p) {
 
 // The text of a refused request for the slot.
 const char *refusal_text(int32_t slot) {
-    if (slot == 1) {
+    const PresentProfile *dos = g_dos_look->profile;
+    if (slot == 1 && dos != nullptr) {
         const char *reason = nullptr;
-        if (pdos_profile.available != nullptr) pdos_profile.available(&reason);
+        if (dos->available != nullptr) dos->available(&reason);
         return reason != nullptr ? reason : "";
     }
     return "There is no such graphics profile.";
@@ -118,12 +121,13 @@ int32_t present_profiles_init() {
     pbs_view_reset();
     if (g_prof[0]->reset != nullptr) g_prof[0]->reset();
     if (listen_profile(g_prof[0]) != 0) return -1;
-    if (pdos_profile.available != nullptr && pdos_profile.available(nullptr) == 1) {
-        set_dos_slot(&pdos_profile);
-        if (pdos_profile.reset != nullptr) pdos_profile.reset();
-        if (listen_profile(&pdos_profile) != 0) return -1;
+    const PresentProfile *dos = g_dos_look->profile;
+    if (dos != nullptr && dos->available != nullptr && dos->available(nullptr) == 1) {
+        set_dos_slot(dos);
+        if (dos->reset != nullptr) dos->reset();
+        if (listen_profile(dos) != 0) return -1;
     }
-    if (g_prof[1] == &pdos_profile) {
+    if (dos != nullptr && g_prof[1] == dos) {
         ObsListener bs;
         bs.on_probe = listen_bs_probe;
         if (obs_listen(bs) != 0) return -1;
@@ -295,4 +299,12 @@ XrgbFrame *win_frame(DirtyRect *damage) {
 
 XrgbFrame *win_peek() {
     return pbs_view_shown() ? pbs_view_peek() : pwin_frame();
+}
+
+void present_set_dos_look(const PresentDosLook *look) {
+    g_dos_look = look != nullptr ? look : &kNoDosLook;
+}
+
+const PresentDosLook &present_dos_look() {
+    return *g_dos_look;
 }

@@ -3,9 +3,8 @@
 #include <cstdint>
 
 #include "platform/w16/obs/w16_obs.h"
-#include "present/dos/dos_profile.h"
-#include "present/dos/dos_standins.h"
 #include "present/present_core_state.h"
+#include "present/present_dos_look.h"
 #include "present/present_tick.h"
 
 namespace {
@@ -18,7 +17,8 @@ constexpr uint16_t kVkPrior = 0x21, kVkRight = 0x27, kVkUp = 0x26, kVkDown = 0x2
 constexpr uint16_t kVkInsert = 0x2D, kVkDelete = 0x2E, kVkF1 = 0x70, kVkF12 = 0x7B;
 
 bool dos_visible() {
-    return present_visible_profile() == &pdos_profile;
+    const PresentProfile *dos = present_dos_look().profile;
+    return dos != nullptr && present_visible_profile() == dos;
 }
 
 // The input a character gives: Return and space choose, Escape cancels, any
@@ -102,8 +102,9 @@ int32_t present_slot_input(const HostEvent *e, SlotInput *out) {
 int32_t present_slots_begin(int32_t save) {
     if (!w16_obs_begin()) return 0;
     int32_t r = 0;
-    if (dos_visible() && pdos_slots_pending() == (save != 0 ? 2 : 1)) {
-        r = pdos_slots_open();
+    const PresentDosLook &look = present_dos_look();
+    if (dos_visible() && look.slots_pending() == (save != 0 ? 2 : 1)) {
+        r = look.slots_open();
         g_alt = 0;
     }
     w16_obs_end();
@@ -116,10 +117,11 @@ int32_t present_slots_event(const HostEvent *record, void *choice) {
     SlotInput in;
     int32_t r = present_slot_input(record, &in);
     if (r == 1) {
-        if (!pdos_slots_live()) {
+        const PresentDosLook &look = present_dos_look();
+        if (!look.slots_live()) {
             r = -1;
         } else {
-            const int32_t a = pdos_slots_input(&in, choice);
+            const int32_t a = look.slots_input(&in, choice);
             r = a == 1 ? 1 : a == -1 ? -1 : 0;
         }
     }
@@ -132,7 +134,7 @@ int32_t present_slots_tick() {
     present_tick_flush(w16q_now_us());
     int32_t r = 0;
     if (!dos_visible()) {
-        pdos_slots_close();
+        if (present_dos_look().slots_close != nullptr) present_dos_look().slots_close();
         r = 2;
     }
     w16_obs_end();
@@ -141,7 +143,7 @@ int32_t present_slots_tick() {
 
 void present_slots_end() {
     if (!w16_obs_begin()) return;
-    pdos_slots_close();
+    if (present_dos_look().slots_close != nullptr) present_dos_look().slots_close();
     g_alt = 0;
     w16_obs_end();
 }

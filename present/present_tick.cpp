@@ -7,8 +7,8 @@
 #include "platform/host/host_time.h"
 #include "platform/w16/obs/w16_obs.h"
 #include "present/bs/pbs_view.h"
+#include "present/map/pmap.h"
 #include "present/present_core_state.h"
-#include "present/present_standins.h"
 #include "present/wl/pwl_state.h"
 
 void present_tick() {
@@ -160,6 +160,10 @@ void present_tick_at(uint64_t now) {
     // ends the tick unless the map has work; w16_present hands the core frame
     // on by itself. The pacing time is read only when a step needs it.
     if (pmap_pending()) due_steps(pacing_time(now));
+}
+
+int32_t present_tick_quiet() {
+    return first_steps_idle() && !pmap_pending() ? 1 : 0;
 }
 
 void present_tick_flush(uint64_t now_us) {

@@ -13,6 +13,10 @@
 // The tick at the emulated time.
 void present_tick();
 void present_tick_at(uint64_t now_us);
+// 1 while a tick would find nothing to do: no switch asked, no timeline,
+// Birth view, windowless reading, menu reading, profile-drawn cursor or map
+// work pending (what stays so until the game or the player acts).
+int32_t present_tick_quiet();
 // A tick that shows what is due regardless of pacing.
 void present_tick_flush(uint64_t now_us);
 // Pacing: mode 0 emulated time, 1 host time, 2 none; period 0 means 16,667 us.

@@ -240,6 +240,9 @@ inline void copy_match(uint8_t *out, size_t dist, uint32_t len) {
     }
 }
 
+// The farthest a back reference reaches.
+constexpr size_t kWindowReach = 32768;
+
 struct Inflater {
     const uint8_t *src;
     const uint8_t *in;
@@ -249,6 +252,46 @@ struct Inflater {
     uint8_t *out_end;
     uint64_t buf = 0;
     unsigned cnt = 0;
+    // Streaming: dst..out_end is a window whose older bytes go to the sink
+    // when it fills, all but the reach of a back reference; `flushed`
+    // counts them. Without a sink the window is the whole destination.
+    InflateSink sink = nullptr;
+    void *context = nullptr;
+    uint64_t flushed = 0;
+    uint64_t total = 0;  // what the stream must produce in all
+    bool sink_failed = false;
+
+    // Room for at least n more bytes: hands the window's older bytes to the
+    // sink. False without a sink, when the sink refuses, or when the stream
+    // would produce more than its total.
+    bool make_room(size_t n) {
+        if (sink == nullptr) return false;
+        const size_t held = size_t(out - dst);
+        if (flushed + held + n > total) return false;
+        const size_t keep = held < kWindowReach ? held : kWindowReach;
+        if (held > keep) {
+            if (!sink(context, dst, held - keep)) {
+                sink_failed = true;
+                return false;
+            }
+            flushed += held - keep;
+            std::memmove(dst, out - keep, keep);
+            out = dst + keep;
+        }
+        return size_t(out_end - out) >= n;
+    }
+    // The rest of the window to the sink, at the stream's end.
+    bool finish() {
+        if (sink == nullptr) return true;
+        const size_t held = size_t(out - dst);
+        if (held != 0 && !sink(context, dst, held)) {
+            sink_failed = true;
+            return false;
+        }
+        flushed += held;
+        out = dst;
+        return true;
+    }
 
     void refill() {
         while (cnt < 56 && in < end) {
@@ -289,7 +332,7 @@ int decode_block(Inflater &s, const uint32_t *lt, const uint32_t *dt) {
     uint8_t *const out_begin = s.dst;
     int result = 1;  // 1: go on with the careful loop
 
-    {
+    for (;;) {
         const uint8_t *in = s.in;
         const uint8_t *const in_end = s.end;
         uint8_t *out = s.out;
@@ -374,6 +417,10 @@ int decode_block(Inflater &s, const uint32_t *lt, const uint32_t *dt) {
         s.out = out;
         s.buf = buf;
         s.cnt = cnt;
+        // A streaming window that filled is emptied and the fast loop goes on.
+        if (result != 1 || s.sink == nullptr || s.end - s.in < kFastIn ||
+            s.out_end - s.out >= kFastOut || !s.make_room(kFastOut))
+            break;
     }
     if (result != 1) return result;
 
@@ -393,7 +440,7 @@ int decode_block(Inflater &s, const uint32_t *lt, const uint32_t *dt) {
         unsigned used = root + (e & 0xFF);
         if (used > s.cnt) return s.ran_out();
         if (kind_of(e) == kLiteral) {
-            if (s.out == s.out_end) return kInflateOutputFull;
+            if (s.out == s.out_end && !s.make_room(1)) return kInflateOutputFull;
             *s.out++ = uint8_t(e >> 16);
             s.drop(used);
             continue;
@@ -420,7 +467,7 @@ int decode_block(Inflater &s, const uint32_t *lt, const uint32_t *dt) {
         size_t dist = (d >> 16) + size_t((s.buf & low_bits(used)) >> (root + ((d >> 8) & 0xF)));
         s.drop(used);
         if (dist > size_t(s.out - out_begin)) return kInflateTooFarBack;
-        if (length > size_t(s.out_end - s.out)) return kInflateOutputFull;
+        if (length > size_t(s.out_end - s.out) && !s.make_room(length)) return kInflateOutputFull;
         const uint8_t *from = s.out - dist;
         for (uint32_t i = 0; i < length; ++i) s.out[i] = from[i];
         s.out += length;
@@ -439,7 +486,16 @@ int stored_block(Inflater &s) {
     if (len != (~nlen & 0xFFFF)) return kInflateStoredLength;
     s.in += 4;
     if (size_t(s.end - s.in) < len) return s.ran_out();
-    if (size_t(s.out_end - s.out) < len) return kInflateOutputFull;
+    // Streaming, a stored block goes through the window in pieces.
+    while (size_t(s.out_end - s.out) < len) {
+        const size_t part = size_t(s.out_end - s.out);
+        if (s.sink == nullptr) return kInflateOutputFull;
+        if (part != 0) std::memcpy(s.out, s.in, part);
+        s.in += part;
+        s.out += part;
+        len -= static_cast<uint32_t>(part);
+        if (!s.make_room(len < kWindowReach ? len : kWindowReach)) return kInflateOutputFull;
+    }
     if (len) std::memcpy(s.out, s.in, len);
     s.in += len;
     s.out += len;
@@ -528,6 +584,11 @@ int run(Inflater &s) {
         if (r != 0) return r;
         if (header & 1) break;
     }
+    if (s.sink != nullptr) {
+        const uint64_t made = s.flushed + size_t(s.out - s.dst);
+        if (made != s.total) return made > s.total ? kInflateOutputFull : kInflateOutputShort;
+        return s.finish() ? 0 : kInflateSinkRefused;
+    }
     return s.out == s.out_end ? 0 : kInflateOutputShort;
 }
 
@@ -537,6 +598,19 @@ int zip_inflate(const uint8_t *src, size_t src_size, uint8_t *dst, size_t dst_si
                 size_t *consumed) {
     Inflater s{src, src, src + src_size, dst, dst, dst + dst_size};
     int r = run(s);
+    if (consumed) *consumed = s.consumed();
+    return r;
+}
+
+int zip_inflate_to(const uint8_t *src, size_t src_size, uint64_t size, InflateSink sink,
+                   void *context, size_t *consumed) {
+    static thread_local uint8_t window[kInflateWindowBytes];
+    Inflater s{src, src, src + src_size, window, window, window + sizeof window};
+    s.sink = sink;
+    s.context = context;
+    s.total = size;
+    int r = run(s);
+    if (r == kInflateOutputFull && s.sink_failed) r = kInflateSinkRefused;
     if (consumed) *consumed = s.consumed();
     return r;
 }

@@ -1,6 +1,7 @@
 // A decoder of raw DEFLATE data (RFC 1951): no zlib or gzip wrapper, the whole
-// source and destination in memory, no allocation, nothing read or written
-// outside the two buffers.
+// source in memory and the whole destination (or, streamed, a window of it
+// handed to a sink), no allocation, nothing read or written outside the
+// buffers.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,7 @@ enum ZipInflateError : int {
     kInflateBadDistance = -12,    // a distance symbol above 29
     kInflateTooFarBack = -13,     // a distance before the start of the output
     kInflateOutputShort = -14,    // the stream ended before the destination was full
+    kInflateSinkRefused = -15,    // the sink of a streamed decoding stopped it
 };
 
 // Decodes one raw DEFLATE stream from the source into the destination.
@@ -35,3 +37,14 @@ enum ZipInflateError : int {
 // destination's content is unspecified.
 int zip_inflate(const uint8_t *src, size_t src_size, uint8_t *dst, size_t dst_size,
                 size_t *consumed);
+
+// The streamed form: the output goes to the sink in pieces as it is decoded,
+// the decoder holding no more than a window of kInflateWindowBytes, so that
+// an entry of any size costs that much memory. The sink takes each piece in
+// order (false stops the decoding with kInflateSinkRefused). 0 only when
+// the final block ended and exactly `size` bytes were produced; a stream
+// that would produce more stops with kInflateOutputFull once it has.
+inline constexpr size_t kInflateWindowBytes = 256 * 1024;
+using InflateSink = bool (*)(void *context, const uint8_t *bytes, size_t n);
+int zip_inflate_to(const uint8_t *src, size_t src_size, uint64_t size, InflateSink sink,
+                   void *context, size_t *consumed);

@@ -1,5 +1,6 @@
 // Little-endian loads from and stores into byte buffers: the file formats'
-// fields (NE, ZIP, FNT, BMP, icons, cursors) and the readers' inner loops.
+// fields (NE, ZIP, FNT, BMP, icons, cursors) and the readers' inner loops;
+// and the big-endian loads of the game's resource files.
 #pragma once
 
 #include <cstdint>
@@ -25,4 +26,15 @@ inline void store16le(uint8_t *p, uint16_t v) {
 inline void store32le(uint8_t *p, uint32_t v) {
     store16le(p, static_cast<uint16_t>(v));
     store16le(p + 2, static_cast<uint16_t>(v >> 16));
+}
+
+// Big-endian, as the game's resource files hold their fields.
+inline uint32_t load16be(const uint8_t *p) {
+    return uint32_t{p[0]} << 8 | p[1];
+}
+inline uint32_t load24be(const uint8_t *p) {
+    return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+}
+inline uint32_t load32be(const uint8_t *p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }

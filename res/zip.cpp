@@ -4,6 +4,7 @@
 // lookups and zip_extract never read outside the archive's bytes.
 #include "res/zip.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -348,6 +349,58 @@ int zip_extract(const ZipArchive *archive, int32_t index, uint8_t *dest, char *r
         return -1;
     }
     if (zip_crc32(0, dest, e.size) != e.crc32) {
+        say(reason, reason_size, "The ZIP archive's entry ", e.name,
+            " is damaged (CRC-32 mismatch).");
+        return -1;
+    }
+    return 0;
+}
+
+namespace {
+
+// The CRC-32 of what passes to the caller's sink.
+struct CrcSink {
+    ZipSink sink;
+    void *context;
+    uint32_t crc;
+};
+bool crc_and_pass(void *c, const uint8_t *bytes, size_t n) {
+    auto *s = static_cast<CrcSink *>(c);
+    s->crc = zip_crc32(s->crc, bytes, n);
+    return s->sink(s->context, bytes, n);
+}
+
+}  // namespace
+
+int zip_extract_to(const ZipArchive *archive, int32_t index, ZipSink sink, void *context,
+                   char *reason, size_t reason_size) {
+    if (!archive || index < 0 || index >= archive->count) {
+        say(reason, reason_size, "No such entry in the ZIP archive.");
+        return -1;
+    }
+    const ZipEntry &e = archive->entries[index];
+    const uint8_t *data = archive->bytes + e.data_offset;
+    CrcSink pass{sink, context, 0};
+    if (e.method == 0) {
+        // Stored data go on in pieces of the inflater's window.
+        for (uint32_t at = 0; at < e.size;) {
+            const uint32_t n = std::min<uint32_t>(e.size - at, kInflateWindowBytes);
+            if (!crc_and_pass(&pass, data + at, n)) {
+                say(reason, reason_size, "The ZIP archive's entry ", e.name,
+                    " could not be written out.");
+                return -1;
+            }
+            at += n;
+        }
+    } else if (const int r =
+                   zip_inflate_to(data, e.compressed_size, e.size, crc_and_pass, &pass, nullptr);
+               r != 0) {
+        say(reason, reason_size, "The ZIP archive's entry ", e.name,
+            r == kInflateSinkRefused ? " could not be written out."
+                                     : " is damaged (its data do not inflate).");
+        return -1;
+    }
+    if (pass.crc != e.crc32) {
         say(reason, reason_size, "The ZIP archive's entry ", e.name,
             " is damaged (CRC-32 mismatch).");
         return -1;

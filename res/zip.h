@@ -55,3 +55,10 @@ int32_t zip_find_base(const ZipArchive *archive, const char *base_name, int32_t 
 // hold that many) and checks its CRC-32.
 int zip_extract(const ZipArchive *archive, int32_t index, uint8_t *dest, char *reason,
                 size_t reason_size);
+// The same, the entry's bytes handed to the sink in pieces as they are
+// decoded (never the whole entry in memory), in order; false from the sink
+// stops it. The CRC-32 is compared at the end, so a sink that writes a file
+// keeps it only once this gives 0.
+using ZipSink = bool (*)(void *context, const uint8_t *bytes, size_t n);
+int zip_extract_to(const ZipArchive *archive, int32_t index, ZipSink sink, void *context,
+                   char *reason, size_t reason_size);

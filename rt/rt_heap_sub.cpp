@@ -7,8 +7,8 @@
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"
-#include "platform/host/host.h"
 #include "platform/vm/vm_xlat.h"
+#include "platform/w16/kernel/kernel_misc.h"
 #include "rt/rt_heap.h"
 
 uint8_t g_seg_cf = 0;
@@ -257,7 +257,7 @@ void rt___SubHeapFree(uint32_t site, uint32_t pointer) {
             wr32(prev, kSegNext, next);
         } else {
             wr32(head, 0, next);
-            host_log("rt: the first heap segment was released");
+            w16_debug_note("rt: the first heap segment was released");
         }
         cpu.es = sel;
         rt___GlobalUnlockFreeES(kSiteFreeSegment, sel);

@@ -27,7 +27,9 @@ LB_<function>_<block>.
 
 callsites.tsv: the game's call sites whose return address is fixed. Once a
 caller is translated, each of its sites must be written exactly once in its
-source, as at(0xSSSS'OOOO, FR_Callee). With the fixed addresses
+source, as at(0xSSSS'OOOO, FR_Callee), unless pending_sites.tsv names it: a
+site of a share of the caller that is not translated yet (a stub stops the
+program in its place). With the fixed addresses
 (fixed_addresses.txt) it gives:
   core/gen/zan_sites.h                   constexpr tables for the compile-time
                                          checks of statement and call-site
@@ -66,7 +68,12 @@ KIND_NAMES = ['NoBp', 'WinFar', 'IncBp', 'PlainBp', 'TailStub']
 SAVE_CODES = {'SI': 1, 'DI': 2, 'DS': 3}
 SAVE_NAMES = {0: '0', 1: 'kSaveSI', 2: 'kSaveDI', 3: 'kSaveDS'}
 PHASE_TEXT = {1: 'entry', 2: 'exit', 3: 'entry and exit'}
-SOURCE = re.compile(r'^core/seg(\d{3})_([0-9A-F]{4})[A-Za-z0-9_]*\.cpp$')
+# The rooms of core/: one folder for each area of the game. A translation
+# lives in the room of its area, in a file that keeps its segment trail:
+# core/<room>/segNNN_SSSS_<topic>.cpp.
+ROOMS = ('shell', 'map', 'units', 'cities', 'turn', 'ai', 'diplomacy', 'saves', 'reports')
+SOURCE = re.compile(r'^core/(?:' + '|'.join(ROOMS) +
+                    r')/seg(\d{3})_([0-9A-F]{4})[A-Za-z0-9_]*\.cpp$')
 
 
 def segment_number(sel):
@@ -165,7 +172,7 @@ def load_functions(path, fixed):
             m = SOURCE.match(source)
             if not m or int(m.group(2), 16) != sel or int(m.group(1)) != segment_number(sel):
                 raise TableError(f'{where}: source {source!r} is not a file '
-                                 f'core/{segment_stem(sel)}*.cpp of its segment')
+                                 f'core/<room>/{segment_stem(sel)}*.cpp of its segment')
             if not os.path.isfile(os.path.join(ROOT, source)):
                 raise TableError(f'{where}: source {source} does not exist')
         args = sum(p[2] for p in params)
@@ -249,8 +256,9 @@ def gen_segment_header(sel, rows, blocks):
            '//',
            f'// The game\'s functions of code segment {segment_number(sel)} (selector {sel:04X}): '
            'their frame records,',
-           f'// the locals the game fixes in their frames, and their declarations. The',
-           f'// translations live in core/{stem}*.cpp; until one is written,',
+           f'// the locals the game fixes in their frames, their declarations and, for the',
+           f'// calls made from a statement, which record each function has (kRecordOf). The',
+           f'// translations live in core/<room>/{stem}*.cpp; until one is written,',
            f'// {stem}_standins.cpp stops the program in its place.',
            '#pragma once', '', '#include <cstdint>', '',
            '#include "platform/vm/vm_xlat.h"', '']
@@ -262,6 +270,8 @@ def gen_segment_header(sel, rows, blocks):
             out.append(f'inline constexpr LocalBlock LB_{r["name"]}_{b["block"]}{{{b["offset"]}, '
                        f'{b["bytes"]}}};')
         out += declaration(r, ';')
+        out.append(f'template <>\ninline constexpr const FrameRecord *kRecordOf<&{r["name"]}> = '
+                   f'&FR_{r["name"]};')
     return '\n'.join(out) + '\n'
 
 
@@ -485,26 +495,56 @@ def gen_sites_header(fixed, sites):
     return '\n'.join(out) + '\n'
 
 
-def check_ported_sites(sites, rows, root):
+PENDING_COLUMNS = ['ret', 'caller', 'share']
+
+
+def load_pending(path, sites):
+    """Rows: ret (a fixed call site), caller (its caller, translated), share
+    (the part of the caller that makes the call and is not translated yet).
+    The return addresses, each checked against callsites.tsv."""
+    by_ret = {s['ret']: s for s in sites}
+    pending = set()
+    for where, p in read_tsv(path, PENDING_COLUMNS):
+        ret = parse_addr(p['ret'], where)
+        site = by_ret.get(ret)
+        if site is None or site['caller'] != p['caller']:
+            raise TableError(f'{where}: {p["ret"]} is no fixed call site of {p["caller"]}')
+        if ret in pending:
+            raise TableError(f'{where}: {p["ret"]} twice')
+        pending.add(ret)
+    return pending
+
+
+def check_ported_sites(sites, rows, root, pending=frozenset()):
     """Every fixed call site of a translated caller is written exactly once, as
     at(0xSSSS'OOOO, ...), in the caller's source and in no other source of the
-    game."""
+    game; a pending site (a share not translated yet) in none, and only while
+    its caller is translated."""
     by_name = {r['name']: r for r in rows}
     sources = {}
-    core = os.path.join(root, 'core')
-    for n in sorted(os.listdir(core)) if os.path.isdir(core) else []:
-        if SOURCE.match(f'core/{n}'):
-            with open(os.path.join(core, n), encoding='utf-8') as f:
-                sources[f'core/{n}'] = f.read()
+    for room in ROOMS:
+        folder = os.path.join(root, 'core', room)
+        for n in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+            if SOURCE.match(f'core/{room}/{n}'):
+                with open(os.path.join(folder, n), encoding='utf-8') as f:
+                    sources[f'core/{room}/{n}'] = f.read()
     for s in sites:
         own = by_name[s['caller']]['source']
         if own == 'standin':
+            if s['ret'] in pending:
+                raise TableError(f'{fmt_addr(s["ret"])} is pending in pending_sites.tsv, but '
+                                 f'{s["caller"]} is not translated')
             continue
         sel, off = s['ret'] >> 16, s['ret'] & 0xFFFF
         literal = re.compile(rf"0x{sel:04X}'?{off:04X}\b", re.IGNORECASE)
         wrapped = re.compile(rf"\bat\(\s*0x{sel:04X}'?{off:04X}\b", re.IGNORECASE)
         for path, text in sources.items():
             found = len(literal.findall(text))
+            if s['ret'] in pending:
+                if found:
+                    raise TableError(f'{fmt_addr(s["ret"])} appears in {path} but is pending in '
+                                     'pending_sites.tsv: remove its row')
+                continue
             if path == own:
                 if found != 1 or len(wrapped.findall(text)) != 1:
                     raise TableError(f'{s["where"]}: {fmt_addr(s["ret"])} ({s["caller"]} calls '
@@ -534,7 +574,8 @@ def outputs():
     check_dispatch(rows, os.path.join(GEN, 'zan_dispatch.tsv'))
     sites = load_sites(os.path.join(GEN, 'callsites.tsv'), rows, fixed)
     blocks = load_blocks(os.path.join(GEN, 'frame_locals.tsv'), rows)
-    check_ported_sites(sites, rows, ROOT)
+    pending = load_pending(os.path.join(GEN, 'pending_sites.tsv'), sites)
+    check_ported_sites(sites, rows, ROOT, pending)
     selectors = sorted({r['address'] >> 16 for r in rows})
     files = {}
     for sel in selectors:

@@ -34,6 +34,105 @@ struct MsgRecord {
     Mem<int16_t> ptY() const { return Mem<int16_t>{fp_add(addr, 16)}; }
 };
 
+// a Win16 POINT (the corners the game passes to Polygon)
+struct PointRecord {
+    static constexpr uint32_t kSize = 4;
+    uint32_t addr;
+    Mem<int16_t> x() const { return Mem<int16_t>{fp_add(addr, 0)}; }
+    Mem<int16_t> y() const { return Mem<int16_t>{fp_add(addr, 2)}; }
+};
+
+// the Win16 WNDCLASS the game fills before RegisterClass
+struct WndClassRecord {
+    static constexpr uint32_t kSize = 26;
+    uint32_t addr;
+    Mem<uint16_t> style() const { return Mem<uint16_t>{fp_add(addr, 0)}; }
+    Mem<uint32_t> lpfnWndProc() const { return Mem<uint32_t>{fp_add(addr, 2)}; }
+    Mem<int16_t> cbClsExtra() const { return Mem<int16_t>{fp_add(addr, 6)}; }
+    Mem<int16_t> cbWndExtra() const { return Mem<int16_t>{fp_add(addr, 8)}; }
+    Mem<uint16_t> hInstance() const { return Mem<uint16_t>{fp_add(addr, 10)}; }
+    Mem<uint16_t> hIcon() const { return Mem<uint16_t>{fp_add(addr, 12)}; }
+    Mem<uint16_t> hCursor() const { return Mem<uint16_t>{fp_add(addr, 14)}; }
+    Mem<uint16_t> hbrBackground() const { return Mem<uint16_t>{fp_add(addr, 16)}; }
+    Mem<uint32_t> lpszMenuName() const { return Mem<uint32_t>{fp_add(addr, 18)}; }
+    Mem<uint32_t> lpszClassName() const { return Mem<uint32_t>{fp_add(addr, 22)}; }
+};
+
+// the Win16 PAINTSTRUCT BeginPaint fills
+struct PaintStructRecord {
+    static constexpr uint32_t kSize = 32;
+    uint32_t addr;
+    Mem<uint16_t> hdc() const { return Mem<uint16_t>{fp_add(addr, 0)}; }
+    Mem<uint16_t> fErase() const { return Mem<uint16_t>{fp_add(addr, 2)}; }
+    RectRecord rcPaint() const { return RectRecord{fp_add(addr, 4)}; }
+    Mem<uint16_t> fRestore() const { return Mem<uint16_t>{fp_add(addr, 12)}; }
+    Mem<uint16_t> fIncUpdate() const { return Mem<uint16_t>{fp_add(addr, 14)}; }
+    MemArray<uint8_t> rgbReserved() const { return MemArray<uint8_t>{fp_add(addr, 16), 16}; }
+};
+
+// the Win16 TEXTMETRIC GetTextMetrics fills
+struct TextMetricRecord {
+    static constexpr uint32_t kSize = 31;
+    uint32_t addr;
+    Mem<int16_t> tmHeight() const { return Mem<int16_t>{fp_add(addr, 0)}; }
+    Mem<int16_t> tmAscent() const { return Mem<int16_t>{fp_add(addr, 2)}; }
+    Mem<int16_t> tmDescent() const { return Mem<int16_t>{fp_add(addr, 4)}; }
+    Mem<int16_t> tmInternalLeading() const { return Mem<int16_t>{fp_add(addr, 6)}; }
+    Mem<int16_t> tmExternalLeading() const { return Mem<int16_t>{fp_add(addr, 8)}; }
+    Mem<int16_t> tmAveCharWidth() const { return Mem<int16_t>{fp_add(addr, 10)}; }
+    Mem<int16_t> tmMaxCharWidth() const { return Mem<int16_t>{fp_add(addr, 12)}; }
+    Mem<int16_t> tmWeight() const { return Mem<int16_t>{fp_add(addr, 14)}; }
+    Mem<uint8_t> tmItalic() const { return Mem<uint8_t>{fp_add(addr, 16)}; }
+    Mem<uint8_t> tmUnderlined() const { return Mem<uint8_t>{fp_add(addr, 17)}; }
+    Mem<uint8_t> tmStruckOut() const { return Mem<uint8_t>{fp_add(addr, 18)}; }
+    Mem<uint8_t> tmFirstChar() const { return Mem<uint8_t>{fp_add(addr, 19)}; }
+    Mem<uint8_t> tmLastChar() const { return Mem<uint8_t>{fp_add(addr, 20)}; }
+    Mem<uint8_t> tmDefaultChar() const { return Mem<uint8_t>{fp_add(addr, 21)}; }
+    Mem<uint8_t> tmBreakChar() const { return Mem<uint8_t>{fp_add(addr, 22)}; }
+    Mem<uint8_t> tmPitchAndFamily() const { return Mem<uint8_t>{fp_add(addr, 23)}; }
+    Mem<uint8_t> tmCharSet() const { return Mem<uint8_t>{fp_add(addr, 24)}; }
+    Mem<int16_t> tmOverhang() const { return Mem<int16_t>{fp_add(addr, 25)}; }
+    Mem<int16_t> tmDigitizedAspectX() const { return Mem<int16_t>{fp_add(addr, 27)}; }
+    Mem<int16_t> tmDigitizedAspectY() const { return Mem<int16_t>{fp_add(addr, 29)}; }
+};
+
+// the Win16 CREATESTRUCT a window gets with WM_CREATE
+struct CreateStructRecord {
+    static constexpr uint32_t kSize = 34;
+    uint32_t addr;
+    Mem<uint32_t> lpCreateParams() const { return Mem<uint32_t>{fp_add(addr, 0)}; }
+    Mem<uint16_t> hInstance() const { return Mem<uint16_t>{fp_add(addr, 4)}; }
+    Mem<uint16_t> hMenu() const { return Mem<uint16_t>{fp_add(addr, 6)}; }
+    Mem<uint16_t> hwndParent() const { return Mem<uint16_t>{fp_add(addr, 8)}; }
+    Mem<int16_t> cy() const { return Mem<int16_t>{fp_add(addr, 10)}; }
+    Mem<int16_t> cx() const { return Mem<int16_t>{fp_add(addr, 12)}; }
+    Mem<int16_t> y() const { return Mem<int16_t>{fp_add(addr, 14)}; }
+    Mem<int16_t> x() const { return Mem<int16_t>{fp_add(addr, 16)}; }
+    Mem<uint32_t> style() const { return Mem<uint32_t>{fp_add(addr, 18)}; }
+    Mem<uint32_t> lpszName() const { return Mem<uint32_t>{fp_add(addr, 22)}; }
+    Mem<uint32_t> lpszClass() const { return Mem<uint32_t>{fp_add(addr, 26)}; }
+    Mem<uint32_t> dwExStyle() const { return Mem<uint32_t>{fp_add(addr, 30)}; }
+};
+
+// a Win16 PALETTEENTRY: one cell of a logical palette
+struct PaletteEntryRecord {
+    static constexpr uint32_t kSize = 4;
+    uint32_t addr;
+    Mem<uint8_t> peRed() const { return Mem<uint8_t>{fp_add(addr, 0)}; }
+    Mem<uint8_t> peGreen() const { return Mem<uint8_t>{fp_add(addr, 1)}; }
+    Mem<uint8_t> peBlue() const { return Mem<uint8_t>{fp_add(addr, 2)}; }
+    Mem<uint8_t> peFlags() const { return Mem<uint8_t>{fp_add(addr, 3)}; }
+};
+
+// a Win16 LOGPALETTE: the header, then the palette entries
+struct LogPaletteRecord {
+    static constexpr uint32_t kSize = 4;
+    uint32_t addr;
+    Mem<uint16_t> palVersion() const { return Mem<uint16_t>{fp_add(addr, 0)}; }
+    Mem<uint16_t> palNumEntries() const { return Mem<uint16_t>{fp_add(addr, 2)}; }
+    uint32_t palPalEntry() const { return fp_add(addr, 4); }  // the bytes that follow
+};
+
 // a city (g_cities); status FF marks a free slot
 struct CityRecord {
     static constexpr uint32_t kSize = 28;

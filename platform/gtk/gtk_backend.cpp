@@ -6,9 +6,12 @@
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <poll.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <ctime>
+#include <vector>
 
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -84,25 +87,40 @@ void dispatch_waiting() {
     }
 }
 
-gboolean on_wait_over(gpointer fired) {
-    *static_cast<bool *>(fired) = true;
-    return G_SOURCE_REMOVE;
-}
+// The descriptors of the main context's sources, kept between waits.
+std::vector<GPollFD> g_wait_fds(8);
 
 // Blocks in the main context until a source is ready or the time is over,
-// whichever comes first; never longer than asked (whole milliseconds, the
-// rest is left to the caller's next wait).
+// whichever comes first, and dispatches what is ready; never longer than
+// asked. The steps of one iteration of the context, with the poll made
+// here in microseconds (GLib's own timeouts count whole milliseconds, and
+// a wait cut to them would leave its fraction to polls that do not sleep).
 bool wait_event(uint64_t us) {
-    const uint64_t ms = us / 1000;
-    if (ms < 1) return g_main_context_iteration(nullptr, FALSE);
-    bool fired = false;
-    GSource *timer = g_timeout_source_new(ms > G_MAXUINT ? G_MAXUINT : static_cast<guint>(ms));
-    g_source_set_callback(timer, on_wait_over, &fired, nullptr);
-    g_source_attach(timer, nullptr);
-    g_main_context_iteration(nullptr, TRUE);
-    if (!fired) g_source_destroy(timer);
-    g_source_unref(timer);
-    return !fired;
+    GMainContext *context = g_main_context_default();
+    if (!g_main_context_acquire(context)) return false;
+    gint priority = 0;
+    const bool ready = g_main_context_prepare(context, &priority);
+    gint timeout_ms = -1;
+    gint n = 0;
+    for (;;) {
+        n = g_main_context_query(context, priority, &timeout_ms, g_wait_fds.data(),
+                                 static_cast<gint>(g_wait_fds.size()));
+        if (n <= static_cast<gint>(g_wait_fds.size())) break;
+        g_wait_fds.resize(static_cast<size_t>(n));
+    }
+    uint64_t limit = ready ? 0 : us;
+    if (timeout_ms >= 0)
+        limit = std::min<uint64_t>(limit, static_cast<uint64_t>(timeout_ms) * 1000);
+    const struct timespec span = {static_cast<time_t>(limit / 1'000'000),
+                                  static_cast<long>(limit % 1'000'000) * 1000};
+    // GPollFD is struct pollfd on every Unix GLib supports (g_poll is poll).
+    static_assert(sizeof(GPollFD) == sizeof(struct pollfd));
+    ppoll(reinterpret_cast<struct pollfd *>(g_wait_fds.data()), static_cast<nfds_t>(n), &span,
+          nullptr);
+    const bool dispatched = g_main_context_check(context, priority, g_wait_fds.data(), n);
+    if (dispatched) g_main_context_dispatch(context);
+    g_main_context_release(context);
+    return dispatched;
 }
 
 bool screen(HostScreen *out) {

@@ -73,6 +73,9 @@ int pick(const char *message, char *out, size_t size, bool *fits) {
                                     kCancel, "Choose Folder", kFolder, "Choose", kOk, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(d), kOk);
     gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(d), FALSE);
+    // It opens in the home folder, where a player's files are, rather than
+    // in GTK's list of recent files, which is empty for a new user.
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(d), g_get_home_dir());
     const int r = run(d);  // placed there, before it is shown
     char *path = nullptr;
     if (r == kOk || r == kFolder) {

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/gtk/gtk_menu.h"
 #include "platform/host/host_keys.h"
 #include "platform/host/host_menu.h"
 #include "platform/host/host_view.h"
@@ -195,6 +196,7 @@ gboolean on_button(GtkWidget *, GdkEventButton *e, gpointer) {
 }
 
 gboolean on_motion(GtkWidget *, GdkEventMotion *e, gpointer) {
+    gtkm::pointer_at(e->y);
     view_event(pointer_event(ViewEventKind::MouseMove, e->x, e->y, e->state));
     return TRUE;
 }

@@ -12,7 +12,9 @@
 // before it opens.
 #include "platform/gtk/gtk_menu.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "platform/gtk/gtk_dialogs.h"
@@ -29,6 +31,9 @@ GtkWidget *g_bar = nullptr;
 GtkWidget *g_window = nullptr;
 GtkAccelGroup *g_accel = nullptr;
 bool g_tracking = false;
+bool g_full = false;  // full screen: the bar shows only at the top edge
+// How close to the top edge (points) the pointer brings the bar back.
+constexpr double kRevealPoints = 1.0;
 bool g_updating = false;  // setting check marks: not a choice of the player
 
 HostMenuItem *item_of(GtkWidget *w) {
@@ -77,10 +82,12 @@ bool checkable(const HostMenuItem &it) {
     }
 }
 
+const char *title_of(const HostMenuItem &it);
+
 void show_state(GtkWidget *w, const HostMenuItem &it) {
     g_updating = true;
-    if (std::strcmp(gtk_menu_item_get_label(GTK_MENU_ITEM(w)), it.title.c_str()) != 0)
-        gtk_menu_item_set_label(GTK_MENU_ITEM(w), it.title.c_str());
+    if (std::strcmp(gtk_menu_item_get_label(GTK_MENU_ITEM(w)), title_of(it)) != 0)
+        gtk_menu_item_set_label(GTK_MENU_ITEM(w), title_of(it));
     gtk_widget_set_sensitive(w, it.enabled);
     if (GTK_IS_CHECK_MENU_ITEM(w))
         gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(w), it.checked);
@@ -89,6 +96,10 @@ void show_state(GtkWidget *w, const HostMenuItem &it) {
 
 void on_activate(GtkWidget *w, gpointer) {
     if (g_updating) return;
+    // A choice of an either/or group turns its former choice off: only the
+    // item chosen acts.
+    if (GTK_IS_RADIO_MENU_ITEM(w) && !gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(w)))
+        return;
     HostMenuItem *it = item_of(w);
     if (!it) return;
     hm_menu_choose(*it);
@@ -133,10 +144,28 @@ GtkWidget *new_menu(HostMenu &model) {
     return menu;
 }
 
+// The title GNOME programs give a system item, where it differs.
+const char *title_of(const HostMenuItem &it) {
+    return it.system == kSysZoom ? "Maximize" : it.title.c_str();
+}
+
+// The last radio item made in the menu being filled, per either/or group.
+constexpr int32_t kRadioGroups = 8;
+GtkWidget *g_radio_last[kRadioGroups] = {};
+
 GtkWidget *new_item(HostMenuItem &it) {
     if (it.separator) return gtk_separator_menu_item_new();
-    GtkWidget *w = checkable(it) ? gtk_check_menu_item_new_with_label(it.title.c_str())
-                                 : gtk_menu_item_new_with_label(it.title.c_str());
+    GtkWidget *w = nullptr;
+    if (it.radio > 0 && it.radio < kRadioGroups && checkable(it)) {
+        GtkWidget *&last = g_radio_last[it.radio];
+        w = gtk_radio_menu_item_new_with_label_from_widget(
+            last ? GTK_RADIO_MENU_ITEM(last) : nullptr, it.title.c_str());
+        last = w;
+    } else if (checkable(it)) {
+        w = gtk_check_menu_item_new_with_label(it.title.c_str());
+    } else {
+        w = gtk_menu_item_new_with_label(title_of(it));
+    }
     g_object_set_data(G_OBJECT(w), "zan-item", &it);
     if (it.submenu) {
         gtk_menu_item_set_submenu(GTK_MENU_ITEM(w), new_menu(*it.submenu));
@@ -146,10 +175,15 @@ GtkWidget *new_item(HostMenuItem &it) {
     if (it.key && g_accel)
         gtk_widget_add_accelerator(w, "activate", g_accel, keyval_of(it.key), mods_of(it.modifiers),
                                    GTK_ACCEL_VISIBLE);
-    // Linux programs take F11 for full screen; the menu's own key stays.
-    if (it.tag == kFullScreenTag && !it.game && it.system == kSysNone && g_accel)
+    // Linux programs take F11 for full screen, and the item shows it; the
+    // menu's own key stays.
+    if (it.tag == kFullScreenTag && !it.game && it.system == kSysNone && g_accel) {
         gtk_widget_add_accelerator(w, "activate", g_accel, GDK_KEY_F11,
                                    static_cast<GdkModifierType>(0), GtkAccelFlags(0));
+        if (GtkWidget *label = gtk_bin_get_child(GTK_BIN(w)); GTK_IS_ACCEL_LABEL(label))
+            gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), GDK_KEY_F11,
+                                      static_cast<GdkModifierType>(0));
+    }
     g_signal_connect(w, "activate", G_CALLBACK(on_activate), nullptr);
     return w;
 }
@@ -162,14 +196,22 @@ void clear(GtkWidget *shell) {
 
 void fill_menu(GtkWidget *menu, HostMenu &model) {
     clear(menu);
+    // A submenu is filled inside its parent's filling: the parent's groups
+    // come back after it.
+    GtkWidget *outer[kRadioGroups];
+    std::copy(std::begin(g_radio_last), std::end(g_radio_last), outer);
+    std::fill(std::begin(g_radio_last), std::end(g_radio_last), nullptr);
     for (HostMenuItem &it : model.items) {
-        // Hiding the other applications and showing them all again has
-        // nothing to act on in a Linux desktop.
-        if (it.system == kSysHideOthers || it.system == kSysShowAll) continue;
+        // Hiding the program, hiding the other applications and showing them
+        // all again have nothing to act on in a Linux desktop ("Minimize"
+        // hides the window).
+        if (it.system == kSysHide || it.system == kSysHideOthers || it.system == kSysShowAll)
+            continue;
         // A mirrored menu's placeholder shows as an empty, disabled line.
         GtkWidget *w = new_item(it);
         gtk_menu_shell_append(GTK_MENU_SHELL(menu), w);
     }
+    std::copy(std::begin(outer), std::end(outer), g_radio_last);
     gtk_widget_show_all(menu);
 }
 
@@ -187,6 +229,7 @@ void build() {
         gtk_menu_shell_append(GTK_MENU_SHELL(g_bar), w);
     }
     gtk_widget_show_all(g_bar);
+    if (g_full) gtk_widget_hide(g_bar);
 }
 
 void refresh(GtkWidget *shell) {
@@ -247,6 +290,23 @@ void menu_changed(bool states) {
         build();
 }
 
+void full_screen(bool on) {
+    g_full = on;
+    if (!g_bar) return;
+    if (on)
+        gtk_widget_hide(g_bar);
+    else
+        gtk_widget_show(g_bar);
+}
+
+void pointer_at(double y) {
+    if (!g_full || !g_bar) return;
+    const bool at_top = y < kRevealPoints;
+    const bool shown = gtk_widget_get_visible(g_bar);
+    if (at_top && !shown) gtk_widget_show(g_bar);
+    if (!at_top && shown && !g_tracking) gtk_widget_hide(g_bar);
+}
+
 void system_action(int32_t action) {
     if (!g_window) return;
     GtkWindow *w = GTK_WINDOW(g_window);
@@ -302,6 +362,7 @@ void about(const char *headline, const char *notice, const char *link) {
 void detach() {
     g_bar = nullptr;
     g_window = nullptr;
+    g_full = false;
     if (g_accel) g_object_unref(g_accel);
     g_accel = nullptr;
     g_tracking = false;

@@ -15,6 +15,11 @@ int bar_height();
 // The model changed: built anew (states: only titles, marks and enabled states).
 void menu_changed(bool states);
 void system_action(int32_t action);
+// Full screen hides the menu bar; it shows again while the pointer is at the
+// top edge of the view (the pointer's height in points) or a menu is open,
+// and when full screen ends.
+void full_screen(bool on);
+void pointer_at(double y);
 void about(const char *headline, const char *notice, const char *link);
 // Forgets the menu bar (the window is destroyed).
 void detach();

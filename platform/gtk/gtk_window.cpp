@@ -199,6 +199,7 @@ gboolean on_state(GtkWidget *, GdkEventWindowState *e, gpointer) {
     if (!full && g.transition != -1) hm_notice(HostNotice::WillExitFullScreen);
     g.full = full;
     g.transition = 0;
+    gtkm::full_screen(full);
     hm_notice(full ? HostNotice::DidEnterFullScreen : HostNotice::DidExitFullScreen);
     return FALSE;
 }

@@ -1,8 +1,10 @@
 #include "platform/headless/headless.h"
 
 #include <poll.h>
+#include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +25,10 @@ struct Native {
 };
 
 uint64_t g_clock_ns = 0;
+// Real time (headless_use_real_time): the monotonic clock's reading that
+// stands for g_clock_ns.
+bool g_real_time = false;
+uint64_t g_real_base_ns = 0;
 std::deque<int> g_answers;
 int g_alerts = 0;
 std::string g_last_headline, g_last_body;
@@ -130,8 +136,14 @@ void activate() {
 bool has_window() {
     return g_win.exists;
 }
+uint64_t monotonic_ns() {
+    struct timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(ts.tv_nsec);
+}
+
 uint64_t raw_now_ns() {
-    return g_clock_ns;
+    return g_real_time ? g_clock_ns + (monotonic_ns() - g_real_base_ns) : g_clock_ns;
 }
 
 void dispatch_one() {
@@ -147,6 +159,25 @@ void serve_watches() {
         struct pollfd p = {g_watches[i].fd, POLLIN, 0};
         if (poll(&p, 1, 0) == 1 && (p.revents & (POLLIN | POLLHUP))) g_watches[i].ready();
     }
+}
+
+// In real time: sleeps until a watched descriptor is readable or the time
+// is over, and serves the readable ones; true when one was.
+bool wait_watches(uint64_t us) {
+    std::vector<struct pollfd> fds;
+    fds.reserve(g_watches.size());
+    for (const Watch &w : g_watches) fds.push_back({w.fd, POLLIN, 0});
+    const struct timespec limit = {static_cast<time_t>(us / 1'000'000),
+                                   static_cast<long>(us % 1'000'000) * 1000};
+    if (ppoll(fds.data(), fds.size(), &limit, nullptr) <= 0) return false;
+    bool served = false;
+    for (size_t i = 0; i < fds.size() && i < g_watches.size(); ++i) {
+        if (fds[i].revents & (POLLIN | POLLHUP)) {
+            g_watches[i].ready();
+            served = true;
+        }
+    }
+    return served;
 }
 
 [[gnu::noinline]] void dispatch_queued() {
@@ -169,6 +200,7 @@ bool wait_event(uint64_t us) {
         dispatch_one();
         return true;
     }
+    if (g_real_time) return wait_watches(us);
     g_clock_ns += us * 1000;
     return false;
 }
@@ -351,7 +383,16 @@ void beep() {
 
 // Blocking without events: only the virtual clock moves.
 void sleep_for(double seconds) {
-    if (seconds > 0) g_clock_ns += static_cast<uint64_t>(seconds * 1e9);
+    if (seconds <= 0) return;
+    if (!g_real_time) {
+        g_clock_ns += static_cast<uint64_t>(seconds * 1e9);
+        return;
+    }
+    const auto ns = static_cast<uint64_t>(seconds * 1e9);
+    struct timespec span = {static_cast<time_t>(ns / 1'000'000'000u),
+                            static_cast<long>(ns % 1'000'000'000u)};
+    while (nanosleep(&span, &span) != 0 && errno == EINTR) {
+    }
 }
 
 void menu_changed(bool states) {
@@ -412,6 +453,7 @@ const HostBackend g_headless_backend = {
     .init_app = init_app,
     .activate = activate,
     .alert = alert,
+    .alerts_on_stderr = true,
     .has_window = has_window,
     .raw_now_ns = raw_now_ns,
     .dispatch_waiting = dispatch_waiting,
@@ -458,8 +500,19 @@ void headless_push_answer(int button_index) {
 void headless_advance_us(uint64_t us) {
     g_clock_ns += us * 1000;
 }
+void headless_use_real_time(bool on) {
+    if (on == g_real_time) return;
+    if (on) {
+        g_real_base_ns = monotonic_ns();
+    } else {
+        g_clock_ns = raw_now_ns();
+    }
+    g_real_time = on;
+}
+
 void headless_reset() {
     g_clock_ns = 0;
+    g_real_time = false;
     g_answers.clear();
     g_alerts = 0;
     g_last = HostAlert{};

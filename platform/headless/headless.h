@@ -32,6 +32,12 @@ int headless_file_question_count();
 const HeadlessFileQuestion &headless_last_file_question();
 // Moves the virtual monotonic clock forward.
 void headless_advance_us(uint64_t us);
+// Real time instead of the virtual clock (off at start and after a reset):
+// the clock runs on from where it stands with the system's monotonic clock,
+// a wait sleeps until a watched descriptor is readable or its time is over,
+// and a sleep sleeps. A run without a script takes it, so that it sleeps
+// while the game waits.
+void headless_use_real_time(bool on);
 // Back to the start: clock at zero, no queued answers, file choices or native
 // events, no window, no screen, counters at zero.
 void headless_reset();

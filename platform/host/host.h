@@ -25,13 +25,22 @@ void *host_alloc(uint64_t n);
 void host_free(void *block);
 // Writes the text and a line feed to standard error; null writes an empty line.
 void host_log(const char *text);
+// The same for a line that follows the emulation's course (a dialog made, a
+// window activated) rather than telling the user something: written only
+// while tracing is on. Tracing also writes the presentation's diagnostics
+// at an ordinary exit (a fault always writes them). Off at start; the
+// program turns it on when ZAN64_TRACE is set.
+void host_trace(const char *text);
+void host_set_trace(bool on);
+bool host_tracing();
 // Saves the settings (once a window exists), writes the presentation
 // diagnostics, closes the data-folder files and ends the process.
 [[noreturn]] void host_exit(int status);
 // Ends the process at once with the status: no settings saved, no
 // diagnostics, files not closed (the scripted quit).
 [[noreturn]] void host_end_now(int status);
-// Shows the fault box, writes the diagnostics, closes the files, exit status 3.
+// Shows the fault box (its text also on standard error when the box is in
+// a window), writes the diagnostics, closes the files, exit status 3.
 [[noreturn]] void host_fault(int32_t kind, uint32_t value, uint32_t site, const char *text);
 // A warning alert with one "OK" button; title and message are Windows-1252.
 void host_message(const char *title, const char *message);
@@ -42,7 +51,7 @@ int hm_message_box(const char *text, const char *caption, int32_t style);
 // Hooks installed by the layers above the host: the settings saver (main's,
 // called after the window moved or changed size or full screen, and by
 // host_exit once a window exists), and the writer of the presentation
-// diagnostics that every exit path calls.
+// diagnostics that the fault path calls, and an ordinary exit while tracing.
 using HostHook = void (*)();
 extern HostHook g_settings_hook;
 void hm_set_settings_hook(HostHook hook);

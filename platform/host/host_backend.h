@@ -101,6 +101,8 @@ struct HostBackend {
     void (*activate)() = nullptr;
     // Runs the alert modally; answers the index (0-based) of the chosen button.
     int (*alert)(const HostAlert &alert) = nullptr;
+    // Whether the alerts are written to standard error (no window system).
+    bool alerts_on_stderr = false;
     // Whether the program's window exists.
     bool (*has_window)() = nullptr;
     // The raw monotonic clock in nanoseconds (never paused, never jumps).

@@ -17,6 +17,7 @@ namespace {
 
 HostHook g_diag_hook = nullptr;
 HostStopHook g_stop_hook = nullptr;
+bool g_trace = false;
 
 [[noreturn]] void stop(const HostStop &s) {
     if (g_stop_hook) g_stop_hook(s);
@@ -109,9 +110,21 @@ void host_log(const char *text) {
     std::fprintf(stderr, "%s\n", text ? text : "");
 }
 
+void host_trace(const char *text) {
+    if (g_trace) host_log(text);
+}
+
+void host_set_trace(bool on) {
+    g_trace = on;
+}
+
+bool host_tracing() {
+    return g_trace;
+}
+
 void host_exit(int status) {
     if (g_settings_hook && host_backend().has_window()) g_settings_hook();
-    write_diagnostics();
+    if (g_trace) write_diagnostics();
     close_files();
     HostStop s;
     s.kind = HostStopKind::Exit;
@@ -132,6 +145,8 @@ void host_fault(int32_t kind, uint32_t value, uint32_t site, const char *text) {
                   "General protection fault (kind %d) at %04X:%04X in statement %04X:%04X: "
                   "%s\n\nzan64 stops here, as the original program would have been stopped.",
                   kind, value >> 16, value & 0xFFFF, site >> 16, site & 0xFFFF, text ? text : "");
+    // Who started the program from a terminal reads there why it stopped.
+    if (!host_backend().alerts_on_stderr) std::fprintf(stderr, "zan64: %s\n", msg);
     host_message("Zanovia 64bit", msg);
     write_diagnostics();
     close_files();

@@ -1,7 +1,10 @@
 #include "platform/host/host_dialogs.h"
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 
 #include "platform/host/host.h"
@@ -24,6 +27,8 @@ constexpr uint64_t kSlotWaitUs = 16'000;
 
 const HostSlotSteps kNoSlots{};
 const HostSlotSteps *g_slots = &kNoSlots;
+// The scripted answers of the file choices still to come, in order.
+std::deque<std::string> g_file_answers;
 
 // A modal dialog of the host: counted, the application in front, and under
 // a host pause unless it is the file dialog (the game's time and sound go on
@@ -95,7 +100,66 @@ int32_t slot_screen(int32_t save, char *out) {
     return fallback ? -1 : result;
 }
 
+// The name a scripted answer gives: the answer itself, or the last part of a
+// path whose folder is the data folder. False when the folder is another.
+bool scripted_name(const std::string &answer, std::string *name) {
+    const size_t slash = answer.find_last_of('/');
+    if (slash == std::string::npos) {
+        *name = answer;
+        return true;
+    }
+    const std::string folder = slash == 0 ? "/" : answer.substr(0, slash);
+    char here[PATH_MAX], data[PATH_MAX];
+    if (g_datadir[0] == 0 || !realpath(folder.c_str(), here) || !realpath(g_datadir, data) ||
+        std::strcmp(here, data) != 0)
+        return false;
+    *name = answer.substr(slash + 1);
+    return true;
+}
+
+// Takes the first scripted answer: 1 with the name in out, 0 cancelled.
+int32_t scripted_choice(int32_t save, const char *ext, char *out) {
+    const std::string answer = g_file_answers.front();
+    g_file_answers.pop_front();
+    const char *what = save ? "save" : "open";
+    if (answer.empty()) {
+        std::fprintf(stderr, "zan64: scripted %s dialog: cancelled\n", what);
+        return 0;
+    }
+    std::string name;
+    if (!scripted_name(answer, &name) || !host_file_name_ok(name.c_str(), out)) {
+        std::fprintf(stderr,
+                     "zan64: scripted %s dialog: \"%s\" names no file of the data folder; "
+                     "cancelled\n",
+                     what, answer.c_str());
+        return 0;
+    }
+    std::fprintf(stderr, "zan64: scripted %s dialog: %s\n", what, out);
+    // The script chose the name: the file it names (with the default
+    // extension when it has no dot, as the game's dialog adds it) is replaced
+    // without asking.
+    if (save) {
+        std::string file = out;
+        if (file.find('.') == std::string::npos && ext && ext[0]) {
+            file += '.';
+            for (const char *e = ext; *e; ++e)
+                file += static_cast<char>(*e >= 'a' && *e <= 'z' ? *e - 'a' + 'A' : *e);
+        }
+        if (file.size() < sizeof g_slot_name)
+            std::memcpy(g_slot_name, file.c_str(), file.size() + 1);
+    }
+    return 1;
+}
+
 }  // namespace
+
+void host_script_file_answer(const char *answer) {
+    g_file_answers.emplace_back(answer ? answer : "");
+}
+
+int32_t host_script_file_answers() {
+    return static_cast<int32_t>(g_file_answers.size());
+}
 
 bool host_file_name_ok(const char *typed, char *out) {
     std::string name;
@@ -120,6 +184,7 @@ void host_file_pattern(const char *ext, char *out, size_t size) {
 
 int32_t host_choose_file(int32_t save, const char *title, const char *ext, char *out) {
     g_slot_name[0] = 0;
+    if (!g_file_answers.empty()) return scripted_choice(save, ext, out);
     if (g_slots->begin && g_slots->event && g_slots->tick && g_slots->begin(save) != 0) {
         const int32_t r = slot_screen(save, out);
         if (r >= 0) return r;
@@ -207,4 +272,5 @@ void host_set_slot_steps(const HostSlotSteps *steps) {
 void host_dialogs_reset() {
     g_slots = &kNoSlots;
     g_slot_name[0] = 0;
+    g_file_answers.clear();
 }

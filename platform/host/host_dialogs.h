@@ -33,8 +33,18 @@ void host_set_slot_steps(const HostSlotSteps *steps);  // null removes them
 // The file name for the game's open (save 0) or save (save 1): 1 with an
 // upper-case name of 1 to 12 printable characters in out (13 bytes at
 // least), 0 when cancelled. Title Windows-1252 or empty; ext the default
-// extension or empty.
+// extension or empty. A scripted answer waiting (host_script_file_answer)
+// answers at once, and nothing is shown.
 int32_t host_choose_file(int32_t save, const char *title, const char *ext, char *out);
+// A scripted answer to the next file choice (ZAN64_EVENTS "file"): a name as
+// the player would type it, or a path whose folder is the data folder (its
+// name is taken); empty cancels that choice. Answers wait in order, one for
+// each choice. A saved game named so replaces its file without asking; an
+// answer that names no file of the data folder is said on standard error and
+// cancels the choice.
+void host_script_file_answer(const char *answer);
+// The scripted answers still waiting.
+int32_t host_script_file_answers();
 // 1 when the file may be replaced, 0 when not.
 int32_t host_confirm_overwrite(const char *name);
 // The panel that chooses one file or folder: 1 with its path in out, 0 when
@@ -55,5 +65,5 @@ bool host_file_name_ok(const char *typed, char *out);
 // The pattern that lists the saved games for a default extension.
 void host_file_pattern(const char *ext, char *out, size_t size);
 
-// For tests: no slot steps, no slot name.
+// For tests: no slot steps, no slot name, no scripted answers.
 void host_dialogs_reset();

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -59,11 +61,14 @@ int32_t host_file_open(const char *dos_path, int32_t access, int32_t create, int
     if (create) flags |= O_CREAT;
     if (truncate) flags |= O_TRUNC;
     // Opened without blocking so that a named pipe in the folder cannot hang
-    // the game; blocking is restored at once for the plain reads and writes.
+    // the game, and no folder, pipe or socket is taken (a device such as a
+    // full disk's stand-in answers each read and write at once, as a file
+    // does); blocking is restored at once for the plain reads and writes.
     int fd = open(path, flags | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) return -1;
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) ||
+        S_ISSOCK(st.st_mode)) {
         close(fd);
         return -1;
     }
@@ -208,6 +213,92 @@ bool host_read_exact(int fd, void *to, uint64_t n) {
     return true;
 }
 
+int host_open_regular(int dirfd, const char *name, bool nofollow, uint64_t *size, HostRead *why) {
+    *size = 0;
+    *why = HostRead::Unreadable;
+    if (name == nullptr || name[0] == 0) {
+        *why = HostRead::Missing;
+        return -1;
+    }
+    const int fd =
+        openat(dirfd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | (nofollow ? O_NOFOLLOW : 0));
+    if (fd < 0) {
+        const int e = errno;
+        if (e == ENOENT || e == ENOTDIR) {
+            *why = HostRead::Missing;
+        } else if (nofollow && e == ELOOP) {
+            *why = HostRead::NotRegular;  // the name itself is a link
+        } else if (e == ENXIO || e == ENODEV) {
+            *why = HostRead::NotRegular;  // a socket or a device without a driver
+        }
+        errno = e;
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        const int e = errno;
+        close(fd);
+        errno = e;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode) || st.st_size < 0) {
+        close(fd);
+        *why = HostRead::NotRegular;
+        return -1;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return -1;
+    }
+    *size = static_cast<uint64_t>(st.st_size);
+    *why = HostRead::Ok;
+    return fd;
+}
+
+HostRead host_read_whole(int dirfd, const char *name, bool nofollow, uint64_t limit, uint8_t **out,
+                         size_t *out_size) {
+    *out = nullptr;
+    *out_size = 0;
+    uint64_t size = 0;
+    HostRead why = HostRead::Unreadable;
+    const int fd = host_open_regular(dirfd, name, nofollow, &size, &why);
+    if (fd < 0) return why;
+    if (size > limit || size >= SIZE_MAX) {
+        close(fd);
+        return HostRead::TooLarge;
+    }
+    // The size measured at the open is what is read: a file that grows
+    // meanwhile costs no more.
+    auto *bytes = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(size) + 1));
+    const bool whole = bytes != nullptr && host_read_exact(fd, bytes, size);
+    close(fd);
+    if (!whole) {
+        std::free(bytes);
+        return HostRead::Unreadable;
+    }
+    bytes[size] = 0;
+    *out = bytes;
+    *out_size = static_cast<size_t>(size);
+    return HostRead::Ok;
+}
+
+const char *host_read_why(HostRead why) {
+    switch (why) {
+        case HostRead::Ok:
+            return "was read";
+        case HostRead::Missing:
+            return "does not exist";
+        case HostRead::NotRegular:
+            return "is not a regular file";
+        case HostRead::TooLarge:
+            return "is too large";
+        case HostRead::Unreadable:
+            break;
+    }
+    return "cannot be read";
+}
+
 bool host_write_exact(int fd, const void *from, uint64_t n) {
     const auto *p = static_cast<const uint8_t *>(from);
     for (uint64_t done = 0; done < n;) {
@@ -220,10 +311,19 @@ bool host_write_exact(int fd, const void *from, uint64_t n) {
 }
 
 bool write_whole_at(int dirfd, const char *name, const void *bytes, size_t size, bool exclusive) {
-    const int fd =
-        openat(dirfd, name,
-               O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC), 0644);
+    // Without blocking: a named pipe in the name's place (no reader) is
+    // refused at once, and only a regular file is written.
+    const int fd = openat(
+        dirfd, name,
+        O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (exclusive ? O_EXCL : O_TRUNC),
+        0644);
     if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return false;
+    }
     bool ok = host_write_exact(fd, bytes, size) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     return ok;

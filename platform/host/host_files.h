@@ -41,9 +41,16 @@ int32_t hm_refused_dir(const char *path);
 // (size bytes) is too small.
 int32_t hm_find_name(const char *folder, const char *name, int32_t want_folder, char *out,
                      int32_t size);
+// The lookups by name (hm_find_name, the emulated drive's paths) read a
+// folder's index, made by one listing and kept until the folder changes:
+// the listings made so far, and for tests the indexes forgotten (the count
+// back to 0).
+uint64_t hm_folder_listings();
+void hm_folder_index_reset();
 
 // Opens a DOS path (access 0 read, 1 write, other read and write; create and
-// truncate flags): the lowest free slot 0..63, or -1.
+// truncate flags): the lowest free slot 0..63, or -1. Only a regular file
+// opens; the open never waits (a named pipe in a file's place is refused).
 int32_t host_file_open(const char *dos_path, int32_t access, int32_t create, int32_t truncate);
 // Bytes read (0 at the end), -1 for a bad or free slot or an error.
 int32_t host_file_read(int32_t slot, void *buffer, uint32_t count);
@@ -68,6 +75,31 @@ int32_t host_file_delete(const char *dos_path);
 // case-insensitive whole-name match with '*' and '?'), upper-cased and sorted
 // in byte order, at most max of them. Answers the number stored.
 int32_t host_dir_list(const char *subfolder, const char *pattern, HostDirEntry *out, int32_t max);
+
+// How the reading of an outside file ended.
+enum class HostRead : int32_t {
+    Ok = 0,
+    Missing,     // no such file (or a folder of its path is missing)
+    NotRegular,  // a folder, a named pipe, a device, a socket, or a link where none is followed
+    TooLarge,    // larger than the limit its reader gives
+    Unreadable,  // it exists but cannot be opened or read (errno tells why)
+};
+// Opens an outside file for reading, relative to a folder descriptor
+// (AT_FDCWD for a plain path), not through a symbolic link when `nofollow`
+// is set. The open never blocks, so a named pipe or a device put in a
+// file's place cannot hold the program up; only a regular file is taken.
+// The descriptor (blocking again, close-on-exec) with the file's size, or
+// -1 with the reason.
+int host_open_regular(int dirfd, const char *name, bool nofollow, uint64_t *size, HostRead *why);
+// Reads a whole regular file of at most `limit` bytes into a new block of
+// size + 1 bytes (std::free; the extra byte is 0): Ok with the block and
+// the size, else the reason and no block. A larger file is refused before
+// anything of it is read.
+HostRead host_read_whole(int dirfd, const char *name, bool nofollow, uint64_t limit, uint8_t **out,
+                         size_t *out_size);
+// The reason as the end of a sentence that begins with the file's name:
+// "does not exist", "is not a regular file", "is too large", "cannot be read".
+const char *host_read_why(HostRead why);
 
 // Whole transfers on a host descriptor, retrying after signals and short
 // counts: true when all n bytes moved, false when the file ended or failed first.

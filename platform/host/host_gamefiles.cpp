@@ -25,7 +25,6 @@ HostSystemFont g_system_font;
 
 namespace {
 
-constexpr uint32_t kFontMaxBytes = 16777216;
 constexpr uint64_t kSizeLimit = 0x80000000ull;  // 2^31
 
 bool gf_char_83(char c) {
@@ -33,17 +32,12 @@ bool gf_char_83(char c) {
            c == '-';
 }
 
-// 0 with the descriptor and size of a regular, non-folder file; else -1.
+// 0 with the descriptor and size of a regular file; else -1 (a named pipe
+// or a device in its place is never waited on).
 int gf_open_sized(const char *path, int *fd, uint64_t *size) {
-    *fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (*fd < 0) return -1;
-    struct stat st;
-    if (fstat(*fd, &st) != 0 || st.st_size < 0) {
-        close(*fd);
-        return -1;
-    }
-    *size = static_cast<uint64_t>(st.st_size);
-    return 0;
+    HostRead why = HostRead::Ok;
+    *fd = host_open_regular(AT_FDCWD, path, false, size, &why);
+    return *fd < 0 ? -1 : 0;
 }
 
 uint8_t *gf_font_from(const char *folder, uint32_t *len) {
@@ -200,21 +194,11 @@ const uint8_t *host_system_font(uint32_t *out_len) {
 
 uint8_t *read_alloc(const char *path, uint32_t *len) {
     if (len) *len = 0;
-    struct stat st;
-    if (!path || stat(path, &st) != 0 || st.st_size < 1 ||
-        static_cast<uint64_t>(st.st_size) > kFontMaxBytes)
+    uint8_t *block = nullptr;
+    size_t size = 0;
+    if (host_read_whole(AT_FDCWD, path, false, kFontFileBytesMax, &block, &size) != HostRead::Ok)
         return nullptr;
-    const uint64_t alloc = static_cast<uint64_t>(st.st_size);
-    uint8_t *block = static_cast<uint8_t *>(std::malloc(alloc));
-    if (!block) return nullptr;
-    int fd = -1;
-    uint64_t size = 0;
-    bool ok = gf_open_sized(path, &fd, &size) == 0;
-    if (ok) {
-        ok = size >= 1 && size <= alloc && host_read_exact(fd, block, size);
-        close(fd);
-    }
-    if (!ok) {
+    if (size == 0) {
         std::free(block);
         return nullptr;
     }

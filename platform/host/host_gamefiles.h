@@ -11,6 +11,15 @@
 #include "platform/host/host_files.h"
 #include "res/zip.h"
 
+// The largest files of the game's formats that a real game folder holds, by
+// which every whole read of them is bounded. A font file (NE with raster
+// faces): the 64 faces the font table takes at the largest sizes fit in
+// 4 MiB. A resource file: its index lies in the first 1,500,000 bytes and
+// each resource's data follow within reach of its 24-bit offset; 32 MiB is
+// several times what the game's pictures, lists and texts take.
+inline constexpr uint32_t kFontFileBytesMax = 4u << 20;
+inline constexpr uint32_t kResourceFileBytesMax = 32u << 20;
+
 // The DOS edition's source, set by main (hm_set_dos_source).
 extern int32_t g_dos_has_zip;           // 1 when the source is a ZIP archive in memory
 extern ZipArchive g_dos_zip;            // that archive (open while set)
@@ -63,8 +72,9 @@ int32_t host_data_list(const char *ext, HostDataEntry *out, int32_t max);
 // The bytes of "vgasys.fon" from the data folder, else from the program's
 // folder; null and 0 when neither has a usable one. Looked up once.
 const uint8_t *host_system_font(uint32_t *out_len);
-// A new block (host_free) holding the whole file of 1 byte to 16 MiB, its
-// length in *len; null when the file is missing, empty, larger or unreadable.
+// A new block (std::free) holding the whole font file of 1 byte to
+// kFontFileBytesMax, its length in *len; null when the file is missing, empty,
+// larger, not a regular file or unreadable.
 uint8_t *read_alloc(const char *path, uint32_t *len);
 
 // The running program's own path and its folder (from /proc/self/exe,

@@ -28,6 +28,21 @@ const HostPumpSteps *g_steps = &kNoSteps;
 bool g_drop_reported = false;
 uint32_t g_menu_gen_seen = 0;
 
+// With a player at the program (idle waits on), the game's polls take the
+// native events at most once in this much raw time: a game catching up with
+// host time polls thousands of times a second, and each look into the
+// display connection costs system calls. A wait always takes them.
+constexpr uint64_t kNativeGapNs = 1'000'000;
+uint64_t g_native_taken_ns = 0;
+
+bool native_events_due() {
+    if (!host_idle_waits()) return true;
+    const uint64_t now = host_backend().raw_now_ns();
+    if (now - g_native_taken_ns < kNativeGapNs) return false;
+    g_native_taken_ns = now;
+    return true;
+}
+
 }  // namespace
 
 void host_hand_over_menu_command() {
@@ -70,7 +85,7 @@ int32_t host_input_add(const HostEvent *records, int32_t count) {
 
 void pump() {
     if (g_steps->scripted_input && (!g_steps->own || test_events_left())) g_steps->scripted_input();
-    host_backend().dispatch_waiting();
+    if (native_events_due()) host_backend().dispatch_waiting();
     const HostPresentHooks &present = host_present_hooks();
     if (present.menu_gen) {
         uint32_t gen = present.menu_gen();
@@ -80,6 +95,11 @@ void pump() {
         }
     }
     if (g_steps->menu_mirror && (!g_steps->own || hm_menu_mirror_due())) g_steps->menu_mirror();
+}
+
+void pump_after_wait() {
+    g_native_taken_ns = host_backend().raw_now_ns();
+    pump();
 }
 
 void host_set_game_hooks(const HostGameHooks *hooks) {
@@ -100,4 +120,5 @@ void host_input_reset() {
     g_game = nullptr;
     g_steps = &kNoSteps;
     g_menu_gen_seen = 0;
+    g_native_taken_ns = 0;
 }

@@ -37,6 +37,9 @@ inline bool host_input_pending() {
 // (3) a new cursor when the presentation's menu areas changed, (4) the mirror
 // of the game's menu bar.
 void pump();
+// The pump after a wait in which the backend took native events itself: the
+// game's polls take them again only after the usual gap (idle waits on).
+void pump_after_wait();
 
 // Hands the pending mirrored-menu command (g_menu_cmd, not 0) to its game
 // window as WM_COMMAND when the window, its menu, its enabled state and the

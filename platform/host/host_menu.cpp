@@ -31,6 +31,11 @@ const char *const kAboutNotice =
 
 namespace {
 
+// The either/or choices among the host's items.
+constexpr int32_t kRadioScaling = 1;  // integer steps or fitted
+constexpr int32_t kRadioFilter = 2;   // nearest pixel or sharp
+constexpr int32_t kRadioLook = 3;     // the Windows look or the DOS look
+
 constexpr int32_t kHostTags = 21;
 constexpr uint32_t kWsDisabled = 0x8000000;
 constexpr uint32_t kMfGrayed = 0x1, kMfDisabled = 0x2, kMfChecked = 0x8, kMfPopup = 0x10,
@@ -272,12 +277,12 @@ void hm_build_menu() {
     HostMenu &display = submenu(app, "Display");
     item(display, "Windowless Play", 8, 0, 0);
     separator(display);
-    item(display, "Integer Scaling (Whole Steps)", 1, 0, 0);
-    item(display, "Fit to Window", 2, 0, 0);
+    item(display, "Integer Scaling (Whole Steps)", 1, 0, 0).radio = kRadioScaling;
+    item(display, "Fit to Window", 2, 0, 0).radio = kRadioScaling;
     item(display, "1:1 Pixels in Gameplay", 20, 0, 0);
     separator(display);
-    item(display, "Nearest-Pixel Filter", 3, 0, 0);
-    item(display, "Sharp Filter", 4, 0, 0);
+    item(display, "Nearest-Pixel Filter", 3, 0, 0).radio = kRadioFilter;
+    item(display, "Sharp Filter", 4, 0, 0).radio = kRadioFilter;
     separator(display);
     item(display, "CRT Scanlines", 7, 0, 0);
     separator(display);
@@ -290,8 +295,8 @@ void hm_build_menu() {
     separator(zoom);
     item(zoom, "Mouse Wheel Zooms Map", 18, 0, 0);
     HostMenu &graphics = submenu(app, "Graphics");
-    item(graphics, "Windows Graphics", 11, 0, 0);
-    item(graphics, "DOS Graphics", 12, 0, 0);
+    item(graphics, "Windows Graphics", 11, 0, 0).radio = kRadioLook;
+    item(graphics, "DOS Graphics", 12, 0, 0).radio = kRadioLook;
     separator(graphics);
     item(graphics, "Switch Graphics", 13, 0x7F, kMenuModShift | kMenuModCommand);
     separator(graphics);
@@ -319,15 +324,16 @@ void hm_update_menu() {
     set_item(2, policy == 1);
     set_item(3, filter != 1, policy != 0);
     set_item(4, filter == 1, policy != 0);
-    set_item(5, (aspect & 1) != 0);
-    set_item(6, (aspect & 2) != 0);
+    int32_t profile = ask(g_pres->profile_pending, -1);
+    if (profile < 0) profile = ask(g_pres->profile_visible, 0);
+    // The 4:3 choices are for the DOS look's 320 x 200 screens alone.
+    set_item(5, (aspect & 1) != 0, profile == 1);
+    set_item(6, (aspect & 2) != 0, profile == 1);
     set_item(7, ask(g_pres->crt, 0) != 0);
     set_item(20, ask(g_pres->one_to_one, 0) != 0);
     set_item(8, ask(g_pres->windowless, 0) != 0);
     set_item(19, g_alt_on != 0, hm_alt_sounds_available() != 0);
     set_item(9, g_full != 0);
-    int32_t profile = ask(g_pres->profile_pending, -1);
-    if (profile < 0) profile = ask(g_pres->profile_visible, 0);
     set_item(11, profile != 1);
     set_item(12, profile == 1);
     const int32_t level = ask(g_pres->map_level, 0);

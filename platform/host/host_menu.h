@@ -48,6 +48,7 @@ struct HostMenuItem {
     uint32_t modifiers = 0;  // kMenuMod*
     bool checked = false;
     bool enabled = true;
+    int32_t radio = 0;  // items of one menu with the same number > 0 are one either/or choice
     std::unique_ptr<HostMenu> submenu;
 };
 

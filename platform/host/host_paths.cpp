@@ -1,9 +1,14 @@
 #include "platform/host/host_paths.h"
 
 #include <dirent.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/host/host_files.h"
 
@@ -105,9 +110,168 @@ bool host_wild_match(const char *pattern, const char *name) {
     return *p == 0;
 }
 
+namespace host_paths_cpp {
 namespace {
 
-// One scan of the folder for the name without regard to ASCII case: the
+// ---- The folders' name index ------------------------------------------------------
+//
+// A lookup by name used to list the folder each time (158 listings to open
+// the DOS edition, one for the system font at every reset of the Windows
+// emulation). Each folder looked in now keeps an index of its entries by
+// name folded to upper case, made by one listing and kept while the folder
+// stays the same: an inotify watch set before the listing reports every
+// entry made, removed or renamed in it (and the folder's own removal or
+// move), and the folder path must still name the same folder (device and
+// inode) at each lookup, so that a folder above it renamed or replaced is
+// noticed too. Where the watch cannot be set (no inotify, its limits
+// reached) the folder is listed at every lookup, as before.
+
+constexpr size_t kIndexedFolders = 16;  // kept at once; the least recently used goes
+constexpr uint32_t kWatchMask =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+
+// The entries of one folded name: the byte-wise smallest name that is not a
+// folder and the smallest that is (either may be empty). An entry whose
+// kind the listing does not give (a link, or a file system without kinds)
+// is tested by stat at the listing, as the lookup did.
+struct IndexEntry {
+    std::string folded;
+    std::string file;
+    std::string dir;
+};
+
+struct FolderIndex {
+    std::string path;  // trimmed, no trailing '/'
+    dev_t dev = 0;
+    ino_t ino = 0;
+    int watch = -1;
+    bool valid = false;
+    uint64_t used = 0;                // lookup number of the last use
+    std::vector<IndexEntry> entries;  // sorted by folded name
+};
+
+struct NameIndex {
+    int fd = -2;  // the inotify descriptor; -2 not tried yet, -1 unavailable
+    uint64_t lookups = 0;
+    uint64_t listings = 0;
+    std::vector<FolderIndex> folders;
+};
+NameIndex g_index;
+
+std::string folded(const char *name) {
+    std::string out(name);
+    for (char &c : out) c = static_cast<char>(ascii_upper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Takes what the watches reported: every folder with a change is listed
+// again at its next lookup.
+void drain_changes() {
+    if (g_index.fd < 0) return;
+    alignas(inotify_event) char buf[4096];
+    for (;;) {
+        const ssize_t n = read(g_index.fd, buf, sizeof buf);
+        if (n <= 0) return;
+        for (ssize_t at = 0; at < n;) {
+            const auto *e = reinterpret_cast<const inotify_event *>(buf + at);
+            for (FolderIndex &f : g_index.folders) {
+                if (e->mask & IN_Q_OVERFLOW) {
+                    f.valid = false;
+                } else if (f.watch == e->wd) {
+                    f.valid = false;
+                    if (e->mask & IN_IGNORED) f.watch = -1;  // the watch is gone
+                }
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    }
+}
+
+// Lists the folder into its index (path holds the folder and room for a
+// name after it): false when it cannot be read.
+bool list_folder(FolderIndex &f, char *path, size_t flen) {
+    ++g_index.listings;
+    f.valid = false;
+    f.entries.clear();
+    path[flen] = 0;
+    DIR *d = opendir(path);
+    if (!d) return false;
+    path[flen] = '/';
+    while (const dirent *e = readdir(d)) {
+        const size_t nlen = std::strlen(e->d_name);
+        if (flen + 1 + nlen > kHostPathMax - 1) continue;
+        bool is_dir = e->d_type == DT_DIR;
+        if (e->d_type != DT_DIR && e->d_type != DT_REG) {
+            std::memcpy(path + flen + 1, e->d_name, nlen + 1);
+            struct stat st;
+            if (stat(path, &st) != 0) continue;
+            is_dir = S_ISDIR(st.st_mode);
+        }
+        f.entries.push_back(
+            IndexEntry{folded(e->d_name), is_dir ? "" : e->d_name, is_dir ? e->d_name : ""});
+    }
+    closedir(d);
+    path[flen] = 0;
+    // One entry a folded name, with the smallest of each kind.
+    std::sort(f.entries.begin(), f.entries.end(),
+              [](const IndexEntry &a, const IndexEntry &b) { return a.folded < b.folded; });
+    size_t kept = 0;
+    for (size_t i = 0; i < f.entries.size(); ++i) {
+        IndexEntry &e = f.entries[i];
+        if (kept > 0 && f.entries[kept - 1].folded == e.folded) {
+            IndexEntry &k = f.entries[kept - 1];
+            if (!e.file.empty() && (k.file.empty() || e.file < k.file)) k.file = std::move(e.file);
+            if (!e.dir.empty() && (k.dir.empty() || e.dir < k.dir)) k.dir = std::move(e.dir);
+            continue;
+        }
+        if (kept != i) f.entries[kept] = std::move(e);
+        ++kept;
+    }
+    f.entries.resize(kept);
+    f.valid = f.watch >= 0;
+    return true;
+}
+
+// The index of the folder (path holds it trimmed, flen bytes), listed when
+// it is new or changed, else null when it cannot be read.
+const FolderIndex *folder_index(char *path, size_t flen) {
+    if (g_index.fd == -2) g_index.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    drain_changes();
+    ++g_index.lookups;
+    path[flen] = 0;
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    FolderIndex *f = nullptr;
+    for (FolderIndex &k : g_index.folders)
+        if (k.path.size() == flen && std::memcmp(k.path.data(), path, flen) == 0) f = &k;
+    if (f != nullptr && (f->dev != st.st_dev || f->ino != st.st_ino)) {
+        // Another folder under the same path: watched afresh.
+        if (f->watch >= 0) inotify_rm_watch(g_index.fd, f->watch);
+        f->watch = -1;
+        f->valid = false;
+    }
+    if (f == nullptr) {
+        if (g_index.folders.size() >= kIndexedFolders) {
+            auto oldest = std::min_element(
+                g_index.folders.begin(), g_index.folders.end(),
+                [](const FolderIndex &a, const FolderIndex &b) { return a.used < b.used; });
+            if (oldest->watch >= 0) inotify_rm_watch(g_index.fd, oldest->watch);
+            g_index.folders.erase(oldest);
+        }
+        g_index.folders.emplace_back();
+        f = &g_index.folders.back();
+        f->path.assign(path, flen);
+    }
+    f->used = g_index.lookups;
+    f->dev = st.st_dev;
+    f->ino = st.st_ino;
+    if (f->valid) return f;
+    if (f->watch < 0 && g_index.fd >= 0)
+        f->watch = inotify_add_watch(g_index.fd, path, kWatchMask | IN_ONLYDIR);
+    return list_folder(*f, path, flen) ? f : nullptr;
+}
+
+// The folder's entry for the name without regard to ASCII case: the
 // byte-wise smallest matching entry that is not a folder, and the smallest
 // that is a folder (either may be left empty). False when the folder cannot
 // be read or is too long. `path` receives the trimmed folder, its length in
@@ -120,22 +284,19 @@ bool scan_name(const char *folder, const char *name, char *path, size_t &flen,
     std::memcpy(path, folder, flen);
     while (flen > 1 && path[flen - 1] == '/') --flen;
     path[flen] = 0;
-    DIR *d = opendir(path);
-    if (!d) return false;
-    path[flen] = '/';
-    while (const dirent *e = readdir(d)) {
-        if (ascii_casecmp(e->d_name, name) != 0) continue;
-        size_t nlen = std::strlen(e->d_name);
-        if (flen + 1 + nlen > kHostPathMax - 1) continue;
-        std::memcpy(path + flen + 1, e->d_name, nlen + 1);
-        struct stat st;
-        if (stat(path, &st) != 0) continue;
-        char *best = S_ISDIR(st.st_mode) ? best_dir : best_file;
-        if (best[0] == 0 || std::strcmp(e->d_name, best) < 0)
-            std::memcpy(best, e->d_name, nlen + 1);
-    }
-    closedir(d);
+    const FolderIndex *f = folder_index(path, flen);
     path[flen] = 0;
+    if (f == nullptr) return false;
+    const std::string key = folded(name);
+    const auto at =
+        std::lower_bound(f->entries.begin(), f->entries.end(), key,
+                         [](const IndexEntry &e, const std::string &k) { return e.folded < k; });
+    if (at == f->entries.end() || at->folded != key) return true;
+    // Names longer than the answer's room cannot be joined to a path anyway.
+    if (at->file.size() < sizeof best_file)
+        std::memcpy(best_file, at->file.c_str(), at->file.size() + 1);
+    if (at->dir.size() < sizeof best_dir)
+        std::memcpy(best_dir, at->dir.c_str(), at->dir.size() + 1);
     return true;
 }
 
@@ -150,16 +311,27 @@ bool join(const char *folder, size_t flen, const char *entry, char *out, size_t 
 }
 
 }  // namespace
+}  // namespace host_paths_cpp
+
+uint64_t hm_folder_listings() {
+    return host_paths_cpp::g_index.listings;
+}
+
+void hm_folder_index_reset() {
+    using host_paths_cpp::g_index;
+    if (g_index.fd >= 0) close(g_index.fd);
+    g_index = host_paths_cpp::NameIndex{};
+}
 
 int32_t hm_find_name(const char *folder, const char *name, int32_t want_folder, char *out,
                      int32_t size) {
     if (!folder || !name || !out || size <= 0) return 0;
     char path[kHostPathMax], best_file[256], best_dir[256];
     size_t flen = 0;
-    if (!scan_name(folder, name, path, flen, best_file, best_dir)) return 0;
+    if (!host_paths_cpp::scan_name(folder, name, path, flen, best_file, best_dir)) return 0;
     const char *best = want_folder == 1 ? best_dir : best_file;
     if (best[0] == 0) return 0;
-    return join(path, flen, best, out, static_cast<size_t>(size)) ? 1 : 0;
+    return host_paths_cpp::join(path, flen, best, out, static_cast<size_t>(size)) ? 1 : 0;
 }
 
 int32_t hm_refused_dir(const char *path) {
@@ -206,7 +378,8 @@ bool path_of(const char *dos_path, char *out, size_t size) {
             // Looked up as a file first, then as a folder (one scan serves both).
             char folder[kHostPathMax], best_file[256], best_dir[256], found[kHostPathMax];
             size_t flen = 0;
-            bool hit = scan_name(cur, comp, folder, flen, best_file, best_dir) &&
+            using host_paths_cpp::join;
+            bool hit = host_paths_cpp::scan_name(cur, comp, folder, flen, best_file, best_dir) &&
                        ((best_file[0] && join(folder, flen, best_file, found, sizeof found)) ||
                         (best_dir[0] && join(folder, flen, best_dir, found, sizeof found)));
             if (hit) {

@@ -6,6 +6,7 @@
 
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
+#include "platform/host/host_dialogs.h"
 #include "platform/host/host_input.h"
 #include "platform/host/host_menu.h"
 #include "platform/host/host_present.h"
@@ -208,6 +209,7 @@ void test_event_run(const TestEvent &entry) {
     if (!std::strcmp(kind, "click")) post_mouse(ScriptInput::LeftDown, ScriptInput::LeftUp, arg);
     if (!std::strcmp(kind, "rclick")) post_mouse(ScriptInput::RightDown, ScriptInput::RightUp, arg);
     if (!std::strcmp(kind, "snap")) snapshot_to(arg);
+    if (!std::strcmp(kind, "file")) host_script_file_answer(arg);
     if (!std::strcmp(kind, "menu")) {
         const char *slash = std::strchr(arg, '/');
         if (slash) hm_menu_perform(std::string(arg, slash).c_str(), slash + 1);

@@ -1,6 +1,7 @@
 // Scripted input for automated runs: ZAN64_EVENTS holds timed entries
 // ("<ms>:<kind>[:<argument>]" separated by ';'): key presses, modifier keys,
-// mouse moves and clicks, menu commands, PNG snapshots and a quit. The event
+// mouse moves and clicks, menu commands, answers to the game's file dialogs,
+// PNG snapshots and a quit. The event
 // pump loads the script at its first call and, once the window exists,
 // plays every entry whose time has come, strictly in script order. Times
 // count from the first pump on the backend's raw clock, which the headless

@@ -1,8 +1,6 @@
 #include "platform/host/host_sound.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -62,25 +60,10 @@ double raw_seconds() {
     return static_cast<double>(host_backend().raw_now_ns()) / 1e9;
 }
 
-// The whole file, or false.
+// The whole sound file of the data folder, or false (missing, not a
+// regular file, larger than a game sound can be, unreadable).
 bool read_whole(const char *path, uint8_t **out, size_t *size) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    uint8_t *bytes = nullptr;
-    if (ok) {
-        bytes = static_cast<uint8_t *>(std::malloc(st.st_size > 0 ? st.st_size : 1));
-        ok = bytes && host_read_exact(fd, bytes, static_cast<uint64_t>(st.st_size));
-    }
-    close(fd);
-    if (!ok) {
-        std::free(bytes);
-        return false;
-    }
-    *out = bytes;
-    *size = static_cast<size_t>(st.st_size);
-    return true;
+    return host_read_whole(AT_FDCWD, path, false, kGameWavMax, out, size) == HostRead::Ok;
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include "platform/host/host_window.h"
 
 inline constexpr int32_t kAltSoundCount = 24;
+// The largest sound file of the game's data folder that is read: the
+// game's sounds are short effects and tunes of 8-bit or 16-bit PCM.
+inline constexpr uint64_t kGameWavMax = 16u << 20;
 
 // A player of one WAV file held in memory. `make` prepares a player of the
 // bytes (it keeps its own copy of what it needs), null when they cannot be

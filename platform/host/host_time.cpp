@@ -27,6 +27,11 @@ uint64_t raw_us() {
 // early costs less than oversleeping a whole wait.
 constexpr uint64_t kSleepSlackUs = 500;
 
+// The refresh rate taken when no display has told one.
+constexpr int32_t kDefaultRefreshHz = 60;
+
+bool g_idle_waits = false;
+
 // The fixed clock of scripted runs (host_set_fixed_datetime).
 bool g_fixed_clock = false;
 int64_t g_fixed_seconds = 0;
@@ -78,6 +83,35 @@ void host_sleep_until_us(uint64_t t, uint64_t now) {
         if (host_input_pending() || g_pause_depth > 0) return;
         host_backend().wait_event(t - now);
         pump();
+        now = host_now_us();
+    }
+}
+
+void host_set_idle_waits(bool on) {
+    g_idle_waits = on;
+}
+
+bool host_idle_waits() {
+    return g_idle_waits;
+}
+
+uint64_t host_frame_period_us() {
+    const int32_t hz = g_tick_hz >= 2 ? g_tick_hz : kDefaultRefreshHz;
+    return (1'000'000u + static_cast<uint64_t>(hz) / 2) / static_cast<uint64_t>(hz);
+}
+
+void host_idle_until_us(uint64_t t, uint64_t now) {
+    const HostBackend &be = host_backend();
+    if (g_pause_depth > 0) {
+        // Host time stands still: the frame period of raw time bounds the wait.
+        if (!host_input_pending()) be.wait_event(host_frame_period_us());
+        pump();
+        return;
+    }
+    while (now + kSleepSlackUs < t && !host_input_pending() && g_pause_depth == 0) {
+        const bool dispatched = be.wait_event(t - now);
+        pump_after_wait();
+        if (dispatched) return;
         now = host_now_us();
     }
 }
@@ -141,6 +175,7 @@ void screen_sync() {
 
 void host_time_reset() {
     g_fixed_clock = false;
+    g_idle_waits = false;
     g_pause_depth = 0;
     g_pause_at = 0;
     g_paused_us = 0;

@@ -37,6 +37,20 @@ void host_sleep_until_us(uint64_t t);
 // first look at the clock costs no second read.
 void host_sleep_until_us(uint64_t t, uint64_t now);
 
+// Whether the game's idle polls may wait past their own step (off at
+// start): a program with a player at it turns this on, a scripted run
+// leaves it off so that it runs exactly as it always has.
+void host_set_idle_waits(bool on);
+bool host_idle_waits();
+// The wait of a game that polls with nothing to do: like host_sleep_until_us,
+// but it also ends once any native event has been dispatched, so that
+// whatever the event changed (a redraw, a menu command, a second start) is
+// seen at once. While a pause holds host time still it waits for a native
+// event at most one display frame of raw time.
+void host_idle_until_us(uint64_t t, uint64_t now);
+// The display's frame period in microseconds (60 Hz before one is told).
+uint64_t host_frame_period_us();
+
 // The local calendar time, 9 bytes in this order.
 #pragma pack(push, 1)
 struct HostDateTime {
@@ -145,5 +159,6 @@ void tick_clock(int32_t force);
 // without a screen).
 void screen_sync();
 
-// For tests: no pause, nothing paused so far, no rate told, no hooks.
+// For tests: no pause, nothing paused so far, no rate told, no hooks, no
+// idle waits.
 void host_time_reset();

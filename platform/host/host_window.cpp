@@ -228,6 +228,11 @@ int32_t hm_fullscreen() {
     return g_full;
 }
 
+int32_t hm_fullscreen_shown() {
+    const HostBackend &be = host_backend();
+    return has_window() && be.window_fullscreen && be.window_fullscreen() ? 1 : 0;
+}
+
 void hm_set_fullscreen(int32_t on) {
     const HostBackend &be = host_backend();
     if (!has_window() || !be.window_fullscreen || !be.window_toggle_fullscreen) return;

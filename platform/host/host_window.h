@@ -55,6 +55,9 @@ int32_t hm_set_placement(const char *frame, int32_t maximized);
 // (and not in full screen); 0 without a window or when the text does not fit.
 int32_t hm_placement(char *out, size_t size, int32_t *maximized);
 int32_t hm_fullscreen();
+// 1 when the window system shows the window in full screen now: a request
+// that no window manager carried out (F11 without one) does not count.
+int32_t hm_fullscreen_shown();
 // Asks for full screen on or off when the window's state differs.
 void hm_set_fullscreen(int32_t on);
 // The native window, or null.

@@ -2,12 +2,14 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "platform/host/host_sound.h"
+#include "platform/host/host_wav.h"
 
 namespace {
 
@@ -25,15 +27,43 @@ struct Player {
     bool started = false;
 };
 
+// Standard error sent to /dev/null while it lives: the sound libraries
+// below SDL (ALSA's among them) write their own lines there when no sound
+// card exists, and the one line a user needs is ours.
+class StderrSilenced {
+  public:
+    StderrSilenced() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~StderrSilenced() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    StderrSilenced(const StderrSilenced &) = delete;
+    StderrSilenced &operator=(const StderrSilenced &) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
 bool open_device() {
     if (g_device == Device::Open) return true;
     if (g_device == Device::Absent) return false;
     const char *why = nullptr;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        why = SDL_GetError();
-    } else if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, kChunkFrames) != 0) {
-        why = Mix_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    {
+        const StderrSilenced quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            why = SDL_GetError();
+        } else if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, kChunkFrames) != 0) {
+            why = Mix_GetError();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
     }
     if (why) {
         g_device = Device::Absent;
@@ -51,49 +81,20 @@ bool open_device() {
     return true;
 }
 
-constexpr size_t kRiffHeader = 12;  // "RIFF", its size, "WAVE"
-constexpr size_t kChunkHeader = 8;  // the chunk's id and size
-
-uint32_t le32(const uint8_t *p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-void put_le32(uint8_t *p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-// A WAV file: RIFF/WAVE, as Windows' own player requires. The mixer would
-// also take other forms (a bare "WAVE" file, AIFF, VOC) that the game's
-// sounds never are.
-bool is_wav(const uint8_t *wav, size_t size) {
-    return size >= kRiffHeader && std::memcmp(wav, "RIFF", 4) == 0 &&
-           std::memcmp(wav + 8, "WAVE", 4) == 0;
-}
-
-// SDL's WAV reader allocates what a chunk states before it reads what the
-// file holds, so a damaged size (up to 4 GB) would be allocated. A copy of
-// the WAV file with the first chunk that runs past its end (and the RIFF
-// size) cut to the bytes present, which SDL then plays as a short file; empty
-// when every chunk lies inside the file.
-std::vector<uint8_t> fitted_wav(const uint8_t *wav, size_t size) {
-    for (size_t at = kRiffHeader; at + kChunkHeader <= size;) {
-        const size_t length = le32(wav + at + 4);
-        const size_t room = size - at - kChunkHeader;
-        if (length > room) {
-            std::vector<uint8_t> copy(wav, wav + size);
-            put_le32(copy.data() + at + 4, static_cast<uint32_t>(room));
-            if (le32(wav + 4) > size - kChunkHeader)
-                put_le32(copy.data() + 4, static_cast<uint32_t>(size - kChunkHeader));
-            return copy;
-        }
-        at += kChunkHeader + length + (length & 1);
-    }
-    return {};
-}
-
+// Only a WAV file of what a game sound can be reaches SDL (host_wav.h): SDL
+// converts every sound to the device's rate and format as it loads it, and
+// a damaged rate or size would make that conversion cost gigabytes. SDL
+// also allocates what the data chunk states before it reads what the file
+// holds: it is handed the file as host_wav_fitted leaves it.
 void *make(const uint8_t *wav, size_t size) {
-    if (!open_device() || size > 0x7FFFFFFF || !is_wav(wav, size)) return nullptr;
-    const std::vector<uint8_t> fitted = fitted_wav(wav, size);
-    if (!fitted.empty()) wav = fitted.data();
+    WavSound sound;
+    if (!open_device() || size > 0x7FFFFFFF || !host_wav_check(wav, size, &sound, nullptr, 0))
+        return nullptr;
+    const std::vector<uint8_t> fitted = host_wav_fitted(wav, size, sound);
+    if (!fitted.empty()) {
+        wav = fitted.data();
+        size = fitted.size();
+    }
     SDL_RWops *rw = SDL_RWFromConstMem(wav, static_cast<int>(size));
     if (!rw) return nullptr;
     // The reader is closed here, not by the mixer: the mixer leaves it open

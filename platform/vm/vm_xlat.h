@@ -40,6 +40,14 @@ inline void tick() {
     ++vm_steps;
 }
 
+// The frame record of a translated function, where its declaration names one
+// (the generated headers of the game's functions do, beside each
+// declaration): a call that takes its site from the current statement needs
+// the callee's segment. Null for the routines that have none here (the
+// bridges, the run-time library's routines), which are always called far.
+template <auto Fn>
+inline constexpr const FrameRecord *kRecordOf = nullptr;
+
 // ---- The frame guard ----------------------------------------------------
 
 // A block of locals at a BP offset the game fixes (core/gen/frame_locals.tsv
@@ -84,6 +92,14 @@ class FrameGuard {
         return MemBlock{addr(offset), bytes};
     }
     MemBlock local_block(const LocalBlock &b) const { return local_block(b.offset, b.bytes); }
+    // A record among the locals at a BP offset the game fixes (a WNDCLASS or
+    // PAINTSTRUCT handed to Windows), as its view (core/gen/zan_records.h),
+    // checked like local().
+    template <typename Record>
+    Record local_record(int16_t offset) const {
+        check_local(offset, Record::kSize);
+        return Record{addr(offset)};
+    }
     // The argument bytes as the caller pushed them: offset 0 is the first
     // argument of a C-convention call (BP + 4 near, BP + 6 far). Run-time
     // routines read their arguments here, as the 16-bit code did.

@@ -1,5 +1,6 @@
 #include "platform/w16/host_sync.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/host/host.h"
@@ -122,6 +123,37 @@ void take_input() {
     take_releases();
 }
 
+// Whether the last poll of the queue found nothing, and whether the game
+// asked the clock after such a poll: a game that waits for a tick count
+// asks it between polls that find nothing, while one that only handles its
+// messages asks it after a poll that gave one.
+bool g_after_idle_poll = false;
+bool g_clock_watched = false;
+
+// The longest idle wait: nothing the game waits for is missed by a wait of
+// this length, and a mistaken forecast costs no more.
+constexpr uint64_t kIdleWaitMaxUs = 250'000;
+
+// The emulated time up to which an idle poll, or a game that asks the clock
+// in a tight loop (`clock_wait`), may sleep, from the clock at `e`: the next
+// timer's tick; the next tick when the game watches the clock or an
+// emulation loop of its own runs (menu and scroll tracking repeat by the
+// tick count); an earlier pending frame; one display frame when the
+// presentation is not quiet or holds key releases back.
+uint64_t idle_until(uint64_t e, bool clock_wait) {
+    const bool watched = clock_wait || g_clock_watched || w16_sys_loop_active();
+    g_clock_watched = false;
+    uint64_t until = watched ? g_next_tick_us : w16_timer_next_due_us();
+    until = std::min({until, w16_present_due_us(), e + kIdleWaitMaxUs});
+    const W16Observer &o = w16_observer();
+    const bool quiet =
+        (o.obs_quiet == nullptr || o.obs_quiet() != 0) &&
+        (o.present_input_release == nullptr ||
+         (o.present_input_release_ready != nullptr && *o.present_input_release_ready == 0));
+    if (!quiet) until = std::min(until, e + host_frame_period_us());
+    return std::max(until, e);
+}
+
 }  // namespace
 
 namespace host_sync_detail {
@@ -150,6 +182,7 @@ void w16_host_start(int timing) {
     g_dropped = 0;
     g_input_syncs = 0;
     g_drop_logged = false;
+    g_after_idle_poll = g_clock_watched = false;
     host_set_game_hooks(&kGameHooks);
 }
 
@@ -159,7 +192,10 @@ void w16_host_sync(int flags) {
     if (!(flags & kSyncNoInput)) take_input();
     const int wait = flags & 15;
     bool waiting = wait == kSyncWaiting;
+    if (flags & kSyncPoll) g_after_idle_poll = false;
+    if (flags & kSyncIdle) g_after_idle_poll = true;
     if (wait == kSyncClockQuery) {
+        g_clock_watched = g_clock_watched || g_after_idle_poll;
         waiting = vm_steps - g_query_steps < kBusyWaitSteps;
         g_query_steps = vm_steps;
     }
@@ -172,7 +208,16 @@ void w16_host_sync(int flags) {
     } else if (mode == kTimingHost && h > e) {
         w16_clock_advance(static_cast<uint64_t>(h - e));
     } else if (waiting && h < e) {
-        host_sleep_until_us(static_cast<uint64_t>(e + g_origin), static_cast<uint64_t>(now));
+        // A clock query that counts as waiting sees the same tick count
+        // until the next tick: the host may sleep as for an idle poll.
+        const bool clock_wait = wait == kSyncClockQuery;
+        if (((flags & kSyncIdle) || clock_wait) && host_idle_waits()) {
+            const uint64_t until = idle_until(static_cast<uint64_t>(e), clock_wait);
+            host_idle_until_us(static_cast<uint64_t>(static_cast<int64_t>(until) + g_origin),
+                               static_cast<uint64_t>(now));
+        } else {
+            host_sleep_until_us(static_cast<uint64_t>(e + g_origin), static_cast<uint64_t>(now));
+        }
     }
     // Otherwise (classic) an emulated clock behind host time catches up only
     // through the emulation's own steps, which then run without sleeping.

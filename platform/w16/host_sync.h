@@ -17,11 +17,21 @@ inline constexpr int kTimingOff = 0;      // before w16_host_start: nothing is s
 inline constexpr int kTimingHost = 1;     // "host": the emulated clock follows host time
 inline constexpr int kTimingClassic = 2;  // "classic": only the emulation moves the clock
 
-// Flags of w16_host_sync: the low bits are the wait mode, 16 skips the intake.
+// Flags of w16_host_sync: the low bits are the wait mode, 16 skips the intake,
+// 32 says the wait is that of an idle poll whose queue is empty (no input,
+// posted message, paint, due timer or quit): with the host's idle waits on
+// and the clock following host time, the host then sleeps past the poll's
+// own step, to the next moment at which the game could see a change (the
+// clock's next tick, when timers fall due and the tick count moves on; a
+// pending frame's due time; the display's next frame while the presentation
+// animates), or until a native event arrives.
 inline constexpr int kSyncRunning = 0;
 inline constexpr int kSyncWaiting = 1;
 inline constexpr int kSyncClockQuery = 2;
 inline constexpr int kSyncNoInput = 16;
+inline constexpr int kSyncIdle = 32;
+// 64 marks the entry of a poll of the queue (a message may follow).
+inline constexpr int kSyncPoll = 64;
 // A clock query with fewer statements than this since the previous one
 // counts as waiting.
 inline constexpr uint64_t kBusyWaitSteps = 17;

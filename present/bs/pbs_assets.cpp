@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/host/host_gamefiles.h"
+#include "res/load_le.h"
 
 namespace {
 
@@ -22,16 +23,6 @@ constexpr uint32_t kRscTypeCountAt = 28;       // in the map: types - 1
 constexpr uint32_t kRscTypeEntryBytes = 8;
 constexpr uint32_t kRscRefBytes = 12;
 constexpr uint16_t kRscNone = 0xFFFF;
-
-uint32_t be16(const uint8_t *p) {
-    return uint32_t{p[0]} << 8 | p[1];
-}
-uint32_t be24(const uint8_t *p) {
-    return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
-}
-uint32_t be32(const uint8_t *p) {
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
 
 // ---- Pictures ----------------------------------------------------------------------
 
@@ -238,27 +229,27 @@ int32_t pbs_rsc_find(const uint8_t *file, uint32_t file_size, const char type[4]
                      uint32_t *offset, uint32_t *length) {
     if (file == nullptr || file_size < kRscHeaderMin) return -1;
     const uint64_t end = file_size < kRscIndexedBytes ? file_size : kRscIndexedBytes;
-    const uint64_t data_area = be32(file);
-    const uint64_t map = be32(file + kRscMapOffsetAt);
+    const uint64_t data_area = load32be(file);
+    const uint64_t map = load32be(file + kRscMapOffsetAt);
     if (map + kRscMapBytes > end) return -1;
-    const uint64_t type_list = map + be16(file + map + kRscTypeListOffsetAt);
-    const uint32_t count_word = be16(file + map + kRscTypeCountAt);
+    const uint64_t type_list = map + load16be(file + map + kRscTypeListOffsetAt);
+    const uint32_t count_word = load16be(file + map + kRscTypeCountAt);
     if (count_word == kRscNone) return 0;
     int32_t result = 0;
     for (uint32_t t = 0; t <= count_word; ++t) {
         const uint64_t entry = map + kRscMapBytes + uint64_t{t} * kRscTypeEntryBytes;
         if (entry + kRscTypeEntryBytes > end) return -1;
-        const uint32_t refs_word = be16(file + entry + 4);
+        const uint32_t refs_word = load16be(file + entry + 4);
         if (refs_word == kRscNone) continue;
-        const uint64_t refs = type_list + be16(file + entry + 6);
+        const uint64_t refs = type_list + load16be(file + entry + 6);
         const bool same_type = std::memcmp(file + entry, type, 4) == 0;
         for (uint32_t r = 0; r <= refs_word; ++r) {
             const uint64_t ref = refs + uint64_t{r} * kRscRefBytes;
             if (ref + kRscRefBytes > end) return -1;
-            if (!same_type || static_cast<int16_t>(be16(file + ref)) != id) continue;
-            const uint64_t at = data_area + be24(file + ref + 5);
+            if (!same_type || static_cast<int16_t>(load16be(file + ref)) != id) continue;
+            const uint64_t at = data_area + load24be(file + ref + 5);
             if (at + 4 > end) return -1;
-            const uint64_t n = be32(file + at);
+            const uint64_t n = load32be(file + at);
             if (at + 4 + n > file_size) return -1;
             *offset = static_cast<uint32_t>(at + 4);
             *length = static_cast<uint32_t>(n);
@@ -278,8 +269,8 @@ int32_t pbs_znpc_decode(const uint8_t *resource, uint32_t resource_size, uint8_t
     const uint32_t coded_at = kZnPcHeaderBytes + 3 * colours;
     const uint8_t m = resource[4];
     if (resource_size < coded_at || m > kZnPcMaxCodeSize) return kBirthDecodeHeader;
-    const uint32_t width = be16(resource);
-    const uint32_t height = be16(resource + 2);
+    const uint32_t width = load16be(resource);
+    const uint32_t height = load16be(resource + 2);
     if (width == 0 || height == 0 || uint64_t{width} * height > kZnPcMaxPixels)
         return kBirthDecodeSize;
 
@@ -341,7 +332,7 @@ int32_t pbs_str_get(const uint8_t *list, uint32_t list_bytes, int32_t n, uint8_t
                     int32_t *length) {
     *length = 0;
     if (list == nullptr || list_bytes < 2) return -1;
-    const int32_t count = static_cast<int32_t>(be16(list));
+    const int32_t count = static_cast<int32_t>(load16be(list));
     if (n <= 0 || n > count) return 0;
     uint32_t at = 2;
     for (int32_t i = 1;; ++i) {
@@ -370,7 +361,7 @@ int32_t pbs_text(int32_t n, const uint8_t **text, int32_t *length) {
 
 int32_t pbs_text_count() {
     if (g_store.status != kBirthStoreOk || g_store.caption_bytes < 2) return 0;
-    return static_cast<int32_t>(be16(g_store.captions.get()));
+    return static_cast<int32_t>(load16be(g_store.captions.get()));
 }
 
 // ---- The store ------------------------------------------------------------------------
@@ -409,6 +400,9 @@ int32_t pbs_assets_open() {
         const int32_t probe = host_data_read(name, nullptr, 0, &size);
         if (probe == 1) continue;  // an absent file is skipped
         if (probe == 3) return fail(kBirthStoreRead, name, "file", 0, "unreadable");
+        // No resource file of the game is larger: nothing more is read.
+        if (size > kResourceFileBytesMax)
+            return fail(kBirthStoreRead, name, "file", 0, "too large");
         HostPtr<uint8_t[]> bytes = host_new_array<uint8_t>(size);
         uint32_t got = 0;
         if (host_data_read(name, bytes.get(), size, &got) != 0 || got < size)

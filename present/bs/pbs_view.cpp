@@ -10,7 +10,7 @@
 
 #include "platform/w16/obs/w16q.h"
 #include "present/bs/pbs_game.h"
-#include "present/dos/dos_standins.h"
+#include "present/present_dos_look.h"
 
 namespace {
 
@@ -75,8 +75,11 @@ __attribute__((format(printf, 1, 2))) void log_line(const char *format, ...) {
     g_view.log(g_view.log_context, line);
 }
 
+// The reason, cut to the room it has.
 void set_reason(const char *reason) {
-    std::snprintf(g_view.last_reason, sizeof g_view.last_reason, "%s", reason);
+    const size_t n = strnlen(reason, kReasonChars);
+    std::memcpy(g_view.last_reason, reason, n);
+    g_view.last_reason[n] = '\0';
 }
 
 void stop() {
@@ -413,7 +416,8 @@ void pbs_view_advance(uint64_t now_us) {
     }
     if (g_view.state == kBsStart || g_view.state == kBsOn) {
         BirthSync sync;
-        pdos_bsync(&sync);
+        const PresentDosLook &dos = present_dos_look();
+        if (dos.bsync != nullptr) dos.bsync(&sync);
         if (sync.phase == kBsyncNone && g_view.state == kBsStart) return;
         const int32_t m = pbs_warp_frame(&g_view.warp, &sync, g_view.f);
         if (m > g_view.f && pbs_movie_run_to(g_view.core.movie, pbs_pos_frame(m + 1)) != 0) {
@@ -428,7 +432,8 @@ void pbs_view_advance(uint64_t now_us) {
             log_line(
                 "bs f virtual_us %llu dos_frame %lu phase %s k %d n %lu len %lu f %ld pic %d "
                 "text %d",
-                t, static_cast<unsigned long>(sync.frame), pdos_bsync_name(sync.phase), sync.k,
+                t, static_cast<unsigned long>(sync.frame),
+                dos.bsync_name != nullptr ? dos.bsync_name(sync.phase) : "none", sync.k,
                 static_cast<unsigned long>(n), static_cast<unsigned long>(sync.length),
                 static_cast<long>(g_view.f), pbs_movie_front_pic(g_view.core.movie),
                 pbs_movie_text_shown(g_view.core.movie));

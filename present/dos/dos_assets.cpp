@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "platform/host/host_gamefiles.h"
-#include "platform/vm/sha256.h"
 #include "res/load_le.h"
+#include "res/sha256.h"
 
 // The rows of dos_pins.tsv with the digests of the build's ZAN_DOS_PINS list
 // (present/CMakeLists.txt writes them out).
@@ -19,7 +19,7 @@ namespace {
 constexpr uint32_t kNameMax = 64, kReasonMax = 80;  // of a failing table's detail
 constexpr char kNotFound[] =
     "Zanovia for DOS was not found (ZanDos.zip, Zan-Dos.zip, Zan_Dos.zip or a ZanDos folder "
-    "next to Zan64.app, or --dos-data).";
+    "beside the zan64 program, or --dos-data).";
 
 struct PinsInUse {
     const PinnedFile *rows = pdos_pins;

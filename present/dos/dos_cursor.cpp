@@ -1,5 +1,7 @@
 #include "present/dos/dos_cursor.h"
 
+#include <cstring>
+
 #include "platform/host/host_ptr.h"
 #include "present/dos/dos_compose.h"
 #include "present/dos/dos_shapes.h"
@@ -31,6 +33,14 @@ struct Cursor {
     int32_t capacity = 0;  // in pixels; grown, never shrunk
     uint32_t generation = 0;
     uint8_t rgb[kDosDacBytes] = {};
+    // What the image was last painted from: the DAC as it stood and the
+    // sprite's pixels. The profile asks for the pointer after every event
+    // (two for each tile the game blits); while both are the same the image
+    // is the same, and converting the DAC and painting again cost a
+    // microsecond an event.
+    uint8_t painted_dac[kDosDacBytes] = {};
+    HostPtr<uint8_t[]> painted_sprite;
+    int32_t painted_size = -1;  // of the sprite in pixels; -1 none painted
 };
 Cursor g_cur;
 
@@ -53,6 +63,27 @@ bool paint(Cursor &c, const DosSprite &s) {
         changed |= c.pixels[i] != p;
         c.pixels[i] = p;
     }
+    return changed;
+}
+
+// 1 when the DAC and the sprite are those of the last painting.
+bool painted_from(const Cursor &c, const DosDac &dac, const DosSprite &s) {
+    const int32_t n = int32_t{s.width} * s.height;
+    return n == c.painted_size && n <= c.capacity &&
+           std::memcmp(c.painted_dac, dac.colours, kDosDacBytes) == 0 &&
+           std::memcmp(c.painted_sprite.get(), s.pixels, static_cast<size_t>(n)) == 0;
+}
+
+// Converts the DAC, paints the sprite and keeps what it was painted from: 1
+// when some pixel differs from the one before.
+bool repaint(Cursor &c, const DosDac &dac, const DosSprite &s) {
+    pdos_dac_to_rgb8(&dac, c.rgb);
+    const bool changed = paint(c, s);
+    const int32_t n = int32_t{s.width} * s.height;
+    if (n > c.painted_size) c.painted_sprite = host_new_array<uint8_t>(static_cast<uint64_t>(n));
+    std::memcpy(c.painted_sprite.get(), s.pixels, static_cast<size_t>(n));
+    std::memcpy(c.painted_dac, dac.colours, kDosDacBytes);
+    c.painted_size = n;
     return changed;
 }
 
@@ -98,8 +129,7 @@ void pdos_cursor_update() {
             hidden = 1;
         } else {
             const DosMachine *m = kind == kComposeShowsCore ? pdos_ma() : pdos_mn();
-            pdos_dac_to_rgb8(&m->dac, c.rgb);
-            changed = paint(c, *s) || !c.have;
+            changed = (!painted_from(c, m->dac, *s) && repaint(c, m->dac, *s)) || !c.have;
             width = static_cast<int16_t>(s->width);
             height = static_cast<int16_t>(s->height);
         }

@@ -202,6 +202,10 @@ int32_t pdos_reskin_hidden_wnds(uint16_t *, int32_t) {
 int32_t pdos_reskin_popup_hidden(int32_t) {
     return 0;
 }
+int32_t pdos_reskin_popups_shown(DirtyRect *, int32_t) {
+    return 0;
+}
+void pdos_aplay_set_zoom_area(int32_t, int32_t, int32_t, int32_t, int32_t) {}
 int32_t pdos_reskin_a_rects_drop(DirtyRect *, uint8_t *, int32_t) {
     return 0;
 }

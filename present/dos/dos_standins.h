@@ -168,6 +168,12 @@ int32_t pdos_reskin_hidden_wnds(uint16_t *windows, int32_t capacity);
 int32_t pdos_reskin_popup_hidden(int32_t level);
 int32_t pdos_reskin_a_rects_drop(DirtyRect *rects, uint8_t *drop, int32_t capacity);
 int32_t pdos_reskin_bar_ext(int32_t x, int32_t y, uint32_t *rgb);
+// The shown popups the re-skin has not covered, each with its two shadow
+// strips, as the map presentation leaves them alone (none: no popup is shown
+// in the DOS look yet).
+int32_t pdos_reskin_popups_shown(DirtyRect *rects, int32_t capacity);
+// The zoomed map's rectangle on the DOS small world map (nothing to draw it on yet).
+void pdos_aplay_set_zoom_area(int32_t on, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
 void pdos_aplay_reset();
 void pdos_aplay_on_event(const ObsEvent *event);

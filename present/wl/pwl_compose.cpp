@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "present/dos/dos_standins.h"
+#include "present/present_dos_look.h"
 #include "present/wl/pwl_state.h"
 #include "res/png.h"
 
@@ -140,6 +140,7 @@ void Compose::bar_extension(const DirtyRect &clip) const {
     const int32_t x0 = std::max(p.dx + p.src.x1, clip.x0);
     if (x0 >= clip.x1) return;
     const int32_t sx = p.src.x1 - 1;
+    const auto bar_ext = present_dos_look().reskin_bar_ext;
     for (int32_t y = clip.y0; y < clip.y1; ++y) {
         const int32_t sy = y - p.dy;
         const bool in = on_piece(s, kPwlPartBar, sx, sy) && pwl_has(screen(), sx, sy);
@@ -147,7 +148,8 @@ void Compose::bar_extension(const DirtyRect &clip) const {
         const uint32_t colour = in ? in_row(sy)[sx] : 0;
         for (int32_t x = x0; x < clip.x1; ++x) {
             uint32_t rgb = 0;
-            row[x] = s.dos_look && in && pdos_reskin_bar_ext(x - p.dx, sy, &rgb) ? rgb : colour;
+            row[x] = s.dos_look && in && bar_ext != nullptr && bar_ext(x - p.dx, sy, &rgb) ? rgb
+                                                                                           : colour;
         }
     }
 }

@@ -6,7 +6,7 @@
 
 #include "platform/w16/obs/w16q.h"
 #include "platform/w16/user/user_wnd.h"
-#include "present/dos/dos_standins.h"
+#include "present/present_dos_look.h"
 #include "present/wl/pwl_state.h"
 
 namespace pwl_read_cpp {
@@ -29,6 +29,22 @@ constexpr int32_t kPopupLevelMax = 7;     // open menu levels read
 constexpr int32_t kTrackedLevels = 4;     // the menu bar and the popups the tracking keeps
 constexpr int32_t kWindowWalkMax = 4096;  // guard of the top-level walk
 constexpr int32_t kDosLook = 1;
+
+// The DOS re-skin as the DOS look reports it; nothing hidden and no boxes
+// without a DOS look.
+int32_t popup_hidden(int32_t level) {
+    const PresentDosLook &look = present_dos_look();
+    return look.reskin_popup_hidden != nullptr ? look.reskin_popup_hidden(level) : 0;
+}
+int32_t a_rects_drop(DirtyRect *rects, uint8_t *drop, int32_t capacity) {
+    const PresentDosLook &look = present_dos_look();
+    return look.reskin_a_rects_drop != nullptr ? look.reskin_a_rects_drop(rects, drop, capacity)
+                                               : 0;
+}
+int32_t hidden_wnds(uint16_t *windows, int32_t capacity) {
+    const PresentDosLook &look = present_dos_look();
+    return look.reskin_hidden_wnds != nullptr ? look.reskin_hidden_wnds(windows, capacity) : 0;
+}
 
 constexpr const char *kClasses[kPwlWindows] = {"ZAN", "WdwSmMap", "WdwStatus"};
 constexpr uint32_t kPorts[kPwlWindows] = {kMapWindowPort, kWorldMapWindowPort, kStatusWindowPort};
@@ -161,7 +177,7 @@ void read_popups(WindowlessScene *s, bool dos) {
     if (w16q_menu_state(&mt) != 1) return;
     const int32_t levels = std::min<int32_t>(mt.popups, kPopupLevelMax);
     for (int32_t level = 1; level <= levels; ++level) {
-        if (dos && pdos_reskin_popup_hidden(level)) continue;
+        if (dos && popup_hidden(level)) continue;
         W16Rect saved;
         const uint8_t *pixels = nullptr;
         if (w16q_menu_saved(level, &saved, &pixels) != 1) continue;
@@ -189,8 +205,7 @@ void read_outline(WindowlessScene *s) {
 void read_dos_boxes(WindowlessScene *s) {
     DirtyRect boxes[kPwlFloatMax];
     uint8_t menu[kPwlFloatMax] = {};
-    const int32_t n =
-        std::clamp(pdos_reskin_a_rects_drop(boxes, menu, kPwlFloatMax), 0, kPwlFloatMax);
+    const int32_t n = std::clamp(a_rects_drop(boxes, menu, kPwlFloatMax), 0, kPwlFloatMax);
     const DirtyRect &bar = s->menu_bar;
     for (int32_t k = 0; k < n; ++k) {
         const DirtyRect &b = boxes[k];
@@ -211,8 +226,7 @@ void pwl_read_scene(int32_t look, WindowlessScene *s) {
     const bool dos = look == kDosLook;
     Hidden hidden;
     if (dos) {
-        hidden.count =
-            std::clamp(pdos_reskin_hidden_wnds(hidden.windows, kHiddenMax), 0, kHiddenMax);
+        hidden.count = std::clamp(hidden_wnds(hidden.windows, kHiddenMax), 0, kHiddenMax);
         s->dos_look = 1;
     }
     if (w16q_screen(&s->screen_w, &s->screen_h) == nullptr) {

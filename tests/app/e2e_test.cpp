@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,10 @@
 #include "app/app_options.h"
 #include "tests/app/app_test_util.h"
 #include "tests/fixtures/dos_edition.h"
+#include "tests/fixtures/rsc_writer.h"
 #include "tests/support/oracle.h"
 #include "tests/support/run_program.h"
+#include "tests/support/wav.h"
 #include "tests/support/zan_test.h"
 
 namespace e2e_test_cpp {
@@ -109,8 +112,6 @@ TEST_F(Program, FatalFailuresEndWithStatus2AndTheirMessage) {
         std::string message;
     };
     const Case cases[] = {
-        {kZan64, {"--scale", "9"}, "--scale takes auto or a whole number from 1 to 8."},
-        {kZan64, {"--help"}, kUsageText},
         {kZan64,
          {"--data", dir.at("missing")},
          "The data directory " + dir.at("missing") + " does not exist."},
@@ -127,16 +128,148 @@ TEST_F(Program, FatalFailuresEndWithStatus2AndTheirMessage) {
          {"--data", dir.at("other")},
          "zan.exe in " + real(dir.at("other")) +
              " is not the pinned version (its SHA-256 differs)."},
-        {kPinned,
-         {"--data", dir.at("game"), "--graphics", "dos"},
-         "Zanovia for DOS was not found (ZanDos.zip, Zan-Dos.zip, Zan_Dos.zip or a ZanDos "
-         "folder next to Zan64.app, or --dos-data)."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
         const Outcome r = run(c.program, c.args);
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find(fatal_box(c.message)), std::string::npos) << r.err;
+    }
+}
+
+// A damaged game file ends the start with status 2 and a message naming the
+// file and what is wrong, before the game's code runs (which stopped with a
+// fault in its resource reader, status 3, or said nothing).
+TEST_F(Program, DamagedGameFilesEndTheStartWithTheirName) {
+    put_game(dir, "game");
+    const std::string folder = real(dir.at("game"));
+    const auto file = [](const std::vector<RscResource> &r) {
+        const std::vector<uint8_t> b = rsc_file(r);
+        return std::string(b.begin(), b.end());
+    };
+    std::vector<uint8_t> long_length = rsc_file({{"STR#", 150, "", rsc_string_list({"x"})}});
+    const uint32_t data_area = uint32_t{long_length[0]} << 24 | long_length[1] << 16 |
+                               long_length[2] << 8 | long_length[3];
+    for (int i = 0; i < 4; ++i) long_length[data_area + i] = i == 0 ? 0x01 : 0;  // 16 MB
+    const std::vector<uint8_t> huge_picture = {0x10, 0, 0x10, 0, 2, 0, 1, 2, 3, 1, 5, 0};
+    struct Case {
+        const char *what;
+        std::function<void()> damage;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"an empty resource file", [&] { dir.write("game/ZanData0.rsc", ""); },
+         "ZanData0.rsc in the data directory " + folder +
+             " is damaged: it is shorter than the 16 bytes of its header."},
+        {"a resource file that links to itself",
+         [&] {
+             std::filesystem::remove(dir.at("game/ZanData3.rsc"));
+             std::filesystem::create_symlink("ZanData3.rsc", dir.at("game/ZanData3.rsc"));
+         },
+         "ZanData3.rsc in the data directory " + folder +
+             " cannot be read (Too many levels of symbolic links)."},
+        {"a name of 255 characters",
+         [&] {
+             dir.write("game/ZanData4.rsc",
+                       file({{"STR#", 135, "", rsc_string_list({std::string(255, 'c')})}}));
+         },
+         "ZanData4.rsc in the data directory " + folder +
+             " is damaged: string 1 of its name list 135 has 255 characters, more than the 31 "
+             "the game keeps."},
+        {"a length word of 16 MB",
+         [&] {
+             dir.write("game/ZanData4.rsc", std::string(long_length.begin(), long_length.end()));
+         },
+         "ZanData4.rsc in the data directory " + folder +
+             " is damaged: its resource 'STR#' 150 of 16777216 bytes runs past the end of the "
+             "file."},
+        {"a picture of 4096 x 4096",
+         [&] {
+             dir.write("game/ZanData4.rsc", file({{"ZnPc", 5000, "", huge_picture}}));
+         },
+         "ZanData4.rsc in the data directory " + folder +
+             " is damaged: its picture 5000 of 4096 x 4096 pixels is empty or larger than the "
+             "largest screen (2726 x 1600)."},
+        {"a cut font file",
+         [&] {
+             const std::vector<uint8_t> font = game_font_file();
+             dir.write("game/ZANFONT.FON", std::string(font.begin(), font.end() - 1));
+         },
+         "ZANFONT.FON in the data directory " + folder +
+             " is damaged: it holds 20 of the 21 faces the game draws its texts with."},
+        {"a sound of 1 Hz",
+         [&] { dir.write("game/OPENING.WAV", wav_file(1, 1, 8, std::string(300, '\x80'))); },
+         "OPENING.WAV in the data directory " + folder +
+             " is not a sound the game can play: it has a sample rate of 1 Hz, outside 4,000 to "
+             "48,000 Hz."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir.at("game"));
+        put_game(dir, "game");
+        c.damage();
+        const Outcome r =
+            run(kPinned, {"--data", dir.at("game"), "--dos-data", "none", "--music-sfx", "none"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(fatal_box(c.message)), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("General protection"), std::string::npos) << r.err;
+    }
+}
+
+// The DOS look asked for without the DOS edition: its box, and the game goes
+// on in the Windows look (to the boundary of what is ported).
+TEST_F(Program, TheDosLookWithoutItsFilesGoesOnInTheWindowsLook) {
+    put_game(dir, "game");
+    const Outcome r = run(kPinned, {"--data", dir.at("game"), "--graphics", "dos"});
+    EXPECT_EQ(r.status, kFaultStatus);
+    EXPECT_NE(r.err.find(fatal_box("Zanovia for DOS was not found (ZanDos.zip, Zan-Dos.zip, "
+                                   "Zan_Dos.zip or a ZanDos folder beside the zan64 program, or "
+                                   "--dos-data).")),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(kStops), std::string::npos) << r.err;
+}
+
+// The command line talks on the terminal as Linux programs do: --help gives
+// the usage on standard output and status 0 (before any display or lock);
+// a bad option says what is wrong and gives the usage on standard error,
+// status 2 (headless: no box besides).
+TEST_F(Program, TheCommandLineAnswersOnTheTerminal) {
+    const std::string usage = std::string(kUsageText) + "\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, usage, ""},
+        {{"--crt", "1", "-h"}, 0, usage, ""},
+        {{"--scale", "9"},
+         2,
+         "",
+         "zan64: --scale takes auto or a whole number from 1 to 8.\n" + usage},
+        {{"--data", "x", "--bogus", "1"},
+         2,
+         "",
+         "zan64: unknown option, or an option without its value: --bogus\n" + usage},
+        {{"--data"},
+         2,
+         "",
+         "zan64: unknown option, or an option without its value: --data\n" + usage},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+        const ProgramOutcome r =
+            run_program(kZan64, c.args,
+                        {"ZAN64_SETTINGS_DIR=" + settings(), "HOME=" + dir.at("home"),
+                         "PATH=/usr/bin:/bin", "LC_ALL=C", "ZAN64_BACKEND=headless"});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        // --help opens nothing: no lock was taken.
+        if (c.status == 0) {
+            EXPECT_FALSE(dir.exists("settings/zan64.lock"));
+        }
     }
 }
 
@@ -233,7 +366,7 @@ TEST_F(Program, MultiInstanceSkipsTheLockOnlyWithValidOptions) {
 
     r = run(kPinned, {"--multi-instance", "--crt", "2"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, fatal_box("--crt takes 0 or 1."));
+    EXPECT_EQ(r.err, "zan64: --crt takes 0 or 1.\n" + std::string(kUsageText) + "\n");
     EXPECT_TRUE(dir.exists("settings/zan64.lock"));
     const std::string owner = dir.read("settings/zan64.owner");  // "<pid>\n<program>\n\n\n"
     EXPECT_GT(std::atol(owner.c_str()), 0) << owner;

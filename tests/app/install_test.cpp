@@ -17,7 +17,7 @@
 #include "app/app_install.h"
 #include "app/app_startup.h"
 #include "platform/host/host_files.h"
-#include "platform/vm/sha256.h"
+#include "res/sha256.h"
 #include "tests/app/app_test_util.h"
 #include "tests/support/oracle.h"
 #include "tests/support/zan_test.h"
@@ -278,7 +278,7 @@ TEST_F(Install, Refusals) {
     };
     // One byte over the largest archive read (sparse: nothing is written).
     dir.write("huge.zip", "");
-    ASSERT_EQ(truncate(dir.at("huge.zip").c_str(), 805306369), 0);
+    ASSERT_EQ(truncate(dir.at("huge.zip").c_str(), off_t{kZipFileMax} + 1), 0);
 
     const Case cases[] = {
         {dir.at("missing.zip"), "The ZIP file " + dir.at("missing.zip") + " cannot be read."},
@@ -311,6 +311,26 @@ TEST_F(Install, Refusals) {
     set_root(dir.at("afile/zan64"));
     EXPECT_EQ(install(good), -1);
     EXPECT_EQ(std::string(message), "The folder " + dir.at("afile/zan64") + " cannot be created.");
+}
+
+// An archive whose game files unpack to more than a copy of the game takes
+// (a few hundred kilobytes of zeros that inflate to 64 MiB and more) is
+// refused before anything of it is written or held.
+TEST_F(Install, AnArchiveThatUnpacksToMoreThanAGameIsRefused) {
+    put_game(dir, "bomb/Game");
+    dir.write("bomb/Game/fill.dat", "");
+    const off_t fill = static_cast<off_t>(kInstallTotalMax) - static_cast<off_t>(kGameExeBytes);
+    ASSERT_EQ(truncate(dir.at("bomb/Game/fill.dat").c_str(), fill), 0);  // zeros, sparse
+    const std::string bomb = zip("bomb", "bomb.zip");
+    EXPECT_LT(std::filesystem::file_size(bomb), 1u << 20);
+    EXPECT_EQ(install(bomb), -1);
+    EXPECT_NE(std::string(message).find("The ZIP file " + bomb + " unpacks to "), std::string::npos)
+        << message;
+    EXPECT_NE(std::string(message).find(
+                  " bytes, more than a copy of Zanovia for Windows takes (at most 67108864)."),
+              std::string::npos)
+        << message;
+    EXPECT_FALSE(dir.exists("user/ZanWin"));
 }
 
 // Two dots inside a name are an ordinary name: only a component that is ".."

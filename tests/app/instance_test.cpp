@@ -9,6 +9,7 @@
 #include "platform/headless/headless.h"
 #include "platform/host/host_backend.h"
 #include "platform/host/host_input.h"
+#include "tests/support/fifo_probe.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zan_test.h"
 
@@ -159,6 +160,29 @@ TEST_F(Instance, SecondStartBoxes) {
             EXPECT_EQ(headless_last_alert().style, c.style);
         }
     }
+}
+
+// Named pipes in place of the lock and the owner file are never waited on:
+// the first start runs unprotected, a second start shows nothing of them.
+TEST_F(Instance, PipesInPlaceOfTheLockAndOwnerFilesAreNotWaitedOn) {
+    dir.mkdir("settings");
+    ASSERT_TRUE(make_fifo(dir.at("settings/zan64.owner")));
+    int taken = -1;
+    EXPECT_TRUE(returns_without_waiting(dir.at("settings/zan64.owner"),
+                                        [&] { taken = si_take_lock(settings.c_str(), "/a"); }));
+    EXPECT_EQ(taken, 0);
+    si_release();
+    headless_reset();
+    EXPECT_TRUE(returns_without_waiting(dir.at("settings/zan64.owner"),
+                                        [&] { si_second_start(settings.c_str(), "/a"); }));
+    EXPECT_EQ(headless_alert_count(), 0);
+
+    ASSERT_EQ(::unlink(dir.at("settings/zan64.lock").c_str()), 0);
+    ASSERT_TRUE(make_fifo(dir.at("settings/zan64.lock")));
+    EXPECT_TRUE(returns_without_waiting(dir.at("settings/zan64.lock"),
+                                        [&] { taken = si_take_lock(settings.c_str(), "/a"); }));
+    EXPECT_EQ(taken, 0);
+    EXPECT_LT(g_si_fd, 0) << "a pipe is no lock";
 }
 
 TEST_F(Instance, SecondStartAsksTheFirstCopyToComeToTheFront) {

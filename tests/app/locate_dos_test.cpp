@@ -16,9 +16,11 @@
 #include "platform/headless/headless.h"
 #include "platform/host/host_backend.h"
 #include "platform/host/host_sound.h"
-#include "platform/vm/sha256.h"
+#include "platform/host/host_wav.h"
 #include "present/dos/dos_assets.h"
+#include "res/sha256.h"
 #include "tests/app/app_test_util.h"
+#include "tests/support/fifo_probe.h"
 #include "tests/support/oracle.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wav.h"
@@ -101,8 +103,9 @@ TEST(WavRule, Cases) {
         {"a list chunk before", wav_riff(wav_chunk("LIST", "odd") + fmt + data), 1},
         {"data before fmt", wav_riff(data + fmt), 0},
         {"empty data", wav_riff(fmt + wav_chunk("data", "")), 0},
-        {"data size past the end is not compared", wav_riff(fmt + wav_chunk("data", "ab", 99999)),
+        {"data size past the end is not compared", wav_riff(fmt + wav_chunk("data", "abcd", 99999)),
          1},
+        {"less than one frame", wav_riff(fmt + wav_chunk("data", "abc")), 0},
         {"a chunk past the end", wav_riff(wav_chunk("LIST", "xx", 500) + fmt + data), 0},
         {"fmt of 14 bytes", wav_riff(wav_chunk("fmt ", fmt.substr(8, 14)) + data), 0},
         {"format tag 0", wav_riff(wav_fmt(2, 44100, 16, 0) + data), 0},
@@ -113,6 +116,20 @@ TEST(WavRule, Cases) {
         {"not WAVE", wav_riff(fmt + data).replace(8, 4, "AVI "), 0},
         {"11 bytes", std::string("RIFF\0\0\0\0WAV", 11), 0},
         {"header alone", wav_riff(""), 0},
+        // What a game sound can be: PCM, 1 or 2 channels of 8 or 16 bits,
+        // 4,000 to 48,000 Hz, frames of the size these make, one format.
+        {"rate 1 Hz", wav_riff(wav_fmt(1, 1, 8) + data), 0},
+        {"rate 3,999 Hz", wav_riff(wav_fmt(1, 3999, 8) + data), 0},
+        {"rate 4,000 Hz", wav_riff(wav_fmt(1, 4000, 8) + data), 1},
+        {"rate 48,000 Hz", wav_riff(wav_fmt(2, 48000, 16) + data), 1},
+        {"rate 48,001 Hz", wav_riff(wav_fmt(2, 48001, 16) + data), 0},
+        {"three channels", wav_riff(wav_fmt(3, 22050, 8) + wav_chunk("data", "abc")), 0},
+        {"24 bits", wav_riff(wav_fmt(1, 22050, 24) + wav_chunk("data", "abc")), 0},
+        {"float samples", wav_riff(wav_fmt(1, 22050, 16, 3) + data), 0},
+        {"ADPCM", wav_riff(wav_fmt(1, 22050, 16, 2) + data), 0},
+        {"two format chunks", wav_riff(fmt + fmt + data), 0},
+        {"frames of the wrong size",
+         wav_riff(wav_fmt(2, 44100, 16).replace(8 + 12, 2, std::string("\x03\x00", 2)) + data), 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(mac_wav_ok(reinterpret_cast<const uint8_t *>(c.bytes.data()), c.bytes.size()),
@@ -124,6 +141,31 @@ TEST(WavRule, Cases) {
     std::string unpadded = padded;
     unpadded.erase(8 + 4 + 8 + 3, 1);  // the pad byte gone
     EXPECT_EQ(mac_wav_ok(reinterpret_cast<const uint8_t *>(unpadded.data()), unpadded.size()), 0);
+    // Ten minutes of the slowest sound are taken, a frame more is not.
+    const uint32_t frames = kWavSecondsMax * kWavRateMin;
+    const std::string longest = wav_file(1, kWavRateMin, 8, std::string(frames, '\x80'));
+    EXPECT_EQ(mac_wav_ok(reinterpret_cast<const uint8_t *>(longest.data()), longest.size()), 1);
+    const std::string longer = wav_file(1, kWavRateMin, 8, std::string(frames + 1, '\x80'));
+    EXPECT_EQ(mac_wav_ok(reinterpret_cast<const uint8_t *>(longer.data()), longer.size()), 0);
+}
+
+// The reason of each refusal names what is wrong, and a file cut short is
+// told apart from one that is whole.
+TEST(WavRule, ReasonsAndCutFiles) {
+    const std::string one_hz =
+        wav_riff(wav_fmt(1, 1, 8) + wav_chunk("data", std::string(300, 'x')));
+    WavSound sound;
+    char why[128] = "";
+    EXPECT_FALSE(host_wav_check(reinterpret_cast<const uint8_t *>(one_hz.data()), one_hz.size(),
+                                &sound, why, sizeof why));
+    EXPECT_STREQ(why, "has a sample rate of 1 Hz, outside 4,000 to 48,000 Hz");
+    const std::string cut =
+        wav_riff(wav_fmt(1, 8000, 8) + wav_chunk("data", std::string(100, 'x'), 150));
+    ASSERT_TRUE(host_wav_check(reinterpret_cast<const uint8_t *>(cut.data()), cut.size(), &sound,
+                               why, sizeof why));
+    EXPECT_EQ(sound.data_bytes, 100u);
+    EXPECT_EQ(sound.cut_bytes, 50u);
+    EXPECT_EQ(sound.rate, 8000u);
 }
 
 TEST_F(LocateDos, TheFileSetInAFolder) {
@@ -145,6 +187,15 @@ TEST_F(LocateDos, TheFileSetInAFolder) {
     dir.write("dos/LOGO.PIC", std::string(4 * 1048576 + 1, 'x'));  // larger than read: differs
     EXPECT_EQ(dos_files_ok(f.c_str(), nullptr, nullptr, 0, "D", message, sizeof message), -1);
     EXPECT_NE(std::string(message).find("LOGO.PIC is not the file"), std::string::npos);
+    // A named pipe in a file's place is said, never waited on.
+    std::remove(dir.at("dos/LOGO.PIC").c_str());
+    ASSERT_TRUE(make_fifo(dir.at("dos/LOGO.PIC")));
+    int rc = 0;
+    EXPECT_TRUE(returns_without_waiting(dir.at("dos/LOGO.PIC"), [&] {
+        rc = dos_files_ok(f.c_str(), nullptr, nullptr, 0, "D", message, sizeof message);
+    }));
+    EXPECT_EQ(rc, -1);
+    EXPECT_STREQ(message, "In the folder D, LOGO.PIC is not a regular file.");
     dir.mkdir("dos/LOGO.PIC.d");
     std::remove(dir.at("dos/LOGO.PIC").c_str());
     dir.write("dos/logo.pic", kPic);
@@ -238,6 +289,21 @@ TEST_F(LocateDos, SoundsFromAFolderAndAWavFileInIt) {
     EXPECT_EQ(std::string(message), dir.at("m") +
                                         " has none of the game's 24 sound files (such as "
                                         "opening.wav) as a valid WAV file.");
+}
+
+// An alternative of a rate no game sound has is refused when the sounds are
+// located, named on standard error with what is wrong; the others are kept.
+TEST_F(LocateDos, AnAlternativeNoGameSoundCanBeIsRefusedAndNamed) {
+    dir.write("m/OPENING.WAV", wav_file(1, 1, 8, std::string(300, 'x')));
+    dir.write("m/cannon.wav", wav_file(1, 22050, 8, "abc"));
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(ams_load(dir.at("m").c_str(), &loc, message, sizeof message), 0) << message;
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(loc.sounds_found, 1);
+    EXPECT_EQ(loc.sound_sizes[hm_alt_sound_index("opening.wav")], 0u);
+    EXPECT_EQ(said, "zan64: the alternative sound " + dir.at("m/OPENING.WAV") +
+                        " has a sample rate of 1 Hz, outside 4,000 to 48,000 Hz; the game's own "
+                        "sound plays instead.\n");
 }
 
 TEST_F(LocateDos, SoundsFromAnArchive) {

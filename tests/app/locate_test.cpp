@@ -65,6 +65,7 @@ TEST_F(Locate, CheckDirMessages) {
     other[12345] ^= 0x40;
     dir.write("other/zan.exe", other);
     dir.mkdir("folder-named-exe/zan.exe");
+    ASSERT_EQ(symlink("loop", dir.at("loop").c_str()), 0);
     struct Case {
         std::string folder;
         std::string message;  // empty: accepted
@@ -75,6 +76,8 @@ TEST_F(Locate, CheckDirMessages) {
         {dir.at("missing"), "The folder " + dir.at("missing") + " does not exist."},
         {dir.at("empty/readme.txt"),
          "The folder " + dir.at("empty/readme.txt") + " does not exist."},
+        {dir.at("loop"),
+         "The folder " + dir.at("loop") + " cannot be opened (Too many levels of symbolic links)."},
         {dir.at("old/original/ZanWin"),
          "The folder " + real("old/original/ZanWin") +
              " is refused: zan64 never runs in the original game directory (original/ZANWIN)."},
@@ -157,14 +160,15 @@ TEST_F(Locate, TheRememberedFolderIsUsedWhenValidAndSkippedSilentlyOtherwise) {
 }
 
 // The question for the Windows files: a refused choice shows its message and
-// asks again, a cancelled panel asks again, and the game's zan.exe chosen in
-// the panel locates its folder and is remembered at once; Cancel ends it.
+// asks again, a cancelled panel ends it as the question's Cancel does, and
+// the game's zan.exe chosen in the panel locates its folder and is
+// remembered at once; Cancel ends it.
 TEST_F(Locate, TheQuestionAsksUntilAUsableChoiceOrCancel) {
     put_game(dir, "games/Zanovia");
     dir.write("notes.txt", "x");
     const std::string asked =
         "box (informational) \"Zanovia 64bit\": Zanovia for Windows was not found.\n\nzan64 "
-        "looks next to the application for ZanWin.zip, Zan-Win.zip or Zan_Win.zip, or a ZanWin "
+        "looks beside the zan64 program for ZanWin.zip, Zan-Win.zip or Zan_Win.zip, or a ZanWin "
         "folder.\n\nChoose the game's folder, its zan.exe, or a ZIP file of the game. -> OK\n";
     const std::string refused = "box (warning) \"Zanovia 64bit\": " + dir.at("notes.txt") +
                                 " is not a folder, zan.exe or a ZIP file of Zanovia for "
@@ -173,13 +177,19 @@ TEST_F(Locate, TheQuestionAsksUntilAUsableChoiceOrCancel) {
         "panel \"Zanovia for Windows: choose its folder, zan.exe or a ZIP file\" -> ";
     headless_push_pick(dir.at("notes.txt").c_str());
     headless_push_pick(nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(locate(), -1);
+    EXPECT_EQ(std::string(message),
+              "Zanovia for Windows was not found, and no location was chosen.");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              asked + panel + dir.at("notes.txt") + "\n" + refused + asked + panel + "Cancel\n");
+
     headless_push_pick(dir.at("games/Zanovia/zan.exe").c_str());
     testing::internal::CaptureStderr();
     ASSERT_EQ(locate(), 0) << message;
     const std::string err = testing::internal::GetCapturedStderr();
     // (The optional DOS edition and sounds are asked for after it.)
-    const std::string want = asked + panel + dir.at("notes.txt") + "\n" + refused + asked + panel +
-                             "Cancel\n" + asked + panel + dir.at("games/Zanovia/zan.exe") + "\n";
+    const std::string want = asked + panel + dir.at("games/Zanovia/zan.exe") + "\n";
     EXPECT_EQ(err.substr(0, want.size()), want);
     EXPECT_EQ(std::string(loc.data_dir), real("games/Zanovia"));
     EXPECT_STREQ(mac_cfg_get(&cfg, "windows_data"), dir.at("games/Zanovia/zan.exe").c_str());

@@ -98,7 +98,7 @@ TEST(CommandLine, AcceptedValues) {
         {{"--windowless", "0"}, &StartOptions::windowless, 0},
         {{"--windowless", "1"}, &StartOptions::windowless, 1},
         {{"--window", "640x480"}, &StartOptions::window_w, 640},
-        {{"--window", "16384x16384"}, &StartOptions::window_h, 16384},
+        {{"--window", "2726x1600"}, &StartOptions::window_h, 1600},
         {{"--window", "1920x1080", "--scale", "auto"}, &StartOptions::window_w, 1920},
     };
     for (const Case &c : cases) {
@@ -134,11 +134,11 @@ TEST(CommandLine, Refusals) {
     };
     const std::string too_long(1024, 'd');
     const std::string window =
-        "--window takes the client size WxH, at least 640x480 (for example 1920x1080).";
+        "--window takes the client size WxH, from 640x480 up to 2726x1600 (times the display's "
+        "scale), for example 1920x1080.";
     const Case cases[] = {
         {{"game.zip"}, kUsage},
         {{"--data"}, kUsage},
-        {{"--help"}, kUsage},
         {{"--NSDocumentRevisions", "x"}, kUsage},  // only a single dash is skipped
         {{"--fullscreen=1"}, kUsage},
         {{"--data", ""}, "The --data directory name is empty or too long."},
@@ -162,6 +162,10 @@ TEST(CommandLine, Refusals) {
         {{"--window", "639x480"}, window},
         {{"--window", "640x479"}, window},
         {{"--window", "16385x600"}, window},
+        // No larger than the largest game screen: 16384 x 16384 cost a gigabyte.
+        {{"--window", "16384x16384"}, window},
+        {{"--window", "2727x1600"}, window},
+        {{"--window", "2726x1601"}, window},
         {{"--window", "800x600 "}, window},
         {{"--window", "800X600"}, window},
         {{"--window", "800*600"}, window},
@@ -179,6 +183,41 @@ TEST(CommandLine, Refusals) {
         const Parsed p = parse(c.args);
         EXPECT_EQ(p.rc, -1);
         EXPECT_EQ(p.message, c.message);
+    }
+}
+
+// --help (or -h) asks for the usage when it is reached before a bad argument;
+// the index of a bad argument is given for the message main writes.
+TEST(CommandLine, HelpAndTheBadArgument) {
+    struct Case {
+        std::vector<std::string> args;
+        int rc;
+        int bad_at;
+    };
+    const Case cases[] = {
+        {{"--help"}, kOptionsHelp, 1},
+        {{"-h"}, kOptionsHelp, 1},
+        {{"--crt", "1", "--help", "bogus"}, kOptionsHelp, 3},
+        {{"--crt", "2", "--help"}, -1, 1},
+        {{"--data", "d", "bogus"}, -1, 3},
+        {{"--data"}, -1, 1},
+        {{"--help=1"}, -1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args[0] + " ... (" + std::to_string(c.args.size()) + ")");
+        std::vector<char *> argv = {const_cast<char *>("zan64")};
+        std::vector<std::string> copy = c.args;
+        for (std::string &a : copy) argv.push_back(a.data());
+        StartOptions opts;
+        char message[kMessageBytes];
+        int bad_at = -1;
+        EXPECT_EQ(parse_command_line(static_cast<int>(argv.size()), argv.data(), &opts, message,
+                                     sizeof message, &bad_at),
+                  c.rc);
+        EXPECT_EQ(bad_at, c.bad_at);
+        if (c.rc == kOptionsHelp) {
+            EXPECT_EQ(std::string(message), kUsage);
+        }
     }
 }
 

@@ -6,12 +6,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "app/app_hooks.h"
 #include "app/app_settings.h"
 #include "present/present_core.h"
 #include "tests/app/app_test_util.h"
+#include "tests/support/fifo_probe.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zan_test.h"
 
@@ -32,6 +35,15 @@ class Settings : public ZanTest {
         mac_cfg_load(&cfg, dir.path().c_str());
         EXPECT_EQ(mac_cfg_save(&cfg), 0);
         return dir.read("zan64.cfg");
+    }
+    // A settings text of exactly the largest size a load reads: "a=1", then
+    // comment lines of 1,024 bytes, then one line filling it up.
+    static std::string text_of_the_largest_size() {
+        const std::string line = "# " + std::string(1021, 'c') + "\n";
+        std::string text = "a=1\n";
+        while (text.size() + line.size() < static_cast<size_t>(kCfgFileMax)) text += line;
+        text += std::string(kCfgFileMax - text.size() - 1, 'z') + "\n";
+        return text;
     }
 };
 
@@ -136,10 +148,7 @@ TEST_F(Settings, LinesBeyondTheSixtyFourthAreKept) {
 }
 
 TEST_F(Settings, FileSizeLimit) {
-    const std::string line = "# " + std::string(1021, 'c') + "\n";  // 1,024 bytes
-    std::string text = "a=1\n";
-    while (text.size() + line.size() < static_cast<size_t>(kCfgFileMax)) text += line;
-    text += std::string(kCfgFileMax - text.size() - 1, 'z') + "\n";
+    const std::string text = text_of_the_largest_size();
     ASSERT_EQ(text.size(), static_cast<size_t>(kCfgFileMax));
     dir.write("zan64.cfg", text);
     mac_cfg_load(&cfg, dir.path().c_str());
@@ -151,6 +160,94 @@ TEST_F(Settings, FileSizeLimit) {
     mac_cfg_load(&cfg, dir.path().c_str());
     EXPECT_TRUE(cfg.entries.empty());
     EXPECT_EQ(cfg.path, dir.at("zan64.cfg"));
+}
+
+// A settings file the load cannot read is never written over: it is kept
+// aside as zan64.cfg.bad (said once), the settings start afresh, and the
+// first save writes a new zan64.cfg beside it. A name taken already is not
+// written over either.
+TEST_F(Settings, AFileThatCannotBeReadIsKeptAsideNotOverwritten) {
+    const std::string oversized = "notes=mine\n# " + std::string(kCfgFileMax, 'n') + "\n";
+    struct Case {
+        const char *what;
+        std::function<void()> make;
+        const char *said;
+    };
+    const Case cases[] = {
+        {"larger than a load reads", [&] { dir.write("zan64.cfg", oversized); },
+         " is larger than the 134145 bytes a settings file may hold"},
+        {"a folder", [&] { dir.mkdir("zan64.cfg/inside"); }, " is not a regular file"},
+        {"a named pipe", [&] { ASSERT_TRUE(make_fifo(dir.at("zan64.cfg"))); },
+         " is not a regular file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir.at("zan64.cfg"));
+        std::filesystem::remove_all(dir.at("zan64.cfg.bad"));
+        c.make();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(returns_without_waiting(dir.at("zan64.cfg"),
+                                            [&] { mac_cfg_load(&cfg, dir.path().c_str()); }));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "zan64: the settings file " + dir.at("zan64.cfg") + c.said + "; it is kept as " +
+                      dir.at("zan64.cfg.bad") + " and the settings start afresh.\n");
+        EXPECT_TRUE(cfg.entries.empty());
+        ASSERT_EQ(mac_cfg_set(&cfg, "k", "1"), 0);
+        ASSERT_EQ(mac_cfg_save(&cfg), 0);
+        EXPECT_EQ(dir.read("zan64.cfg"), "k=1\n");
+        EXPECT_TRUE(dir.exists("zan64.cfg.bad"));
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(dir.at("zan64.cfg.bad").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe is kept as it was";
+    // The oversized file again, with ".bad" taken: the next free name.
+    dir.write("zan64.cfg", oversized);
+    testing::internal::CaptureStderr();
+    mac_cfg_load(&cfg, dir.path().c_str());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(dir.read("zan64.cfg.bad.1"), oversized);
+    EXPECT_FALSE(dir.exists("zan64.cfg"));
+}
+
+// When every name to keep it aside is taken, the file stays where it is and
+// nothing is saved over it in this run.
+TEST_F(Settings, AFileThatCannotBeKeptAsideIsNeverSavedOver) {
+    const std::string oversized = "# " + std::string(kCfgFileMax, 'n') + "\n";
+    dir.write("zan64.cfg", oversized);
+    dir.write("zan64.cfg.bad", "older");
+    for (int n = 1; n <= 9; ++n) dir.write("zan64.cfg.bad." + std::to_string(n), "older");
+    testing::internal::CaptureStderr();
+    mac_cfg_load(&cfg, dir.path().c_str());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("cannot be kept aside (File exists); no settings are saved in this run"),
+              std::string::npos)
+        << said;
+    ASSERT_EQ(mac_cfg_set(&cfg, "k", "1"), 0);
+    EXPECT_EQ(mac_cfg_save(&cfg), -1);
+    EXPECT_EQ(dir.read("zan64.cfg"), oversized);
+    EXPECT_EQ(dir.read("zan64.cfg.bad"), "older");
+}
+
+// A save never writes more than a load reads: a file of exactly the limit
+// loads, and one setting more is not saved (said once); the file keeps what
+// it held.
+TEST_F(Settings, ASaveNeverWritesWhatTheLoadWouldNotRead) {
+    const std::string text = text_of_the_largest_size();
+    ASSERT_EQ(text.size(), static_cast<size_t>(kCfgFileMax));
+    dir.write("zan64.cfg", text);
+    mac_cfg_load(&cfg, dir.path().c_str());
+    ASSERT_EQ(mac_cfg_set(&cfg, "b", "2"), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(mac_cfg_save(&cfg), -1);
+    EXPECT_EQ(mac_cfg_save(&cfg), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "zan64: the settings cannot be saved to " + dir.at("zan64.cfg") +
+                  ": they would take 134149 bytes, more than the 134145 a settings file may "
+                  "hold\n");
+    EXPECT_EQ(dir.read("zan64.cfg"), text);
+    SettingsFile again;
+    mac_cfg_load(&again, dir.path().c_str());
+    EXPECT_STREQ(mac_cfg_get(&again, "a"), "1");
 }
 
 // Settings past 64 KiB (63 lines of the longest value, then one more setting)

@@ -2,6 +2,7 @@
 // messages, the presentation options from the start options and settings,
 // loading the synthetic zan.exe into the emulated machine, and the
 // windowless menu picture built into the program.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,6 +52,7 @@ TEST_F(Startup, DataFolderChecks) {
     other[99] ^= 1;
     dir.write("digest/ZAN.EXE", other);
     dir.write("afile", "");
+    ASSERT_EQ(symlink("loop", dir.at("loop").c_str()), 0);
     const std::string refused =
         " is refused: zan64 never runs in the original game directory (original/ZANWIN). Copy "
         "the game's files to another directory and pass it with --data.";
@@ -62,7 +64,9 @@ TEST_F(Startup, DataFolderChecks) {
         {dir.at("good"), ""},
         {dir.at("lower"), ""},
         {dir.at("none"), "The data directory " + dir.at("none") + " does not exist."},
-        {dir.at("afile"), "The data directory " + dir.at("afile") + " does not exist."},
+        {dir.at("afile"), "The data directory " + dir.at("afile") + " is not a directory."},
+        {dir.at("loop"), "The data directory " + dir.at("loop") +
+                             " cannot be opened (Too many levels of symbolic links)."},
         {dir.at("old/original/zanwin"),
          "The data directory " + dir.at("old/original/zanwin") + refused},
         {dir.at("alias"),
@@ -92,6 +96,21 @@ TEST_F(Startup, DataFolderChecks) {
         }
         std::free(exe);
     }
+}
+
+// A data folder that cannot be listed is said as such, not as one without
+// zan.exe.
+TEST_F(Startup, AnUnreadableDataFolderIsSaidAsSuch) {
+    if (geteuid() == 0) GTEST_SKIP() << "root lists any folder";
+    put_game(dir, "locked");
+    ASSERT_EQ(chmod(dir.at("locked").c_str(), 0300), 0);  // entered, not listed
+    char resolved[kPlaceMax], message[2048] = "";
+    uint8_t *exe = nullptr;
+    EXPECT_EQ(startup_check_data(dir.at("locked").c_str(), resolved, &exe, message, sizeof message),
+              -1);
+    EXPECT_EQ(std::string(message),
+              "The data directory " + real("locked") + " cannot be read (Permission denied).");
+    chmod(dir.at("locked").c_str(), 0755);
 }
 
 TEST_F(Startup, TheSavedLayoutSizeComesFromTheSettingsWithinTheScreenLimits) {

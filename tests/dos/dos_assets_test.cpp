@@ -10,6 +10,7 @@
 #include "app/app_locate.h"
 #include "app/app_locate_dos.h"
 #include "app/app_startup.h"
+#include "platform/host/host_files.h"
 #include "platform/host/host_gamefiles.h"
 #include "res/load_le.h"
 #include "tests/dos/dos_kit.h"
@@ -158,6 +159,27 @@ TEST_F(DosAssets, AClosedSetAnswersNothingAndCountsIt) {
     EXPECT_EQ(pdos_font_count(), 0);
     EXPECT_EQ(pdos_assets_image(), nullptr);
     EXPECT_EQ(pdos_diag_count(kDosDiagClosed), closed0 + 7);
+}
+
+// The start-up finds the edition and opens its 158 files by name without
+// regard to case: the edition's folder is listed once for all of it, and an
+// opening again (the player's next start of the DOS look) lists nothing.
+TEST_F(DosAssets, FindingAndOpeningTheEditionListEachFolderOnce) {
+    write_files(dir.at("ZanDos"), edition());
+    dir.mkdir("data");
+    hm_folder_index_reset();
+    ASSERT_EQ(use_path(dir.at("ZanDos").c_str(), 1, &places, &loc, message, sizeof message), 0)
+        << message;
+    ASSERT_EQ(startup_dos_source(&loc, dir.at("data").c_str(), message, sizeof message), 0)
+        << message;
+    ASSERT_EQ(pdos_assets_open(), kAssetsOpen) << pdos_assets_message();
+    // The edition's folder, once (the files are found in it by name).
+    const uint64_t listed = hm_folder_listings();
+    EXPECT_EQ(listed, 1u);
+    pdos_assets_close();
+    ASSERT_EQ(pdos_assets_open(), kAssetsOpen) << pdos_assets_message();
+    EXPECT_EQ(hm_folder_listings(), listed);
+    hm_folder_index_reset();
 }
 
 TEST_F(DosAssets, WithoutASourceTheSetStaysClosedWithTheNotFoundText) {

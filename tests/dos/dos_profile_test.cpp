@@ -507,7 +507,7 @@ TEST_F(DosProfile, AvailabilityFollowsTheAssetSetWithItsMessage) {
     ASSERT_EQ(pdos_profile.available(&reason), 0);
     EXPECT_STREQ(reason,
                  "Zanovia for DOS was not found (ZanDos.zip, Zan-Dos.zip, Zan_Dos.zip or a ZanDos "
-                 "folder next to Zan64.app, or --dos-data).");
+                 "folder beside the zan64 program, or --dos-data).");
 
     std::vector<GameFile> files = edition();
     for (size_t i = 0; i < files.size(); ++i)

@@ -2,8 +2,8 @@
 // tests: the game machine with the instance handle, the game's dialog class
 // and the master palette as start-up leaves them, emulated memory for the
 // callers' buffers, message boxes recorded and answered, drawing recorded,
-// and doubles that do what the specified routines do for the callees that
-// are not translated yet.
+// and doubles that do what the game's routines do for the callees that are
+// not translated yet.
 #pragma once
 
 #include <cstdint>
@@ -53,8 +53,8 @@ class DialogKit : public GameTest {
     // strings (string n + 1 of a list is entry n); a missing list gives none.
     void add_string_lists(std::map<int, std::vector<std::string>> lists);
 
-    // Doubles for the callees of this part of the shell that are not
-    // translated yet: the rectangle centring does what it is specified to
-    // do, the others record their calls.
+    // Doubles for the callees of these shell routines that are not
+    // translated yet: the rectangle centring does what the game's does, the
+    // others record their calls.
     void add_shell_doubles();
 };

@@ -1,6 +1,6 @@
 // The fixture of the tests of drawing on ports and on the logical screen:
 // the game fixture with doubles for the routines of the neighbouring shell
-// Parts that the drawing calls while they are stand-ins (memory pointers,
+// concerns that the drawing calls while they are stand-ins (memory pointers,
 // the port bitmap maker, colours and brushes, the current port, rectangles,
 // length-prefixed strings and the game font). Each double does what its
 // routine is described to do, in plain form, on the Windows emulation; a

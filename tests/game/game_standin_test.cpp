@@ -23,7 +23,7 @@ constexpr uint32_t kSite2 = 0xFF00'0205;
 class GameStandinTest : public GameTest {};
 
 TEST_F(GameStandinTest, WithoutADoubleAStandInStopsWithKindEightNamingItself) {
-    add_double("ProcessGameTurn");  // a double of another function changes nothing
+    add_double("DrawStatusZanPanels");  // a double of another function changes nothing
     struct Case {
         const FrameRecord &record;
         std::function<void()> call;
@@ -49,7 +49,7 @@ TEST_F(GameStandinTest, DoublesGetWidenedArgumentsAndSetTheRegistersOfTheResultT
     add_double("IsRectOnMapScreen",
                [](const uint32_t *args, int) { return args[0] == 1 ? 0x1234u : 0xFFFF'FF37u; });
     add_double("LoadGameFromFileDialog", [](const uint32_t *, int) { return 0xFFFFu; });
-    add_double("AppendCityName", [](const uint32_t *, int) { return 0x1420'2D65u; });
+    add_double("GetStatusInfoRect", [](const uint32_t *, int) { return 0x1420'2D65u; });
     add_double("ShowZanloreEntry");
 
     // A byte result: AL only, AH as it was.
@@ -65,7 +65,7 @@ TEST_F(GameStandinTest, DoublesGetWidenedArgumentsAndSetTheRegistersOfTheResultT
     EXPECT_EQ(cpu.ax, 0xFFFF);
     EXPECT_EQ(cpu.dx, 0x7777);
     // A far pointer: DX:AX.
-    EXPECT_EQ(call_c(kSite, AppendCityName, 7), 0x1420'2D65u);
+    EXPECT_EQ(call_c(kSite, GetStatusInfoRect, 0x13E8'0010u), 0x1420'2D65u);
     EXPECT_EQ(cpu.dx, 0x1420);
     EXPECT_EQ(cpu.ax, 0x2D65);
     // No result: AX left alone.
@@ -75,7 +75,7 @@ TEST_F(GameStandinTest, DoublesGetWidenedArgumentsAndSetTheRegistersOfTheResultT
 
     const std::vector<GameCall> want = {
         {"IsRectOnMapScreen", {1, 2, 3, 4}}, {"IsRectOnMapScreen", {0xFFFF, 0, 0, 0}},
-        {"LoadGameFromFileDialog", {0x2C}},  {"AppendCityName", {7}},
+        {"LoadGameFromFileDialog", {0x2C}},  {"GetStatusInfoRect", {0x13E8'0010}},
         {"ShowZanloreEntry", {0xFFFE, 1}},
     };
     EXPECT_EQ(calls(), want);

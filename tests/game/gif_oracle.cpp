@@ -55,6 +55,32 @@ bool magick_rgb(const std::string &gif_path, std::vector<uint8_t> *rgb, std::str
     return true;
 }
 
+bool magick_rgb_many(const std::vector<std::string> &gif_paths,
+                     const std::vector<std::pair<uint16_t, uint16_t>> &sizes,
+                     std::vector<std::vector<uint8_t>> *rgbs, std::string *error) {
+    std::string command = "convert";
+    for (const std::string &p : gif_paths) command += " '" + p + "'";
+    std::string out;
+    if (!zan_command_output(command + " -depth 8 rgb:-", &out)) {
+        *error = "convert could not decode the " + std::to_string(gif_paths.size()) + " pictures";
+        return false;
+    }
+    rgbs->clear();
+    size_t at = 0;
+    for (const auto &[w, h] : sizes) {
+        const size_t n = size_t{w} * h * 3;
+        if (at + n > out.size()) {
+            *error = "convert gave fewer pixels than the pictures hold";
+            return false;
+        }
+        rgbs->emplace_back(out.begin() + static_cast<long>(at),
+                           out.begin() + static_cast<long>(at + n));
+        at += n;
+    }
+    if (at != out.size()) *error = "convert gave more pixels than the pictures hold";
+    return at == out.size();
+}
+
 bool gif_first_image(const std::string &b, GifImage *out) {
     auto u8 = [&b](size_t i) { return static_cast<uint8_t>(b[i]); };
     auto u16 = [&](size_t i) { return static_cast<uint16_t>(u8(i) | u8(i + 1) << 8); };

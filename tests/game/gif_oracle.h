@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Rgb = std::array<uint8_t, 3>;
@@ -18,6 +19,12 @@ std::string gif_file(uint16_t width, uint16_t height, const std::vector<Rgb> &co
 // ImageMagick's decoding of a GIF file: 3 bytes per pixel, rows in order.
 // False (with the reason in *error) when convert fails.
 bool magick_rgb(const std::string &gif_path, std::vector<uint8_t> *rgb, std::string *error);
+
+// ImageMagick's decoding of many GIF files in one run: each file's 3 bytes a
+// pixel of its w x h pixels, in the order given.
+bool magick_rgb_many(const std::vector<std::string> &gif_paths,
+                     const std::vector<std::pair<uint16_t, uint16_t>> &sizes,
+                     std::vector<std::vector<uint8_t>> *rgbs, std::string *error);
 
 // The first image of a GIF file: its size, its colours (the local table, or
 // the global one), the LZW minimum code size and the coded sub-blocks.

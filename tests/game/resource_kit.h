@@ -1,7 +1,6 @@
-// What the resource and picture tests share: a game fixture with the doubles
-// of the routines these readers call that other people translate (the empty
-// trace routine, the byte swap, the error note), scratch memory for names and
-// codes, the index built over files, and the index read back node by node.
+// What the resource and picture tests share: a game fixture with the message
+// boxes logged, scratch memory for names and codes, the index built over
+// files, and the index read back node by node.
 #pragma once
 
 #include <cstdint>

@@ -57,6 +57,16 @@ uint32_t new_block(uint32_t n) {
     return w16_GlobalLock(w16_GlobalAlloc(kMoveableZero, n));
 }
 
+uint16_t new_grey_master_palette() {
+    constexpr int kEntries = 236;
+    const uint32_t pal = new_block(4 + 4 * kEntries);
+    mem_wr16(pal, 0x0300);
+    mem_wr16(fp_add(pal, 2), kEntries);
+    for (int k = 0; k < kEntries; ++k)
+        for (int b = 0; b < 3; ++b) mem_wr8(fp_add(pal, uint32_t(4 + 4 * k + b)), uint8_t(k));
+    return static_cast<uint16_t>(w16_GlobalHandle(vm_sel(pal)));
+}
+
 uint16_t new_tile(const Pixels &p) {
     const uint16_t tile = call_c(kTestSite, TileNew, p.w, p.h, 0);
     const Tile t{w16_GlobalLock(tile)};

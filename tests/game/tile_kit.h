@@ -53,6 +53,10 @@ uint8_t pattern(int x, int y);
 // A locked, zero-filled global block of n bytes; its far address.
 uint32_t new_block(uint32_t n);
 
+// The god palette's block as the game keeps it (a logical palette of 236
+// entries, entry k grey k): its handle.
+uint16_t new_grey_master_palette();
+
 // A tile made with TileNew and given the pixels.
 uint16_t new_tile(const Pixels &p);
 // The size and pixels of a tile.

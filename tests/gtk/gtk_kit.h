@@ -12,6 +12,7 @@
 
 #include "platform/gtk/gtk_backend.h"
 #include "platform/host/host_backend.h"
+#include "platform/host/host_input.h"
 #include "platform/host/host_time.h"
 #include "tests/support/oracle.h"
 
@@ -46,6 +47,21 @@ class GtkWindowTest : public Base {
         while (!done()) {
             if (host_now_us() > give_up) return false;
             host_sleep_until_us(host_now_us() + 10'000);
+        }
+        return true;
+    }
+    // Serves the window on the raw clock, taking and dropping the input it
+    // receives, until the condition holds; false after `seconds`. Not
+    // pump_until where host time stands still (a menu open) or must not be
+    // waited on.
+    static bool serve_until(const std::function<bool()> &done, int seconds = 5) {
+        const int64_t give_up = g_get_monotonic_time() + int64_t{seconds} * 1'000'000;
+        while (!done()) {
+            if (g_get_monotonic_time() > give_up) return false;
+            HostEvent e;
+            while (host_poll_event(&e)) {
+            }
+            host_backend().wait_event(10'000);
         }
         return true;
     }

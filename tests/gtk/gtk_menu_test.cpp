@@ -1,7 +1,7 @@
 // The menu bar and a host dialog on a real X server: a mirrored game menu is
 // opened with the pointer by another program (xdotool) and its item chosen
 // in the open menu, and the command reaches the game as one WM_COMMAND; the file-name dialog
-// answers the name typed into it.
+// answers the name typed into it, or a scripted answer takes its place.
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -87,20 +87,10 @@ class GtkMenu : public GtkWindowTest<ZanTest> {
         GtkWindowTest::SetUp();
         g_posted.clear();
     }
-    // Serves the window until the condition holds; false after 5 seconds of
-    // the raw clock. Not pump_until: host time stands still while a menu is
-    // open, and a host sleep returns at once then; the input the window
-    // receives here is dropped.
+    // serve_until (gtk_kit.h), not pump_until: host time stands still while
+    // a menu is open, and a host sleep returns at once then.
     static bool serve_until(const std::function<bool()> &done) {
-        const int64_t give_up = g_get_monotonic_time() + 5'000'000;
-        while (!done()) {
-            if (g_get_monotonic_time() > give_up) return false;
-            HostEvent e;
-            while (host_poll_event(&e)) {
-            }
-            host_backend().wait_event(10'000);
-        }
-        return true;
+        return GtkWindowTest::serve_until(done);
     }
     static void click(int x, int y) {
         const std::string cmd = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
@@ -192,6 +182,44 @@ TEST_F(GtkMenu, TheFileNameDialogAnswersTheTypedName) {
     EXPECT_EQ(g_host_box, 0);
 }
 
+// In the window a scripted answer (a ZAN64_EVENTS file entry) takes the
+// place of the file-name dialog: the dialog never shows and the scripted
+// name is the choice; the next choice, with no answer left, shows it again.
+TEST_F(GtkMenu, AScriptedAnswerTakesThePlaceOfTheFileNameDialog) {
+    TempDir dir;
+    dir.write("ZANOV1.SAV", "x");
+    ASSERT_EQ(hm_set_datadir(dir.path().c_str()), 0);
+    setenv("ZAN64_EVENTS", "0:file:zanov2.sav", 1);
+    host_install_pump_steps();
+    ASSERT_EQ(hm_create_window(0, 800, 600, 0), 0);
+    unsetenv("ZAN64_EVENTS");
+    ASSERT_TRUE(serve_until([] { return host_script_file_answers() == 1; }));
+    // A dialog that shows is cancelled at once, and counted.
+    static int shown;
+    shown = 0;
+    const guint watch = g_timeout_add(
+        20,
+        +[](gpointer) -> gboolean {
+            if (auto *d = static_cast<GtkWidget *>(gtk_backend_running_dialog())) {
+                ++shown;
+                gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_CANCEL);
+            }
+            return G_SOURCE_CONTINUE;
+        },
+        nullptr);
+    char out[13] = "";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host_choose_file(1, "", "SAV", out), 1);
+    EXPECT_STREQ(out, "ZANOV2.SAV");
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(host_choose_file(0, "", "SAV", out), 0);
+    EXPECT_EQ(shown, 1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    g_source_remove(watch);
+    EXPECT_NE(log.find("zan64: scripted save dialog: ZANOV2.SAV\n"), std::string::npos) << log;
+    EXPECT_EQ(g_host_box, 0);
+}
+
 // Relative luminance of an sRGB colour and the contrast ratio of two, as the
 // accessibility guidelines define them.
 double luminance(uint32_t rgb) {
@@ -257,14 +285,55 @@ std::vector<std::string> labels_of(GtkWidget *shell) {
             for (const std::string &inner : labels_of(sub)) out.push_back(label + "/" + inner);
         } else if (label == "CRT Scanlines") {
             EXPECT_TRUE(GTK_IS_CHECK_MENU_ITEM(w));  // an item that toggles keeps its mark
+            EXPECT_FALSE(GTK_IS_RADIO_MENU_ITEM(w));
+        } else if (label == "Integer Scaling (Whole Steps)" || label == "Fit to Window" ||
+                   label == "Nearest-Pixel Filter" || label == "Sharp Filter" ||
+                   label == "Windows Graphics" || label == "DOS Graphics") {
+            EXPECT_TRUE(GTK_IS_RADIO_MENU_ITEM(w)) << label << " is an either/or choice";
         }
     }
     g_list_free(children);
     return out;
 }
 
+// The menu item at the label path from the menu bar, or null.
+GtkWidget *find_item(std::initializer_list<const char *> path) {
+    GList *slot = gtk_container_get_children(GTK_CONTAINER(gtk_backend_menu_slot()));
+    GtkWidget *shell = slot ? GTK_WIDGET(slot->data) : nullptr;
+    g_list_free(slot);
+    GtkWidget *found = nullptr;
+    for (const char *label : path) {
+        if (!shell) return nullptr;
+        found = nullptr;
+        GList *children = gtk_container_get_children(GTK_CONTAINER(shell));
+        for (GList *l = children; l && !found; l = l->next) {
+            GtkWidget *w = GTK_WIDGET(l->data);
+            if (!GTK_IS_MENU_ITEM(w) || GTK_IS_SEPARATOR_MENU_ITEM(w)) continue;
+            const char *got = gtk_menu_item_get_label(GTK_MENU_ITEM(w));
+            if (got && std::string(got) == label) found = w;
+        }
+        g_list_free(children);
+        if (!found) return nullptr;
+        shell = gtk_menu_item_get_submenu(GTK_MENU_ITEM(found));
+    }
+    return found;
+}
+
+// The scaling policy of a stand-in presentation.
+int32_t g_policy = 0;
+
 TEST_F(GtkMenu, TheMenusFollowLinuxConventions) {
     ZAN_REQUIRE_PROGRAM("xdotool", "xdotool");
+    g_policy = 0;
+    static HostPresentHooks present;
+    present.set_options = [](int32_t policy, int32_t, int32_t) { g_policy = policy; };
+    host_set_present_hooks(&present);
+    static HostMenuPresent menu_present;
+    menu_present.get_options = [](int32_t *policy, int32_t *filter, int32_t *aspect) {
+        *policy = g_policy;
+        *filter = *aspect = 0;
+    };
+    host_set_menu_present(&menu_present);
     ASSERT_EQ(hm_create_window(0, 800, 600, 0), 0);
     GList *slot = gtk_container_get_children(GTK_CONTAINER(gtk_backend_menu_slot()));
     ASSERT_TRUE(slot && GTK_IS_MENU_BAR(slot->data));
@@ -274,16 +343,48 @@ TEST_F(GtkMenu, TheMenusFollowLinuxConventions) {
         return std::find(all.begin(), all.end(), label) != all.end();
     };
     EXPECT_TRUE(has("zan64/Display/CRT Scanlines"));
-    EXPECT_TRUE(has("zan64/Hide zan64"));
+    EXPECT_FALSE(has("zan64/Hide zan64"));
     EXPECT_FALSE(has("zan64/Hide Others"));
     EXPECT_FALSE(has("zan64/Show All"));
+    EXPECT_TRUE(has("Window/Minimize"));
+    EXPECT_TRUE(has("Window/Maximize"));
+    EXPECT_FALSE(has("Window/Zoom"));
 
-    // F11 asks for full screen, as in other Linux programs.
+    // The full-screen item shows F11, the key that works everywhere.
+    GtkWidget *full = find_item({"zan64", "Full Screen (Alt+Enter)"});
+    ASSERT_NE(full, nullptr);
+    guint key = 0;
+    GdkModifierType mods = GDK_SHIFT_MASK;
+    gtk_accel_label_get_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(full))), &key, &mods);
+    EXPECT_EQ(key, static_cast<guint>(GDK_KEY_F11));
+    EXPECT_EQ(mods, 0);
+
+    // Choosing one of an either/or pair chooses it alone: the choice it
+    // replaces does not run its own command.
+    GtkWidget *fit = find_item({"zan64", "Display", "Fit to Window"});
+    GtkWidget *integer = find_item({"zan64", "Display", "Integer Scaling (Whole Steps)"});
+    ASSERT_TRUE(fit && integer);
+    EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(integer)));
+    gtk_menu_item_activate(GTK_MENU_ITEM(fit));
+    EXPECT_TRUE(hm_item(2)->checked);
+    EXPECT_FALSE(hm_item(1)->checked);
+    EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(fit)));
+    EXPECT_FALSE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(integer)));
+    // The 4:3 choices are for the DOS look alone.
+    GtkWidget *aspect =
+        find_item({"zan64", "Display", "4:3 Aspect Ratio for 320 x 200 DOS Gameplay"});
+    ASSERT_NE(aspect, nullptr);
+    EXPECT_FALSE(gtk_widget_get_sensitive(aspect));
+
+    // F11 asks for full screen, as in other Linux programs. No window
+    // manager carries it out here: the window is not shown in full screen,
+    // and the settings do not say it is.
     ASSERT_EQ(hm_fullscreen(), 0);
     const std::string cmd =
         "xdotool windowfocus --sync " + std::to_string(gtk_backend_xid()) + " key F11";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_TRUE(serve_until([] { return hm_fullscreen() != 0; }));
+    EXPECT_EQ(hm_fullscreen_shown(), 0);
 }
 
 // What the dialog on screen showed: its transient-for hint and whether its
@@ -293,6 +394,7 @@ struct DialogSeen {
     bool shown = false;
     unsigned long transient_for = 0;
     int dx = 0, dy = 0;  // dialog centre minus window centre
+    std::string folder;  // a file chooser's folder
 };
 DialogSeen g_seen;
 
@@ -322,6 +424,12 @@ gboolean look_and_cancel(gpointer) {
     g_seen.dx = (dx + gdk_window_get_width(dw) / 2) - (mx + gdk_window_get_width(mw) / 2);
     g_seen.dy = (dy + gdk_window_get_height(dw) / 2) - (my + gdk_window_get_height(mw) / 2);
     g_seen.shown = true;
+    if (GTK_IS_FILE_CHOOSER(dialog)) {
+        if (gchar *folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog))) {
+            g_seen.folder = folder;
+            g_free(folder);
+        }
+    }
     gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
     return G_SOURCE_REMOVE;
 }
@@ -367,6 +475,14 @@ TEST_F(GtkMenu, DialogsAreTransientForTheWindowAndCentredOnIt) {
         EXPECT_LE(std::abs(g_seen.dx), 2);
         EXPECT_LE(std::abs(g_seen.dy), 2);
     }
+    // The folder choice opens in the home folder, not in an empty list of
+    // recent files.
+    g_seen = {};
+    const guint source = g_timeout_add(50, look_and_cancel, nullptr);
+    char out[1024] = "";
+    hm_pick("Where is it?", 1, out, sizeof out);
+    if (!g_seen.shown) g_source_remove(source);
+    EXPECT_EQ(g_seen.folder, g_get_home_dir());
 }
 
 }  // namespace gtk_menu_test

@@ -98,20 +98,56 @@ void count_hook() {
     ++g_hook_calls;
 }
 
-TEST_F(HostCore, ExitWithoutWindowSkipsSettingsButWritesDiagnostics) {
-    g_hook_calls = 0;
-    hm_set_settings_hook(+[] { g_hook_calls += 100; });
-    host_set_diag_hook(count_hook);
-    EXPECT_EXIT_STATUS(host_exit(7), 7);
-    EXPECT_EQ(g_hook_calls, 1);
+// An ordinary exit writes the diagnostics only while tracing is on.
+TEST_F(HostCore, ExitWithoutWindowSkipsSettingsAndWritesDiagnosticsWhenTracing) {
+    for (const bool tracing : {false, true}) {
+        SCOPED_TRACE(tracing ? "tracing" : "quiet");
+        g_hook_calls = 0;
+        host_set_trace(tracing);
+        hm_set_settings_hook(+[] { g_hook_calls += 100; });
+        host_set_diag_hook(count_hook);
+        EXPECT_EXIT_STATUS(host_exit(7), 7);
+        EXPECT_EQ(g_hook_calls, tracing ? 1 : 0);
+    }
 }
 
-TEST_F(HostCore, FaultDoesNotSaveSettings) {
+TEST_F(HostCore, FaultDoesNotSaveSettingsButAlwaysWritesDiagnostics) {
     g_hook_calls = 0;
     hm_set_settings_hook(+[] { g_hook_calls += 100; });
     host_set_diag_hook(count_hook);
     EXPECT_FAULT(host_fault(5, 0, 0x10000010, nullptr), 5);
     EXPECT_EQ(g_hook_calls, 1);
+}
+
+// The fault's text reaches standard error once: as the box itself where
+// boxes are written there, else as a line of its own beside the box.
+TEST_F(HostCore, AFaultTellsItsTextOnStandardErrorOnce) {
+    const std::string text = "General protection fault (kind 8) at 0000:0000";
+    HostBackend windowed = g_headless_backend;
+    windowed.alerts_on_stderr = false;
+    windowed.alert = [](const HostAlert &) { return 0; };
+    for (const HostBackend *backend :
+         {&g_headless_backend, static_cast<const HostBackend *>(&windowed)}) {
+        host_set_backend(backend);
+        testing::internal::CaptureStderr();
+        EXPECT_FAULT(host_fault(8, 0, 0, "call of a function that is not ported yet: X"), 8);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const size_t at = err.find(text);
+        ASSERT_NE(at, std::string::npos) << err;
+        EXPECT_EQ(err.find(text, at + 1), std::string::npos) << err;
+        if (backend == &windowed) {
+            EXPECT_EQ(err.rfind("zan64: " + text, 0), 0u) << err;
+        }
+    }
+}
+
+// Lines that follow the emulation's course are written only while tracing.
+TEST_F(HostCore, TraceLinesOnlyWhileTracing) {
+    testing::internal::CaptureStderr();
+    host_trace("w16: quiet");
+    host_set_trace(true);
+    host_trace("w16: traced");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "w16: traced\n");
 }
 
 // A backend that has only its name.

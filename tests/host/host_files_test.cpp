@@ -4,14 +4,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/host/host_files.h"
 #include "platform/host/host_paths.h"
+#include "tests/support/fifo_probe.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zan_test.h"
 
@@ -173,6 +176,82 @@ TEST_F(HostFiles, FolderOrVanishedFileIsNotOpenedAndTakesNoSlot) {
     for (int32_t fd : g_files) EXPECT_EQ(fd, -1);
 }
 
+// The game opening a name that is a named pipe, a socket or a folder gets
+// no slot and never waits.
+TEST_F(HostFiles, APipeIsNotOpenedNorWaitedOn) {
+    ASSERT_TRUE(make_fifo(dir.at("PIPE.DAT")));
+    int32_t slot = 0;
+    EXPECT_TRUE(returns_without_waiting(dir.at("PIPE.DAT"),
+                                        [&] { slot = host_file_open("PIPE.DAT", 0, 0, 0); }));
+    EXPECT_EQ(slot, -1);
+    EXPECT_TRUE(returns_without_waiting(dir.at("PIPE.DAT"),
+                                        [&] { slot = host_file_open("PIPE.DAT", 2, 1, 0); }));
+    EXPECT_EQ(slot, -1);
+    for (int32_t fd : g_files) EXPECT_EQ(fd, -1);
+}
+
+// The whole-file reader of outside files: each outcome, a limit that
+// refuses before reading, and neither a pipe nor a link waited on or followed.
+TEST_F(HostFiles, WholeFileReads) {
+    dir.write("five.txt", "12345");
+    dir.write("empty.txt", "");
+    dir.mkdir("folder");
+    ASSERT_TRUE(make_fifo(dir.at("pipe")));
+    ASSERT_EQ(symlink(dir.at("five.txt").c_str(), dir.at("link").c_str()), 0);
+    ASSERT_EQ(symlink("loop", dir.at("loop").c_str()), 0);
+    struct Case {
+        const char *name;
+        bool nofollow;
+        uint64_t limit;
+        HostRead result;
+        const char *bytes;
+    };
+    const Case cases[] = {
+        {"five.txt", false, 5, HostRead::Ok, "12345"},
+        {"five.txt", false, 4, HostRead::TooLarge, nullptr},
+        {"empty.txt", false, 0, HostRead::Ok, ""},
+        {"none.txt", false, 10, HostRead::Missing, nullptr},
+        {"none/x.txt", false, 10, HostRead::Missing, nullptr},
+        {"folder", false, 10, HostRead::NotRegular, nullptr},
+        {"pipe", false, 10, HostRead::NotRegular, nullptr},
+        {"link", false, 10, HostRead::Ok, "12345"},
+        {"link", true, 10, HostRead::NotRegular, nullptr},
+        {"loop", false, 10, HostRead::Unreadable, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        uint8_t *out = reinterpret_cast<uint8_t *>(1);
+        size_t size = 99;
+        HostRead got = HostRead::Ok;
+        EXPECT_TRUE(returns_without_waiting(dir.at("pipe"), [&] {
+            got =
+                host_read_whole(AT_FDCWD, dir.at(c.name).c_str(), c.nofollow, c.limit, &out, &size);
+        }));
+        EXPECT_EQ(got, c.result);
+        if (c.bytes != nullptr) {
+            ASSERT_NE(out, nullptr);
+            EXPECT_EQ(std::string(reinterpret_cast<char *>(out), size), c.bytes);
+            EXPECT_EQ(out[size], 0);
+        } else {
+            EXPECT_EQ(out, nullptr);
+            EXPECT_EQ(size, 0u);
+        }
+        std::free(out);
+    }
+    EXPECT_STREQ(host_read_why(HostRead::NotRegular), "is not a regular file");
+}
+
+// Whole writes never wait on a named pipe in the file's place, and write
+// only a regular file.
+TEST_F(HostFiles, WholeWritesRefuseAPipe) {
+    ASSERT_TRUE(make_fifo(dir.at("pipe")));
+    bool written = true;
+    EXPECT_TRUE(returns_without_waiting(dir.at("pipe"), [&] {
+        written = write_whole_at(AT_FDCWD, dir.at("pipe").c_str(), "x", 1, false);
+    }));
+    EXPECT_FALSE(written);
+}
+
 TEST_F(HostFiles, ReadWriteSeekSizeTruncate) {
     int32_t slot = host_file_open("DATA.BIN", 2, 1, 0);
     ASSERT_GE(slot, 0);
@@ -292,6 +371,94 @@ TEST_F(HostFiles, FindNameTellsFilesFromFolders) {
     auto fit = static_cast<int32_t>(want.size() + 1);
     EXPECT_EQ(hm_find_name(dir.path().c_str(), "maps", 1, out, fit), 1);
     EXPECT_EQ(hm_find_name(dir.path().c_str(), "maps", 1, out, fit - 1), 0);
+}
+
+// A folder is listed once while it stays the same; every change to its
+// entries, its replacement under the same path and a rename of a folder
+// above it are seen at the next lookup, which lists it again.
+TEST_F(HostFiles, FolderIndexIsListedOnceAndFollowsEveryChange) {
+    hm_folder_index_reset();
+    dir.write("Top/Sub/Hall.dat", "x");
+    dir.write("Top/Sub/Maps.dat", "x");
+    const std::string sub = dir.at("Top/Sub");
+    char out[kHostPathMax];
+    auto find = [&](const char *name, int32_t want_folder = 0) {
+        return hm_find_name(sub.c_str(), name, want_folder, out, sizeof out) == 1
+                   ? std::string(out).substr(sub.size() + 1)
+                   : std::string();
+    };
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(find("HALL.DAT"), "Hall.dat");
+        EXPECT_EQ(find("maps.DAT"), "Maps.dat");
+        EXPECT_EQ(find("none.dat"), "");
+    }
+    EXPECT_EQ(hm_folder_listings(), 1u);
+
+    struct Change {
+        const char *what;
+        std::function<void()> make;
+        const char *name;
+        int32_t want_folder;
+        const char *found;
+    };
+    const Change changes[] = {
+        {"a file added", [&] { dir.write("Top/Sub/NEW.DAT", "x"); }, "new.dat", 0, "NEW.DAT"},
+        {"a file added in a smaller case", [&] { dir.write("Top/Sub/HALL.DAT", "x"); }, "hall.dat",
+         0, "HALL.DAT"},
+        {"a file removed", [&] { fs::remove(dir.at("Top/Sub/HALL.DAT")); }, "hall.dat", 0,
+         "Hall.dat"},
+        {"a file renamed",
+         [&] { fs::rename(dir.at("Top/Sub/Maps.dat"), dir.at("Top/Sub/Atlas.dat")); }, "maps.dat",
+         0, ""},
+        {"a folder made", [&] { dir.mkdir("Top/Sub/Saves"); }, "SAVES", 1, "Saves"},
+        {"a file replaced by a folder",
+         [&] {
+             fs::remove(dir.at("Top/Sub/NEW.DAT"));
+             dir.mkdir("Top/Sub/NEW.DAT");
+         },
+         "new.dat", 0, ""},
+        {"the folder replaced",
+         [&] {
+             fs::rename(sub, dir.at("Top/Old"));
+             dir.write("Top/Sub/Other.dat", "x");
+         },
+         "other.dat", 0, "Other.dat"},
+        {"a folder above renamed",
+         [&] {
+             fs::rename(dir.at("Top"), dir.at("Gone"));
+             dir.write("Top/Sub/Far.dat", "x");
+         },
+         "far.dat", 0, "Far.dat"},
+    };
+    uint64_t listings = hm_folder_listings();
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        EXPECT_EQ(find(c.name, c.want_folder), c.found);
+        EXPECT_EQ(hm_folder_listings(), listings + 1);
+        EXPECT_EQ(find(c.name, c.want_folder), c.found);
+        EXPECT_EQ(hm_folder_listings(), listings + 1);
+        listings = hm_folder_listings();
+    }
+    hm_folder_index_reset();
+}
+
+// The emulated drive's paths read the same index: a game opening many
+// files of one folder lists it once.
+TEST_F(HostFiles, PathsOfOneFolderListItOnce) {
+    for (int i = 0; i < 20; ++i) dir.write("CITY" + std::to_string(i) + ".DAT", "x");
+    hm_folder_index_reset();
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "city" + std::to_string(i) + ".dat";
+        EXPECT_EQ(host_file_exists(name.c_str()), 1) << name;
+    }
+    EXPECT_EQ(hm_folder_listings(), 1u);
+    const int32_t slot = host_file_open("NEW.SAV", 1, 1, 0);
+    ASSERT_GE(slot, 0);
+    host_file_close(slot);
+    EXPECT_EQ(host_file_exists("new.sav"), 1);  // the folder changed: listed again
+    EXPECT_EQ(hm_folder_listings(), 2u);
+    hm_folder_index_reset();
 }
 
 TEST_F(HostFiles, DanglingLinksAreSkipped) {

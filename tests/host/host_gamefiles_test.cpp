@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_gamefiles.h"
 #include "tests/fixtures/game_folder.h"
+#include "tests/support/fifo_probe.h"
 #include "tests/support/oracle.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zan_test.h"
@@ -223,14 +225,41 @@ TEST_F(GameFiles, AnEmptyOrHugeFontIsAbsent) {
     uint32_t len = 0;
     EXPECT_EQ(host_system_font(&len), nullptr);
     host_gamefiles_reset();
-    ASSERT_EQ(truncate(dir.at("vgasys.fon").c_str(), 16777217), 0);
+    // Sparse: one byte more than a font file can be is not read at all.
+    ASSERT_EQ(truncate(dir.at("vgasys.fon").c_str(), off_t{kFontFileBytesMax} + 1), 0);
     EXPECT_EQ(host_system_font(&len), nullptr);
     EXPECT_EQ(read_alloc(dir.at("vgasys.fon").c_str(), &len), nullptr);
-    ASSERT_EQ(truncate(dir.at("vgasys.fon").c_str(), 16777216), 0);
+    ASSERT_EQ(truncate(dir.at("vgasys.fon").c_str(), kFontFileBytesMax), 0);
     uint8_t *all = read_alloc(dir.at("vgasys.fon").c_str(), &len);
     ASSERT_NE(all, nullptr);
-    EXPECT_EQ(len, 16777216u);
-    host_free(all);
+    EXPECT_EQ(len, kFontFileBytesMax);
+    std::free(all);
+}
+
+// A named pipe in a game file's place is refused at once, never waited on:
+// as a DOS file, a data-folder file and the system font.
+TEST_F(GameFiles, NamedPipesAreRefusedWithoutWaiting) {
+    dir.mkdir("dos");
+    ASSERT_TRUE(make_fifo(dir.at("dos/FONTS.ZN")));
+    ASSERT_TRUE(make_fifo(dir.at("ZANDATA0.RSC")));
+    ASSERT_TRUE(make_fifo(dir.at("vgasys.fon")));
+    ASSERT_EQ(hm_set_dos_source(dir.at("dos").c_str(), nullptr, 0), 0);
+    ASSERT_EQ(hm_set_datadir(dir.path().c_str()), 0);
+    int32_t dos = -1, data = -1;
+    uint32_t size = 9;
+    const uint8_t *font = nullptr;
+    EXPECT_TRUE(returns_without_waiting(dir.at("dos/FONTS.ZN"), [&] {
+        std::string out;
+        dos = dos_read("FONTS.ZN", out, 6);
+    }));
+    EXPECT_EQ(dos, 4);
+    EXPECT_TRUE(returns_without_waiting(
+        dir.at("ZANDATA0.RSC"), [&] { data = host_data_read("ZANDATA0.RSC", nullptr, 0, &size); }));
+    EXPECT_EQ(data, 3);
+    EXPECT_EQ(size, 0u);
+    EXPECT_TRUE(
+        returns_without_waiting(dir.at("vgasys.fon"), [&] { font = host_system_font(nullptr); }));
+    EXPECT_EQ(font, nullptr);
 }
 
 TEST_F(GameFiles, TheProgramsOwnPathAndFolder) {

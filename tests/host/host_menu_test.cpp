@@ -168,7 +168,13 @@ TEST_F(HostMenuTest, OptionCommandsSetThePresentationAndSaveEachTime) {
     EXPECT_FALSE(hm_item(4)->enabled);
     EXPECT_FALSE(hm_menu_perform("Display", "Sharp"));  // disabled: nothing happens
     EXPECT_EQ(g_saves, 3);
-    // The aspect items flip their bit.
+    // The aspect items are for the DOS look alone; there they flip their bit.
+    EXPECT_FALSE(hm_item(5)->enabled);
+    EXPECT_FALSE(hm_item(6)->enabled);
+    EXPECT_FALSE(hm_menu_perform("Display", "4:3 Aspect Ratio for 320 x 200 DOS Game"));
+    g_profile = 1;
+    hm_update_menu();
+    EXPECT_TRUE(hm_item(5)->enabled);
     hm_menu_perform("Display", "4:3 Aspect Ratio for 320 x 200 DOS Game");
     EXPECT_EQ(g_aspect, 2);
     EXPECT_TRUE(hm_item(6)->checked);

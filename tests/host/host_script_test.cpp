@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "platform/host/host_dialogs.h"
+#include "platform/host/host_files.h"
 #include "platform/host/host_input.h"
 #include "platform/host/host_menu.h"
 #include "platform/host/host_present.h"
@@ -211,6 +213,56 @@ TEST_F(Script, AHeadlessRunOfAScriptIsExactlyRepeatable) {
     EXPECT_EQ(dumps[0].size(), dumps[1].size());
     EXPECT_TRUE(dumps[0] == dumps[1]);
     EXPECT_NE(dumps[0][1], dumps[0].back());  // the input changed the picture
+}
+
+// File entries answer the game's next file choices in order, each once,
+// without a dialog: a name, a path in the data folder, a cancel; an answer
+// that names no file of the data folder cancels too. With none left the
+// dialog is asked again.
+TEST_F(Script, FileEntriesAnswerTheNextFileChoicesInOrder) {
+    TempDir data, other;
+    ASSERT_EQ(hm_set_datadir(data.path().c_str()), 0);
+    const std::string script = "100:file:zanov1.sav;100:file:" + data.path() +
+                               "/Zanov2.sav;100:file:;100:file:" + other.path() +
+                               "/ZANOV3.SAV;100:file:a b;100:file:abcdefghi.sav";
+    run(script.c_str(), 50);
+    EXPECT_EQ(host_script_file_answers(), 0);  // not played yet
+    run("", 150);
+    EXPECT_EQ(host_script_file_answers(), 6);
+    const struct {
+        int32_t save;
+        int32_t result;
+        const char *name;
+    } want[] = {{1, 1, "ZANOV1.SAV"}, {0, 1, "ZANOV2.SAV"}, {1, 0, ""},
+                {0, 0, ""},           {1, 0, ""},           {0, 0, ""}};
+    testing::internal::CaptureStderr();
+    for (const auto &w : want) {
+        SCOPED_TRACE(w.name);
+        char out[13] = "";
+        EXPECT_EQ(host_choose_file(w.save, "", "SAV", out), w.result);
+        if (w.result == 1) {
+            EXPECT_STREQ(out, w.name);
+        }
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(headless_name_dialogs(), 0);
+    for (const std::string &line : std::vector<std::string>{
+             "zan64: scripted save dialog: ZANOV1.SAV\n",
+             "zan64: scripted open dialog: ZANOV2.SAV\n",
+             "zan64: scripted save dialog: cancelled\n",
+             "zan64: scripted open dialog: \"" + other.path() +
+                 "/ZANOV3.SAV\" names no file of the data folder; cancelled\n",
+             std::string("zan64: scripted save dialog: \"a b\" names no file of the data folder; "
+                         "cancelled\n")}) {
+        EXPECT_NE(log.find(line), std::string::npos) << line << log;
+    }
+    // None left: the dialog is asked (the headless one cancels).
+    EXPECT_EQ(host_script_file_answers(), 0);
+    char out[13] = "";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host_choose_file(0, "", "SAV", out), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(headless_name_dialogs(), 1);
 }
 
 }  // namespace host_script_test

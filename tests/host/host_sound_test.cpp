@@ -1,6 +1,8 @@
 // The host's sound rules with a recording player in place of SDL: which bytes
 // play (the game's file or the alternative), one sound at a time, the host
 // pause, and the synchronous wait on the headless backend's virtual clock.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,6 +14,7 @@
 #include "platform/host/host_menu.h"
 #include "platform/host/host_sound.h"
 #include "platform/host/host_time.h"
+#include "tests/support/fifo_probe.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zan_test.h"
 
@@ -162,6 +165,23 @@ TEST_F(HostSound, AMissingFileStopsTheSoundAndARefusedNameChangesNothing) {
     host_play_sound(nullptr, 1);
     EXPECT_EQ(g_log.back(), "drop game cannon");
     EXPECT_TRUE(g_made.empty() || g_made.back() == nullptr);
+}
+
+// A game sound file larger than a game's sound can be, or a named pipe in
+// its place, is not read (and never waited on): the sound stops as for a
+// missing file, and the player is given nothing.
+TEST_F(HostSound, AHugeFileOrAPipeIsNotRead) {
+    ASSERT_EQ(truncate(dir.at("OPENING.WAV").c_str(), off_t{kGameWavMax} + 1), 0);  // sparse
+    host_play_sound("CANNON.WAV", 1);
+    host_play_sound("OPENING.WAV", 1);
+    EXPECT_EQ(g_log.back(), "drop game cannon");
+    ASSERT_TRUE(make_fifo(dir.at("S_BEEP.WAV")));
+    host_play_sound("CANNON.WAV", 1);
+    EXPECT_TRUE(
+        returns_without_waiting(dir.at("S_BEEP.WAV"), [] { host_play_sound("S_BEEP.WAV", 1); }));
+    EXPECT_EQ(g_log.back(), "drop game cannon");
+    for (const std::string &line : g_log)
+        EXPECT_EQ(line.rfind("make", 0) == 0, line == "make game cannon");
 }
 
 TEST_F(HostSound, TheHostPauseHoldsTheSoundAndAnAsyncSoundWaitsForItsEnd) {

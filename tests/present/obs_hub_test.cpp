@@ -8,8 +8,11 @@
 
 #include "platform/w16/obs/w16_obs.h"
 #include "present/dos/dos_diag.h"
+#include "present/dos/dos_look.h"
 #include "present/obs_hub.h"
 #include "present/present_core.h"
+#include "present/present_dos_look.h"
+#include "present/present_filter.h"
 #include "present/present_profile.h"
 #include "present/present_tick.h"
 #include "tests/support/machine_test.h"
@@ -409,6 +412,34 @@ TEST_F(ObsHub, DiagnosticsNameTheBoundarysCountersAndItsLastSixteenFailures) {
     EXPECT_EQ(g_lines[2], "presentation-diag last 14204EDF probe 65535");
     EXPECT_EQ(g_lines[3], "presentation-diag last 00000002 probe 65535");
     EXPECT_EQ(g_lines[17], kPdosZeroLine);
+}
+
+// The core stands without the DOS look: no "dos" profile, none of its
+// diagnostic lines, nothing adapted (a record of a DOS frame reaches
+// nothing), no slot screen. Registered again, the look is back.
+TEST_F(ObsHub, WithoutTheDosLookTheCoreHasNoDosProfileNorItsLines) {
+    present_set_dos_look(nullptr);
+    ASSERT_EQ(obs_init(), 0);
+    EXPECT_EQ(present_profile(1), nullptr);
+    g_lines.clear();
+    present_diag_lines(keep_line);
+    ASSERT_GE(g_lines.size(), 1u);
+    for (const std::string &l : g_lines) EXPECT_EQ(l.find("pdos"), std::string::npos) << l;
+    HostEvent key;
+    key.type = static_cast<uint16_t>(HostEventType::KeyDown);
+    key.frame = static_cast<uint8_t>(HostInputFrame::DosScene);
+    HostEvent out[4];
+    EXPECT_EQ(present_input_filter(&key, out, 4), 0);
+    EXPECT_EQ(present_slots_begin(1), 0);
+    pdos_look_register();
+    obs_reset();
+    present_reset();
+    ASSERT_EQ(obs_init(), 0);
+    g_lines.clear();
+    present_diag_lines(keep_line);
+    ASSERT_GE(g_lines.size(), 2u);
+    EXPECT_EQ(g_lines[1], kPdosZeroLine);
+    EXPECT_EQ(present_input_filter(&key, out, 4), 1);  // the look's adaptation passes a key
 }
 
 TEST_F(ObsHub, SlotInputsFromHostRecords) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/host/host_files.h"
+#include "platform/host/host_gamefiles.h"
 #include "present/bs/pbs_assets.h"
 #include "tests/fixtures/resource_content.h"
 #include "tests/fixtures/rsc_writer.h"
@@ -206,6 +207,21 @@ TEST_F(PbsAssetsTest, EachFailureClosesTheStoreAndNamesItself) {
         EXPECT_EQ(pbs_assets_file_of(139), -1) << c.what;
         EXPECT_EQ(pbs_text_count(), 0) << c.what;
     }
+}
+
+// A resource file larger than one of the game can be is not read at all
+// (sparse here: the store would otherwise allocate and read all of it).
+TEST_F(PbsAssetsTest, AFileLargerThanAResourceFileCanBeIsNotRead) {
+    TempDir folder;
+    ASSERT_EQ(hm_set_datadir(folder.path().c_str()), 0);
+    folder.write(kNames[0], bytes_text(rsc_file(birth_resources())));
+    folder.write(kNames[3], bytes_text(rsc_file({})));
+    std::filesystem::resize_file(folder.at(kNames[3]), uint64_t{kResourceFileBytesMax} + 1);
+    EXPECT_EQ(pbs_assets_open(), kBirthStoreRead);
+    EXPECT_EQ(std::string(pbs_assets_message()),
+              "The Windows Birth pictures cannot be used: ZanData3.rsc file (too large).");
+    std::filesystem::resize_file(folder.at(kNames[3]), kResourceFileBytesMax);
+    EXPECT_NE(pbs_assets_open(), kBirthStoreRead) << "the largest is read";
 }
 
 TEST_F(PbsAssetsTest, TheDecoderRefusesBrokenPicturesAndLeavesTheRecordEmpty) {

@@ -15,10 +15,10 @@
 #include "platform/w16/gdi/gdi_pal.h"
 #include "platform/w16/user/user_cursor.h"
 #include "platform/w16/user/user_menu.h"
+#include "present/map/pmap.h"
 #include "present/present_core.h"
 #include "present/present_crt.h"
 #include "present/present_profile.h"
-#include "present/present_standins.h"
 #include "present/present_tick.h"
 #include "tests/fixtures/game_folder.h"
 #include "tests/fixtures/ne_writer.h"
@@ -1063,11 +1063,13 @@ TEST_F(PresentProfiles, ProfileFramesShowWhatScalingThenTheCrtPassGive) {
         SCOPED_TRACE(testing::Message() << "policy " << policy);
         present_set_options(policy, 1, 0);
         set_view(660, 420);  // 320 x 200 at 2x, or fitted by 2.06
-        if (present_profile_visible() != 1) ASSERT_EQ(present_start_profile(1, nullptr), 0);
+        if (present_profile_visible() != 1) {
+            ASSERT_EQ(present_start_profile(1, nullptr), 0);
+        }
         present_tick_at(now += 1000);
         for (int step = 0; step < 10; ++step) {
             if (step % 3 == 1) input_frame = input_frame == 2 ? 0 : 2;
-            g_standin_map_level = (step / 2) % 2;
+            pmap_request_zoom((step / 2) % 2, 0, 0, 0, nullptr);
             const DirtyRect d = random_rect(rng, 320, 200);
             for (int32_t y = std::max(d.y0, 0); y < std::min(d.y1, 200); ++y)
                 for (int32_t x = std::max(d.x0, 0); x < std::min(d.x1, 320); ++x)
@@ -1079,7 +1081,7 @@ TEST_F(PresentProfiles, ProfileFramesShowWhatScalingThenTheCrtPassGive) {
         }
     }
     input_frame = 0;
-    g_standin_map_level = 0;
+    pmap_request_zoom(0, 0, 0, 0, nullptr);
 }
 
 // A new view while the profile has no frame leaves no layout behind: the

@@ -17,10 +17,11 @@
 #include "platform/host/host_time.h"
 #include "platform/host/host_view.h"
 #include "platform/host/host_window.h"
+#include "present/map/pmap.h"
+#include "present/map/pmap_state.h"
 #include "present/present_core.h"
 #include "present/present_host.h"
 #include "present/present_input.h"
-#include "present/present_standins.h"
 #include "tests/support/zan_test.h"
 
 namespace present_input_test_cpp {
@@ -772,12 +773,19 @@ TEST_F(PresentInput, TheViewTurnsWheelDeltasIntoNotchUnits) {
                                         "10,20 32767", "10,20 -32767", "clear", "clear"}));
 }
 
+// The zoomed layer covering the view from (20, 30) to (40, 50), or nothing.
+void map_layer_under(bool on) {
+    pmap_g.active = on ? 1 : 0;
+    pmap_g.clip_count = on ? 1 : 0;
+    pmap_g.clip[0] = DirtyRect{20, 30, 40, 50};
+}
+
 TEST_F(PresentInput, TheWheelOverTheMapAddsUpToWholeNotches) {
     InputArrival a;
     pi_arrive_wheel(10, 10, 120, &a);  // no map here
     EXPECT_EQ(a.action, kArriveNone);
 
-    g_standin_map_hit = 1;
+    map_layer_under(true);
     struct Step {
         int16_t delta;
         int32_t action, steps;
@@ -801,16 +809,16 @@ TEST_F(PresentInput, TheWheelOverTheMapAddsUpToWholeNotches) {
     }
     EXPECT_EQ(a.x, 0);
     // Off the map the sum is forgotten: the 100 kept does not count again.
-    g_standin_map_hit = 0;
+    map_layer_under(false);
     pi_arrive_wheel(30, 40, 40, &a);
-    g_standin_map_hit = 1;
+    map_layer_under(true);
     pi_arrive_wheel(30, 40, 40, &a);
     EXPECT_EQ(a.action, kArriveNone);
     pi_arrive_wheel(31, 41, 80, &a);
     EXPECT_EQ(a.action, kArriveZoomIn);
     EXPECT_EQ(a.x, 31);
     EXPECT_EQ(a.y, 41);
-    g_standin_map_hit = 0;
+    map_layer_under(false);
 }
 
 TEST_F(PresentInput, ScriptedInputTakesTheRoadOfRealInput) {

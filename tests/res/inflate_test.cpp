@@ -2,6 +2,8 @@
 // oracle, and hand-made streams for each malformed form and its result.
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -92,6 +94,60 @@ TEST_F(InflateTest, DecodesZlibStreamsOfEveryLevelAndStrategy) {
                     << k.name << " level " << level << " strategy " << strategy;
                 ASSERT_EQ(used, packed.size());
             }
+}
+
+// What a streamed decoding handed its sink: the bytes and the largest piece.
+struct Collected {
+    std::string bytes;
+    size_t largest = 0;
+    size_t refuse_after = SIZE_MAX;  // the sink says no once it holds this many
+};
+bool collect(void *context, const uint8_t *bytes, size_t n) {
+    auto *c = static_cast<Collected *>(context);
+    c->bytes.append(reinterpret_cast<const char *>(bytes), n);
+    c->largest = std::max(c->largest, n);
+    return c->bytes.size() < c->refuse_after;
+}
+int inflate_streamed(const std::string &src, uint64_t size, Collected *c) {
+    return zip_inflate_to(reinterpret_cast<const uint8_t *>(src.data()), src.size(), size, collect,
+                          c, nullptr);
+}
+
+// Streamed, every zlib stream decodes to the same bytes in pieces no larger
+// than the window, however long the output (here up to 16 windows), with
+// back references across the pieces.
+TEST_F(InflateTest, StreamedDecodingHandsOnPiecesOfTheWindow) {
+    const std::vector<std::string> inputs = {text_data(4 * kInflateWindowBytes + 77, 8),
+                                             binary_data(3 * kInflateWindowBytes, 9),
+                                             random_data(kInflateWindowBytes + 5, 10),
+                                             std::string(16 * kInflateWindowBytes, 'z'),
+                                             "",
+                                             "q"};
+    for (const std::string &data : inputs)
+        for (int level : {0, 1, 6, 9}) {
+            SCOPED_TRACE(std::to_string(data.size()) + " bytes, level " + std::to_string(level));
+            Collected c;
+            ASSERT_EQ(
+                inflate_streamed(zip_raw_deflate(data, level, Z_DEFAULT_STRATEGY), data.size(), &c),
+                0);
+            ASSERT_TRUE(c.bytes == data);
+            EXPECT_LE(c.largest, kInflateWindowBytes);
+        }
+}
+
+// A stream longer or shorter than its size, or a sink that stops, fails;
+// a long one stops once it has passed its size, not at its end.
+TEST_F(InflateTest, StreamedDecodingStopsAtItsSize) {
+    const std::string data(8 * kInflateWindowBytes, 'a');
+    const std::string packed = zip_raw_deflate(data, 9, Z_DEFAULT_STRATEGY);
+    Collected longer;
+    EXPECT_EQ(inflate_streamed(packed, 2 * kInflateWindowBytes, &longer), kInflateOutputFull);
+    EXPECT_LE(longer.bytes.size(), 2 * kInflateWindowBytes);
+    Collected shorter;
+    EXPECT_EQ(inflate_streamed(packed, data.size() + 1, &shorter), kInflateOutputShort);
+    Collected refusing;
+    refusing.refuse_after = 1;
+    EXPECT_EQ(inflate_streamed(packed, data.size(), &refusing), kInflateSinkRefused);
 }
 
 // Level changes in the middle of a stream give stored, fixed and dynamic

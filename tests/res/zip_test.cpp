@@ -1,11 +1,13 @@
 // The ZIP reader: archives made by Info-ZIP at test time, the agreement with
 // `unzip -t` on damaged copies, and hand-made archives for every refusal.
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "res/inflate.h"
 #include "res/zip.h"
 #include "tests/fixtures/zip_writer.h"
 #include "tests/support/oracle.h"
@@ -309,6 +311,49 @@ TEST_F(ZipTest, ExtractionRefusesDamagedData) {
     char small[12];
     EXPECT_EQ(zip_extract(&a, 0, reinterpret_cast<uint8_t *>(out.data()), small, sizeof small), -1);
     EXPECT_STREQ(small, "The ZIP arc");
+    zip_close(&a);
+}
+
+// Extracted a piece at a time, an entry gives the same bytes as whole, in
+// pieces of the inflater's window at most, and the same refusals.
+TEST_F(ZipTest, StreamedExtractionGivesTheBytesInPieces) {
+    std::string big;
+    for (uint32_t i = 0; big.size() < 5 * kInflateWindowBytes; ++i)
+        big += "line " + std::to_string(i * 2654435761u % 99991) + " of the entry\n";
+    const std::string stored_big(3 * kInflateWindowBytes + 9, 's');
+    ZipPlanEntry cut = zip_deflated("cut.txt", big);
+    cut.data.resize(cut.data.size() / 2);
+    ZipPlanEntry bad_crc = zip_stored("crc.bin", stored_big);
+    bad_crc.crc ^= 1;
+    const std::string bytes = archive_of(
+        {zip_deflated("big.txt", big), zip_stored("stored.bin", stored_big), cut, bad_crc});
+    ZipArchive a{};
+    ASSERT_EQ(zip_open(&a, u8(bytes), uint32_t(bytes.size()), nullptr, 0), 0);
+    struct Pieces {
+        std::string bytes;
+        size_t largest = 0;
+    };
+    const auto sink = [](void *c, const uint8_t *b, size_t n) {
+        auto *p = static_cast<Pieces *>(c);
+        p->bytes.append(reinterpret_cast<const char *>(b), n);
+        p->largest = std::max(p->largest, n);
+        return true;
+    };
+    for (int32_t i : {0, 1}) {
+        Pieces p;
+        ASSERT_EQ(zip_extract_to(&a, i, sink, &p, nullptr, 0), 0);
+        EXPECT_TRUE(p.bytes == (i == 0 ? big : stored_big));
+        EXPECT_LE(p.largest, kInflateWindowBytes);
+    }
+    char reason[600] = "";
+    Pieces p;
+    EXPECT_EQ(zip_extract_to(&a, 2, sink, &p, reason, sizeof reason), -1);
+    EXPECT_STREQ(reason, "The ZIP archive's entry cut.txt is damaged (its data do not inflate).");
+    EXPECT_EQ(zip_extract_to(&a, 3, sink, &p, reason, sizeof reason), -1);
+    EXPECT_STREQ(reason, "The ZIP archive's entry crc.bin is damaged (CRC-32 mismatch).");
+    const auto refuse = [](void *, const uint8_t *, size_t) { return false; };
+    EXPECT_EQ(zip_extract_to(&a, 0, refuse, nullptr, reason, sizeof reason), -1);
+    EXPECT_STREQ(reason, "The ZIP archive's entry big.txt could not be written out.");
     zip_close(&a);
 }
 

@@ -194,6 +194,32 @@ TEST_F(SdlSound, ARefusedSoundLeavesNoneOfSdlsMemoryBehind) {
     }
 }
 
+// A sound of a rate, channel count or sample size no game sound has is
+// refused before SDL converts it: 300 bytes at 1 Hz would convert to five
+// minutes at the device's rate, hundreds of megabytes.
+TEST_F(SdlSound, ASoundNoGameHasIsRefusedBeforeItIsConverted) {
+    const HostSoundPlayer &player = sdl_sound_player();
+    const std::string good = wav_file(1, 11025, 16, wav_pattern16(64, 1));
+    void *opened = player.make(reinterpret_cast<const uint8_t *>(good.data()), good.size());
+    ASSERT_NE(opened, nullptr);
+    player.drop(opened);
+    const std::string refused[] = {
+        wav_file(1, 1, 8, std::string(300, '\x81')),
+        wav_file(2, 2, 16, wav_pattern16(2000, 2)),
+        wav_file(1, 96000, 16, wav_pattern16(64, 1)),
+        wav_file(4, 11025, 8, std::string(64, '\x81')),
+        wav_file(1, 11025, 32, std::string(64, '\x81')),
+    };
+    for (const std::string &bytes : refused) {
+        counted::start();
+        void *p = player.make(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+        counted::stop();
+        EXPECT_EQ(p, nullptr);
+        EXPECT_LT(counted::largest, size_t{1} << 20);
+        if (p != nullptr) player.drop(p);
+    }
+}
+
 // A WAV whose data chunk and RIFF size state this many bytes.
 std::string overstated(const std::string &samples, uint32_t stated) {
     std::string wav = wav_riff(wav_fmt(2, 44100, 16) + wav_chunk("data", samples));
@@ -231,6 +257,24 @@ TEST_F(SdlSound, WithoutAnAudioDeviceTheGameRunsSilentlyAndSaysSoOnce) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.find("zan64: no audio device can be opened ("), 0u) << err;
     EXPECT_EQ(err.find("zan64:", 1), std::string::npos) << err;
+}
+
+// ALSA writes lines of its own when it finds no sound card: none of them
+// reaches standard error, only ours when the device cannot be opened
+// (nothing where a card answers).
+TEST_F(SdlSound, TheSoundLibrariesOwnLinesStayOffStandardError) {
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("ALSA_CARD", "zan64-no-such-card", 1);
+    sdl_sound_close();
+    dir.write("OPENING.WAV", wav_file(2, 44100, 16, wav_pattern16(100, 2)));
+    testing::internal::CaptureStderr();
+    host_play_sound("OPENING.WAV", 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("ALSA_CARD");
+    sdl_sound_close();
+    if (err.empty()) return;
+    EXPECT_EQ(err.find("zan64: no audio device can be opened ("), 0u) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
 }
 
 }  // namespace sdl_sound_test

@@ -10,6 +10,7 @@ link line, and the lower library cannot be linked on its own.
 """
 import subprocess
 import sys
+from concurrent.futures import ThreadPoolExecutor
 
 
 def symbols(nm, path):
@@ -47,9 +48,11 @@ def main(argv):
     for arg in argv[2:]:
         name, path, below = arg.split('=', 2)
         libs[name] = (path, set(filter(None, below.split(','))))
-    defs, refs = {}, {}
-    for name, (path, _) in libs.items():
-        defs[name], refs[name] = symbols(nm, path)
+    # nm runs once per archive; the archives are read side by side.
+    with ThreadPoolExecutor() as pool:
+        tables = dict(zip(libs, pool.map(lambda lib: symbols(nm, lib[0]), libs.values())))
+    defs = {name: d for name, (d, _) in tables.items()}
+    refs = {name: r for name, (_, r) in tables.items()}
     owner = {}
     for name, names in defs.items():
         for s in names:

@@ -1,6 +1,6 @@
 // Runs a program of the build as a subprocess, as a user would start it: its
-// arguments and its whole environment given, standard input and output on
-// /dev/null, standard error captured.
+// arguments and its whole environment given, standard input on /dev/null,
+// standard output and standard error captured.
 #pragma once
 
 #include <string>
@@ -9,6 +9,7 @@
 struct ProgramOutcome {
     int status = -1;  // the exit status; -1 when it did not exit normally
     std::string err;  // everything it wrote to standard error
+    std::string out;  // everything it wrote to standard output
 };
 
 ProgramOutcome run_program(const std::string &program, std::vector<std::string> args,

@@ -40,6 +40,7 @@ void zan_reset_all() {
     host_set_backend(&g_headless_backend);
     hm_set_settings_hook(nullptr);
     host_set_diag_hook(nullptr);
+    host_set_trace(false);
     g_host_box = 0;
     g_pause_depth = 0;
     g_pause_at = 0;

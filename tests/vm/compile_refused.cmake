@@ -11,6 +11,11 @@ set(reasons
   "fixed_call_site_of_another_callee"             # 6
   "not_a_fixed_call_site"                         # 7
   "synthetic_site_collides_with_a_fixed_address"  # 8
+  "statement_ordinal_not_above_zero"              # 9
+  "is not a constant expression"                  # 10 an ordinal not a constant
+  "statement_call_sites_meet_a_fixed_address"     # 11
+  "is not a constant expression"                  # 12 a far pointer into a word, from a statement
+  "is not a constant expression"                  # 13 narrowing through a far call, from a statement
 )
 set(case 0)
 foreach(reason "" ${reasons})

@@ -12,7 +12,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import gen_game  # noqa: E402
 from tsv_table import TableError  # noqa: E402
 
-ROWS = [{'name': 'CallerFn', 'address': 0x1030_0000, 'source': 'core/seg007_1030.cpp'},
+ROWS = [{'name': 'CallerFn', 'address': 0x1030_0000, 'source': 'core/map/seg007_1030.cpp'},
         {'name': 'OtherFn', 'address': 0x1030_0200, 'source': 'standin'}]
 SITE = {'ret': 0x1030_00F8, 'caller': 'CallerFn', 'callee': 'GR_DialogOpen', 'where': 'row'}
 
@@ -20,31 +20,37 @@ SITE = {'ret': 0x1030_00F8, 'caller': 'CallerFn', 'callee': 'GR_DialogOpen', 'wh
 class PortedSites(unittest.TestCase):
     def check(self, files):
         with tempfile.TemporaryDirectory() as root:
-            os.mkdir(os.path.join(root, 'core'))
             for name, text in files.items():
-                with open(os.path.join(root, 'core', name), 'w', encoding='utf-8') as f:
+                path = os.path.join(root, 'core', *name.split('/'))
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, 'w', encoding='utf-8') as f:
                     f.write(text)
             gen_game.check_ported_sites([SITE], ROWS, root)
 
     def test_a_site_written_once_with_at_passes(self):
-        self.check({'seg007_1030.cpp': "call_c(at(0x1030'00F8, FR_GR_DialogOpen), ...);"})
+        self.check({'map/seg007_1030.cpp': "call_c(at(0x1030'00F8, FR_GR_DialogOpen), ...);"})
 
     def test_a_missing_site_fails(self):
         with self.assertRaisesRegex(TableError, 'found 0'):
-            self.check({'seg007_1030.cpp': 'nothing here'})
+            self.check({'map/seg007_1030.cpp': 'nothing here'})
 
     def test_a_site_written_twice_fails(self):
         with self.assertRaisesRegex(TableError, 'found 2'):
-            self.check({'seg007_1030.cpp': "at(0x1030'00F8, A); at(0x103000f8, B);"})
+            self.check({'map/seg007_1030.cpp': "at(0x1030'00F8, A); at(0x103000f8, B);"})
 
     def test_a_site_written_without_at_fails(self):
         with self.assertRaisesRegex(TableError, 'must appear once as at'):
-            self.check({'seg007_1030.cpp': "call_c(0x1030'00F8, GR_DialogOpen);"})
+            self.check({'map/seg007_1030.cpp': "call_c(0x1030'00F8, GR_DialogOpen);"})
 
     def test_a_site_in_another_source_fails(self):
-        with self.assertRaisesRegex(TableError, 'appears in core/seg007_1030_b.cpp'):
-            self.check({'seg007_1030.cpp': "at(0x1030'00F8, X);",
-                        'seg007_1030_b.cpp': "at(0x1030'00F8, X);"})
+        with self.assertRaisesRegex(TableError, 'appears in core/map/seg007_1030_b.cpp'):
+            self.check({'map/seg007_1030.cpp': "at(0x1030'00F8, X);",
+                        'map/seg007_1030_b.cpp': "at(0x1030'00F8, X);"})
+
+    def test_a_site_in_a_source_of_another_room_fails(self):
+        with self.assertRaisesRegex(TableError, 'appears in core/units/seg007_1030_moves.cpp'):
+            self.check({'map/seg007_1030.cpp': "at(0x1030'00F8, X);",
+                        'units/seg007_1030_moves.cpp': "at(0x1030'00F8, X);"})
 
     def test_sites_of_callers_not_translated_are_not_looked_for(self):
         site = dict(SITE, caller='OtherFn')

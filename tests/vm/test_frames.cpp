@@ -26,6 +26,9 @@ const FrameRecord *const test_frames[] = {
     &FR_ExampleCountUnit,
     &FR_ExampleKeyPending,
     &FR_ExamplePollMouse,
+    &FR_MarksCaller,
+    &FR_MarksNear,
+    &FR_MarksFar,
     nullptr,
 };
-const int test_frames_count = 23;
+const int test_frames_count = 26;

@@ -50,6 +50,12 @@ inline constexpr FrameRecord FR_ExampleCountUnit{0xFF280100, "ExampleCountUnit",
 inline constexpr FrameRecord FR_ExampleKeyPending{0xFF280140, "ExampleKeyPending", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
 // FF28:0180 ExamplePollMouse
 inline constexpr FrameRecord FR_ExamplePollMouse{0xFF280180, "ExamplePollMouse", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+// FF40:0000 MarksCaller
+inline constexpr FrameRecord FR_MarksCaller{0xFF400000, "MarksCaller", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+// FF40:0100 MarksNear
+inline constexpr FrameRecord FR_MarksNear{0xFF400100, "MarksNear", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+// FF48:0000 MarksFar
+inline constexpr FrameRecord FR_MarksFar{0xFF480000, "MarksFar", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
 
 // Every record above, ascending by address.
 extern const FrameRecord *const test_frames[];

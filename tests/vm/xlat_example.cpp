@@ -10,7 +10,7 @@
 #include "tests/support/machine_test.h"
 #include "tests/vm/test_frames.h"
 
-namespace {
+namespace xlat_example_cpp {
 
 int g_example_polls_left = 0;
 std::vector<int> g_example_units;
@@ -19,7 +19,8 @@ std::vector<int> g_example_units;
 // address lies in g_stackStatTotal's place (as the game's stack walks do).
 void ExampleCountUnit(uint32_t site, int16_t nation, int16_t unit) {
     FrameGuard f(FR_ExampleCountUnit, site);
-    stmt(st(FR_ExampleCountUnit, 1));
+    constexpr Marks<FR_ExampleCountUnit> S{};
+    S(1);
     g_example_units.push_back(nation * 1000 + unit);
 }
 
@@ -32,32 +33,45 @@ void ExamplePollMouse(uint32_t site) {
     FrameGuard f(FR_ExamplePollMouse, site);
 }
 
+}  // namespace xlat_example_cpp
+
+// Their records, as the generated headers give the game's functions theirs:
+// the calls made from a statement take the callee's segment from them.
+template <>
+inline constexpr const FrameRecord *kRecordOf<&xlat_example_cpp::ExampleKeyPending> =
+    &FR_ExampleKeyPending;
+template <>
+inline constexpr const FrameRecord *kRecordOf<&xlat_example_cpp::ExamplePollMouse> =
+    &FR_ExamplePollMouse;
+
+namespace xlat_example_cpp {
+
 int16_t SummarizeStack(uint32_t site, int16_t nation, int16_t unit, uint32_t callback) {
     using namespace gv;
     FrameGuard f(FR_SummarizeStack, site);
+    constexpr Marks<FR_SummarizeStack> S{};
     const Mem<int16_t> total = f.local<int16_t>(-4);
 
-    stmt(st(FR_SummarizeStack, 1));
+    S(1);
     total = 0;
-    stmt(st(FR_SummarizeStack, 2));
+    S(2);
     for (int16_t u = unit, n = 0; n < 10; ++n) {
-        stmt(st(FR_SummarizeStack, 3));
-        call_far<DispClass::UNITCALLBACK>(after(st(FR_SummarizeStack, 3)), callback, nation, u);
+        S(3);
+        call_far<DispClass::UNITCALLBACK>(callback, nation, u);
         total += 1;
-        stmt(st(FR_SummarizeStack, 4));
+        S(4);
         u = i16(g_units[nation][u].nextInStack());
         if (u == 0xFF || u == unit) break;
     }
     for (;;) {
-        stmt(st(FR_SummarizeStack, 5));
-        if (call_c(after(st(FR_SummarizeStack, 5), FR_ExampleKeyPending), ExampleKeyPending) != 0)
-            break;
-        stmt(st(FR_SummarizeStack, 6));
-        call_c(after(st(FR_SummarizeStack, 6), FR_ExamplePollMouse), ExamplePollMouse);
-        stmt(st(FR_SummarizeStack, 7));
+        S(5);
+        if (call<ExampleKeyPending>() != 0) break;
+        S(6);
+        call<ExamplePollMouse>();
+        S(7);
         if (g_mouseClickButton != 0) break;
     }
-    stmt(st(FR_SummarizeStack, 8));
+    S(8);
     f.arg_ref<int16_t>(2) = g_bestDefenderUnit;
     return ax(total.get());
 }
@@ -128,4 +142,4 @@ TEST_F(ExampleTest, AClickEndsTheModalLoop) {
     EXPECT_EQ(g_example_units, (std::vector<int>{1000}));
 }
 
-}  // namespace
+}  // namespace xlat_example_cpp

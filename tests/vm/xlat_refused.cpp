@@ -5,6 +5,7 @@
 
 #include "core/gen/seg/seg007_1030.h"
 #include "core/gen/seg/seg020_1098.h"
+#include "core/gen/seg/seg029_10E0.h"
 #include "core/xlat.h"
 
 int16_t RefusedTakesWord(uint32_t, int16_t v) {
@@ -26,6 +27,14 @@ void refused_calls(uint32_t far_pointer, int wide, int16_t word, uint32_t callba
     call_far<DispClass::UNITCALLBACK>(0xFF00'0010, callback, word, 2);
     static_assert(at(0x1030'00F8, FR_GR_DialogOpen) == 0x1030'00F8);
     static_assert(after(0x1030'0100, FR_GR_DialogOpen) == 0x1030'0105);
+    constexpr Marks<FR_GR_DialogOpen> S{};
+    S(1);
+    S(2 * 3 + 1);  // any constant
+    call<RefusedTakesWord>(word);
+    call<RefusedTakesWord>(0xFFFF);
+    call<RefusedTakesFar>(word);
+    call<RefusedTakesWord>(extra(int16_t{1}), word);
+    call_far<DispClass::UNITCALLBACK>(callback, word, 2);
 #elif CASE == 1
     call_c(0xFF00'0010, RefusedTakesWord, far_pointer);  // a far pointer into a word
 #elif CASE == 2
@@ -43,6 +52,19 @@ void refused_calls(uint32_t far_pointer, int wide, int16_t word, uint32_t callba
     constexpr uint32_t s = at(0x1030'00FB, FR_GR_DialogOpen);  // not a fixed call site
 #elif CASE == 8
     constexpr uint32_t s = after(0x1030'00F3, FR_GR_DialogOpen);  // 1030:00F8 is fixed
+#elif CASE == 9
+    constexpr Marks<FR_GR_DialogOpen> S{};
+    S(0);  // ordinals begin at 1
+#elif CASE == 10
+    constexpr Marks<FR_GR_DialogOpen> S{};
+    S(wide);  // an ordinal that is not a constant
+#elif CASE == 11
+    constexpr Marks<FR_ShowTextNoteDialog> S{};
+    S(29);  // its address + 3 is a fixed address
+#elif CASE == 12
+    call<RefusedTakesWord>(far_pointer);  // a far pointer into a word, from a statement
+#elif CASE == 13
+    call_far<DispClass::UNITCALLBACK>(callback, wide, 2);  // narrowing, from a statement
 #endif
     (void)far_pointer, (void)wide, (void)word, (void)callback;
 }

@@ -126,7 +126,8 @@ TEST_F(WordsTest, LongDivisionTruncatesAndFaultsOnlyOnZero) {
 
 uint8_t WordsByteResult(uint32_t site, int16_t v) {
     FrameGuard f(FR_WordsByteResult, site);
-    stmt(st(FR_WordsByteResult, 1));
+    constexpr Marks<FR_WordsByteResult> S{};
+    S(1);
     return al(u8(v > 0));
 }
 
@@ -142,7 +143,8 @@ TEST_F(WordsTest, AByteResultLeavesTheHighByteOfAx) {
 
 int16_t WordsRectArea(uint32_t site, ByVal<8> rect) {
     FrameGuard f(FR_WordsRectArea, site);
-    stmt(st(FR_WordsRectArea, 1));
+    constexpr Marks<FR_WordsRectArea> S{};
+    S(1);
     // The copy is the argument slot: the first argument at offset 0.
     EXPECT_EQ(rect.addr, f.arg_addr(0));
     const int16_t w = i16(mem_rd16(fp_add(rect.addr, 4)) - mem_rd16(rect.addr));
@@ -207,7 +209,8 @@ TEST_F(WordsTest, FurtherArgumentsLieAboveTheDeclaredOnesAndAreRemoved) {
 // probe see it); returns the new value.
 int16_t WordsBumpArg(uint32_t site, int16_t a, int16_t b) {
     FrameGuard f(FR_WordsBumpArg, site);
-    stmt(st(FR_WordsBumpArg, 1));
+    constexpr Marks<FR_WordsBumpArg> S{};
+    S(1);
     const Mem<int16_t> slot = f.arg_ref<int16_t>(0);
     EXPECT_EQ(slot, a);
     slot += b;
@@ -239,7 +242,8 @@ constexpr LocalBlock kWordsGrid{-14, 12};
 
 int16_t WordsLocals(uint32_t site, int which) {
     FrameGuard f(FR_WordsLocals, site);
-    stmt(st(FR_WordsLocals, 1));
+    constexpr Marks<FR_WordsLocals> S{};
+    S(1);
     switch (which) {
         case 0: {
             const MemBlock grid = f.local_block(kWordsGrid);
@@ -278,7 +282,8 @@ std::vector<int> g_words_visits;
 
 void WordsUnitVisit(uint32_t site, int16_t nation, int16_t unit) {
     FrameGuard f(FR_WordsUnitVisit, site);
-    stmt(st(FR_WordsUnitVisit, 1));
+    constexpr Marks<FR_WordsUnitVisit> S{};
+    S(1);
     g_words_visits.push_back(nation * 1000 + unit);
 }
 
@@ -290,9 +295,10 @@ void WordsUnitVisitPops(uint32_t site, int16_t, int16_t) {
 // Calls the callback for units 0 to count - 1 of the nation.
 void WordsWalk(uint32_t site, int16_t nation, int16_t count, uint32_t callback) {
     FrameGuard f(FR_WordsWalk, site);
+    constexpr Marks<FR_WordsWalk> S{};
     for (int16_t u = 0; u < count; ++u) {
-        stmt(st(FR_WordsWalk, 1));
-        call_far<DispClass::UNITCALLBACK>(after(st(FR_WordsWalk, 1)), callback, nation, u);
+        S(1);
+        call_far<DispClass::UNITCALLBACK>(callback, nation, u);
     }
 }
 
@@ -345,10 +351,11 @@ TEST_F(FarCallTest, AFarPointerOfAnotherClassStopsTheProgram) {
 int16_t g_words_inner_arg = 0;
 void WordsInPlace(uint32_t site, uint32_t name) {
     FrameGuard f(FR_WordsInPlace, site);
-    stmt(st(FR_WordsInPlace, 1));
+    constexpr Marks<FR_WordsInPlace> S{};
+    S(1);
     push_args<Conv::C>(name);
     {
-        FrameGuard in_place(FR_WordsInner, after(st(FR_WordsInPlace, 1), FR_WordsInner));
+        FrameGuard in_place(FR_WordsInner, here(FR_WordsInner));
         g_words_inner_arg = static_cast<int16_t>(in_place.arg16(0));
     }
     stk_drop(arg_bytes<uint32_t>);

@@ -8,6 +8,9 @@
 
 #include "platform/headless/headless.h"
 #include "platform/host/host_backend.h"
+#include "platform/host/host_input.h"
+#include "platform/host/host_script.h"
+#include "platform/host/host_window.h"
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/user/commdlg.h"
 #include "tests/support/machine_test.h"
@@ -261,6 +264,46 @@ TEST_F(FileDialogs, HookAndTemplateDialogsStopTheProgram) {
     EXPECT_EQ(w16_GetSaveFileName(kOfn), 0);
     EXPECT_EQ(w16_CommDlgExtendedError(), 1u);
     EXPECT_EQ(headless_file_question_count(), 0);
+}
+
+// A scripted run (ZAN64_EVENTS) answers the game's save and open dialogs:
+// the save replaces the file of that name without asking, an open of a
+// missing file asks again and the next answer serves; no dialog is shown.
+TEST_F(FileDialogs, AScriptedRunAnswersTheSaveAndTheOpenDialog) {
+    put_file("ZANOV2.SAV", "a saved game");
+    put_file("ZANOV5.SAV", "another");
+    setenv("ZAN64_EVENTS", "100:file:zanov2;200:file:zanov4.sav;200:file:zanov5.sav", 1);
+    host_install_pump_steps();
+    pump();  // the first pump reads the script
+    unsetenv("ZAN64_EVENTS");
+    headless_set_screen(1920, 1200, 1, 60);
+    ASSERT_EQ(hm_create_window(1, 640, 480, 0), 0);
+    for (int step = 0; step < 25; ++step) {
+        headless_advance_us(10'000);
+        pump();
+    }
+    testing::internal::CaptureStderr();
+    ofn(0x0002);  // OFN_OVERWRITEPROMPT
+    EXPECT_EQ(w16_GetSaveFileName(kOfn), 1);
+    EXPECT_EQ(c_text(kFile), "C:\\ZAN\\ZANOV2.SAV");
+    ofn(0x1000);  // OFN_FILEMUSTEXIST
+    EXPECT_EQ(w16_GetOpenFileName(kOfn), 1);
+    EXPECT_EQ(c_text(kFile), "C:\\ZAN\\ZANOV5.SAV");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("zan64: scripted save dialog: ZANOV2\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("zan64: scripted open dialog: ZANOV4.SAV\n"
+                       "COMMDLG GetOpenFileName: the chosen file does not exist; asking again\n"
+                       "zan64: scripted open dialog: ZANOV5.SAV\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(headless_file_question_count(), 0);
+    EXPECT_EQ(headless_alert_count(), 0);
+    // With no answer left the dialog is asked: the headless one cancels.
+    ofn(0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(w16_GetOpenFileName(kOfn), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(headless_file_question_count(), 1);
 }
 
 }  // namespace commdlg_test_cpp

@@ -1,5 +1,6 @@
-// Push buttons and static texts: the notifications of mouse and keyboard
-// presses as sequences, the button states, the owner-drawn button's
+// Push buttons, automatic radio buttons and static texts: the notifications
+// of mouse and keyboard presses as sequences, the radio group's checks, the
+// button states, the owner-drawn button's
 // DRAWITEMSTRUCT, the pixels of the flat look, the static's line layout as
 // the DrawText calls it makes; the style table and the controls' queries.
 #include <functional>
@@ -10,8 +11,10 @@
 
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/gdi/gdi_draw.h"
+#include "platform/w16/user/queue.h"
 #include "platform/w16/user/user_calls.h"
 #include "platform/w16/user/user_ctl_int.h"
+#include "platform/w16/user/user_dlg.h"
 #include "tests/w16/ctl_kit.h"
 
 namespace ctl_test_cpp {
@@ -196,11 +199,9 @@ TEST_F(Buttons, DialogCodesOfEachControl) {
         int32_t code;
     };
     const Case cases[] = {
-        {"BUTTON", BS_PUSHBUTTON, 0x2020},
-        {"BUTTON", BS_DEFPUSHBUTTON, 0x2010},
-        {"BUTTON", BS_OWNERDRAW, 0x2020},
-        {"STATIC", SS_CENTER, 0x100},
-        {"EDIT", 0, 0x89},
+        {"BUTTON", BS_PUSHBUTTON, 0x2020}, {"BUTTON", BS_DEFPUSHBUTTON, 0x2010},
+        {"BUTTON", BS_OWNERDRAW, 0x2020},  {"BUTTON", BS_AUTORADIOBUTTON, 0x2040},
+        {"STATIC", SS_CENTER, 0x100},      {"EDIT", 0, 0x89},
         {"LISTBOX", LBS_NOTIFY, 0x81},
     };
     for (const Case &c : cases) {
@@ -441,6 +442,250 @@ TEST_F(Buttons, AParentThatDestroysTheButtonWhileGivingItsBrushEndsThePaint) {
     EXPECT_FALSE(w16_wnd_is_window(b));
 }
 
+// ---- Automatic radio buttons ---------------------------------------------------------------
+
+// A group of three automatic radio buttons (ids 31 to 33, the first with
+// WS_GROUP), a fourth that starts the next group (34) and a push button (35)
+// in it, all children of the parent.
+class Radios : public Buttons {
+  protected:
+    void SetUp() override {
+        Buttons::SetUp();
+        const char *names[] = {"Small", "Normal", "Large", "Wet", "Go"};
+        const uint32_t styles[] = {BS_AUTORADIOBUTTON | WS_GROUP, BS_AUTORADIOBUTTON,
+                                   BS_AUTORADIOBUTTON, BS_AUTORADIOBUTTON | WS_GROUP,
+                                   BS_PUSHBUTTON};
+        for (int i = 0; i < 5; ++i) {
+            r[i] = control("BUTTON", styles[i], 10, 10 + 24 * i, 120, 20, names[i],
+                           static_cast<uint16_t>(31 + i));
+        }
+        w16_SetFocus(parent);
+        take();
+    }
+    // The checks of the five buttons, as "01001".
+    std::string checks() {
+        std::string s;
+        for (uint16_t h : r) s.push_back(static_cast<char>('0' + send(h, BM_GETCHECK)));
+        return s;
+    }
+    void click(uint16_t h) {
+        send(h, WM_LBUTTONDOWN, 1, int32_t(make_lparam(3, 3)));
+        send(h, WM_LBUTTONUP, 0, int32_t(make_lparam(3, 3)));
+    }
+    uint16_t r[5] = {};
+};
+
+TEST_F(Radios, AClickChecksTheButtonAndUnchecksItsGroupBeforeTheParentIsTold) {
+    send(r[0], BM_SETCHECK, 1);
+    send(r[3], BM_SETCHECK, 1);
+    EXPECT_EQ(checks(), "10010");
+    // What the parent sees when the click reaches it.
+    std::vector<std::string> told;
+    answer = [&](const Seen &s, uint32_t *) {
+        if (s.hwnd == parent && s.message == WM_COMMAND) told.push_back(checks());
+        return false;
+    };
+    click(r[1]);
+    answer = nullptr;
+    EXPECT_EQ(told, (std::vector<std::string>{"01010"}));
+    EXPECT_TRUE(same_sequence(only(take(), {WM_COMMAND}),
+                              {{parent, WM_COMMAND, 32, int64_t(make_lparam(r[1], BN_CLICKED))}}));
+    // The other group keeps its check; clicking the checked button again
+    // tells the parent again and changes nothing.
+    click(r[1]);
+    EXPECT_EQ(checks(), "01010");
+    EXPECT_EQ(codes(), (std::vector<uint16_t>{BN_CLICKED}));
+    // A press released outside is no click.
+    send(r[2], WM_LBUTTONDOWN, 1, int32_t(make_lparam(3, 3)));
+    send(r[2], WM_MOUSEMOVE, 1, int32_t(make_lparam(300, 3)));
+    send(r[2], WM_LBUTTONUP, 0, int32_t(make_lparam(300, 3)));
+    EXPECT_EQ(checks(), "01010");
+    EXPECT_TRUE(codes().empty());
+}
+
+// The space bar clicks as the mouse does; a disabled or hidden member of the
+// group is unchecked too, so that a group never shows two checks.
+TEST_F(Radios, TheSpaceBarClicksAndEveryMemberOfTheGroupIsUnchecked) {
+    send(r[0], BM_SETCHECK, 1);
+    w16_EnableWindow(r[0], 0);
+    send(r[1], BM_SETCHECK, 1);
+    w16_ShowWindow(r[1], SW_HIDE);
+    w16_SetFocus(r[2]);  // unchecked and focused: clicked (below)
+    take();
+    EXPECT_EQ(checks(), "00100");
+    send(r[0], BM_SETCHECK, 1);
+    send(r[2], WM_KEYDOWN, VK_SPACE);
+    send(r[2], WM_KEYUP, VK_SPACE);
+    EXPECT_EQ(checks(), "00100");
+    EXPECT_EQ(codes(), (std::vector<uint16_t>{BN_CLICKED}));
+}
+
+// As in Windows 3.1: an unchecked radio button that gets the focus other
+// than by a press of the mouse is clicked; a checked one, or one pressed with
+// the mouse, is not (the press clicks it when released).
+TEST_F(Radios, TheFocusClicksAnUncheckedButtonUnlessTheMouseBringsIt) {
+    struct Case {
+        const char *name;
+        bool checked;
+        bool mouse;
+        std::string checks_after_focus;
+        std::vector<uint16_t> codes;
+    };
+    const Case cases[] = {
+        {"SetFocus on an unchecked button", false, false, "00100", {BN_CLICKED}},
+        {"SetFocus on a checked button", true, false, "00100", {}},
+        {"a mouse press", false, true, "00000", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint16_t h : r) send(h, BM_SETCHECK, 0);
+        if (c.checked) send(r[2], BM_SETCHECK, 1);
+        w16_SetFocus(parent);
+        take();
+        if (c.mouse) {
+            send(r[2], WM_LBUTTONDOWN, 1, int32_t(make_lparam(3, 3)));
+        } else {
+            w16_SetFocus(r[2]);
+        }
+        EXPECT_EQ(w16_wnd_focus(), r[2]);
+        EXPECT_EQ(checks(), c.checks_after_focus);
+        EXPECT_EQ(codes(), c.codes);
+        if (c.mouse) {
+            send(r[2], WM_LBUTTONUP, 0, int32_t(make_lparam(3, 3)));
+            EXPECT_EQ(checks(), "00100");
+            EXPECT_EQ(codes(), (std::vector<uint16_t>{BN_CLICKED}));
+        }
+    }
+}
+
+TEST_F(Radios, SetCheckChangesOnlyItsOwnButtonAndTellsNobody) {
+    struct Case {
+        uint16_t message;
+        uint16_t wparam;
+        int32_t state;
+        int32_t check;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0},           {BM_SETCHECK, 1, 1, 1}, {BM_SETSTATE, 1, 5, 1},
+        {BM_SETSTATE, 0, 1, 1}, {BM_SETCHECK, 0, 0, 0}, {BM_SETCHECK, 2, 1, 1},
+    };
+    send(r[1], BM_SETCHECK, 1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        if (c.message != 0) send(r[0], c.message, c.wparam);
+        EXPECT_EQ(send(r[0], BM_GETSTATE), c.state);
+        EXPECT_EQ(send(r[0], BM_GETCHECK), c.check);
+        EXPECT_EQ(send(r[1], BM_GETCHECK), 1);
+    }
+    EXPECT_TRUE(codes().empty());
+    EXPECT_EQ(send(r[0], WM_GETDLGCODE), DLGC_BUTTON | DLGC_RADIOBUTTON);
+    ButtonInfo info;
+    ASSERT_EQ(w16_btn_info(r[1], &info), 1);
+    EXPECT_EQ(info.checked, 1);
+}
+
+// The mark: a circle 12 pixels across at the left, vertically centred, white
+// inside, its ring doubled while pressed, a dot when checked.
+TEST_F(Radios, TheMarkIsACircleWithADotWhenCheckedAndAThickRingWhenPressed) {
+    struct Case {
+        const char *name;
+        bool checked;
+        bool pressed;
+        std::vector<std::string> picture;
+    };
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"unchecked", false, false,
+         {"WWWWKKKKWWWW", "WWKKWWWWKKWW", "WKWWWWWWWWKW", "WKWWWWWWWWKW", "KWWWWWWWWWWK",
+          "KWWWWWWWWWWK", "KWWWWWWWWWWK", "KWWWWWWWWWWK", "WKWWWWWWWWKW", "WKWWWWWWWWKW",
+          "WWKKWWWWKKWW", "WWWWKKKKWWWW"}},
+        {"checked", true, false,
+         {"WWWWKKKKWWWW", "WWKKWWWWKKWW", "WKWWWWWWWWKW", "WKWWWWWWWWKW", "KWWWWKKWWWWK",
+          "KWWWKKKKWWWK", "KWWWKKKKWWWK", "KWWWWKKWWWWK", "WKWWWWWWWWKW", "WKWWWWWWWWKW",
+          "WWKKWWWWKKWW", "WWWWKKKKWWWW"}},
+        {"pressed", false, true,
+         {"WWWWKKKKWWWW", "WWKKKKKKKKWW", "WKKKWWWWKKKW", "WKKWWWWWWKKW", "KKWWWWWWWWKK",
+          "KKWWWWWWWWKK", "KKWWWWWWWWKK", "KKWWWWWWWWKK", "WKKWWWWWWKKW", "WKKKWWWWKKKW",
+          "WWKKKKKKKKWW", "WWWWKKKKWWWW"}},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint16_t b = control("BUTTON", BS_AUTORADIOBUTTON, 200, 30, 12, 16, "");
+        if (c.checked) send(b, BM_SETCHECK, 1);
+        if (c.pressed) send(b, BM_SETSTATE, 1);
+        std::vector<std::string> rows = button_picture(b);
+        ASSERT_EQ(rows.size(), 16u);
+        // Two rows of background above and below the mark.
+        for (int y : {0, 1, 14, 15}) EXPECT_EQ(rows[y], "WWWWWWWWWWWW") << y;
+        EXPECT_EQ(std::vector<std::string>(rows.begin() + 2, rows.begin() + 14), c.picture);
+        w16_DestroyWindow(b);
+    }
+}
+
+// The text four pixels right of the mark, vertically centred, grey when the
+// button is disabled; BS_LEFTTEXT puts the mark at the right.
+TEST_F(Radios, TheTextStandsBesideTheMark) {
+    const uint16_t plain = control("BUTTON", BS_AUTORADIOBUTTON, 200, 30, 60, 24, "OK");
+    const uint16_t left =
+        control("BUTTON", BS_AUTORADIOBUTTON | BS_LEFTTEXT, 200, 60, 60, 24, "OK");
+    const uint16_t off = control("BUTTON", BS_AUTORADIOBUTTON | WS_DISABLED, 200, 90, 60, 24, "OK");
+    // "OK" is 6 + 2 pixels wide in the block face and 16 high: the cell at
+    // x 16 (or 60 - 12 - 4 - 8 = 36), y (24 - 16) / 2 = 4.
+    const struct {
+        uint16_t b;
+        int text_x;
+        int mark_x;
+        uint32_t ink;
+    } cases[] = {{plain, 16, 0, 0x000000}, {left, 36, 48, 0x000000}, {off, 16, 0, 0x808080}};
+    for (const auto &c : cases) {
+        const std::vector<std::string> rows = button_picture(c.b);
+        const char ink = c.ink == 0 ? 'K' : 'D';
+        EXPECT_EQ(rows[4 + 5][c.text_x], ink);      // the first column of "O"
+        EXPECT_EQ(rows[4 + 5][c.text_x - 1], 'W');  // nothing just before it
+        EXPECT_EQ(rows[4 + 5][c.text_x + 8], 'W');  // nor just after "K"
+        EXPECT_EQ(rows[12][c.mark_x], 'K');         // the mark's left edge
+        EXPECT_EQ(rows[12][c.mark_x + 6], 'W');     // its inside
+    }
+}
+
+// The dialog manager with a group of radio buttons: the arrows move in the
+// group and the focus clicks the button it reaches; Return still chooses the
+// default button and Escape cancels.
+TEST_F(Radios, ArrowsInADialogCheckTheButtonTheyReach) {
+    const uint16_t ok = control("BUTTON", BS_DEFPUSHBUTTON | WS_GROUP, 10, 200, 60, 24, "OK", IDOK);
+    send(r[0], BM_SETCHECK, 1);
+    w16_SetFocus(r[0]);
+    take();
+    // The parent is no dialog: IsDialogMessage needs none for these keys.
+    auto key = [this](uint8_t vk) {
+        W16Msg m;
+        m.hwnd = w16_wnd_focus();
+        m.message = WM_KEYDOWN;
+        m.wparam = vk;
+        m.lparam = 1;
+        const uint32_t at = scratch(0x2E00);
+        w16_msg_write(at, m);
+        return w16_IsDialogMessage(parent, at);
+    };
+    EXPECT_EQ(key(VK_DOWN), 1);
+    EXPECT_EQ(w16_wnd_focus(), r[1]);
+    EXPECT_EQ(checks(), "01000");
+    key(VK_UP);
+    key(VK_UP);  // wraps round to the last of the group
+    EXPECT_EQ(w16_wnd_focus(), r[2]);
+    EXPECT_EQ(checks(), "00100");
+    key(VK_RETURN);
+    key(VK_ESCAPE);
+    const std::vector<Seen> seen = only(take(), {WM_COMMAND});
+    EXPECT_TRUE(
+        same_sequence(seen, {{parent, WM_COMMAND, 32, int64_t(make_lparam(r[1], BN_CLICKED))},
+                             {parent, WM_COMMAND, 31, int64_t(make_lparam(r[0], BN_CLICKED))},
+                             {parent, WM_COMMAND, 33, int64_t(make_lparam(r[2], BN_CLICKED))},
+                             {parent, WM_COMMAND, IDOK, ok},
+                             {parent, WM_COMMAND, IDCANCEL, 0}}));
+}
+
 // ---- Static texts ------------------------------------------------------------------------------
 
 class Statics : public CtlTest {};
@@ -571,6 +816,7 @@ TEST_F(ControlStyles, OnlyTheStylesTheGameUsesCanBeCreated) {
         {"BUTTON", 2 /* BS_CHECKBOX */, false},
         {"BUTTON", 3 /* BS_AUTOCHECKBOX */, false},
         {"BUTTON", 4 /* BS_RADIOBUTTON */, false},
+        {"BUTTON", BS_AUTORADIOBUTTON | WS_GROUP, true},
         {"BUTTON", 7 /* BS_GROUPBOX */, false},
         {"EDIT", WS_BORDER, true},
         {"Edit", 0, true},
@@ -702,8 +948,8 @@ TEST_F(ControlStyles, TheQueriesReadOnlyLiveControlsOfTheirKind) {
 namespace ctl_test_cpp {
 
 TEST_F(ControlStyles, AScreenOfControlsMatchesItsGoldenPicture) {
-    // The invented system face, a grey dialog-like window with a caption, and
-    // one of each control in a state worth seeing.
+    // The generated system face, a grey dialog-like window with a caption,
+    // and one of each control in a state worth seeing.
     w16_desktop_rgb = 0x808000;
     w16_palette_reset();
     use_system_font(system_font_file());
@@ -735,6 +981,11 @@ TEST_F(ControlStyles, AScreenOfControlsMatchesItsGoldenPicture) {
     make("BUTTON", BS_DEFPUSHBUTTON, 16, 220, 90, 28, "OK");
     const uint16_t cancel = make("BUTTON", BS_PUSHBUTTON, 120, 220, 90, 28, "Cancel");
     make("BUTTON", BS_PUSHBUTTON | WS_DISABLED, 224, 220, 90, 28, "Help");
+    const uint16_t random =
+        make("BUTTON", BS_AUTORADIOBUTTON | WS_GROUP, 16, 256, 190, 20, "Random world");
+    make("BUTTON", BS_AUTORADIOBUTTON, 16, 278, 190, 20, "Earth");
+    make("BUTTON", BS_AUTORADIOBUTTON | WS_DISABLED, 220, 256, 190, 20, "Custom world");
+    send(random, BM_SETCHECK, 1);
     pump_paints();
     w16_SetFocus(name);
     send(name, EM_SETSEL, 0, int32_t(make_lparam(4, 9)));

@@ -10,6 +10,7 @@
 
 #include "app/app_game_facts.h"
 #include "core/gen/zan_dispatch.h"
+#include "platform/host/host.h"
 #include "platform/host/host_event.h"
 #include "platform/vm/vm_cpu.h"
 #include "platform/vm/vm_scratch.h"
@@ -245,6 +246,7 @@ TEST_F(DlgTest, TheLogLineNamesTheIdTheClassAndTheItemCount) {
     d.cx = 50, d.cy = 20;
     d.items.assign(2, control(kStatic, "x", 5, 0, 0, 10, 8, WS_CHILD | SS_LEFT));
     load({{129, dialog_resource(d)}, {"NAMED", dialog_resource(d)}});
+    host_set_trace(true);
     testing::internal::CaptureStderr();
     ASSERT_NE(dialog(129), 0);
     ASSERT_NE(dialog(text("named", 0x500)), 0);
@@ -788,6 +790,54 @@ TEST_F(DlgTest, TheGamesLoopMovesTheFocusWithScriptedKeys) {
     }
     EXPECT_EQ(focus, (std::vector<uint16_t>{item(dlg, 21), item(dlg, 11), item(dlg, IDCANCEL)}));
     EXPECT_TRUE(same_sequence(commands(dlg), {{dlg, WM_COMMAND, IDCANCEL, item(dlg, IDCANCEL)}}));
+}
+
+// What the game's dialog loops rely on (PeekMessage, then IsDialogMessage
+// for every message): Return gives the default button's command, or IDOK
+// without one, and Escape IDCANCEL; every other key is translated as well as
+// dispatched, as in Windows 3.1, so a letter arrives as WM_CHAR at the window
+// with the focus: a control that takes it, else the dialog's own procedure.
+TEST_F(DlgTest, TheGamesLoopGetsCommandsForReturnAndEscapeAndCharactersForLetters) {
+    constexpr uint32_t kRadio = WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON;
+    DialogSpec with_buttons;
+    with_buttons.style = kModal | WS_VISIBLE;
+    with_buttons.cx = 160, with_buttons.cy = 100;
+    with_buttons.items = {
+        control(kButton, "Accept", 101, 4, 70, 40, 14,
+                WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP),
+        control(kButton, "Cancel", 102, 48, 70, 40, 14, kPush | WS_TABSTOP),
+        control(kButton, "Small", 803, 4, 4, 60, 12, kRadio | WS_GROUP | WS_TABSTOP),
+        control(kButton, "Normal", 804, 4, 18, 60, 12, kRadio),
+    };
+    DialogSpec texts_only;
+    texts_only.style = kModal | WS_VISIBLE;
+    texts_only.cx = 160, texts_only.cy = 100;
+    texts_only.items = {control(kStatic, "Title", 806, 4, 4, 60, 12, WS_CHILD | WS_VISIBLE)};
+    load({{1, dialog_resource(with_buttons)}, {2, dialog_resource(texts_only)}});
+    auto run = [this](uint16_t dlg) {
+        press(VK_RETURN, '\r');
+        press('E', 'e');
+        press(VK_ESCAPE, 0x1B);
+        const uint32_t at = scratch(0x2E40);
+        take();
+        for (int guard = 0; guard < 200; ++guard) {
+            if (w16_PeekMessage(at, 0, 0, 0, PM_REMOVE) && !w16_IsDialogMessage(dlg, at)) {
+                w16_TranslateMessage(at);
+                w16_DispatchMessage(at);
+            }
+        }
+        return only(to(take(), dlg), {WM_COMMAND, WM_CHAR});
+    };
+    const uint16_t a = dialog(1);
+    EXPECT_EQ(w16_wnd_focus(), item(a, 101));
+    EXPECT_TRUE(
+        same_sequence(run(a), {{a, WM_COMMAND, 101, item(a, 101)}, {a, WM_COMMAND, IDCANCEL, 0}}));
+    w16_DestroyWindow(a);
+    const uint16_t b = dialog(2);
+    EXPECT_EQ(w16_wnd_focus(), b);
+    EXPECT_TRUE(same_sequence(run(b), {{b, WM_COMMAND, IDOK, 0},
+                                       {b, WM_CHAR, 'e', 0x00450001},  // the kit's scan code
+                                       {b, WM_COMMAND, IDCANCEL, 0}}));
 }
 
 // ---- Focus bookkeeping -------------------------------------------------------------------

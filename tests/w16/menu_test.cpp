@@ -97,15 +97,16 @@ TEST_F(MenuTest, TheSyntheticGameExecutablesMenuIsRead) {
     load_executable(b);
     uint16_t menu = 0;
     ASSERT_NE(w16_menu_attach(0, 128, &menu), 0);
-    const char *titles[] = {"&Game", "&Orders", "&Advisors", "&World",
-                            "&Lore", "&View",   "&Options",  "&Help"};
-    const int32_t counts[] = {15, 8, 17, 6, 6, 6, 9, 3};
+    const char *titles[] = {"&Game",  "&View", "&Orders", "&Advisors",
+                            "&World", "&Lore", "&City",   "&Help"};
+    const int32_t counts[] = {15, 8, 18, 6, 6, 6, 9, 3};
     ASSERT_EQ(w16_menu_count(menu), 8);
     for (uint16_t i = 0; i < 8; ++i) {
         EXPECT_EQ(text_of(menu, i, MF_BYPOSITION), titles[i]);
         EXPECT_EQ(w16_menu_count(static_cast<uint16_t>(w16_menu_item_id(menu, i))), counts[i]);
     }
-    EXPECT_EQ(text_of(menu, 318, 0), "Command 318");
+    EXPECT_EQ(text_of(menu, 317, 0), "E&xamine");
+    EXPECT_EQ(text_of(menu, 318, 0), "&Trade\tt");
     EXPECT_EQ(w16_menu_command_state(menu, 803), 0);
 }
 

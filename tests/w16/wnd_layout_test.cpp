@@ -89,6 +89,10 @@ TEST_F(LayoutTest, ARecordThatFailsAnyCheckIsReplacedWholeByTheDefaults) {
         {{165, 0, 640, 480}, {-1, 0, 166, 127}, {0, 126, 166, 458}},  // off the left
         {{165, 0, 640, 480}, {0, 0, 166, 127}, {0, 126, 166, 481}},   // below the screen
         {{165, 0, 640, 480}, {0, 0, 166, 127}, {0, 126, 139, 458}},   // status 139 wide
+        // Damaged preferences whose sides are far apart either way: the
+        // width in 16 bits would wrap to a large positive one.
+        {{24946, 30821, -29302, -25954}, {0, 0, 166, 127}, {0, 126, 166, 458}},
+        {{165, 0, 640, 480}, {30000, 0, -30000, 127}, {0, 126, 166, 458}},
     };
     for (const Layout &l : bad) {
         w16_user_reset();

@@ -3,6 +3,7 @@
 // message sequences the window procedures see.
 #include <cstring>
 
+#include "platform/host/host.h"
 #include "platform/vm/vm_mem.h"
 #include "platform/vm/vm_scratch.h"
 #include "platform/w16/gdi/gdi_dc.h"
@@ -1127,6 +1128,7 @@ TEST_F(WindowTest, EachActivationIsLoggedOnOneLineOfAtMost95Characters) {
     const std::string long_title(150, 't');
     const uint16_t a = create("Test", kTop, -5, 6, 300, 200, 0, 0, "Title here");
     const uint16_t b = create("Test", kPlainPopup, 0, 0, 10, 10, 0, 0, long_title.c_str());
+    host_set_trace(true);
     testing::internal::CaptureStderr();
     w16_ShowWindow(a, SW_SHOWNORMAL);
     w16_ShowWindow(b, SW_SHOWNORMAL);

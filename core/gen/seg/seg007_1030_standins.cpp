@@ -9,64 +9,6 @@
 
 #include "core/gen/game_standin.h"
 
-int16_t ProcessCity(uint32_t site, int16_t city, int16_t mode) {
-    const uint32_t args[] = {static_cast<uint16_t>(city), static_cast<uint16_t>(mode)};
-    const uint32_t answer = game_standin(FR_ProcessCity, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void AddWorkedSquareYields(uint32_t site, int16_t city, int16_t radius, int16_t mode) {
-    const uint32_t args[] = {static_cast<uint16_t>(city), static_cast<uint16_t>(radius),
-                             static_cast<uint16_t>(mode)};
-    game_standin(FR_AddWorkedSquareYields, site, args, 3);
-}
-
-int16_t GetSquareYield(uint32_t site, int16_t x, int16_t y, int16_t kind) {
-    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y),
-                             static_cast<uint16_t>(kind)};
-    const uint32_t answer = game_standin(FR_GetSquareYield, site, args, 3);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t ZanHasActiveWonder(uint32_t site, int16_t nation, int16_t wonder) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(wonder)};
-    const uint32_t answer = game_standin(FR_ZanHasActiveWonder, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t GetActiveWonderCity(uint32_t site, int16_t wonder) {
-    const uint32_t args[] = {static_cast<uint16_t>(wonder)};
-    const uint32_t answer = game_standin(FR_GetActiveWonderCity, site, args, 1);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void AddPollutionToSquare(uint32_t site, int16_t x, int16_t y) {
-    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
-    game_standin(FR_AddPollutionToSquare, site, args, 2);
-}
-
-void SetCitySpecialistType(uint32_t site, int16_t index, int16_t kind) {
-    const uint32_t args[] = {static_cast<uint16_t>(index), static_cast<uint16_t>(kind)};
-    game_standin(FR_SetCitySpecialistType, site, args, 2);
-}
-
-int16_t GetCitySpecialistType(uint32_t site, int16_t index) {
-    const uint32_t args[] = {static_cast<uint16_t>(index)};
-    const uint32_t answer = game_standin(FR_GetCitySpecialistType, site, args, 1);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t CountCitySpecialistsOfType(uint32_t site, int16_t kind) {
-    const uint32_t args[] = {static_cast<uint16_t>(kind)};
-    const uint32_t answer = game_standin(FR_CountCitySpecialistsOfType, site, args, 1);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void NormalizeCityHappiness(uint32_t site, int16_t city, int16_t specialists) {
-    const uint32_t args[] = {static_cast<uint16_t>(city), static_cast<uint16_t>(specialists)};
-    game_standin(FR_NormalizeCityHappiness, site, args, 2);
-}
-
 int16_t DrawCityPeopleRowToOverlay(uint32_t site, int16_t city, int16_t x, int16_t y,
                                    int16_t specialists, int16_t width) {
     const uint32_t args[] = {static_cast<uint16_t>(city), static_cast<uint16_t>(x),

@@ -31,12 +31,6 @@ void TakeAdvanceFromZan(uint32_t site, int16_t taker, int16_t loser) {
     game_standin(FR_TakeAdvanceFromZan, site, args, 2);
 }
 
-uint32_t AppendCityName(uint32_t site, int16_t city) {
-    const uint32_t args[] = {static_cast<uint16_t>(city)};
-    const uint32_t answer = game_standin(FR_AppendCityName, site, args, 1);
-    return dxax(answer);
-}
-
 int16_t EstablishTradeRoute(uint32_t site, int16_t nation, int16_t unit, int16_t city) {
     const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit),
                              static_cast<uint16_t>(city)};

@@ -8,29 +8,3 @@
 #include "core/gen/seg/seg011_1050.h"
 
 #include "core/gen/game_standin.h"
-
-int16_t ResolveCombat(uint32_t site, int16_t attackerNation, int16_t attacker,
-                      int16_t defenderNation, int16_t defender, int16_t execute) {
-    const uint32_t args[] = {static_cast<uint16_t>(attackerNation), static_cast<uint16_t>(attacker),
-                             static_cast<uint16_t>(defenderNation), static_cast<uint16_t>(defender),
-                             static_cast<uint16_t>(execute)};
-    const uint32_t answer = game_standin(FR_ResolveCombat, site, args, 5);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t ConfirmBreakPeaceTreaty(uint32_t site, int16_t nation) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation)};
-    const uint32_t answer = game_standin(FR_ConfirmBreakPeaceTreaty, site, args, 1);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void ApplyNuclearBlast(uint32_t site, int16_t x, int16_t y) {
-    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
-    game_standin(FR_ApplyNuclearBlast, site, args, 2);
-}
-
-void NuclearStrike(uint32_t site, int16_t nation, int16_t x, int16_t y) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(x),
-                             static_cast<uint16_t>(y)};
-    game_standin(FR_NuclearStrike, site, args, 3);
-}

@@ -9,23 +9,6 @@
 
 #include "core/gen/game_standin.h"
 
-void ProcessGameTurn(uint32_t site) {
-    game_standin(FR_ProcessGameTurn, site, nullptr, 0);
-}
-
-void RunEndGameSequence(uint32_t site, int16_t nation) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation)};
-    game_standin(FR_RunEndGameSequence, site, args, 1);
-}
-
-void ProcessBarbarianUprisings(uint32_t site) {
-    game_standin(FR_ProcessBarbarianUprisings, site, nullptr, 0);
-}
-
-void UpdateZanPowerRanking(uint32_t site) {
-    game_standin(FR_UpdateZanPowerRanking, site, nullptr, 0);
-}
-
 void DrawStatusZanPanels(uint32_t site) {
     game_standin(FR_DrawStatusZanPanels, site, nullptr, 0);
 }
@@ -40,14 +23,6 @@ int16_t GetPalaceImprovementThreshold(uint32_t site, int16_t improvement) {
     const uint32_t args[] = {static_cast<uint16_t>(improvement)};
     const uint32_t answer = game_standin(FR_GetPalaceImprovementThreshold, site, args, 1);
     return ax(static_cast<int16_t>(answer));
-}
-
-void AppendGameYearText(uint32_t site) {
-    game_standin(FR_AppendGameYearText, site, nullptr, 0);
-}
-
-void ProcessGlobalWarmingAndAiWonders(uint32_t site) {
-    game_standin(FR_ProcessGlobalWarmingAndAiWonders, site, nullptr, 0);
 }
 
 int16_t GetPalaceSizeFromScore(uint32_t site, int16_t score) {

@@ -8,36 +8,3 @@
 #include "core/gen/seg/seg030_10E8.h"
 
 #include "core/gen/game_standin.h"
-
-void RunNewGameSetup(uint32_t site) {
-    game_standin(FR_RunNewGameSetup, site, nullptr, 0);
-}
-
-int16_t InitZanovia(uint32_t site, int16_t nation) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation)};
-    const uint32_t answer = game_standin(FR_InitZanovia, site, args, 1);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void CheckZanoviaDestroyed(uint32_t site, int16_t nation, int16_t destroyer) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(destroyer)};
-    game_standin(FR_CheckZanoviaDestroyed, site, args, 2);
-}
-
-int16_t BalanceStartPositions(uint32_t site) {
-    const uint32_t answer = game_standin(FR_BalanceStartPositions, site, nullptr, 0);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void LoadAdvisors(uint32_t site) {
-    game_standin(FR_LoadAdvisors, site, nullptr, 0);
-}
-
-void AnnounceGovernmentChange(uint32_t site) {
-    game_standin(FR_AnnounceGovernmentChange, site, nullptr, 0);
-}
-
-void ResetSpaceship(uint32_t site, int16_t nation) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation)};
-    game_standin(FR_ResetSpaceship, site, args, 1);
-}

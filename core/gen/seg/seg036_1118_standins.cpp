@@ -8,9 +8,3 @@
 #include "core/gen/seg/seg036_1118.h"
 
 #include "core/gen/game_standin.h"
-
-uint32_t ComputeTileAppearanceKey(uint32_t site, int16_t x, int16_t y) {
-    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
-    const uint32_t answer = game_standin(FR_ComputeTileAppearanceKey, site, args, 2);
-    return dxax(answer);
-}

@@ -15,12 +15,6 @@ int16_t GetGotoStepDirection(uint32_t site, int16_t nation, int16_t unit) {
     return ax(static_cast<int16_t>(answer));
 }
 
-int16_t WrapMapX(uint32_t site, int16_t x) {
-    const uint32_t args[] = {static_cast<uint16_t>(x)};
-    const uint32_t answer = game_standin(FR_WrapMapX, site, args, 1);
-    return ax(static_cast<int16_t>(answer));
-}
-
 int16_t FindAccessibleZone(uint32_t site, int16_t x, int16_t y, int16_t sea) {
     const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y),
                              static_cast<uint16_t>(sea)};

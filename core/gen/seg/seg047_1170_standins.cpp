@@ -49,27 +49,3 @@ void AppendTurnsToComplete(uint32_t site, int16_t city, int16_t cost) {
     const uint32_t args[] = {static_cast<uint16_t>(city), static_cast<uint16_t>(cost)};
     game_standin(FR_AppendTurnsToComplete, site, args, 2);
 }
-
-int16_t CompleteResearch(uint32_t site, int16_t nation, int16_t source) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(source)};
-    const uint32_t answer = game_standin(FR_CompleteResearch, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void GiveAdvance(uint32_t site, int16_t nation, int16_t advance, int16_t source) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(advance),
-                             static_cast<uint16_t>(source)};
-    game_standin(FR_GiveAdvance, site, args, 3);
-}
-
-int16_t PlayerKnowsAdvance(uint32_t site, int16_t nation, int16_t advance) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(advance)};
-    const uint32_t answer = game_standin(FR_PlayerKnowsAdvance, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t GetAIAdvanceWeight(uint32_t site, int16_t nation, int16_t advance) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(advance)};
-    const uint32_t answer = game_standin(FR_GetAIAdvanceWeight, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}

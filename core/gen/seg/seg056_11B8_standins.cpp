@@ -21,11 +21,6 @@ void DiplomatBribeUnit(uint32_t site, int16_t targetNation, int16_t target, int1
     game_standin(FR_DiplomatBribeUnit, site, args, 3);
 }
 
-void AnimateNuclearExplosion(uint32_t site, int16_t x, int16_t y) {
-    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
-    game_standin(FR_AnimateNuclearExplosion, site, args, 2);
-}
-
 void TransferCityByRevolt(uint32_t site, int16_t city, int16_t newOwner) {
     const uint32_t args[] = {static_cast<uint16_t>(city), static_cast<uint16_t>(newOwner)};
     game_standin(FR_TransferCityByRevolt, site, args, 2);

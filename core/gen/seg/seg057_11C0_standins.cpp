@@ -9,164 +9,9 @@
 
 #include "core/gen/game_standin.h"
 
-void RestoreCityStoredUnits(uint32_t site, int16_t city) {
-    const uint32_t args[] = {static_cast<uint16_t>(city)};
-    game_standin(FR_RestoreCityStoredUnits, site, args, 1);
-}
-
-void StoreCityFortifiedUnits(uint32_t site, int16_t city) {
-    const uint32_t args[] = {static_cast<uint16_t>(city)};
-    game_standin(FR_StoreCityFortifiedUnits, site, args, 1);
-}
-
-void UpdateUnitSightAndContacts(uint32_t site, int16_t x, int16_t y, int16_t nation, int16_t unit,
-                                int16_t redraw) {
-    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y),
-                             static_cast<uint16_t>(nation), static_cast<uint16_t>(unit),
-                             static_cast<uint16_t>(redraw)};
-    game_standin(FR_UpdateUnitSightAndContacts, site, args, 5);
-}
-
 void BlinkActiveUnitUntilInput(uint32_t site, int16_t nation, int16_t slot) {
     const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(slot)};
     game_standin(FR_BlinkActiveUnitUntilInput, site, args, 2);
-}
-
-int16_t CreateUnit(uint32_t site, int16_t nation, int16_t type, int16_t x, int16_t y) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(type),
-                             static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
-    const uint32_t answer = game_standin(FR_CreateUnit, site, args, 4);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void DeleteUnit(uint32_t site, int16_t nation, int16_t unit) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
-    game_standin(FR_DeleteUnit, site, args, 2);
-}
-
-int16_t FindBestDefenderOnSquare(uint32_t site, int16_t nation, int16_t unit) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
-    const uint32_t answer = game_standin(FR_FindBestDefenderOnSquare, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t FindBestDefenderInStack(uint32_t site, int16_t nation, int16_t unit) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
-    const uint32_t answer = game_standin(FR_FindBestDefenderInStack, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void RateDefenderCallback(uint32_t site, int16_t nation, int16_t unit) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
-    game_standin(FR_RateDefenderCallback, site, args, 2);
-}
-
-int16_t SumStackStat(uint32_t site, int16_t nation, int16_t unit, int16_t mode) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit),
-                             static_cast<uint16_t>(mode)};
-    const uint32_t answer = game_standin(FR_SumStackStat, site, args, 3);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void AccumulateStackStatCallback(uint32_t site, int16_t nation, int16_t unit) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
-    game_standin(FR_AccumulateStackStatCallback, site, args, 2);
-}
-
-int16_t CountStackUnitsOfType(uint32_t site, int16_t nation, int16_t unit, int16_t type) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit),
-                             static_cast<uint16_t>(type)};
-    const uint32_t answer = game_standin(FR_CountStackUnitsOfType, site, args, 3);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void CountUnitOfTypeCallback(uint32_t site, int16_t nation, int16_t unit) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
-    game_standin(FR_CountUnitOfTypeCallback, site, args, 2);
-}
-
-int16_t CountStackUnitsWithRole(uint32_t site, int16_t nation, int16_t unit, int16_t role) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit),
-                             static_cast<uint16_t>(role)};
-    const uint32_t answer = game_standin(FR_CountStackUnitsWithRole, site, args, 3);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void CountUnitWithRoleCallback(uint32_t site, int16_t nation, int16_t unit) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
-    game_standin(FR_CountUnitWithRoleCallback, site, args, 2);
-}
-
-void AccumulateCargoSpaceCallback(uint32_t site, int16_t nation, int16_t unit) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
-    game_standin(FR_AccumulateCargoSpaceCallback, site, args, 2);
-}
-
-void ForEachUnitInStack(uint32_t site, int16_t nation, int16_t unit, uint32_t callback) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit), callback};
-    game_standin(FR_ForEachUnitInStack, site, args, 3);
-}
-
-void WakeSentryUnlessCarriedCallback(uint32_t site, int16_t nation, int16_t unit) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
-    game_standin(FR_WakeSentryUnlessCarriedCallback, site, args, 2);
-}
-
-void ActivateCargoUnitCallback(uint32_t site, int16_t nation, int16_t unit) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
-    game_standin(FR_ActivateCargoUnitCallback, site, args, 2);
-}
-
-void WakeShipCallback(uint32_t site, int16_t nation, int16_t unit) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
-    game_standin(FR_WakeShipCallback, site, args, 2);
-}
-
-void WakeUnitClearOrders(uint32_t site, int16_t nation, int16_t unit) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
-    game_standin(FR_WakeUnitClearOrders, site, args, 2);
-}
-
-void DeleteLandUnitCallback(uint32_t site, int16_t nation, int16_t unit) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
-    game_standin(FR_DeleteLandUnitCallback, site, args, 2);
-}
-
-void DeleteNonLandUnitCallback(uint32_t site, int16_t nation, int16_t unit) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
-    game_standin(FR_DeleteNonLandUnitCallback, site, args, 2);
-}
-
-void DeleteAirUnitCallback(uint32_t site, int16_t nation, int16_t unit) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
-    game_standin(FR_DeleteAirUnitCallback, site, args, 2);
-}
-
-void EnsureSquareInMapView(uint32_t site, int16_t nation, int16_t x, int16_t y) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(x),
-                             static_cast<uint16_t>(y)};
-    game_standin(FR_EnsureSquareInMapView, site, args, 3);
-}
-
-int16_t IsSquareInForeignZOC(uint32_t site, int16_t nation, int16_t x, int16_t y) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(x),
-                             static_cast<uint16_t>(y)};
-    const uint32_t answer = game_standin(FR_IsSquareInForeignZOC, site, args, 3);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t CheckAdjacentForeignUnits(uint32_t site, int16_t nation, int16_t x, int16_t y) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(x),
-                             static_cast<uint16_t>(y)};
-    const uint32_t answer = game_standin(FR_CheckAdjacentForeignUnits, site, args, 3);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t IsAdjacentToForeignUnit(uint32_t site, int16_t nation, int16_t x, int16_t y) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(x),
-                             static_cast<uint16_t>(y)};
-    const uint32_t answer = game_standin(FR_IsAdjacentToForeignUnit, site, args, 3);
-    return ax(static_cast<int16_t>(answer));
 }
 
 void AnimateUnitMove(uint32_t site, int16_t nation, int16_t slot, int16_t d) {
@@ -203,28 +48,10 @@ void AddReplayEvent(uint32_t site, int16_t kind, int16_t count, int16_t p1, int1
     game_standin(FR_AddReplayEvent, site, args, 6);
 }
 
-int16_t GetAirUnitReturnDirection(uint32_t site, int16_t nation, int16_t unit) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
-    const uint32_t answer = game_standin(FR_GetAirUnitReturnDirection, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t GetStackFreeCargoSpace(uint32_t site, int16_t nation, int16_t unit) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
-    const uint32_t answer = game_standin(FR_GetStackFreeCargoSpace, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
 int16_t IsMapSquareOnScreen(uint32_t site, int16_t x, int16_t y) {
     const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
     const uint32_t answer = game_standin(FR_IsMapSquareOnScreen, site, args, 2);
     return ax(static_cast<int16_t>(answer));
-}
-
-void LinkUnitIntoStack(uint32_t site, int16_t nation, int16_t unit, int16_t after) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit),
-                             static_cast<uint16_t>(after)};
-    game_standin(FR_LinkUnitIntoStack, site, args, 3);
 }
 
 void RedrawUnitSquareIfVisibleToHuman(uint32_t site, int16_t nation, int16_t slot) {
@@ -241,9 +68,4 @@ int16_t RunUnitStackDialogLoop(uint32_t site, uint32_t port, uint32_t result) {
     const uint32_t args[] = {port, result};
     const uint32_t answer = game_standin(FR_RunUnitStackDialogLoop, site, args, 2);
     return ax(static_cast<int16_t>(answer));
-}
-
-void UnlinkUnitFromStack(uint32_t site, int16_t nation, int16_t unit) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
-    game_standin(FR_UnlinkUnitFromStack, site, args, 2);
 }

@@ -8,15 +8,3 @@
 #include "core/gen/seg/seg062_11E8.h"
 
 #include "core/gen/game_standin.h"
-
-int16_t GetScreenBufferPixel(uint32_t site, int16_t x, int16_t y) {
-    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
-    const uint32_t answer = game_standin(FR_GetScreenBufferPixel, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void SetScreenBufferPixel(uint32_t site, int16_t x, int16_t y, int16_t value) {
-    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y),
-                             static_cast<uint16_t>(value)};
-    game_standin(FR_SetScreenBufferPixel, site, args, 3);
-}

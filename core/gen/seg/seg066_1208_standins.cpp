@@ -25,43 +25,7 @@ void RestoreMapAfterDialog(uint32_t site, uint32_t port) {
     game_standin(FR_RestoreMapAfterDialog, site, args, 1);
 }
 
-void RedrawMapRect(uint32_t site, uint32_t port, uint32_t rect) {
-    const uint32_t args[] = {port, rect};
-    game_standin(FR_RedrawMapRect, site, args, 2);
-}
-
-void RedrawMapWindow(uint32_t site, uint32_t port, int16_t mode) {
-    const uint32_t args[] = {port, static_cast<uint16_t>(mode)};
-    game_standin(FR_RedrawMapWindow, site, args, 2);
-}
-
-void DrawTilesToPort(uint32_t site, uint32_t port, int16_t mode, uint32_t target) {
-    const uint32_t args[] = {port, static_cast<uint16_t>(mode), target};
-    game_standin(FR_DrawTilesToPort, site, args, 3);
-}
-
-void CollectVisibleCityLabels(uint32_t site, int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
-    const uint32_t args[] = {static_cast<uint16_t>(x0), static_cast<uint16_t>(y0),
-                             static_cast<uint16_t>(x1), static_cast<uint16_t>(y1)};
-    game_standin(FR_CollectVisibleCityLabels, site, args, 4);
-}
-
-void DrawCityLabels(uint32_t site, uint32_t clip) {
-    const uint32_t args[] = {clip};
-    game_standin(FR_DrawCityLabels, site, args, 1);
-}
-
-void SetMapViewOrigin(uint32_t site, int16_t x, int16_t y) {
-    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
-    game_standin(FR_SetMapViewOrigin, site, args, 2);
-}
-
 void CyclePaletteColors(uint32_t site, int16_t unused) {
     const uint32_t args[] = {static_cast<uint16_t>(unused)};
     game_standin(FR_CyclePaletteColors, site, args, 1);
-}
-
-void UpdateMapMoveCursor(uint32_t site, uint32_t lParam) {
-    const uint32_t args[] = {lParam};
-    game_standin(FR_UpdateMapMoveCursor, site, args, 1);
 }

@@ -41,20 +41,20 @@ int font_name_equal(const char *a, const char *b) {
     }
 }
 
-// Examines one font resource (offset and length inside the file) and adds a
-// row for it when it is a raster face of version 2.0 or 3.0 whose character
-// table fits; 1 when a row was added.
-int font_add_face(const uint8_t *res, uint32_t length, int32_t slot, uint16_t res_id) {
+// Examines one font resource (offset and length inside the file): true with
+// the face's row in `f` when it is a raster face of version 2.0 or 3.0 whose
+// character table fits.
+bool font_read_face(const uint8_t *res, uint32_t length, int32_t slot, uint16_t res_id,
+                    FontFace &f) {
     const uint16_t version = load16le(res);
-    if (version != kFntVersion2 && version != kFntVersion3) return 0;
-    if ((load16le(res + 66) & 1) != 0) return 0;  // dfType: a vector font
+    if (version != kFntVersion2 && version != kFntVersion3) return false;
+    if ((load16le(res + 66) & 1) != 0) return false;  // dfType: a vector font
     const uint8_t first = res[95], last = res[96];
-    if (last < first) return 0;
+    if (last < first) return false;
     const uint32_t table = version == kFntVersion2 ? 118 : 148;
     const uint32_t entry = version == kFntVersion2 ? 4 : 6;
-    if (uint64_t{table} + uint64_t{entry} * (last - first + 2) > length) return 0;
+    if (uint64_t{table} + uint64_t{entry} * (last - first + 2) > length) return false;
 
-    FontFace &f = g_faces[g_face_count];
     f = FontFace{};
     f.data = res;
     f.length = length;
@@ -88,8 +88,7 @@ int font_add_face(const uint8_t *res, uint32_t length, int32_t slot, uint16_t re
     for (uint32_t i = 0; i < 31 && uint64_t{at} + i < length && res[at + i] != 0; ++i) {
         f.name[i] = static_cast<char>(res[at + i]);
     }
-    ++g_face_count;
-    return 1;
+    return true;
 }
 
 // The face of a live DC: its font object's, else the system face.
@@ -120,12 +119,13 @@ int32_t font_faces_of_slot(int32_t slot) {
 }
 
 // Reads a whole file of the data folder into a new block; null when it
-// cannot be opened, is empty or cannot be read whole.
+// cannot be opened, is empty, is larger than a font file can be or cannot
+// be read whole.
 uint8_t *font_read_file(const char *name, int32_t *size) {
     const int32_t file = host_file_open(name, 0, 0, 0);
     if (file < 0) return nullptr;
     const int32_t n = host_file_size(file);
-    if (n <= 0) {
+    if (n <= 0 || static_cast<uint32_t>(n) > kFontFileBytesMax) {
         host_file_close(file);
         return nullptr;
     }
@@ -164,7 +164,8 @@ void w16_font_reset() {
     }
 }
 
-int32_t add_ne_fonts(const uint8_t *bytes, uint32_t length, int32_t slot) {
+int32_t ne_font_faces(const uint8_t *bytes, uint32_t length, int32_t slot, FontFace *out,
+                      int32_t room) {
     // 1. The NE header.
     if (bytes == nullptr || length <= 63) return 0;
     const uint64_t ne = load32le(bytes + 0x3C);
@@ -173,7 +174,7 @@ int32_t add_ne_fonts(const uint8_t *bytes, uint32_t length, int32_t slot) {
     const uint64_t table = ne + load16le(bytes + ne + 0x24);
     if (table + 2 > length) return 0;
     const uint32_t shift = load16le(bytes + table);
-    int32_t added = 0;
+    int32_t found = 0;
     uint64_t at = table + 2;
     for (;;) {
         if (at + 2 > length) break;
@@ -183,7 +184,7 @@ int32_t add_ne_fonts(const uint8_t *bytes, uint32_t length, int32_t slot) {
         const uint32_t count = load16le(bytes + at + 2);
         at += 8;
         for (uint32_t i = 0; i < count; ++i, at += 12) {
-            if (at + 12 > length) return added;
+            if (at + 12 > length) return found;
             if (type != kRtFont) continue;
             // 3. A font resource inside the file, long enough for a header,
             // with a row free.
@@ -191,12 +192,20 @@ int32_t add_ne_fonts(const uint8_t *bytes, uint32_t length, int32_t slot) {
             const uint64_t offset = uint64_t{load16le(bytes + at)} << shift;
             const uint64_t size = uint64_t{load16le(bytes + at + 2)} << shift;
             if (offset + size > length || size < kFntMinBytes) continue;
-            if (g_face_count >= kFontFaceMax) continue;
+            if (found >= room) continue;
             // 4. The row.
-            added += font_add_face(bytes + offset, static_cast<uint32_t>(size), slot,
-                                   load16le(bytes + at + 6));
+            if (font_read_face(bytes + offset, static_cast<uint32_t>(size), slot,
+                               load16le(bytes + at + 6), out[found]))
+                ++found;
         }
     }
+    return found;
+}
+
+int32_t add_ne_fonts(const uint8_t *bytes, uint32_t length, int32_t slot) {
+    const int32_t added =
+        ne_font_faces(bytes, length, slot, g_faces + g_face_count, kFontFaceMax - g_face_count);
+    g_face_count += added;
     return added;
 }
 

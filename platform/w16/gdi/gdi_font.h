@@ -114,6 +114,11 @@ extern FontFile g_font_files[kFontFileMax];
 // Frees the files, empties the table and reads the system font's faces (the
 // bytes the host keeps); without one it says so on the log.
 void w16_font_reset();
+// Reads the raster faces of one NE font file (slot -1: the system font), in
+// the file's order, into at most `room` rows of `out` (nothing else is
+// touched): the number read.
+int32_t ne_font_faces(const uint8_t *bytes, uint32_t length, int32_t slot, FontFace *out,
+                      int32_t room);
 // Adds the raster faces of one NE file (slot -1: the system font) to the
 // table; the number added. The bytes must outlive the faces.
 int32_t add_ne_fonts(const uint8_t *bytes, uint32_t length, int32_t slot);

@@ -363,6 +363,11 @@ void w16_present(int force) {
     present_pending(force);
 }
 
+uint64_t w16_present_due_us() {
+    if (!g_palette_dirty && !g_dirty_set) return UINT64_MAX;
+    return g_presented ? g_last_present_us + kFramePeriodUs : 0;
+}
+
 void w16_present_view() {
     if (!g_presented || (!g_palette_dirty && !g_dirty_set)) return;
     pal_hand_to_presentation(pal_frame_rect());

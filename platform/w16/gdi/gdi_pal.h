@@ -125,3 +125,6 @@ void w16_screen_resize(int32_t width, int32_t height, uint8_t fill);
 void w16_present(int force);
 // Hands the pending frame to the presentation only, keeping it pending.
 void w16_present_view();
+// The emulated microsecond at which a pending frame is due (UINT64_MAX when
+// nothing is pending).
+uint64_t w16_present_due_us();

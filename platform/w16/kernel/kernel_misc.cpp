@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/host/host.h"
 #include "platform/vm/vm_block.h"
 #include "platform/vm/vm_mem.h"
 
@@ -72,4 +73,8 @@ int16_t w16_GetModuleFileName(uint16_t, uint32_t buffer, int16_t size) {
 
 uint32_t w16_GetWinFlags() {
     return 0x0429;
+}
+
+void w16_debug_note(const char *text) {
+    host_log(text);
 }

@@ -24,3 +24,6 @@ void w16_FreeProcInstance(uint32_t procedure);
 int16_t w16_GetModuleFileName(uint16_t module, uint32_t buffer, int16_t size);
 // 0x0429: protected mode, 486, enhanced mode, coprocessor.
 uint32_t w16_GetWinFlags();
+// KERNEL's debugging output, where OutputDebugString writes, for the native
+// code below the game (the run-time library's notes): one line of the host log.
+void w16_debug_note(const char *text);

@@ -1,5 +1,7 @@
 #include "platform/w16/kernel/w16_clock.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "platform/w16/host_sync.h"
@@ -198,6 +200,20 @@ int w16_timer_count() {
     int n = 0;
     for (const W16Timer &t : g_timers) n += t.in_use ? 1 : 0;
     return n;
+}
+
+uint64_t w16_timer_next_due_us() {
+    uint64_t first = UINT64_MAX;
+    const auto now = static_cast<uint32_t>(g_tick_now);
+    for (const W16Timer &t : g_timers) {
+        if (!t.in_use) continue;
+        // Due ticks lie ahead of the tick number (mark_due moves them on),
+        // within 32 bits of it.
+        const uint32_t ahead = t.due_tick - now;
+        const uint64_t at = first_us_of_tick(g_tick_now + (ahead > INT32_MAX ? 0 : ahead));
+        first = std::min(first, at);
+    }
+    return first;
 }
 
 uint32_t w16_GetTickCount() {

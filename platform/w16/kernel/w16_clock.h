@@ -88,6 +88,9 @@ void w16_timers_window_gone(uint16_t hwnd);
 // (its due byte cleared when remove is set), or 0.
 int w16_timer_take(int any, uint16_t filter, W16TimerMatch match, W16TimerHit *out, int remove);
 int w16_timer_count();
+// The first microsecond of the tick at which the next timer in use falls due
+// (UINT64_MAX without one).
+uint64_t w16_timer_next_due_us();
 // The tick count in ms as it stood before this call's 50-microsecond step;
 // synchronises with the host, presents a due frame and ticks the observer first.
 uint32_t w16_GetTickCount();

@@ -269,6 +269,10 @@ struct W16Observer {
     void (*obs_probe)(ObsProbe *record) = nullptr;
     // The presentation's tick.
     void (*obs_tick)() = nullptr;
+    // 1 while the tick has nothing to do until the game draws or the player
+    // acts (no timeline, animation or pending switch), so that the host may
+    // sleep through the game's idle polls; plain: always quiet.
+    int32_t (*obs_quiet)() = nullptr;
     // Translates one host input record into 0 to room records (0 swallows
     // it); plain: the record unchanged.
     int32_t (*present_input_filter)(const HostEvent *record, HostEvent *out,

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/gen/zan_dispatch.h"
+#include "platform/host/host_time.h"
 #include "platform/vm/vm_cpu.h"
 #include "platform/vm/vm_fault.h"
 #include "platform/vm/vm_mem.h"
@@ -278,6 +279,15 @@ bool range_wants_mouse(const Filter &f, uint16_t m) {
     g_paint_us = w16_clock_us();
 }
 
+// Whether nothing at all waits for the game after a poll that found nothing
+// for its filter: no entry, quit, due timer, or (when the poll was filtered)
+// window to paint. Only then may the host sleep past the poll's step.
+bool queue_idle(const Filter &f) {
+    if (g_ninput != 0 || g_quit || g_timers_due != 0) return false;
+    uint16_t window = 0;
+    return !(f.range || f.hwnd != 0) || !g_next_paint(1, 0, &window);
+}
+
 // The scan of the queue: 1 with the MSG written when an entry passes the
 // filter, 0 when none does. Routing and consumed messages call out to window
 // procedures, which may change the queue: the scan then starts again.
@@ -443,7 +453,7 @@ int16_t w16_PeekMessage(uint32_t lpmsg, uint16_t hwnd, uint16_t filter_min, uint
     const bool remove = (remove_flags & PM_REMOVE) != 0;
     // Input is taken once per call: here when a range is asked for, at the
     // idle step when none is.
-    w16_host_sync(f.range ? kSyncRunning : kSyncNoInput);
+    w16_host_sync((f.range ? kSyncRunning : kSyncNoInput) | kSyncPoll);
     if (!f.range) w16_screen_follow();
     w16_present(0);
     w16_obs_tick();
@@ -470,7 +480,8 @@ int16_t w16_PeekMessage(uint32_t lpmsg, uint16_t hwnd, uint16_t filter_min, uint
             return answer_now(lpmsg, hit.hwnd, WM_TIMER, hit.id, hit.proc);
     }
     w16_clock_advance(kIdleStepUs);
-    w16_host_sync(f.range ? kSyncWaiting | kSyncNoInput : kSyncWaiting);
+    w16_host_sync((f.range ? kSyncWaiting | kSyncNoInput : kSyncWaiting) |
+                  (host_idle_waits() && queue_idle(f) ? kSyncIdle : 0));
     return 0;
 }
 

@@ -164,7 +164,10 @@ int w16_ctl_class_supported(const char *class_name, uint32_t style) {
     const uint32_t low = style & 0xFFFF;
     if (ctl_name_is(class_name, "BUTTON")) {
         const uint32_t kind = style & 0xF;
-        return kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON || kind == BS_OWNERDRAW ? 1 : 0;
+        return kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON || kind == BS_AUTORADIOBUTTON ||
+                       kind == BS_OWNERDRAW
+                   ? 1
+                   : 0;
     }
     if (ctl_name_is(class_name, "EDIT")) return low == 0 ? 1 : 0;
     if (ctl_name_is(class_name, "STATIC")) {

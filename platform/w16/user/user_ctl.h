@@ -1,8 +1,8 @@
 // The built-in controls of the emulated USER: push buttons (plain, default
-// and owner-drawn), static texts (left, centred, right), the single-line edit
-// control and the list boxes (user_listbox.h), all behind one window
-// procedure, w16_control_proc (user_calls.h). Only the control styles the
-// game uses are carried; window creation refuses every other one.
+// and owner-drawn), automatic radio buttons, static texts (left, centred, right), the single-line
+// edit control and the list boxes (user_listbox.h), all behind one window procedure,
+// w16_control_proc (user_calls.h). Only the control styles the game uses are carried; window
+// creation refuses every other one.
 //
 // This header gives the message, notification and style numbers the other
 // USER modules (dialogs, message boxes) share with the controls, and the
@@ -18,7 +18,9 @@
 
 inline constexpr uint32_t BS_PUSHBUTTON = 0x0;
 inline constexpr uint32_t BS_DEFPUSHBUTTON = 0x1;
+inline constexpr uint32_t BS_AUTORADIOBUTTON = 0x9;
 inline constexpr uint32_t BS_OWNERDRAW = 0xB;
+inline constexpr uint32_t BS_LEFTTEXT = 0x20;
 inline constexpr uint32_t SS_LEFT = 0x0;
 inline constexpr uint32_t SS_CENTER = 0x1;
 inline constexpr uint32_t SS_RIGHT = 0x2;
@@ -87,6 +89,7 @@ inline constexpr uint16_t DLGC_WANTALLKEYS = 0x0004;
 inline constexpr uint16_t DLGC_HASSETSEL = 0x0008;
 inline constexpr uint16_t DLGC_DEFPUSHBUTTON = 0x0010;
 inline constexpr uint16_t DLGC_UNDEFPUSHBUTTON = 0x0020;
+inline constexpr uint16_t DLGC_RADIOBUTTON = 0x0040;
 inline constexpr uint16_t DLGC_WANTCHARS = 0x0080;
 inline constexpr uint16_t DLGC_STATIC = 0x0100;
 inline constexpr uint16_t DLGC_BUTTON = 0x2000;
@@ -122,6 +125,7 @@ inline constexpr int32_t kDisItemData = 22;
 
 struct ButtonInfo {
     uint32_t style = 0;
+    uint8_t checked = 0;  // a radio button's check
     uint8_t pressed = 0;
     uint8_t focus = 0;
     uint8_t tracking = 0;

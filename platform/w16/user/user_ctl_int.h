@@ -18,6 +18,7 @@ struct ControlState {
     uint8_t focus = 0;       // the control has the keyboard focus
     uint8_t tracking = 0;    // the left button went down on it; it holds the capture
     uint8_t space_down = 0;  // the space bar went down on the button
+    uint8_t checked = 0;     // the radio button is checked
     uint8_t edit_initialised = 0;
     uint8_t edit_modified = 0;
     uint16_t edit_anchor = 0;  // the fixed end of the selection

@@ -35,7 +35,7 @@ namespace {
 
 constexpr uint16_t kRtDialog = 5;
 constexpr uint32_t kDialogReturn = 0xFFF00002;
-constexpr int kMaxTabChildren = 64;
+constexpr int kMaxTabChildren = kDialogChildrenMax;
 constexpr const char *kTextMenu = "CreateDialog: dialog templates with menus are not implemented";
 constexpr const char *kTextNotPopped = "dialog procedure did not pop its 10 argument bytes";
 // The predefined control classes of an item's class byte 0x80 to 0x85.
@@ -337,7 +337,7 @@ uint16_t create_dialog(const NeModule *m, const NeResource *r, uint16_t res_id, 
     // 9. The log line.
     char line[96];
     std::snprintf(line, sizeof line, "w16: CreateDialog %u %s %02u", res_id, cls, items % 100);
-    host_log(line);
+    host_trace(line);
     // 10. The window rectangle.
     W16Rect rect{static_cast<int16_t>(2 * x), static_cast<int16_t>(2 * y),
                  static_cast<int16_t>(2 * (x + cx)), static_cast<int16_t>(2 * (y + cy))};
@@ -469,21 +469,12 @@ void press_enter(uint16_t hdlg, uint16_t child, uint32_t code) {
 
 // An arrow key: the next visible, enabled control of w's group, cyclically.
 void arrow_in_group(uint16_t hdlg, uint16_t w, bool backward) {
-    uint16_t list[kMaxTabChildren];
-    const int n = list_children(hdlg, list);
-    int at = -1;
-    for (int i = 0; i < n; ++i) {
-        if (list[i] == w) at = i;
-    }
-    if (at < 0) return;
-    int first = at;
-    while (first > 0 && !has_style(list[first], WS_GROUP)) --first;
-    int last = at;
-    while (last + 1 < n && !has_style(list[last + 1], WS_GROUP)) ++last;
-    const int size = last - first + 1;
+    uint16_t group[kMaxTabChildren];
+    int at = 0;
+    const int size = w16_dlg_group(hdlg, w, group, &at);
     for (int k = 1; k <= size; ++k) {
-        const int off = backward ? ((at - first) - k + k * size) % size : (at - first + k) % size;
-        const uint16_t h = list[first + off];
+        const int i = backward ? (at - k + k * size) % size : (at + k) % size;
+        const uint16_t h = group[i];
         if (!usable(h)) continue;
         if (h != w) w16_SetFocus(h);
         return;
@@ -619,6 +610,24 @@ int16_t w16_IsDialogMessage(uint16_t hdlg, uint32_t msg) {
             user_dlg::translate_dispatch(msg);
     }
     return 1;
+}
+
+int w16_dlg_group(uint16_t parent, uint16_t child, uint16_t *out, int *at) {
+    uint16_t list[kDialogChildrenMax];
+    const int n = user_dlg::list_children(parent, list);
+    int index = -1;
+    for (int i = 0; i < n; ++i) {
+        if (list[i] == child) index = i;
+    }
+    *at = 0;
+    if (index < 0) return 0;
+    int first = index;
+    while (first > 0 && !user_dlg::has_style(list[first], WS_GROUP)) --first;
+    int last = index;
+    while (last + 1 < n && !user_dlg::has_style(list[last + 1], WS_GROUP)) ++last;
+    for (int i = first; i <= last; ++i) out[i - first] = list[i];
+    *at = index - first;
+    return last - first + 1;
 }
 
 int32_t w16_SendDlgItemMessage(uint16_t hdlg, int16_t id, uint16_t message, uint16_t wparam,

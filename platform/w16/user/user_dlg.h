@@ -62,6 +62,15 @@ int32_t w16_SendDlgItemMessage(uint16_t hdlg, int16_t id, uint16_t message, uint
                                int32_t lparam);
 uint32_t w16_GetDialogBaseUnits();
 
+// The children the dialog manager looks at: the first 64 of a window in z-order.
+inline constexpr int kDialogChildrenMax = 64;
+// The group of a window's child among those children: the run from the
+// nearest child at or before it that has WS_GROUP (the first child always
+// starts a group) up to the child before the next one with WS_GROUP. Gives
+// the count written to out (kDialogChildrenMax entries), with the child's
+// index in the group in *at; 0 when the child is not among them.
+int w16_dlg_group(uint16_t parent, uint16_t child, uint16_t *out, int *at);
+
 // The built-in procedure of "#32770": DefDlgProc.
 int32_t w16_dialog_proc(uint16_t hwnd, uint16_t message, uint16_t wparam, int32_t lparam);
 // The saved focus of the dialog while it still lies inside it, else 0.

@@ -414,9 +414,12 @@ void fit_layout() {
     }
     bool ok = true;
     const W16LayoutWindow *layout = g_facts->layout;
+    // The sizes in 32 bits: in 16 a record whose sides lie far apart the
+    // wrong way round (damaged preferences) would wrap to a large size.
     for (int i = 0; i < kLayoutWindows; ++i) {
         ok = ok && r[i].left >= 0 && r[i].top >= 0 && r[i].right <= w && r[i].bottom <= h &&
-             rw(r[i]) >= layout[i].min_w && rh(r[i]) >= layout[i].min_h;
+             int32_t{r[i].right} - r[i].left >= layout[i].min_w &&
+             int32_t{r[i].bottom} - r[i].top >= layout[i].min_h;
     }
     for (int i = 0; i < kLayoutWindows; ++i) {
         if (!ok) {

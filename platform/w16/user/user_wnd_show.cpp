@@ -61,7 +61,7 @@ void activate_log(uint16_t hwnd, uint16_t old) {
                       w->wr.left, w->wr.top, w->wr.right, w->wr.bottom, w->text.get());
     }
     line[95] = 0;
-    host_log(line);
+    host_trace(line);
 }
 
 void activate_app(int on) {

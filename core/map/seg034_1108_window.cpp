@@ -1,0 +1,139 @@
+// The map window's size: the view's metrics from its client rectangle, the
+// off-screen picture rebuilt at a new size and redrawn, the largest size
+// whose picture memory can have; and the city code's transition hook.
+#include "core/gen/seg/seg002_1008.h"
+#include "core/gen/seg/seg020_1098.h"
+#include "core/gen/seg/seg027_10D0.h"
+#include "core/gen/seg/seg034_1108.h"
+#include "core/gen/seg/seg047_1170.h"
+#include "core/gen/seg/seg066_1208.h"
+#include "core/gen/seg/seg067_1210.h"
+#include "core/gen/zan_api.h"
+#include "core/gen/zan_gvars.h"
+#include "core/gen/zan_records.h"
+#include "core/map/map_view.h"
+#include "core/win16_defs.h"
+#include "core/xlat.h"
+
+using namespace gv;
+
+namespace {
+
+constexpr uint16_t kWindowBlockFlags = 0x42;  // moveable, zero-filled
+// The vertical range: the map's 1600 pixels, less the client's height once
+// the human knows the advance that shows the whole map.
+constexpr int16_t kMapHeightPixels = 1600;
+constexpr int16_t kWholeHeightAdvance = 8;
+constexpr int16_t kRedrawFull = 0;
+constexpr int16_t kGrowLimitDone = 1;
+
+}  // namespace
+
+// 1108:01A9 TransitionStub_1108_01A9: its second argument, nothing else.
+int16_t TransitionStub_1108_01A9(uint32_t site, int16_t /*first*/, int16_t second) {
+    FrameGuard f(FR_TransitionStub_1108_01A9, site);
+    return ax(second);
+}
+
+// 1108:F000 CheckMapGrowLimit: the rectangle shrunk, a column and a row at a
+// time, until a block of its width x height bytes can be had.
+int16_t CheckMapGrowLimit(uint32_t site, uint32_t rect, int16_t /*unused*/) {
+    FrameGuard f(FR_CheckMapGrowLimit, site);
+    constexpr Marks<FR_CheckMapGrowLimit> S{};
+    const RectRecord r{rect};
+    S(1);
+    int16_t w = i16(r.right() - r.left());
+    int16_t h = i16(r.bottom() - r.top());
+    for (;;) {
+        const uint32_t bytes = static_cast<uint32_t>(int32_t{w} * h);
+        S(2);
+        const uint16_t block = pascal<API_GlobalAlloc>(kWindowBlockFlags, bytes);
+        S(3);
+        const bool enough = pascal<API_GlobalSize>(block) >= bytes;
+        S(4);
+        if (block != 0) pascal<API_GlobalFree>(block);
+        if (enough) break;
+        w = i16(w - 1);
+        h = i16(h - 1);
+    }
+    S(5);
+    r.right() = i16(r.left() + w);
+    r.bottom() = i16(r.top() + h);
+    return ax(kGrowLimitDone);
+}
+
+// 1108:F080 UpdateMapViewMetrics: the client rectangle, the view's whole
+// squares across and down and the vertical scroll range, from the port's
+// rectangle.
+void UpdateMapViewMetrics(uint32_t site, uint16_t data) {
+    FrameGuard f(FR_UpdateMapViewMetrics, site);
+    constexpr Marks<FR_UpdateMapViewMetrics> S{};
+    S(1);
+    const WindowData wd{pascal<API_GlobalLock>(data)};
+    const RectRecord r = WindowPort{wd.port()}.rect();
+    const int16_t w = i16(r.right() - r.left());
+    const int16_t h = i16(r.bottom() - r.top());
+    S(2);
+    if (call<PlayerKnowsAdvance>(g_humanPlayer.get(), kWholeHeightAdvance) != 0) {
+        S(3);
+        pascal<API_SetScrollRange>(g_mapWindowPort.window().get(), win16::SB_VERT, 0,
+                                   i16(kMapHeightPixels - h), 0);
+    }
+    S(4);
+    const RectRecord c = wd.client();
+    c.left() = r.left().get();
+    c.top() = r.top().get();
+    c.right() = r.right().get();
+    c.bottom() = r.bottom().get();
+    g_mapClientBounds.left() = 0;
+    g_mapClientBounds.top() = 0;
+    g_mapClientBounds.right() = w;
+    g_mapClientBounds.bottom() = h;
+    S(5);
+    g_mapViewCols = div16(w, kSquarePx);
+    g_mapViewRows = div16(h, kSquarePx);
+    S(6);
+    pascal<API_GlobalUnlock>(data);
+}
+
+// 1108:F040 ResizeMapWindow: the off-screen picture made again at the new
+// client size and the whole map redrawn.
+void ResizeMapWindow(uint32_t site, uint32_t port, int16_t /*unused*/) {
+    FrameGuard f(FR_ResizeMapWindow, site);
+    constexpr Marks<FR_ResizeMapWindow> S{};
+    S(1);
+    call<SetCurrentPort>(port);
+    S(2);
+    const uint16_t data = call<GetWindowDataHandle>(port);
+    if (data == 0) return;
+    S(3);
+    const WindowData wd{pascal<API_GlobalLock>(data)};
+    S(4);
+    const WindowData map{pascal<API_GlobalLock>(g_hMapWindowData.get())};
+    const WindowPort wp{port};
+    S(5);
+    pascal<API_GetClientRect>(g_mapWindowPort.window().get(), map.client().addr);
+    S(6);
+    pascal<API_GetClientRect>(g_mapWindowPort.window().get(), wp.rect().addr);
+    S(7);
+    call<GR_PortClose>(g_mapOffscreenPort.addr);
+    S(8);
+    call<UpdateMapViewMetrics>(data);
+    const RectRecord c = wd.client();
+    wp.rect().left() = c.left().get();
+    wp.rect().top() = c.top().get();
+    wp.rect().right() = c.right().get();
+    wp.rect().bottom() = c.bottom().get();
+    S(9);
+    pascal<API_GlobalUnlock>(g_hMapWindowData.get());
+    S(10);
+    pascal<API_GlobalUnlock>(data);
+    S(11);
+    call<GR_PortOpen>(g_mapOffscreenPort.addr, wp.rect().addr, g_hGodPalette.get(), 0u);
+    S(12);
+    call<SetGrPort>(g_mapOffscreenPort.addr);
+    S(13);
+    call<RedrawMapWindow>(port, kRedrawFull);
+    S(14);
+    call<DrawSmTiles>(g_worldMapWindowPort.addr);
+}

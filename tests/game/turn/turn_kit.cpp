@@ -1,0 +1,121 @@
+#include "tests/game/turn/turn_kit.h"
+
+#include <ostream>
+
+#include "core/gen/game_standin.h"
+#include "core/gen/seg/zan_game.h"
+#include "core/gen/zan_gvars.h"
+#include "core/gen/zan_records.h"
+#include "platform/vm/vm_mem.h"
+
+using namespace gv;
+
+void TurnKit::SetUp() {
+    UnitsTest::SetUp();
+    for (int w = 0; w < 22; ++w) g_wonderCities[w] = -1;
+    g_gameTurn = 0;
+    g_humanPlayer = kHuman;
+    g_humanZansMask = 1 << kHuman;
+    g_playerZanId[kHuman] = kHuman;
+    // The callees the tests follow: a recording double while a callee is a
+    // stand-in, a spy once it is translated.
+    auto follow = [this](const char *name, const FrameRecord &record, std::vector<int> widths) {
+        if (game_is_standin(name))
+            add_double(name);
+        else
+            watch(record, std::move(widths));
+    };
+    follow("ProcessZanCitiesAndAiRates", FR_ProcessZanCitiesAndAiRates, {2});
+    follow("ProcessZanGovernmentAndDiplomacy", FR_ProcessZanGovernmentAndDiplomacy, {2});
+    follow("AIAnalyzeZanStrategy", FR_AIAnalyzeZanStrategy, {2});
+    follow("RebuildAiObjectives", FR_RebuildAiObjectives, {2});
+    follow("DrawStatusZanPanels", FR_DrawStatusZanPanels, {});
+    follow("ShowZanoviaDestroyed", FR_ShowZanoviaDestroyed, {});
+    follow("MoveZanUnits", FR_MoveZanUnits, {2});
+    follow("ProcessCityDisaster", FR_ProcessCityDisaster, {2});
+    follow("SaveGameAsDialog", FR_SaveGameAsDialog, {});
+    follow("AddReplayEvent", FR_AddReplayEvent, {2, 2, 2, 2, 2, 2});
+    follow("ShowHistorianReport", FR_ShowHistorianReport, {});
+    follow("ShowZanoviaScore", FR_ShowZanoviaScore, {2, 2});
+    follow("ShowConquerorEnding", FR_ShowConquerorEnding, {});
+    follow("ShowSpaceshipArrival", FR_ShowSpaceshipArrival, {2});
+    follow("GetPalaceImprovementThreshold", FR_GetPalaceImprovementThreshold, {2});
+    follow("RunPalaceImprovement", FR_RunPalaceImprovement, {2});
+    follow("ApplyGlobalWarming", FR_ApplyGlobalWarming, {2});
+    follow("ShowPowerGraph", FR_ShowPowerGraph, {});
+    follow("RunReplayMenu", FR_RunReplayMenu, {});
+    follow("ShowZanoviaRatingRanking", FR_ShowZanoviaRatingRanking, {2, 2});
+    follow("LoadHallOfFame", FR_LoadHallOfFame, {});
+    follow("InsertHallOfFameEntry", FR_InsertHallOfFameEntry, {2});
+    follow("SaveHallOfFame", FR_SaveHallOfFame, {});
+    follow("ShowZanloreEntry", FR_ShowZanloreEntry, {2, 2});
+    follow("ShowCityScreen", FR_ShowCityScreen, {2, 2});
+    follow("AIReconsiderCityProduction", FR_AIReconsiderCityProduction, {2, 2});
+    follow("CreateUnit", FR_CreateUnit, {2, 2, 2, 2});
+    follow("GetTerrainType", FR_GetTerrainType, {2, 2});
+    follow("CheckAdjacentForeignUnits", FR_CheckAdjacentForeignUnits, {2, 2, 2});
+    follow("GetCityPlunderGold", FR_GetCityPlunderGold, {2});
+    follow("ZanHasActiveWonder", FR_ZanHasActiveWonder, {2, 2});
+    follow("RequestLeaderAudience", FR_RequestLeaderAudience, {2, 2, 2});
+    follow("ShowLeaderMessage", FR_ShowLeaderMessage, {4, 2, 2});
+    follow("EndLeaderAudience", FR_EndLeaderAudience, {});
+    follow("LoadAdvisors", FR_LoadAdvisors, {});
+    watch(FR_CheckLowResourcesWarning, {});
+    watch(FR_ProcessBarbarianUprisings, {});
+    watch(FR_ProcessGlobalWarmingAndAiWonders, {});
+    watch(FR_UpdateZanPowerRanking, {});
+    watch(FR_RunEndGameSequence, {2});
+    watch(FR_RandomBelow, {2});
+    watch(FR_ShowTextDialog, {4, 2, 2});
+    watch(FR_ShowNewspaper, {2});
+    watch(FR_CompleteResearch, {2, 2});
+    watch(FR_GiveAdvance, {2, 2, 2});
+    forget_calls();
+}
+
+void TurnKit::learn(int16_t n, int16_t a) {
+    g_zanKnownAdvances[n][a / 16] =
+        static_cast<int16_t>(g_zanKnownAdvances[n][a / 16] | (1 << (a % 16)));
+}
+
+std::vector<TurnKit::Step> TurnKit::steps(const std::set<std::string> &names) const {
+    std::vector<Step> out;
+    for (const GameCall &c : recent())
+        if (names.count(c.name) != 0)
+            out.push_back({c.name, c.args.empty() ? -1 : static_cast<int16_t>(c.args[0])});
+    return out;
+}
+
+void TurnKit::restart() {
+    TearDown();
+    SetUp();
+}
+
+int TurnKit::count(const std::string &name) const {
+    int k = 0;
+    for (const GameCall &c : recent()) k += c.name == name ? 1 : 0;
+    return k;
+}
+
+std::vector<int16_t> TurnKit::firsts(const std::string &name) const {
+    std::vector<int16_t> out;
+    for (const GameCall &c : recent())
+        if (c.name == name) out.push_back(c.args.empty() ? -1 : static_cast<int16_t>(c.args[0]));
+    return out;
+}
+
+int16_t predicted_draw(uint32_t *state, int16_t below) {
+    *state = *state * 22695477u + 1u;
+    const int32_t r = static_cast<int32_t>((*state >> 16) & 0x7FFF);
+    return static_cast<int16_t>((below * r) >> 15);
+}
+
+std::string turn_text(uint32_t at) {
+    std::string s;
+    for (uint8_t ch = mem_rd8(at); ch != 0; ch = mem_rd8(++at)) s.push_back(static_cast<char>(ch));
+    return s;
+}
+
+void PrintTo(const TurnStep &s, std::ostream *os) {
+    *os << s.name << "(" << s.arg << ")";
+}

@@ -1,0 +1,583 @@
+// The map presentation on the game's memory: a machine booted on the
+// generated zan.exe with the game's own tile pictures cut from the
+// generator's sprite sheet, the generated Earth map in the map layer buffer,
+// and a few cities, roads and units prepared through the record views.
+// Snapshots and sources, the Windows-style squares' appearance keys and
+// pictures, the world canvas's partial rebuilds, one world at every zoom
+// level as golden pictures, and the mirror checks on a prepared redraw.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/gen/seg/zan_game.h"
+#include "core/gen/zan_frames.h"
+#include "core/gen/zan_gvars.h"
+#include "core/gen/zan_records.h"
+#include "platform/vm/vm_mem.h"
+#include "platform/w16/gdi/gdi_obj.h"
+#include "platform/w16/kernel/kernel_global.h"
+#include "present/map/pmap.h"
+#include "present/map/pmap_check.h"
+#include "present/map/pmap_snap.h"
+#include "present/map/pmap_state.h"
+#include "present/map/pmap_win.h"
+#include "present/map/pmap_world.h"
+#include "present/present_core.h"
+#include "tests/fixtures/game_data/earth_map.h"
+#include "tests/fixtures/game_folder.h"
+#include "tests/fixtures/resource_content.h"
+#include "tests/game/game_test.h"
+#include "tests/game/tile_kit.h"
+#include "tests/support/screen_png.h"
+
+namespace pmap_world_test_cpp {
+
+using namespace gv;
+
+constexpr uint32_t kSite = 0xFF00'0105;
+constexpr int kHuman = 1;
+constexpr uint16_t kViewerMask = 1u << kHuman;
+constexpr uint8_t kCodeWater = 1, kCodeRiver = 9, kCodeGrass = 2;
+constexpr int kCodeToIndex = 10;
+constexpr uint16_t kSheet = 200;
+
+// The generator's sprite sheet and its colours: colour index 10 + k is the
+// sheet's colour k, the static colours below and above.
+const GamePictureSpec &sheet() {
+    for (const GamePictureSpec &p : game_picture_catalogue())
+        if (p.id == kSheet) return p;
+    throw std::logic_error("no sprite sheet");
+}
+std::vector<uint8_t> sheet_palette() {
+    std::vector<uint8_t> pal(768, 0);
+    for (int i = 0; i < 10; ++i)
+        for (int c = 0; c < 3; ++c) {
+            pal[size_t(3 * i + c)] = kGameStaticColours[i][c];
+            pal[size_t(3 * (246 + i) + c)] = kGameStaticColours[10 + i][c];
+        }
+    for (int k = 0; k < int(sheet().colors) && kCodeToIndex + k < 246; ++k) {
+        const auto rgb = picture_color(sheet(), uint32_t(k));
+        for (int c = 0; c < 3; ++c) pal[size_t(3 * (kCodeToIndex + k) + c)] = rgb[size_t(c)];
+    }
+    return pal;
+}
+
+class PmapGame : public GameTest {
+  protected:
+    uint32_t layer = 0;  // the map layer buffer's far address
+
+    void SetUp() override {
+        GameTest::SetUp();
+        ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
+        g_hGodLogPalette = new_grey_master_palette();
+        watch(FR_DebugBreakHook, {});
+        watch(FR_UpdateActiveAnimation, {});
+        call_c(kSite, LoadGameSpriteSheet);
+        call_c(kSite, InitGameColorTables);
+        lay_world();
+        pmap_reset();
+    }
+    void TearDown() override {
+        pmap_mirror_end();
+        pmap_reset();
+        present_reset();
+        GameTest::TearDown();
+    }
+
+    uint32_t at(int x, int y) const { return fp_add(layer, uint32_t(y * 320 + x)); }
+    void set_layer(int x, int y, uint8_t v) { mem_wr8(at(x, y), v); }
+    // Real and known improvements of a square (low and high halves).
+    void improve(int x, int y, int bits) {
+        for (int known = 0; known < 2; ++known) {
+            const int c = x + 80 * known;
+            set_layer(c, y + 100, uint8_t(mem_rd8(at(c, y + 100)) | (bits & 15)));
+            set_layer(c, y + 150, uint8_t(mem_rd8(at(c, y + 150)) | (bits >> 4)));
+        }
+    }
+    void put_unit(int nation, int slot, int type, int x, int y, int flags, int next = 0xFF) {
+        UnitRecord u = g_units[nation][slot];
+        u.type() = uint8_t(type);
+        u.x() = uint8_t(x);
+        u.y() = uint8_t(y);
+        u.flags() = uint8_t(flags);
+        u.nextInStack() = uint8_t(next);
+        u.gotoX() = 0xFF;
+        u.seenBy() = uint8_t(1u << kHuman);
+        set_layer(x + 160, y, uint8_t(0x08 | nation));
+    }
+    void put_city(int slot, int x, int y, int owner, int size, const char *name) {
+        CityRecord c = g_cities[slot];
+        c.x() = uint8_t(x);
+        c.y() = uint8_t(y);
+        c.status() = 0;
+        c.owner() = int8_t(owner);
+        c.size() = int8_t(size);
+        c.knownSize() = uint8_t(size);
+        c.nameIndex() = uint8_t(slot);
+        c.storedUnits()[0] = 0xFF;
+        c.storedUnits()[1] = 0xFF;
+        for (int i = 0; i < 32; ++i)
+            g_cityNames[slot][i] = uint8_t(i < int(strlen(name)) ? name[i] : 0);
+        improve(x, y, 0x01);
+    }
+
+    // The Earth in the map layer buffer, seen by the human player but for a
+    // band of columns, with cities, roads, farms, a mine and units.
+    void lay_world() {
+        layer = new_block(320 * 200);
+        const std::vector<uint8_t> earth = earth_layer_buffer();
+        mem_write_bytes(layer, earth.data(), uint32_t(earth.size()));
+        g_lpScreenBuffer = layer;
+        g_humanPlayer = kHuman;
+        g_mapViewerZanMask = kViewerMask;
+        g_mapDrawMode = 0;
+        g_randomSeed = 0x1234;
+        for (int x = 0; x < 80; ++x)
+            for (int y = 0; y < 50; ++y)
+                g_tileVisibility[x][y] = uint8_t(x >= 56 && x < 64 ? 0 : 1u << kHuman);
+        for (int n = 0; n < 8; ++n)
+            for (int u = 0; u < 128; ++u) {
+                g_units[n][u].type() = 0xFF;
+                g_units[n][u].nextInStack() = 0xFF;
+            }
+        for (int c = 0; c < 128; ++c) g_cities[c].status() = 0xFF;
+        const std::vector<EarthSquare> &starts = earth_start_squares();
+        for (int i = 0; i < 6; ++i) {
+            const int x = starts[size_t(i)].x, y = starts[size_t(i)].y;
+            put_city(i, x, y, i % 3, 3 + 4 * i, i == 0 ? "Westmark" : "Holm");
+            improve(x + 1, y, 0x08);
+            improve(x + 2, y, 0x18);
+            improve(x, y + 1, 0x02);
+            improve(x - 1, y + 1, 0x04);
+            put_unit(kHuman, 2 * i, 2 + i, x + 1, y + 1, i == 2 ? 0x08 : 0, 0xFF);
+        }
+        put_unit(2, 0, 4, starts[7].x, starts[7].y, 0);
+    }
+    // Zero-based view of the layer's terrain type.
+    int terrain(int x, int y) { return g_terrainByMapColor[mem_rd8(at(x, y))]; }
+};
+
+// ---- Snapshots and sources -------------------------------------------------------------------
+
+TEST_F(PmapGame, ASnapshotCopiesTheWorldAndTheTurnCountsIt) {
+    pmap_snap_take(kSnapTurn);
+    const PmapSnapshot *s = pmap_snap_latest();
+    EXPECT_EQ(s->generation, 1u);
+    const std::vector<uint8_t> earth = earth_layer_buffer();
+    EXPECT_EQ(std::memcmp(s->picture, earth.data(), 80), 0);
+    EXPECT_EQ(s->human, kHuman);
+    EXPECT_EQ(s->viewer, kViewerMask);
+    EXPECT_EQ(s->units[3], 0xFF);  // nation 0's first unit is free
+    EXPECT_EQ(pmap_g.n.turn_snaps, 1u);
+    pmap_snap_take(kSnapSight);
+    pmap_snap_take(kSnapSight);
+    pmap_snap_take(kSnapTurn);
+    EXPECT_EQ(pmap_g.n.turns, 2u);
+    EXPECT_EQ(pmap_g.n.sight_turn_max, 2u);
+    EXPECT_EQ(pmap_g.n.snap_turn_max, 3u);
+    EXPECT_EQ(pmap_g.n.turn_snaps, 1u);
+    EXPECT_EQ(pmap_g.n.bad_read, 0u);
+}
+
+TEST_F(PmapGame, SnapshotAndLiveSourcesReadTheSameWorldUntilItChanges) {
+    pmap_snap_take(kSnapRedraw);
+    PmapSource snap;
+    pmap_src_snap(&snap, pmap_snap_latest());
+    for (int x = 0; x < 80; ++x)
+        for (int y = 0; y < 50; ++y) {
+            PmapSource *live = pmap_src_live();
+            ASSERT_EQ(mw_key(&snap, x, y), mw_key(live, x, y)) << x << "," << y;
+        }
+    EXPECT_EQ(pmap_g.n.bad_read, 0u);
+    // The game moves on; the snapshot does not.
+    const EarthSquare s0 = earth_start_squares()[0];
+    improve(s0.x, s0.y - 1, 0x20);
+    EXPECT_NE(mw_key(pmap_src_live(), s0.x, s0.y - 1), mw_key(&snap, s0.x, s0.y - 1));
+    EXPECT_EQ(mw_key(pmap_src_live(), s0.x, s0.y - 1) & 1, 1u);  // the fortress bit
+}
+
+TEST_F(PmapGame, RequestsOutsideTheSourcesRangesGiveZeros) {
+    pmap_snap_take(kSnapRedraw);
+    PmapSource snap;
+    pmap_src_snap(&snap, pmap_snap_latest());
+    for (PmapSource *s : {&snap, pmap_src_live()}) {
+        const uint32_t before = pmap_g.n.bad_read;
+        EXPECT_EQ(s->px(s, 320, 0), 0);
+        EXPECT_EQ(pmap_g.n.bad_read, before);  // not counted
+        EXPECT_EQ(s->vis(s, -2), 0);
+        EXPECT_EQ(s->vis(s, 4001), 0);
+        const uint8_t *u = s->unit(s, 8, 0);
+        EXPECT_EQ(u[3], 0);
+        EXPECT_EQ(s->name(s, 256)[0], 0);
+        EXPECT_EQ(pmap_g.n.bad_read, before + 4);
+    }
+}
+
+TEST_F(PmapGame, ANameOfThirtyTwoLettersComesBackWhole) {
+    const char name[] = "Abcdefghijklmnopqrstuvwxyzabcdef";  // 32 letters, no terminator stored
+    for (int i = 0; i < 32; ++i) g_cityNames[7][i] = uint8_t(name[i]);
+    pmap_snap_take(kSnapRedraw);
+    PmapSource snap;
+    pmap_src_snap(&snap, pmap_snap_latest());
+    EXPECT_EQ(std::string(snap.name(&snap, 7)), name);
+    PmapSource *live = pmap_src_live();
+    EXPECT_EQ(std::string(live->name(live, 7)).substr(0, 32), name);
+}
+
+// ---- Appearance keys and pictures ------------------------------------------------------------
+
+// Ocean with land on every side is the coast pattern of all nine bits;
+// land to the north, north-east and east only is the whole coast picture 3.
+TEST_F(PmapGame, CoastClassesFollowTheLandAround) {
+    const int x = 40, y = 46;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) set_layer(x + dx, y + dy, kCodeGrass);
+    set_layer(x, y, kCodeWater);
+    const uint32_t k = mw_key(pmap_src_live(), x, y);
+    EXPECT_EQ((k >> 30) & 1, 1u);         // ocean
+    EXPECT_EQ((k >> 27) & 7, 0u);         // class 8
+    EXPECT_EQ((k >> 4) & 0x1FF, 0x1FFu);  // every neighbour land
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) set_layer(x + dx, y + dy, kCodeWater);
+    set_layer(x, y - 1, kCodeGrass);
+    set_layer(x + 1, y - 1, kCodeGrass);
+    set_layer(x + 1, y, kCodeGrass);
+    const uint32_t k2 = mw_key(pmap_src_live(), x, y);
+    EXPECT_EQ((k2 >> 27) & 7, 3u);  // class 11
+    mw_res_load();
+    uint8_t buf[1024];
+    mw_render_key(k2, 10, buf);
+    const Pixels whole = tile_pixels(g_wholeTileShapes[3]);
+    ASSERT_EQ(whole.w, 32);
+    EXPECT_EQ(std::vector<uint8_t>(buf, buf + 1024), whole.px);
+}
+
+TEST_F(PmapGame, ARoadAtTheSeamReadsTheColumnsPastTheMap) {
+    // A road at column 79 looks east at column 80 + 80 of the known layer
+    // (the unit layer's first column), as the game does.
+    improve(79, 20, 0x08);
+    set_layer(160, 20 + 100, 0x08);  // that byte of the buffer
+    const uint32_t k = mw_key(pmap_src_live(), 79, 20);
+    EXPECT_EQ((k >> 20) & 3, 2u);                    // a road
+    EXPECT_EQ((k >> (20 - 2 * 3 + 1 - 1)) & 3, 2u);  // the link toward direction 3 (east)
+}
+
+TEST_F(PmapGame, AWholeSquareOverlayNeverWritesItsLastPixel) {
+    mw_res_load();
+    // A land square's picture with pollution: that piece is 32 x 32.
+    const MwPiece &f = pmap_res.piece[kMwPollution];
+    ASSERT_EQ(f.width, 32);
+    ASSERT_EQ(f.height, 32);
+    uint8_t base[1024], with[1024];
+    const uint32_t land = 2u << 24;
+    mw_render_key(land, 2, base);
+    mw_render_key(land | 1u << 22, 2, with);
+    EXPECT_EQ(with[1023], base[1023]);
+    int changed = 0;
+    for (int i = 0; i < 1023; ++i) changed += with[i] != base[i];
+    EXPECT_GT(changed, 0);
+}
+
+TEST_F(PmapGame, TheBestDefenderOfAStackIsShown) {
+    // Three land units on a hill: the fortified veteran wins.
+    const EarthSquare s = earth_start_squares()[10];
+    put_unit(kHuman, 40, 2, s.x, s.y, 0, 41);
+    put_unit(kHuman, 41, 3, s.x, s.y, 0x08 | 0x20, 42);
+    put_unit(kHuman, 42, 4, s.x, s.y, 0, 40);
+    int nation = -1;
+    EXPECT_EQ(mw_top_unit(pmap_src_live(), s.x, s.y, &nation), 41);
+    EXPECT_EQ(nation, kHuman);
+    g_mapDrawMode = 1;
+    EXPECT_EQ(mw_top_unit(pmap_src_live(), s.x, s.y, &nation), -1);
+}
+
+// A city record whose owner byte is negative draws no city box (its colours
+// would be read before the nation tables): the square is drawn as if no
+// city stood there.
+TEST_F(PmapGame, ACityOfNoNationDrawsNoBox) {
+    const EarthSquare s = earth_start_squares()[0];
+    mw_res_load();
+    std::vector<uint8_t> with(32 * 32), without(32 * 32);
+    const DrawSurface a{with.data(), 32, 32, 32, 0}, b{without.data(), 32, 32, 32, 0};
+    g_cities[0].owner() = -1;
+    mw_square_clip(pmap_src_live(), s.x, s.y, &a, 0, 0, W16Rect{0, 0, 32, 32}, kMwPartPicture);
+    g_cities[0].status() = 0xFF;  // no city there at all
+    mw_square_clip(pmap_src_live(), s.x, s.y, &b, 0, 0, W16Rect{0, 0, 32, 32}, kMwPartPicture);
+    EXPECT_EQ(with, without);
+}
+
+// ---- The world canvas ---------------------------------------------------------------------------
+
+TEST_F(PmapGame, TheCanvasRedrawsOnlyTheSquaresThatChanged) {
+    pmap_snap_take(kSnapTurn);
+    ASSERT_EQ(pmap_request_zoom(-2, 0, 0, 0, nullptr), 0);
+    EXPECT_EQ(pmap_world_stale(), 1);
+    pmap_world_update_prof(0);
+    EXPECT_EQ(pmap_g.n.world_squares, 4000u);
+    EXPECT_EQ(pmap_world_stale(), 0);
+    pmap_world_update_prof(0);  // the same snapshot: nothing
+    EXPECT_EQ(pmap_g.n.world_updates, 1u);
+    // A hidden square is black.
+    EXPECT_EQ(pmap_ring_px(60 * 32 + 5, 20 * 32 + 5), 0);
+    // A unit moves one square east.
+    const EarthSquare s = earth_start_squares()[3];
+    g_units[kHuman][6].x() = uint8_t(s.x + 2);
+    set_layer(s.x + 1 + 160, s.y + 1, 0);
+    set_layer(s.x + 2 + 160, s.y + 1, 0x08 | kHuman);
+    g_units[kHuman][6].y() = uint8_t(s.y + 1);
+    pmap_snap_take(kSnapRedraw);
+    pmap_world_update_prof(0);
+    EXPECT_EQ(pmap_g.n.world_updates, 2u);
+    EXPECT_EQ(pmap_g.n.world_squares, 4002u);
+}
+
+TEST_F(PmapGame, ALabelAtTheSeamShowsOnBothEdges) {
+    // A city at column 0: its label below reaches left of x 0 and shows at
+    // the canvas's right edge.
+    const int y = 17;
+    improve(0, y, 0x01);
+    put_city(20, 0, y, kHuman, 5, "Seamport");
+    pmap_snap_take(kSnapTurn);
+    ASSERT_EQ(pmap_request_zoom(-2, 0, 0, 0, nullptr), 0);
+    pmap_world_update_prof(0);
+    const uint8_t *canvas = pmap_world_canvas();
+    ASSERT_NE(canvas, nullptr);
+    // The canvas without the label: the square drawn alone.
+    std::vector<uint8_t> alone(32 * 32);
+    PmapSource snap;
+    pmap_src_snap(&snap, pmap_snap_latest());
+    const DrawSurface surf{alone.data(), 32, 32, 32, 0};
+    int differs = 0;
+    for (int x = 76; x < 80; ++x) {
+        mw_square(&snap, x, y + 1, &surf, 0, 0);
+        for (int r = 0; r < 32; ++r)
+            differs += std::memcmp(canvas + size_t((y + 1) * 32 + r) * 2560 + x * 32,
+                                   alone.data() + r * 32, 32) != 0;
+    }
+    EXPECT_GT(differs, 0) << "no label pixels at the right edge";
+}
+
+// ---- One world at every zoom level ------------------------------------------------------------
+
+// The game's map window at (80, 40), 320 x 224, showing the world from
+// square (20, 8); the picture of the view is the game's drawing as its
+// squares draw it. At each level the layer's image is a golden picture.
+TEST_F(PmapGame, OneWorldAtEveryZoomLevel) {
+    constexpr int kW = 640, kH = 480, kCx = 80, kCy = 40, kCw = 320, kCh = 224;
+    constexpr int kLeft = 20, kTop = 8;
+    pmap_snap_take(kSnapTurn);
+    std::vector<uint8_t> pal = sheet_palette();
+    // The game's view drawn as its squares draw it.
+    std::vector<uint8_t> map(size_t(kCw) * kCh, 0);
+    PmapSource snap;
+    pmap_src_snap(&snap, pmap_snap_latest());
+    mw_res_load();
+    const DrawSurface surf{map.data(), kCw, kCh, kCw, 0};
+    for (int c = 0; c < kCw / 32; ++c)
+        for (int r = 0; r < kCh / 32; ++r) {
+            const int x = kLeft + c, y = kTop + r;
+            if (!(g_tileVisibility[x][y] & kViewerMask)) continue;
+            mw_square(&snap, x, y, &surf, c * 32, r * 32);
+        }
+    std::vector<uint8_t> screen(size_t(kW) * kH, 0);
+    for (int r = 0; r < kCh; ++r)
+        std::memcpy(&screen[size_t(kCy + r) * kW + kCx], &map[size_t(r) * kCw], kCw);
+    std::vector<uint32_t> view(size_t(kW) * kH);
+    present_reset();
+    present_set_options(0, 0, 0);
+    present_set_view(view.data(), kW, kH);
+    PmapCapture cap;
+    cap.window = 0x40;
+    cap.shown = 1;
+    cap.x = kCx, cap.y = kCy, cap.width = kCw, cap.height = kCh;
+    cap.vis_count = 1;
+    cap.vis[0] = DirtyRect{kCx, kCy, kCx + kCw, kCy + kCh};
+    const PmapView v{kLeft * 32, kTop * 32, kCw, kCh, kCw / 32, kCh / 32, 0x40, 0, 1};
+    pmap_test_inview(&cap, &v, 0);
+    ASSERT_EQ(pmap_test_fill(DirtyRect{0, 0, kCw, kCh}, nullptr, 0, 0, map.data(), kCw, kCh), 1);
+    for (int level : {-2, -1, 0, 1, 2}) {
+        SCOPED_TRACE(level);
+        ASSERT_EQ(pmap_request_zoom(level, 0, 0, 0, nullptr), 0);
+        if (level < 0) pmap_world_update_prof(0);
+        present_core(screen.data(), kW, kH, pal.data(), 0, 0, kW, kH);
+        IndexedPicture pic;
+        if (level == 0) {
+            EXPECT_EQ(pmap_active(), 0);
+            pic = indexed_picture(map.data(), kCw, kCh, kCw, pal.data());
+        } else {
+            ASSERT_EQ(pmap_active(), 1) << pmap_diag();
+            int32_t row = 0, h = 0;
+            const uint8_t *img = pmap_layer_image(&row, &h);
+            ASSERT_NE(img, nullptr);
+            pic = indexed_picture(img, row, h, row, pal.data());
+            // The view shows the image through the palette.
+            const DirtyRect &o = pmap_g.geo.out;
+            for (int y = o.y0; y < o.y1; y += 13)
+                for (int x = o.x0; x < o.x1; x += 11) {
+                    const uint8_t i = img[size_t(y - o.y0) * row + (x - o.x0)];
+                    const uint32_t want =
+                        uint32_t(pal[3 * i]) << 16 | uint32_t(pal[3 * i + 1]) << 8 | pal[3 * i + 2];
+                    ASSERT_EQ(view[size_t(y) * kW + x], want) << x << "," << y;
+                }
+        }
+        EXPECT_TRUE(matches_golden(pic, std::string(ZAN_PMAP_GOLDEN_DIR) + "/world_level_" +
+                                            (level < 0 ? "m" : "") +
+                                            std::to_string(std::abs(level)) + ".png"));
+    }
+}
+
+// ---- Mirror checks on a prepared redraw ---------------------------------------------------------
+
+class PmapMirror : public PmapGame {
+  protected:
+    std::vector<std::string> lines;
+    uint32_t args = 0;
+    uint16_t bitmap = 0;
+    static constexpr int kBw = 256, kBh = 160;
+    static constexpr int kLeft = 20, kTop = 8;
+
+    void SetUp() override {
+        PmapGame::SetUp();
+        args = new_block(64);
+        // The off-screen map picture and the view it shows.
+        std::vector<uint8_t> blank(size_t(kBw) * kBh, 0);
+        bitmap = new_bitmap(Pixels{kBw, kBh, blank});
+        mem_wr16(0x12D8'455C, bitmap);
+        mem_wr16(0x12D8'454E, kBw);
+        mem_wr16(0x12D8'4550, kBh);
+        g_mapViewLeft = kLeft;
+        g_mapViewTop = kTop;
+        g_mapScrollX = 0;
+        g_mapScrollY = 0;
+        mem_wr16(0x12B0'0012, kBw);  // the map window port's rectangle
+        mem_wr16(0x12B0'0014, kBh);
+        // The map window's data block: the rectangle to redraw at bytes 4 to 11.
+        const uint32_t data = new_block(46);
+        mem_wr16(fp_add(data, 8), kBw);
+        mem_wr16(fp_add(data, 10), kBh);
+        g_hMapWindowData = static_cast<uint16_t>(w16_GlobalHandle(vm_sel(data)));
+        ASSERT_EQ(pmap_mirror_start(1, log, this), 0);
+    }
+    static void log(void *user, const char *line) {
+        static_cast<PmapMirror *>(user)->lines.push_back(line);
+    }
+    ObsProbe probe(uint16_t channel, uint8_t phase, uint32_t ret, std::vector<uint16_t> words) {
+        for (size_t i = 0; i < words.size(); ++i) mem_wr16(fp_add(args, uint32_t(2 * i)), words[i]);
+        ObsProbe p;
+        p.channel = channel;
+        p.phase = phase;
+        p.ret = ret;
+        p.args = args;
+        return p;
+    }
+    // The game's full redraw of its off-screen picture, as its squares draw it.
+    std::vector<uint8_t> drawn() {
+        std::vector<uint8_t> px(size_t(kBw) * kBh, 0);
+        const DrawSurface s{px.data(), kBw, kBh, kBw, 0};
+        mw_res_load();
+        for (int c = 0; c < kBw / 32; ++c)
+            for (int r = 0; r < kBh / 32; ++r) {
+                const int x = kLeft + c, y = kTop + r;
+                if (g_tileVisibility[x][y] & kViewerMask) {
+                    mw_square(pmap_src_live(), x, y, &s, c * 32, r * 32);
+                }
+            }
+        return px;
+    }
+    void redraw(const std::vector<uint8_t> &px) {
+        const ObsProbe in = probe(187, 1, 0, {0x0004, 0x12B0, 0, 0x4542, 0x12D8});
+        pmap_check_probe(&in);
+        const uint32_t bits = new_block(uint32_t(px.size()));
+        mem_write_bytes(bits, px.data(), uint32_t(px.size()));
+        w16_SetBitmapBits(bitmap, uint32_t(px.size()), bits);
+        const ObsProbe out = probe(187, 2, 0, {0x0004, 0x12B0, 0, 0x4542, 0x12D8});
+        pmap_check_probe(&out);
+    }
+};
+
+TEST_F(PmapMirror, AFullRedrawThatMatchesIsOneOkLine) {
+    redraw(drawn());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(
+        lines[0].find("kind settled rect 0 0 256 160 ok pixels 40960 call DrawTilesToPort mode 0"),
+        std::string::npos)
+        << lines[0];
+    pmap_mirror_end();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].rfind(
+                  "end mirror checks 1 mismatches 0 unexplained 0 key 0 render 0 settled 1", 0),
+              0u)
+        << lines[1];
+}
+
+TEST_F(PmapMirror, APixelTheGameDrewOtherwiseIsFound) {
+    std::vector<uint8_t> px = drawn();
+    const uint8_t was = px[size_t(70) * kBw + 45];
+    px[size_t(70) * kBw + 45] = uint8_t(was ^ 1);
+    redraw(px);
+    ASSERT_EQ(lines.size(), 1u);
+    char want[96];
+    std::snprintf(want, sizeof want, "MISMATCH pixels 1 first 45 70 core %X ours %X", was ^ 1u,
+                  was);
+    EXPECT_NE(lines[0].find(want), std::string::npos) << lines[0];
+    EXPECT_EQ(pmap_mirror_counts().mismatched[2], 1u);
+}
+
+TEST_F(PmapMirror, KeysAndCachePicturesAreHeldToTheReplicas) {
+    const EarthSquare s = earth_start_squares()[0];
+    const uint32_t key = mw_key(pmap_src_live(), s.x, s.y);
+    const int t = terrain(s.x, s.y);
+    const ObsProbe tile = probe(109, 1, 0, {uint16_t(s.x), uint16_t(s.y), 64, 96});
+    pmap_check_probe(&tile);
+    const ObsProbe good =
+        probe(107, 1, 0x1110'0579, {uint16_t(key), uint16_t(key >> 16), uint16_t(t)});
+    pmap_check_probe(&good);
+    const ObsProbe elsewhere =
+        probe(107, 1, 0x1110'0600, {uint16_t(key ^ 1), uint16_t(key >> 16), 0});
+    pmap_check_probe(&elsewhere);  // another call site: no check
+    const ObsProbe bad =
+        probe(107, 1, 0x1110'0579, {uint16_t(key ^ 2), uint16_t(key >> 16), uint16_t(t)});
+    pmap_check_probe(&bad);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("kind key rect 64 96 96 128 MISMATCH pixels 1"), std::string::npos)
+        << lines[0];
+    // A cache picture: the replica's own picture passes, a 16 x 16 one does not.
+    uint8_t pic[1024];
+    mw_res_load();
+    mw_render_key(key, t, pic);
+    const uint16_t tile32 = new_tile(Pixels{32, 32, std::vector<uint8_t>(pic, pic + 1024)});
+    const ObsProbe ins =
+        probe(106, 1, 0x1110'05B8, {uint16_t(key), uint16_t(key >> 16), uint16_t(t), tile32});
+    pmap_check_probe(&ins);
+    const uint16_t tile16 = new_tile(Pixels{16, 16, std::vector<uint8_t>(256, 3)});
+    const ObsProbe small =
+        probe(106, 1, 0x1110'05B8, {uint16_t(key), uint16_t(key >> 16), uint16_t(t), tile16});
+    pmap_check_probe(&small);
+    ASSERT_EQ(lines.size(), 2u) << lines.back();
+    EXPECT_NE(lines[1].find("kind render rect 0 0 32 32 MISMATCH pixels 1 first -1 -1"),
+              std::string::npos)
+        << lines[1];
+    const PmapMirrorCounts c = pmap_mirror_counts();
+    EXPECT_EQ(c.total[0], 2u);
+    EXPECT_EQ(c.total[1], 2u);
+    EXPECT_EQ(c.keys, 2u);  // the game key and the wrong one
+    const ObsProbe left = probe(109, 2, 0, {});
+    pmap_check_probe(&left);
+    pmap_check_probe(&good);  // outside DrawMapTile: no check
+    EXPECT_EQ(pmap_mirror_counts().total[0], 2u);
+}
+
+TEST_F(PmapMirror, WithoutAStartNothingIsChecked) {
+    pmap_mirror_end();
+    lines.clear();
+    redraw(drawn());
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(pmap_mirror_counts().checks, 0u);
+    EXPECT_EQ(pmap_mirror_start(2, log, this), -1);  // no "dos" profile here
+    EXPECT_EQ(pmap_mirror_start(3, log, this), -1);
+}
+
+}  // namespace pmap_world_test_cpp
