@@ -6,6 +6,10 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
 endif()
 
 add_compile_options(-Wall -Wextra)
+# Pipes between the compiler's passes instead of temporary files: a unity
+# batch's assembly runs to hundreds of megabytes, and CI once ran out of room
+# for it in the temporary folder.
+add_compile_options(-pipe)
 
 # ccache when present; with these settings a fresh clone reuses the cache.
 # CCACHE_DISABLE=1 in the environment switches it off.
