@@ -320,10 +320,13 @@ TEST_F(GameExeReading, TheRunTimesTablesAreInTheDataSegment) {
         SCOPED_TRACE(e);
         const uint8_t kind = static_cast<uint8_t>(seg(0x1420)[e]);
         ASSERT_TRUE(kind == 0 || kind == 1 || kind == 255);
-        if (kind == 0)
+        if (kind == 0) {
             EXPECT_TRUE(w(0x1420, e + 2) == 0x41B0 || w(0x1420, e + 2) == 0x41A7 ||
                         w(0x1420, e + 2) == 0x17D8);
-        if (kind == 1) EXPECT_EQ(dw(0x1420, e + 2) >> 16, 0x1000u);
+        }
+        if (kind == 1) {
+            EXPECT_EQ(dw(0x1420, e + 2) >> 16, 0x1000u);
+        }
     }
     // The standard streams: their flags, handles 0 to 4, each token its own offset.
     const uint16_t streams = static_cast<uint16_t>(facts.num("rt.streams"));
@@ -806,9 +809,15 @@ TEST_F(GameExeReading, TheRuleTablesKeepWhatTheGamesCodeAssumes) {
         EXPECT_GE(unit(t, 6), 1);
         EXPECT_LE(unit(t, 6), 18);
         EXPECT_NE((unit(t, 4) + unit(t, 5)) * (unit(t, 2) + 1), 0);
-        if (unit(t, 1) == 0) EXPECT_EQ(unit(t, 8), 0);
-        if (unit(t, 9) == 5) EXPECT_GT(unit(t, 8), 0);
-        if (unit(t, 1) == 1) EXPECT_GE(unit(t, 3), 1);
+        if (unit(t, 1) == 0) {
+            EXPECT_EQ(unit(t, 8), 0);
+        }
+        if (unit(t, 9) == 5) {
+            EXPECT_GT(unit(t, 8), 0);
+        }
+        if (unit(t, 1) == 1) {
+            EXPECT_GE(unit(t, 3), 1);
+        }
         EXPECT_TRUE(unit(t, 7) == 1 || unit(t, 7) == 2);
     }
     for (const int t : {0, 1, 3, 6, 26, 27}) EXPECT_EQ(unit(t, 1), 0) << t;
