@@ -37,6 +37,7 @@
 #include "platform/w16/kernel/w16_clock.h"
 #include "platform/w16/menu_queries.h"
 #include "platform/w16/user/queue.h"
+#include "platform/w16/user/user_misc.h"
 #include "platform/w16/user/user_wnd.h"
 #include "platform/w16/w16_reset.h"
 #include "present/dos/dos_look.h"
@@ -306,10 +307,18 @@ bool startup_module_supported(const NeModule *module) {
     if (colours.selector != colours_sel ||
         colours.min_alloc < (kStaticColoursAt & 0xFFFFu) + kPaletteEntryBytes * kPalStaticCount)
         return false;
-    constexpr uint16_t kMenu = 4, kAccelerator = 9, kGroupIcon = 14, kMainId = 128;
+    constexpr uint16_t kMenu = 4, kAccelerator = 9, kGroupIcon = 14;
     for (uint16_t type : {kMenu, kAccelerator, kGroupIcon})
-        if (!ne_find_resource(module, type, kMainId)) return false;
+        if (!ne_find_resource(module, type, kMainResourceId)) return false;
     return true;
+}
+
+void startup_window_icon() {
+    constexpr int32_t kIconPixels = 32 * 32;
+    uint32_t argb[kIconPixels];
+    int32_t width = 0, height = 0;
+    if (w16_module_icon_argb(kMainResourceId, argb, &width, &height))
+        hm_set_window_icon(argb, width, height);
 }
 
 int startup_load(const uint8_t *exe, NeModule *module) {

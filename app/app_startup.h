@@ -70,6 +70,8 @@ const char *startup_window_message(int32_t result);
 inline constexpr uint16_t kModuleSegments = 133;
 inline constexpr uint16_t kModuleCodeSegments = 69;
 inline constexpr uint32_t kModuleDgroupInitBytes = 0x5146;
+// The id of the game's main menu, accelerator table and icon group.
+inline constexpr uint16_t kMainResourceId = 128;
 bool startup_module_supported(const NeModule *module);
 
 // startup_load's answer for a module of another layout.
@@ -79,6 +81,9 @@ inline constexpr int kLoadUnsupported = -2;
 // module of another layout (nothing is loaded); -1 when it cannot be parsed or
 // loaded.
 int startup_load(const uint8_t *exe, NeModule *module);
+// The game's own icon (its main icon group, in the loaded zan.exe) becomes
+// the window's, which the desktop shows in its task list and switcher.
+void startup_window_icon();
 
 // The game's own message and caption for a second start, read from the
 // loaded automatic data segment (1420:0056, at most 256 bytes, and 1420:0076,

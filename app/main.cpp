@@ -145,6 +145,7 @@ int main(int argc, char **argv) {
     } else if (loaded != 0) {
         fail("zan.exe could not be loaded.");
     }
+    startup_window_icon();
     // The game's files it reads as it starts, by the names its data segment
     // gives: a damaged one is refused here, with its name and what is wrong.
     GameFileNames game_files;

@@ -172,6 +172,7 @@ const HostBackend g_gtk_backend = {
     .frame_allowance = gtkw::frame_allowance,
     .window_create = gtkw::window_create,
     .window_show = gtkw::window_show,
+    .window_icon = gtkw::window_icon,
     .window_frame = gtkw::window_frame,
     .window_place = gtkw::window_place,
     .window_center = gtkw::window_center,

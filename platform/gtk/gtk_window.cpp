@@ -327,6 +327,26 @@ bool window_create(const HostWindowSpec &spec) {
     return true;
 }
 
+void window_icon(const uint32_t *argb, int32_t width, int32_t height) {
+    if (!g.win) return;
+    GdkPixbuf *icon = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
+    if (!icon) return;
+    guchar *rows = gdk_pixbuf_get_pixels(icon);
+    const int stride = gdk_pixbuf_get_rowstride(icon);
+    for (int32_t y = 0; y < height; ++y) {
+        guchar *p = rows + static_cast<ptrdiff_t>(y) * stride;
+        for (int32_t x = 0; x < width; ++x, p += 4) {
+            const uint32_t c = argb[static_cast<size_t>(y) * width + x];
+            p[0] = static_cast<guchar>(c >> 16);
+            p[1] = static_cast<guchar>(c >> 8);
+            p[2] = static_cast<guchar>(c);
+            p[3] = static_cast<guchar>(c >> 24);
+        }
+    }
+    gtk_window_set_icon(GTK_WINDOW(g.win), icon);
+    g_object_unref(icon);
+}
+
 void window_show() {
     gtk_widget_show(g.win);
     gtk_widget_grab_focus(g.area);

@@ -22,6 +22,7 @@ GdkMonitor *monitor();  // the window's monitor, else the primary one (null: non
 void frame_allowance(double *width, double *height);
 bool window_create(const HostWindowSpec &spec);
 void window_show();
+void window_icon(const uint32_t *argb, int32_t width, int32_t height);
 bool window_frame(HostWindowFrame *out);
 void window_place(const HostWindowFrame &frame);
 void window_center();

@@ -126,6 +126,9 @@ struct HostBackend {
     bool (*window_create)(const HostWindowSpec &spec) = nullptr;
     // Shows the window and gives it the keyboard.
     void (*window_show)() = nullptr;
+    // Gives the window the icon the window system shows for it: width x
+    // height pixels 0xAARRGGBB (not premultiplied), top row first.
+    void (*window_icon)(const uint32_t *argb, int32_t width, int32_t height) = nullptr;
     // Where the window is; false without a window.
     bool (*window_frame)(HostWindowFrame *out) = nullptr;
     // Moves the window and sizes its content (kept on a monitor).

@@ -173,6 +173,12 @@ int32_t hm_create_window(int32_t scale, int32_t width, int32_t height, int32_t f
     return 0;
 }
 
+void hm_set_window_icon(const uint32_t *argb, int32_t width, int32_t height) {
+    const HostBackend &be = host_backend();
+    if (has_window() && be.window_icon && width > 0 && height > 0)
+        be.window_icon(argb, width, height);
+}
+
 int32_t view_resize() {
     const HostBackend &be = host_backend();
     int32_t w = 0, h = 0;

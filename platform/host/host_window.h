@@ -62,6 +62,10 @@ int32_t hm_fullscreen_shown();
 void hm_set_fullscreen(int32_t on);
 // The native window, or null.
 void *hm_window();
+// Gives the window the icon the window system shows for it (the game's own,
+// from its executable): width x height pixels 0xAARRGGBB, top row first.
+// Nothing happens without a window.
+void hm_set_window_icon(const uint32_t *argb, int32_t width, int32_t height);
 
 // The presentation's options, each refreshing what shows it.
 int32_t hm_start_profile(int32_t profile);  // 1 dos, else windows; 1 when dos started

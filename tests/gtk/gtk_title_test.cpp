@@ -3,7 +3,8 @@
 // xvfb-run), a key skips the intro, and a screenshot of the window taken by
 // ImageMagick's import shows, below the menu bar, exactly the picture that a
 // headless run of the same script snapshots at the title menu; in the
-// "windows" look and in the "dos" look with the generated DOS edition.
+// "windows" look and in the "dos" look with the generated DOS edition. The
+// window carries the game's own icon, as icoutils reads it from zan.exe.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,10 +17,15 @@
 
 #include "tests/fixtures/dos_edition.h"
 #include "tests/fixtures/game_folder.h"
+#include "tests/fixtures/png_libpng.h"
 #include "tests/support/oracle.h"
 #include "tests/support/rgb_picture.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+
+// Last: Xlib's macros (None, Bool, Status) would clash with names above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace gtk_title_test_cpp {
 
@@ -34,6 +40,36 @@ constexpr int kSnapMs = 12000;
 // The window run ends itself this long after its snapshot, leaving the test
 // time to take the screenshot while the menu stands still.
 constexpr int kQuitAfterMs = 10000;
+
+// The first image of a window's _NET_WM_ICON, as a window manager or task
+// switcher reads it (width, height, then the pixels 0xAARRGGBB, each in a
+// long): the pixels, with its size; empty when the window has none.
+std::vector<uint32_t> window_icon(unsigned long window, int *width, int *height) {
+    std::vector<uint32_t> pixels;
+    *width = *height = 0;
+    Display *x = XOpenDisplay(nullptr);
+    if (x == nullptr) return pixels;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(x, window, XInternAtom(x, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr && format == 32 && count >= 2) {
+        const unsigned long *longs = reinterpret_cast<const unsigned long *>(data);
+        const unsigned long w = longs[0], h = longs[1];
+        if (w > 0 && h > 0 && count >= 2 + w * h) {
+            *width = static_cast<int>(w);
+            *height = static_cast<int>(h);
+            for (unsigned long i = 0; i < w * h; ++i) {
+                pixels.push_back(static_cast<uint32_t>(longs[2 + i]));
+            }
+        }
+    }
+    if (data != nullptr) XFree(data);
+    XCloseDisplay(x);
+    return pixels;
+}
 
 class GtkTitle : public ::testing::Test {
   protected:
@@ -112,6 +148,8 @@ class GtkTitle : public ::testing::Test {
         testing::AssertionResult shot_taken = testing::AssertionFailure()
                                               << "no geometry: " << info;
         int width = 0, height = 0;
+        std::vector<uint32_t> icon;
+        int icon_w = 0, icon_h = 0;
         if (found) {
             const size_t id_at = info.find("WINDOW=");
             const size_t w_at = info.find("WIDTH=");
@@ -122,6 +160,7 @@ class GtkTitle : public ::testing::Test {
                 width = std::atoi(info.c_str() + w_at + 6);
                 height = std::atoi(info.c_str() + h_at + 7);
                 shot_taken = x_window_picture(id, width, height, &shot);
+                icon = window_icon(id, &icon_w, &icon_h);
             }
         }
         const ProgramOutcome ended = window.get();
@@ -141,9 +180,32 @@ class GtkTitle : public ::testing::Test {
         RgbPicture snapped;
         ASSERT_TRUE(snapshot("window.png", &snapped));
         EXPECT_TRUE(pixels_are(snapped, pixels_of(want)));
+
+        // The window's icon is the game's: the image of zan.exe's main icon
+        // group, with its mask as transparency, as icoutils extracts it.
+        const std::string ico = dir.at("icon.ico"), png = dir.at("icon.png");
+        ASSERT_EQ(std::system(("wrestool -x -t 14 -n 128 -o " + ico + " " + dir.at("game") +
+                               "/zan.exe 2>/dev/null && icotool -x -o " + png + " " + ico)
+                                  .c_str()),
+                  0);
+        const std::string bytes = dir.read("icon.png");
+        const std::vector<uint32_t> game_icon =
+            libpng_argb(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+        ASSERT_EQ(game_icon.size(), 32u * 32u);
+        ASSERT_EQ(icon_w, 32);
+        ASSERT_EQ(icon_h, 32);
+        int differ = 0, transparent = 0;
+        for (size_t i = 0; i < game_icon.size(); ++i) {
+            const bool clear = (game_icon[i] >> 24) == 0;
+            transparent += clear;
+            differ += icon[i] != (clear ? 0u : game_icon[i] | 0xFF000000u);
+        }
+        EXPECT_EQ(differ, 0) << "the window's icon is not the game's";
+        EXPECT_GT(transparent, 0) << "the icon's mask is lost";
     }
     static void require_display() {
         ZAN_REQUIRE_PROGRAM("import", "imagemagick");
+        ZAN_REQUIRE_PROGRAM("wrestool", "icoutils");
         ZAN_REQUIRE_PROGRAM("xdotool", "xdotool");
         const char *display = std::getenv("DISPLAY");
         ZAN_REQUIRE_ORACLE(display != nullptr && display[0] != '\0',

@@ -209,7 +209,27 @@ TEST_F(MiscTest, DecodedIconsMatchIcoutilsReadingOfImageMagicksIcons) {
         }
         EXPECT_EQ(differ, 0);
         EXPECT_EQ(transparent > 0, i != 1);
+
+        // The same image as the program's own icon: opaque pixels in their
+        // colour, the masked ones fully transparent, as icotool gives them.
+        uint32_t argb[32 * 32];
+        ASSERT_EQ(w16_module_icon_argb(1 + i, argb, &w, &h), 1);
+        EXPECT_EQ(w, 32);
+        EXPECT_EQ(h, 32);
+        int argb_differ = 0;
+        for (int32_t y = 0; y < 32; ++y) {
+            for (int32_t x = 0; x < 32; ++x) {
+                const uint32_t p = want[size_t(y) * want_w + x];
+                argb_differ += argb[y * 32 + x] != ((p >> 24) == 0 ? 0u : p | 0xFF000000u);
+            }
+        }
+        EXPECT_EQ(argb_differ, 0);
     }
+    uint32_t argb[32 * 32];
+    int32_t w = 1, h = 1;
+    EXPECT_EQ(w16_module_icon_argb(99, argb, &w, &h), 0) << "no such icon group";
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
 }
 
 TEST_F(MiscTest, IconsThatFailTheChecksAreNotDecoded) {

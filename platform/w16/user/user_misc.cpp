@@ -261,6 +261,33 @@ int w16_icon_decode(uint16_t icon, uint32_t *colours, uint8_t *mask, int32_t *wi
     return 1;
 }
 
+int w16_module_icon_argb(uint16_t group_id, uint32_t *argb, int32_t *width, int32_t *height) {
+    *width = 0;
+    *height = 0;
+    uint32_t length = 0;
+    const uint8_t *bytes = user_misc::group_icon(group_id, &length);
+    if (bytes == nullptr || length < 40) return 0;
+    using user_misc::kIconSide;
+    uint32_t colours[kIconSide * kIconSide];
+    uint8_t mask[kIconSide * kIconSide];
+    int32_t w = 0;
+    int32_t h = 0;
+    if (!user_misc::decode_dib(bytes, length, colours, mask, &w, &h)) return 0;
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t i = y * kIconSide + x;
+            // COLORREF 0x00BBGGRR to 0xAARRGGBB.
+            const uint32_t c = colours[i];
+            argb[i] = mask[i] != 0
+                          ? 0u
+                          : 0xFF000000u | (c & 0xFFu) << 16 | (c & 0xFF00u) | (c >> 16 & 0xFFu);
+        }
+    }
+    *width = w;
+    *height = h;
+    return 1;
+}
+
 uint16_t w16_LoadAccelerators(uint16_t, uint32_t name) {
     uint16_t id = 0;
     if (user_misc::res_id(name, &id) != 0 || g_nacc >= kAccelTables) return 0;

@@ -106,6 +106,12 @@ int16_t w16_WinHelp(uint16_t hwnd, uint32_t help_file, uint16_t command, uint32_
 // y x 32 + x; else 0.
 int w16_icon_decode(uint16_t icon, uint32_t *colours, uint8_t *mask, int32_t *width,
                     int32_t *height);
+// 1 with the image that the loaded module's icon group id chooses (as
+// LoadIcon would) decoded into at most 32 x 32 pixels 0xAARRGGBB, top row
+// first, indexed y x 32 + x: opaque where the AND mask is clear, transparent
+// where it is set; else 0. Nothing is loaded into the emulated memory: the
+// host shows it as the program's own icon.
+int w16_module_icon_argb(uint16_t group_id, uint32_t *argb, int32_t *width, int32_t *height);
 // Empties the icon cache and the accelerator tables (USER reset); the blocks
 // handed out stay the game's.
 void w16_user_misc_reset();
