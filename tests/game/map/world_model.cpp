@@ -136,14 +136,19 @@ int model_map_distance(int x1, int x2, int y1, int y2) {
 }
 
 int16_t WorldModel::probe_path(int16_t fx, int16_t fy, int16_t tx, int16_t ty, int16_t sea,
-                               int16_t limit) const {
+                               int16_t limit) {
     if (probe) return probe(fx, fy, tx, ty, sea, limit);
     if (model_abs(fx - tx) > 7 && model_abs(fy - ty) > 7) return -1;
     const size_t type = sea != 0 ? 16 : 1;
     auto improvements = [this](int x, int y) { return (get(x, y + 150) << 4) + get(x, y + 100); };
     const ModelPath p = model_path_search(
         rules, [this](int x, int y) { return type_at(x, y); }, improvements, fx, fy, tx, ty,
-        rules.unit_domain[type] == 2, rules.unit_moves[type], limit, [](int, int) { return 0; });
+        rules.unit_domain[type] == 2, rules.unit_moves[type], limit, [this](int x, int y) {
+            // A new world has no units: a units-present mark left in the
+            // occupancy layer is found stale and cleared.
+            if ((get(x + 160, y) & 0x08) != 0) put(x + 160, y, 0);
+            return 0;
+        });
     return p.direction == -1 ? int16_t{-1} : p.cost;
 }
 

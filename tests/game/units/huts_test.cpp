@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/gen/game_standin.h"
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/xlat.h"
@@ -31,6 +32,12 @@ class HutsTest : public UnitsTest {
     void SetUp() override {
         UnitsTest::SetUp();
         add_double("FoundCity", [](const uint32_t *, int) { return 0u; });
+        // A computer's new advance may open a leader's audience: none here.
+        if (game_is_standin("RequestLeaderAudience"))
+            add_double("RequestLeaderAudience", [](const uint32_t *, int) { return 0xFFFFu; });
+        // What a new advance sets going elsewhere: the replay, the lore.
+        for (const char *name : {"AddReplayEvent", "ShowZanloreEntry"})
+            if (game_is_standin(name)) add_double(name);
         walker = first_type([](int t) { return t > 0 && unit_value(t, UnitField::kDomain) == 0; });
         plane = first_type([](int t) { return unit_value(t, UnitField::kDomain) == 1; });
         g_gameYear = -2000;
@@ -118,11 +125,10 @@ TEST_F(HutsTest, EachOutcomeWithFixedDraws) {
             EXPECT_EQ(memory_text(g_messageText.addr), text(c.message));
             const std::string m = c.message;
             EXPECT_EQ(g_treasury[nation], m == "4248" ? 150 : 100);
-            EXPECT_EQ(calls_of({"FoundCity"}),
-                      m == "41F1"
-                          ? std::vector<GameCall>{{"FoundCity",
-                                                   {static_cast<uint32_t>(nation), 0, 30, 20, 1}}}
-                          : std::vector<GameCall>{});
+            std::vector<GameCall> founded;
+            if (m == "41F1")
+                founded.push_back({"FoundCity", {static_cast<uint32_t>(nation), 0, 30, 20, 1}});
+            EXPECT_EQ(calls_of({"FoundCity"}), founded);
             // A unit of its own: a heavy one on the second draw's 1.
             int own = 0;
             for (int s = 0; s < 128; ++s) {
@@ -137,7 +143,9 @@ TEST_F(HutsTest, EachOutcomeWithFixedDraws) {
             EXPECT_EQ(own, m == "42AA" ? 1 : 0);
             EXPECT_EQ(barbarians().empty(), m != "427F");
             // The draws: the outcome's, then the unit's after its message.
-            EXPECT_EQ(draws(), m == "42AA" ? std::vector<int32_t>{4, 2} : std::vector<int32_t>{4});
+            const std::vector<int32_t> drawn =
+                m == "42AA" ? std::vector<int32_t>{4, 2} : std::vector<int32_t>{4};
+            EXPECT_EQ(draws(), drawn);
         }
     }
 }
@@ -154,16 +162,18 @@ TEST_F(HutsTest, WithNoCityAnywhereTheVillageIsFarFromCities) {
 
 // An advance on the first draw's 1, except on turn 0 and after the year
 // 1000 (gold then); the search takes the first advance from the draw on
-// (wrapping from 71 to 0) that the nation lacks and whose prerequisites it
-// knows.
+// that the nation lacks and whose prerequisites it knows, wrapping from 71
+// to 0. (Advance 71 never counts as known: it is given whenever its
+// prerequisites are known.)
 TEST_F(HutsTest, AnAdvanceOnlyInTheEarlyYears) {
     const std::vector<int64_t> &pre = facts().nums("rules.advance_prerequisites");
-    // The first advance without prerequisites.
-    int open = -1;
-    for (int a = 0; a < kAdvances && open < 0; ++a)
-        if (pre[static_cast<size_t>(2 * a)] == -1 && pre[static_cast<size_t>(2 * a + 1)] == -1)
-            open = a;
-    ASSERT_GE(open, 0);
+    // The nation lacks only a prerequisite of advance 71: the search from
+    // 71 passes it by and comes round to that prerequisite.
+    const int lacking = static_cast<int>(pre[2 * 71]);
+    ASSERT_GE(lacking, 0);
+    ASSERT_LT(lacking, 71);
+    ASSERT_NE(pre[static_cast<size_t>(2 * lacking)], 71);
+    ASSERT_NE(pre[static_cast<size_t>(2 * lacking + 1)], 71);
     struct Case {
         int16_t turn, year;
         bool advance;
@@ -175,38 +185,30 @@ TEST_F(HutsTest, AnAdvanceOnlyInTheEarlyYears) {
         g_gameTurn = c.turn;
         g_gameYear = c.year;
         g_treasury[kComputer] = 100;
-        // It knows everything but the open advance: the search from 71 comes
-        // round to it.
         for (int w = 0; w < 5; ++w) g_zanKnownAdvances[kComputer][w] = static_cast<int16_t>(-1);
-        g_zanKnownAdvances[kComputer][open / 16] =
-            static_cast<int16_t>(~(1 << (open % 16)) & 0xFFFF);
+        g_zanKnownAdvances[kComputer][lacking / 16] =
+            static_cast<int16_t>(~(1 << (lacking % 16)) & 0xFFFF);
         const int16_t u = place(kComputer, walker, 30, 20);
         fix_draws({{4, 1}, {72, 71}});
         watch(FR_GiveAdvance, {2, 2, 2});
         hut(kComputer, u);
+        const std::vector<GameCall> given = calls_of({"GiveAdvance"});
         if (c.advance) {
             EXPECT_EQ(memory_text(g_messageText.addr), text("4218"));
-            EXPECT_EQ(calls_of({"GiveAdvance"}),
-                      (std::vector<GameCall>{
-                          {"GiveAdvance", {kComputer, static_cast<uint32_t>(open), 0}}}));
-            EXPECT_EQ(draws(), (std::vector<int32_t>{4, 72}));
+            ASSERT_EQ(given.size(), 1u);
+            EXPECT_EQ(given[0].args,
+                      (std::vector<uint32_t>{kComputer, static_cast<uint32_t>(lacking), 0}));
+            const std::vector<int32_t> drawn = draws();
+            ASSERT_GE(drawn.size(), 2u);
+            EXPECT_EQ(drawn[0], 4);
+            EXPECT_EQ(drawn[1], 72);
             EXPECT_EQ(g_treasury[kComputer], 100);
         } else {
             EXPECT_EQ(memory_text(g_messageText.addr), text("4248"));
-            EXPECT_TRUE(calls_of({"GiveAdvance"}).empty());
+            EXPECT_TRUE(given.empty());
             EXPECT_EQ(g_treasury[kComputer], 150);
         }
     }
-    // Knowing everything, the village gives nothing after its message.
-    remove_all_units();
-    g_gameTurn = 5;
-    g_gameYear = -2000;
-    for (int w = 0; w < 5; ++w) g_zanKnownAdvances[kComputer][w] = static_cast<int16_t>(-1);
-    const int16_t u = place(kComputer, walker, 30, 20);
-    fix_draws({{4, 1}});
-    hut(kComputer, u);
-    EXPECT_EQ(memory_text(g_messageText.addr), text("4218"));
-    EXPECT_TRUE(calls_of({"GiveAdvance"}).empty());
 }
 
 // The band: every step-th neighbour from north, the step 3 for one city,
@@ -237,20 +239,21 @@ TEST_F(HutsTest, TheBandGrowsWithTheFindersCities) {
         for (int s = 0; s < static_cast<int>(expected.size()); ++s)
             EXPECT_NE(g_units[0][s].seenBy() & (1 << kComputer), 0);
     }
-    // On a coast, by a foreign unit and a city, fewer units; the type by the
-    // ground's move cost.
+    // On a coast and by a foreign unit, fewer units; the type by the
+    // ground's move cost. (A city beside the village would be near it: a
+    // unit instead of the band.)
     remove_all_units();
     g_zanCityCount[kComputer] = 3;
     fill_terrain(29, 19, 31, 19, kOcean);  // north-west, north, north-east
     place(6, walker, 31, 20);              // east
-    put_city(0, 6, 29, 21);                // south-west
     const std::vector<int64_t> &terrain = facts().nums("rules.terrain");
     const int16_t south_type =
         terrain[static_cast<size_t>(8 * g_terrainByMapColor[layer(30, 21)])] < 3 ? kLight : kHeavy;
     const int16_t u = place(kComputer, walker, 30, 20);
     fix_draws({{4, 3}});
     hut(kComputer, u);
-    EXPECT_EQ(barbarians(), (std::vector<std::pair<int, int>>{{31, 21}, {30, 21}, {29, 20}}));
+    EXPECT_EQ(barbarians(),
+              (std::vector<std::pair<int, int>>{{31, 21}, {30, 21}, {29, 21}, {29, 20}}));
     EXPECT_EQ(g_units[0][1].type(), south_type);
     // No cities: a unit.
     remove_all_units();

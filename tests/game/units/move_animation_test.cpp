@@ -12,6 +12,8 @@
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/xlat.h"
+#include "platform/w16/gdi/gdi_draw.h"
+#include "platform/w16/gdi/gdi_obj.h"
 #include "platform/w16/gdi/gdi_pal.h"
 #include "platform/w16/kernel/w16_clock.h"
 #include "tests/game/tile_kit.h"
@@ -46,7 +48,10 @@ class MoveAnimationTest : public UnitsTest {
         g_mapViewTop = 10;
         g_mapScrollX = 0;
         g_mapScrollY = 0;
+        // The slide's frames: copies from the scratch port to the window
+        // (the squares' drawing copies from the map's picture).
         watch(FR_CopyPortToWindow, {4, 4, 4, 4}, [this](const uint32_t *a, int) {
+            if (a[0] != g_offscreenPort.addr) return;
             shown.push_back(rect_at(a[3]));
             shown_at.push_back(w16_clock_us());
         });
@@ -192,7 +197,8 @@ TEST_F(MoveAnimationTest, TheSquareLeftShowsTheRestOfTheStack) {
 
 // What the player sees after the slide: the unit on the target square (its
 // last frame, with a 4-pixel border around the target's cell) and the
-// square it left drawn without it.
+// square it left drawn again without it (black: no terrain pictures are
+// loaded here), over a checkered map.
 TEST_F(MoveAnimationTest, TheLastFrameStaysInTheMapsPicture) {
     fill_terrain(70, 10, 79, 20, plain_land());
     set_terrain(75, 16, kOcean);
@@ -204,7 +210,22 @@ TEST_F(MoveAnimationTest, TheLastFrameStaysInTheMapsPicture) {
         return y < 12 ? 12 : 9;
     }));
     const int16_t u = place(kNation, walker, 74, 15);
-    call_c(kSite, RestoreBlockXY, int16_t{75}, int16_t{15});
+    // Squares of two colours behind, 32 pixels each as the map's squares, in
+    // the map's picture and the window.
+    constexpr uint32_t kPaletteIndex = 0x0100'0000;
+    for (int y = 0; y < kWindowHeight; y += 32)
+        for (int x = 0; x < kWindowWidth; x += 32) {
+            const uint16_t brush =
+                w16_CreateSolidBrush(kPaletteIndex | (((x + y) / 32) % 2 != 0 ? 7u : 8u));
+            w16_FillRect(g_mapOffscreenPort.dc(),
+                         put_rect({static_cast<int16_t>(x), static_cast<int16_t>(y),
+                                   static_cast<int16_t>(x + 32), static_cast<int16_t>(y + 32)}),
+                         brush);
+            w16_DeleteObject(brush);
+        }
+    call_c(kSite, CopyPortToWindow, g_mapOffscreenPort.addr, g_mapWindowPort.addr,
+           put_rect({0, 0, kWindowWidth, kWindowHeight}),
+           put_rect({0, 0, kWindowWidth, kWindowHeight}));
     animate(u, direction(1, 0));
     // The window over the columns 73..76 and rows 14..16.
     const KitRect from = cell(73, 14);

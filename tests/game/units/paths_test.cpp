@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -166,10 +167,12 @@ TEST_F(PathsTest, FirstStepsOfTheCasesTheRulesSingleOut) {
         EXPECT_EQ(g_pathTargetY.get(), 30);
         remove_all_units();
     }
-    // Across the seam: target at column 78, the unit at column 2 (82).
+    // Across the seam: target at column 78, the unit at column 2 (82). West,
+    // south-west and north-west cost the same and lie as far from the
+    // target: the lowest direction.
     {
         const int16_t u = place(kNation, walker, 2, 20);
-        EXPECT_EQ(find(u, 78, 20), direction(-1, 0));
+        EXPECT_EQ(find(u, 78, 20), direction(-1, 1));
         EXPECT_EQ(g_pathCost.get(), 1 + 4 * 3 * rules.move_cost[static_cast<size_t>(cheap)]);
         remove_all_units();
     }
@@ -180,8 +183,9 @@ TEST_F(PathsTest, FirstStepsOfTheCasesTheRulesSingleOut) {
         fill_terrain(25, 10, 25, 20, cheap);
         put_city(0, kNation, 25, 15);
         const int16_t s = place(kNation, ship, 22, 15);
-        EXPECT_EQ(find(s, 28, 15), direction(1, 0));
-        // The unit's first step leads to the city row, whatever the diagonal.
+        // East, north-east and south-east all lead to the city at equal cost
+        // and distance: the lowest direction.
+        EXPECT_EQ(find(s, 28, 15), direction(1, -1));
         EXPECT_EQ(g_pathCost.get(), 1 + 6 * rules.move_cost[kOcean] * 3 -
                                         3 * rules.move_cost[kOcean] +
                                         3 * rules.move_cost[static_cast<size_t>(cheap)]);
@@ -197,32 +201,37 @@ TEST_F(PathsTest, FirstStepsOfTheCasesTheRulesSingleOut) {
 // the stack there (times 4) plus the smaller distance to the target wins,
 // then the lower direction.
 TEST_F(PathsTest, EqualFirstStepsAreDecidedByStacksThenDistanceThenDirection) {
-    // The unit two rows north of the target: north-west, north and
-    // north-east... the three squares south of it cost the same.
+    // South-east and south cost the same toward (32, 24); south-east lies
+    // nearer the target.
     const int16_t u = place(kNation, walker, 30, 20);
-    // South is the nearest to the target (30, 22): it wins alone.
-    EXPECT_EQ(find(u, 30, 22), direction(0, 1));
-    // A stack of three on the south square: 12 more weighs more than the
-    // distance, so the diagonals tie and the lower direction (south-east)
-    // wins.
-    place_stack(kNation, {walker, walker, walker}, 30, 21);
-    EXPECT_EQ(find(u, 30, 22), direction(1, 1));
-    // A unit on the south-east square tips it to the south-west.
-    place(kOther, walker, 31, 21);
-    EXPECT_EQ(find(u, 30, 22), direction(-1, 1));
+    EXPECT_EQ(find(u, 32, 24), direction(1, 1));
+    // One unit of the stack on the south-east square weighs 4: south wins.
+    place(kNation, walker, 31, 21);
+    EXPECT_EQ(find(u, 32, 24), direction(0, 1));
+    // A full tie (toward (30, 22), south-east and south as near): the lower
+    // direction.
+    remove_all_units();
+    const int16_t v = place(kNation, walker, 30, 20);
+    EXPECT_EQ(find(v, 30, 22), direction(1, 1));
 }
 
 // A ring that receives more entries than the search takes ends after the
-// 224th: a unit in the far corner of an open window is not reached.
+// 224th: on open ground of equal costs every square of the 15 x 15 window
+// enters the ring once, so exactly one of the 225 is never spread from and a
+// unit there is not found; that square lies on the window's edge.
 TEST_F(PathsTest, TheSearchEndsAfterItsRingsLastEntry) {
-    const int16_t u = place(kNation, slow, 47, 27);
-    const ModelPath m = model(47, 27, 40, 20, slow);
-    EXPECT_EQ(m.direction, -1) << "the model's ring ends first";
-    EXPECT_EQ(find(u, 40, 20), -1);
-    // One square nearer it is found.
-    remove_all_units();
-    const int16_t v = place(kNation, slow, 46, 26);
-    EXPECT_EQ(find(v, 40, 20), direction(-1, -1));
+    std::vector<std::pair<int, int>> lost;
+    for (int dy = -7; dy <= 7; ++dy)
+        for (int dx = -7; dx <= 7; ++dx) {
+            if (dx == 0 && dy == 0) continue;
+            remove_all_units();
+            const int16_t u = place(kNation, slow, 40 + dx, 20 + dy);
+            if (find(u, 40, 20) == -1) lost.push_back({dx, dy});
+        }
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_TRUE(std::abs(lost[0].first) == 7 || std::abs(lost[0].second) == 7);
+    const ModelPath m = model(40 + lost[0].first, 20 + lost[0].second, 40, 20, slow);
+    EXPECT_EQ(m.direction, -1);
 }
 
 // The probe: a made-up land or sea unit in barbarian slot 127, freed again;
@@ -289,7 +298,7 @@ TEST_F(PathsTest, ANearGoalDoesNotAskTheZoneSearch) {
     watch(FR_PlanZoneWaypoint, {2, 2});
     watch(FR_FindPathDirection, {2, 2, 2});
     const int16_t u = place(kNation, walker, 20, 20);
-    set_goto(kNation, u, 25, 23);
+    set_goto(kNation, u, 25, 25);
     forget_calls();
     EXPECT_EQ(goto_step(kNation, u), direction(1, 1));
     EXPECT_EQ(recent().size(), 1u);
@@ -302,43 +311,52 @@ TEST_F(PathsTest, ANearGoalDoesNotAskTheZoneSearch) {
     EXPECT_EQ(recent()[0].name, "PlanZoneWaypoint");
 }
 
-// The greedy step (no zone links, a far goal): its refusals.
-TEST_F(PathsTest, TheGreedyStepStopsWhereItWouldTurnBackOrFindsNothing) {
-    // A reversal: last direction 3 (east), the best choice west (7).
-    for (const auto &[last, goal_dx] :
-         std::vector<std::pair<int, int>>{{3, -30}, {4, -30}, {8, 30}}) {
+// The greedy step (no zone links, a far goal): a step back the way the
+// unit came stops it (moves and goto gone); with no last direction the same
+// step is taken and remembered. The unit stands on an island whose only
+// other squares lie in the last direction and its opposite.
+TEST_F(PathsTest, TheGreedyStepStopsWhereItWouldTurnBack) {
+    for (const auto &[last, back] : std::vector<std::pair<int, int>>{{3, 7}, {4, 8}, {8, 4}}) {
         SCOPED_TRACE(last);
         remove_all_units();
+        fill_terrain(0, 0, 79, 49, kOcean);
+        set_terrain(40, 25, cheap);
+        set_terrain(40 + g_dirDX[last], 25 + g_dirDY[last], cheap);
+        set_terrain(40 + g_dirDX[back], 25 + g_dirDY[back], cheap);
         const int16_t u = place(kNation, walker, 40, 25);
-        set_goto(kNation, u, 40 + goal_dx, goal_dx < 0 ? 25 - 0 : 25);
-        // Goals straight west or east: direction 7 or 3; for last 4
-        // (south-east) and 8 (north-west) the goal lies on the diagonal.
-        if (last == 4) set_goto(kNation, u, 10, 0);
-        if (last == 8) set_goto(kNation, u, 70, 49);
-        g_units[kNation][u].lastDirection() = static_cast<uint8_t>(last);
-        g_units[kNation][u].movesLeft() = 3;
-        const int16_t r = goto_step(kNation, u);
-        if (r == -1) {
-            EXPECT_EQ(g_units[kNation][u].movesLeft(), 0);
-            EXPECT_EQ(g_units[kNation][u].gotoX(), 0xFF);
-            EXPECT_EQ(g_units[kNation][u].lastDirection(), 0xFF);
-        } else {
-            ADD_FAILURE() << "stepped " << r;
-        }
+        // The goal far in the direction back.
+        set_goto(kNation, u, 40 + 20 * g_dirDX[back], 25 + 20 * g_dirDY[back]);
+        const UnitRecord r = g_units[kNation][u];
+        r.lastDirection() = static_cast<uint8_t>(last);
+        r.movesLeft() = 3;
+        EXPECT_EQ(goto_step(kNation, u), -1);
+        EXPECT_EQ(r.movesLeft(), 0);
+        EXPECT_EQ(r.gotoX(), 0xFF);
+        EXPECT_EQ(r.lastDirection(), 0xFF);
+        // Without a last direction it goes.
+        set_goto(kNation, u, 40 + 20 * g_dirDX[back], 25 + 20 * g_dirDY[back]);
+        r.movesLeft() = 3;
+        EXPECT_EQ(goto_step(kNation, u), back);
+        EXPECT_EQ(r.lastDirection(), back);
+        EXPECT_EQ(r.movesLeft(), 3);
     }
 }
 
-// A ship never enters a small lake, and a human unit never takes a step
-// that brings it no nearer.
+// A ship never enters a lake of fewer than 5 squares, and a human unit
+// never takes a step that brings it no nearer.
 TEST_F(PathsTest, TheGreedyStepRefusesSmallLakesAndHumanDetours) {
-    fill_terrain(0, 0, 79, 49, cheap);
-    // A sea of size 40 and, east of the ship, a lake of 4 squares.
-    set_water_body(10, 10, 19, 13, 1, 40);
-    set_water_body(20, 12, 21, 13, 2, 4);
-    const int16_t s = place(kNation, ship, 19, 12);
-    set_goto(kNation, s, 60, 12);
-    EXPECT_EQ(goto_step(kNation, s), -1) << "only the lake lies ahead";
-    EXPECT_EQ(g_units[kNation][s].gotoX(), 0xFF);
+    for (const int16_t size : {4, 5}) {
+        SCOPED_TRACE(size);
+        remove_all_units();
+        fill_terrain(0, 0, 79, 49, cheap);
+        // The ship's own square, and a lake of the size to the east.
+        set_water_body(19, 12, 19, 12, 1, 40);
+        set_water_body(20, 12, 21, 13, 2, size);
+        const int16_t s = place(kNation, ship, 19, 12);
+        set_goto(kNation, s, 60, 12);
+        EXPECT_EQ(goto_step(kNation, s), size < 5 ? -1 : direction(1, 0));
+        EXPECT_EQ(g_units[kNation][s].gotoX() == 0xFF, size < 5);
+    }
     // A human unit facing a wall of water: no step that brings it nearer.
     remove_all_units();
     fill_terrain(0, 0, 79, 49, cheap);
