@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/gen/game_standin.h"
@@ -373,6 +374,90 @@ TEST_F(PathsTest, TheGreedyStepRefusesSmallLakesAndHumanDetours) {
     EXPECT_TRUE(d == direction(0, -1) || d == direction(0, 1) || d == direction(-1, -1) ||
                 d == direction(-1, 1))
         << d;
+}
+
+// The zone search over a chain of land links from the goto's zone to the
+// unit's: the waypoint is the next zone's square one in from its corner,
+// or the square east of it, or the one below that when neither fits; with
+// no links anywhere the goto square stays the target.
+TEST_F(PathsTest, WaypointsLeadIntoTheNextZoneOfTheChain) {
+    auto clear_links = [] {
+        for (int zx = 0; zx < 20; ++zx)
+            for (int zy = 0; zy < 13; ++zy) g_landZoneLinks[zx][zy] = 0;
+    };
+    clear_links();
+    // Zones (2, 5) .. (6, 5) linked east and west.
+    for (int zx = 2; zx <= 6; ++zx) {
+        uint8_t bits = 0;
+        if (zx < 6) bits |= 1 << 2;
+        if (zx > 2) bits |= 1 << 6;
+        g_landZoneLinks[zx][5] = bits;
+    }
+    struct Case {
+        const char *what;
+        std::vector<std::pair<int, int>> water;
+        int tx, ty;
+    };
+    const Case cases[] = {
+        {"the square in from the corner", {}, 13, 21},
+        {"the one east of it", {{13, 21}}, 14, 21},
+        {"below that, fit or not", {{13, 21}, {14, 21}, {14, 22}}, 14, 22},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_all_units();
+        fill_terrain(0, 0, 79, 49, cheap);
+        for (const auto &[x, y] : c.water) set_terrain(x, y, kOcean);
+        const int16_t u = place(kNation, walker, 9, 21);
+        set_goto(kNation, u, 25, 21);
+        EXPECT_EQ(call_c(kSite, PlanZoneWaypoint, int16_t{kNation}, u), 1);
+        EXPECT_EQ(g_pathTargetX.get(), c.tx);
+        EXPECT_EQ(g_pathTargetY.get(), c.ty);
+        // The levels count zone steps from the goal, the goal at 1.
+        EXPECT_EQ(g_zoneLevels[6][5], 1);
+        EXPECT_EQ(g_zoneLevels[3][5], 4);
+    }
+    // The unit's zone unlinked and no linked neighbour near: 0, the goto
+    // square the target.
+    fill_terrain(0, 0, 79, 49, cheap);
+    clear_links();
+    remove_all_units();
+    const int16_t v = place(kNation, walker, 9, 21);
+    set_goto(kNation, v, 25, 21);
+    EXPECT_EQ(call_c(kSite, PlanZoneWaypoint, int16_t{kNation}, v), 0);
+    EXPECT_EQ(g_pathTargetX.get(), 25);
+    EXPECT_EQ(g_pathTargetY.get(), 21);
+}
+
+// The zone from which a square is reached: its own when linked, else the
+// nearest linked neighbour zone whose middle square of the right kind
+// reaches it within a cost of 18.
+TEST_F(PathsTest, TheAccessibleZoneOfASquare) {
+    for (int zx = 0; zx < 20; ++zx)
+        for (int zy = 0; zy < 13; ++zy) g_landZoneLinks[zx][zy] = 0;
+    auto zone_of = [](int x, int y) {
+        const int16_t r = call_c(kSite, FindAccessibleZone, static_cast<int16_t>(x),
+                                 static_cast<int16_t>(y), int16_t{0});
+        return std::tuple<int, int, int>{r, g_pathTargetX.get(), g_pathTargetY.get()};
+    };
+    // Linked zones west (2, 5) and east (4, 5) of the square's zone (3, 5):
+    // the nearer one whose square (9, 21) or (17, 21) reaches the square at
+    // a cost below 18 (6 cheap steps cost 19).
+    g_landZoneLinks[2][5] = 1;
+    g_landZoneLinks[4][5] = 1;
+    EXPECT_EQ(zone_of(15, 21), (std::tuple<int, int, int>{1, 4, 5}));
+    EXPECT_EQ(zone_of(12, 21), (std::tuple<int, int, int>{1, 2, 5}));
+    // Its own zone linked.
+    g_landZoneLinks[3][5] = 1;
+    EXPECT_EQ(zone_of(15, 21), (std::tuple<int, int, int>{1, 3, 5}));
+    // The east zone's middle squares all water: only the west one is left,
+    // and from too far none.
+    g_landZoneLinks[3][5] = 0;
+    fill_terrain(17, 21, 18, 22, kOcean);
+    EXPECT_EQ(zone_of(13, 21), (std::tuple<int, int, int>{1, 2, 5}));
+    g_pathTargetX = 77;
+    g_pathTargetY = 7;
+    EXPECT_EQ(std::get<0>(zone_of(15, 21)), 0) << "the west zone lies 6 steps away";
 }
 
 // Whole gotos over a finished map (bodies and zone links made as a new
