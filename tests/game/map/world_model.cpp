@@ -143,7 +143,8 @@ int16_t WorldModel::probe_path(int16_t fx, int16_t fy, int16_t tx, int16_t ty, i
     auto improvements = [this](int x, int y) { return (get(x, y + 150) << 4) + get(x, y + 100); };
     const ModelPath p = model_path_search(
         rules, [this](int x, int y) { return type_at(x, y); }, improvements, fx, fy, tx, ty,
-        rules.unit_domain[type] == 2, rules.unit_moves[type], limit, [this](int x, int y) {
+        rules.unit_domain[type] == 2, rules.unit_moves[type], limit,
+        [this](int x, int y) {
             // A new world has no units: a units-present mark left in the
             // occupancy layer is found stale and cleared.
             if ((get(x + 160, y) & 0x08) != 0) put(x + 160, y, 0);
@@ -560,7 +561,7 @@ void WorldModel::build_land_links() {
                 if (!model_anchor(*this, x + 4 * dx, y + 4 * dy, false, &nx, &ny)) continue;
                 if (get(nx, ny + 50) != b) continue;
                 const int c = probe_path(static_cast<int16_t>(ax), static_cast<int16_t>(ay),
-                                    static_cast<int16_t>(nx), static_cast<int16_t>(ny), 0, 20);
+                                         static_cast<int16_t>(nx), static_cast<int16_t>(ny), 0, 20);
                 if (c == -1 || c >= 20) continue;
                 both[static_cast<size_t>(13 * zx + zy)] |= static_cast<uint8_t>(1 << (d - 1));
                 const int other = 13 * (zx + dx) + (zy + dy);

@@ -85,8 +85,7 @@ struct WorldModel {
     WorldRules rules;
     ModelDraws draws;
     ModelProbe probe;
-    int16_t probe_path(int16_t fx, int16_t fy, int16_t tx, int16_t ty, int16_t sea,
-                       int16_t limit);
+    int16_t probe_path(int16_t fx, int16_t fy, int16_t tx, int16_t ty, int16_t sea, int16_t limit);
     std::array<int16_t, 4> params{};  // g_worldParams
     int16_t world_seed = 0;           // g_randomSeed, for the special resources
 
