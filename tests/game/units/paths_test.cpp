@@ -460,6 +460,28 @@ TEST_F(PathsTest, TheAccessibleZoneOfASquare) {
     EXPECT_EQ(std::get<0>(zone_of(15, 21)), 0) << "the west zone lies 6 steps away";
 }
 
+// Air units skip the searches and take the greedy step over any terrain;
+// a human unit on its goal's square ends its goto with no step.
+TEST_F(PathsTest, AirUnitsGoStraightOverWater) {
+    watch(FR_FindPathDirection, {2, 2, 2});
+    watch(FR_PlanZoneWaypoint, {2, 2});
+    // One ocean (its body size counts for planes too: small waters are
+    // skipped by every unit).
+    set_water_body(0, 0, 79, 49, 1, 4000);
+    const int16_t p = place(kNation, plane, 40, 25);
+    set_goto(kNation, p, 70, 25);
+    forget_calls();
+    EXPECT_EQ(goto_step(kNation, p), direction(1, 0));
+    EXPECT_TRUE(calls_of({"FindPathDirection", "PlanZoneWaypoint"}).empty());
+    EXPECT_EQ(g_units[kNation][p].lastDirection(), direction(1, 0));
+    // On its goal: no step, the goto and the moves gone.
+    set_goto(kNation, p, 40, 25);
+    g_units[kNation][p].movesLeft() = 6;
+    EXPECT_EQ(goto_step(kNation, p), -1);
+    EXPECT_EQ(g_units[kNation][p].gotoX(), 0xFF);
+    EXPECT_EQ(g_units[kNation][p].movesLeft(), 0);
+}
+
 // Whole gotos over a finished map (bodies and zone links made as a new
 // world's are): a land unit across a continent and round the lake in its
 // middle, a ship round a peninsula; every step is a neighbour of the right
