@@ -65,11 +65,6 @@ void add_new_game_doubles(NewGameWorld &world, const NewGameAddDouble &add) {
         const int n = arg(a, 0), adv = arg(a, 1);
         return uint32_t(w->known[size_t(n * kAdvances + adv)]);
     });
-    // World generation's path probe, answered by the map model's rule.
-    add_standin("ProbePathCost", [](const uint32_t *a, int) {
-        return uint32_t(uint16_t(
-            model_probe_rule(arg(a, 0), arg(a, 1), arg(a, 2), arg(a, 3), arg(a, 4), arg(a, 5))));
-    });
     for (const char *name :
          {"ClearAiStrategicGoals", "CompleteResearch", "GiveAdvance", "GetCourtStyle",
           "CancelSpaceship", "AddReplayEvent", "RedrawMapSquare", "AIReconsiderCityProduction",

@@ -9,41 +9,6 @@
 
 #include "core/gen/game_standin.h"
 
-int16_t GetGotoStepDirection(uint32_t site, int16_t nation, int16_t unit) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
-    const uint32_t answer = game_standin(FR_GetGotoStepDirection, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t FindAccessibleZone(uint32_t site, int16_t x, int16_t y, int16_t sea) {
-    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y),
-                             static_cast<uint16_t>(sea)};
-    const uint32_t answer = game_standin(FR_FindAccessibleZone, site, args, 3);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t FindPathDirection(uint32_t site, int16_t nation, int16_t unit, int16_t limit) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit),
-                             static_cast<uint16_t>(limit)};
-    const uint32_t answer = game_standin(FR_FindPathDirection, site, args, 3);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t PlanZoneWaypoint(uint32_t site, int16_t nation, int16_t unit) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
-    const uint32_t answer = game_standin(FR_PlanZoneWaypoint, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t ProbePathCost(uint32_t site, int16_t fromX, int16_t fromY, int16_t toX, int16_t toY,
-                      int16_t sea, int16_t limit) {
-    const uint32_t args[] = {static_cast<uint16_t>(fromX), static_cast<uint16_t>(fromY),
-                             static_cast<uint16_t>(toX), static_cast<uint16_t>(toY),
-                             static_cast<uint16_t>(sea), static_cast<uint16_t>(limit)};
-    const uint32_t answer = game_standin(FR_ProbePathCost, site, args, 6);
-    return ax(static_cast<int16_t>(answer));
-}
-
 void UpdateOrdersMenu(uint32_t site, int16_t nation, int16_t unit) {
     const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
     game_standin(FR_UpdateOrdersMenu, site, args, 2);

@@ -182,7 +182,7 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&IsAdjacentToForeignUnit> = &FR_IsAdjacentToForeignUnit;
 // 11C0:2C32 AnimateUnitMove (watched at entry and exit, probe channel 156)
 inline constexpr FrameRecord FR_AnimateUnitMove{
-    0x11C02C32, "AnimateUnitMove", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11C02C32, "AnimateUnitMove", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 16, 0};
 void AnimateUnitMove(uint32_t site, int16_t nation, int16_t slot, int16_t d);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&AnimateUnitMove> = &FR_AnimateUnitMove;

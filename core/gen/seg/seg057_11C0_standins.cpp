@@ -14,12 +14,6 @@ void BlinkActiveUnitUntilInput(uint32_t site, int16_t nation, int16_t slot) {
     game_standin(FR_BlinkActiveUnitUntilInput, site, args, 2);
 }
 
-void AnimateUnitMove(uint32_t site, int16_t nation, int16_t slot, int16_t d) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(slot),
-                             static_cast<uint16_t>(d)};
-    game_standin(FR_AnimateUnitMove, site, args, 3);
-}
-
 int16_t ShowUnitStackDialog(uint32_t site, int16_t nation, int16_t unit) {
     const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
     const uint32_t answer = game_standin(FR_ShowUnitStackDialog, site, args, 2);
@@ -48,20 +42,9 @@ void AddReplayEvent(uint32_t site, int16_t kind, int16_t count, int16_t p1, int1
     game_standin(FR_AddReplayEvent, site, args, 6);
 }
 
-int16_t IsMapSquareOnScreen(uint32_t site, int16_t x, int16_t y) {
-    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
-    const uint32_t answer = game_standin(FR_IsMapSquareOnScreen, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
 void RedrawUnitSquareIfVisibleToHuman(uint32_t site, int16_t nation, int16_t slot) {
     const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(slot)};
     game_standin(FR_RedrawUnitSquareIfVisibleToHuman, site, args, 2);
-}
-
-void ResolveTribalHut(uint32_t site, int16_t nation, int16_t slot) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(slot)};
-    game_standin(FR_ResolveTribalHut, site, args, 2);
 }
 
 int16_t RunUnitStackDialogLoop(uint32_t site, uint32_t port, uint32_t result) {

@@ -20,12 +20,6 @@ void RedrawMapSquareIfSeenByHuman(uint32_t site, int16_t x, int16_t y) {
     game_standin(FR_RedrawMapSquareIfSeenByHuman, site, args, 2);
 }
 
-int16_t ChooseSettlerWorkForSquare(uint32_t site, int16_t x, int16_t y) {
-    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
-    const uint32_t answer = game_standin(FR_ChooseSettlerWorkForSquare, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
 void DrawUnitInfoPanel(uint32_t site, int16_t nation, int16_t unit) {
     const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
     game_standin(FR_DrawUnitInfoPanel, site, args, 2);
@@ -34,11 +28,5 @@ void DrawUnitInfoPanel(uint32_t site, int16_t nation, int16_t unit) {
 int16_t FindNextNonShipUnitInStack(uint32_t site, int16_t nation, int16_t unit) {
     const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
     const uint32_t answer = game_standin(FR_FindNextNonShipUnitInStack, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t HasAdjacentIrrigationWater(uint32_t site, int16_t x, int16_t y) {
-    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
-    const uint32_t answer = game_standin(FR_HasAdjacentIrrigationWater, site, args, 2);
     return ax(static_cast<int16_t>(answer));
 }

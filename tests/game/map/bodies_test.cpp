@@ -22,7 +22,6 @@ class BodiesTest : public MapTest {
   protected:
     void SetUp() override {
         MapTest::SetUp();
-        answer_path_probes();
         watch(FR_RandomBelow, {2});
         water = code_of(10);
         land = code_of(2);

@@ -124,14 +124,6 @@ void MapTest::free_all_slots() {
         for (int u = 0; u < 128; ++u) g_units[n][u].type() = 0xFF;
 }
 
-void MapTest::answer_path_probes() {
-    add_double("ProbePathCost", [](const uint32_t *a, int) {
-        auto w = [a](int i) { return static_cast<int16_t>(a[i]); };
-        return static_cast<uint32_t>(
-            static_cast<uint16_t>(model_probe_rule(w(0), w(1), w(2), w(3), w(4), w(5))));
-    });
-}
-
 WorldModel MapTest::seed_world(uint16_t srand_seed, int16_t world_seed,
                                const std::array<int16_t, 4> &params) {
     call_c(kSite, rt_srand, srand_seed);

@@ -51,9 +51,6 @@ class MapTest : public DialogKit {
     // cities at (0, 0)).
     static void free_all_slots();
 
-    // The path probe the land links need, answered by the model's rule.
-    void answer_path_probes();
-
     // The run-time generator restarted with srand_seed, the world seed and
     // the world's parameters set; a model in the same state.
     WorldModel seed_world(uint16_t srand_seed, int16_t world_seed,

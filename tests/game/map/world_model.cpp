@@ -41,6 +41,12 @@ WorldRules WorldRules::from_facts(const GameFacts &facts) {
         r.irrigation[k] = static_cast<int16_t>(w[6 * k + 0]);
         r.mine[k] = static_cast<int16_t>(w[6 * k + 2]);
     }
+    for (size_t k = 0; k < r.move_cost.size(); ++k) r.move_cost[k] = static_cast<int16_t>(t[8 * k]);
+    const std::vector<int64_t> &u = facts.nums("rules.unit_types");  // 11 words a type
+    for (size_t k = 0; k < r.unit_moves.size(); ++k) {
+        r.unit_domain[k] = static_cast<int16_t>(u[11 * k + 1]);
+        r.unit_moves[k] = static_cast<int16_t>(u[11 * k + 2]);
+    }
     return r;
 }
 
@@ -50,19 +56,101 @@ int WorldRules::code_of(int16_t t) const {
     return -1;
 }
 
-// A probe that succeeds only between squares of the map at most 7 apart,
-// for a cost from 3 to 25 that depends on both ends, so that some links pass
-// and some fail by their cost.
-int16_t model_probe_rule(int16_t fx, int16_t fy, int16_t tx, int16_t ty, int16_t /*sea*/,
-                         int16_t limit) {
-    auto on_map = [](int x, int y) {
-        return x >= 0 && x < kModelColumns && y >= 0 && y < kModelRows;
+ModelPath model_path_search(const WorldRules &rules, const ModelSquareFn &type_at,
+                            const ModelSquareFn &improvements_at, int ux, int uy, int tx, int ty,
+                            bool ship, int moves, int limit, const ModelSquareFn &stack_weight) {
+    ModelPath p;
+    p.cost = static_cast<int16_t>(limit);
+    auto cell = [&p, tx, ty](int x, int y) -> int8_t & {
+        return p.grid[static_cast<size_t>(16 * (x - tx + 8) + (y - ty + 8))];
     };
-    if (!on_map(fx, fy) || !on_map(tx, ty)) return -1;
-    const int span = std::max(model_abs(fx - tx), model_abs(fy - ty));
-    if (span > 7) return -1;
-    const int cost = 3 * span + (fx * 7 + fy * 3 + tx + ty) % 5;
-    return static_cast<int16_t>(cost < limit ? cost : -1);
+    auto wrap = [](int x) { return x < 0 ? x + kModelColumns : x >= kModelColumns ? x - 80 : x; };
+    auto fits = [&](int x, int y) {
+        return (type_at(x, y) == kModelOcean) == ship || (improvements_at(x, y) & 1) != 0;
+    };
+    auto road = [&](int x, int y) { return (improvements_at(x, y) & 8) != 0; };
+    std::array<int, 256> qx{}, qy{};
+    qx[0] = tx;
+    qy[0] = ty;
+    size_t tail = 1;
+    cell(tx, ty) = 1;
+    for (size_t i = 0;; ++i) {
+        const int u = qx[i], v = qy[i];
+        const int c = cell(u, v);
+        if (c <= p.cost) {
+            if (wrap(u) == ux && v == uy) {
+                p.cost = static_cast<int16_t>(c);
+            } else {
+                const bool from_road = road(wrap(u), v);
+                for (size_t d = 1; d <= 8; ++d) {
+                    const int nx = u + rules.dir_dx[d], ny = v + rules.dir_dy[d];
+                    if (model_abs(nx - tx) > 7 || model_abs(ny - ty) > 7) continue;
+                    if (ny < 0 || ny >= kModelRows || !fits(wrap(nx), ny)) continue;
+                    int step = 0;
+                    if (from_road && road(wrap(nx), ny)) {
+                        step = 1;
+                    } else if (moves == 1) {
+                        step = 3;
+                    } else {
+                        step = 3 * rules.move_cost[static_cast<size_t>(type_at(wrap(nx), ny))];
+                    }
+                    const int m = c + step;
+                    int8_t &old = cell(nx, ny);
+                    if (old == 0 || m < old) {
+                        old = static_cast<int8_t>(m);
+                        qx[tail] = nx;
+                        qy[tail] = ny;
+                        tail = (tail + 1) % 256;
+                    }
+                }
+            }
+        }
+        if (i == 223 || i + 1 == tail) break;
+    }
+    if (p.cost >= limit) return p;
+    int best = 99, s0 = 0;
+    for (int d = 1; d <= 8; ++d) {
+        int nx = ux + rules.dir_dx[static_cast<size_t>(d)];
+        const int ny = uy + rules.dir_dy[static_cast<size_t>(d)];
+        if (model_abs(nx - tx) > 71) nx += nx > tx ? -80 : 80;
+        if (model_abs(nx - tx) > 7 || model_abs(ny - ty) > 7) continue;
+        // Squares off the map were never reached: their cells are empty.
+        if (ny < 0 || ny >= kModelRows || !fits(wrap(nx), ny)) continue;
+        const int c = cell(nx, ny);
+        if (c == 0) continue;
+        const int s = stack_weight(wrap(nx), ny) + model_map_distance(tx, wrap(nx), ty, ny);
+        if (c < best || (c == best && s < s0)) {
+            best = std::min(best, c);
+            p.direction = static_cast<int16_t>(d);
+            s0 = s;
+        }
+    }
+    return p;
+}
+
+int model_map_distance(int x1, int x2, int y1, int y2) {
+    int a = model_abs(x1 - x2);
+    if (a > 40) a = 80 - a;
+    const int b = model_abs(y1 - y2);
+    return a > b ? a + b / 2 : b + a / 2;
+}
+
+int16_t WorldModel::probe_path(int16_t fx, int16_t fy, int16_t tx, int16_t ty, int16_t sea,
+                               int16_t limit) {
+    if (probe) return probe(fx, fy, tx, ty, sea, limit);
+    if (model_abs(fx - tx) > 7 && model_abs(fy - ty) > 7) return -1;
+    const size_t type = sea != 0 ? 16 : 1;
+    auto improvements = [this](int x, int y) { return (get(x, y + 150) << 4) + get(x, y + 100); };
+    const ModelPath p = model_path_search(
+        rules, [this](int x, int y) { return type_at(x, y); }, improvements, fx, fy, tx, ty,
+        rules.unit_domain[type] == 2, rules.unit_moves[type], limit,
+        [this](int x, int y) {
+            // A new world has no units: a units-present mark left in the
+            // occupancy layer is found stale and cleared.
+            if ((get(x + 160, y) & 0x08) != 0) put(x + 160, y, 0);
+            return 0;
+        });
+    return p.direction == -1 ? int16_t{-1} : p.cost;
 }
 
 WorldModel::WorldModel(WorldRules r, uint16_t srand_seed)
@@ -472,8 +560,8 @@ void WorldModel::build_land_links() {
                 int nx = 0, ny = 0;
                 if (!model_anchor(*this, x + 4 * dx, y + 4 * dy, false, &nx, &ny)) continue;
                 if (get(nx, ny + 50) != b) continue;
-                const int c = probe(static_cast<int16_t>(ax), static_cast<int16_t>(ay),
-                                    static_cast<int16_t>(nx), static_cast<int16_t>(ny), 0, 20);
+                const int c = probe_path(static_cast<int16_t>(ax), static_cast<int16_t>(ay),
+                                         static_cast<int16_t>(nx), static_cast<int16_t>(ny), 0, 20);
                 if (c == -1 || c >= 20) continue;
                 both[static_cast<size_t>(13 * zx + zy)] |= static_cast<uint8_t>(1 << (d - 1));
                 const int other = 13 * (zx + dx) + (zy + dy);

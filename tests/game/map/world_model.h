@@ -28,6 +28,10 @@ struct WorldRules {
     std::array<std::array<int16_t, 3>, 24> yields{};
     // Per terrain type: the irrigation and the mine result.
     std::array<int16_t, 12> irrigation{}, mine{};
+    // Per terrain record: the move cost (in whole moves).
+    std::array<int16_t, 24> move_cost{};
+    // Per unit type: its domain and its moves.
+    std::array<int16_t, 28> unit_domain{}, unit_moves{};
     static WorldRules from_facts(const GameFacts &facts);
     // A code's type; a byte past the table has no type here (-1).
     int16_t type(uint8_t code) const {
@@ -49,19 +53,39 @@ struct ModelDraws {
     }
 };
 
-// The path probe the land links ask for; the tests give the game's stand-in
-// the same rule.
+// The square path search, plainly: from the target (tx, ty), costs spread
+// outward over the 15 x 15 window (costs kept in signed bytes; at most 224
+// squares of the ring are spread from, in the order they came); the cost
+// found at the unit's square (ux, uy), or the limit; then the cheapest
+// first step, ties broken by the stack weight and the distance to the
+// target, the lower direction on a full tie. The squares are read through
+// type_at and improvements_at (columns already wrapped); stack_weight gives
+// 4 x the stack count of a square's units (0 when none).
+using ModelSquareFn = std::function<int(int x, int y)>;
+struct ModelPath {
+    int16_t cost = 0;
+    int16_t direction = -1;
+    std::array<int8_t, 256> grid{};
+};
+ModelPath model_path_search(const WorldRules &rules, const ModelSquareFn &type_at,
+                            const ModelSquareFn &improvements_at, int ux, int uy, int tx, int ty,
+                            bool ship, int moves, int limit, const ModelSquareFn &stack_weight);
+// The map distance of two squares: columns wrap, rows do not.
+int model_map_distance(int x1, int x2, int y1, int y2);
+
+// The path probe the land links ask for: the search for a made-up land
+// (type 1) or sea (type 16) unit; the cost when a first step exists, else -1.
+// By default the model's own buffer answers (probe left empty).
 using ModelProbe = std::function<int16_t(int16_t fx, int16_t fy, int16_t tx, int16_t ty,
                                          int16_t sea, int16_t limit)>;
-int16_t model_probe_rule(int16_t fx, int16_t fy, int16_t tx, int16_t ty, int16_t sea,
-                         int16_t limit);
 
 struct WorldModel {
     WorldModel(WorldRules rules, uint16_t srand_seed);
 
     WorldRules rules;
     ModelDraws draws;
-    ModelProbe probe = model_probe_rule;
+    ModelProbe probe;
+    int16_t probe_path(int16_t fx, int16_t fy, int16_t tx, int16_t ty, int16_t sea, int16_t limit);
     std::array<int16_t, 4> params{};  // g_worldParams
     int16_t world_seed = 0;           // g_randomSeed, for the special resources
 

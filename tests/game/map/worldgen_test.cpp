@@ -105,7 +105,6 @@ class WorldGenTest : public MapTest {
   protected:
     void SetUp() override {
         MapTest::SetUp();
-        answer_path_probes();
         watch(FR_RandomBelow, {2});
     }
 

@@ -226,8 +226,8 @@ TEST_F(NoteKindTest, AdviceErrorAndHelpNotesAreShownOnlyWhenTheyApply) {
     EXPECT_EQ(g_messageText[0], 'u');
 }
 
-// The settler's advice on the squares of the map layer buffer; the water
-// test of the units is a double.
+// The settler's advice on the squares of the map layer buffer; water for
+// irrigation is an ocean square north of the settler's.
 class SettlerAdviceTest : public GameTest {
   protected:
     void SetUp() override {
@@ -238,8 +238,6 @@ class SettlerAdviceTest : public GameTest {
         g_humanPlayer = kNation;
         // The map layer buffer the advice reads, as the start-up allocates it.
         g_lpScreenBuffer = call_c(kSite, NewPtr, uint32_t{64000});
-        add_double("HasAdjacentIrrigationWater",
-                   [this](const uint32_t *, int) { return uint32_t(water); });
         add_double("CenterMapViewOn");
         watch(FR_ShowInstantAdvice, {4});
         // A terrain whose food and shields make a site; the road terrain.
@@ -282,6 +280,9 @@ class SettlerAdviceTest : public GameTest {
             mem_wr8(fp_add(g_lpScreenBuffer.get(), 320 * y + x), static_cast<uint8_t>(v));
         };
         put(kX, kY, static_cast<int>(code));
+        // Water beside the square, or dry land (code 0, neither ocean nor river).
+        const auto ocean = std::find(types.begin(), types.end(), 10) - types.begin();
+        put(kX, kY - 1, water != 0 ? static_cast<int>(ocean) : 0);
         put(kX, kY + 100, improvements & 0x0F);
         put(kX, kY + 150, improvements >> 4);
         for (int dy = -1; dy <= 1; ++dy)
