@@ -43,8 +43,3 @@ int16_t ProbePathCost(uint32_t site, int16_t fromX, int16_t fromY, int16_t toX, 
     const uint32_t answer = game_standin(FR_ProbePathCost, site, args, 6);
     return ax(static_cast<int16_t>(answer));
 }
-
-void UpdateOrdersMenu(uint32_t site, int16_t nation, int16_t unit) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
-    game_standin(FR_UpdateOrdersMenu, site, args, 2);
-}
