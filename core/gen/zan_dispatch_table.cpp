@@ -96,9 +96,8 @@ const char *const disp_standins[] = {
     "SpaceshipWndProc",
     "NameDialogWndProc",
     "ModalDialogSubclassProc",
-    "UnitStackDialogSubclassProc",
     "WdwMapProc",
     "WdwSmMapProc",
     "WdwStatusProc",
 };
-const int disp_standin_count = 10;
+const int disp_standin_count = 9;

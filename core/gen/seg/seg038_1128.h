@@ -50,7 +50,7 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&ProbePathCost> = &FR_ProbePathCost;
 // 1128:F100 UpdateOrdersMenu (entry not known: placeholder)
 inline constexpr FrameRecord FR_UpdateOrdersMenu{
-    0x1128F100, "UpdateOrdersMenu", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1128F100, "UpdateOrdersMenu", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 64, 0};
 void UpdateOrdersMenu(uint32_t site, int16_t nation, int16_t unit);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&UpdateOrdersMenu> = &FR_UpdateOrdersMenu;

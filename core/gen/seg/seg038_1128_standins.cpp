@@ -8,8 +8,3 @@
 #include "core/gen/seg/seg038_1128.h"
 
 #include "core/gen/game_standin.h"
-
-void UpdateOrdersMenu(uint32_t site, int16_t nation, int16_t unit) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
-    game_standin(FR_UpdateOrdersMenu, site, args, 2);
-}

@@ -188,7 +188,7 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&AnimateUnitMove> = &FR_AnimateUnitMove;
 // 11C0:3023 ShowUnitStackDialog (watched at entry and exit, probe channel 157)
 inline constexpr FrameRecord FR_ShowUnitStackDialog{
-    0x11C03023, "ShowUnitStackDialog", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11C03023, "ShowUnitStackDialog", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 94, 0};
 int16_t ShowUnitStackDialog(uint32_t site, int16_t nation, int16_t unit);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowUnitStackDialog> = &FR_ShowUnitStackDialog;
@@ -200,7 +200,7 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&DrawUnitStackList> = &FR_DrawUnitStackList;
 // 11C0:3702 UnitStackDialogSubclassProc (pops its arguments)
 inline constexpr FrameRecord FR_UnitStackDialogSubclassProc{
-    0x11C03702, "UnitStackDialogSubclassProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11C03702, "UnitStackDialogSubclassProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 18, 0};
 uint32_t UnitStackDialogSubclassProc(uint32_t site, uint16_t hwnd, uint16_t message,
                                      uint16_t wparam, uint32_t lparam);
 template <>

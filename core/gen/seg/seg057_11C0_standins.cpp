@@ -9,46 +9,10 @@
 
 #include "core/gen/game_standin.h"
 
-void BlinkActiveUnitUntilInput(uint32_t site, int16_t nation, int16_t slot) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(slot)};
-    game_standin(FR_BlinkActiveUnitUntilInput, site, args, 2);
-}
-
-int16_t ShowUnitStackDialog(uint32_t site, int16_t nation, int16_t unit) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
-    const uint32_t answer = game_standin(FR_ShowUnitStackDialog, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t DrawUnitStackList(uint32_t site, int16_t nation, int16_t unit, int16_t row) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit),
-                             static_cast<uint16_t>(row)};
-    const uint32_t answer = game_standin(FR_DrawUnitStackList, site, args, 3);
-    return ax(static_cast<int16_t>(answer));
-}
-
-uint32_t UnitStackDialogSubclassProc(uint32_t site, uint16_t hwnd, uint16_t message,
-                                     uint16_t wparam, uint32_t lparam) {
-    const uint32_t args[] = {hwnd, message, wparam, lparam};
-    const uint32_t answer = game_standin(FR_UnitStackDialogSubclassProc, site, args, 4);
-    return dxax(answer);
-}
-
 void AddReplayEvent(uint32_t site, int16_t kind, int16_t count, int16_t p1, int16_t p2, int16_t p3,
                     int16_t p4) {
     const uint32_t args[] = {static_cast<uint16_t>(kind), static_cast<uint16_t>(count),
                              static_cast<uint16_t>(p1), static_cast<uint16_t>(p2),
                              static_cast<uint16_t>(p3), static_cast<uint16_t>(p4)};
     game_standin(FR_AddReplayEvent, site, args, 6);
-}
-
-void RedrawUnitSquareIfVisibleToHuman(uint32_t site, int16_t nation, int16_t slot) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(slot)};
-    game_standin(FR_RedrawUnitSquareIfVisibleToHuman, site, args, 2);
-}
-
-int16_t RunUnitStackDialogLoop(uint32_t site, uint32_t port, uint32_t result) {
-    const uint32_t args[] = {port, result};
-    const uint32_t answer = game_standin(FR_RunUnitStackDialogLoop, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
 }
