@@ -40,14 +40,6 @@ uint32_t UnitStackDialogSubclassProc(uint32_t site, uint16_t hwnd, uint16_t mess
     return dxax(answer);
 }
 
-void AddReplayEvent(uint32_t site, int16_t kind, int16_t count, int16_t p1, int16_t p2, int16_t p3,
-                    int16_t p4) {
-    const uint32_t args[] = {static_cast<uint16_t>(kind), static_cast<uint16_t>(count),
-                             static_cast<uint16_t>(p1), static_cast<uint16_t>(p2),
-                             static_cast<uint16_t>(p3), static_cast<uint16_t>(p4)};
-    game_standin(FR_AddReplayEvent, site, args, 6);
-}
-
 int16_t IsMapSquareOnScreen(uint32_t site, int16_t x, int16_t y) {
     const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
     const uint32_t answer = game_standin(FR_IsMapSquareOnScreen, site, args, 2);
