@@ -257,7 +257,8 @@ int16_t ShowZanoviaScore(uint32_t site, int16_t nation, int16_t show) {
                 call_c(at(0x1040'15F6, FR_DrawImprovementIconLogical), DrawImprovementIconLogical,
                        i16(w + kWonderIconBase), x, i16(y + offset));
                 S(37);
-                const uint32_t name = call<GetIndCString>(kListWonderNames, i16(w + kWonderIconBase));
+                const uint32_t name =
+                    call<GetIndCString>(kListWonderNames, i16(w + kWonderIconBase));
                 S(38);
                 call_c(at(0x1040'161B, FR_DrawScreenText), DrawScreenText, name, i16(x + 24), y,
                        kYellow);
@@ -287,7 +288,8 @@ int16_t ShowZanoviaScore(uint32_t site, int16_t nation, int16_t show) {
         S(45);
         if (ship_counts()) {
             S(46);
-            int16_t bonus = div16(i16(g_spaceshipHabitation[g_humanPlayer] * g_humanSpaceshipSuccessPct), 2);
+            int16_t bonus =
+                div16(i16(g_spaceshipHabitation[g_humanPlayer] * g_humanSpaceshipSuccessPct), 2);
             if (bonus <= 0) bonus = 0;
             S(47);
             copy_ds(kTxtShipBefore);

@@ -232,8 +232,8 @@ int16_t ShowHallOfFame(uint32_t site, int16_t /*unused*/) {
     if (call<LoadPictureToPortBitmap>(kHallPicture, kPaletteFirst, port.addr) == 0 &&
         g_monochromeMode == 0) {
         S(4);
-        call_c(at(0x1080'0192, FR_AnimatePaletteFromGrPort), AnimatePaletteFromGrPort,
-               dialog.get(), port.addr, kPaletteFirst, kPaletteCount);
+        call_c(at(0x1080'0192, FR_AnimatePaletteFromGrPort), AnimatePaletteFromGrPort, dialog.get(),
+               port.addr, kPaletteFirst, kPaletteCount);
     }
     S(5);
     call<SetGrPort>(port.addr);
@@ -409,8 +409,8 @@ void ShowZanoviaRatingRanking(uint32_t site, int16_t rankIfNoScore, int16_t scor
     set_screen_font(kTitleFont);
 
     S(14);
-    call<DrawCenteredScreenText>(g_fameHeadingTexts[score != 0 ? 2 : 0].addr, kCentreX,
-                                 int16_t{10}, kWhite);
+    call<DrawCenteredScreenText>(g_fameHeadingTexts[score != 0 ? 2 : 0].addr, kCentreX, int16_t{10},
+                                 kWhite);
     S(15);
     if (score != 0) {
         S(16);
@@ -515,8 +515,8 @@ void ShowTopFiveCities(uint32_t site) {
         cat(g_zanAdjectives[owner].addr);
         cat_ds(kTxtTopLineAfter);
         S(18);
-        call_c(at(0x1080'0BE2, FR_DrawCenteredScreenText), DrawCenteredScreenText, msg(),
-               kCentreX, i16(y + 3), kWhite);
+        call_c(at(0x1080'0BE2, FR_DrawCenteredScreenText), DrawCenteredScreenText, msg(), kCentreX,
+               i16(y + 3), kWhite);
         S(19);
         call_c(at(0x1080'0BED, FR_ProcessCity), ProcessCity, c, int16_t{-1});
         int16_t x = kTopIconRight;

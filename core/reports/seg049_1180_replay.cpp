@@ -261,8 +261,8 @@ int16_t FindNearestReplayCity(uint32_t site, int16_t x, int16_t y) {
         S(2);
         if (g_replayCityOwner[i] == kNoOwner) continue;
         S(3);
-        const int16_t d = call<MapDistance>(x, int16_t{g_replayCityX[i]}, y,
-                                            int16_t{g_replayCityY[i]});
+        const int16_t d =
+            call<MapDistance>(x, int16_t{g_replayCityX[i]}, y, int16_t{g_replayCityY[i]});
         S(4);
         if (d < best) {
             best = d;
@@ -435,8 +435,8 @@ void ChooseReplayModeAndOpenWindow(uint32_t site) {
         g_replayMode = kModeSilent;
     } else {
         S(3);
-        g_replayMode = call_c(at(0x1180'01A1, FR_ShowTextDialog), ShowTextDialog,
-                              ds(kTxtModeMenu), int16_t{0}, int16_t{0});
+        g_replayMode = call_c(at(0x1180'01A1, FR_ShowTextDialog), ShowTextDialog, ds(kTxtModeMenu),
+                              int16_t{0}, int16_t{0});
     }
     S(4);
     if (g_replayMode <= 0) return;
@@ -586,8 +586,8 @@ void PlayReplay(uint32_t site) {
             cat_plural(i16(pair & 15));
             S(24);
             if (mode != kModeNormal) call<ShowReplayLine>();
-        } else if (kind == kKindDiscovery || kind == kKindFirstUnit ||
-                   kind == kKindGovernment || kind == kKindWonder) {
+        } else if (kind == kKindDiscovery || kind == kKindFirstUnit || kind == kKindGovernment ||
+                   kind == kKindWonder) {
             const int16_t who = log_byte(pos);
             const int16_t what = log_byte(i16(pos + 1));
             pos = i16(pos + 2);

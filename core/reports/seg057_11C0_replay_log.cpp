@@ -19,8 +19,8 @@ constexpr int16_t kTurnHighBits = 0x0F;
 
 // 11C0:3BEB AddReplayEvent: a record of the kind with count payload bytes
 // (the low bytes of p1 .. p4), dropped silently when the log is full.
-void AddReplayEvent(uint32_t site, int16_t kind, int16_t count, int16_t p1, int16_t p2,
-                    int16_t p3, int16_t p4) {
+void AddReplayEvent(uint32_t site, int16_t kind, int16_t count, int16_t p1, int16_t p2, int16_t p3,
+                    int16_t p4) {
     using namespace seg057_11C0_replay_log_cpp;
     FrameGuard f(FR_AddReplayEvent, site);
     constexpr Marks<FR_AddReplayEvent> S{};

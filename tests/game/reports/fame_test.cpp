@@ -98,9 +98,12 @@ struct InsertCase {
 TEST_F(FameTest, AGameGoesBeforeTheFirstLowerKeyAndTheFileHoldsTheTable) {
     // The sample's keys: 1260, 945, 720, 400, 126, and an empty entry.
     const InsertCase cases[] = {
-        {"above all", 700, 0, 0},           {"between the first two", 250, 2, 1},
-        {"equal to the second", 189, 3, 2}, {"fourth", 100, 3, 3},
-        {"fifth", 50, 2, 4},                {"below the five shown", 10, 0, 5},
+        {"above all", 700, 0, 0},
+        {"between the first two", 250, 2, 1},
+        {"equal to the second", 189, 3, 2},
+        {"fourth", 100, 3, 3},
+        {"fifth", 50, 2, 4},
+        {"below the five shown", 10, 0, 5},
         {"a wrapped key sinks", 5462, 4, 5},
     };
     for (const InsertCase &c : cases) {
@@ -164,9 +167,9 @@ TEST_F(FameTest, TheSaverMakesAMissingFileAndSaysNothingWhenItCannot) {
 TEST_F(FameTest, TheHallShowsThreeLinesAnEntryAndTheEmptyText) {
     allow_dialogs();
     std::vector<FameEntry> entries = sample_fame_entries();
-    entries[1].difficulty = 9;        // a damaged file: no title, no difficulty
+    entries[1].difficulty = 9;                 // a damaged file: no title, no difficulty
     entries[2].leader = std::string(31, 'M');  // too wide for the year
-    entries[4].score = 0;             // shown as empty
+    entries[4].score = 0;                      // shown as empty
     put_table(fame_file(entries));
     EXPECT_EQ(call_c(kSite, ShowHallOfFame, int16_t{-1}), 0);
 
@@ -242,16 +245,16 @@ TEST_F(FameTest, TheRatingListsTheTitlesUpToTheRankReached) {
         std::vector<Drawn> expected = {
             {"centred", headings[c.score != 0 ? 2 : 0], 160, 10, 15},
             {"centred",
-             c.score != 0 ? headings[3] + std::to_string(c.rating) +
-                                fact_text("score.rating_points_after")
-                          : headings[1],
+             c.score != 0
+                 ? headings[3] + std::to_string(c.rating) + fact_text("score.rating_points_after")
+                 : headings[1],
              160, 18, 15},
             {"centred", titles[static_cast<size_t>(c.rank)] + fact_text("score.rating_title_after"),
              160, 26, 15},
         };
         for (int i = 0; i <= c.rank; ++i)
-            expected.push_back({"centred", titles[static_cast<size_t>(i)], 160, 170 - 8 * i,
-                                i == c.rank ? 0 : 7});
+            expected.push_back(
+                {"centred", titles[static_cast<size_t>(i)], 160, 170 - 8 * i, i == c.rank ? 0 : 7});
         std::vector<Drawn> centred;
         for (const Drawn &d : drawn)
             if (d.how == "centred") centred.push_back(d);
@@ -273,8 +276,7 @@ TEST_F(FameTest, TheFiveGreatestCitiesComeInOrderOfTheirKeys) {
     sync_world();
     std::vector<std::pair<int, int>> keys;  // (key, city) in city order
     watch(FR_ProcessCity, {2, 2}, {}, [&keys] {
-        if (keys.size() < 6)
-            keys.emplace_back(g_cityHappyCount - g_cityUnhappyCount, 0);
+        if (keys.size() < 6) keys.emplace_back(g_cityHappyCount - g_cityUnhappyCount, 0);
     });
     call_c(kSite, ShowTopFiveCities);
     const int order_cities[] = {3, 7, 9, 12, 20, 31};
@@ -302,8 +304,8 @@ TEST_F(FameTest, TheFiveGreatestCitiesComeInOrderOfTheirKeys) {
     }
     EXPECT_EQ(lines, expected);
     ASSERT_FALSE(drawn.empty());
-    EXPECT_EQ(drawn.front(), (Drawn{"centred shadowed", fact_text("score.top_cities_title"), 160,
-                                    12, 15}));
+    EXPECT_EQ(drawn.front(),
+              (Drawn{"centred shadowed", fact_text("score.top_cities_title"), 160, 12, 15}));
     // The city of two wonders shows their icons from x 281 leftward.
     std::vector<std::vector<uint32_t>> icons;
     for (const GameCall &g : calls())

@@ -13,6 +13,8 @@
 #include "core/win16_defs.h"
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/user/queue.h"
+#include "rt/rt_string.h"
+#include "tests/game/dialog_kit.h"
 #include "tests/game/reports/report_kit.h"
 
 using namespace gv;
@@ -41,11 +43,23 @@ class ReplayTest : public ReportKit {
     }
     static int16_t count_of(int16_t kind) {
         switch (kind) {
-            case 1: case 9: case 12: return 4;
-            case 2: case 3: return 1;
-            case 5: case 6: case 8: case 10: case 13: return 2;
-            case 11: return 3;
-            default: return 0;
+            case 1:
+            case 9:
+            case 12:
+                return 4;
+            case 2:
+            case 3:
+                return 1;
+            case 5:
+            case 6:
+            case 8:
+            case 10:
+            case 13:
+                return 2;
+            case 11:
+                return 3;
+            default:
+                return 0;
         }
     }
     // The export file opened as the menu opens it.
@@ -54,6 +68,10 @@ class ReplayTest : public ReportKit {
         call_c(kSite, MakeFileSpec, put_text("HISTORY.TXT"), spec);
         files["HISTORY.TXT"] = {};
         ASSERT_EQ(call_c(kSite, OpenFileSpec, spec, int16_t(0x8004), g_replayFileHandle.addr), 0);
+    }
+    std::string exported_at(const std::string &path) const {
+        const std::vector<uint8_t> &b = files.at(path);
+        return std::string(b.begin(), b.end());
     }
     std::string exported() const {
         const std::vector<uint8_t> &b = files.at("HISTORY.TXT");
@@ -116,18 +134,17 @@ TEST_F(ReplayTest, ATurnAbove4095LeavesTheKindAlone) {
 
 TEST_F(ReplayTest, TheCalendarShortensItsSteps) {
     const std::pair<int16_t, int16_t> cases[] = {
-        {0, -4000}, {1, -3980}, {200, 0},    {250, 1000}, {251, 1010}, {300, 1500},
+        {0, -4000},  {1, -3980},  {200, 0},    {250, 1000}, {251, 1010}, {300, 1500},
         {301, 1505}, {350, 1750}, {351, 1752}, {400, 1850}, {401, 1851}, {500, 1950},
     };
-    for (const auto &[turn, year] : cases)
-        EXPECT_EQ(call_c(kSite, TurnToYear, turn), year) << turn;
+    for (const auto &[turn, year] : cases) EXPECT_EQ(call_c(kSite, TurnToYear, turn), year) << turn;
 }
 
 TEST_F(ReplayTest, EveryKindOfRecordIsWrittenAndPlayedBackIntoTheExport) {
     open_replay_window();
     const int16_t human = kHuman;
-    event(10, 1, {2, 5, 12, 14});     // nation 2 founds city 5
-    event(12, 1, {human, 6, 40, 20});  // the human founds city 6
+    event(10, 1, {2, 5, 12, 14});       // nation 2 founds city 5
+    event(12, 1, {human, 6, 40, 20});   // the human founds city 6
     event(20, 3, {2 * 16 + 4});         // peace between 2 and 4
     event(25, 2, {4 * 16 + 2});         // war between 4 and 2
     event(30, 5, {3, 7});               // nation 3 discovers advance 7
@@ -140,9 +157,9 @@ TEST_F(ReplayTest, EveryKindOfRecordIsWrittenAndPlayedBackIntoTheExport) {
     event(60, 12, {0x12, 0x30, 0, 0});  // the power order (shown only in slow mode)
     event(61, 4, {});                   // undescribed kinds read no payload
     event(62, 7, {});
-    event(70, 13, {3, 2});              // nation 3 destroyed by nation 2
-    event(75, 5, {3, 9});               // slot 3 now plays the other tribe of its pair
-    event(251, 1, {255, 6, 40, 20});     // the human's city is razed
+    event(70, 13, {3, 2});            // nation 3 destroyed by nation 2
+    event(75, 5, {3, 9});             // slot 3 now plays the other tribe of its pair
+    event(251, 1, {255, 6, 40, 20});  // the human's city is razed
     open_export();
     g_replayMode = kTextMode;
     call_c(kSite, PlayReplay);
@@ -192,9 +209,8 @@ TEST_F(ReplayTest, TheSlowReplayShowsThePowerOrderAndWaits) {
     open_replay_window();
     watch(FR_FlushInputEvents, {}, {}, [] { w16_queue_post(0, win16::WM_CHAR, ' ', 0); });
     std::vector<std::string> shown;
-    watch(FR_ShowReplayLine, {}, [&shown](const uint32_t *, int) {
-        shown.push_back(c_text(g_messageText.addr));
-    });
+    watch(FR_ShowReplayLine, {},
+          [&shown](const uint32_t *, int) { shown.push_back(c_text(g_messageText.addr)); });
     event(100, 12, {0x52, 0x07, 0x30, 0x01});
     g_replayMode = 2;
     call_c(kSite, PlayReplay);
@@ -226,8 +242,8 @@ TEST_F(ReplayTest, TheExportMapMarksSitesCitiesAndNames) {
         g_cityNameSiteX[n] = 0;
         g_cityNameSiteY[n] = 0;
     }
-    const int sites[][3] = {{2, 10, 5},  {4, 30, 7},  {5, 33, 7},  {6, 75, 9},
-                            {8, 79, 11}, {9, 0, 12},  {10, 40, 20}, {11, 40, 20}};
+    const int sites[][3] = {{2, 10, 5},  {4, 30, 7}, {5, 33, 7},   {6, 75, 9},
+                            {8, 79, 11}, {9, 0, 12}, {10, 40, 20}, {11, 40, 20}};
     for (const auto &s : sites) {
         g_cityNameSiteX[s[0]] = static_cast<uint8_t>(s[1]);
         g_cityNameSiteY[s[0]] = static_cast<uint8_t>(s[2]);
@@ -339,13 +355,92 @@ TEST_F(ReplayTest, ADestroyedNationOutsideTheComputerSlotsChangesNoTribe) {
     std::vector<std::vector<uint32_t>> conquered;
     for (const GameCall &g : calls())
         if (g.name == "ShowConqueredZanLeader") conquered.push_back(g.args);
-    EXPECT_EQ(conquered, (std::vector<std::vector<uint32_t>>{{5, static_cast<uint16_t>(
-                                                                  20 * 84 - 4000)}}));
+    EXPECT_EQ(conquered,
+              (std::vector<std::vector<uint32_t>>{{5, static_cast<uint16_t>(20 * 84 - 4000)}}));
     // The start's reset and the end's reload (slots 2..7), and slot 5 once.
     std::vector<int> expected = {2, 3, 4, 5, 6, 7, 5, 2, 3, 4, 5, 6, 7};
     EXPECT_EQ(reloaded, expected);
     EXPECT_EQ(mem_rd16(fp_add(g_playerZanId.addr, 2 * 9)), beyond);
     for (int16_t n = 0; n < 8; ++n) EXPECT_EQ(g_playerZanId[n], n);
+}
+
+// The replay menu, its choices typed into the game's key queue when each
+// menu comes up (the keyboard reader is not translated yet).
+class ReplayMenuTest : public ReplayTest {
+  protected:
+    void SetUp() override {
+        ReplayTest::SetUp();
+        DialogKit::make_master_palette();
+        DialogKit::register_dialog_class();
+        // The menu's controls, as the start-up registers them.
+        ASSERT_EQ(call_c(kSite, RegisterRandomControlClasses, g_hInstance.get()), 1);
+        watch(FR_MenuZ, {4, 4, 2, 2, 2, 2, 4}, [this](const uint32_t *a, int) {
+            menus.push_back(c_text(a[1]));
+            ASSERT_FALSE(keys.empty());
+            typed = keys.front();
+            keys.erase(keys.begin());
+        });
+        watch(FR_ProcessKeyboardMessage, {4}, [this](const uint32_t *, int) {
+            for (uint16_t k : typed) {
+                g_keyQueue[g_keyQueueCount] = static_cast<int16_t>(k);
+                g_keyQueueCount += 1;
+            }
+            typed.clear();
+        });
+        watch(FR_FlushInputEvents, {}, {}, [] { w16_queue_post(0, win16::WM_CHAR, ' ', 0); });
+        watch(FR_PlayReplay, {});
+
+        watch(FR_WriteReplayMapText, {});
+        // A leader's name of more than eight characters with a space.
+        call_c(kSite, rt_strcpy, g_leaderNames[kHuman].addr, put_text("Ab Cdefghij"));
+        event(10, 1, {2, 5, 12, 14});
+    }
+    std::vector<std::vector<uint16_t>> keys;
+    std::vector<uint16_t> typed;
+    std::vector<std::string> menus;
+};
+
+TEST_F(ReplayMenuTest, TheTextExportWritesTheMapThenTheEvents) {
+    keys = {{'w', '\r'}, {'l', '\r'}};
+    call_c(kSite, RunReplayMenu);
+    EXPECT_EQ(offered_name, "AbCdefg" + fact_text("replay.export_extension"));
+    const std::string text = exported_at(chosen_path);
+    const std::string line =
+        date(10) + plural_of_tribe(2) + fact_text("replay.founded") + city_name(5) + "\n";
+    ASSERT_EQ(text.size(), 50u * 81 + line.size());
+    EXPECT_EQ(text.substr(50 * 81), line);
+    EXPECT_EQ(menus.size(), 2u);
+    std::vector<std::string> order;
+    for (const GameCall &g : calls())
+        if (g.name == "WriteReplayMapText" || g.name == "PlayReplay" || g.name == "CloseFileSpec")
+            order.push_back(g.name);
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"WriteReplayMapText", "PlayReplay", "CloseFileSpec"}));
+    EXPECT_EQ(g_replayWindow.get(), 0u);
+}
+
+TEST_F(ReplayMenuTest, AnExportWhoseFileCannotBeMadeIsNotWritten) {
+    const std::string menu = fact_text("replay.mode_menu");
+    for (const bool create : {true, false}) {
+        SCOPED_TRACE(create ? "the file cannot be made" : "the file cannot be opened");
+        files.clear();
+        menus.clear();
+        create_fails = create;
+        unopenable.clear();
+        if (!create) unopenable.insert(chosen_path);
+        keys = {{'w', '\r'}, {'\r'}, {'l', '\r'}};
+        const size_t before = calls().size();
+        call_c(kSite, RunReplayMenu);
+        // The player is told, and the menu comes again.
+        EXPECT_EQ(menus,
+                  (std::vector<std::string>{menu, fact_text("replay.export_cancelled"), menu}));
+        for (size_t i = before; i < calls().size(); ++i) {
+            EXPECT_NE(calls()[i].name, "WriteFileSpec");
+            EXPECT_NE(calls()[i].name, "CloseFileSpec");
+            EXPECT_NE(calls()[i].name, "PlayReplay");
+        }
+        EXPECT_EQ(g_replayWindow.get(), 0u);
+    }
 }
 
 }  // namespace replay_test_cpp

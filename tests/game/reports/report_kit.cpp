@@ -33,7 +33,8 @@ std::string path_of(uint32_t spec) {
 }
 void put_path(uint32_t spec, const std::string &path) {
     const FileSpec s{spec};
-    for (size_t i = 0; i < path.size(); ++i) s.path()[static_cast<int32_t>(i)] = static_cast<uint8_t>(path[i]);
+    for (size_t i = 0; i < path.size(); ++i)
+        s.path()[static_cast<int32_t>(i)] = static_cast<uint8_t>(path[i]);
     s.path()[static_cast<int32_t>(path.size())] = 0;
     s.pathLength() = static_cast<uint16_t>(path.size());
 }
@@ -46,7 +47,8 @@ void PrintTo(const ReportKit::Drawn &d, std::ostream *os) {
 
 std::string ReportKit::c_text(uint32_t at) {
     std::string s;
-    for (uint8_t ch; (ch = mem_rd8(at)) != 0; at = fp_add(at, 1)) s.push_back(static_cast<char>(ch));
+    for (uint8_t ch; (ch = mem_rd8(at)) != 0; at = fp_add(at, 1))
+        s.push_back(static_cast<char>(ch));
     return s;
 }
 
@@ -128,11 +130,13 @@ void ReportKit::SetUp() {
     // Leaves the letters and digits of the name.
     maybe("StripNonAlphanumeric", [](const uint32_t *a, int) {
         std::string s = read_c_string(a[0]);
-        s.erase(std::remove_if(s.begin(), s.end(),
-                               [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; }),
-                s.end());
+        s.erase(
+            std::remove_if(s.begin(), s.end(),
+                           [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; }),
+            s.end());
         for (size_t i = 0; i <= s.size(); ++i)
-            mem_wr8(fp_add(a[0], static_cast<int32_t>(i)), i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
+            mem_wr8(fp_add(a[0], static_cast<int32_t>(i)),
+                    i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
         return 0u;
     });
     maybe("ChooseFileToSave", [this](const uint32_t *a, int) {
@@ -159,8 +163,8 @@ void ReportKit::SetUp() {
     watch(FR_DrawCenteredShadowedScreenText, {4, 2, 2, 2}, text_at("centred shadowed"));
     watch(FR_DrawTextInRect, {4, 4, 2, 2}, [this](const uint32_t *a, int) {
         const RectRecord r{a[1]};
-        drawn.push_back({"rect", read_c_string(a[0]), r.left(), r.top(),
-                         static_cast<int16_t>(a[3])});
+        drawn.push_back(
+            {"rect", read_c_string(a[0]), r.left(), r.top(), static_cast<int16_t>(a[3])});
     });
     watch(FR_DrawShapeAndFlush, {4, 2, 2, 2});
     watch(FR_ProcessCity, {2, 2});
@@ -173,9 +177,9 @@ void ReportKit::SetUp() {
 void ReportKit::open_replay_window() {
     const uint16_t hwnd = add_window({0, 0, 512, 320});
     g_replayWindow = window_port(hwnd);
-    ASSERT_EQ(call_c(kSite, GR_PortOpen, g_replayPort.addr, put_rect({0, 0, 512, 320}),
-                     uint16_t{0}, 0u),
-              0);
+    ASSERT_EQ(
+        call_c(kSite, GR_PortOpen, g_replayPort.addr, put_rect({0, 0, 512, 320}), uint16_t{0}, 0u),
+        0);
     call_c(kSite, SetGrPort, g_replayPort.addr);
     // The game's clock procedure counts the replay's pauses down.
     ASSERT_NE(w16_SetTimer(0, 1, 55, FR_TimerProc.address), 0);

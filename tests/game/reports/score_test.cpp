@@ -39,11 +39,12 @@ class ScoreTest : public ReportKit {
         }
         // What the city routine gave each city of the scored nation, and the
         // tax rate it ran at.
-        watch(FR_ProcessCity, {2, 2},
-              [this](const uint32_t *, int) { taxes.push_back(g_taxRate[kScored]); },
-              [this] {
-                  citizens = static_cast<int16_t>(citizens + g_cityHappyCount - g_cityUnhappyCount);
-              });
+        watch(
+            FR_ProcessCity, {2, 2},
+            [this](const uint32_t *, int) { taxes.push_back(g_taxRate[kScored]); },
+            [this] {
+                citizens = static_cast<int16_t>(citizens + g_cityHappyCount - g_cityUnhappyCount);
+            });
     }
     int16_t score(int16_t show) {
         citizens = 0;
@@ -67,7 +68,7 @@ struct ScoreCase {
     // Wonder w -> city slot (slot 0 is the scored nation's city, slot 1
     // another nation's), or 128 (not counted).
     std::vector<std::pair<int, int>> wonders;
-    int16_t rest;      // the total's terms other than the citizens
+    int16_t rest;        // the total's terms other than the citizens
     bool rest_is_total;  // the total is rest whatever the citizens
 };
 
@@ -79,18 +80,77 @@ TEST_F(ScoreTest, TheScoreAddsItsPartsForPreparedStates) {
         {"peace of 7 turns", 0, 7, 0, 1200, false, 0, 150, 0, 0, 0, {}, 21, false},
         {"peace before the epoch", 0, 40, 0, -500, false, 0, 150, 0, 0, 0, {}, 0, false},
         {"future advances and pollution", 2, 0, 5, 1200, false, 0, 150, 0, 0, 0, {}, 5, false},
-        {"conquest in turn 200 with 3 opponents", 0, 0, 0, 1200, true, 3, 200, 0, 0, 0, {}, 1400,
+        {"conquest in turn 200 with 3 opponents",
+         0,
+         0,
+         0,
+         1200,
+         true,
+         3,
+         200,
+         0,
+         0,
+         0,
+         {},
+         1400,
          true},
-        {"a conquest below the ordinary total", 0, 0, 300, 1200, true, 3, 200, 0, 0, 0, {}, 1500,
+        {"a conquest below the ordinary total",
+         0,
+         0,
+         300,
+         1200,
+         true,
+         3,
+         200,
+         0,
+         0,
+         0,
+         {},
+         1500,
          false},
-        {"wonders of the nation and of another", 0, 0, 0, 1200, false, 0, 150, 0, 0, 0,
-         {{3, 0}, {9, 0}, {12, 1}}, 40, false},
-        {"a wonder marked not counted", 0, 0, 0, 1200, false, 0, 150, 0, 0, 0, {{5, 128}}, 0,
+        {"wonders of the nation and of another",
+         0,
+         0,
+         0,
+         1200,
+         false,
+         0,
+         150,
+         0,
+         0,
+         0,
+         {{3, 0}, {9, 0}, {12, 1}},
+         40,
          false},
-        {"the human's ship arrives this year", 0, 0, 0, 1200, false, 0, 150, 4, 50, 1200, {}, 100,
+        {"a wonder marked not counted",
+         0,
+         0,
+         0,
+         1200,
+         false,
+         0,
+         150,
+         0,
+         0,
+         0,
+         {{5, 128}},
+         0,
          false},
-        {"the human's ship arrives later", 0, 0, 0, 1200, false, 0, 150, 4, 50, 1230, {}, 0,
+        {"the human's ship arrives this year",
+         0,
+         0,
+         0,
+         1200,
+         false,
+         0,
+         150,
+         4,
+         50,
+         1200,
+         {},
+         100,
          false},
+        {"the human's ship arrives later", 0, 0, 0, 1200, false, 0, 150, 4, 50, 1230, {}, 0, false},
     };
     for (const ScoreCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,9 +176,8 @@ TEST_F(ScoreTest, TheScoreAddsItsPartsForPreparedStates) {
         taxes.clear();
         sync_world();
         const int16_t total = score(0);
-        const int16_t expected = c.rest_is_total
-                                     ? c.rest
-                                     : static_cast<int16_t>(std::max(0, citizens + c.rest));
+        const int16_t expected =
+            c.rest_is_total ? c.rest : static_cast<int16_t>(std::max(0, citizens + c.rest));
         EXPECT_EQ(total, expected);
         EXPECT_EQ(g_lastZanScore, expected);
         EXPECT_EQ(g_scoreCitizenPoints, citizens);
@@ -222,9 +281,9 @@ struct IconCase {
 
 TEST_F(ScoreTest, CitizenFiguresRunAlongRowsAndStopBelow160) {
     const IconCase cases[] = {
-        {100, 26, 12, 108, 26, true},  {292, 26, 12, 16, 38, true},
-        {290, 30, 12, 20, 42, true},   {999, 155, 6, 16, 161, false}, {999, 150, 6, 20, 156, true},
-        {20, 160, 12, 28, 160, true},  {999, 26, 5, 20, 31, true}, {999, 26, 6, 16, 32, true},
+        {100, 26, 12, 108, 26, true},  {292, 26, 12, 16, 38, true},  {290, 30, 12, 20, 42, true},
+        {999, 155, 6, 16, 161, false}, {999, 150, 6, 20, 156, true}, {20, 160, 12, 28, 160, true},
+        {999, 26, 5, 20, 31, true},    {999, 26, 6, 16, 32, true},
     };
     for (const IconCase &c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));

@@ -292,7 +292,8 @@ class IntroTest : public DialogKit {
         watch(
             FR_GR_DialogOpen, {2, 2, 4},
             [this](const uint32_t *a, int) {
-                if (a[0] == kMovieTemplate) movie_port_out = a[2];
+                // The hall of fame opens a dialog of the same template.
+                if (a[0] == kMovieTemplate && !in_hall) movie_port_out = a[2];
                 if (a[0] == kCustomizeTemplate) customise_port_out = a[2];
                 opening = a[0];
             },
