@@ -24,12 +24,8 @@ constexpr uint16_t kHandle = 7;
 constexpr int16_t kPortW = 512;
 constexpr int16_t kPortH = 320;
 
-std::string read_c_string(uint32_t at) {
-    return ReportKit::c_text(at);
-}
-
 std::string path_of(uint32_t spec) {
-    return read_c_string(FileSpec{spec}.path().addr);
+    return ReportKit::c_text(FileSpec{spec}.path().addr);
 }
 void put_path(uint32_t spec, const std::string &path) {
     const FileSpec s{spec};
@@ -77,7 +73,7 @@ void ReportKit::SetUp() {
         if (game_is_standin(name)) add_double(name, std::move(fn));
     };
     maybe("MakeFileSpec", [](const uint32_t *a, int) {
-        put_path(a[1], read_c_string(a[0]));
+        put_path(a[1], ReportKit::c_text(a[0]));
         return 0u;
     });
     maybe("OpenFileSpec", [this](const uint32_t *a, int) {
@@ -129,7 +125,7 @@ void ReportKit::SetUp() {
     maybe("DeleteFileSpecStub", [](const uint32_t *, int) { return 1u; });
     // Leaves the letters and digits of the name.
     maybe("StripNonAlphanumeric", [](const uint32_t *a, int) {
-        std::string s = read_c_string(a[0]);
+        std::string s = ReportKit::c_text(a[0]);
         s.erase(
             std::remove_if(s.begin(), s.end(),
                            [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; }),
@@ -140,7 +136,7 @@ void ReportKit::SetUp() {
         return 0u;
     });
     maybe("ChooseFileToSave", [this](const uint32_t *a, int) {
-        offered_name = read_c_string(a[3]);
+        offered_name = ReportKit::c_text(a[3]);
         if (chosen_path.empty()) return 0u;
         put_path(a[1], chosen_path);
         return 1u;
@@ -153,7 +149,7 @@ void ReportKit::SetUp() {
 
     auto text_at = [this](const char *how) {
         return [this, how](const uint32_t *a, int) {
-            drawn.push_back({how, read_c_string(a[0]), static_cast<int16_t>(a[1]),
+            drawn.push_back({how, ReportKit::c_text(a[0]), static_cast<int16_t>(a[1]),
                              static_cast<int16_t>(a[2]), static_cast<int16_t>(a[3])});
         };
     };
@@ -164,7 +160,7 @@ void ReportKit::SetUp() {
     watch(FR_DrawTextInRect, {4, 4, 2, 2}, [this](const uint32_t *a, int) {
         const RectRecord r{a[1]};
         drawn.push_back(
-            {"rect", read_c_string(a[0]), r.left(), r.top(), static_cast<int16_t>(a[3])});
+            {"rect", ReportKit::c_text(a[0]), r.left(), r.top(), static_cast<int16_t>(a[3])});
     });
     watch(FR_DrawShapeAndFlush, {4, 2, 2, 2});
     watch(FR_ProcessCity, {2, 2});
