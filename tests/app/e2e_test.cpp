@@ -83,8 +83,8 @@ const std::string kNotPinned =
     "zan64: this build pins no SHA-256 of zan.exe; only its size (832,512 bytes) is checked.\n";
 // A run past every check hands over to the game: the intro plays, and at the
 // title menu the script chooses the hall of fame (its letter, then Return),
-// which is not ported yet.
-const std::string kStops = "call of a function that is not ported yet: LoadHallOfFame";
+// whose file routines are not ported yet.
+const std::string kStops = "call of a function that is not ported yet: MakeFileSpec";
 constexpr int kFaultStatus = 3;
 const std::string kNoDisplay =
     "zan64: no display can be opened; running headless, without a window\n";

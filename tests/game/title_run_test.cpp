@@ -83,7 +83,7 @@ TEST_F(TitleRunTest, TheHallOfFameIsWhereThisVersionStops) {
     const ProgramOutcome hall =
         run(at(kMenuUpMs, "key:43:h") + ";" + at(kMenuUpMs + 500, kKeyReturn), "frames");
     EXPECT_EQ(hall.status, kFaultStatus);
-    EXPECT_NE(hall.err.find("call of a function that is not ported yet: LoadHallOfFame"),
+    EXPECT_NE(hall.err.find("call of a function that is not ported yet: MakeFileSpec"),
               std::string::npos)
         << hall.err;
 }

@@ -22,14 +22,3 @@ void ProcessCityDisaster(uint32_t site, int16_t city) {
     const uint32_t args[] = {static_cast<uint16_t>(city)};
     game_standin(FR_ProcessCityDisaster, site, args, 1);
 }
-
-int16_t ShowZanoviaScore(uint32_t site, int16_t nation, int16_t show) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(show)};
-    const uint32_t answer = game_standin(FR_ShowZanoviaScore, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void DrawScoreCitizenIcon(uint32_t site, int16_t kind) {
-    const uint32_t args[] = {static_cast<uint16_t>(kind)};
-    game_standin(FR_DrawScoreCitizenIcon, site, args, 1);
-}

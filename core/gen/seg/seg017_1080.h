@@ -13,19 +13,19 @@
 
 // 1080:0023 LoadHallOfFame (watched at entry, probe channel 42)
 inline constexpr FrameRecord FR_LoadHallOfFame{
-    0x10800023, "LoadHallOfFame", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10800023, "LoadHallOfFame", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 268, 0};
 void LoadHallOfFame(uint32_t site);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&LoadHallOfFame> = &FR_LoadHallOfFame;
 // 1080:0092 SaveHallOfFame
 inline constexpr FrameRecord FR_SaveHallOfFame{
-    0x10800092, "SaveHallOfFame", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10800092, "SaveHallOfFame", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 268, 0};
 void SaveHallOfFame(uint32_t site);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&SaveHallOfFame> = &FR_SaveHallOfFame;
 // 1080:0119 ShowHallOfFame (watched at entry and exit, probe channel 43)
 inline constexpr FrameRecord FR_ShowHallOfFame{
-    0x10800119, "ShowHallOfFame", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10800119, "ShowHallOfFame", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 74, 0};
 int16_t ShowHallOfFame(uint32_t site, int16_t unused);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowHallOfFame> = &FR_ShowHallOfFame;
@@ -37,7 +37,7 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&InsertHallOfFameEntry> = &FR_InsertHallOfFameEntry;
 // 1080:06FF ShowZanoviaRatingRanking (watched at entry and exit, probe channel 45)
 inline constexpr FrameRecord FR_ShowZanoviaRatingRanking{
-    0x108006FF, "ShowZanoviaRatingRanking", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x108006FF, "ShowZanoviaRatingRanking", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 12, 0};
 void ShowZanoviaRatingRanking(uint32_t site, int16_t rankIfNoScore, int16_t score);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowZanoviaRatingRanking> = &FR_ShowZanoviaRatingRanking;

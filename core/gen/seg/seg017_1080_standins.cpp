@@ -8,36 +8,3 @@
 #include "core/gen/seg/seg017_1080.h"
 
 #include "core/gen/game_standin.h"
-
-void LoadHallOfFame(uint32_t site) {
-    game_standin(FR_LoadHallOfFame, site, nullptr, 0);
-}
-
-void SaveHallOfFame(uint32_t site) {
-    game_standin(FR_SaveHallOfFame, site, nullptr, 0);
-}
-
-int16_t ShowHallOfFame(uint32_t site, int16_t unused) {
-    const uint32_t args[] = {static_cast<uint16_t>(unused)};
-    const uint32_t answer = game_standin(FR_ShowHallOfFame, site, args, 1);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t InsertHallOfFameEntry(uint32_t site, int16_t unused) {
-    const uint32_t args[] = {static_cast<uint16_t>(unused)};
-    const uint32_t answer = game_standin(FR_InsertHallOfFameEntry, site, args, 1);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void ShowZanoviaRatingRanking(uint32_t site, int16_t rankIfNoScore, int16_t score) {
-    const uint32_t args[] = {static_cast<uint16_t>(rankIfNoScore), static_cast<uint16_t>(score)};
-    game_standin(FR_ShowZanoviaRatingRanking, site, args, 2);
-}
-
-void ShowTopFiveCities(uint32_t site) {
-    game_standin(FR_ShowTopFiveCities, site, nullptr, 0);
-}
-
-void ClearHallOfFame(uint32_t site) {
-    game_standin(FR_ClearHallOfFame, site, nullptr, 0);
-}

@@ -13,25 +13,25 @@
 
 // 1180:0000 RunReplayMenu (watched at entry and exit, probe channel 127)
 inline constexpr FrameRecord FR_RunReplayMenu{
-    0x11800000, "RunReplayMenu", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11800000, "RunReplayMenu", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 16, 0};
 void RunReplayMenu(uint32_t site);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&RunReplayMenu> = &FR_RunReplayMenu;
 // 1180:017A ChooseReplayModeAndOpenWindow (watched at entry, probe channel 128)
 inline constexpr FrameRecord FR_ChooseReplayModeAndOpenWindow{
-    0x1180017A, "ChooseReplayModeAndOpenWindow", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1180017A, "ChooseReplayModeAndOpenWindow", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void ChooseReplayModeAndOpenWindow(uint32_t site);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ChooseReplayModeAndOpenWindow> = &FR_ChooseReplayModeAndOpenWindow;
 // 1180:02D3 PlayReplay (watched at entry and exit, probe channel 129)
 inline constexpr FrameRecord FR_PlayReplay{
-    0x118002D3, "PlayReplay", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x118002D3, "PlayReplay", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void PlayReplay(uint32_t site);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&PlayReplay> = &FR_PlayReplay;
 // 1180:0E78 ShowReplayLine (watched at entry, probe channel 130)
 inline constexpr FrameRecord FR_ShowReplayLine{
-    0x11800E78, "ShowReplayLine", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11800E78, "ShowReplayLine", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void ShowReplayLine(uint32_t site);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowReplayLine> = &FR_ShowReplayLine;
@@ -67,7 +67,7 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&FindNearestReplayCity> = &FR_FindNearestReplayCity;
 // 1180:F0C0 RedrawReplayTerritory (entry not known: placeholder)
 inline constexpr FrameRecord FR_RedrawReplayTerritory{
-    0x1180F0C0, "RedrawReplayTerritory", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1180F0C0, "RedrawReplayTerritory", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void RedrawReplayTerritory(uint32_t site, int16_t x, int16_t y);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&RedrawReplayTerritory> = &FR_RedrawReplayTerritory;
@@ -91,7 +91,7 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&TurnToYear> = &FR_TurnToYear;
 // 1180:F1C0 WriteReplayMapText (entry not known: placeholder)
 inline constexpr FrameRecord FR_WriteReplayMapText{
-    0x1180F1C0, "WriteReplayMapText", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1180F1C0, "WriteReplayMapText", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 82, 0};
 void WriteReplayMapText(uint32_t site);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&WriteReplayMapText> = &FR_WriteReplayMapText;

@@ -9,22 +9,6 @@
 
 #include "core/gen/game_standin.h"
 
-void RunReplayMenu(uint32_t site) {
-    game_standin(FR_RunReplayMenu, site, nullptr, 0);
-}
-
-void ChooseReplayModeAndOpenWindow(uint32_t site) {
-    game_standin(FR_ChooseReplayModeAndOpenWindow, site, nullptr, 0);
-}
-
-void PlayReplay(uint32_t site) {
-    game_standin(FR_PlayReplay, site, nullptr, 0);
-}
-
-void ShowReplayLine(uint32_t site) {
-    game_standin(FR_ShowReplayLine, site, nullptr, 0);
-}
-
 void ShowConquerorEnding(uint32_t site) {
     game_standin(FR_ShowConquerorEnding, site, nullptr, 0);
 }
@@ -32,46 +16,4 @@ void ShowConquerorEnding(uint32_t site) {
 void ShowConqueredZanLeader(uint32_t site, int16_t nation, int16_t year) {
     const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(year)};
     game_standin(FR_ShowConqueredZanLeader, site, args, 2);
-}
-
-void AddReplayCity(uint32_t site, int16_t owner, int16_t x, int16_t y) {
-    const uint32_t args[] = {static_cast<uint16_t>(owner), static_cast<uint16_t>(x),
-                             static_cast<uint16_t>(y)};
-    game_standin(FR_AddReplayCity, site, args, 3);
-}
-
-void CloseReplayWindow(uint32_t site) {
-    game_standin(FR_CloseReplayWindow, site, nullptr, 0);
-}
-
-int16_t FindNearestReplayCity(uint32_t site, int16_t x, int16_t y) {
-    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
-    const uint32_t answer = game_standin(FR_FindNearestReplayCity, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void RedrawReplayTerritory(uint32_t site, int16_t x, int16_t y) {
-    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
-    game_standin(FR_RedrawReplayTerritory, site, args, 2);
-}
-
-void ReloadZanNamesForSlot(uint32_t site, int16_t slot) {
-    const uint32_t args[] = {static_cast<uint16_t>(slot)};
-    game_standin(FR_ReloadZanNamesForSlot, site, args, 1);
-}
-
-void SetReplayCityOwnerAt(uint32_t site, int16_t owner, int16_t x, int16_t y) {
-    const uint32_t args[] = {static_cast<uint16_t>(owner), static_cast<uint16_t>(x),
-                             static_cast<uint16_t>(y)};
-    game_standin(FR_SetReplayCityOwnerAt, site, args, 3);
-}
-
-int16_t TurnToYear(uint32_t site, int16_t turn) {
-    const uint32_t args[] = {static_cast<uint16_t>(turn)};
-    const uint32_t answer = game_standin(FR_TurnToYear, site, args, 1);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void WriteReplayMapText(uint32_t site) {
-    game_standin(FR_WriteReplayMapText, site, nullptr, 0);
 }

@@ -8,11 +8,3 @@
 #include "core/gen/seg/seg057_11C0.h"
 
 #include "core/gen/game_standin.h"
-
-void AddReplayEvent(uint32_t site, int16_t kind, int16_t count, int16_t p1, int16_t p2, int16_t p3,
-                    int16_t p4) {
-    const uint32_t args[] = {static_cast<uint16_t>(kind), static_cast<uint16_t>(count),
-                             static_cast<uint16_t>(p1), static_cast<uint16_t>(p2),
-                             static_cast<uint16_t>(p3), static_cast<uint16_t>(p4)};
-    game_standin(FR_AddReplayEvent, site, args, 6);
-}

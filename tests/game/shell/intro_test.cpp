@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/gen/game_standin.h"
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
@@ -258,8 +259,15 @@ class IntroTest : public DialogKit {
         ASSERT_EQ(call_c(kSite, RegisterRandomControlClasses, g_hInstance.get()), 1);
         ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
         watch(FR_ShutdownGame, {});
-        add_double("LoadHallOfFame");
-        add_double("ShowHallOfFame");
+        // The hall of fame is the game's own: no file (an empty hall), shown
+        // until the key the test gives once its wait has begun.
+        if (game_is_standin("MakeFileSpec")) add_double("MakeFileSpec");
+        if (game_is_standin("OpenFileSpec"))
+            add_double("OpenFileSpec", [](const uint32_t *, int) { return 1u; });
+        watch(FR_LoadHallOfFame, {});
+        watch(
+            FR_ShowHallOfFame, {2}, [this](const uint32_t *, int) { in_hall = true; },
+            [this] { in_hall = false; });
         // The world is made by the game's own routine over a double of the
         // generator; the title menu's work ends where the new game's set-up
         // begins, and the run stops there (run_title_menu).
@@ -284,7 +292,8 @@ class IntroTest : public DialogKit {
         watch(
             FR_GR_DialogOpen, {2, 2, 4},
             [this](const uint32_t *a, int) {
-                if (a[0] == kMovieTemplate) movie_port_out = a[2];
+                // The hall of fame opens a dialog of the same template.
+                if (a[0] == kMovieTemplate && !in_hall) movie_port_out = a[2];
                 if (a[0] == kCustomizeTemplate) customise_port_out = a[2];
                 opening = a[0];
             },
@@ -316,7 +325,9 @@ class IntroTest : public DialogKit {
             if (generating) generation_sounds.insert(sound_calls);
             ++sound_calls;
         });
-        watch(FR_FlushInputEvents, {});
+        watch(FR_FlushInputEvents, {}, {}, [this] {
+            if (in_hall) w16_queue_post(0, win16::WM_CHAR, ' ', 0);
+        });
         // At each menu its planned keys arrive in the game's key queue, as
         // the keyboard reader (not translated yet) would put them there.
         watch(FR_MenuZ, {4, 4, 2, 2, 2, 2, 4}, [this](const uint32_t *a, int) {
@@ -399,6 +410,7 @@ class IntroTest : public DialogKit {
     static constexpr uint32_t kScreenPortBytes = 64;
     NewGameWorld world;
     bool generating = false;
+    bool in_hall = false;
     int sound_calls = 0;
     std::set<int> generation_sounds;
     bool customise_answer_due = false;

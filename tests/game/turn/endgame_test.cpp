@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,14 @@ std::string message() {
 
 class EndGameTest : public TurnKit {
   protected:
+    // The text dialogs shown other than the replay's menu (its text at
+    // 1420:389E), which the last pages of a game show too.
+    int questions() const {
+        int n = 0;
+        for (const GameCall &g : recent())
+            if (g.name == "ShowTextDialog" && g.args.at(0) != 0x1420389Eu) ++n;
+        return n;
+    }
     void SetUp() override {
         TurnKit::SetUp();
         g_aliveZansMask = 1 << kHuman;
@@ -86,7 +95,7 @@ TEST_F(EndGameTest, TheWarningAndTheLastYearAtEachDifficulty) {
         EXPECT_EQ(papers.back(), turn_text(g_leaderNames[kHuman].addr) + turn_text(0x1420165A));
         EXPECT_EQ(firsts("RunEndGameSequence"), std::vector<int16_t>{-1});
         EXPECT_NE(g_spaceshipFlags & 0x100, 0);
-        EXPECT_EQ(count("ShowTextDialog"), 1) << "whether to play on";
+        EXPECT_EQ(questions(), 1) << "whether to play on";
         // A question that could not be shown answers -1: one less that is
         // the retire request, 2, which ends the game as 1 does.
         EXPECT_EQ(g_quitRequested, 2);
@@ -99,7 +108,7 @@ TEST_F(EndGameTest, TheLastPagesComeOnceAGame) {
     turn();
     EXPECT_EQ(g_gameYear, 2100);
     EXPECT_EQ(count("RunEndGameSequence"), 0);
-    EXPECT_EQ(count("ShowTextDialog"), 1) << "the question is asked again";
+    EXPECT_EQ(questions(), 1) << "the question is asked again";
 }
 
 TEST_F(EndGameTest, AConquestEndsTheGameWithoutAQuestion) {
@@ -107,10 +116,13 @@ TEST_F(EndGameTest, AConquestEndsTheGameWithoutAQuestion) {
     g_conquestVictory = 1;
     turn();
     EXPECT_EQ(steps({"ShowNewspaper", "ShowConquerorEnding", "ShowSpaceshipArrival",
-                     "RunEndGameSequence", "ShowTextDialog"}),
+                     "RunEndGameSequence"}),
               (std::vector<Step>{
                   {"ShowNewspaper", -1}, {"ShowConquerorEnding", -1}, {"RunEndGameSequence", -1}}));
-    EXPECT_EQ(message(), turn_text(0x14201601));
+    EXPECT_EQ(questions(), 0);
+    // The paper's message (the last pages write their own texts after it).
+    ASSERT_EQ(papers.size(), 1u);
+    EXPECT_EQ(papers.front(), turn_text(0x14201601));
     EXPECT_EQ(g_quitRequested, 1);
 }
 
@@ -178,11 +190,15 @@ TEST_F(EndGameTest, ThePalaceGrowsWithTheScore) {
         g_palaceImprovementCount = c.count_before;
         put_city(7, kHuman, 3, 3, 6);
         g_cities[7].improvements() = c.palace ? 0x03 : 0x02;
-        const int16_t score = c.score, threshold = c.threshold;
-        add_double("ShowZanoviaScore",
-                   [score](const uint32_t *, int) { return static_cast<uint32_t>(score); });
-        add_double("GetPalaceImprovementThreshold",
-                   [threshold](const uint32_t *, int) { return static_cast<uint32_t>(threshold); });
+        // The score is the game's own; the threshold stands as far from it
+        // as the case's threshold from the case's score.
+        const int16_t margin = static_cast<int16_t>(c.threshold - c.score);
+        int16_t scored = 0;
+        watch(FR_ShowZanoviaScore, {2, 2}, {},
+              [&scored] { scored = static_cast<int16_t>(cpu.ax); });
+        add_double("GetPalaceImprovementThreshold", [margin, &scored](const uint32_t *, int) {
+            return static_cast<uint32_t>(static_cast<uint16_t>(scored + margin));
+        });
         turn();
         EXPECT_EQ(firsts("RunPalaceImprovement"), c.grown);
         const bool counted = c.palace && c.options != 0 && c.score >= c.threshold;
@@ -221,17 +237,23 @@ TEST_F(EndGameTest, TheLastPagesOfAGame) {
         g_quitRequested = c.quit;
         g_spaceshipFlags = c.flags;
         g_palaceImprovementCount = 9;
-        add_double("ShowZanoviaScore", [](const uint32_t *, int) { return 777u; });
+        int16_t scored = -1;
+        watch(FR_ShowZanoviaScore, {2, 2}, {},
+              [&scored] { scored = static_cast<int16_t>(cpu.ax); });
         call_c(kSite, RunEndGameSequence, int16_t{3});
+        const std::set<std::string> pages = {"ShowPowerGraph",   "RunReplayMenu",
+                                             "ShowZanoviaScore", "ShowZanoviaRatingRanking",
+                                             "LoadHallOfFame",   "InsertHallOfFameEntry",
+                                             "SaveHallOfFame"};
         std::vector<std::string> names;
         for (const GameCall &g : recent())
-            if (g.name != "RunEndGameSequence") names.push_back(g.name);
+            if (pages.count(g.name) != 0) names.push_back(g.name);
         EXPECT_EQ(names, c.want);
         for (const GameCall &g : recent()) {
             if (g.name == "ShowZanoviaScore") {
                 EXPECT_EQ(g.args, (std::vector<uint32_t>{kHuman, 1}));
             } else if (g.name == "ShowZanoviaRatingRanking") {
-                EXPECT_EQ(g.args, (std::vector<uint32_t>{3, 777}));
+                EXPECT_EQ(g.args, (std::vector<uint32_t>{3, static_cast<uint16_t>(scored)}));
             } else if (g.name == "InsertHallOfFameEntry") {
                 EXPECT_EQ(g.args, (std::vector<uint32_t>{3}));
             }

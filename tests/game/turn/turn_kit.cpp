@@ -60,6 +60,26 @@ void TurnKit::SetUp() {
     follow("ShowLeaderMessage", FR_ShowLeaderMessage, {4, 2, 2});
     follow("EndLeaderAudience", FR_EndLeaderAudience, {});
     follow("LoadAdvisors", FR_LoadAdvisors, {});
+    // The score, the hall of fame and the replay run for real; their
+    // callees not translated yet answer through doubles (no hall-of-fame
+    // file can be opened).
+    // The report screen's opener gives what the report draws on: a screen
+    // port record for the texts' font and an off-screen port, current.
+    if (game_is_standin("OpenReportScreenWithHeader"))
+        add_double("OpenReportScreenWithHeader", [this](const uint32_t *, int) {
+            if (g_pScreenPort == 0u) g_pScreenPort = call_c(kSite, NewPtr, uint32_t{64});
+            const uint32_t port = call_c(kSite, NewPtr, uint32_t{GrPort::kSize});
+            call_c(kSite, GR_PortOpen, port, put_rect({0, 0, 512, 320}), uint16_t{0}, 0u);
+            call_c(kSite, SetGrPort, port);
+            return 0u;
+        });
+    for (const char *name :
+         {"CloseReportScreen", "DrawReportHeader", "DrawImprovementIconLogical", "MakeFileSpec",
+          "ReadFileSpec", "WriteFileSpec", "CloseFileSpec", "CreateFileSpec", "DeleteFileSpecStub",
+          "StripNonAlphanumeric", "ChooseFileToSave", "PollMouseClick", "ShowConqueredZanLeader"})
+        if (game_is_standin(name)) add_double(name);
+    if (game_is_standin("OpenFileSpec"))
+        add_double("OpenFileSpec", [](const uint32_t *, int) { return 1u; });
     watch(FR_CheckLowResourcesWarning, {});
     watch(FR_ProcessBarbarianUprisings, {});
     watch(FR_ProcessGlobalWarmingAndAiWonders, {});

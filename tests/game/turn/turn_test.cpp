@@ -290,11 +290,10 @@ TEST_F(TurnTest, EveryFiftiethTurnTheLeaderBonusAndTheReplayEvents) {
         g_zanTotalCitySize[1] = 30;
         g_zanTotalCitySize[4] = 10;
         std::vector<std::vector<int16_t>> events;
-        add_double("AddReplayEvent", [&](const uint32_t *a, int n) {
+        watch(FR_AddReplayEvent, {2, 2, 2, 2, 2, 2}, [&](const uint32_t *a, int n) {
             std::vector<int16_t> e;
             for (int i = 0; i < n; ++i) e.push_back(static_cast<int16_t>(a[i]));
             events.push_back(e);
-            return 0u;
         });
         turn();
         EXPECT_EQ(g_researchCostLeaderBonus, c.bonus);
