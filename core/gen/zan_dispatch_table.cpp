@@ -90,7 +90,6 @@ const DispEntry disp_table[] = {
 const int disp_count = 50;
 
 const char *const disp_standins[] = {
-    "CityScreenWndProc",
     "OnZanloreListSelect",
     "PediaDialogSubclassProc",
     "SpaceshipWndProc",
@@ -101,4 +100,4 @@ const char *const disp_standins[] = {
     "WdwSmMapProc",
     "WdwStatusProc",
 };
-const int disp_standin_count = 10;
+const int disp_standin_count = 9;
