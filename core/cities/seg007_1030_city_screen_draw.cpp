@@ -337,8 +337,7 @@ void DrawCityWorldMapPanel(uint32_t site) {
     S(1);
     const int16_t c = g_currentCity;
     S(2);
-    call<DrawCityPanelBox>(g_cityScreenPort.addr, kWorldLeft, kWorldTop, kWorldRight,
-                           kWorldBottom);
+    call<DrawCityPanelBox>(g_cityScreenPort.addr, kWorldLeft, kWorldTop, kWorldRight, kWorldBottom);
     S(3);
     call<SetGrPort>(g_cityScreenPort.addr);
     S(4);
@@ -507,8 +506,8 @@ void DrawBeveledLabelBox(uint32_t site, int16_t left, int16_t top, int16_t right
     S(5);
     const int16_t dark = colour < kEgaBright ? kEgaDarkGrey : i16(colour - kEgaBright);
     S(6);
-    call_c(at(0x1030'8CD5, FR_DrawScreenLine), DrawScreenLine, i16(left + 1), bottom, right,
-           bottom, dark);
+    call_c(at(0x1030'8CD5, FR_DrawScreenLine), DrawScreenLine, i16(left + 1), bottom, right, bottom,
+           dark);
     S(7);
     call_c(at(0x1030'8CF9, FR_DrawScreenLine), DrawScreenLine, right, top, right, bottom, dark);
     S(8);
@@ -578,8 +577,7 @@ void DrawCityImprovementList(uint32_t site, int16_t city, uint32_t firstRow, uin
                 call<SetTileScale>(1, 1);
                 S(20);
                 call<DrawTile>(g_mapSprites[kSellMarkSprite].get(), g_cityScreenPort.addr,
-                               kSellMarkX, i16(y + kRowTextDrop),
-                               int16_t{g_shapeTransparentColor});
+                               kSellMarkX, i16(y + kRowTextDrop), int16_t{g_shapeTransparentColor});
                 S(21);
                 call<SetTileScale>(1, 2);
             }

@@ -152,9 +152,9 @@ uint16_t CreateOwnerDrawButton(uint32_t site, uint32_t parent, uint32_t rect, ui
     const RectRecord r{rect};
     S(1);
     const uint16_t button = pascal<API_CreateWindow>(
-        ds(kButtonClass), text, win16::WS_CHILD | win16::WS_VISIBLE | kBsOwnerDraw, r.left(), r.top(),
-        i16(r.right() - r.left()), i16(r.bottom() - r.top()), WindowPort{parent}.window(), u16(id),
-        g_hInstance.get(), 0u);
+        ds(kButtonClass), text, win16::WS_CHILD | win16::WS_VISIBLE | kBsOwnerDraw, r.left(),
+        r.top(), i16(r.right() - r.left()), i16(r.bottom() - r.top()), WindowPort{parent}.window(),
+        u16(id), g_hInstance.get(), 0u);
     return ax(button);
 }
 

@@ -111,8 +111,8 @@ TEST_F(ScreenDrawTest, TheStepShrinksOnlyWhenTheRowWouldNotFit) {
     struct Case {
         int size, width, step;
     };
-    for (const Case k : {Case{22, 315, 14}, Case{23, 315, 13}, Case{1, 14, 14}, Case{5, 60, 12},
-                         Case{4, 0, 0}}) {
+    for (const Case k :
+         {Case{22, 315, 14}, Case{23, 315, 13}, Case{1, 14, 14}, Case{5, 60, 12}, Case{4, 0, 0}}) {
         SCOPED_TRACE(std::to_string(k.size) + " in " + std::to_string(k.width));
         g_cities[kCity].size() = int8_t(k.size);
         moods(0, 0);
@@ -147,8 +147,9 @@ TEST_F(ScreenDrawTest, ThePeopleRowsGroupsAndGaps) {
     moods(0, 3);
     call_c(kSite, DrawCityPeopleRow, int16_t{kCity}, int16_t{5}, int16_t{9}, int16_t{1},
            int16_t{315});
-    EXPECT_EQ(tiles, (std::vector<Drawn>{
-                         {shape(4), 5, 9}, {shape(5), 19, 9}, {shape(4), 33, 9}, {shape(6), 55, 9}}));
+    EXPECT_EQ(tiles,
+              (std::vector<Drawn>{
+                  {shape(4), 5, 9}, {shape(5), 19, 9}, {shape(4), 33, 9}, {shape(6), 55, 9}}));
 }
 
 // The overlay's row writes the same figures into the overlay's pixels, and
@@ -158,10 +159,11 @@ TEST_F(ScreenDrawTest, TheOverlaysRowGoesIntoItsPixels) {
     moods(1, 1);
     const std::vector<uint8_t> screen = screen_pixels();
     std::vector<std::vector<uint32_t>> drawn;
-    watch(FR_DrawTileToPortPixels, {2, 4, 2, 2, 2},
-          [&](const uint32_t *a, int) { drawn.push_back({a[0], a[1], a[2], a[3], a[4]}); });
-    EXPECT_EQ(call_c(kSite, DrawCityPeopleRowToOverlay, int16_t{kCity}, int16_t{100},
-                     int16_t{50}, int16_t{0}, int16_t{315}),
+    watch(FR_DrawTileToPortPixels, {2, 4, 2, 2, 2}, [&](const uint32_t *a, int) {
+        drawn.push_back({a[0], a[1], a[2], a[3], a[4]});
+    });
+    EXPECT_EQ(call_c(kSite, DrawCityPeopleRowToOverlay, int16_t{kCity}, int16_t{100}, int16_t{50},
+                     int16_t{0}, int16_t{315}),
               14);
     const uint32_t overlay = g_cityOverlayPort.addr, clear = g_shapeTransparentColor;
     EXPECT_EQ(drawn, (std::vector<std::vector<uint32_t>>{{shape(0), overlay, 100, 50, clear},
@@ -185,8 +187,7 @@ TEST_F(ScreenDrawTest, IconsOfImprovementsAndWonders) {
         SCOPED_TRACE(k.improvement);
         tiles.clear();
         call_c(kSite, DrawImprovementIcon, int16_t(k.improvement), int16_t{30}, int16_t{40});
-        call_c(kSite, DrawImprovementIconLogical, int16_t(k.improvement), int16_t{30},
-               int16_t{40});
+        call_c(kSite, DrawImprovementIconLogical, int16_t(k.improvement), int16_t{30}, int16_t{40});
         if (k.icon < 0) {
             EXPECT_TRUE(tiles.empty());
             continue;
@@ -416,7 +417,8 @@ TEST_F(ScreenDrawTest, TheTitleNamesTheCityAndItsPopulation) {
         EXPECT_EQ(int16_t(a[2]), 1);
     });
     std::vector<int> figures;
-    watch(FR_AppendPopulationText, {2}, [&](const uint32_t *a, int) { figures.push_back(int16_t(a[0])); });
+    watch(FR_AppendPopulationText, {2},
+          [&](const uint32_t *a, int) { figures.push_back(int16_t(a[0])); });
     call_c(kSite, DrawCityScreenTitle, int16_t{kCity}, int16_t{0});
     EXPECT_EQ(figures, std::vector<int>{10});
     EXPECT_EQ(drawn.rfind(city_name(kCity) + text(0x06B9), 0), 0u) << drawn;

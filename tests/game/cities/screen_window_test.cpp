@@ -78,8 +78,8 @@ TEST_F(ScreenWindowTest, TheButtonsCommands) {
         int result;
         uint32_t answer;
     };
-    for (const Case k : {Case{150, 1, 1}, Case{151, 2, 1}, Case{152, 3, 1}, Case{153, 0, 0},
-                         Case{149, 0, 0}}) {
+    for (const Case k :
+         {Case{150, 1, 1}, Case{151, 2, 1}, Case{152, 3, 1}, Case{153, 0, 0}, Case{149, 0, 0}}) {
         SCOPED_TRACE(k.id);
         g_dialogResult = 0;
         EXPECT_EQ(proc(kWmCommand, k.id, 0), k.answer);
@@ -95,10 +95,9 @@ TEST_F(ScreenWindowTest, PressesAndReleasesInLogicalUnits) {
         uint16_t message;
         int x, y, lx, ly, down;
     };
-    for (const Case k : {Case{kWmLButtonDown, 511, 319, 319, 199, 1},
-                         Case{kWmLButtonUp, 16, 8, 10, 5, 0},
-                         Case{kWmLButtonDown, 0, 1, 0, 0, 1},
-                         Case{kWmLButtonDown, 7000, 6554, 279, 0, 1}}) {
+    for (const Case k :
+         {Case{kWmLButtonDown, 511, 319, 319, 199, 1}, Case{kWmLButtonUp, 16, 8, 10, 5, 0},
+          Case{kWmLButtonDown, 0, 1, 0, 0, 1}, Case{kWmLButtonDown, 7000, 6554, 279, 0, 1}}) {
         SCOPED_TRACE(std::to_string(k.x) + "," + std::to_string(k.y));
         g_mouseHwnd = 0;
         g_mouseAnyButtonDown = int16_t(1 - k.down);
@@ -150,9 +149,9 @@ TEST_F(ScreenWindowTest, APaintOfTheScreenRepaintsIt) {
     watch(FR_DrawExitButton, {2, 4, 4, 2});
     w16_queue_post(window, kWmPaint, 0, 0);
     pump();
-    EXPECT_EQ(call_names(), (std::vector<std::string>{"PaintCityScreenWindow", "CopyPortToWindow",
-                                                      "DrawArrowButton", "DrawArrowButton",
-                                                      "DrawExitButton"}));
+    EXPECT_EQ(call_names(),
+              (std::vector<std::string>{"PaintCityScreenWindow", "CopyPortToWindow",
+                                        "DrawArrowButton", "DrawArrowButton", "DrawExitButton"}));
 }
 
 // Only the up and down buttons have a flag.
@@ -178,14 +177,14 @@ TEST_F(ScreenWindowTest, TheArrowsRows) {
         int kind, pressed, up_off, down_off;
         bool grey;
     };
-    for (const Case k : {Case{1, 0, 0, 0, false}, Case{2, 0, 0, 0, false},
-                         Case{1, 1, 0, 0, false}, Case{2, 1, 0, 0, false},
-                         Case{1, 0, 1, 0, true}, Case{2, 0, 0, 1, true},
+    for (const Case k : {Case{1, 0, 0, 0, false}, Case{2, 0, 0, 0, false}, Case{1, 1, 0, 0, false},
+                         Case{2, 1, 0, 0, false}, Case{1, 0, 1, 0, true}, Case{2, 0, 0, 1, true},
                          Case{2, 0, 1, 0, false}, Case{3, 0, 0, 0, true}}) {
         SCOPED_TRACE("kind " + std::to_string(k.kind) + " pressed " + std::to_string(k.pressed));
         g_cityScrollUpDisabled = int16_t(k.up_off);
         g_cityScrollDownDisabled = int16_t(k.down_off);
-        const TestPort p = new_port(make_pixels(40, 15, [](int, int) { return kBack; }), false, true);
+        const TestPort p =
+            new_port(make_pixels(40, 15, [](int, int) { return kBack; }), false, true);
         call_c(kSite, DrawArrowButton, p.port.dc().get(), ByVal<8>{put_rect({0, 0, 40, 15})},
                int16_t(k.kind), int16_t(k.pressed));
         const Pixels got = port_bitmap(p);
@@ -256,10 +255,9 @@ TEST_F(ScreenWindowTest, DrawingAsked) {
 // The buttons made as the screen makes them: children of its window at
 // their rectangles with their ids; destroyed again.
 TEST_F(ScreenWindowTest, OwnerDrawnButtonsAreMadeAndDestroyed) {
-    const uint16_t b = uint16_t(call_c(kSite, CreateOwnerDrawButton, port,
-                                       put_rect({340, 149, 425, 164}), ds(0x038E), int16_t{152},
-                                       int16_t{0}, int16_t{0}, int16_t{1}, int16_t{0x800},
-                                       int16_t{1}));
+    const uint16_t b = uint16_t(
+        call_c(kSite, CreateOwnerDrawButton, port, put_rect({340, 149, 425, 164}), ds(0x038E),
+               int16_t{152}, int16_t{0}, int16_t{0}, int16_t{1}, int16_t{0x800}, int16_t{1}));
     ASSERT_NE(b, 0);
     EXPECT_NE(w16_IsChild(window, b), 0);
     EXPECT_EQ(w16_GetDlgCtrlID(b), 152);
