@@ -36,7 +36,7 @@ constexpr int16_t kFirstWithoutIcon = 22;
 constexpr int16_t kLastWithoutIcon = 24;
 constexpr int16_t kLastImprovementIcon = 21;
 constexpr int16_t kWonderIconShift = 4;
-constexpr int16_t kImprovementNames = 131;
+constexpr int16_t kImprovementNameList = 131;
 constexpr int16_t kImprovementBits = 24;
 
 // Citizen figures: the happy pair, the content pair, the unhappy pair; a
@@ -544,7 +544,7 @@ void DrawCityImprovementList(uint32_t site, int16_t city, uint32_t firstRow, uin
         if (row_shown(count, first)) {
             S(7);
             call<rt_strcpy>(g_messageText.addr,
-                            call<GetIndCString>(kImprovementNames, i16(kWonderBase + w)));
+                            call<GetIndCString>(kImprovementNameList, i16(kWonderBase + w)));
             S(8);
             call<StrUpper>(g_messageText.addr);
             S(9);
@@ -582,7 +582,8 @@ void DrawCityImprovementList(uint32_t site, int16_t city, uint32_t firstRow, uin
                 call<SetTileScale>(1, 2);
             }
             S(22);
-            call<rt_strcpy>(g_messageText.addr, call<GetIndCString>(kImprovementNames, i16(j + 1)));
+            call<rt_strcpy>(g_messageText.addr,
+                            call<GetIndCString>(kImprovementNameList, i16(j + 1)));
             S(23);
             call<TruncateStringToLogicalWidth>(g_messageText.addr, kImprovementNameWidth);
             S(24);
