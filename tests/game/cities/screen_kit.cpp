@@ -16,7 +16,7 @@ namespace screen_kit_cpp {
 
 using namespace gv;
 
-constexpr uint16_t kMoveableZeroed = 0x42;
+constexpr uint16_t kZeroedBlock = 0x42;
 constexpr int kColourTableEntries = 256;
 constexpr int kFirstAnimated = 10;
 constexpr int kLastAnimated = 245;
@@ -40,10 +40,10 @@ void ScreenKit::SetUp() {
     ASSERT_EQ(call_c(kSite, GR_PortOpen, g_cityOverlayPort.addr, put_rect({0, 0, kW, kH}),
                      g_hColorTable.get(), 0u),
               0);
-    const uint16_t block = w16_GlobalAlloc(kMoveableZeroed, uint32_t{kW} * kH);
+    const uint16_t block = w16_GlobalAlloc(kZeroedBlock, uint32_t{kW} * kH);
     ASSERT_NE(block, 0);
     g_cityOverlayPort.pixels() = block;
-    const uint16_t rows = w16_GlobalAlloc(kMoveableZeroed, uint32_t{kW} * kH);
+    const uint16_t rows = w16_GlobalAlloc(kZeroedBlock, uint32_t{kW} * kH);
     ASSERT_NE(rows, 0);
     rows_ = w16_GlobalLock(rows);
     // The dialog: its window and port, the surface of the logical drawing.
