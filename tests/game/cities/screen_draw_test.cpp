@@ -470,3 +470,81 @@ TEST_F(ScreenDrawTest, TheOverlayIsLaidOverTheScreen) {
 }
 
 }  // namespace screen_draw_test_cpp
+
+namespace screen_draw_test_cpp {
+
+// The bevelled label: the box in the colour (the monochrome colour on a
+// monochrome display), the light edges on the top and left, the dark ones
+// on the bottom and right, the text centred in the colour with its bright
+// bit flipped.
+TEST_F(ScreenDrawTest, TheBevelledLabelsEdgesAndText) {
+    struct Case {
+        int colour, mono, fill, light, dark, text;
+    };
+    const int mono_fill = g_uiColors[0];
+    for (const Case k : {Case{3, 0, 3, 11, 8, 11}, Case{12, 0, 12, 7, 4, 4}, Case{8, 0, 8, 7, 0, 0},
+                         Case{5, 1, mono_fill, 13, 8, 13}}) {
+        SCOPED_TRACE(k.colour);
+        g_monochromeMode = int16_t(k.mono);
+        std::vector<std::vector<int>> seen;
+        // The lines are filled rectangles too: only the box's own is kept.
+        watch(FR_FillRectLogical, {4, 2, 2, 2, 2, 2}, [&](const uint32_t *a, int) {
+            if (seen.empty())
+                seen.push_back(
+                    {0, int16_t(a[1]), int16_t(a[2]), int16_t(a[3]), int16_t(a[4]), int16_t(a[5])});
+        });
+        watch(FR_DrawScreenLine, {2, 2, 2, 2, 2}, [&](const uint32_t *a, int) {
+            seen.push_back(
+                {1, int16_t(a[0]), int16_t(a[1]), int16_t(a[2]), int16_t(a[3]), int16_t(a[4])});
+        });
+        watch(FR_DrawCenteredScreenText, {4, 2, 2, 2}, [&](const uint32_t *a, int) {
+            seen.push_back({2, int16_t(a[1]), int16_t(a[2]), int16_t(a[3])});
+        });
+        call_c(kSite, DrawBeveledLabelBox, int16_t{10}, int16_t{20}, int16_t{61}, int16_t{33},
+               put_text("Aa"), int16_t(k.colour));
+        EXPECT_EQ(seen, (std::vector<std::vector<int>>{{0, 10, 20, 51, 13, k.fill},
+                                                       {1, 10, 20, 61, 20, k.light},
+                                                       {1, 10, 20, 10, 33, k.light},
+                                                       {1, 11, 33, 61, 33, k.dark},
+                                                       {1, 61, 20, 61, 33, k.dark},
+                                                       {2, 36, 24, k.text}}));
+    }
+}
+
+// A square of the city's map is copied from where the map routines drew it
+// (32 dx, 32 dy) to its place (214 + 24 dx, 44 + 24 dy); a monochrome
+// display shows only the centre's square.
+TEST_F(ScreenDrawTest, TheCityMapsSquaresAreCopiedToTheirPlaces) {
+    g_mapViewLeft = int16_t(kCityX - 2);
+    g_mapViewTop = int16_t(kCityY - 2);
+    std::vector<std::vector<KitRect>> copies;
+    watch(FR_CopyPortBits, {4, 4, 4, 4, 4}, [&](const uint32_t *a, int) {
+        copies.push_back({rect_at(a[2]), rect_at(a[3])});
+    });
+    struct Case {
+        int dx, dy, mono;
+        bool copied;
+    };
+    for (const Case k :
+         {Case{0, 0, 0, true}, Case{4, 1, 0, true}, Case{2, 2, 1, true}, Case{1, 2, 1, false}}) {
+        SCOPED_TRACE(std::to_string(k.dx) + "," + std::to_string(k.dy));
+        g_monochromeMode = int16_t(k.mono);
+        copies.clear();
+        // Mode 2 draws nothing new: only the copy.
+        call_c(kSite, DrawCityMapTile, int16_t(kCityX - 2 + k.dx), int16_t(kCityY - 2 + k.dy),
+               int16_t{2});
+        const int16_t sx = int16_t(32 * k.dx), sy = int16_t(32 * k.dy);
+        const int16_t tx = int16_t(214 + 24 * k.dx), ty = int16_t(44 + 24 * k.dy);
+        if (k.copied) {
+            EXPECT_EQ(copies, (std::vector<std::vector<KitRect>>{
+                                  {{sx, sy, int16_t(sx + 24), int16_t(sy + 24)},
+                                   {tx, ty, int16_t(tx + 24), int16_t(ty + 24)}}}));
+        } else {
+            EXPECT_TRUE(copies.empty());
+        }
+        EXPECT_EQ(g_tileScaleNum, 1);
+        EXPECT_EQ(g_tileScaleDen, 1);
+    }
+}
+
+}  // namespace screen_draw_test_cpp
