@@ -29,7 +29,7 @@ constexpr uint16_t kTooFewWorkersEnd = 0x0411;
 constexpr int16_t kTooFewWorkersPicture = 4;
 // The balanced choice's weights: food, shields and trade against what the
 // city has of each; a total is counted as 1 to 99.
-constexpr int16_t kFoodWeight = 16;
+constexpr int16_t kSquareFoodWeight = 16;
 constexpr int16_t kShieldWeightPerCitizen = 3;
 constexpr int16_t kTradeWeightPerCitizen = 2;
 constexpr int16_t kWeightTotalMax = 99;
@@ -136,8 +136,8 @@ void choose_squares(CityRun &s) {
             S(16);
             const int16_t food = call<GetSquareYield>(x, y, int16_t{kFood});
             S(17);
-            const int16_t food_weight =
-                div16(kFoodWeight, call<ClampInt>(i16(g_cityYields[kFood] - food_eaten(s, size)),
+            const int16_t food_weight = div16(
+                kSquareFoodWeight, call<ClampInt>(i16(g_cityYields[kFood] - food_eaten(s, size)),
                                                   int16_t{1}, kWeightTotalMax));
             S(18);
             const int16_t shield_weight =

@@ -90,7 +90,6 @@ const DispEntry disp_table[] = {
 const int disp_count = 50;
 
 const char *const disp_standins[] = {
-    "CityScreenWndProc",
     "OnZanloreListSelect",
     "PediaDialogSubclassProc",
     "SpaceshipWndProc",

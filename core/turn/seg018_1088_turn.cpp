@@ -31,7 +31,7 @@
 using namespace gv;
 using namespace turn;
 
-namespace {
+namespace seg018_1088_turn_cpp {
 
 constexpr int16_t kTreasuryCap = 30000;
 constexpr int16_t kQuitDestroyed = -1;
@@ -127,13 +127,14 @@ int16_t year_step(int16_t year) {
     return kStepLate;
 }
 
-}  // namespace
+}  // namespace seg018_1088_turn_cpp
 
 // 1088:0000 ProcessGameTurn: one turn of the game; WinMain calls it for as
 // long as nobody has asked to quit.
 void ProcessGameTurn(uint32_t site) {
     FrameGuard f(FR_ProcessGameTurn, site);
     constexpr Marks<FR_ProcessGameTurn> S{};
+    using namespace seg018_1088_turn_cpp;
     S(1);
     const int16_t gold_before = g_treasury[g_humanPlayer];
     S(2);

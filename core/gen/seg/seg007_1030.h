@@ -99,13 +99,13 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&DrawImprovementIcon> = &FR_DrawImprovementIcon;
 // 1030:8586 DrawCityWorldMapPanel
 inline constexpr FrameRecord FR_DrawCityWorldMapPanel{
-    0x10308586, "DrawCityWorldMapPanel", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10308586, "DrawCityWorldMapPanel", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void DrawCityWorldMapPanel(uint32_t site);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&DrawCityWorldMapPanel> = &FR_DrawCityWorldMapPanel;
 // 1030:8847 PlotCityWorldMapSquare
 inline constexpr FrameRecord FR_PlotCityWorldMapSquare{
-    0x10308847, "PlotCityWorldMapSquare", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10308847, "PlotCityWorldMapSquare", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void PlotCityWorldMapSquare(uint32_t site, int16_t x, int16_t y, int16_t colour);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&PlotCityWorldMapSquare> = &FR_PlotCityWorldMapSquare;
@@ -117,14 +117,14 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowSpecialistSizeMessage> = &FR_ShowSpecialistSizeMessage;
 // 1030:895C DrawCityPanelBox
 inline constexpr FrameRecord FR_DrawCityPanelBox{
-    0x1030895C, "DrawCityPanelBox", 12, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1030895C, "DrawCityPanelBox", 12, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void DrawCityPanelBox(uint32_t site, uint32_t port, int16_t left, int16_t top, int16_t right,
                       int16_t bottom);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&DrawCityPanelBox> = &FR_DrawCityPanelBox;
 // 1030:8A60 DrawCitySolidPanelBox
 inline constexpr FrameRecord FR_DrawCitySolidPanelBox{
-    0x10308A60, "DrawCitySolidPanelBox", 12, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10308A60, "DrawCitySolidPanelBox", 12, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void DrawCitySolidPanelBox(uint32_t site, uint32_t port, int16_t left, int16_t top, int16_t right,
                            int16_t bottom);
 template <>
@@ -151,7 +151,7 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&DrawCityImprovementList> = &FR_DrawCityImprovementList;
 // 1030:900D PaintCityScreenWindow
 inline constexpr FrameRecord FR_PaintCityScreenWindow{
-    0x1030900D, "PaintCityScreenWindow", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1030900D, "PaintCityScreenWindow", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void PaintCityScreenWindow(uint32_t site, uint32_t port);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&PaintCityScreenWindow> = &FR_PaintCityScreenWindow;
@@ -163,13 +163,13 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&FindCityRadiusIndex> = &FR_FindCityRadiusIndex;
 // 1030:90A8 DrawCityMapTile
 inline constexpr FrameRecord FR_DrawCityMapTile{
-    0x103090A8, "DrawCityMapTile", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x103090A8, "DrawCityMapTile", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 16, 0};
 void DrawCityMapTile(uint32_t site, int16_t x, int16_t y, int16_t mode);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&DrawCityMapTile> = &FR_DrawCityMapTile;
 // 1030:9203 RefreshCityScreenWindow
 inline constexpr FrameRecord FR_RefreshCityScreenWindow{
-    0x10309203, "RefreshCityScreenWindow", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10309203, "RefreshCityScreenWindow", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void RefreshCityScreenWindow(uint32_t site);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&RefreshCityScreenWindow> = &FR_RefreshCityScreenWindow;
@@ -195,7 +195,7 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&DestroyButtonWindow> = &FR_DestroyButtonWindow;
 // 1030:94D2 DrawCityScreenButtons
 inline constexpr FrameRecord FR_DrawCityScreenButtons{
-    0x103094D2, "DrawCityScreenButtons", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x103094D2, "DrawCityScreenButtons", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void DrawCityScreenButtons(uint32_t site, uint32_t port);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&DrawCityScreenButtons> = &FR_DrawCityScreenButtons;
