@@ -99,4 +99,4 @@ const char *const disp_standins[] = {
     "WdwSmMapProc",
     "WdwStatusProc",
 };
-const int disp_standin_count = 9;
+const int disp_standin_count = 8;
