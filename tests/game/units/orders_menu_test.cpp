@@ -3,6 +3,7 @@
 // square, with the settlers' items named after the square's work.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -54,9 +55,6 @@ class OrdersMenuTest : public UnitsTest {
         menu_ = w16_GetMenu(map_);
         ASSERT_NE(menu_, 0);
         g_mapWindowPort.window() = map_;
-        // Water beside a square, for the irrigation items, is what the settler
-        // work's own test says; here a switch.
-        add_double("HasAdjacentIrrigationWater", [this](const uint32_t *, int) { return water_; });
     }
 
     // The items 301..318 that are enabled.
@@ -102,7 +100,6 @@ class OrdersMenuTest : public UnitsTest {
     static constexpr uint8_t kScribble = 5;
     uint16_t map_ = 0;
     uint16_t menu_ = 0;
-    uint32_t water_ = 0;
 };
 
 TEST_F(OrdersMenuTest, NoActiveUnitGreysEverythingAndRedrawsTheBarOnce) {
@@ -232,7 +229,11 @@ TEST_F(OrdersMenuTest, TheSettlersItemsFollowTheSquare) {
         set_improvements(20, 20, c.bits);
         knows(kHuman, kRailroad, c.railroad);
         knows(kHuman, kFortress, c.fortress);
-        water_ = c.water;
+        // Water for the irrigation items: an ocean square north of the
+        // settlers, or dry land (code 0 is neither ocean nor river).
+        const auto ocean = std::find(kTerrainOfCode.begin(), kTerrainOfCode.end(), kOcean);
+        set_layer(20, 19, c.water != 0 ? static_cast<uint8_t>(ocean - kTerrainOfCode.begin()) : 0);
+        set_improvements(20, 19, 0);
         const int16_t u = place(kHuman, kUnitSettlers, 20, 20);
         call_c(kSite, UpdateOrdersMenu, int16_t{kHuman}, u);
         EXPECT_EQ(enabled(), c.on);
