@@ -94,11 +94,10 @@ const char *const disp_standins[] = {
     "OnZanloreListSelect",
     "PediaDialogSubclassProc",
     "SpaceshipWndProc",
-    "NameDialogWndProc",
     "ModalDialogSubclassProc",
     "UnitStackDialogSubclassProc",
     "WdwMapProc",
     "WdwSmMapProc",
     "WdwStatusProc",
 };
-const int disp_standin_count = 10;
+const int disp_standin_count = 9;
