@@ -176,10 +176,9 @@ const std::vector<Block> &blocks() {
 
 }  // namespace saves_kit
 
-using namespace saves_kit;
-using namespace gv;
-
 void SavesTest::SetUp() {
+    using namespace saves_kit;
+    using namespace gv;
     DialogKit::SetUp();
     prepare_dialogs();
     ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
@@ -196,26 +195,36 @@ void SavesTest::SetUp() {
 }
 
 uint32_t SavesTest::spec(const std::string &name) {
+    using namespace saves_kit;
+    using namespace gv;
     const uint32_t s = block(FileSpec::kSize);
     EXPECT_EQ(call_c(kSite, MakeFileSpec, text(name), s), 0);
     return s;
 }
 
 std::vector<uint8_t> SavesTest::read_file(const std::string &name) const {
+    using namespace saves_kit;
+    using namespace gv;
     std::ifstream f(data_dir + "/" + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
 void SavesTest::write_file(const std::string &name, const std::vector<uint8_t> &bytes) const {
+    using namespace saves_kit;
+    using namespace gv;
     std::ofstream f(data_dir + "/" + name, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 bool SavesTest::file_exists(const std::string &name) const {
+    using namespace saves_kit;
+    using namespace gv;
     return std::ifstream(data_dir + "/" + name).good();
 }
 
 void SavesTest::fill_state(uint32_t seed) {
+    using namespace saves_kit;
+    using namespace gv;
     std::mt19937 rng(seed);
     const auto r = [&](int n) { return int(rng() % uint32_t(n)); };
     for (const Block &b : blocks()) {
@@ -289,6 +298,8 @@ void SavesTest::fill_state(uint32_t seed) {
 }
 
 std::vector<uint8_t> SavesTest::state_bytes() const {
+    using namespace saves_kit;
+    using namespace gv;
     std::vector<uint8_t> all;
     for (const Block &b : blocks()) {
         std::vector<uint8_t> bytes(b.game_bytes());
@@ -302,6 +313,8 @@ std::vector<uint8_t> SavesTest::state_bytes() const {
 }
 
 std::vector<uint8_t> SavesTest::image_of_state() const {
+    using namespace saves_kit;
+    using namespace gv;
     std::vector<uint8_t> image(kImageBytes, 0);
     image[0] = 0xFE;
     image[1] = 0xFF;
@@ -321,9 +334,13 @@ std::vector<uint8_t> SavesTest::image_of_state() const {
 }
 
 int16_t SavesTest::save(const std::string &name) {
+    using namespace saves_kit;
+    using namespace gv;
     return call_c(kSite, ZanSaveGame, spec(name));
 }
 
 int16_t SavesTest::load(const std::string &name) {
+    using namespace saves_kit;
+    using namespace gv;
     return call_c(kSite, ZanLoadGame, spec(name));
 }
