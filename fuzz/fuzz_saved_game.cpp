@@ -151,17 +151,18 @@ void check_taken() {
 }
 
 struct Machine {
+    // The executable the module's resources point into: kept for the run.
+    std::vector<uint8_t> exe = [] {
+        std::vector<uint8_t> e = game_exe();
+        e.resize(kGameExeBytes, 0);
+        return e;
+    }();
     NeModule module;
     std::string folder;
     uint32_t spec = 0;
     std::vector<Region> parts;
     std::vector<uint8_t> start;
     Machine() {
-        const std::vector<uint8_t> exe = [] {
-            std::vector<uint8_t> e = game_exe();
-            e.resize(kGameExeBytes, 0);
-            return e;
-        }();
         fuzz_check(startup_load(exe.data(), &module) == 0);
         folder = fuzz_temp_folder("fuzz_saved_game");
         write_game_folder(folder);
