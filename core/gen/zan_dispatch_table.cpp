@@ -93,10 +93,9 @@ const char *const disp_standins[] = {
     "OnZanloreListSelect",
     "PediaDialogSubclassProc",
     "SpaceshipWndProc",
-    "NameDialogWndProc",
     "ModalDialogSubclassProc",
     "WdwMapProc",
     "WdwSmMapProc",
     "WdwStatusProc",
 };
-const int disp_standin_count = 8;
+const int disp_standin_count = 7;

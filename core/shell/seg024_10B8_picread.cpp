@@ -204,6 +204,8 @@ uint16_t ReadConvertedPictureFile(uint32_t site, int16_t picture, uint32_t heade
     S(13);
     pascal<API__lclose>(hf);
     S(14);
+    // The decoder's capacity goes in with the length word: the buffer's size.
+    decoded = kDecodeCapacity;
     call<RLLDecode>(bp, static_cast<int32_t>(coded), decoded.addr);
     S(15);
     const uint32_t n = decoded;

@@ -19,26 +19,26 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&PromptCityName> = &FR_PromptCityName;
 // 10F0:0066 RunTextEntryDialog (watched at entry and exit, probe channel 100)
 inline constexpr FrameRecord FR_RunTextEntryDialog{
-    0x10F00066, "RunTextEntryDialog", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10F00066, "RunTextEntryDialog", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 24, 0};
 int16_t RunTextEntryDialog(uint32_t site, int16_t promptIndex, int16_t maxLength);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&RunTextEntryDialog> = &FR_RunTextEntryDialog;
 // 10F0:0266 NameDialogWndProc (pops its arguments)
 inline constexpr FrameRecord FR_NameDialogWndProc{
-    0x10F00266, "NameDialogWndProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10F00266, "NameDialogWndProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 32, 0};
 uint32_t NameDialogWndProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                            uint32_t lparam);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&NameDialogWndProc> = &FR_NameDialogWndProc;
 // 10F0:F000 ChooseFileToOpen (entry not known: placeholder)
 inline constexpr FrameRecord FR_ChooseFileToOpen{
-    0x10F0F000, "ChooseFileToOpen", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10F0F000, "ChooseFileToOpen", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 118, 0};
 int16_t ChooseFileToOpen(uint32_t site, uint16_t owner, uint32_t fileSpec);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ChooseFileToOpen> = &FR_ChooseFileToOpen;
 // 10F0:F040 ChooseFileToSave (entry not known: placeholder)
 inline constexpr FrameRecord FR_ChooseFileToSave{
-    0x10F0F040, "ChooseFileToSave", 14, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10F0F040, "ChooseFileToSave", 14, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 118, 0};
 int16_t ChooseFileToSave(uint32_t site, uint16_t owner, uint32_t fileSpec, uint32_t title,
                          uint32_t defaultName);
 template <>
@@ -143,7 +143,7 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&SerializeWords> = &FR_SerializeWords;
 // 10F0:F480 StripNonAlphanumeric (entry not known: placeholder)
 inline constexpr FrameRecord FR_StripNonAlphanumeric{
-    0x10F0F480, "StripNonAlphanumeric", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10F0F480, "StripNonAlphanumeric", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 20, 0};
 void StripNonAlphanumeric(uint32_t site, uint32_t text);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&StripNonAlphanumeric> = &FR_StripNonAlphanumeric;
@@ -156,7 +156,7 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&WriteFileSpec> = &FR_WriteFileSpec;
 // 10F0:F500 ZanSaveGame (entry not known: placeholder)
 inline constexpr FrameRecord FR_ZanSaveGame{
-    0x10F0F500, "ZanSaveGame", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10F0F500, "ZanSaveGame", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 6, 0};
 int16_t ZanSaveGame(uint32_t site, uint32_t fileSpec);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ZanSaveGame> = &FR_ZanSaveGame;

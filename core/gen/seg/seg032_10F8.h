@@ -13,7 +13,7 @@
 
 // 10F8:0000 ZanLoadGame
 inline constexpr FrameRecord FR_ZanLoadGame{
-    0x10F80000, "ZanLoadGame", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10F80000, "ZanLoadGame", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 14, 0};
 int16_t ZanLoadGame(uint32_t site, uint32_t fileSpec);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ZanLoadGame> = &FR_ZanLoadGame;

@@ -8,9 +8,3 @@
 #include "core/gen/seg/seg032_10F8.h"
 
 #include "core/gen/game_standin.h"
-
-int16_t ZanLoadGame(uint32_t site, uint32_t fileSpec) {
-    const uint32_t args[] = {fileSpec};
-    const uint32_t answer = game_standin(FR_ZanLoadGame, site, args, 1);
-    return ax(static_cast<int16_t>(answer));
-}

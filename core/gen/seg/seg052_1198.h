@@ -13,7 +13,7 @@
 
 // 1198:00A3 SaveGameAsDialog
 inline constexpr FrameRecord FR_SaveGameAsDialog{
-    0x119800A3, "SaveGameAsDialog", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x119800A3, "SaveGameAsDialog", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 522, 0};
 void SaveGameAsDialog(uint32_t site);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&SaveGameAsDialog> = &FR_SaveGameAsDialog;

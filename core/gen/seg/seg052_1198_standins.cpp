@@ -8,7 +8,3 @@
 #include "core/gen/seg/seg052_1198.h"
 
 #include "core/gen/game_standin.h"
-
-void SaveGameAsDialog(uint32_t site) {
-    game_standin(FR_SaveGameAsDialog, site, nullptr, 0);
-}

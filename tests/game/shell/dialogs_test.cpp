@@ -9,6 +9,7 @@
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "platform/headless/headless.h"
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/gdi/gdi_dc.h"
 #include "platform/w16/kernel/kernel_global.h"
@@ -271,11 +272,12 @@ TEST_F(DialogsTest, ItemTextsComeFromTheTextAndGoBackOut) {
 
 TEST_F(DialogsTest, TheSaveDialogAnswersZeroWhenAFileWasChosen) {
     make_map_window();
-    for (const uint32_t chosen : {1u, 0u}) {
-        add_double("ChooseFileToSave", [chosen](const uint32_t *, int) { return chosen; });
+    watch(FR_ChooseFileToSave, {2, 4, 4, 4});
+    for (const bool chosen : {true, false}) {
+        if (chosen) headless_push_file_choice("ZAN0.SAV");
         const int16_t r =
             call_c(kSite, ShowSaveFileDialog, block(266), text("Save as"), text("ZAN0.SAV"));
-        EXPECT_EQ(r, chosen != 0 ? 0 : 1);
+        EXPECT_EQ(r, chosen ? 0 : 1);
         EXPECT_EQ(calls().back().args[0], g_mapWindowPort.window().get());
     }
 }

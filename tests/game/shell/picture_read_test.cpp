@@ -104,25 +104,15 @@ TEST_F(PictureReadTest, OnThisDisplayNothingIsConvertedAndNoConvertedFileIsRead)
 TEST_F(PictureReadTest, AConvertedFileIsReadOnlyWithAWholeHeaderAndALengthThatFits) {
     in_game_folder();
     g_is16ColorDisplay = 1;
-    // The run-length decoder (not ported: a double) doubles each byte.
-    add_double("RLLDecode", [](const uint32_t *a, int) {
-        const uint32_t buf = a[0];
-        const int32_t n = static_cast<int32_t>(a[1]);
-        for (int32_t i = n - 1; i >= 0; --i) {
-            const uint8_t b = hp_rd8(buf, i);
-            hp_wr8(buf, 2 * i, b);
-            hp_wr8(buf, 2 * i + 1, b);
-        }
-        mem_wr32(a[2], static_cast<uint32_t>(2 * n));
-        return 0u;
-    });
+    watch(FR_RLLDecode, {4, 4, 4});
     struct Case {
         const char *what;
         std::vector<uint8_t> file;
         bool read;
     };
     const Case cases[] = {
-        {"a whole file", {0x40, 0x01, 0xC8, 0x00, 3, 0, 0, 0, 7, 8, 9}, true},
+        // Coded: two 7s, then 8 and 9 as they are.
+        {"a whole file", {0x40, 0x01, 0xC8, 0x00, 5, 0, 0, 0, 0x02, 7, 0x82, 8, 9}, true},
         {"an empty file", {}, false},
         {"a short header", {0x40, 0x01, 0xC8}, false},
         {"a length past the buffer", {0x40, 0x01, 0xC8, 0x00, 0xC1, 0x27, 0x09, 0x00, 1}, false},
@@ -134,7 +124,7 @@ TEST_F(PictureReadTest, AConvertedFileIsReadOnlyWithAWholeHeaderAndALengthThatFi
         const uint16_t h = call_c(kSite, ReadConvertedPictureFile, int16_t{77}, header);
         EXPECT_EQ(h != 0, c.read);
         if (c.read) {
-            EXPECT_EQ(block_bytes(h, 9), (std::vector<uint8_t>{7, 7, 8, 8, 9, 9, 0, 0, 0}));
+            EXPECT_EQ(block_bytes(h, 6), (std::vector<uint8_t>{7, 7, 8, 9, 0, 0}));
         }
         remove_file("P77.ZC");
     }
@@ -147,19 +137,33 @@ TEST_F(PictureReadTest, AConvertedFileIsReadOnlyWithAWholeHeaderAndALengthThatFi
 
 TEST_F(PictureReadTest, AConvertedFileStartsWithTheSizeAndTheCodedLength) {
     in_game_folder();
-    // The run-length coder (a double) keeps the first three bytes.
-    add_double("RLLEncode", [](const uint32_t *a, int) {
-        mem_wr32(a[1], 3);
-        return 0u;
-    });
-    const uint32_t p = block_with({5, 6, 7, 8});
+    watch(FR_RLLEncode, {4, 4});
+    const uint32_t p = block_with({5, 5, 5, 5, 6, 7});
     const uint16_t h = static_cast<uint16_t>(call_pascal(kSite, API_GlobalHandle, vm_sel(p)));
+    const std::vector<uint8_t> pixels = block_bytes(h);
     call_c(kSite, WriteConvertedPictureFile, int16_t{320}, int16_t{320}, int16_t{200}, h);
     EXPECT_EQ(call_names().back(), "RLLEncode");
     std::ifstream f(data_dir + "/P320.ZC", std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)),
                                      std::istreambuf_iterator<char>());
-    EXPECT_EQ(bytes, (std::vector<uint8_t>{0x40, 0x01, 0xC8, 0x00, 3, 0, 0, 0, 5, 6, 7}));
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4),
+              (std::vector<uint8_t>{0x40, 0x01, 0xC8, 0x00}));
+    const uint32_t coded = bytes[4] | bytes[5] << 8 | bytes[6] << 16 | uint32_t(bytes[7]) << 24;
+    EXPECT_EQ(coded, bytes.size() - 8) << "the coded length, then the coded bytes";
+    EXPECT_LT(coded, pixels.size());
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 8, bytes.begin() + 11),
+              (std::vector<uint8_t>{0x04, 5, 0x82}))
+        << "four 5s, then a literal";
+    // Decoded again, the file gives the block's bytes.
+    const uint32_t again = block_with(std::vector<uint8_t>(bytes.begin() + 8, bytes.end()));
+    const uint32_t length = block_with({0, 0, 0, 0});
+    mem_wr32(length, static_cast<uint32_t>(pixels.size()));
+    ASSERT_EQ(call_c(kSite, RLLDecode, again, static_cast<int32_t>(coded), length), 0);
+    EXPECT_EQ(mem_rd32(length), pixels.size());
+    std::vector<uint8_t> decoded(pixels.size());
+    mem_read_bytes(again, decoded.data(), static_cast<uint32_t>(decoded.size()));
+    EXPECT_EQ(decoded, pixels);
     EXPECT_EQ(g_artConversionDiskFull.get(), 0);
 }
 
@@ -197,8 +201,7 @@ TEST_F(PictureReadTest, OnASixteenColourDisplayAPictureIsDitheredSavedAndReadBac
     ASSERT_EQ(open_files({"Pics.rsc"}), std::vector<int16_t>{0});
     g_is16ColorDisplay = 1;
     // The dithering runs; a cancel comes from its progress pump (the
-    // progress dialog reported one). The run-length coders (doubles) keep the
-    // bytes as they are.
+    // progress dialog reported one).
     bool cancel = false;
     uint16_t dithered_pixels = 0;
     uint16_t dithered_table = 0;
@@ -207,12 +210,6 @@ TEST_F(PictureReadTest, OnASixteenColourDisplayAPictureIsDitheredSavedAndReadBac
         dithered_table = vm_sel_to_handle(vm_sel(a[1]));
         g_artConversionDialogActive = cancel ? 1 : 0;
         g_dialogResult = cancel ? -1 : 0;
-    });
-    add_double("RLLEncode", [](const uint32_t *, int) { return 0u; });
-    add_double("RLLDecode", [](const uint32_t *a, int) {
-        fprintf(stderr, "DECODE\n");
-        mem_wr32(a[2], a[1]);
-        return 0u;
     });
     const auto spec_of = [](uint16_t id) {
         return *std::find_if(game_picture_catalogue().begin(), game_picture_catalogue().end(),
@@ -303,7 +300,6 @@ TEST_F(PictureReadTest, TheStartUpConversionPreconvertsThePicturesInOrderUntilIt
     watch(FR_DitherPictureTo16Colors, {4, 4, 2, 2, 2}, [&](const uint32_t *, int) {
         if (stop_at_first) g_artConversionDiskFull = 1;
     });
-    add_double("RLLEncode", [](const uint32_t *, int) { return 0u; });
     watch(FR_PreconvertPicture, {2});
     watch(FR_DrawConversionProgressBar, {4, 4, 2, 2, 2});
     watch(FR_GR_DialogOpen, {2, 2, 4});

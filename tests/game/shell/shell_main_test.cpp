@@ -227,12 +227,13 @@ TEST_F(ShellMainTest, TheGeneralPumpHandsOverTheCommandAnAcceleratorLeftPending)
 TEST_F(ShellMainTest, TheCommandTable) {
     open_map_window();
     for (const char *name :
-         {"SaveGameAsDialog", "ToggleSmMapWindow", "ToggleStatusWindow", "ShowCityStatus",
-          "ShowMilitaryReport", "ShowIntelligenceAdvisor", "ShowAttitudeAdvisor", "ShowTradeReport",
-          "ShowScienceReport", "ShowWondersOfTheWorld", "ShowTopFiveCities", "ShowZanoviaScore",
-          "ShowWorldMap", "ShowDemographicsReport", "ShowSpaceshipOfChosenNation",
-          "ShowZanloreSection"})
+         {"ToggleSmMapWindow", "ToggleStatusWindow", "ShowCityStatus", "ShowMilitaryReport",
+          "ShowIntelligenceAdvisor", "ShowAttitudeAdvisor", "ShowTradeReport", "ShowScienceReport",
+          "ShowWondersOfTheWorld", "ShowTopFiveCities", "ShowZanoviaScore", "ShowWorldMap",
+          "ShowDemographicsReport", "ShowSpaceshipOfChosenNation", "ShowZanloreSection"})
         add_double(name);
+    // The save command's dialog runs and is cancelled (no file is chosen).
+    watch(FR_SaveGameAsDialog, {});
     g_humanPlayer = 3;
     const std::string orders = order_keys();
     struct Case {
