@@ -160,7 +160,7 @@ constexpr uint16_t kTxtTotalBefore = 0x01E1;
 constexpr uint16_t kTxtTotalAfter = 0x01EE;
 
 // The whole page P, in port pixels.
-constexpr int16_t kRectAt = -8;
+constexpr int16_t kRectAt = -10;
 
 uint32_t msg() {
     return g_messageText.addr;

@@ -167,7 +167,7 @@ constexpr uint16_t kTxtWorksOf = 0x034F;
 constexpr uint16_t kTxtWorksClose = 0x0351;
 
 // The page P, in port pixels.
-constexpr int16_t kRectAt = -8;
+constexpr int16_t kRectAt = -10;
 
 uint32_t msg() {
     return g_messageText.addr;
@@ -189,14 +189,18 @@ bool has_embassy(int16_t with) {
     return (g_diplomacyStatus[g_humanPlayer][with] & kEmbassy) != 0;
 }
 
-// The page so far to the window and the player's key or click, while the
-// report window is open.
-void show_page(const RectRecord &rect) {
+// The page so far to the window, while the report window and port are open.
+void copy_page(const RectRecord &rect) {
     const report_frame::Opened o = report_frame::opened();
     rect_set(rect, 0, 0, report_frame::kWidth, report_frame::kHeight);
     if (o.dialog && o.port)
         call<CopyPortToWindow>(g_reportPort.addr, g_reportWindow.get(), rect.addr, rect.addr);
-    if (o.dialog) call<WaitForKeyOrClick>();
+}
+// The page so far to the window and the player's key or click, while the
+// report window is open.
+void show_page(const RectRecord &rect) {
+    copy_page(rect);
+    if (report_frame::opened().dialog) call<WaitForKeyOrClick>();
 }
 
 }  // namespace seg004_1018_nation_reports_cpp
@@ -299,7 +303,7 @@ void ShowIntelligenceAdvisor(uint32_t site) {
     // dossier; anything else ends the report.
     for (;;) {
         S(23);
-        show_page(rect);
+        copy_page(rect);
         for (;;) {
             S(24);
             call_c(at(0x1018'1646, FR_PollMouseClick), PollMouseClick);
@@ -359,7 +363,7 @@ void ShowZanDossier(uint32_t site, int16_t nation) {
 void ShowNestedZanDossier(uint32_t site, int16_t nation) {
     FrameGuard f(FR_ShowNestedZanDossier, site);
     constexpr Marks<FR_ShowNestedZanDossier> S{};
-    const uint32_t port = f.local_block(-int16_t{GrPort::kSize}, GrPort::kSize).addr;
+    const uint32_t port = f.local_block(i16(-2 - int16_t{GrPort::kSize}), GrPort::kSize).addr;
 
     S(1);
     const uint32_t window = g_reportWindow;

@@ -40,8 +40,8 @@ constexpr uint16_t kTxtTitleName = 0x0153;
 constexpr uint16_t kTxtBeforeYear = 0x0155;
 
 // The frames' rectangle P; the opener's second one, the window's client area.
-constexpr int16_t kRectAt = -8;
-constexpr int16_t kClientAt = -16;
+constexpr int16_t kRectAt = -10;
+constexpr int16_t kClientAt = -18;
 
 void set_screen_font(int16_t font) {
     mem_wr16(fp_add(g_pScreenPort.get(), kScreenPortFont), u16(font));

@@ -96,7 +96,7 @@ constexpr Row kIncome{156, 0x3CC0, 0x3CCF, 0x3CDC};
 constexpr Row kOutput{168, 0x3CDE, 0, 0x3CEC};
 
 // The row values V, indexed by nation, handed to the rank by far pointer.
-constexpr int16_t kValuesAt = -16;
+constexpr int16_t kValuesAt = -18;
 
 uint32_t msg() {
     return g_messageText.addr;

@@ -15,8 +15,8 @@ using namespace gv;
 namespace seg050_1188_report_blank_cpp {
 
 // The port's rectangle P and the window's client area.
-constexpr int16_t kRectAt = -8;
-constexpr int16_t kClientAt = -16;
+constexpr int16_t kRectAt = -10;
+constexpr int16_t kClientAt = -18;
 
 }  // namespace seg050_1188_report_blank_cpp
 

@@ -148,8 +148,8 @@ constexpr uint16_t kTxtAdjectiveAfter = 0x3B9B;
 constexpr uint16_t kTxtLineClose = 0x3BB1;
 
 // The whole page P and the world map's band, in port pixels.
-constexpr int16_t kRectAt = -8;
-constexpr int16_t kBandAt = -16;
+constexpr int16_t kRectAt = -10;
+constexpr int16_t kBandAt = -18;
 
 uint32_t msg() {
     return g_messageText.addr;
