@@ -17,6 +17,8 @@ constexpr int16_t kPluralList = 149;
 constexpr int16_t kLeaderList = 140;
 constexpr int16_t kTitleList = 146;
 constexpr int16_t kTitles = 13;
+constexpr int16_t kCityNameList = 135;
+constexpr int16_t kCityNameSlots = 256;
 
 }  // namespace report_kit_cpp
 
@@ -29,6 +31,10 @@ void ReportKit::SetUp() {
     g_humanZansMask = 1 << kHuman;
     g_gameYear = -1250;
     for (int16_t n = 0; n < 8; ++n) name_nation(n, n);
+    // The city names as the start-up fills them from their list.
+    for (int16_t n = 0; n < report_kit_cpp::kCityNameSlots; ++n)
+        call_c(kSite, rt_strcpy, g_cityNames[n].addr,
+               call_c(kSite, GetIndCString, report_kit_cpp::kCityNameList, n));
     for (int16_t t = 0; t < report_kit_cpp::kTitles; ++t)
         call_c(kSite, rt_strcpy, g_leaderTitles[t].addr,
                call_c(kSite, GetIndCString, report_kit_cpp::kTitleList, t));
@@ -37,7 +43,11 @@ void ReportKit::SetUp() {
 void ReportKit::prepare(bool with_window) {
     make_master_palette();
     if (with_window) register_dialog_class();
+    // The sheet's colours (the nations' among them) in the master palette,
+    // as the start-up puts them there.
     call_c(kSite, LoadGameSpriteSheet);
+    call_c(kSite, AnimatePortPalette, g_mapWindowPort.addr, g_hColorTable.get(), int16_t{0},
+           int16_t{72});
     call_c(kSite, InitGameColorTables);
     // The outermost of the text routines only: the centred ones draw
     // through the plain one.
