@@ -123,7 +123,7 @@ constexpr int16_t kAdvancesBottom = 192;
 constexpr int16_t kDiscovererBits = 7;
 
 // The trade report.
-constexpr int16_t kUpkeepDiscount = 2;   // the works whose upkeep the report figures itself
+constexpr int16_t kUpkeepDiscount = 2;  // the works whose upkeep the report figures itself
 constexpr int16_t kDiscountAdvanceA = 34;
 constexpr int16_t kDiscountAdvanceB = 37;
 constexpr int16_t kLastWorks = 24;
@@ -306,8 +306,7 @@ void ShowMilitaryReport(uint32_t site, int16_t nation) {
         number(type.moves());
         text(ds(kTxtStatsClose));
         S(9);
-        call_c(at(0x1018'0835, FR_DrawScreenText), DrawScreenText, msg(), kStatsX, y,
-               kLightCyan);
+        call_c(at(0x1018'0835, FR_DrawScreenText), DrawScreenText, msg(), kStatsX, y, kLightCyan);
         S(10);
         if (active != 0) {
             S(11);
@@ -402,8 +401,7 @@ void DrawCasualtyReport(uint32_t site, int16_t nation) {
         alternate ^= 1;
     }
     S(15);
-    const int16_t frame =
-        g_monochromeMode != 0 ? kWhite : i16(kNationColours + g_humanPlayer);
+    const int16_t frame = g_monochromeMode != 0 ? kWhite : i16(kNationColours + g_humanPlayer);
     call_c(at(0x1018'0BD4, FR_FrameRectLogical), FrameRectLogical, kOwnFrameX, kOwnFrameTop,
            kOwnFrameWidth, i16(y - kOwnFrameTop), frame);
 }
@@ -417,9 +415,9 @@ void ShowTradeReport(uint32_t site, int16_t nation) {
     const RectRecord rect = f.local_record<RectRecord>(kRectAt);
 
     S(1);
-    const int16_t u2 = i16(div16(g_difficultyLevel, 2) +
-                           call<PlayerKnowsAdvance>(nation, kDiscountAdvanceA) +
-                           call<PlayerKnowsAdvance>(nation, kDiscountAdvanceB));
+    const int16_t u2 =
+        i16(div16(g_difficultyLevel, 2) + call<PlayerKnowsAdvance>(nation, kDiscountAdvanceA) +
+            call<PlayerKnowsAdvance>(nation, kDiscountAdvanceB));
     S(2);
     call<OpenReportScreenWithHeader>(title(kTitleTrade), kGreen);
     S(3);
@@ -484,7 +482,8 @@ void ShowTradeReport(uint32_t site, int16_t nation) {
             upkeep[1] = i16(upkeep[1] + g_improvementTypes[kUpkeepDiscount].upkeep() + u2);
         for (int16_t k = kUpkeepDiscount + 1; k <= kLastWorks; ++k) {
             S(21);
-            if (has_works(city, k)) upkeep[k - 1] = i16(upkeep[k - 1] + g_improvementTypes[k].upkeep());
+            if (has_works(city, k))
+                upkeep[k - 1] = i16(upkeep[k - 1] + g_improvementTypes[k].upkeep());
         }
     }
 
@@ -497,7 +496,8 @@ void ShowTradeReport(uint32_t site, int16_t nation) {
     call<DrawScreenText>(msg(), kLeftColumnX, i16(y + kIncomeBelow), kLightGreen);
     S(24);
     const int16_t human = g_humanPlayer;
-    if (call<ZanHasActiveWonder>(human, kPaceWonder) != 0) science = i16(science + div16(science, 2));
+    if (call<ZanHasActiveWonder>(human, kPaceWonder) != 0)
+        science = i16(science + div16(science, 2));
     S(25);
     if (science != 0 && y <= kTradeDrawnTo) {
         S(26);

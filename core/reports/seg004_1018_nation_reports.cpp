@@ -263,9 +263,8 @@ void ShowIntelligenceAdvisor(uint32_t site) {
                     call_c(at(0x1018'147F, FR_DrawScreenText), DrawScreenText,
                            g_zanPluralNames[k].addr, x, y, kLightGrey);
                     S(14);
-                    call<DrawTextAtPen>(ds((status & kPeaceKind) != 0 ? kTxtPeaceAllied
-                                                                       : kTxtPeacePlain),
-                                        kWhite);
+                    call<DrawTextAtPen>(
+                        ds((status & kPeaceKind) != 0 ? kTxtPeaceAllied : kTxtPeacePlain), kWhite);
                     x = i16(x + kRelationStep);
                 }
                 S(15);

@@ -3,13 +3,13 @@
 // embassy with the leader, the leader's figure; everything computed afresh
 // from the map, the cities and the nations' tables.
 #include "core/game_rules.h"
+#include "core/gen/seg/seg004_1018.h"
 #include "core/gen/seg/seg007_1030.h"
 #include "core/gen/seg/seg028_10D8.h"
 #include "core/gen/seg/seg035_1110.h"
 #include "core/gen/seg/seg047_1170.h"
 #include "core/gen/seg/seg050_1188.h"
 #include "core/gen/seg/seg058_11C8.h"
-#include "core/gen/seg/seg004_1018.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
@@ -179,8 +179,7 @@ void ShowDemographicsReport(uint32_t site, int16_t nation) {
         const int16_t food = g_cityYields[0];
         const int16_t shields = g_cityShieldTotal;
         a.people[owner] = i16(a.people[owner] + size);
-        a.content[owner] =
-            i16(a.content[owner] + size + g_cityHappyCount - g_cityUnhappyCount);
+        a.content[owner] = i16(a.content[owner] + size + g_cityHappyCount - g_cityUnhappyCount);
         a.treasure[owner] = i16(a.treasure[owner] + g_cityTax + 2 * g_cityLuxury);
         a.food[owner] = i16(a.food[owner] + food - 2 * size);
         a.yields[owner] = i16(a.yields[owner] + food + shields + g_cityTrade);
@@ -188,8 +187,7 @@ void ShowDemographicsReport(uint32_t site, int16_t nation) {
         // A pollution divisor of 0 gives no shield term.
         const int16_t divisor = g_cityShieldPollutionDivisor;
         const int16_t q = i16((divisor == 0 ? int16_t{0} : div16(shields, divisor)) -
-                              kPollutionFloor +
-                              div16(i16(size * g_cityPopPollutionFactor), 4));
+                              kPollutionFloor + div16(i16(size * g_cityPopPollutionFactor), 4));
         if (q > 0) a.pollution[owner] = i16(a.pollution[owner] + q);
         S(10);
         if (has_works(city, kHealthWorksA)) a.health[owner] = i16(a.health[owner] + size);
@@ -281,8 +279,7 @@ void ShowDemographicsReport(uint32_t site, int16_t nation) {
     // The family size in tenths, shown with its decimal point and ranked in
     // whole children.
     label(kFamily);
-    for (int16_t n = 1; n < kNations; ++n)
-        v[n] = i16(div16(i16(a.food[n] * 40), p[n]) + 20);
+    for (int16_t n = 1; n < kNations; ++n) v[n] = i16(div16(i16(a.food[n] * 40), p[n]) + 20);
     S(18);
     mem_wr8(msg(), 0);
     number(div16(v[nation], 10));
@@ -300,8 +297,8 @@ void ShowDemographicsReport(uint32_t site, int16_t nation) {
     for (int16_t n = 1; n < kNations; ++n) {
         const int16_t k = g_zanTechCount[n];
         const int16_t t = a.treasure[n];
-        v[n] = t < div16(kIncomeSpan, i16(k + 1)) ? div16(i16(t * k), p[n])
-                                                   : i16(div16(t, p[n]) * k);
+        v[n] =
+            t < div16(kIncomeSpan, i16(k + 1)) ? div16(i16(t * k), p[n]) : i16(div16(t, p[n]) * k);
     }
     plain(kIncome);
 

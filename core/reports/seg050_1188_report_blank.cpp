@@ -1,12 +1,12 @@
 // The blank report screen of the world reports: the report window and its
 // port cleared to the report's colour, without a header.
+#include "core/draw_port.h"
 #include "core/gen/seg/seg020_1098.h"
 #include "core/gen/seg/seg027_10D0.h"
 #include "core/gen/seg/seg050_1188.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
-#include "core/draw_port.h"
 #include "core/reports/report_frame.h"
 #include "core/xlat.h"
 

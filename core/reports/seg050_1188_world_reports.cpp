@@ -2,6 +2,7 @@
 // pixels a square, the wonders of the world with their cities, the nations'
 // power over the turns, and the historians' ranking of the living nations
 // (which awards the historians' points).
+#include "core/draw_port.h"
 #include "core/game_rules.h"
 #include "core/gen/seg/seg004_1018.h"
 #include "core/gen/seg/seg007_1030.h"
@@ -22,7 +23,6 @@
 #include "core/gen/seg/seg062_11E8.h"
 #include "core/gen/seg/seg064_11F8.h"
 #include "core/gen/seg/seg069_1220.h"
-#include "core/draw_port.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
@@ -280,7 +280,8 @@ void ShowWorldMap(uint32_t site, int16_t /*mode*/) {
                 city = call<FindCityAt>(x, y);
             }
             S(18);
-            if (city != -1 && (g_cities[city].knownSize() != 0 || g_cities[city].owner() == human)) {
+            if (city != -1 &&
+                (g_cities[city].knownSize() != 0 || g_cities[city].owner() == human)) {
                 S(19);
                 if (mono) {
                     pascal<API_FrameRect>(g_reportPort.dc().get(), rect.addr,
@@ -367,8 +368,8 @@ void ShowPowerGraph(uint32_t site) {
         number(year < 0 ? i16(-year) : year);
         text(ds(year < 0 ? kTxtYearBefore : kTxtYearAfter));
         S(9);
-        call_c(at(0x1188'094E, FR_DrawScreenText), DrawScreenText, msg(), div16(t, 2),
-               kYearLabelY, kWhite);
+        call_c(at(0x1188'094E, FR_DrawScreenText), DrawScreenText, msg(), div16(t, 2), kYearLabelY,
+               kWhite);
     }
     S(10);
     set_screen_font(kPlainFont);

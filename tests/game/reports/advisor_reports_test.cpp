@@ -46,7 +46,8 @@ class AdvisorReportsTest : public ReportKit {
         });
     }
     static void learn(int16_t n, int16_t a) {
-        g_zanKnownAdvances[n][a / 16] = static_cast<int16_t>(g_zanKnownAdvances[n][a / 16] | (1 << (a % 16)));
+        g_zanKnownAdvances[n][a / 16] =
+            static_cast<int16_t>(g_zanKnownAdvances[n][a / 16] | (1 << (a % 16)));
     }
     // The texts drawn after the header's three lines.
     std::vector<Drawn> body() const {
@@ -85,8 +86,7 @@ TEST_F(AdvisorReportsTest, TheResearchBarFollowsTheCostOfTheNextAdvance) {
          false},
         {"a leader bonus and 70 advances: 13 x 70 x 2", 70, 3, 1, 1800, 5, 43, 235, 5, 1, true},
         {"progress below 0 draws no mark", 4, 1, 0, -1250, -3, 28, 264, 0, 64, false},
-        {"a cost of -1: spacing 64, the narrowest bar", 29127, 1, 1, -1250, 2, 156, 8, 0, 64,
-         true},
+        {"a cost of -1: spacing 64, the narrowest bar", 29127, 1, 1, -1250, 2, 156, 8, 0, 64, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -161,10 +161,10 @@ TEST_F(AdvisorReportsTest, TheMilitaryReportShowsUnitsThenCasualties) {
     g_unitsInProduction[kHuman][9] = 3;
     g_activeUnits[kHuman][11] = -1;  // a negative count is not a row
     g_unitsLost[kHuman][1] = 6;
-    g_unitsLost[0][2] = 5;           // barbarians: a row without a column
+    g_unitsLost[0][2] = 5;  // barbarians: a row without a column
     g_unitsLost[5][1] = 2;
     g_unitsLost[1][4] = 9;
-    g_unitsLost[7][27] = 3;          // the last type is never listed
+    g_unitsLost[7][27] = 3;  // the last type is never listed
     call_c(kSite, ShowMilitaryReport, kHuman);
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(portraits, std::vector<int16_t>{0});
@@ -194,12 +194,9 @@ TEST_F(AdvisorReportsTest, TheMilitaryReportShowsUnitsThenCasualties) {
     EXPECT_EQ(std::vector<Drawn>(all.begin(), all.begin() + long(first.size())), first);
     // Sprites of the nation's units, alternately at x 2 and 24, in both pages.
     const int16_t base = 64 + 32 * kHuman;
-    const std::vector<Sprite> rows = {{int16_t(base + 0), 2, 27},
-                                      {int16_t(base + 5), 24, 36},
-                                      {int16_t(base + 9), 2, 45},
-                                      {int16_t(base + 1), 2, 23},
-                                      {int16_t(base + 2), 24, 30},
-                                      {int16_t(base + 4), 2, 37}};
+    const std::vector<Sprite> rows = {{int16_t(base + 0), 2, 27},  {int16_t(base + 5), 24, 36},
+                                      {int16_t(base + 9), 2, 45},  {int16_t(base + 1), 2, 23},
+                                      {int16_t(base + 2), 24, 30}, {int16_t(base + 4), 2, 37}};
     EXPECT_EQ(sprites, rows);
 
     // The casualties page: its own header, then types 1, 2 and 4.

@@ -39,7 +39,7 @@ TEST_F(NationReportsTest, APercentageIsAppendedToTheMessage) {
         const char *shown;
     };
     const Case cases[] = {
-        {300, 1000, "30"}, {1, 3, "33"},     {0, 1, "0"},        {299, 300, "99"},
+        {300, 1000, "30"}, {1, 3, "33"},     {0, 1, "0"},         {299, 300, "99"},
         {2, 2, "100"},     {400, 5, "4000"}, {3500, 4000, "-76"},
     };
     for (const Case &c : cases) {
@@ -92,9 +92,8 @@ TEST_F(NationReportsTest, TheIntelligenceReportOpensADossierFromItsButton) {
         return 0u;
     });
     std::vector<int16_t> dossiers;
-    watch(FR_DrawZanDossier, {2}, [&](const uint32_t *a, int) {
-        dossiers.push_back(static_cast<int16_t>(a[0]));
-    });
+    watch(FR_DrawZanDossier, {2},
+          [&](const uint32_t *a, int) { dossiers.push_back(static_cast<int16_t>(a[0])); });
     // The report's page each time it is shown for a choice.
     std::vector<IndexedPicture> shown;
     watch(FR_PollMouseClick, {}, [&](const uint32_t *, int) {
@@ -255,18 +254,19 @@ TEST_F(NationReportsTest, TheDossierListsTheNationsAffairs) {
     const std::string capital = message();
     const std::string with = facts().str("reports.dossier_with");
     const std::string close = facts().str("reports.dossier_relation_close");
-    EXPECT_EQ(at_pen, (std::vector<std::string>{
-                          read_text(g_leaderTitles[3].addr) + facts().str("reports.dossier_title_name") +
-                              read_text(g_leaderNames[n].addr) + "@15",
-                          capital + "@15",
-                          list_entry(kGovernmentList, 3) + "@15",
-                          "321" + facts().str("reports.dossier_gold_after") + "@15",
-                          "14" + facts().str("reports.dossier_units_after") + "@15",
-                          facts().str("reports.dossier_peace") + "@15",
-                          with + read_text(g_zanPluralNames[1].addr) + close + "@7",
-                          facts().str("reports.dossier_war") + "@12",
-                          with + read_text(g_zanPluralNames[kHuman].addr) + close + "@7",
-                      }));
+    EXPECT_EQ(at_pen,
+              (std::vector<std::string>{
+                  read_text(g_leaderTitles[3].addr) + facts().str("reports.dossier_title_name") +
+                      read_text(g_leaderNames[n].addr) + "@15",
+                  capital + "@15",
+                  list_entry(kGovernmentList, 3) + "@15",
+                  "321" + facts().str("reports.dossier_gold_after") + "@15",
+                  "14" + facts().str("reports.dossier_units_after") + "@15",
+                  facts().str("reports.dossier_peace") + "@15",
+                  with + read_text(g_zanPluralNames[1].addr) + close + "@7",
+                  facts().str("reports.dossier_war") + "@12",
+                  with + read_text(g_zanPluralNames[kHuman].addr) + close + "@7",
+              }));
 }
 
 }  // namespace nation_reports_test_cpp

@@ -44,13 +44,12 @@ TEST_F(ReportFrameTest, TheHeaderShowsTheRealmTheLeaderAndTheYear) {
     const std::string title = list_entry(kTitleList, 1);
     const std::string realm = facts().str("reports.state_1") + facts().str("reports.state_of") +
                               read_text(g_zanPluralNames[kHuman].addr);
-    const std::string leader = read_text(g_leaderTitles[2].addr) +
-                               facts().str("reports.title_name") +
-                               read_text(g_leaderNames[kHuman].addr) +
-                               facts().str("reports.year_before") + year_text();
+    const std::string leader =
+        read_text(g_leaderTitles[2].addr) + facts().str("reports.title_name") +
+        read_text(g_leaderNames[kHuman].addr) + facts().str("reports.year_before") + year_text();
     // The title in the large font with its shadow, the two lines under it.
-    EXPECT_EQ(texts, (std::vector<Drawn>{{title, 160, 2, 15}, {realm, 160, 10, 15},
-                                         {leader, 160, 18, 15}}));
+    EXPECT_EQ(texts, (std::vector<Drawn>{
+                         {title, 160, 2, 15}, {realm, 160, 10, 15}, {leader, 160, 18, 15}}));
     const IndexedPicture &page = pages[0];
     EXPECT_EQ(page.width, 512);
     EXPECT_EQ(page.height, 320);
@@ -87,9 +86,8 @@ TEST_F(ReportFrameTest, AMonochromePageIsClearedWithColourZero) {
     prepare();
     g_monochromeMode = 1;
     std::vector<int16_t> fore;
-    watch(FR_SetForeColor, {2}, [&](const uint32_t *a, int) {
-        fore.push_back(static_cast<int16_t>(a[0]));
-    });
+    watch(FR_SetForeColor, {2},
+          [&](const uint32_t *a, int) { fore.push_back(static_cast<int16_t>(a[0])); });
     show(1, kBlue);
     ASSERT_EQ(pages.size(), 1u);
     ASSERT_GE(fore.size(), 2u);
@@ -125,8 +123,8 @@ TEST_F(ReportFrameTest, AReportWithoutItsWindowClosesNothing) {
         if (blank)
             call_c(kSite, OpenBlankReportScreen, kCyan);
         else
-            call_c(kSite, OpenReportScreenWithHeader,
-                   call_c(kSite, GetIndCString, kTitleList, 1), kBlue);
+            call_c(kSite, OpenReportScreenWithHeader, call_c(kSite, GetIndCString, kTitleList, 1),
+                   kBlue);
         call_c(kSite, CloseReportScreen);
         EXPECT_TRUE(pages.empty());
         EXPECT_TRUE(texts.empty());

@@ -218,7 +218,8 @@ TEST_F(WorldReportsTest, ThePowerGraphScalesToTheHistoryItHas) {
     });
     std::vector<std::vector<int16_t>> lines;
     watch(FR_DrawScreenLine, {2, 2, 2, 2, 2}, [&](const uint32_t *a, int) {
-        lines.push_back({int16_t(a[0]), int16_t(a[1]), int16_t(a[2]), int16_t(a[3]), int16_t(a[4])});
+        lines.push_back(
+            {int16_t(a[0]), int16_t(a[1]), int16_t(a[2]), int16_t(a[3]), int16_t(a[4])});
     });
     // The bytes beyond the table are what the scale must not read.
     const uint32_t beyond = g_powerHistory[149].addr + 8;
@@ -339,11 +340,10 @@ TEST_F(WorldReportsTest, TheDemographicsRankThePlayerAmongTheLivingNations) {
     for (const Drawn &d : texts)
         if (d.x > 192 && d.x < 318) leaders.push_back(d);
     ASSERT_EQ(leaders.size(), 1u);
-    const std::string literacy = facts().str("reports.demo_best_open") +
-                                 read_text(g_zanPluralNames[6].addr) +
-                                 facts().str("reports.demo_best_colon") + "64" +
-                                 facts().str("reports.demo_literacy_best_unit") +
-                                 facts().str("reports.demo_best_close");
+    const std::string literacy =
+        facts().str("reports.demo_best_open") + read_text(g_zanPluralNames[6].addr) +
+        facts().str("reports.demo_best_colon") + "64" +
+        facts().str("reports.demo_literacy_best_unit") + facts().str("reports.demo_best_close");
     bool found = false;
     for (const Drawn &d : leaders)
         if (d.y == 84) {
