@@ -105,12 +105,16 @@ TEST_F(EndGameTest, TheLastPagesComeOnceAGame) {
 TEST_F(EndGameTest, AConquestEndsTheGameWithoutAQuestion) {
     g_gameYear = 1200;
     g_conquestVictory = 1;
+    // The news is the message when the newspaper shows it (the power graph
+    // of the end writes its own texts into the message afterwards).
+    std::string news;
+    watch(FR_ShowNewspaper, {2}, [&](const uint32_t *, int) { news = message(); });
     turn();
     EXPECT_EQ(steps({"ShowNewspaper", "ShowConquerorEnding", "ShowSpaceshipArrival",
                      "RunEndGameSequence", "ShowTextDialog"}),
               (std::vector<Step>{
                   {"ShowNewspaper", -1}, {"ShowConquerorEnding", -1}, {"RunEndGameSequence", -1}}));
-    EXPECT_EQ(message(), turn_text(0x14201601));
+    EXPECT_EQ(news, turn_text(0x14201601));
     EXPECT_EQ(g_quitRequested, 1);
 }
 
@@ -224,8 +228,9 @@ TEST_F(EndGameTest, TheLastPagesOfAGame) {
         add_double("ShowZanoviaScore", [](const uint32_t *, int) { return 777u; });
         call_c(kSite, RunEndGameSequence, int16_t{3});
         std::vector<std::string> names;
+        // The power graph's years are its own.
         for (const GameCall &g : recent())
-            if (g.name != "RunEndGameSequence") names.push_back(g.name);
+            if (g.name != "RunEndGameSequence" && g.name != "TurnToYear") names.push_back(g.name);
         EXPECT_EQ(names, c.want);
         for (const GameCall &g : recent()) {
             if (g.name == "ShowZanoviaScore") {

@@ -60,6 +60,13 @@ void TurnKit::SetUp() {
     follow("ShowLeaderMessage", FR_ShowLeaderMessage, {4, 2, 2});
     follow("EndLeaderAudience", FR_EndLeaderAudience, {});
     follow("LoadAdvisors", FR_LoadAdvisors, {});
+    // The historian's and the power graph's own callees not translated
+    // yet; their report window cannot open here (no dialog class), so they
+    // draw into the current port, a window of the test's, and wait for
+    // nothing.
+    for (const char *name : {"DrawMiniPalace", "GetPalaceSizeFromScore", "TurnToYear"})
+        if (game_is_standin(name)) add_double(name);
+    gv::g_graf = window_port(add_window({0, 0, 64, 64}));
     watch(FR_CheckLowResourcesWarning, {});
     watch(FR_ProcessBarbarianUprisings, {});
     watch(FR_ProcessGlobalWarmingAndAiWonders, {});
