@@ -164,11 +164,10 @@ TEST_F(CityReportsTest, TheAttitudeSurveySharesTheCitizens) {
     ASSERT_EQ(texts.size(), 4u);
     set_message("");
     call_c(kSite, ComputeZanPopulation, kHuman);
-    const std::string none = facts().str("reports.attitude_total") + message() +
-                             facts().str("reports.attitude_happy") + "0" +
-                             facts().str("reports.attitude_content") + "100" +
-                             facts().str("reports.attitude_unhappy") + "0" +
-                             facts().str("reports.attitude_close");
+    const std::string none =
+        facts().str("reports.attitude_total") + message() + facts().str("reports.attitude_happy") +
+        "0" + facts().str("reports.attitude_content") + "100" +
+        facts().str("reports.attitude_unhappy") + "0" + facts().str("reports.attitude_close");
     EXPECT_EQ(texts[3], (Drawn{none, 10, 40, 15}));
 
     texts.clear();
@@ -187,17 +186,16 @@ TEST_F(CityReportsTest, TheAttitudeSurveySharesTheCitizens) {
     const int unhappy = evaluated[0].unhappy + evaluated[1].unhappy;
     set_message("");
     call_c(kSite, ComputeZanPopulation, kHuman);
-    const std::string total = facts().str("reports.attitude_total") + message() +
-                              facts().str("reports.attitude_happy") +
-                              std::to_string(happy * 100 / whole) +
-                              facts().str("reports.attitude_content") +
-                              std::to_string((whole - unhappy - happy) * 100 / whole) +
-                              facts().str("reports.attitude_unhappy") +
-                              std::to_string(unhappy * 100 / whole) +
-                              facts().str("reports.attitude_close");
+    const std::string total =
+        facts().str("reports.attitude_total") + message() + facts().str("reports.attitude_happy") +
+        std::to_string(happy * 100 / whole) + facts().str("reports.attitude_content") +
+        std::to_string((whole - unhappy - happy) * 100 / whole) +
+        facts().str("reports.attitude_unhappy") + std::to_string(unhappy * 100 / whole) +
+        facts().str("reports.attitude_close");
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back(), (Drawn{total, 10, 60, 15}));
-    EXPECT_EQ(texts[3], (Drawn{name_of(3) + facts().str("reports.attitude_city_after"), 10, 32, 15}));
+    EXPECT_EQ(texts[3],
+              (Drawn{name_of(3) + facts().str("reports.attitude_city_after"), 10, 32, 15}));
 }
 
 // The city status: size, food, shields and trade, then what the city
@@ -233,15 +231,15 @@ TEST_F(CityReportsTest, TheCityStatusShowsEachCitysProduction) {
     EXPECT_EQ(body[3], (Drawn{name_of(4), 8, 40, 15}));
     EXPECT_EQ(body[4], (Drawn{figures(evaluated[1], 2), 80, 40, 15}));
     EXPECT_EQ(body[5], (Drawn{list_entry(kUnitList, 3), 172, 40, 15}));
-    EXPECT_EQ(at_pen, (std::vector<std::string>{
-                          facts().str("reports.status_works_open") + "23" +
-                              facts().str("reports.status_works_of") +
-                              std::to_string(g_improvementTypes[7].cost() * 10) +
-                              facts().str("reports.status_works_close") + "@7",
-                          facts().str("reports.status_unit_open") + "5" +
-                              facts().str("reports.status_unit_of") +
-                              std::to_string(g_unitTypes[3].cost() * 10) +
-                              facts().str("reports.status_unit_close") + "@7"}));
+    EXPECT_EQ(at_pen,
+              (std::vector<std::string>{facts().str("reports.status_works_open") + "23" +
+                                            facts().str("reports.status_works_of") +
+                                            std::to_string(g_improvementTypes[7].cost() * 10) +
+                                            facts().str("reports.status_works_close") + "@7",
+                                        facts().str("reports.status_unit_open") + "5" +
+                                            facts().str("reports.status_unit_of") +
+                                            std::to_string(g_unitTypes[3].cost() * 10) +
+                                            facts().str("reports.status_unit_close") + "@7"}));
     dump_test_picture("city_status", pages[0]);
     EXPECT_TRUE(matches_golden(pages[0], golden("city_status")));
 }

@@ -35,6 +35,13 @@ class WorldReportsTest : public ReportKit {
         g_zanKnownAdvances[n][a / 16] =
             static_cast<int16_t>(g_zanKnownAdvances[n][a / 16] | (1 << (a % 16)));
     }
+    // A city of the player at row y, in slot 0.
+    static void city(int16_t x, int16_t y) {
+        g_cities[0].status() = 0;
+        g_cities[0].owner() = static_cast<int8_t>(kHuman);
+        g_cities[0].x() = static_cast<uint8_t>(x);
+        g_cities[0].y() = static_cast<uint8_t>(y);
+    }
     static std::string name_of(int16_t c) {
         set_message("");
         call_c(kSite, AppendCityName, c);
@@ -354,6 +361,86 @@ TEST_F(WorldReportsTest, TheDemographicsRankThePlayerAmongTheLivingNations) {
     EXPECT_TRUE(found);
     dump_test_picture("demographics", pages[0]);
     EXPECT_TRUE(matches_golden(pages[0], golden("demographics")));
+}
+
+}  // namespace world_reports_test_cpp
+
+namespace world_reports_test_cpp {
+
+// The world map draws each square the player has seen at six pixels a
+// square: unshifted when everything is revealed; otherwise shifted so that
+// his capital's column is the middle one and his units' and cities' rows
+// are centred, unless he has seen the top or bottom row. Rows shifted off
+// the map are not drawn; columns wrap. On a monochrome display no square's
+// picture is drawn.
+TEST_F(WorldReportsTest, TheWorldMapCentresThePlayersPartOfTheWorld) {
+    g_lpScreenBuffer = call_c(kSite, NewPtr, kLayerBytes);
+    for (int n = 0; n < 8; ++n)
+        for (int u = 0; u < 128; ++u) g_units[n][u].type() = 0xFF;
+    std::vector<std::vector<int16_t>> tiles;
+    watch(FR_DrawMapTile, {2, 2, 2, 2}, [&](const uint32_t *a, int) {
+        tiles.push_back({int16_t(a[0]), int16_t(a[1]), int16_t(a[2]), int16_t(a[3])});
+    });
+    auto see = [](int x, int y) { g_tileVisibility[x][y] = uint8_t(1 << kHuman); };
+    see(3, 20);
+    see(75, 40);
+    see(12, 2);
+    g_capitalX[kHuman] = 10;
+    g_units[kHuman][4].type() = 2;
+    g_units[kHuman][4].y() = 20;
+    city(30, 30);
+    struct Case {
+        const char *what;
+        bool reveal, top_seen, mono;
+        std::vector<std::vector<int16_t>> drawn;
+    };
+    // Shift: dx = 40 - 10 = 30; rows 20 to 30 give dy = 24 - 25 = -1, a
+    // seen top row dy = 24 - 24 = 0.
+    const Case cases[] = {
+        {"revealed",
+         true,
+         false,
+         false,
+         {{12, 2, 16 + 6 * 12, 10 + 6 * 2}, {3, 20, 16 + 18, 10 + 120}, {75, 40, 16 + 450, 250}}},
+        {"shifted",
+         false,
+         false,
+         false,
+         {{12, 2, 16 + 6 * 42, 10 + 6 * 1},
+          {3, 20, 16 + 6 * 33, 10 + 6 * 19},
+          {75, 40, 16 + 6 * 25, 10 + 6 * 39}}},
+        {"the top row seen",
+         false,
+         true,
+         false,
+         {{5, 0, 16 + 6 * 35, 10},
+          {12, 2, 16 + 6 * 42, 22},
+          {3, 20, 16 + 6 * 33, 130},
+          {75, 40, 16 + 6 * 25, 250}}},
+        {"monochrome", true, false, true, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_revealAll = c.reveal ? 1 : 0;
+        g_tileVisibility[5][0] = c.top_seen ? uint8_t(1 << kHuman) : 0;
+        g_monochromeMode = c.mono ? 1 : 0;
+        tiles.clear();
+        pages.clear();
+        call_c(kSite, ShowWorldMap, int16_t{1});
+        EXPECT_EQ(tiles, c.drawn);
+        EXPECT_EQ(pages.size(), 1u);
+        EXPECT_EQ(g_mapRedrawIdle, 1);
+        EXPECT_EQ(g_mapDrawMode, 0);
+        EXPECT_EQ(g_autoFlushToWindow, 1);
+        EXPECT_EQ(g_tileDrawNoClip, 0);
+    }
+    g_revealAll = 1;
+    g_monochromeMode = 0;
+    pages.clear();
+    call_c(kSite, ShowWorldMap, int16_t{1});
+    ASSERT_EQ(pages.size(), 1u);
+    dump_test_picture("world_map", pages[0]);
+    EXPECT_TRUE(matches_golden(pages[0], golden("world_map")));
 }
 
 }  // namespace world_reports_test_cpp
