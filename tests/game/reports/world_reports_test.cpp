@@ -444,3 +444,28 @@ TEST_F(WorldReportsTest, TheWorldMapCentresThePlayersPartOfTheWorld) {
 }
 
 }  // namespace world_reports_test_cpp
+
+namespace world_reports_test_cpp {
+
+// A city whose owner byte lies beyond the nations (a damaged saved game)
+// is left out of the demographics instead of being added past the end of
+// the nations' figures.
+TEST_F(WorldReportsTest, TheDemographicsLeaveOutCitiesOfNoNation) {
+    g_lpScreenBuffer = call_c(kSite, NewPtr, kLayerBytes);
+    g_aliveZansMask = (1 << kHuman);
+    for (int16_t c : {3, 4, 8}) {
+        g_cities[c].status() = 0;
+        g_cities[c].size() = 4;
+    }
+    g_cities[3].owner() = 9;
+    g_cities[4].owner() = static_cast<int8_t>(kHuman);
+    g_cities[8].owner() = -1;
+    std::vector<int16_t> processed;
+    watch(FR_ProcessCity, {2, 2},
+          [&](const uint32_t *a, int) { processed.push_back(static_cast<int16_t>(a[0])); });
+    call_c(kSite, ShowDemographicsReport, kHuman);
+    EXPECT_EQ(processed, std::vector<int16_t>{4});
+    EXPECT_EQ(pages.size(), 1u);
+}
+
+}  // namespace world_reports_test_cpp
