@@ -13,19 +13,19 @@
 
 // 1018:0000 OpenReportScreenWithHeader (watched at entry, probe channel 5)
 inline constexpr FrameRecord FR_OpenReportScreenWithHeader{
-    0x10180000, "OpenReportScreenWithHeader", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10180000, "OpenReportScreenWithHeader", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 16, 0};
 void OpenReportScreenWithHeader(uint32_t site, uint32_t title, int16_t colour);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&OpenReportScreenWithHeader> = &FR_OpenReportScreenWithHeader;
 // 1018:015D DrawReportHeader
 inline constexpr FrameRecord FR_DrawReportHeader{
-    0x1018015D, "DrawReportHeader", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1018015D, "DrawReportHeader", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void DrawReportHeader(uint32_t site, uint32_t title, int16_t colour);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&DrawReportHeader> = &FR_DrawReportHeader;
 // 1018:0380 CloseReportScreen (watched at entry, probe channel 6)
 inline constexpr FrameRecord FR_CloseReportScreen{
-    0x10180380, "CloseReportScreen", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10180380, "CloseReportScreen", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void CloseReportScreen(uint32_t site);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&CloseReportScreen> = &FR_CloseReportScreen;
@@ -37,7 +37,7 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowScienceReport> = &FR_ShowScienceReport;
 // 1018:067B ShowMilitaryReport (watched at entry and exit, probe channel 8)
 inline constexpr FrameRecord FR_ShowMilitaryReport{
-    0x1018067B, "ShowMilitaryReport", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1018067B, "ShowMilitaryReport", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void ShowMilitaryReport(uint32_t site, int16_t nation);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowMilitaryReport> = &FR_ShowMilitaryReport;
@@ -49,13 +49,13 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&DrawCasualtyReport> = &FR_DrawCasualtyReport;
 // 1018:0BE0 ShowTradeReport (watched at entry and exit, probe channel 10)
 inline constexpr FrameRecord FR_ShowTradeReport{
-    0x10180BE0, "ShowTradeReport", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10180BE0, "ShowTradeReport", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void ShowTradeReport(uint32_t site, int16_t nation);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowTradeReport> = &FR_ShowTradeReport;
 // 1018:1221 ShowIntelligenceAdvisor (watched at entry and exit, probe channel 11)
 inline constexpr FrameRecord FR_ShowIntelligenceAdvisor{
-    0x10181221, "ShowIntelligenceAdvisor", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10181221, "ShowIntelligenceAdvisor", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void ShowIntelligenceAdvisor(uint32_t site);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowIntelligenceAdvisor> = &FR_ShowIntelligenceAdvisor;
@@ -73,13 +73,13 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&DrawZanDossier> = &FR_DrawZanDossier;
 // 1018:1D5B ShowAttitudeAdvisor (watched at entry and exit, probe channel 13)
 inline constexpr FrameRecord FR_ShowAttitudeAdvisor{
-    0x10181D5B, "ShowAttitudeAdvisor", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10181D5B, "ShowAttitudeAdvisor", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void ShowAttitudeAdvisor(uint32_t site, int16_t nation);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowAttitudeAdvisor> = &FR_ShowAttitudeAdvisor;
 // 1018:208F ShowCityStatus (watched at entry and exit, probe channel 14)
 inline constexpr FrameRecord FR_ShowCityStatus{
-    0x1018208F, "ShowCityStatus", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1018208F, "ShowCityStatus", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void ShowCityStatus(uint32_t site, int16_t nation);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowCityStatus> = &FR_ShowCityStatus;
@@ -97,7 +97,7 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&DrawAdvisorPortrait> = &FR_DrawAdvisorPortrait;
 // 1018:F080 ShowNestedZanDossier (entry not known: placeholder)
 inline constexpr FrameRecord FR_ShowNestedZanDossier{
-    0x1018F080, "ShowNestedZanDossier", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1018F080, "ShowNestedZanDossier", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 62, 0};
 void ShowNestedZanDossier(uint32_t site, int16_t nation);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowNestedZanDossier> = &FR_ShowNestedZanDossier;

@@ -9,76 +9,8 @@
 
 #include "core/gen/game_standin.h"
 
-void OpenReportScreenWithHeader(uint32_t site, uint32_t title, int16_t colour) {
-    const uint32_t args[] = {title, static_cast<uint16_t>(colour)};
-    game_standin(FR_OpenReportScreenWithHeader, site, args, 2);
-}
-
-void DrawReportHeader(uint32_t site, uint32_t title, int16_t colour) {
-    const uint32_t args[] = {title, static_cast<uint16_t>(colour)};
-    game_standin(FR_DrawReportHeader, site, args, 2);
-}
-
-void CloseReportScreen(uint32_t site) {
-    game_standin(FR_CloseReportScreen, site, nullptr, 0);
-}
-
-void ShowScienceReport(uint32_t site, int16_t nation) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation)};
-    game_standin(FR_ShowScienceReport, site, args, 1);
-}
-
-void ShowMilitaryReport(uint32_t site, int16_t nation) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation)};
-    game_standin(FR_ShowMilitaryReport, site, args, 1);
-}
-
-void DrawCasualtyReport(uint32_t site, int16_t nation) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation)};
-    game_standin(FR_DrawCasualtyReport, site, args, 1);
-}
-
-void ShowTradeReport(uint32_t site, int16_t nation) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation)};
-    game_standin(FR_ShowTradeReport, site, args, 1);
-}
-
-void ShowIntelligenceAdvisor(uint32_t site) {
-    game_standin(FR_ShowIntelligenceAdvisor, site, nullptr, 0);
-}
-
-void ShowZanDossier(uint32_t site, int16_t nation) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation)};
-    game_standin(FR_ShowZanDossier, site, args, 1);
-}
-
-void DrawZanDossier(uint32_t site, int16_t nation) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation)};
-    game_standin(FR_DrawZanDossier, site, args, 1);
-}
-
-void ShowAttitudeAdvisor(uint32_t site, int16_t nation) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation)};
-    game_standin(FR_ShowAttitudeAdvisor, site, args, 1);
-}
-
-void ShowCityStatus(uint32_t site, int16_t nation) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation)};
-    game_standin(FR_ShowCityStatus, site, args, 1);
-}
-
-void AppendPercent(uint32_t site, int16_t part, int16_t whole) {
-    const uint32_t args[] = {static_cast<uint16_t>(part), static_cast<uint16_t>(whole)};
-    game_standin(FR_AppendPercent, site, args, 2);
-}
-
 void DrawAdvisorPortrait(uint32_t site, uint32_t port, int16_t advisor, int16_t x, int16_t y) {
     const uint32_t args[] = {port, static_cast<uint16_t>(advisor), static_cast<uint16_t>(x),
                              static_cast<uint16_t>(y)};
     game_standin(FR_DrawAdvisorPortrait, site, args, 4);
-}
-
-void ShowNestedZanDossier(uint32_t site, int16_t nation) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation)};
-    game_standin(FR_ShowNestedZanDossier, site, args, 1);
 }

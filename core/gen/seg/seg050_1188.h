@@ -13,13 +13,13 @@
 
 // 1188:0000 OpenBlankReportScreen (watched at entry, probe channel 133)
 inline constexpr FrameRecord FR_OpenBlankReportScreen{
-    0x11880000, "OpenBlankReportScreen", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11880000, "OpenBlankReportScreen", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 16, 0};
 void OpenBlankReportScreen(uint32_t site, int16_t colour);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&OpenBlankReportScreen> = &FR_OpenBlankReportScreen;
 // 1188:013F ShowWorldMap (watched at entry and exit, probe channel 134)
 inline constexpr FrameRecord FR_ShowWorldMap{
-    0x1188013F, "ShowWorldMap", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1188013F, "ShowWorldMap", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 16, 0};
 void ShowWorldMap(uint32_t site, int16_t mode);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowWorldMap> = &FR_ShowWorldMap;
@@ -31,7 +31,7 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowPowerGraph> = &FR_ShowPowerGraph;
 // 1188:0B3E ShowWondersOfTheWorld (watched at entry and exit, probe channel 136)
 inline constexpr FrameRecord FR_ShowWondersOfTheWorld{
-    0x11880B3E, "ShowWondersOfTheWorld", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11880B3E, "ShowWondersOfTheWorld", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void ShowWondersOfTheWorld(uint32_t site);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowWondersOfTheWorld> = &FR_ShowWondersOfTheWorld;
@@ -43,7 +43,7 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowHistorianReport> = &FR_ShowHistorianReport;
 // 1188:123A ShowDemographicsReport (watched at entry and exit, probe channel 138)
 inline constexpr FrameRecord FR_ShowDemographicsReport{
-    0x1188123A, "ShowDemographicsReport", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1188123A, "ShowDemographicsReport", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 16, 0};
 void ShowDemographicsReport(uint32_t site, int16_t nation);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowDemographicsReport> = &FR_ShowDemographicsReport;

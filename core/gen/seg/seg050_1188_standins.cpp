@@ -8,35 +8,3 @@
 #include "core/gen/seg/seg050_1188.h"
 
 #include "core/gen/game_standin.h"
-
-void OpenBlankReportScreen(uint32_t site, int16_t colour) {
-    const uint32_t args[] = {static_cast<uint16_t>(colour)};
-    game_standin(FR_OpenBlankReportScreen, site, args, 1);
-}
-
-void ShowWorldMap(uint32_t site, int16_t mode) {
-    const uint32_t args[] = {static_cast<uint16_t>(mode)};
-    game_standin(FR_ShowWorldMap, site, args, 1);
-}
-
-void ShowPowerGraph(uint32_t site) {
-    game_standin(FR_ShowPowerGraph, site, nullptr, 0);
-}
-
-void ShowWondersOfTheWorld(uint32_t site) {
-    game_standin(FR_ShowWondersOfTheWorld, site, nullptr, 0);
-}
-
-void ShowHistorianReport(uint32_t site) {
-    game_standin(FR_ShowHistorianReport, site, nullptr, 0);
-}
-
-void ShowDemographicsReport(uint32_t site, int16_t nation) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation)};
-    game_standin(FR_ShowDemographicsReport, site, args, 1);
-}
-
-void DrawDemographicsRank(uint32_t site, uint32_t values, int16_t y, uint32_t unit) {
-    const uint32_t args[] = {values, static_cast<uint16_t>(y), unit};
-    game_standin(FR_DrawDemographicsRank, site, args, 3);
-}

@@ -4,6 +4,7 @@
 // click.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
@@ -226,14 +227,52 @@ TEST_F(ShellMainTest, TheGeneralPumpHandsOverTheCommandAnAcceleratorLeftPending)
 
 TEST_F(ShellMainTest, TheCommandTable) {
     open_map_window();
-    for (const char *name :
-         {"ToggleSmMapWindow", "ToggleStatusWindow", "ShowCityStatus", "ShowMilitaryReport",
-          "ShowIntelligenceAdvisor", "ShowAttitudeAdvisor", "ShowTradeReport", "ShowScienceReport",
-          "ShowWondersOfTheWorld", "ShowTopFiveCities", "ShowZanoviaScore", "ShowWorldMap",
-          "ShowDemographicsReport", "ShowSpaceshipOfChosenNation", "ShowZanloreSection"})
-        add_double(name);
-    // The save command's dialog runs and is cancelled (no file is chosen).
-    watch(FR_SaveGameAsDialog, {});
+    // The commands' functions: a double while a function is a stand-in, a
+    // spy once it is translated (the reports then run on an empty world,
+    // drawing into a window of the test's when their own cannot open, the
+    // player dismissing each page and ending the intelligence report).
+    struct Target {
+        const char *name;
+        const FrameRecord &record;
+        std::vector<int> widths;
+    };
+    const Target targets[] = {{"SaveGameAsDialog", FR_SaveGameAsDialog, {}},
+                              {"ToggleSmMapWindow", FR_ToggleSmMapWindow, {}},
+                              {"ToggleStatusWindow", FR_ToggleStatusWindow, {}},
+                              {"ShowCityStatus", FR_ShowCityStatus, {2}},
+                              {"ShowMilitaryReport", FR_ShowMilitaryReport, {2}},
+                              {"ShowIntelligenceAdvisor", FR_ShowIntelligenceAdvisor, {}},
+                              {"ShowAttitudeAdvisor", FR_ShowAttitudeAdvisor, {2}},
+                              {"ShowTradeReport", FR_ShowTradeReport, {2}},
+                              {"ShowScienceReport", FR_ShowScienceReport, {2}},
+                              {"ShowWondersOfTheWorld", FR_ShowWondersOfTheWorld, {}},
+                              {"ShowTopFiveCities", FR_ShowTopFiveCities, {}},
+                              {"ShowZanoviaScore", FR_ShowZanoviaScore, {2, 2}},
+                              {"ShowWorldMap", FR_ShowWorldMap, {2}},
+                              {"ShowDemographicsReport", FR_ShowDemographicsReport, {2}},
+                              {"ShowSpaceshipOfChosenNation", FR_ShowSpaceshipOfChosenNation, {}},
+                              {"ShowZanloreSection", FR_ShowZanloreSection, {2}}};
+    std::vector<std::string> target_names;
+    for (const Target &t : targets) {
+        target_names.push_back(t.name);
+        if (game_is_standin(t.name))
+            add_double(t.name);
+        else
+            watch(t.record, t.widths);
+    }
+    for (const char *name : {"DrawAdvisorPortrait", "DrawBeveledLabelBox", "DrawCityPeopleRow",
+                             "DrawImprovementIconLogical", "RestoreMapAfterDialog"})
+        if (game_is_standin(name)) add_double(name);
+    if (game_is_standin("PollMouseClick"))
+        add_double("PollMouseClick", [](const uint32_t *, int) {
+            g_mouseClickButton = 1;
+            g_clickX = 0;
+            return 0u;
+        });
+    watch(FR_FlushInputEvents, {}, {}, [] { w16_queue_post(0, win16::WM_CHAR, ' ', 0); });
+    for (int c = 0; c < 128; ++c) g_cities[c].status() = 0xFF;
+    g_graf = window_port(add_window({0, 0, 64, 64}));
+    g_lpScreenBuffer = call_c(kSite, NewPtr, uint32_t{64000});
     g_humanPlayer = 3;
     const std::string orders = order_keys();
     struct Case {
@@ -290,7 +329,9 @@ TEST_F(ShellMainTest, TheCommandTable) {
         EXPECT_EQ(call_c(kSite, HandleMenuCommand, c.id, int32_t{0x12345678}), c.result);
         std::vector<GameCall> made;
         for (size_t i = before; i < calls().size(); ++i)
-            if (calls()[i].name != "WdwMapProc") made.push_back(calls()[i]);
+            if (std::find(target_names.begin(), target_names.end(), calls()[i].name) !=
+                target_names.end())
+                made.push_back(calls()[i]);
         EXPECT_EQ(made, c.calls);
         EXPECT_EQ(queued(), c.keys);
         EXPECT_EQ(g_quitRequested, 0);

@@ -80,6 +80,13 @@ void TurnKit::SetUp() {
         if (game_is_standin(name)) add_double(name);
     if (game_is_standin("OpenFileSpec"))
         add_double("OpenFileSpec", [](const uint32_t *, int) { return 1u; });
+    // The historian's and the power graph's own callees not translated
+    // yet; their report window cannot open here (no dialog class), so they
+    // draw into the current port, a window of the test's, and wait for
+    // nothing.
+    for (const char *name : {"DrawMiniPalace", "GetPalaceSizeFromScore", "TurnToYear"})
+        if (game_is_standin(name)) add_double(name);
+    gv::g_graf = window_port(add_window({0, 0, 64, 64}));
     watch(FR_CheckLowResourcesWarning, {});
     watch(FR_ProcessBarbarianUprisings, {});
     watch(FR_ProcessGlobalWarmingAndAiWonders, {});

@@ -86,7 +86,8 @@ TEST_F(TurnTest, RunsEveryLivingNationInSlotOrderThenTheWorld) {
     want.push_back({"DrawStatusZanPanels", -1});
     EXPECT_EQ(steps(kSpine), want);
     // The turn's own draws: the disaster's city slot before the ranking,
-    // the historian's after it.
+    // the historian's after it, then the historian report's category and
+    // historian.
     std::set<std::string> with_draws = kSpine;
     with_draws.insert("RandomBelow");
     const std::vector<Step> all = steps(with_draws);
@@ -94,8 +95,11 @@ TEST_F(TurnTest, RunsEveryLivingNationInSlotOrderThenTheWorld) {
     ASSERT_TRUE(ranking != all.begin() && ranking != all.end());
     EXPECT_EQ(*(ranking - 1), (Step{"RandomBelow", 128}));
     EXPECT_EQ(std::vector<Step>(ranking + 1, all.end()),
-              (std::vector<Step>{
-                  {"RandomBelow", 40}, {"ShowHistorianReport", -1}, {"DrawStatusZanPanels", -1}}));
+              (std::vector<Step>{{"RandomBelow", 40},
+                                 {"ShowHistorianReport", -1},
+                                 {"RandomBelow", 5},
+                                 {"RandomBelow", 4},
+                                 {"DrawStatusZanPanels", -1}}));
 
     EXPECT_EQ(g_aliveZanCount, 4);
     // The highest count among the living only: slot 3 is not alive.
