@@ -29,6 +29,15 @@ uint32_t word(int16_t v) {
 void DiplomacyKit::SetUp() {
     using namespace diplomacy_kit_cpp;
     TurnKit::SetUp();
+    // What an earlier run of the fixture (restart) left.
+    dialogs_.clear();
+    answers.clear();
+    status_at_audience.clear();
+    at_capture.clear();
+    menu_options.clear();
+    menus_ = 0;
+    answered_ = false;
+    waiting_ = false;
     // The text dialog as the game shows it: the master palette, the game's
     // dialog class, its templates in the game's files, and the key queue
     // that answers its menu.
@@ -65,15 +74,20 @@ void DiplomacyKit::SetUp() {
         ++menus_;
         answered_ = false;
         menu_options.emplace_back(g_menuDisabledMask.get(), g_menuInitialSelection.get());
+        // The player's choice: the menu starts on it and Return takes it.
+        if (!answers.empty()) {
+            g_menuInitialSelection = answers.front();
+            answers.pop_front();
+        }
     });
     watch(FR_ProcessKeyboardMessage, {4}, [this](const uint32_t *, int) {
         if (menus_ == 0 || answered_) return;
         answered_ = true;
-        if (!answers.empty()) {
-            call_c(kSite, EnqueueKey, static_cast<int16_t>('1' + answers.front()));
-            answers.pop_front();
-        }
-        call_c(kSite, EnqueueKey, int16_t{13});
+        auto key = [](int16_t k) {
+            g_keyQueue[g_keyQueueCount.get()] = k;
+            g_keyQueueCount = static_cast<int16_t>(g_keyQueueCount + 1);
+        };
+        key(13);
     });
 
     // A wait for a key or a click (the newspaper) is answered with Return

@@ -18,7 +18,8 @@ class DiplomacyKit : public TurnKit {
     void SetUp() override;
 
     // The answers of the next text dialogs, one choice each (counted from
-    // 0); a dialog without an answer left takes its first choice (Return).
+    // 0): the menu starts on it and Return takes it; a dialog without an
+    // answer left takes what Return gives.
     std::deque<int16_t> answers;
     // What the doubles answer: RequestLeaderAudience (0: the human receives
     // the leader) and ShowLeaderMessage (the line chosen).

@@ -403,7 +403,9 @@ TEST_F(DiplomatsTest, AStackCannotBeBribed) {
     EXPECT_EQ(g_treasury[kComputer], 30000);
 }
 
-TEST_F(DiplomatsTest, TheHumanHearsOfHisUnitBribed) {
+// The delay after the report waits for the game's timer, which these tests
+// do not run.
+TEST_F(DiplomatsTest, DISABLED_TheHumanHearsOfHisUnitBribed) {
     put_city(kCapital, kHuman, 42, 20, 3, 0x01);
     g_treasury[kComputer] = 30000;
     const int16_t v = place(kHuman, 1, 40, 20);

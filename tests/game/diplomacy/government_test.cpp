@@ -144,6 +144,7 @@ TEST_F(GovernmentTest, ACancellationFiresOnOneDrawInThree) {
 }
 
 TEST_F(GovernmentTest, ContactsLapseEverySixteenTurns) {
+    g_government[kN] = 1;  // not in anarchy
     g_diplomacyStatus[kHuman][kN] = 0x40;
     // War without a meeting, peace with a meeting, peace without one.
     g_diplomacyStatus[kN][5] = 0x01;
