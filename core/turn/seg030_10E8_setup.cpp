@@ -534,7 +534,7 @@ void RunNewGameSetup(uint32_t site) {
 
     // The settings and tables of a new game.
     S(79);
-    g_gameYear = kFirstYear;
+    g_gameYear = seg030_10E8_setup_cpp::kFirstYear;
     g_gameRuleFlags = kAllRules;
     for (int16_t c = 0; c < kCitySlots; ++c) {
         S(80);
@@ -558,7 +558,8 @@ void RunNewGameSetup(uint32_t site) {
     S(86);
     g_researchTarget = kNoResearch;
     S(87);
-    g_nextHistorianTurn = i16(g_nextHistorianTurn + call<RandomBelow>(kHistorianSpread));
+    g_nextHistorianTurn =
+        i16(g_nextHistorianTurn + call<RandomBelow>(seg030_10E8_setup_cpp::kHistorianSpread));
     for (int16_t k = 0; k < kPalaceSections; ++k) {
         S(88);
         g_palaceSectionLevel[k] = kUnbuiltSection;
@@ -653,7 +654,7 @@ void RunNewGameSetup(uint32_t site) {
         S(139);
         pascal<API_ReleaseCapture>();
         S(140);
-        call<PlaySoundEffect>(kSoundStop, kSoundFlag);
+        call<PlaySoundEffect>(seg030_10E8_setup_cpp::kSoundStop, kSoundFlag);
     }
 
     S(141);

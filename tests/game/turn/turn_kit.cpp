@@ -60,6 +60,9 @@ void TurnKit::SetUp() {
     follow("ShowLeaderMessage", FR_ShowLeaderMessage, {4, 2, 2});
     follow("EndLeaderAudience", FR_EndLeaderAudience, {});
     follow("LoadAdvisors", FR_LoadAdvisors, {});
+    // The court style the advisors are loaded in (a government change of
+    // the human in the diplomacy pass).
+    if (game_is_standin("GetCourtStyle")) add_double("GetCourtStyle");
     watch(FR_CheckLowResourcesWarning, {});
     watch(FR_ProcessBarbarianUprisings, {});
     watch(FR_ProcessGlobalWarmingAndAiWonders, {});
