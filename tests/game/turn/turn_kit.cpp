@@ -17,6 +17,9 @@ void TurnKit::SetUp() {
     g_humanPlayer = kHuman;
     g_humanZansMask = 1 << kHuman;
     g_playerZanId[kHuman] = kHuman;
+    // Every nation past its anarchy: the diplomacy pass changes no
+    // government.
+    for (int16_t n = 0; n < 8; ++n) g_government[n] = 1;
     // The callees the tests follow: a recording double while a callee is a
     // stand-in, a spy once it is translated.
     auto follow = [this](const char *name, const FrameRecord &record, std::vector<int> widths) {

@@ -157,6 +157,8 @@ TEST_F(SightTest, SmallThreatsAndPeaceChangeTheObjectives) {
     }
     // A diplomat that meets others gives them no objective against it.
     remove_all_units();
+    g_government[kOther] = 0;
+    g_government[kThird] = 0;
     g_diplomacyStatus[kOther][kThird] = 0;
     g_diplomacyStatus[kThird][kOther] = 0;
     const int16_t envoy = place(kOther, kDiplomat, 10, 10);
