@@ -38,8 +38,19 @@ inline constexpr int16_t kRiver = 11;
 // The squares of a city's radius: the city's own and the twenty around it.
 inline constexpr int16_t kRadiusSquares = 21;
 
-// The peace bit of g_diplomacyStatus[a][b].
+// The bits of g_diplomacyStatus[a][b], nation a's standing toward nation b
+// (0x0004 of the entry [n][0] is nation n's own government-change mark).
+inline constexpr uint16_t kDiplomacyContact = 0x0001;
 inline constexpr uint16_t kDiplomacyPeace = 0x0002;
+inline constexpr uint16_t kDiplomacyGovernmentChange = 0x0004;
+inline constexpr uint16_t kDiplomacyTreatyMark = 0x0004;
+inline constexpr uint16_t kDiplomacyGrievance = 0x0008;
+inline constexpr uint16_t kDiplomacyRecentContact = 0x0010;
+inline constexpr uint16_t kDiplomacyFought = 0x0020;
+inline constexpr uint16_t kDiplomacyEmbassy = 0x0040;
+inline constexpr uint16_t kDiplomacyNuclearThreat = 0x0080;
+inline constexpr uint16_t kDiplomacyCancelPending = 0x0100;
+inline constexpr uint16_t kDiplomacyTreatyBroken = 0x0200;
 
 // The picture of the embassy's announcements.
 inline constexpr int16_t kPictureEmbassy = 5;

@@ -53,11 +53,11 @@ inline constexpr int16_t kQuitRetire = 2;
 inline constexpr uint16_t kEndSequenceDone = 0x100;
 
 // Bits of a nation's diplomacy word toward another.
-inline constexpr uint16_t kDiplomacyContact = 0x0001;
+using game_rules::kDiplomacyCancelPending;
+using game_rules::kDiplomacyContact;
+using game_rules::kDiplomacyEmbassy;
+using game_rules::kDiplomacyGovernmentChange;
 using game_rules::kDiplomacyPeace;
-inline constexpr uint16_t kDiplomacyGovernmentChange = 0x0004;
-inline constexpr uint16_t kDiplomacyEmbassy = 0x0040;
-inline constexpr uint16_t kDiplomacyCancelPending = 0x0100;
 
 // True when somebody has discovered the advance.
 inline bool discovered(int16_t advance) {

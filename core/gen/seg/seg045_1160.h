@@ -75,7 +75,7 @@ inline constexpr const FrameRecord *kRecordOf<&DrawLeaderAnimationFrame> = &FR_D
 // 1160:328E ShowLeaderMessage
 inline constexpr FrameRecord FR_ShowLeaderMessage{
     0x1160328E, "ShowLeaderMessage", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
-void ShowLeaderMessage(uint32_t site, uint32_t text, int16_t x, int16_t y);
+int16_t ShowLeaderMessage(uint32_t site, uint32_t text, int16_t x, int16_t y);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowLeaderMessage> = &FR_ShowLeaderMessage;
 // 1160:33FC ExtractScaledTile (watched at entry and exit, probe channel 122)

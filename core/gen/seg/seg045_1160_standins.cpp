@@ -61,9 +61,10 @@ void DrawLeaderAnimationFrame(uint32_t site, int16_t upperFace, int16_t lowerFac
     game_standin(FR_DrawLeaderAnimationFrame, site, args, 3);
 }
 
-void ShowLeaderMessage(uint32_t site, uint32_t text, int16_t x, int16_t y) {
+int16_t ShowLeaderMessage(uint32_t site, uint32_t text, int16_t x, int16_t y) {
     const uint32_t args[] = {text, static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
-    game_standin(FR_ShowLeaderMessage, site, args, 3);
+    const uint32_t answer = game_standin(FR_ShowLeaderMessage, site, args, 3);
+    return ax(static_cast<int16_t>(answer));
 }
 
 uint16_t ExtractScaledTile(uint32_t site, uint32_t port, int16_t x, int16_t y, int16_t width,

@@ -8,21 +8,3 @@
 #include "core/gen/seg/seg053_11A0.h"
 
 #include "core/gen/game_standin.h"
-
-int16_t StartCivilWar(uint32_t site, int16_t old) {
-    const uint32_t args[] = {static_cast<uint16_t>(old)};
-    const uint32_t answer = game_standin(FR_StartCivilWar, site, args, 1);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void TransferCityToZan(uint32_t site, int16_t city, int16_t oldOwner, int16_t newOwner) {
-    const uint32_t args[] = {static_cast<uint16_t>(city), static_cast<uint16_t>(oldOwner),
-                             static_cast<uint16_t>(newOwner)};
-    game_standin(FR_TransferCityToZan, site, args, 3);
-}
-
-int16_t FindMostCentralCity(uint32_t site, int16_t nation) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation)};
-    const uint32_t answer = game_standin(FR_FindMostCentralCity, site, args, 1);
-    return ax(static_cast<int16_t>(answer));
-}

@@ -9,23 +9,6 @@
 
 #include "core/gen/game_standin.h"
 
-void DiplomatEntersCity(uint32_t site, int16_t city, int16_t nation, int16_t unit) {
-    const uint32_t args[] = {static_cast<uint16_t>(city), static_cast<uint16_t>(nation),
-                             static_cast<uint16_t>(unit)};
-    game_standin(FR_DiplomatEntersCity, site, args, 3);
-}
-
-void DiplomatBribeUnit(uint32_t site, int16_t targetNation, int16_t target, int16_t nation) {
-    const uint32_t args[] = {static_cast<uint16_t>(targetNation), static_cast<uint16_t>(target),
-                             static_cast<uint16_t>(nation)};
-    game_standin(FR_DiplomatBribeUnit, site, args, 3);
-}
-
-void TransferCityByRevolt(uint32_t site, int16_t city, int16_t newOwner) {
-    const uint32_t args[] = {static_cast<uint16_t>(city), static_cast<uint16_t>(newOwner)};
-    game_standin(FR_TransferCityByRevolt, site, args, 2);
-}
-
 void ShowCityFoundedAnimation(uint32_t site, int16_t city) {
     const uint32_t args[] = {static_cast<uint16_t>(city)};
     game_standin(FR_ShowCityFoundedAnimation, site, args, 1);

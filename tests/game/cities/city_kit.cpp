@@ -143,6 +143,8 @@ void CityKit::install_doubles() {
           [this, word](const uint32_t *, int) { return word(production_choice); });
     maybe("AiPlaceSpaceshipPart",
           [this, word](const uint32_t *, int) { return word(part_not_placed); });
+    // The advisors a government change loads (the human's).
+    maybe("GetCourtStyle", {});
     maybe("SetGovernment", [](const uint32_t *a, int) {
         g_government[arg16(a, 0)] = arg16(a, 1);
         return 0u;
@@ -165,6 +167,7 @@ void CityKit::install_doubles() {
         {"CheckZanoviaDestroyed", FR_CheckZanoviaDestroyed, {2, 2}},
         {"RedrawMapSquareIfSeenByHuman", FR_RedrawMapSquareIfSeenByHuman, {2, 2}},
         {"AddReplayEvent", FR_AddReplayEvent, {2, 2, 2, 2, 2, 2}},
+        {"SetGovernment", FR_SetGovernment, {2, 2}},
         {"ReselectCityProduction", FR_ReselectCityProduction, {2}},
         {"CompleteResearch", FR_CompleteResearch, {2, 2}},
         {"AIReconsiderCityProduction", FR_AIReconsiderCityProduction, {2, 2}},

@@ -17,6 +17,9 @@ void TurnKit::SetUp() {
     g_humanPlayer = kHuman;
     g_humanZansMask = 1 << kHuman;
     g_playerZanId[kHuman] = kHuman;
+    // Every nation past its anarchy: the diplomacy pass changes no
+    // government.
+    for (int16_t n = 0; n < 8; ++n) g_government[n] = 1;
     // The callees the tests follow: a recording double while a callee is a
     // stand-in, a spy once it is translated.
     auto follow = [this](const char *name, const FrameRecord &record, std::vector<int> widths) {
@@ -87,6 +90,9 @@ void TurnKit::SetUp() {
     for (const char *name : {"DrawMiniPalace", "GetPalaceSizeFromScore", "TurnToYear"})
         if (game_is_standin(name)) add_double(name);
     gv::g_graf = window_port(add_window({0, 0, 64, 64}));
+    // The court style the advisors are loaded in (a government change of
+    // the human in the diplomacy pass).
+    if (game_is_standin("GetCourtStyle")) add_double("GetCourtStyle");
     watch(FR_CheckLowResourcesWarning, {});
     watch(FR_ProcessBarbarianUprisings, {});
     watch(FR_ProcessGlobalWarmingAndAiWonders, {});

@@ -146,6 +146,10 @@ TEST_F(SightTest, SmallThreatsAndPeaceChangeTheObjectives) {
         for (int a = 0; a < 8; ++a)
             for (int b = 0; b < 8; ++b) g_diplomacyStatus[a][b] = 0;
         if (c.peace) set_peace(kOther, c.other);
+        // A meeting keeps a treaty under governments that start no war; else
+        // the two stay at war.
+        g_government[kOther] = c.peace ? 4 : 0;
+        g_government[kThird] = c.peace ? 4 : 0;
         const int16_t me = place(kOther, walker, 10, 10);
         place(c.other, c.type, 11, 10, c.flags);
         sight(10, 10, kOther, me, 0);
@@ -153,6 +157,8 @@ TEST_F(SightTest, SmallThreatsAndPeaceChangeTheObjectives) {
     }
     // A diplomat that meets others gives them no objective against it.
     remove_all_units();
+    g_government[kOther] = 0;
+    g_government[kThird] = 0;
     g_diplomacyStatus[kOther][kThird] = 0;
     g_diplomacyStatus[kThird][kOther] = 0;
     const int16_t envoy = place(kOther, kDiplomat, 10, 10);

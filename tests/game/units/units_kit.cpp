@@ -220,6 +220,10 @@ void UnitsTest::SetUp() {
         gv::g_diplomacyStatus[y][x] &= static_cast<int16_t>(~bit);
         return 0u;
     });
+    // The audiences a meeting with the human opens and the replay's record
+    // of treaties belong to other rooms: recorded only.
+    maybe("HoldDiplomaticAudience", {});
+    maybe("AddReplayEvent", {});
     watch(FR_RandomBelow, {2});
     watch(FR_ShowTextDialog, {4, 2, 2}, [this](const uint32_t *a, int) {
         dialogs_.push_back({text_at(a[0]), gv::g_messagePicture.get(), s16(a[1]), s16(a[2])});
