@@ -404,15 +404,23 @@ int16_t PlanZoneWaypoint(uint32_t site, int16_t nation, int16_t unit) {
     const int16_t gy = g_pathTargetY;
     S(7);
     mem_fill(g_zoneLevels.addr, 0, kZoneLevelBytes);
-    S(8);
-    g_pathQueueX[0] = i8(gx);
-    g_pathQueueY[0] = i8(gy);
+    // When no zone reaches the goto square, the target words hold what the
+    // last failed probe left: the probe slot's goto square, no zone at all
+    // (column 0xFF when it has no goto). Such a goal lies outside the zone
+    // grid, and its level would be written far past the levels: the search
+    // fails instead.
+    const bool goal_on_grid = gx >= 0 && gx < kZoneColumns && gy >= 0 && gy < kZoneRows;
     int16_t tail = 1;
-    mem_wr8(zone_level(gx, gy), 1);
+    if (goal_on_grid) {
+        S(8);
+        g_pathQueueX[0] = i8(gx);
+        g_pathQueueY[0] = i8(gy);
+        mem_wr8(zone_level(gx, gy), 1);
+    }
 
     S(9);
-    bool found = gx == sx && gy == sy;
-    for (int16_t i = 0; !found;) {
+    bool found = goal_on_grid && gx == sx && gy == sy;
+    for (int16_t i = 0; goal_on_grid && !found;) {
         S(10);
         const int16_t cx = g_pathQueueX[i].get();
         const int16_t cy = g_pathQueueY[i].get();

@@ -151,10 +151,14 @@ TEST_F(HutsTest, EachOutcomeWithFixedDraws) {
 }
 
 // With no city anywhere the village counts as far from cities: a site
-// value of 5 gives a city, not a unit.
+// value of 5 gives a city, not a unit. The village stands on the square the
+// bytes before the first city record name, where a search that found no
+// city would measure from.
 TEST_F(HutsTest, WithNoCityAnywhereTheVillageIsFarFromCities) {
-    const int16_t u = place(kHuman, walker, 30, 20);
-    set_site(30, 20, 5);
+    const int x = mem_rd8(g_cities.addr - 24) % 80;
+    const int y = mem_rd8(g_cities.addr - 23) % 50;
+    const int16_t u = place(kHuman, walker, x, y);
+    set_site(x, y, 5);
     fix_draws({{4, 0}});
     hut(kHuman, u);
     EXPECT_EQ(calls_of({"FoundCity"}).size(), 1u);

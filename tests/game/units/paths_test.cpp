@@ -343,6 +343,26 @@ TEST_F(PathsTest, TheGreedyStepStopsWhereItWouldTurnBack) {
     }
 }
 
+// No admitted square at all is not a step back, whatever the last
+// direction: the goto ends, and the unit keeps its moves.
+TEST_F(PathsTest, NoGreedyStepIsNoTurningBack) {
+    for (const int last : {4, 8, 0xFF}) {
+        SCOPED_TRACE(last);
+        remove_all_units();
+        fill_terrain(0, 0, 79, 49, kOcean);
+        set_terrain(40, 25, cheap);
+        const int16_t u = place(kNation, walker, 40, 25);
+        set_goto(kNation, u, 60, 25);
+        const UnitRecord r = g_units[kNation][u];
+        r.lastDirection() = static_cast<uint8_t>(last);
+        r.movesLeft() = 3;
+        EXPECT_EQ(goto_step(kNation, u), -1);
+        EXPECT_EQ(r.gotoX(), 0xFF);
+        EXPECT_EQ(r.lastDirection(), 0xFF);
+        EXPECT_EQ(r.movesLeft(), 3);
+    }
+}
+
 // A ship never enters a lake of fewer than 5 squares, and a human unit
 // never takes a step that brings it no nearer.
 TEST_F(PathsTest, TheGreedyStepRefusesSmallLakesAndHumanDetours) {
@@ -458,6 +478,26 @@ TEST_F(PathsTest, TheAccessibleZoneOfASquare) {
     g_pathTargetX = 77;
     g_pathTargetY = 7;
     EXPECT_EQ(std::get<0>(zone_of(15, 21)), 0) << "the west zone lies 6 steps away";
+}
+
+// A goto whose zone has no links and whose linked neighbour zone cannot
+// reach it: the neighbour's probe fails and leaves the target words at the
+// probe slot's goto square (no goto: column 0xFF). That is no zone: the zone
+// search fails without marking levels, and the goto square stays the target.
+TEST_F(PathsTest, AGoalZoneNoProbeReachesLeavesTheGotoSquare) {
+    for (int zx = 0; zx < 20; ++zx)
+        for (int zy = 0; zy < 13; ++zy) g_landZoneLinks[zx][zy] = 0;
+    g_landZoneLinks[2][5] = 1 << 2;   // the unit's zone
+    g_landZoneLinks[11][5] = 1 << 6;  // east of the goal's zone (10, 5)
+    // Water between the goal and the east zone's middle squares.
+    fill_terrain(43, 0, 43, 49, kOcean);
+    g_units[0][127].gotoX() = 0xFF;
+    g_units[0][127].gotoY() = 20;
+    const int16_t u = place(kNation, walker, 9, 21);
+    set_goto(kNation, u, 41, 21);
+    EXPECT_EQ(call_c(kSite, PlanZoneWaypoint, int16_t{kNation}, u), 0);
+    EXPECT_EQ(g_pathTargetX.get(), 41);
+    EXPECT_EQ(g_pathTargetY.get(), 21);
 }
 
 // Air units skip the searches and take the greedy step over any terrain;
