@@ -112,8 +112,9 @@ TEST_F(UnitDrawTest, AtSeaTheStackShowsItsShip) {
         call_c(kSite, DrawUnitStack, int16_t{kNation}, int16_t{5});
         const std::vector<GameCall> got = named("DrawUnit");
         ASSERT_EQ(got.size(), before + (c.drawn >= 0 ? 1 : 0));
-        if (c.drawn >= 0)
+        if (c.drawn >= 0) {
             EXPECT_EQ(got.back(), (GameCall{"DrawUnit", {kNation, uint32_t(c.drawn)}}));
+        }
     }
 }
 
