@@ -98,7 +98,5 @@ const char *const disp_standins[] = {
     "ModalDialogSubclassProc",
     "UnitStackDialogSubclassProc",
     "WdwMapProc",
-    "WdwSmMapProc",
-    "WdwStatusProc",
 };
-const int disp_standin_count = 10;
+const int disp_standin_count = 8;
