@@ -9,6 +9,7 @@
 #include "platform/w16/kernel/kernel_global.h"
 #include "platform/w16/user/user_wnd.h"
 #include "tests/fixtures/game_data/earth_map.h"
+#include "tests/fixtures/resource_content.h"
 
 using namespace gv;
 
@@ -16,6 +17,8 @@ namespace side_windows_kit_cpp {
 
 constexpr int16_t kOffscreenSide = 320;
 constexpr uint16_t kNotFirstInstance = 1;
+constexpr int16_t kAdjectivesList = 143;
+constexpr int16_t kCityNamesList = 135;
 
 uint32_t scratch(uint32_t n) {
     return w16_GlobalLock(w16_GlobalAlloc(0x42, n));
@@ -33,6 +36,15 @@ void SideWindowsTest::SetUp() {
     using namespace side_windows_kit_cpp;
     MapTest::SetUp();
     ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
+    // The start-up's name tables, from their string lists: the nations'
+    // adjectives and the cities' names.
+    auto put = [](uint32_t at, const std::string &s) {
+        mem_write_bytes(at, s.c_str(), uint32_t(s.size() + 1));
+    };
+    const std::vector<std::string> adjectives = game_string_list(kAdjectivesList);
+    for (int n = 0; n < 8; ++n) put(g_zanAdjectives[n].addr, adjectives.at(size_t(n)));
+    const std::vector<std::string> cities = game_string_list(kCityNamesList);
+    for (size_t c = 0; c < cities.size() && c < 256; ++c) put(g_cityNames[int32_t(c)].addr, cities[c]);
     make_master_palette();
     call_c(kSite, LoadGameSpriteSheet);
     call_c(kSite, InitGameColorTables);
@@ -105,7 +117,22 @@ IndexedPicture SideWindowsTest::client_picture(uint16_t hwnd) {
     for (int y = 0; y < c[3]; ++y)
         for (int x = 0; x < c[2]; ++x)
             px.push_back(w16_screen()[size_t(y0 + y) * size_t(w16_screen_w) + size_t(x0 + x)]);
-    return indexed_picture(px.data(), c[2], c[3], c[2], w16_system_rgb());
+    return indexed_picture(px.data(), c[2], c[3], c[2], game_palette().data());
+}
+
+std::vector<uint8_t> SideWindowsTest::game_palette() {
+    // The static colours, and the sprite sheet's colours where the picture
+    // reader puts them (colour k at index 10 + k): the colours the game's
+    // palette shows in play.
+    constexpr uint16_t kSpriteSheet = 200;
+    constexpr uint32_t kSheetFirst = 10;
+    std::vector<uint8_t> palette(w16_system_rgb(), w16_system_rgb() + 768);
+    const GamePictureSpec &sheet = game_picture_spec(kSpriteSheet);
+    for (uint32_t k = 0; k < sheet.colors && kSheetFirst + k < 256; ++k) {
+        const auto c = picture_color(sheet, k);
+        for (int i = 0; i < 3; ++i) palette[3 * (kSheetFirst + k) + uint32_t(i)] = c[size_t(i)];
+    }
+    return palette;
 }
 
 std::string SideWindowsTest::text_at(uint16_t offset) {

@@ -29,6 +29,9 @@ class SideWindowsTest : public MapTest {
     // The client area of a window as it is on the screen, in the screen's
     // colours.
     static IndexedPicture client_picture(uint16_t hwnd);
+    // The colours of the screen in play (the sprite sheet's over the static
+    // ones), 768 bytes.
+    static std::vector<uint8_t> game_palette();
     // A window's client and window rectangles (left, top, right, bottom).
     static std::vector<int> client_rect(uint16_t hwnd);
     static std::vector<int> window_rect(uint16_t hwnd);

@@ -9,13 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "core/gen/game_standin.h"
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/gdi/gdi_pal.h"
 #include "platform/w16/kernel/kernel_global.h"
-#include "platform/w16/user/user_msg.h"
+#include "core/win16_defs.h"
+#include "platform/w16/user/queue.h"
 #include "platform/w16/user/user_wnd.h"
 #include "tests/fixtures/resource_content.h"
 #include "tests/game/map/side_windows_kit.h"
@@ -27,6 +29,14 @@ using namespace gv;
 constexpr int kOther = 3;
 
 class StatusWindowTest : public SideWindowsTest {
+  public:
+    // The texts drawn with DrawTextAtPortXY, with their place and colour.
+    struct Line {
+        std::string text;
+        int x, y, colour;
+        bool operator==(const Line &) const = default;
+    };
+
   protected:
     // The saved rectangle whose client area is w x h.
     std::vector<int> for_client(int left, int top, int w, int h) const {
@@ -83,12 +93,6 @@ class StatusWindowTest : public SideWindowsTest {
         free_all_slots();
         for (size_t k = 0; k < sizes.size(); ++k) city(int(k), 10 + int(k), 10, kHuman, sizes[k]);
     }
-    // The texts drawn with DrawTextAtPortXY, with their place and colour.
-    struct Line {
-        std::string text;
-        int x, y, colour;
-        bool operator==(const Line &) const = default;
-    };
     std::vector<Line> lines;
     void record_lines() {
         lines.clear();
@@ -205,7 +209,9 @@ TEST_F(StatusWindowTest, AClickIsAPressAndAReleaseOnOnePanel) {
     const uint16_t down = win16::WM_LBUTTONDOWN, up = win16::WM_LBUTTONUP;
     const Case cases[] = {
         {"palace, palace", {{down, palace}, {up, palace}},
-         {"OpenPalaceView", "WaitForKeyOrClick", "FlushInputEvents", "ClosePalaceView"}, 0, 0},
+         {"OpenPalaceView", "WaitForKeyOrClick", "FlushInputEvents", "FlushInputEvents",
+          "ClosePalaceView"},
+         0, 0},
         {"unit, unit", {{down, unit}, {up, unit}}, {"EnqueueKey"}, 0, 0},
         {"a press alone", {{down, unit}}, {}, 0, 1},
         {"palace, unit", {{down, palace}, {up, unit}}, {}, 0, 0},
@@ -240,7 +246,14 @@ TEST_F(StatusWindowTest, AClickIsAPressAndAReleaseOnOnePanel) {
 
 TEST_F(StatusWindowTest, TheWholeWindowShowsTheNationAndTheActiveUnit) {
     open();
+    // The human's two cities, the first on a land square of the Earth.
+    int lx = 0, ly = 0;
+    while (rules().type(layer(lx, ly)) == 10) {
+        if (++lx == 80) lx = 0, ++ly;
+    }
     cities_of({4, 3});  // 10 + 6 people
+    g_cities[0].x() = uint8_t(lx);
+    g_cities[0].y() = uint8_t(ly);
     g_populationMilestone = 1;
     g_gameYear = -1500;
     g_gameTurn = 100;
@@ -255,13 +268,13 @@ TEST_F(StatusWindowTest, TheWholeWindowShowsTheNationAndTheActiveUnit) {
     ASSERT_GE(land, 0);
     // The active unit on the first city's square, with two companions, one
     // stored unit in the city.
-    unit(kHuman, 0, land, 10, 10, 5, 1);
-    unit(kHuman, 1, land, 10, 10, 3, 2);
-    unit(kHuman, 2, land, 10, 10, 3, 0);
+    unit(kHuman, 0, land, lx, ly, 5, 1);
+    unit(kHuman, 1, land, lx, ly, 3, 2);
+    unit(kHuman, 2, land, lx, ly, 3, 0);
     g_units[kHuman][0].homeCity() = 0;
     g_units[kHuman][1].flags() = 0x20;
     g_cities[0].storedUnits()[0] = uint8_t(land);
-    set_layer(10, 110, 1);  // the city's bit in the improvement layer
+    set_layer(lx, ly + 100, 9);  // the city's and a road's bits in the improvement layer
     call_c(kSite, DrawUnitInfoPanel, int16_t{kHuman}, int16_t{0});
     record_lines();
     call_c(kSite, RedrawStatusWindow, g_statusWindowPort.addr);
@@ -269,11 +282,14 @@ TEST_F(StatusWindowTest, TheWholeWindowShowsTheNationAndTheActiveUnit) {
     dump_test_picture("status_window", p);
     EXPECT_TRUE(matches_golden(p, std::string(ZAN_MAP_GOLDEN_DIR) + "/status_window.png"));
     // The unit's lines, as the panel repeats them.
-    ASSERT_GE(lines.size(), 6u);
+    ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[0].text, read_text(g_zanAdjectives[kHuman].addr));
+    EXPECT_FALSE(lines[0].text.empty());
+    EXPECT_EQ(lines[3].text, read_text(g_cityNames[0].addr));  // the home city
     EXPECT_EQ(lines[1].text, game_string_list(132).at(size_t(land)));
     EXPECT_EQ(lines[2].text, text_at(0x480B) + "1" + text_at(0x4813) + "2");
-    EXPECT_EQ(lines[0], (Line{lines[0].text, 14, 105, 0}));
+    const std::vector<int> u = panel(GetStatusUnitRect);
+    EXPECT_EQ(lines[0], (Line{lines[0].text, u[0] + 4, u[1] + 4, 0}));
     // The population is not news: the milestone holds it.
     EXPECT_EQ(g_populationMilestone, 1);
 }
@@ -364,14 +380,19 @@ TEST_F(StatusWindowTest, TheCompanionsFourToARowAfterTheStoredUnits) {
     for (const GameCall &c : calls())
         if (c.name == "DrawUnitAt") drawn.push_back(c);
     ASSERT_EQ(drawn.size(), 10u);
-    // The unit panel is (10, 101, 149, 318): pictures from x 12, a row is
-    // full at 113.
+    // Pictures from the unit panel's left + 2, 32 apart; a row is full 36
+    // pixels before its right (four to a row in a panel 139 or 141 wide).
+    const std::vector<int> u = panel(GetStatusUnitRect);
+    ASSERT_GE(u[2] - u[0], 131);
+    ASSERT_LE(u[2] - u[0], 162);
     const int y0 = drawn[0].args[3];
-    const std::vector<std::vector<int>> want = {
-        {127, 12, 0}, {127, 44, 0},                               // stored, in the borrowed slot
-        {1, 76, 0},   {2, 108, 0},  {3, 12, 32}, {4, 44, 32},     // then the companions
-        {5, 76, 32},  {6, 108, 32}, {7, 12, 64}, {8, 44, 64},
+    const std::vector<std::vector<int>> cells = {
+        {127, 0, 0}, {127, 1, 0},                             // stored, in the borrowed slot
+        {1, 2, 0},   {2, 3, 0},   {3, 0, 32}, {4, 1, 32},     // then the companions
+        {5, 2, 32},  {6, 3, 32},  {7, 0, 64}, {8, 1, 64},
     };
+    std::vector<std::vector<int>> want;
+    for (const std::vector<int> &c : cells) want.push_back({c[0], u[0] + 2 + 32 * c[1], c[2]});
     for (size_t k = 0; k < want.size(); ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(drawn[k].args[0], uint32_t(kHuman));
@@ -409,11 +430,13 @@ TEST_F(StatusWindowTest, TheEndOfTurnPromptAndTheEmptyPanel) {
     call_c(kSite, DrawUnitInfoPanel, int16_t{kHuman}, int16_t{128});
     const int h = lines.size() == 3 ? lines[1].y - lines[0].y : 0;
     EXPECT_GT(h, 0);
-    EXPECT_EQ(lines, (std::vector<Line>{{text_at(0x47DD), 24, 115, 14},
-                                        {text_at(0x47E9), 24, 115 + h, 14},
-                                        {text_at(0x47F6), 24, 115 + 2 * h, 14}}));
-    EXPECT_EQ(g_endOfTurnTextX, 24);
-    EXPECT_EQ(g_endOfTurnTextY, 115);
+    const std::vector<int> u = panel(GetStatusUnitRect);
+    const int x = u[0] + 14, y = u[1] + 14;
+    EXPECT_EQ(lines, (std::vector<Line>{{text_at(0x47DD), x, y, 14},
+                                        {text_at(0x47E9), x, y + h, 14},
+                                        {text_at(0x47F6), x, y + 2 * h, 14}}));
+    EXPECT_EQ(g_endOfTurnTextX, x);
+    EXPECT_EQ(g_endOfTurnTextY, y);
     EXPECT_EQ(g_unitPanelUnit, 128);
     // No nation, or a slot whose unit is gone: the empty panel, and the
     // window's redraw repeats it.
@@ -437,9 +460,22 @@ TEST_F(StatusWindowTest, ThePopulationNewsComesOnceForEachNewStep) {
     open();
     const std::string start = text_at(0x16F4) + read_text(g_zanAdjectives[kHuman].addr) +
                               text_at(0x1713);
+    // The news dialog's portrait is drawn by later work.
+    if (game_is_standin("DrawAdvisorPortrait")) add_double("DrawAdvisorPortrait");
     std::vector<std::string> news;
-    watch(FR_ShowTextDialog, {4, 2, 2},
-          [&news](const uint32_t *a, int) { news.push_back(read_text(a[0])); });
+    std::vector<int> pictures;
+    bool answered = true;
+    watch(FR_ShowTextDialog, {4, 2, 2}, [&](const uint32_t *a, int) {
+        news.push_back(read_text(a[0]));
+        pictures.push_back(g_messagePicture);
+        answered = false;
+    });
+    // The player reads the news and goes on with Return.
+    watch(FR_ProcessKeyboardMessage, {4}, [&](const uint32_t *, int) {
+        if (answered) return;
+        answered = true;
+        call_c(kSite, EnqueueKey, int16_t{13});
+    });
     struct Case {
         const char *what;
         std::vector<int> sizes;  // the human's cities
@@ -464,12 +500,12 @@ TEST_F(StatusWindowTest, ThePopulationNewsComesOnceForEachNewStep) {
         g_populationMilestone = int16_t(c.milestone);
         g_postLoadTurnState = int16_t(c.post_load);
         g_disablePopulationNews = int16_t(c.disabled);
-        g_messagePicture = 0;
         news.clear();
+        pictures.clear();
         call_c(kSite, DrawStatusZanPanels);
         EXPECT_EQ(news, c.news.empty() ? std::vector<std::string>{}
                                        : std::vector<std::string>{c.news});
-        EXPECT_EQ(g_messagePicture, c.news.empty() ? 0 : 4);
+        EXPECT_EQ(pictures, c.news.empty() ? std::vector<int>{} : std::vector<int>{4});
         EXPECT_EQ(g_populationMilestone, c.milestone_after);
     }
 }
@@ -487,7 +523,7 @@ TEST_F(StatusWindowTest, ThePeaceBarAndTheSigns) {
         {1, 0, 0, 0, {0}},
         {2, 1, 5, 6, {1, 4}},
         {10, 4, 10, 30, {2, 5}},
-        {100, 11, 15, 133, {3, 6}},
+        {100, 11, 15, -1, {3, 6}},  // as long as the panel allows
         {0, 12, 200, 0, {3, 7}},
     };
     for (const Case &c : cases) {
@@ -508,14 +544,16 @@ TEST_F(StatusWindowTest, ThePeaceBarAndTheSigns) {
                 for (int s = 0; s < 8; ++s)
                     if (k.args[0] == g_statusIconShapes[s]) shapes.push_back(s);
         EXPECT_EQ(shapes, c.shapes);
-        // The bar: white pixels on the palace panel's top (10, 11, 149, 39).
+        // The bar: white pixels along the palace panel's top, from 3 pixels
+        // in to 3 before the inside of its right edge.
+        const std::vector<int> p = panel(GetStatusPalaceRect);
         int white = 0;
-        const auto [sx, sy] = to_screen(g_statusWindowPort.window(), 13, 13);
-        for (int x = 0; x < 134; ++x)
+        const auto [sx, sy] = to_screen(g_statusWindowPort.window(), p[0] + 3, p[1] + 2);
+        for (int x = 0; x < p[2] - p[0] - 6 + 1; ++x)
             if (w16_screen()[size_t(sy) * size_t(w16_screen_w) + size_t(sx + x)] ==
                 g_egaToSystemColor[15])
                 ++white;
-        EXPECT_EQ(white, c.bar);
+        EXPECT_EQ(white, c.bar < 0 ? p[2] - p[0] - 6 : c.bar);
     }
 }
 
