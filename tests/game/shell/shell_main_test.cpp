@@ -227,12 +227,16 @@ TEST_F(ShellMainTest, TheGeneralPumpHandsOverTheCommandAnAcceleratorLeftPending)
 TEST_F(ShellMainTest, TheCommandTable) {
     open_map_window();
     for (const char *name :
-         {"SaveGameAsDialog", "ToggleSmMapWindow", "ToggleStatusWindow", "ShowCityStatus",
+         {"SaveGameAsDialog", "ShowCityStatus",
           "ShowMilitaryReport", "ShowIntelligenceAdvisor", "ShowAttitudeAdvisor", "ShowTradeReport",
           "ShowScienceReport", "ShowWondersOfTheWorld", "ShowTopFiveCities", "ShowZanoviaScore",
           "ShowWorldMap", "ShowDemographicsReport", "ShowSpaceshipOfChosenNation",
           "ShowZanloreSection"})
         add_double(name);
+    // The side windows' toggles are the game's own (no side window is open
+    // here: only the menus follow).
+    watch(FR_ToggleSmMapWindow, {});
+    watch(FR_ToggleStatusWindow, {});
     g_humanPlayer = 3;
     const std::string orders = order_keys();
     struct Case {
