@@ -173,8 +173,8 @@ void DrawStatusZanPanels(uint32_t site) {
     S(34);
     call<rt_strcat>(msg, ds(kAfterGold2));
     S(35);
-    call<rt_strcat>(msg, call<rt_itoa>(i16(10 - g_scienceRate[human] - g_taxRate[human]), num,
-                                       kRadix));
+    call<rt_strcat>(msg,
+                    call<rt_itoa>(i16(10 - g_scienceRate[human] - g_taxRate[human]), num, kRadix));
     S(36);
     call<rt_strcat>(msg, ds(kAfterLuxury));
     S(37);

@@ -99,9 +99,8 @@ void DrawUnitInfoPanel(uint32_t site, int16_t nation, int16_t unit) {
     S(4);
     call<GetStatusUnitRect>(u.addr);
     S(5);
-    call<DrawSunkenPanel>(u.addr, int16_t{g_uiColors[g_monochromeMode != 0 ? kMonoPanelColour
-                                                                             : kPanelColour]
-                                              .get()});
+    call<DrawSunkenPanel>(
+        u.addr, int16_t{g_uiColors[g_monochromeMode != 0 ? kMonoPanelColour : kPanelColour].get()});
     const int16_t w = i16(u.right() - u.left() - kTextInset);
     S(6);
     call<SetZanFont>(kPanelFont);
@@ -112,8 +111,8 @@ void DrawUnitInfoPanel(uint32_t site, int16_t nation, int16_t unit) {
     S(8);
     // A unit slot that holds no unit (the unit shown has died since) gets
     // the empty panel too: its type would name no unit type.
-    const bool empty = nation == kNoNation ||
-                       (unit != kEndOfTurn && g_units[nation][unit].type() == game_rules::kFreeSlot);
+    const bool empty = nation == kNoNation || (unit != kEndOfTurn && g_units[nation][unit].type() ==
+                                                                         game_rules::kFreeSlot);
     if (!empty) {
         S(9);
         const int16_t h = call<GetPortTextHeight>();
@@ -163,8 +162,8 @@ void DrawUnitInfoPanel(uint32_t site, int16_t nation, int16_t unit) {
             const int16_t thirds = i16(moves - 3 * whole);
             call<rt_strcpy>(msg, ds(kMoves));
             S(22);
-            call<rt_strcat>(msg, call<rt_itoa>(call<ClampInt>(whole, int16_t{0}, kMaxShownMoves),
-                                               num, kRadix));
+            call<rt_strcat>(
+                msg, call<rt_itoa>(call<ClampInt>(whole, int16_t{0}, kMaxShownMoves), num, kRadix));
             S(23);
             if (thirds != 0) {
                 S(24);
@@ -178,8 +177,8 @@ void DrawUnitInfoPanel(uint32_t site, int16_t nation, int16_t unit) {
                 S(27);
                 call<rt_strcat>(msg, ds(kRangeOpen));
                 S(28);
-                call<rt_strcat>(msg, call<rt_itoa>(i16(whole + t.moves() * r.rangeOrWork()), num,
-                                                   kRadix));
+                call<rt_strcat>(
+                    msg, call<rt_itoa>(i16(whole + t.moves() * r.rangeOrWork()), num, kRadix));
                 S(29);
                 call<rt_strcat>(msg, ds(kRangeClose));
             }

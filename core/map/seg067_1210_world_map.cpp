@@ -141,8 +141,8 @@ void WdwSmMapOpen(uint32_t site) {
         S(7);
         call<GetDesktopRect>(desk.addr);
         S(8);
-        const int16_t cw = i16(desk.right() - desk.left()) < kNarrowDesktop ? kNarrowClientW
-                                                                            : kDefaultClientW;
+        const int16_t cw =
+            i16(desk.right() - desk.left()) < kNarrowDesktop ? kNarrowClientW : kDefaultClientW;
         S(9);
         int16_t ch = i16(desk.bottom() - desk.top() - kDesktopSpareH);
         if (ch < kMinClientH) ch = kMinClientH;
@@ -462,7 +462,8 @@ void DrawSmTiles(uint32_t site, uint32_t port) {
     uint32_t block = pascal<API_GlobalLock>(pixels);
 
     S(12);
-    const MemArray<uint8_t> colours = g_noPaletteDevice != 0 ? g_egaNearestColors : g_egaToSystemColor;
+    const MemArray<uint8_t> colours =
+        g_noPaletteDevice != 0 ? g_egaNearestColors : g_egaToSystemColor;
     const uint8_t unseen = colours[kEgaUnseen];
     const uint8_t ocean = colours[kEgaOcean];
     const uint8_t land = colours[kEgaLand];
@@ -504,8 +505,8 @@ void DrawSmTiles(uint32_t site, uint32_t port) {
         if (city.knownSize() == 0 && city.owner() != g_humanPlayer) continue;
         if (city.x() >= kWorldW || city.y() >= kWorldH) continue;
         S(21);
-        const uint8_t colour = g_monochromeMode != 0 ? g_monoDrawColor.get()
-                                                     : g_zanLightColor[u8(city.owner())].get();
+        const uint8_t colour =
+            g_monochromeMode != 0 ? g_monoDrawColor.get() : g_zanLightColor[u8(city.owner())].get();
         S(22);
         const int32_t off = int32_t{row_bytes} * scale * city.y() + int32_t{scale} * city.x();
         hp_wr8(block, off, colour);
@@ -642,8 +643,8 @@ void PlotSmMapSquare(uint32_t site, int16_t x, int16_t y, int16_t colour) {
     S(4);
     const int16_t bits = pascal<API_GetDeviceCaps>(window_dc, win16::BITSPIXEL);
     S(5);
-    const uint16_t bitmap = call<CreatePortBitmap>(uint16_t{0}, int16_t{0}, int16_t{2}, int16_t{2},
-                                                   planes, bits, four);
+    const uint16_t bitmap =
+        call<CreatePortBitmap>(uint16_t{0}, int16_t{0}, int16_t{2}, int16_t{2}, planes, bits, four);
     S(6);
     const uint16_t old = pascal<API_SelectObject>(mem_dc, bitmap);
     S(7);

@@ -101,8 +101,7 @@ uint32_t panel_rect(uint32_t rect, Panel which) {
                      i16(2 * v + kInfoBottom));
             break;
         case Panel::Unit:
-            set_rect(r, i16(m - 1), i16(3 * v + kUnitTop), i16(c.right() - m),
-                     i16(c.bottom() - v));
+            set_rect(r, i16(m - 1), i16(3 * v + kUnitTop), i16(c.right() - m), i16(c.bottom() - v));
             break;
     }
     S(4);
@@ -167,7 +166,8 @@ void WdwStatusOpen(uint32_t site) {
     S(13);
     pascal<API_UpdateWindow>(hwnd);
     S(14);
-    const uint16_t data = pascal<API_GlobalAlloc>(kGmemMoveableZeroInit, uint32_t{WindowData::kSize});
+    const uint16_t data =
+        pascal<API_GlobalAlloc>(kGmemMoveableZeroInit, uint32_t{WindowData::kSize});
     g_hStatusWindowData = data;
     S(15);
     const WindowData wd{pascal<API_GlobalLock>(data)};

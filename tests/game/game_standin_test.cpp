@@ -76,8 +76,7 @@ TEST_F(GameStandinTest, DoublesGetWidenedArgumentsAndSetTheRegistersOfTheResultT
 
     const std::vector<GameCall> want = {
         {"IsRectOnMapScreen", {1, 2, 3, 4}}, {"IsRectOnMapScreen", {0xFFFF, 0, 0, 0}},
-        {"LoadGameFromFileDialog", {0x2C}},
-        {"SetPortPixelIndex", {0x13E8'0010, 1, 2, 3}},
+        {"LoadGameFromFileDialog", {0x2C}},  {"SetPortPixelIndex", {0x13E8'0010, 1, 2, 3}},
         {"ShowZanloreEntry", {0xFFFE, 1}},
     };
     EXPECT_EQ(calls(), want);
@@ -119,9 +118,11 @@ TEST_F(GameStandinTest, TheFrameIsOpenAroundTheDoubleAndTheStackBalances) {
 }
 
 TEST_F(GameStandinTest, ACallThroughTheDispatchTableReachesTheDouble) {
-    add_double("SpaceshipWndProc", [](const uint32_t *args, int n) { return n == 4 ? args[2] : 0u; });
+    add_double("SpaceshipWndProc",
+               [](const uint32_t *args, int n) { return n == 4 ? args[2] : 0u; });
     push_args<Conv::Pascal>(uint16_t{0x2002}, uint16_t{0x113}, uint16_t{9}, uint32_t{0x0001'0002});
-    EXPECT_EQ(disp_call_WNDPROC(FR_SpaceshipWndProc.address, kSite, 0x2002, 0x113, 9, 0x0001'0002), 9u);
+    EXPECT_EQ(disp_call_WNDPROC(FR_SpaceshipWndProc.address, kSite, 0x2002, 0x113, 9, 0x0001'0002),
+              9u);
     ASSERT_EQ(calls().size(), 1u);
     EXPECT_EQ(calls()[0].args, (std::vector<uint32_t>{0x2002, 0x113, 9, 0x0001'0002}));
 }

@@ -44,7 +44,8 @@ void SideWindowsTest::SetUp() {
     const std::vector<std::string> adjectives = game_string_list(kAdjectivesList);
     for (int n = 0; n < 8; ++n) put(g_zanAdjectives[n].addr, adjectives.at(size_t(n)));
     const std::vector<std::string> cities = game_string_list(kCityNamesList);
-    for (size_t c = 0; c < cities.size() && c < 256; ++c) put(g_cityNames[int32_t(c)].addr, cities[c]);
+    for (size_t c = 0; c < cities.size() && c < 256; ++c)
+        put(g_cityNames[int32_t(c)].addr, cities[c]);
     make_master_palette();
     call_c(kSite, LoadGameSpriteSheet);
     call_c(kSite, InitGameColorTables);
@@ -158,8 +159,9 @@ SideWindowsTest::Block SideWindowsTest::block_of(uint16_t handle) {
     return k;
 }
 
-std::vector<int> SideWindowsTest::min_max(
-    uint32_t (*proc)(uint32_t, uint16_t, uint16_t, uint16_t, uint32_t), uint16_t hwnd) {
+std::vector<int> SideWindowsTest::min_max(uint32_t (*proc)(uint32_t, uint16_t, uint16_t, uint16_t,
+                                                           uint32_t),
+                                          uint16_t hwnd) {
     using namespace side_windows_kit_cpp;
     const uint32_t mmi = scratch(20);
     EXPECT_EQ(call_pascal(kSite, proc, hwnd, uint16_t{0x24}, uint16_t{0}, mmi), 0u);

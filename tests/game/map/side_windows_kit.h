@@ -62,6 +62,7 @@ class SideWindowsTest : public MapTest {
     static Block block_of(uint16_t handle);
     // The game's WM_GETMINMAXINFO answer of a window procedure: min and max
     // tracking sizes.
-    static std::vector<int> min_max(uint32_t (*proc)(uint32_t, uint16_t, uint16_t, uint16_t, uint32_t),
+    static std::vector<int> min_max(uint32_t (*proc)(uint32_t, uint16_t, uint16_t, uint16_t,
+                                                     uint32_t),
                                     uint16_t hwnd);
 };

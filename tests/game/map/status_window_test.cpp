@@ -13,10 +13,10 @@
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "core/win16_defs.h"
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/gdi/gdi_pal.h"
 #include "platform/w16/kernel/kernel_global.h"
-#include "core/win16_defs.h"
 #include "platform/w16/user/queue.h"
 #include "platform/w16/user/user_wnd.h"
 #include "tests/fixtures/resource_content.h"
@@ -173,8 +173,7 @@ TEST_F(StatusWindowTest, ItOpensAtTheSavedRectangleOrInTheDesktopsCorner) {
         // The window itself is held to the tracking limits the procedure
         // gives, whose largest height is below the default one.
         const std::vector<int> w = window_rect(status());
-        EXPECT_EQ(w[3] - w[1],
-                  std::clamp(c.kept[3] - c.kept[1], cap + 2 * cy + 87, 329 + cy));
+        EXPECT_EQ(w[3] - w[1], std::clamp(c.kept[3] - c.kept[1], cap + 2 * cy + 87, 329 + cy));
         EXPECT_EQ(g_statusBackPort.width(), 160);
         EXPECT_EQ(g_statusBackPort.height(), 329);
     }
@@ -208,10 +207,12 @@ TEST_F(StatusWindowTest, AClickIsAPressAndAReleaseOnOnePanel) {
     };
     const uint16_t down = win16::WM_LBUTTONDOWN, up = win16::WM_LBUTTONUP;
     const Case cases[] = {
-        {"palace, palace", {{down, palace}, {up, palace}},
+        {"palace, palace",
+         {{down, palace}, {up, palace}},
          {"OpenPalaceView", "WaitForKeyOrClick", "FlushInputEvents", "FlushInputEvents",
           "ClosePalaceView"},
-         0, 0},
+         0,
+         0},
         {"unit, unit", {{down, unit}, {up, unit}}, {"EnqueueKey"}, 0, 0},
         {"a press alone", {{down, unit}}, {}, 0, 1},
         {"palace, unit", {{down, palace}, {up, unit}}, {}, 0, 0},
@@ -226,7 +227,8 @@ TEST_F(StatusWindowTest, AClickIsAPressAndAReleaseOnOnePanel) {
         g_statusUnitClickArmed = 0;
         const size_t from = calls().size();
         for (const Step &s : c.steps)
-            EXPECT_EQ(call_pascal(kSite, WdwStatusProc, status(), s.message, uint16_t{1}, s.at), 0u);
+            EXPECT_EQ(call_pascal(kSite, WdwStatusProc, status(), s.message, uint16_t{1}, s.at),
+                      0u);
         std::vector<GameCall> seen;
         for (const GameCall &k : calls_since(from))
             if (k.name != "SetGameCursor") seen.push_back(k);
@@ -338,12 +340,8 @@ TEST_F(StatusWindowTest, TheSquaresLinesNameItsTerrainAndOneOfEachPairOfImprovem
         std::vector<uint16_t> texts;
     };
     const Case cases[] = {
-        {0x00, {}},
-        {0x08, {0x4828}},
-        {0x18, {0x481D}},
-        {0x06, {0x482F}},
-        {0x04, {0x483C}},
-        {0x5E, {0x481D, 0x482F, 0x4845}},
+        {0x00, {}},       {0x08, {0x4828}}, {0x18, {0x481D}},
+        {0x06, {0x482F}}, {0x04, {0x483C}}, {0x5E, {0x481D, 0x482F, 0x4845}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.bits);
@@ -387,8 +385,8 @@ TEST_F(StatusWindowTest, TheCompanionsFourToARowAfterTheStoredUnits) {
     ASSERT_LE(u[2] - u[0], 162);
     const int y0 = drawn[0].args[3];
     const std::vector<std::vector<int>> cells = {
-        {127, 0, 0}, {127, 1, 0},                             // stored, in the borrowed slot
-        {1, 2, 0},   {2, 3, 0},   {3, 0, 32}, {4, 1, 32},     // then the companions
+        {127, 0, 0}, {127, 1, 0},                          // stored, in the borrowed slot
+        {1, 2, 0},   {2, 3, 0},   {3, 0, 32}, {4, 1, 32},  // then the companions
         {5, 2, 32},  {6, 3, 32},  {7, 0, 64}, {8, 1, 64},
     };
     std::vector<std::vector<int>> want;
@@ -458,8 +456,8 @@ TEST_F(StatusWindowTest, TheEndOfTurnPromptAndTheEmptyPanel) {
 
 TEST_F(StatusWindowTest, ThePopulationNewsComesOnceForEachNewStep) {
     open();
-    const std::string start = text_at(0x16F4) + read_text(g_zanAdjectives[kHuman].addr) +
-                              text_at(0x1713);
+    const std::string start =
+        text_at(0x16F4) + read_text(g_zanAdjectives[kHuman].addr) + text_at(0x1713);
     // The news dialog's portrait is drawn by later work.
     if (game_is_standin("DrawAdvisorPortrait")) add_double("DrawAdvisorPortrait");
     std::vector<std::string> news;
@@ -487,8 +485,13 @@ TEST_F(StatusWindowTest, ThePopulationNewsComesOnceForEachNewStep) {
         {"9 people", {3, 2}, 0, 0, 0, "", 0},
         {"10 people", {4}, 0, 0, 0, start + "1" + text_at(0x172B), 1},
         {"15 people after 10", {5}, 1, 0, 0, "", 1},
-        {"100 people after 99", {13, 3, 2}, 9, 0, 0,
-         start + "1" + text_at(0x1728) + text_at(0x172B), 10},
+        {"100 people after 99",
+         {13, 3, 2},
+         9,
+         0,
+         0,
+         start + "1" + text_at(0x1728) + text_at(0x172B),
+         10},
         {"falling: the milestone stays", {2}, 5, 0, 0, "", 5},
         {"just loaded (-2)", {4}, 0, -2, 0, "", 1},
         {"just loaded (-3)", {13, 3, 2}, 9, -3, 0, "", 10},
@@ -503,8 +506,8 @@ TEST_F(StatusWindowTest, ThePopulationNewsComesOnceForEachNewStep) {
         news.clear();
         pictures.clear();
         call_c(kSite, DrawStatusZanPanels);
-        EXPECT_EQ(news, c.news.empty() ? std::vector<std::string>{}
-                                       : std::vector<std::string>{c.news});
+        EXPECT_EQ(news,
+                  c.news.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.news});
         EXPECT_EQ(pictures, c.news.empty() ? std::vector<int>{} : std::vector<int>{4});
         EXPECT_EQ(g_populationMilestone, c.milestone_after);
     }
@@ -514,16 +517,14 @@ TEST_F(StatusWindowTest, ThePeaceBarAndTheSigns) {
     open();
     struct Case {
         int peace, warming, progress;
-        int bar;  // its length, 0 for none
+        int bar;                  // its length, 0 for none
         std::vector<int> shapes;  // status icons drawn: research, then warming
     };
     // Research cost with 3 advances known, bonus 0, level 0, before year 0:
     // 3 x 6 + 1 = 19; the stage is 4 x progress / 19.
     const Case cases[] = {
-        {1, 0, 0, 0, {0}},
-        {2, 1, 5, 6, {1, 4}},
-        {10, 4, 10, 30, {2, 5}},
-        {100, 11, 15, -1, {3, 6}},  // as long as the panel allows
+        {1, 0, 0, 0, {0}},       {2, 1, 5, 6, {1, 4}},
+        {10, 4, 10, 30, {2, 5}}, {100, 11, 15, -1, {3, 6}},  // as long as the panel allows
         {0, 12, 200, 0, {3, 7}},
     };
     for (const Case &c : cases) {

@@ -20,8 +20,8 @@
 #include "platform/w16/user/user_wnd.h"
 #include "rt/rt_rand.h"
 #include "tests/fixtures/resource_content.h"
-#include "tests/game/map/world_model.h"
 #include "tests/game/map/side_windows_env.h"
+#include "tests/game/map/world_model.h"
 #include "tests/game/shell_kit.h"
 #include "tests/support/screen_png.h"
 

@@ -4,6 +4,7 @@
 // on-screen test of a rectangle.
 #include <gtest/gtest.h>
 
+#include "core/gen/game_standin.h"
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
@@ -11,7 +12,6 @@
 #include "platform/w16/gdi/gdi_dc.h"
 #include "platform/w16/kernel/kernel_global.h"
 #include "platform/w16/user/user_wnd.h"
-#include "core/gen/game_standin.h"
 #include "tests/game/map/side_windows_env.h"
 #include "tests/game/shell_kit.h"
 #include "tests/game/tile_kit.h"

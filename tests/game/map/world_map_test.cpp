@@ -100,9 +100,9 @@ TEST_F(WorldMapTest, ItOpensAtTheSavedRectangleOrTheDesktopsDefault) {
 }
 
 TEST_F(WorldMapTest, TheEarthAtBothScales) {
-    city(0, 20, 20, kHuman, 0);   // the human's own: shown
-    city(1, 40, 30, 3, 2);        // a foreign city seen: shown in its owner's colour
-    city(2, 70, 5, 3, 0);         // never seen: not shown
+    city(0, 20, 20, kHuman, 0);  // the human's own: shown
+    city(1, 40, 30, 3, 2);       // a foreign city seen: shown in its owner's colour
+    city(2, 70, 5, 3, 0);        // never seen: not shown
     g_mapViewLeft = 30;
     g_mapViewTop = 15;
     open_windows(for_client(300, 0, 160, 100), {});
@@ -235,10 +235,8 @@ TEST_F(WorldMapTest, APlottedSquareLandsWhereTheLastDrawingPutIt) {
         int px, py;  // its top left pixel
     };
     const Case cases[] = {
-        {31, 16, 70, 42},
-        {30, 15, 68, 40},
-        {75, 20, 158, 50},
-        {76, 20, 0, 50},  // past the right edge: moved left
+        {31, 16, 70, 42},     {30, 15, 68, 40},
+        {75, 20, 158, 50},    {76, 20, 0, 50},  // past the right edge: moved left
         {1, 20, 68 - 58, 50},
     };
     for (const Case &c : cases) {
@@ -348,10 +346,11 @@ TEST_F(WorldMapTest, BothSideWindowsFollowANewMapView) {
     // The squares under the frame are the view's, across the seam.
     const std::vector<int> f = frame();
     EXPECT_EQ(client_at(f[0] + 2 * 7 + 1, f[1] + 1), square_colour(2, 20));
-    const IndexedPicture screen =
-        indexed_picture(w16_screen(), w16_screen_w, w16_screen_h, w16_screen_w, game_palette().data());
+    const IndexedPicture screen = indexed_picture(w16_screen(), w16_screen_w, w16_screen_h,
+                                                  w16_screen_w, game_palette().data());
     dump_test_picture("side_windows_screen", screen);
-    EXPECT_TRUE(matches_golden(screen, std::string(ZAN_MAP_GOLDEN_DIR) + "/side_windows_screen.png"));
+    EXPECT_TRUE(
+        matches_golden(screen, std::string(ZAN_MAP_GOLDEN_DIR) + "/side_windows_screen.png"));
 }
 
 }  // namespace world_map_test_cpp

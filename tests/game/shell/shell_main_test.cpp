@@ -227,11 +227,10 @@ TEST_F(ShellMainTest, TheGeneralPumpHandsOverTheCommandAnAcceleratorLeftPending)
 TEST_F(ShellMainTest, TheCommandTable) {
     open_map_window();
     for (const char *name :
-         {"SaveGameAsDialog", "ShowCityStatus",
-          "ShowMilitaryReport", "ShowIntelligenceAdvisor", "ShowAttitudeAdvisor", "ShowTradeReport",
-          "ShowScienceReport", "ShowWondersOfTheWorld", "ShowTopFiveCities", "ShowZanoviaScore",
-          "ShowWorldMap", "ShowDemographicsReport", "ShowSpaceshipOfChosenNation",
-          "ShowZanloreSection"})
+         {"SaveGameAsDialog", "ShowCityStatus", "ShowMilitaryReport", "ShowIntelligenceAdvisor",
+          "ShowAttitudeAdvisor", "ShowTradeReport", "ShowScienceReport", "ShowWondersOfTheWorld",
+          "ShowTopFiveCities", "ShowZanoviaScore", "ShowWorldMap", "ShowDemographicsReport",
+          "ShowSpaceshipOfChosenNation", "ShowZanloreSection"})
         add_double(name);
     // The side windows' toggles are the game's own (no side window is open
     // here: only the menus follow).
