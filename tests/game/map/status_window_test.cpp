@@ -402,6 +402,18 @@ TEST_F(StatusWindowTest, TheCompanionsFourToARowAfterTheStoredUnits) {
     EXPECT_EQ(types[0], land);
     EXPECT_EQ(types[1], land);
     EXPECT_EQ(g_units[kHuman][127].type(), 0xFF);
+    // A city bit where no city stands (the city is gone): no stored units,
+    // only the companions.
+    g_cities[0].status() = 0xFF;
+    const size_t from = calls().size();
+    call_c(kSite, DrawUnitInfoPanel, int16_t{kHuman}, int16_t{0});
+    size_t companions = 0;
+    for (const GameCall &c : calls_since(from)) {
+        if (c.name != "DrawUnitAt") continue;
+        EXPECT_NE(c.args[1], 127u);
+        ++companions;
+    }
+    EXPECT_EQ(companions, 8u);
 }
 
 TEST_F(StatusWindowTest, AStackWhoseLinksNeverComeBackStopsAfterTheNationsSlots) {

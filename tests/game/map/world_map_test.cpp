@@ -139,6 +139,20 @@ TEST_F(WorldMapTest, TheEarthAtBothScales) {
     EXPECT_EQ(client_at(34 + 20 - 30, 20 + 20 - 15), g_zanLightColor[kHuman]);
 }
 
+// A city off the map (a damaged saved game) has no place in the picture:
+// it is left out instead of being written past the picture's block.
+TEST_F(WorldMapTest, ACityOffTheMapIsLeftOut) {
+    g_mapViewLeft = 30;
+    g_mapViewTop = 15;
+    open_windows(for_client(300, 0, 160, 100), {});
+    call_c(kSite, DrawSmTiles, g_worldMapWindowPort.addr);
+    const IndexedPicture before = client_picture(world());
+    city(5, 200, 49, kHuman, 0);
+    city(6, 10, 120, kHuman, 0);
+    call_c(kSite, DrawSmTiles, g_worldMapWindowPort.addr);
+    EXPECT_EQ(client_picture(world()).pixels, before.pixels);
+}
+
 TEST_F(WorldMapTest, TheWorldMovesUnderTheFrameAndWrapsAtTheEdges) {
     open_windows(for_client(300, 0, 160, 100), {});
     struct Case {
