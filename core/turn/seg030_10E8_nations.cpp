@@ -228,13 +228,14 @@ int16_t InitZanovia(uint32_t site, int16_t n) {
             }
             S(33);
             const int16_t value =
-                i16(call<GetScreenBufferPixel>(i16(x + kSiteLayerColumn), y) & kByte);
+                i16(call<GetScreenBufferPixel>(i16(x + kSiteLayerColumn), y) &
+                    seg030_10E8_nations_cpp::kByte);
             S(34);
             tries = i16(tries + 1);
             if (tries > kMaxTries && (n != g_humanPlayer || g_gameTurn != 0)) break;
             S(35);
             const int16_t terrain = call<GetTerrainType>(x, y);
-            if (terrain == kOcean) continue;
+            if (terrain == turn_nations::kOcean) continue;
             S(36);
             if (value < kSiteThreshold - div16(tries, kSiteTriesPerStep)) continue;
             S(37);
@@ -375,7 +376,8 @@ void CheckZanoviaDestroyed(uint32_t site, int16_t n, int16_t d) {
                                : kPictureOther;
     }
     S(9);
-    call<ShowTextDialog>(g_messageText.addr, kDialogX, kDialogY);
+    call<ShowTextDialog>(g_messageText.addr, seg030_10E8_nations_cpp::kDialogX,
+                         seg030_10E8_nations_cpp::kDialogY);
     S(10);
     call<CancelSpaceship>(n);
     S(11);
