@@ -227,9 +227,8 @@ int16_t InitZanovia(uint32_t site, int16_t n) {
                 }
             }
             S(33);
-            const int16_t value =
-                i16(call<GetScreenBufferPixel>(i16(x + kSiteLayerColumn), y) &
-                    seg030_10E8_nations_cpp::kByte);
+            const int16_t value = i16(call<GetScreenBufferPixel>(i16(x + kSiteLayerColumn), y) &
+                                      seg030_10E8_nations_cpp::kByte);
             S(34);
             tries = i16(tries + 1);
             if (tries > kMaxTries && (n != g_humanPlayer || g_gameTurn != 0)) break;
