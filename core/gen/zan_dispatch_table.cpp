@@ -95,7 +95,5 @@ const char *const disp_standins[] = {
     "SpaceshipWndProc",
     "ModalDialogSubclassProc",
     "WdwMapProc",
-    "WdwSmMapProc",
-    "WdwStatusProc",
 };
-const int disp_standin_count = 7;
+const int disp_standin_count = 5;

@@ -362,7 +362,7 @@ const GlobalRow zan_globals[] = {
     {"g_mapViewRows", 0x00C8, 0x1408, 2, 0, 1},
     {"g_mapViewCols", 0x00CA, 0x1408, 2, 0, 1},
     {"g_mapViewerZanMask", 0x00CC, 0x1408, 2, 0, 1},
-    {"g_smMapScale", 0x0000, 0x1410, 4, 0, 1},
+    {"g_smMapScale", 0x0000, 0x1410, 2, 0, 1},
     {"g_menuFontId", 0x0000, 0x1418, 2, 0, 1},
     {"g_menuInitialSelection", 0x0002, 0x1418, 2, 0, 1},
     {"g_dialogHelpRequested", 0x0004, 0x1418, 2, 0, 1},

@@ -359,7 +359,7 @@ inline constexpr Mem<int16_t> g_mapScrollX{0x140800C6};
 inline constexpr Mem<int16_t> g_mapViewRows{0x140800C8};
 inline constexpr Mem<int16_t> g_mapViewCols{0x140800CA};
 inline constexpr Mem<uint16_t> g_mapViewerZanMask{0x140800CC};
-inline constexpr Mem<int32_t> g_smMapScale{0x14100000};
+inline constexpr Mem<int16_t> g_smMapScale{0x14100000};
 inline constexpr Mem<int16_t> g_menuFontId{0x14180000};
 inline constexpr Mem<int16_t> g_menuInitialSelection{0x14180002};
 inline constexpr Mem<int16_t> g_dialogHelpRequested{0x14180004};

@@ -23,7 +23,7 @@ constexpr uint32_t kSite2 = 0xFF00'0205;
 class GameStandinTest : public GameTest {};
 
 TEST_F(GameStandinTest, WithoutADoubleAStandInStopsWithKindEightNamingItself) {
-    add_double("DrawStatusZanPanels");  // a double of another function changes nothing
+    add_double("DrawMiniPalace");  // a double of another function changes nothing
     struct Case {
         const FrameRecord &record;
         std::function<void()> call;
@@ -49,7 +49,7 @@ TEST_F(GameStandinTest, DoublesGetWidenedArgumentsAndSetTheRegistersOfTheResultT
     add_double("IsRectOnMapScreen",
                [](const uint32_t *args, int) { return args[0] == 1 ? 0x1234u : 0xFFFF'FF37u; });
     add_double("LoadGameFromFileDialog", [](const uint32_t *, int) { return 0xFFFFu; });
-    add_double("GetStatusInfoRect", [](const uint32_t *, int) { return 0x1420'2D65u; });
+    add_double("SetPortPixelIndex", [](const uint32_t *, int) { return 0x1420'2D65u; });
     add_double("ShowZanloreEntry");
 
     // A byte result: AL only, AH as it was.
@@ -64,8 +64,9 @@ TEST_F(GameStandinTest, DoublesGetWidenedArgumentsAndSetTheRegistersOfTheResultT
     EXPECT_EQ(call_c(kSite, LoadGameFromFileDialog, 0x2C), -1);
     EXPECT_EQ(cpu.ax, 0xFFFF);
     EXPECT_EQ(cpu.dx, 0x7777);
-    // A far pointer: DX:AX.
-    EXPECT_EQ(call_c(kSite, GetStatusInfoRect, 0x13E8'0010u), 0x1420'2D65u);
+    // A double word: DX:AX.
+    EXPECT_EQ(call_c(kSite, SetPortPixelIndex, 0x13E8'0010u, int16_t{1}, int16_t{2}, int16_t{3}),
+              0x1420'2D65u);
     EXPECT_EQ(cpu.dx, 0x1420);
     EXPECT_EQ(cpu.ax, 0x2D65);
     // No result: AX left alone.
@@ -75,7 +76,7 @@ TEST_F(GameStandinTest, DoublesGetWidenedArgumentsAndSetTheRegistersOfTheResultT
 
     const std::vector<GameCall> want = {
         {"IsRectOnMapScreen", {1, 2, 3, 4}}, {"IsRectOnMapScreen", {0xFFFF, 0, 0, 0}},
-        {"LoadGameFromFileDialog", {0x2C}},  {"GetStatusInfoRect", {0x13E8'0010}},
+        {"LoadGameFromFileDialog", {0x2C}},  {"SetPortPixelIndex", {0x13E8'0010, 1, 2, 3}},
         {"ShowZanloreEntry", {0xFFFE, 1}},
     };
     EXPECT_EQ(calls(), want);
@@ -117,9 +118,11 @@ TEST_F(GameStandinTest, TheFrameIsOpenAroundTheDoubleAndTheStackBalances) {
 }
 
 TEST_F(GameStandinTest, ACallThroughTheDispatchTableReachesTheDouble) {
-    add_double("WdwSmMapProc", [](const uint32_t *args, int n) { return n == 4 ? args[2] : 0u; });
+    add_double("SpaceshipWndProc",
+               [](const uint32_t *args, int n) { return n == 4 ? args[2] : 0u; });
     push_args<Conv::Pascal>(uint16_t{0x2002}, uint16_t{0x113}, uint16_t{9}, uint32_t{0x0001'0002});
-    EXPECT_EQ(disp_call_WNDPROC(FR_WdwSmMapProc.address, kSite, 0x2002, 0x113, 9, 0x0001'0002), 9u);
+    EXPECT_EQ(disp_call_WNDPROC(FR_SpaceshipWndProc.address, kSite, 0x2002, 0x113, 9, 0x0001'0002),
+              9u);
     ASSERT_EQ(calls().size(), 1u);
     EXPECT_EQ(calls()[0].args, (std::vector<uint32_t>{0x2002, 0x113, 9, 0x0001'0002}));
 }

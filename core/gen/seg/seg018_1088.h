@@ -37,7 +37,7 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&UpdateZanPowerRanking> = &FR_UpdateZanPowerRanking;
 // 1088:13D5 DrawStatusZanPanels (watched at entry and exit, probe channel 49)
 inline constexpr FrameRecord FR_DrawStatusZanPanels{
-    0x108813D5, "DrawStatusZanPanels", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x108813D5, "DrawStatusZanPanels", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 28, 0};
 void DrawStatusZanPanels(uint32_t site);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&DrawStatusZanPanels> = &FR_DrawStatusZanPanels;

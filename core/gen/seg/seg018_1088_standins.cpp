@@ -9,10 +9,6 @@
 
 #include "core/gen/game_standin.h"
 
-void DrawStatusZanPanels(uint32_t site) {
-    game_standin(FR_DrawStatusZanPanels, site, nullptr, 0);
-}
-
 void DrawMiniPalace(uint32_t site, int16_t nation, int16_t level, int16_t x, int16_t y) {
     const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(level),
                              static_cast<uint16_t>(x), static_cast<uint16_t>(y)};

@@ -31,7 +31,7 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&ChooseSettlerWorkForSquare> = &FR_ChooseSettlerWorkForSquare;
 // 11F0:468C DrawUnitInfoPanel (watched at entry and exit, probe channel 181)
 inline constexpr FrameRecord FR_DrawUnitInfoPanel{
-    0x11F0468C, "DrawUnitInfoPanel", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11F0468C, "DrawUnitInfoPanel", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 12, 0};
 void DrawUnitInfoPanel(uint32_t site, int16_t nation, int16_t unit);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&DrawUnitInfoPanel> = &FR_DrawUnitInfoPanel;

@@ -15,11 +15,6 @@ int16_t MoveZanUnits(uint32_t site, int16_t nation) {
     return ax(static_cast<int16_t>(answer));
 }
 
-void DrawUnitInfoPanel(uint32_t site, int16_t nation, int16_t unit) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
-    game_standin(FR_DrawUnitInfoPanel, site, args, 2);
-}
-
 int16_t FindNextNonShipUnitInStack(uint32_t site, int16_t nation, int16_t unit) {
     const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
     const uint32_t answer = game_standin(FR_FindNextNonShipUnitInStack, site, args, 2);

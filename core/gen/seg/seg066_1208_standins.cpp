@@ -24,8 +24,3 @@ void RestoreMapAfterDialog(uint32_t site, uint32_t port) {
     const uint32_t args[] = {port};
     game_standin(FR_RestoreMapAfterDialog, site, args, 1);
 }
-
-void CyclePaletteColors(uint32_t site, int16_t unused) {
-    const uint32_t args[] = {static_cast<uint16_t>(unused)};
-    game_standin(FR_CyclePaletteColors, site, args, 1);
-}

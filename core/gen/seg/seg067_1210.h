@@ -13,7 +13,7 @@
 
 // 1210:0000 WdwSmMapProc (pops its arguments)
 inline constexpr FrameRecord FR_WdwSmMapProc{
-    0x12100000, "WdwSmMapProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x12100000, "WdwSmMapProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 32, 0};
 uint32_t WdwSmMapProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                       uint32_t lparam);
 template <>
@@ -26,13 +26,13 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&RedrawSmMap> = &FR_RedrawSmMap;
 // 1210:07AE PlotSmMapSquare (watched at entry and exit, probe channel 192)
 inline constexpr FrameRecord FR_PlotSmMapSquare{
-    0x121007AE, "PlotSmMapSquare", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x121007AE, "PlotSmMapSquare", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 4, 0};
 void PlotSmMapSquare(uint32_t site, int16_t x, int16_t y, int16_t colour);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&PlotSmMapSquare> = &FR_PlotSmMapSquare;
 // 1210:09B4 DrawSmTiles (watched at entry and exit, probe channel 193)
 inline constexpr FrameRecord FR_DrawSmTiles{
-    0x121009B4, "DrawSmTiles", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x121009B4, "DrawSmTiles", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 114, 0};
 void DrawSmTiles(uint32_t site, uint32_t port);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&DrawSmTiles> = &FR_DrawSmTiles;
@@ -74,7 +74,7 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&ToggleSmMapWindow> = &FR_ToggleSmMapWindow;
 // 1210:F180 WdwSmMapOpen (entry not known: placeholder)
 inline constexpr FrameRecord FR_WdwSmMapOpen{
-    0x1210F180, "WdwSmMapOpen", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1210F180, "WdwSmMapOpen", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 10, 0};
 void WdwSmMapOpen(uint32_t site);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&WdwSmMapOpen> = &FR_WdwSmMapOpen;

@@ -13,14 +13,14 @@
 
 // 1218:0000 WdwStatusProc (pops its arguments; watched at entry, probe channel 194)
 inline constexpr FrameRecord FR_WdwStatusProc{
-    0x12180000, "WdwStatusProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x12180000, "WdwStatusProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 48, 0};
 uint32_t WdwStatusProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                        uint32_t lparam);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&WdwStatusProc> = &FR_WdwStatusProc;
 // 1218:0801 RedrawStatusWindow (watched at entry and exit, probe channel 195)
 inline constexpr FrameRecord FR_RedrawStatusWindow{
-    0x12180801, "RedrawStatusWindow", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x12180801, "RedrawStatusWindow", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void RedrawStatusWindow(uint32_t site, uint32_t port);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&RedrawStatusWindow> = &FR_RedrawStatusWindow;
@@ -62,7 +62,7 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&TrackStatusWindowMouse> = &FR_TrackStatusWindowMouse;
 // 1218:F180 WdwStatusOpen (entry not known: placeholder)
 inline constexpr FrameRecord FR_WdwStatusOpen{
-    0x1218F180, "WdwStatusOpen", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1218F180, "WdwStatusOpen", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 18, 0};
 void WdwStatusOpen(uint32_t site);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&WdwStatusOpen> = &FR_WdwStatusOpen;

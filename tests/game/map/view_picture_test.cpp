@@ -20,6 +20,7 @@
 #include "platform/w16/user/user_wnd.h"
 #include "rt/rt_rand.h"
 #include "tests/fixtures/resource_content.h"
+#include "tests/game/map/side_windows_env.h"
 #include "tests/game/map/world_model.h"
 #include "tests/game/shell_kit.h"
 #include "tests/support/screen_png.h"
@@ -70,7 +71,9 @@ class ViewPictureTest : public ShellTest {
         gv::g_humanPlayer = kHuman;
         gv::g_mapViewerZanMask = 1 << kHuman;
         watch(FR_PlayerKnowsAdvance, {2, 2});
-        add_double("DrawSmTiles");
+        // The world map is there, hidden: it draws nothing.
+        open_hidden_side_windows();
+        watch(FR_DrawSmTiles, {4});
         // IsRectOnMapScreen is not translated yet: the rectangle meets the
         // client bounds (an empty meeting on the right or bottom edge counts,
         // as the game's intersection test has it).

@@ -4,6 +4,7 @@
 // on-screen test of a rectangle.
 #include <gtest/gtest.h>
 
+#include "core/gen/game_standin.h"
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
@@ -11,6 +12,7 @@
 #include "platform/w16/gdi/gdi_dc.h"
 #include "platform/w16/kernel/kernel_global.h"
 #include "platform/w16/user/user_wnd.h"
+#include "tests/game/map/side_windows_env.h"
 #include "tests/game/shell_kit.h"
 #include "tests/game/tile_kit.h"
 
@@ -35,8 +37,12 @@ class ViewTest : public ShellTest {
         // The human (nation 1) knows no advance yet.
         gv::g_humanPlayer = 1;
         watch(FR_PlayerKnowsAdvance, {2, 2});
-        add_double("DrawStatusZanPanels");
-        add_double("DrawSmTiles");
+        // The world map and the status window are there, hidden; the
+        // panels' palace is drawn by later work.
+        open_hidden_side_windows();
+        watch(FR_DrawStatusZanPanels, {});
+        watch(FR_DrawSmTiles, {4});
+        if (game_is_standin("DrawMiniPalace")) add_double("DrawMiniPalace");
         // The redraws run: the window is hidden (no full redraw), and no
         // square has been seen (a rectangle's squares are erased).
         gv::g_lpScreenBuffer = call_c(kSite, NewPtr, uint32_t{64000});
@@ -98,12 +104,22 @@ TEST_F(ViewTest, WithTheWholeMapTheScrollRangeLimitsTheRowAndMovesTheThumb) {
 TEST_F(ViewTest, ANewOriginRedrawsEverything) {
     watch(FR_SetMapViewAndRedraw, {2, 2, 2});
     call_c(kSite, SetMapViewAndRedraw, int16_t{3}, int16_t{31}, int16_t{-4});
-    EXPECT_EQ(call_names(),
+    // The panels' palace, a double while it is not translated, is not
+    // looked at here.
+    std::vector<GameCall> seen;
+    std::vector<std::string> names;
+    for (const GameCall &c : calls())
+        if (c.name != "DrawMiniPalace") {
+            seen.push_back(c);
+            names.push_back(c.name);
+        }
+    EXPECT_EQ(names,
               (std::vector<std::string>{"SetMapViewAndRedraw", "DrawStatusZanPanels",
                                         "PlayerKnowsAdvance", "RedrawMapWindow", "DrawSmTiles"}));
-    EXPECT_EQ(calls()[0].args, (std::vector<uint32_t>{3, 31, 0xFFFC}));
-    EXPECT_EQ(calls()[3].args, (std::vector<uint32_t>{gv::g_mapWindowPort.addr, 1}));
-    EXPECT_EQ(calls()[4].args, (std::vector<uint32_t>{gv::g_worldMapWindowPort.addr}));
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0].args, (std::vector<uint32_t>{3, 31, 0xFFFC}));
+    EXPECT_EQ(seen[3].args, (std::vector<uint32_t>{gv::g_mapWindowPort.addr, 1}));
+    EXPECT_EQ(seen[4].args, (std::vector<uint32_t>{gv::g_worldMapWindowPort.addr}));
     EXPECT_EQ(gv::g_mapViewLeft, 31);
     EXPECT_EQ(gv::g_mapViewTop, -4);
     EXPECT_EQ(gv::g_mapViewerZanMask, 8);

@@ -755,8 +755,13 @@ class WinMainTest : public ShellMainTest {
   protected:
     void SetUp() override {
         ShellTest::SetUp();  // WinMain opens the resource files itself
-        for (const char *name : {"RedrawStatusWindow", "CenterMapViewOn", "DrawUnitInfoPanel"})
-            add_double(name);
+        add_double("CenterMapViewOn");
+        // The status window's redraw and its unit panel are the game's own;
+        // the panels' palace is drawn by later work.
+        watch(FR_RedrawStatusWindow, {4});
+        watch(FR_DrawUnitInfoPanel, {2, 2});
+        for (const char *name : {"DrawMiniPalace", "OpenPalaceView", "ClosePalaceView"})
+            if (game_is_standin(name)) add_double(name);
         // The intro and title menu are the game's own: at the menu the
         // player chooses a random world (its letter, then Return, into the
         // game's key queue at the menu's first pass of the keyboard pump).
@@ -803,16 +808,10 @@ class WinMainTest : public ShellMainTest {
             g_hMapWindowData = window_data({0, 0, 440, 390});
             return 0u;
         });
-        add_double("WdwSmMapOpen", [this](const uint32_t *, int) {
-            g_worldMapWindowPort.window() = add_window({450, 0, 640, 110});
-            g_hWorldMapWindowData = window_data({450, 0, 640, 110});
-            return 0u;
-        });
-        add_double("WdwStatusOpen", [this](const uint32_t *, int) {
-            g_statusWindowPort.window() = add_window({450, 120, 640, 400});
-            g_hStatusWindowData = window_data({450, 120, 640, 400});
-            return 0u;
-        });
+        // The world map and status windows are the game's own; the test
+        // moves them where the preferences will find them.
+        watch(FR_WdwSmMapOpen, {}, {}, [this] { move_to(g_worldMapWindowPort.window(), 450, 0); });
+        watch(FR_WdwStatusOpen, {}, {}, [this] { move_to(g_statusWindowPort.window(), 450, 120); });
     }
     // Each turn is the game's own, on a world where the set-up the test
     // stands in for left no nation alive and no city: the test acts at the
@@ -826,6 +825,14 @@ class WinMainTest : public ShellMainTest {
             for (int c = 0; c < 128; ++c) g_cities[c].status() = 0xFF;
             at_entry();
         });
+    }
+    // A window moved to (x, y), its size kept.
+    void move_to(uint16_t hwnd, int16_t x, int16_t y) {
+        const uint32_t r = take(8);
+        w16_GetWindowRect(hwnd, r);
+        const int16_t w = int16_t(mem_rd16(fp_add(r, 4)) - mem_rd16(r));
+        const int16_t h = int16_t(mem_rd16(fp_add(r, 6)) - mem_rd16(fp_add(r, 2)));
+        w16_MoveWindow(hwnd, x, y, w, h, 1);
     }
     // A window's data block with its rectangle at offset 20, shown.
     static uint16_t window_data(const KitRect &r) {
@@ -918,12 +925,14 @@ TEST_F(WinMainTest, ItRunsTheTurnsUntilTheQuitFlagAndEndsWithStatusZero) {
     EXPECT_EQ(num_lock_in_play, std::vector<uint8_t>(3, 1));
     EXPECT_EQ(num_lock(), num_lock_before);
     EXPECT_EQ(sound_at_intro, 1);
+    // The status window's first redraw repeats the unit panel it was
+    // given (none yet).
     EXPECT_EQ(names_of({"RunIntroAndTitleMenu", "InitGameColorTables", "WdwMapOpen", "WdwSmMapOpen",
                         "WdwStatusOpen", "DrawUnitInfoPanel", "ProcessGameTurn"}),
               (std::vector<std::string>{"RunIntroAndTitleMenu", "InitGameColorTables",
                                         "InitGameColorTables", "WdwMapOpen", "WdwSmMapOpen",
-                                        "WdwStatusOpen", "ProcessGameTurn", "ProcessGameTurn",
-                                        "ProcessGameTurn"}));
+                                        "WdwStatusOpen", "DrawUnitInfoPanel", "ProcessGameTurn",
+                                        "ProcessGameTurn", "ProcessGameTurn"}));
     // The new game's set-up builds the colour tables first, WinMain again
     // after the title.
     // The start-up's tables: every face of the game's font, the EGA colours,
@@ -1188,8 +1197,11 @@ TEST_P(WinMainStartTest, ALoadedGameCentresOnTheCapitalAndANewEasyGameShowsTheUn
     });
     EXPECT_EQ(run_winmain(), 0);
     std::vector<GameCall> made;
+    // The status window's first redraw repeats the empty unit panel (no
+    // nation yet); only what the start makes counts.
     for (const GameCall &call : calls())
-        if (call.name == "CenterMapViewOn" || call.name == "DrawUnitInfoPanel")
+        if (call.name == "CenterMapViewOn" ||
+            (call.name == "DrawUnitInfoPanel" && call.args[0] != 0xFFFF))
             made.push_back(call);
     const uint32_t human = uint16_t(g_humanPlayer.get());
     ASSERT_NE(human, 0u);

@@ -7,6 +7,7 @@
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "platform/vm/vm_mem.h"
+#include "tests/game/map/side_windows_env.h"
 
 using namespace gv;
 
@@ -33,6 +34,9 @@ void TurnKit::SetUp() {
     follow("AIAnalyzeZanStrategy", FR_AIAnalyzeZanStrategy, {2});
     follow("RebuildAiObjectives", FR_RebuildAiObjectives, {2});
     follow("DrawStatusZanPanels", FR_DrawStatusZanPanels, {});
+    follow("DrawMiniPalace", FR_DrawMiniPalace, {2, 2, 2, 2});
+    // The status panels draw into the status window, there but hidden.
+    open_hidden_side_windows();
     follow("ShowZanoviaDestroyed", FR_ShowZanoviaDestroyed, {});
     follow("MoveZanUnits", FR_MoveZanUnits, {2});
     follow("ProcessCityDisaster", FR_ProcessCityDisaster, {2});
