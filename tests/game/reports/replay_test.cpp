@@ -340,6 +340,15 @@ TEST_F(ReplayTest, ALogLengthBeyondItsRoomIsReadOnlyTo4095Bytes) {
     EXPECT_EQ(years, 2048);
 }
 
+TEST_F(ReplayTest, TheLogKeepsRoomInMemoryBeyondItsSavedBytes) {
+    // A record begun at 4,094 (the last byte the length lets the reader
+    // start at) reads up to four payload bytes after its two: the log's
+    // room in memory reaches past them, as far as the game's data gives it.
+    const uint32_t furthest_read = 4094 + 2 + 4;
+    EXPECT_GE(g_replayLog.count, furthest_read);
+    EXPECT_EQ(g_replayLog.count, static_cast<uint32_t>(facts().num("replay.log_bytes")));
+}
+
 TEST_F(ReplayTest, ADestroyedNationOutsideTheComputerSlotsChangesNoTribe) {
     g_replayMode = kSilentMode;
     const uint16_t beyond = mem_rd16(fp_add(g_playerZanId.addr, 2 * 9));
