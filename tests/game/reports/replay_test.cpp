@@ -373,6 +373,32 @@ TEST_F(ReplayTest, ADestroyedNationOutsideTheComputerSlotsChangesNoTribe) {
     for (int16_t n = 0; n < 8; ++n) EXPECT_EQ(g_playerZanId[n], n);
 }
 
+TEST_F(ReplayTest, ASilentReplayWhoseWindowFailsIsNotPlayed) {
+    // No dialog class is registered: the replay's window cannot be opened.
+    // The conquest's trophies are drawn into that window, so the forced
+    // silent replay leaves the menu like any other.
+    watch(FR_GR_DialogOpen, {2, 2, 4});
+    // Were it played, the menu would come once more, unforced.
+    watch(FR_PlayReplay, {}, {}, [] { g_forceSilentReplay = 0; });
+    watch(FR_FlushInputEvents, {}, {}, [] { w16_queue_post(0, win16::WM_CHAR, ' ', 0); });
+    g_forceSilentReplay = 1;
+    g_replayWindow = 0u;
+    call_c(kSite, ChooseReplayModeAndOpenWindow);
+    EXPECT_EQ(g_replayMode, 0);
+    EXPECT_EQ(g_replayWindow.get(), 0u);
+    bool opened = false;
+    for (const GameCall &g : calls())
+        if (g.name == "GR_DialogOpen") opened = true;
+    EXPECT_TRUE(opened);
+    event(70, 13, {3, kHuman});
+    call_c(kSite, RunReplayMenu);
+    for (const GameCall &g : calls()) {
+        EXPECT_NE(g.name, "PlayReplay");
+        EXPECT_NE(g.name, "ShowConqueredZanLeader");
+    }
+    g_forceSilentReplay = 0;
+}
+
 // The replay menu, its choices typed into the game's key queue when each
 // menu comes up (the keyboard reader is not translated yet).
 class ReplayMenuTest : public ReplayTest {
