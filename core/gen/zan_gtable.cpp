@@ -321,7 +321,7 @@ const GlobalRow zan_globals[] = {
     {"g_replayCityX", 0x02A0, 0x1390, 256, 0, 1},
     {"g_conquestTrophyCount", 0x03A0, 0x1390, 1, 0, 1},
     {"g_conquestTrophySlots", 0x03A1, 0x1390, 14, 0, 1},
-    {"g_replayLog", 0x03AF, 0x1390, 4096, 0, 1},
+    {"g_replayLog", 0x03AF, 0x1390, 4160, 0, 1},
     {"g_tileDrawNoClip", 0x0000, 0x1398, 2, 0, 1},
     {"g_tileScaleNum", 0x0000, 0x13A0, 2, 0, 1},
     {"g_tileScaleDen", 0x0002, 0x13A0, 2, 0, 1},

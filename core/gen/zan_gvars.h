@@ -319,7 +319,7 @@ inline constexpr MemArray<int16_t> g_replayCityY{0x139001A0, 128};
 inline constexpr MemArray<int16_t> g_replayCityX{0x139002A0, 128};
 inline constexpr Mem<int8_t> g_conquestTrophyCount{0x139003A0};
 inline constexpr MemArray<uint8_t> g_conquestTrophySlots{0x139003A1, 14};
-inline constexpr MemArray<uint8_t> g_replayLog{0x139003AF, 4096};
+inline constexpr MemArray<uint8_t> g_replayLog{0x139003AF, 4160};
 inline constexpr Mem<int16_t> g_tileDrawNoClip{0x13980000};
 inline constexpr Mem<int16_t> g_tileScaleNum{0x13A00000};
 inline constexpr Mem<int16_t> g_tileScaleDen{0x13A00002};

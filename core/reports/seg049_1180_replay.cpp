@@ -422,8 +422,8 @@ void CloseReplayWindow(uint32_t site) {
 
 // 1180:017A ChooseReplayModeAndOpenWindow: the mode (silent when forced, else
 // the player's choice, 0 leaving) and, for a replay, its window and the
-// port it draws in. A window that cannot be opened leaves the menu, except
-// for the silent replay, which draws nothing.
+// port it draws in. A window that cannot be opened leaves the menu, whatever
+// the mode.
 void ChooseReplayModeAndOpenWindow(uint32_t site) {
     using namespace seg049_1180_replay_cpp;
     FrameGuard f(FR_ChooseReplayModeAndOpenWindow, site);
@@ -446,7 +446,7 @@ void ChooseReplayModeAndOpenWindow(uint32_t site) {
                g_replayWindow.addr) != 0) {
         S(6);
         g_replayWindow = 0u;
-        if (g_replayMode != kModeSilent) g_replayMode = 0;
+        g_replayMode = 0;
         return;
     }
     S(7);
@@ -463,7 +463,7 @@ void ChooseReplayModeAndOpenWindow(uint32_t site) {
         S(11);
         call<GR_DialogClose>(g_replayWindow.get());
         g_replayWindow = 0u;
-        if (g_replayMode != kModeSilent) g_replayMode = 0;
+        g_replayMode = 0;
         return;
     }
     S(12);

@@ -12,10 +12,13 @@
 #include "core/gen/zan_records.h"
 #include "core/win16_defs.h"
 #include "platform/vm/vm_mem.h"
+#include "platform/w16/gdi/gdi_pal.h"
 #include "platform/w16/user/queue.h"
+#include "platform/w16/user/user_wnd.h"
 #include "tests/fixtures/fame_file.h"
 #include "tests/game/dialog_kit.h"
 #include "tests/game/reports/report_kit.h"
+#include "tests/support/screen_png.h"
 
 using namespace gv;
 
@@ -204,6 +207,38 @@ TEST_F(FameTest, TheHallShowsThreeLinesAnEntryAndTheEmptyText) {
                             90, top + 24, g_uiColors[3]});
     }
     EXPECT_EQ(drawn, expected);
+}
+
+// The hall as the player sees it while it waits: the hall's picture, the
+// entries' three lines each, the empty entry's text.
+TEST_F(FameTest, TheHallOfFameAsThePlayerSeesIt) {
+    allow_dialogs();
+    std::vector<FameEntry> entries = sample_fame_entries();
+    entries[4].score = 0;
+    put_table(fame_file(entries));
+    uint32_t dialog_out = 0;
+    watch(FR_GR_DialogOpen, {2, 2, 4},
+          [&dialog_out](const uint32_t *a, int) { dialog_out = a[2]; });
+    IndexedPicture seen;
+    watch(FR_WaitForKeyOrClick, {}, [&](const uint32_t *, int) {
+        ASSERT_NE(dialog_out, 0u);
+        const uint16_t window = WindowPort{mem_rd32(dialog_out)}.window();
+        const uint32_t r = put_rect({});
+        w16_GetWindowRect(window, r);
+        const RectRecord rect{r};
+        const int32_t left = std::max<int32_t>(rect.left(), 0);
+        const int32_t top = std::max<int32_t>(rect.top(), 0);
+        const int32_t right = std::min<int32_t>(rect.right(), w16_screen_w);
+        const int32_t bottom = std::min<int32_t>(rect.bottom(), w16_screen_h);
+        ASSERT_LT(left, right);
+        ASSERT_LT(top, bottom);
+        seen = indexed_picture(w16_screen() + top * w16_screen_w + left, right - left, bottom - top,
+                               w16_screen_w, w16_system_rgb());
+    });
+    EXPECT_EQ(call_c(kSite, ShowHallOfFame, int16_t{-1}), 0);
+    ASSERT_FALSE(seen.pixels.empty()) << "the hall was not shown";
+    dump_test_picture("hall_of_fame", seen);
+    EXPECT_TRUE(matches_golden(seen, std::string(ZAN_REPORTS_GOLDEN_DIR) + "/hall_of_fame.png"));
 }
 
 struct RatingCase {

@@ -231,6 +231,48 @@ TEST_F(ReplayTest, TheSlowReplayShowsThePowerOrderAndWaits) {
     EXPECT_EQ(waits, 1);
 }
 
+TEST_F(ReplayTest, TheNormalReplayShowsTheCitiesPausingAfterEachAndAKeyStopsIt) {
+    open_replay_window();
+    std::vector<std::string> shown;
+    bool key_after_second = false;
+    watch(FR_ShowReplayLine, {}, {}, [&] {
+        shown.push_back(c_text(g_messageText.addr));
+        if (key_after_second && shown.size() == 2) {
+            g_keyQueue[g_keyQueueCount] = ' ';
+            g_keyQueueCount += 1;
+        }
+    });
+    std::vector<int16_t> pauses;
+    watch(FR_DelayTimerTicks, {2},
+          [&pauses](const uint32_t *a, int) { pauses.push_back(static_cast<int16_t>(a[0])); });
+    event(10, 1, {2, 5, 12, 14});  // shown, then a pause
+    event(11, 5, {3, 7});          // not shown in the normal mode, no pause
+    event(12, 3, {2 * 16 + 4});
+    event(13, 9, {3, 5, 12, 14});  // shown, then a pause
+    event(14, 1, {4, 6, 30, 30});
+    g_replayMode = 1;
+    call_c(kSite, PlayReplay);
+    auto p = [](int tribe) { return plural_of_tribe(tribe); };
+    const std::vector<std::string> all = {
+        date(10) + p(2) + fact_text("replay.founded") + city_name(5),
+        date(13) + p(3) + fact_text("replay.captured") + city_name(5),
+        date(14) + p(4) + fact_text("replay.founded") + city_name(6),
+    };
+    EXPECT_EQ(shown, all);
+    EXPECT_EQ(pauses, (std::vector<int16_t>{5, 5, 5}));
+    // A key pressed while the second city is shown ends the replay after
+    // that record.
+    shown.clear();
+    pauses.clear();
+    g_keyQueueCount = 0;
+    key_after_second = true;
+    call_c(kSite, PlayReplay);
+    EXPECT_EQ(shown, (std::vector<std::string>{all[0], all[1]}));
+    EXPECT_EQ(pauses, (std::vector<int16_t>{5, 5}));
+    EXPECT_EQ(g_replayCityOwner[0], 3);
+    EXPECT_EQ(g_replayCityOwner[1], -1);
+}
+
 TEST_F(ReplayTest, TheExportMapMarksSitesCitiesAndNames) {
     // Land everywhere but column 0 (ocean). The name sites: name 2 with a
     // city standing on it, name 4 overlapped by name 5's mark, name 6 cut at
@@ -340,6 +382,15 @@ TEST_F(ReplayTest, ALogLengthBeyondItsRoomIsReadOnlyTo4095Bytes) {
     EXPECT_EQ(years, 2048);
 }
 
+TEST_F(ReplayTest, TheLogKeepsRoomInMemoryBeyondItsSavedBytes) {
+    // A record begun at 4,094 (the last byte the length lets the reader
+    // start at) reads up to four payload bytes after its two: the log's
+    // room in memory reaches past them, as far as the game's data gives it.
+    const uint32_t furthest_read = 4094 + 2 + 4;
+    EXPECT_GE(g_replayLog.count, furthest_read);
+    EXPECT_EQ(g_replayLog.count, static_cast<uint32_t>(facts().num("replay.log_bytes")));
+}
+
 TEST_F(ReplayTest, ADestroyedNationOutsideTheComputerSlotsChangesNoTribe) {
     g_replayMode = kSilentMode;
     const uint16_t beyond = mem_rd16(fp_add(g_playerZanId.addr, 2 * 9));
@@ -362,6 +413,32 @@ TEST_F(ReplayTest, ADestroyedNationOutsideTheComputerSlotsChangesNoTribe) {
     EXPECT_EQ(reloaded, expected);
     EXPECT_EQ(mem_rd16(fp_add(g_playerZanId.addr, 2 * 9)), beyond);
     for (int16_t n = 0; n < 8; ++n) EXPECT_EQ(g_playerZanId[n], n);
+}
+
+TEST_F(ReplayTest, ASilentReplayWhoseWindowFailsIsNotPlayed) {
+    // No dialog class is registered: the replay's window cannot be opened.
+    // The conquest's trophies are drawn into that window, so the forced
+    // silent replay leaves the menu like any other.
+    watch(FR_GR_DialogOpen, {2, 2, 4});
+    // Were it played, the menu would come once more, unforced.
+    watch(FR_PlayReplay, {}, {}, [] { g_forceSilentReplay = 0; });
+    watch(FR_FlushInputEvents, {}, {}, [] { w16_queue_post(0, win16::WM_CHAR, ' ', 0); });
+    g_forceSilentReplay = 1;
+    g_replayWindow = 0u;
+    call_c(kSite, ChooseReplayModeAndOpenWindow);
+    EXPECT_EQ(g_replayMode, 0);
+    EXPECT_EQ(g_replayWindow.get(), 0u);
+    bool opened = false;
+    for (const GameCall &g : calls())
+        if (g.name == "GR_DialogOpen") opened = true;
+    EXPECT_TRUE(opened);
+    event(70, 13, {3, kHuman});
+    call_c(kSite, RunReplayMenu);
+    for (const GameCall &g : calls()) {
+        EXPECT_NE(g.name, "PlayReplay");
+        EXPECT_NE(g.name, "ShowConqueredZanLeader");
+    }
+    g_forceSilentReplay = 0;
 }
 
 // The replay menu, its choices typed into the game's key queue when each
