@@ -80,7 +80,9 @@ constexpr uint16_t kSpLocalBytes = static_cast<uint16_t>(-2 - kSpItem);
 static_assert(kSpLocalBytes == 18);
 
 // The stack's list: the unit, then its next-in-stack links until the link
-// ends, comes back to the unit or the dialog's rows are full.
+// ends, comes back to the unit or the dialog's rows are full. A link beyond
+// the nation's slots (a damaged list) also ends it: the game read and, on a
+// pick, wrote the bytes past the nation's records as a unit.
 struct StackList {
     int16_t units[kUnitSlots];
     int16_t n;
@@ -95,7 +97,7 @@ StackList stack_list(int16_t nation, int16_t unit) {
         list.units[list.n] = u;
         ++list.n;
         const uint8_t next = g_units[nation][u].nextInStack();
-        if (next == kNoLink || next == unit) break;
+        if (next == kNoLink || next == unit || next >= kUnitSlots) break;
         u = next;
     }
     return list;

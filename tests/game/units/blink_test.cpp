@@ -145,6 +145,40 @@ TEST_F(BlinkTest, AUnitInACityLeavesTheOwnersColourOnTheWorldMap) {
     g_monochromeMode = 0;
 }
 
+TEST_F(BlinkTest, ACityBitWithNoCityThereLeavesTheTerrainsColour) {
+    // A city destroyed out of the human's sight leaves the square's city
+    // bit; no city record stands there, so the world map keeps the terrain's
+    // colour, as its own drawing shows it.
+    struct Case {
+        const char *what;
+        int terrain;
+        int16_t mono;
+        int ega;
+    };
+    const Case cases[] = {
+        {"land", zan_rules::kMeadow, 0, 6},
+        {"ocean", kOcean, 0, 1},
+        {"land in monochrome mode", zan_rules::kMeadow, 1, 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_all_units();
+        set_terrain(47, 13, c.terrain);
+        const int16_t u = place(kHuman, 1, 47, 13);
+        set_improvements(47, 13, 0x01);
+        ASSERT_EQ(call_c(kSite, FindCityAt, int16_t{47}, int16_t{13}), -1);
+        g_monochromeMode = c.mono;
+        wait_for_phase(2, 20);
+        forget_calls();
+        call_c(kSite, EnqueueKey, int16_t{'s'});
+        call_c(kSite, BlinkActiveUnitUntilInput, int16_t{kHuman}, u);
+        EXPECT_EQ(calls_of({"PlotSmMapSquare"}),
+                  (std::vector<GameCall>{{"PlotSmMapSquare", {47, 13, colour(c.ega)}}}));
+        call_c(kSite, GetQueuedKey);
+    }
+    g_monochromeMode = 0;
+}
+
 TEST_F(BlinkTest, TheEndOfTurnSlotBlinksThePromptInTheStatusWindow) {
     // The status window and its back port.
     const uint16_t status = add_window({480, 0, 640, 329});

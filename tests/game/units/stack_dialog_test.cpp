@@ -198,6 +198,23 @@ TEST_F(StackDialogTest, ClicksPickTheRowUnderThePointerAndWakeItsUnit) {
     }
 }
 
+TEST_F(StackDialogTest, ALinkBeyondTheNationsSlotsEndsTheList) {
+    // A damaged list (a stored game's): the second unit links to slot 0x90,
+    // past the nation's records. The list ends there; a click below the two
+    // rows picks nothing and the answer is the best defender.
+    const std::vector<int16_t> s = place_stack(kHuman, {1, 2, 3}, 18, 18);
+    const std::vector<int16_t> order = stack_order(kHuman, s[0]);
+    g_units[kHuman][order[1]].nextInStack() = 0x90;
+    const int16_t fallback = best_defender(kHuman, s[0]);
+    const int16_t answer = run(kHuman, s[0], {click(10, 4 + 32 * 2 + 5), {kDone}});
+    EXPECT_EQ(answer, fallback);
+    const std::vector<GameCall> two_rows = {{"DrawUnitAt", {kHuman, uint32_t(order[0]), 3, 3}},
+                                            {"DrawUnitAt", {kHuman, uint32_t(order[1]), 3, 23}}};
+    std::vector<GameCall> want = two_rows;
+    want.insert(want.end(), two_rows.begin(), two_rows.end());
+    EXPECT_EQ(calls_of({"DrawUnitAt"}), want) << "drawn before and after the click";
+}
+
 TEST_F(StackDialogTest, ALongStackListsWhatTheDesktopHolds) {
     const uint32_t r = take(8);
     w16_GetWindowRect(w16_GetDesktopWindow(), r);
