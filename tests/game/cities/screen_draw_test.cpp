@@ -511,6 +511,32 @@ TEST_F(ScreenDrawTest, TheBevelledLabelsEdgesAndText) {
     }
 }
 
+// The spaceship's parts, which a city does not normally keep, still get
+// rows with their names and sell marks but no icons; a row for the last bit
+// leaves the entry after it as it was (nothing reads past the count).
+TEST_F(ScreenDrawTest, TheListsRowsOfTheLastBits) {
+    const CityRecord c = g_cities[kCity];
+    c.improvements() = (1u << 21) | (1u << 23);
+    const uint32_t first = words(1), count = words(1), rows = words(46);
+    for (int i = 0; i < 46; ++i) mem_wr16(fp_add(rows, 2 * i), 0x5555);
+    std::vector<std::string> texts;
+    watch(FR_DrawTextAtPortXY, {4, 2, 2, 2}, [&](const uint32_t *a, int) {
+        std::string s;
+        for (uint32_t at = a[0]; mem_rd8(at) != 0; at = fp_add(at, 1)) s += char(mem_rd8(at));
+        texts.push_back(s);
+    });
+    call_c(kSite, DrawCityImprovementList, int16_t{kCity}, first, count, rows);
+    const uint16_t mark = g_mapSprites[11];
+    EXPECT_EQ(tiles, (std::vector<Drawn>{{mark, 495, 3}, {mark, 495, 15}}));
+    ASSERT_EQ(texts.size(), 2u);
+    std::string name = list_entry(131, 24);
+    for (char &ch : name) ch = char(toupper(static_cast<unsigned char>(ch)));
+    EXPECT_FALSE(texts[1].empty());
+    EXPECT_EQ(name.rfind(texts[1], 0), 0u) << texts[1];
+    EXPECT_EQ(mem_rd16(count), 2);
+    EXPECT_EQ(read_words(rows, 3), (std::vector<int16_t>{21, 23, 0x5555}));
+}
+
 // A square of the city's map is copied from where the map routines drew it
 // (32 dx, 32 dy) to its place (214 + 24 dx, 44 + 24 dy); a monochrome
 // display shows only the centre's square.
