@@ -817,7 +817,6 @@ const char *const zan_game_standin_names[] = {
     "IsSpaceshipStructureAt",
     "LaunchSpaceship",
     "LoadCityViewSprites",
-    "LoadGameFromFileDialog",
     "LoadHallOfFame",
     "LoadLeaderScreen",
     "LoadPalaceSectionSprites",
@@ -933,4 +932,4 @@ const char *const zan_game_standin_names[] = {
     "WriteReplayMapText",
     nullptr,
 };
-const int zan_game_standin_count = 227;
+const int zan_game_standin_count = 226;
