@@ -163,6 +163,45 @@ TEST_F(SavesDialogsTest, TheOpenDialogGivesThePathChosen) {
     EXPECT_EQ(read_text(FileSpec{s}.path().addr), path);
 }
 
+// The title menu's load: nothing chosen gives -1 and loads nothing; a
+// chosen file is loaded under the busy cursor and its loader's result is
+// given, a good save's 1 as a damaged file's -1.
+TEST_F(SavesDialogsTest, TheLoadDialogLoadsTheFileChosen) {
+    struct Case {
+        const char *choice;  // null: cancelled
+        int16_t result;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {nullptr, -1, {"ChooseFileToOpen"}},
+        {"GOOD.SAV", 1, {"ChooseFileToOpen", "SetGameCursor", "ZanLoadGame"}},
+        {"BAD.SAV", -1, {"ChooseFileToOpen", "SetGameCursor", "ZanLoadGame"}},
+    };
+    fill_state(31);
+    ASSERT_EQ(save("GOOD.SAV"), 1);
+    const std::vector<uint8_t> saved = state_bytes();
+    write_file("BAD.SAV", {0x01, 0x02, 0x03});
+    watch(FR_ChooseFileToOpen, {2, 4});
+    watch(FR_SetGameCursor, {2});
+    watch(FR_ZanLoadGame, {4});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.choice != nullptr ? c.choice : "cancelled");
+        fill_state(32);
+        const std::vector<uint8_t> before = state_bytes();
+        const size_t from = calls().size();
+        if (c.choice != nullptr) headless_push_file_choice(c.choice);
+        EXPECT_EQ(call_c(kSite, LoadGameFromFileDialog, uint16_t{0}), c.result);
+        // What the load itself calls afterwards is the loader's business.
+        std::vector<std::string> names;
+        for (size_t i = from; i < calls().size() && names.size() < c.calls.size(); ++i) {
+            names.push_back(calls()[i].name);
+            if (names.back() == "SetGameCursor") EXPECT_EQ(calls()[i].args[0], 132u);
+        }
+        EXPECT_EQ(names, c.calls);
+        EXPECT_EQ(state_bytes(), c.result == 1 ? saved : before);
+    }
+}
+
 TEST_F(SavesDialogsTest, TheSaveDialogProposesANameAndKeepsTheFolder) {
     const uint32_t s = block(FileSpec::kSize);
     headless_push_file_choice("NEXT.SAV");
