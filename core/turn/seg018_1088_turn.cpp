@@ -31,7 +31,7 @@
 using namespace gv;
 using namespace turn;
 
-namespace {
+namespace seg018_1088_turn_cpp {
 
 constexpr int16_t kTreasuryCap = 30000;
 constexpr int16_t kQuitDestroyed = -1;
@@ -127,11 +127,12 @@ int16_t year_step(int16_t year) {
     return kStepLate;
 }
 
-}  // namespace
+}  // namespace seg018_1088_turn_cpp
 
 // 1088:0000 ProcessGameTurn: one turn of the game; WinMain calls it for as
 // long as nobody has asked to quit.
 void ProcessGameTurn(uint32_t site) {
+    using namespace seg018_1088_turn_cpp;
     FrameGuard f(FR_ProcessGameTurn, site);
     constexpr Marks<FR_ProcessGameTurn> S{};
     S(1);
