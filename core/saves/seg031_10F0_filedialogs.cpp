@@ -44,8 +44,8 @@ constexpr int16_t kOfnAt = kFilterAt - int16_t{kOfnBytes};
 
 // The record both dialogs fill alike; the caller adds what differs.
 template <const FrameRecord &R>
-uint32_t file_record(FrameGuard &f, uint16_t owner, uint16_t filter, uint32_t title,
-                     uint32_t flags, uint16_t extension) {
+uint32_t file_record(FrameGuard &f, uint16_t owner, uint16_t filter, uint32_t title, uint32_t flags,
+                     uint16_t extension) {
     const uint32_t ofn = f.addr(kOfnAt);
     const uint32_t copy = f.addr(kFilterAt);
     call<rt_memset>(ofn, int16_t{0}, kOfnBytes);
@@ -71,7 +71,7 @@ int16_t ChooseFileToOpen(uint32_t site, uint16_t owner, uint32_t fileSpec) {
     constexpr Marks<FR_ChooseFileToOpen> S{};
     S(1);
     const uint32_t ofn = file_record<FR_ChooseFileToOpen>(f, owner, kOpenFilter, ds(kOpenTitle),
-                                                           kOpenFlags, kOpenExtension);
+                                                          kOpenFlags, kOpenExtension);
     S(2);
     if (pascal<API_GetOpenFileName>(ofn) == 1) {
         S(3);

@@ -33,8 +33,8 @@ constexpr uint32_t kNameTextColour = 0x202020;
 constexpr uint32_t kNameControlBk = 0xC0C0C0;
 constexpr uint32_t kNamePaintBk = 0x000000;
 
-// RunTextEntryDialog's dialog port.
-constexpr int16_t kNamePortAt = -2 - int16_t{WindowPort::kSize};
+// RunTextEntryDialog's local that receives the dialog's WindowPort.
+constexpr int16_t kNamePortAt = -6;
 // NameDialogWndProc's paint structure.
 constexpr int16_t kNamePaintAt = -2 - int16_t{PaintStructRecord::kSize};
 constexpr uint16_t kPaintRect = 4;  // the paint rectangle in the paint structure
@@ -65,12 +65,13 @@ int16_t RunTextEntryDialog(uint32_t site, int16_t promptIndex, int16_t maxLength
     using namespace seg031_10F0_names_cpp;
     FrameGuard f(FR_RunTextEntryDialog, site);
     constexpr Marks<FR_RunTextEntryDialog> S{};
-    const WindowPort wp{f.local_block(kNamePortAt, WindowPort::kSize).addr};
+    const Mem<uint32_t> port = f.local<uint32_t>(kNamePortAt);
     S(1);
     const int16_t opened = call_c(at(0x10F0'0083, FR_GR_DialogOpen), GR_DialogOpen, kNameTemplate,
-                                  kNameDialogFlags, wp.addr);
+                                  kNameDialogFlags, port.addr);
     S(2);
     if (opened != 0) return ax(opened);
+    const WindowPort wp{port.get()};
     S(3);
     call<SetDialogItemText>(wp.addr, kNameIdPrompt, kNamePromptList, promptIndex, uint32_t{0});
     S(4);
@@ -90,8 +91,7 @@ int16_t RunTextEntryDialog(uint32_t site, int16_t promptIndex, int16_t maxLength
                                                        static_cast<int32_t>(instance));
     for (;;) {
         S(10);
-        if (pascal<API_PeekMessage>(g_msg.addr, 0, 0, 0, win16::PM_REMOVE) == 0)
-            continue;
+        if (pascal<API_PeekMessage>(g_msg.addr, 0, 0, 0, win16::PM_REMOVE) == 0) continue;
         S(11);
         pascal<API_IsDialogMessage>(wp.window().get(), g_msg.addr);
         S(12);

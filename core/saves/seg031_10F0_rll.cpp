@@ -77,7 +77,8 @@ int16_t RLLDecode(uint32_t site, uint32_t buffer, int32_t codedLength, uint32_t 
             if (in + 1 + n > coded) break;
             S(12);
             pascal<API_hmemcpy>(hp_add(buffer, static_cast<int32_t>(out)),
-                                hp_add(work, static_cast<int32_t>(in + 1)), static_cast<int32_t>(n));
+                                hp_add(work, static_cast<int32_t>(in + 1)),
+                                static_cast<int32_t>(n));
             in += 1 + n;
             out += n;
         }

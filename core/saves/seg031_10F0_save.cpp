@@ -74,7 +74,8 @@ int16_t ZanSaveGame(uint32_t site, uint32_t fileSpec) {
         S(11);
         if (call<OpenFileSpec>(fileSpec, kSaveOpenFlags, handle.addr) == 0) {
             S(12);
-            saved = call<WriteFileSpec>(fileSpec, static_cast<int32_t>(coded.get()), image, uint32_t{0}) == 0;
+            saved = call<WriteFileSpec>(fileSpec, static_cast<int32_t>(coded.get()), image,
+                                        uint32_t{0}) == 0;
             S(13);
             call<CloseFileSpec>(fileSpec);
             S(14);

@@ -3,10 +3,10 @@
 // running state, so that a file refused on any path leaves the running game
 // as it was. A saved file is outside input: the check keeps every value the
 // game later uses as an index inside its table.
+#include "core/game_rules.h"
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
-#include "core/game_rules.h"
 #include "core/gen/zan_records.h"
 #include "core/saves/saved_image.h"
 #include "core/win16_defs.h"

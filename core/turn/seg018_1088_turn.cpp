@@ -132,6 +132,7 @@ int16_t year_step(int16_t year) {
 // 1088:0000 ProcessGameTurn: one turn of the game; WinMain calls it for as
 // long as nobody has asked to quit.
 void ProcessGameTurn(uint32_t site) {
+    using namespace seg018_1088_turn_cpp;
     FrameGuard f(FR_ProcessGameTurn, site);
     constexpr Marks<FR_ProcessGameTurn> S{};
     using namespace seg018_1088_turn_cpp;

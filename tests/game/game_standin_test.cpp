@@ -48,7 +48,7 @@ TEST_F(GameStandinTest, WithoutADoubleAStandInStopsWithKindEightNamingItself) {
 TEST_F(GameStandinTest, DoublesGetWidenedArgumentsAndSetTheRegistersOfTheResultType) {
     add_double("IsRectOnMapScreen",
                [](const uint32_t *args, int) { return args[0] == 1 ? 0x1234u : 0xFFFF'FF37u; });
-    add_double("LoadGameFromFileDialog", [](const uint32_t *, int) { return 0xFFFFu; });
+    add_double("GetCityPlunderGold", [](const uint32_t *, int) { return 0xFFFFu; });
     add_double("SetPortPixelIndex", [](const uint32_t *, int) { return 0x1420'2D65u; });
     add_double("ShowZanloreEntry");
 
@@ -61,7 +61,7 @@ TEST_F(GameStandinTest, DoublesGetWidenedArgumentsAndSetTheRegistersOfTheResultT
     EXPECT_EQ(cpu.ax, 0x5A37);
     // A word: the whole of AX, signed as the type says.
     cpu.dx = 0x7777;
-    EXPECT_EQ(call_c(kSite, LoadGameFromFileDialog, 0x2C), -1);
+    EXPECT_EQ(call_c(kSite, GetCityPlunderGold, 0x2C), -1);
     EXPECT_EQ(cpu.ax, 0xFFFF);
     EXPECT_EQ(cpu.dx, 0x7777);
     // A double word: DX:AX.
@@ -76,7 +76,7 @@ TEST_F(GameStandinTest, DoublesGetWidenedArgumentsAndSetTheRegistersOfTheResultT
 
     const std::vector<GameCall> want = {
         {"IsRectOnMapScreen", {1, 2, 3, 4}}, {"IsRectOnMapScreen", {0xFFFF, 0, 0, 0}},
-        {"LoadGameFromFileDialog", {0x2C}},  {"SetPortPixelIndex", {0x13E8'0010, 1, 2, 3}},
+        {"GetCityPlunderGold", {0x2C}},      {"SetPortPixelIndex", {0x13E8'0010, 1, 2, 3}},
         {"ShowZanloreEntry", {0xFFFE, 1}},
     };
     EXPECT_EQ(calls(), want);
@@ -91,7 +91,9 @@ struct Inside {
 Inside g_inside;
 
 TEST_F(GameStandinTest, TheFrameIsOpenAroundTheDoubleAndTheStackBalances) {
-    add_double("DrawExitButton", [](const uint32_t *args, int) {
+    // (No function that takes a structure by value is left untranslated; a
+    // far pointer to a rectangle reaches the double as the address pushed.)
+    add_double("ShowPediaEntry", [](const uint32_t *args, int) {
         g_inside.ret = mem_rd32(vm_addr(kSelDgroup, static_cast<uint16_t>(cpu.bp + 2)));
         g_inside.ds = mem_rd16(vm_addr(kSelDgroup, static_cast<uint16_t>(cpu.bp - 2)));
         for (uint16_t i = 0; i < 8; ++i) g_inside.rect.push_back(mem_rd8(fp_add(args[1], i)));
@@ -104,8 +106,7 @@ TEST_F(GameStandinTest, TheFrameIsOpenAroundTheDoubleAndTheStackBalances) {
     mem_write_bytes(rect, bytes, 8);
     const uint16_t sp = cpu.sp;
 
-    // A structure by value: the double gets the address of the pushed copy.
-    call_c(kSite, DrawExitButton, uint16_t{0x0E20}, ByVal<8>{rect}, int16_t{1});
+    call_c(kSite, ShowPediaEntry, uint32_t{0}, rect, int16_t{1}, int16_t{2}, uint32_t{0});
     EXPECT_EQ(g_inside.ret, kSite);
     EXPECT_EQ(g_inside.ds, kSelDgroup);
     EXPECT_EQ(g_inside.rect, std::vector<uint8_t>(bytes, bytes + 8));

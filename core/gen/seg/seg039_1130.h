@@ -13,7 +13,7 @@
 
 // 1130:000E LoadGameFromFileDialog (watched at entry and exit, probe channel 114)
 inline constexpr FrameRecord FR_LoadGameFromFileDialog{
-    0x1130000E, "LoadGameFromFileDialog", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1130000E, "LoadGameFromFileDialog", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 266, 0};
 int16_t LoadGameFromFileDialog(uint32_t site, uint16_t owner);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&LoadGameFromFileDialog> = &FR_LoadGameFromFileDialog;

@@ -8,9 +8,3 @@
 #include "core/gen/seg/seg039_1130.h"
 
 #include "core/gen/game_standin.h"
-
-int16_t LoadGameFromFileDialog(uint32_t site, uint16_t owner) {
-    const uint32_t args[] = {owner};
-    const uint32_t answer = game_standin(FR_LoadGameFromFileDialog, site, args, 1);
-    return ax(static_cast<int16_t>(answer));
-}

@@ -755,7 +755,6 @@ const char *const zan_game_standin_names[] = {
     "IsSpaceshipStructureAt",
     "LaunchSpaceship",
     "LoadCityViewSprites",
-    "LoadGameFromFileDialog",
     "LoadLeaderScreen",
     "LoadPalaceSectionSprites",
     "ModalDialogSubclassProc",
@@ -805,4 +804,4 @@ const char *const zan_game_standin_names[] = {
     "WdwMapProc",
     nullptr,
 };
-const int zan_game_standin_count = 99;
+const int zan_game_standin_count = 98;

@@ -10,9 +10,9 @@
 
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_api.h"
+#include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
-#include "core/gen/zan_frames.h"
 #include "rt/rt_io.h"
 #include "tests/game/saves/saves_kit.h"
 
@@ -63,8 +63,7 @@ TEST_F(FileSpecTest, ReadsGoInPiecesAndEndEarlyAtTheEndOfTheFile) {
     const Case cases[] = {
         {"a short file (a read gives 0 at the end)", 100, 468, 0, {468, 368}, 100},
         {"a saved game's size", 107194, 107194, 0, {32768, 32768, 32768, 8890}, 107194},
-        {"a start off a piece's bound", 70000, 70000, 0x9000,
-         {28672, 32768, 8560}, 70000},
+        {"a start off a piece's bound", 70000, 70000, 0x9000, {28672, 32768, 8560}, 70000},
         {"nothing asked", 10, 0, 0, {}, 0},
     };
     for (const Case &c : cases) {
@@ -73,7 +72,8 @@ TEST_F(FileSpecTest, ReadsGoInPiecesAndEndEarlyAtTheEndOfTheFile) {
         write_file("READ.DAT", data);
         const uint32_t s = spec("READ.DAT");
         ASSERT_EQ(open(s, 0x8001), 0);
-        const uint32_t start = hp_add(huge_block(c.asked + c.buffer_offset + 16), int32_t(c.buffer_offset));
+        const uint32_t start =
+            hp_add(huge_block(c.asked + c.buffer_offset + 16), int32_t(c.buffer_offset));
         const uint32_t total = block(4);
         mem_wr32(total, 0xDEAD);
         const size_t before = counts("rt_read").size();

@@ -77,14 +77,16 @@ TEST_F(RllTest, TheStatedCodings) {
     };
     Bytes two_hundred = no_runs(200);
     const Case cases[] = {
-        {"the example", {0x41, 0x41, 0x42, 0x43, 0x43, 0x43, 0x43},
+        {"the example",
+         {0x41, 0x41, 0x42, 0x43, 0x43, 0x43, 0x43},
          {0x83, 0x41, 0x41, 0x42, 0x04, 0x43}},
         {"one byte", {9}, {0x81, 9}},
         {"three equal", {5, 5, 5}, {3, 5}},
         {"a run of 128", cat({run(128, 6), run(200, 0)}), {127, 6, 1, 6, 127, 0, 73, 0}},
         {"a run of 255", run(255, 6), {127, 6, 127, 6, 1, 6}},
         {"a run of 300", run(300, 0xEE), {127, 0xEE, 127, 0xEE, 46, 0xEE}},
-        {"two equal inside a literal", cat({run(2, 8), run(1, 9), run(5, 4)}),
+        {"two equal inside a literal",
+         cat({run(2, 8), run(1, 9), run(5, 4)}),
          {0x83, 8, 8, 9, 5, 4}},
     };
     for (const Case &c : cases) {

@@ -72,10 +72,12 @@ TEST_F(SavedGameTest, TheImageHoldsEveryBlockAtItsOffsetCodedAsTheModelCodesIt) 
             for (uint32_t t = 0; t < b.count; ++t) {
                 EXPECT_EQ(Bytes(image.begin() + b.offset + 34 * t,
                                 image.begin() + b.offset + 34 * t + 12),
-                          Bytes(12, 0)) << "reserved bytes of type " << t;
+                          Bytes(12, 0))
+                    << "reserved bytes of type " << t;
                 EXPECT_EQ(Bytes(image.begin() + b.offset + 34 * t + 12,
                                 image.begin() + b.offset + 34 * t + 34),
-                          Bytes(game.begin() + 22 * t, game.begin() + 22 * t + 22)) << t;
+                          Bytes(game.begin() + 22 * t, game.begin() + 22 * t + 22))
+                    << t;
             }
         } else {
             EXPECT_EQ(Bytes(image.begin() + b.offset, image.begin() + b.offset + long(game.size())),
@@ -113,7 +115,8 @@ TEST_F(SavedGameTest, SaveThenLoadGivesTheStateBack) {
         at += b.game_bytes();
     }
     EXPECT_EQ(Bytes(loaded.begin() + long(at), loaded.end()),
-              Bytes(saved.begin() + long(at), saved.end())) << "the map";
+              Bytes(saved.begin() + long(at), saved.end()))
+        << "the map";
     EXPECT_EQ(g_saveFormatVersion.get(), -2);
     EXPECT_EQ(g_resumeAfterLoad.get(), 2);
     EXPECT_EQ(g_postLoadTurnState.get(), -3);
@@ -197,8 +200,12 @@ TEST_F(SavedGameTest, EveryValueOutsideItsRangeIsRefusedAndNothingChanges) {
     const int32_t unit = 10394 + (2 * 128 + 9) * 12;
     const int32_t type = 9442 + 4 * 34 + 12;
     using Edit = std::function<void(Bytes &)>;
-    const auto word = [](int32_t at, int v) -> Edit { return [=](Bytes &b) { put16(b, size_t(at), v); }; };
-    const auto byte = [](int32_t at, int v) -> Edit { return [=](Bytes &b) { b[size_t(at)] = uint8_t(v); }; };
+    const auto word = [](int32_t at, int v) -> Edit {
+        return [=](Bytes &b) { put16(b, size_t(at), v); };
+    };
+    const auto byte = [](int32_t at, int v) -> Edit {
+        return [=](Bytes &b) { b[size_t(at)] = uint8_t(v); };
+    };
     struct Case {
         const char *what;
         Edit edit;
@@ -212,7 +219,11 @@ TEST_F(SavedGameTest, EveryValueOutsideItsRangeIsRefusedAndNothingChanges) {
         {"tribe -2", word(2386, -2)},
         {"tribe 16", word(2386 + 2 * 6, 16)},
         {"tax rate 11", word(2322 + 2, 11)},
-        {"tax and science above 10", [](Bytes &b) { put16(b, 2322 + 4, 6); put16(b, 41098 + 4, 5); }},
+        {"tax and science above 10",
+         [](Bytes &b) {
+             put16(b, 2322 + 4, 6);
+             put16(b, 41098 + 4, 5);
+         }},
         {"city owner 8", byte(city + 11, 8)},
         {"city x 80", byte(city + 4, 80)},
         {"city y 50", byte(city + 5, 50)},
@@ -223,8 +234,17 @@ TEST_F(SavedGameTest, EveryValueOutsideItsRangeIsRefusedAndNothingChanges) {
         {"city stored unit type 28", byte(city + 26, 28 | 0x40)},
         {"unit type domain 3", word(type + 2, 3)},
         {"unit type cost 0", word(type + 12, 0)},
-        {"unit type of no strength", [=](Bytes &b) { put16(b, size_t(type + 8), 0); put16(b, size_t(type + 10), 0); }},
-        {"unit type of a strength 0 in 16 bits", [=](Bytes &b) { put16(b, size_t(type + 8), 256); put16(b, size_t(type + 10), 0); put16(b, size_t(type + 4), 255); }},
+        {"unit type of no strength",
+         [=](Bytes &b) {
+             put16(b, size_t(type + 8), 0);
+             put16(b, size_t(type + 10), 0);
+         }},
+        {"unit type of a strength 0 in 16 bits",
+         [=](Bytes &b) {
+             put16(b, size_t(type + 8), 256);
+             put16(b, size_t(type + 10), 0);
+             put16(b, size_t(type + 4), 255);
+         }},
         {"unit of type 28", byte(unit + 3, 28)},
         {"unit x 80", byte(unit + 1, 80)},
         {"unit y 50", byte(unit + 2, 50)},
@@ -329,7 +349,10 @@ TEST_F(SavedGameTest, ACodingOfTheOldestLayoutsSizeGetsOneByteMore) {
     size_t lo = 0, hi = kMapBytes;
     while (lo < hi) {
         const size_t mid = (lo + hi) / 2;
-        if (coded_with(mid) < 101856) lo = mid + 1; else hi = mid;
+        if (coded_with(mid) < 101856)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     // Nudge the state's last noise byte until the coding is exact.
     size_t length = coded_with(lo);
@@ -355,8 +378,14 @@ TEST_F(SavedGameTest, AProposedNameKeepsOnlyLettersAndDigits) {
         const char *kept;
     };
     const Case cases[] = {
-        {"Dr.", "Dr"}, {"A-b_9 z!", "Ab9z"}, {"", ""}, {"...", ""},
-        {"\x80\xFF" "Zz09", "Zz09"}, {"abcdefghijklmnopqrstu", "abcdefghijklmnopqrs"},
+        {"Dr.", "Dr"},
+        {"A-b_9 z!", "Ab9z"},
+        {"", ""},
+        {"...", ""},
+        {"\x80\xFF"
+         "Zz09",
+         "Zz09"},
+        {"abcdefghijklmnopqrstu", "abcdefghijklmnopqrs"},
     };
     for (const Case &c : cases) {
         const uint32_t t = text(c.text);

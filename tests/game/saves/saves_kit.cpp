@@ -70,19 +70,26 @@ std::vector<uint8_t> model_decode(const std::vector<uint8_t> &in, size_t capacit
 
 uint32_t Block::game_bytes() const {
     switch (kind) {
-    case Kind::Words: return 2 * count;
-    case Kind::Bytes: return count;
-    case Kind::Names: return 32 * count;
-    case Kind::UnitTypes: return 22 * count;
+        case Kind::Words:
+            return 2 * count;
+        case Kind::Bytes:
+            return count;
+        case Kind::Names:
+            return 32 * count;
+        case Kind::UnitTypes:
+            return 22 * count;
     }
     return 0;
 }
 
 uint32_t Block::image_bytes() const {
     switch (kind) {
-    case Kind::Names: return 32 * count;
-    case Kind::UnitTypes: return 34 * count;
-    default: return game_bytes();
+        case Kind::Names:
+            return 32 * count;
+        case Kind::UnitTypes:
+            return 34 * count;
+        default:
+            return game_bytes();
     }
 }
 
@@ -157,7 +164,8 @@ const std::vector<Block> &blocks() {
         {"g_historianPoints", g_historianPoints.addr, 8, K::Words, 41116, 35778, 0},
         {"g_spaceshipGrid", g_spaceshipGrid.addr, 1440, K::Bytes, 41132, 35794, 0},
         {"g_spaceshipFlags", g_spaceshipFlags.addr, 1, K::Words, 42572, 37234, 0},
-        {"g_humanSpaceshipSuccessPct", g_humanSpaceshipSuccessPct.addr, 1, K::Words, 42574, 37236, 0},
+        {"g_humanSpaceshipSuccessPct", g_humanSpaceshipSuccessPct.addr, 1, K::Words, 42574, 37236,
+         0},
         {"g_spaceshipSuccessPct", g_spaceshipSuccessPct.addr, 1, K::Words, 42576, 37238, 0},
         {"g_spaceshipArrivalYear", g_spaceshipArrivalYear.addr, 8, K::Words, 42578, 37240, 0},
         {"g_palaceSectionLevel", g_palaceSectionLevel.addr, 12, K::Words, 42594, 37256, 0},
@@ -184,10 +192,13 @@ void SavesTest::SetUp() {
     ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
     if (game_is_standin("GetCourtStyle")) add_double("GetCourtStyle");
     g_lpScreenBuffer = block(kMapBytes);
-    watch(FR_ShowTextDialog, {4, 2, 2}, [this](const uint32_t *a, int) {
-        shown.push_back(read_text(a[0]));
-        note_open_ = true;
-    }, [this] { note_open_ = false; });
+    watch(
+        FR_ShowTextDialog, {4, 2, 2},
+        [this](const uint32_t *a, int) {
+            shown.push_back(read_text(a[0]));
+            note_open_ = true;
+        },
+        [this] { note_open_ = false; });
     // The note's box is closed by the player once it waits for input.
     watch(FR_FlushInputEvents, {}, {}, [this] {
         if (note_open_) w16_queue_post(0, win16::WM_CHAR, '\r', 0);

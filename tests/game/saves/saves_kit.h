@@ -25,10 +25,10 @@ std::vector<uint8_t> model_decode(const std::vector<uint8_t> &coded, size_t capa
 enum class Kind { Words, Bytes, Names, UnitTypes };
 struct Block {
     const char *name;
-    uint32_t addr;     // the game global
-    uint32_t count;    // words, bytes, slots or records
+    uint32_t addr;   // the game global
+    uint32_t count;  // words, bytes, slots or records
     Kind kind;
-    int32_t offset;    // in the image as written
+    int32_t offset;  // in the image as written
     int32_t old_offset;
     uint32_t old_length;  // bytes of a name slot kept in the oldest layout
     // Bytes of the global the block covers.

@@ -18,6 +18,7 @@
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/win16_defs.h"
+#include "platform/headless/headless.h"
 #include "platform/host/host.h"
 #include "platform/vm/vm_xlat.h"
 #include "platform/w16/gdi/gdi_dc.h"
@@ -231,8 +232,8 @@ TEST_F(FrameCueTest, TheCaptionIsDrawnCentredWithItsShadowOnlyWithoutAPalette) {
 // The whole sequence on the game's machine: the movie window and the title
 // menu are real dialogs of the generator's templates, the intro is the
 // generator's script played by the real player; after the title menu the
-// customise dialog and the world's creation are the game's own, the load
-// dialog and the hall of fame doubles, and the run stops where the set-up
+// customise dialog, the world's creation and the load dialog are the game's
+// own, the hall of fame doubles, and the run stops where the set-up
 // begins. Keys reach the menu when it opens.
 class IntroTest : public DialogKit {
   protected:
@@ -285,9 +286,17 @@ class IntroTest : public DialogKit {
         // cursor selected) the player accepts (Return: the default button)
         // or cancels (Escape).
         watch(FR_CustomizeWorldDialog, {4});
-        add_double("LoadGameFromFileDialog", [this](const uint32_t *, int) {
-            return loads.empty() ? 0u : take_front(loads);
+        // The load dialog is the game's own: a saved game made by the game's
+        // saver is there to choose, and the player chooses it (a planned 0)
+        // or cancels (anything else).
+        g_humanPlayer = 1;
+        save_spec = block(FileSpec::kSize);
+        ASSERT_EQ(call_c(kSite, MakeFileSpec, text(kSaveName), save_spec), 0);
+        ASSERT_EQ(call_c(kSite, ZanSaveGame, save_spec), 1);
+        watch(FR_LoadGameFromFileDialog, {2}, [this](const uint32_t *, int) {
+            if (loads.empty() || take_front(loads) == 0) headless_push_file_choice(kSaveName);
         });
+        watch(FR_ZanLoadGame, {4});
         // Once the customise dialog is open, its answer is due.
         watch(
             FR_GR_DialogOpen, {2, 2, 4},
@@ -423,6 +432,8 @@ class IntroTest : public DialogKit {
     bool arrived = true;
     std::vector<uint32_t> loads;
     std::vector<uint32_t> customise;
+    static constexpr const char *kSaveName = "TITLE.SAV";
+    uint32_t save_spec = 0;
     uint32_t movie_port_out = 0;
     size_t from_ = 0;
     // The player the heartbeat advances while the sheet loads and at the menu.
@@ -510,6 +521,9 @@ TEST_F(IntroTest, TheTitleMenuComesBackUntilAGameToPlayIsChosen) {
         }
         for (const GameCall &l : calls_of("LoadGameFromFileDialog"))
             EXPECT_EQ(l.args[0], movie_window);
+        // The saved game chosen is loaded, a cancelled choice loads nothing.
+        EXPECT_EQ(calls_of("ZanLoadGame").size(),
+                  size_t(std::count(c.loads.begin(), c.loads.end(), 0u)));
         for (const GameCall &w : calls_of("CustomizeWorldDialog"))
             EXPECT_EQ(w.args[0], g_worldParams.addr);
         for (const GameCall &h : calls_of("ShowHallOfFame")) EXPECT_EQ(h.args[0], 0xFFFFu);
