@@ -40,7 +40,7 @@ void note_raise() {
 // The player's input of every run that gets past the checks: at the title
 // menu (up well before 40 s of the headless clock) the hall of fame's letter,
 // then Return.
-constexpr char kToTheBoundary[] = "40000:key:43:h;40500:key:36:cr";
+constexpr char kToTheBoundary[] = "40000:key:43:h;40500:key:36:cr;44000:quit";
 
 class Program : public ZanTest {
   protected:
@@ -81,11 +81,12 @@ const std::string kZan64 = ZAN64_BIN;
 const std::string kPinned = ZAN64_SYNTHETIC_BIN;
 const std::string kNotPinned =
     "zan64: this build pins no SHA-256 of zan.exe; only its size (832,512 bytes) is checked.\n";
-// A run past every check hands over to the game: the intro plays, and at the
+// A run past every check hands over to the game: the intro plays, at the
 // title menu the script chooses the hall of fame (its letter, then Return),
-// whose file routines are not ported yet.
-const std::string kStops = "call of a function that is not ported yet: MakeFileSpec";
-constexpr int kFaultStatus = 3;
+// and while the hall shows, the script ends the run (status 0). No function
+// the run reaches may be one not ported yet.
+const std::string kStops = "call of a function that is not ported yet";
+constexpr int kQuitStatus = 0;
 const std::string kNoDisplay =
     "zan64: no display can be opened; running headless, without a window\n";
 
@@ -221,13 +222,13 @@ TEST_F(Program, DamagedGameFilesEndTheStartWithTheirName) {
 TEST_F(Program, TheDosLookWithoutItsFilesGoesOnInTheWindowsLook) {
     put_game(dir, "game");
     const Outcome r = run(kPinned, {"--data", dir.at("game"), "--graphics", "dos"});
-    EXPECT_EQ(r.status, kFaultStatus);
+    EXPECT_EQ(r.status, kQuitStatus);
     EXPECT_NE(r.err.find(fatal_box("Zanovia for DOS was not found (ZanDos.zip, Zan-Dos.zip, "
                                    "Zan_Dos.zip or a ZanDos folder beside the zan64 program, or "
                                    "--dos-data).")),
               std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find(kStops), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(kStops), std::string::npos) << r.err;
 }
 
 // The command line talks on the terminal as Linux programs do: --help gives
@@ -281,8 +282,8 @@ TEST_F(Program, TheSyntheticDosEditionOpensForTheDosGraphics) {
     write_files(dir.at("dos"), dos_edition_files());
     const Outcome r = run(kPinned, {"--data", dir.at("game"), "--dos-data", dir.at("dos"),
                                     "--graphics", "dos", "--music-sfx", "none"});
-    EXPECT_EQ(r.status, kFaultStatus) << r.err;
-    EXPECT_NE(r.err.find(kStops), std::string::npos) << r.err;
+    EXPECT_EQ(r.status, kQuitStatus) << r.err;
+    EXPECT_EQ(r.err.find(kStops), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("Zanovia for DOS"), std::string::npos) << r.err;
 }
 
@@ -291,14 +292,14 @@ TEST_F(Program, TheSyntheticFolderPassesEveryCheck) {
     // Without the optional sources, which would be asked for.
     const Outcome pinned =
         run(kPinned, {"--data", dir.at("game"), "--dos-data", "none", "--music-sfx", "none"});
-    EXPECT_EQ(pinned.status, kFaultStatus);
+    EXPECT_EQ(pinned.status, kQuitStatus);
     // The only box is the stop in the game's code.
     EXPECT_EQ(pinned.err.find("box ("), pinned.err.find("box (warning) \"Zanovia 64bit\": General"))
         << pinned.err;
     EXPECT_EQ(pinned.err.find("box (", pinned.err.find("box (") + 1), std::string::npos)
         << pinned.err;
     EXPECT_EQ(pinned.err.find(kNotPinned), std::string::npos);
-    EXPECT_NE(pinned.err.find(kStops), std::string::npos) << pinned.err;
+    EXPECT_EQ(pinned.err.find(kStops), std::string::npos) << pinned.err;
     // The owner file got the game's own texts once zan.exe was loaded.
     const std::string owner = dir.read("settings/zan64.owner");
     EXPECT_NE(owner.find("\n" + real(kPinned) + "\n" + kGameSecondStartText + "\n" +
@@ -309,10 +310,10 @@ TEST_F(Program, TheSyntheticFolderPassesEveryCheck) {
     // Without a pinned digest only the size is checked, and it says so once.
     const Outcome unpinned =
         run(kZan64, {"--data", dir.at("game"), "--dos-data", "none", "--music-sfx", "none"});
-    EXPECT_EQ(unpinned.status, kFaultStatus);
+    EXPECT_EQ(unpinned.status, kQuitStatus);
     EXPECT_EQ(unpinned.err.find(kNotPinned), 0u) << unpinned.err;
     EXPECT_EQ(unpinned.err.find(kNotPinned, 1), std::string::npos);
-    EXPECT_NE(unpinned.err.find(kStops), std::string::npos);
+    EXPECT_EQ(unpinned.err.find(kStops), std::string::npos);
 }
 
 // Without a display (and without asking for headless) the program runs
@@ -320,10 +321,10 @@ TEST_F(Program, TheSyntheticFolderPassesEveryCheck) {
 TEST_F(Program, WithoutADisplayItRunsHeadlessAndSaysSo) {
     put_game(dir, "game");
     const Outcome r = run(kPinned, {"--data", dir.at("game")}, false);
-    EXPECT_EQ(r.status, kFaultStatus);
+    EXPECT_EQ(r.status, kQuitStatus);
     EXPECT_EQ(r.err.find(kNoDisplay), 0u) << r.err;
     EXPECT_EQ(r.err.find(kNoDisplay, 1), std::string::npos);
-    EXPECT_NE(r.err.find(kStops), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(kStops), std::string::npos) << r.err;
 }
 
 TEST_F(Program, AZipBesideTheProgramIsInstalledOnceAndReused) {
@@ -335,13 +336,13 @@ TEST_F(Program, AZipBesideTheProgramIsInstalledOnceAndReused) {
     std::filesystem::permissions(dir.at("prog/zan64"), std::filesystem::perms::owner_all);
     infozip_archive(dir.at("src"), dir.at("prog/ZanWin.zip"), {"-r", "."});
     const Outcome first = run(dir.at("prog/zan64"), {});
-    EXPECT_EQ(first.status, kFaultStatus);
-    EXPECT_NE(first.err.find(kStops), std::string::npos) << first.err;
+    EXPECT_EQ(first.status, kQuitStatus);
+    EXPECT_EQ(first.err.find(kStops), std::string::npos) << first.err;
     const FileId exe = file_id(settings() + "/ZanWin/zan.exe");
     const FileId manifest = file_id(settings() + "/ZanWin.manifest");
     EXPECT_NE(exe.mtime_ns, -1);
     const Outcome second = run(dir.at("prog/zan64"), {});
-    EXPECT_EQ(second.status, kFaultStatus);
+    EXPECT_EQ(second.status, kQuitStatus);
     EXPECT_TRUE(file_id(settings() + "/ZanWin/zan.exe") == exe);
     EXPECT_TRUE(file_id(settings() + "/ZanWin.manifest") == manifest);
 }
@@ -359,8 +360,8 @@ TEST_F(Program, MultiInstanceSkipsTheLockOnlyWithValidOptions) {
     put_game(dir, "game");
     Outcome r = run(kPinned, {"--multi-instance", "--data", dir.at("game"), "--dos-data", "none",
                               "--music-sfx", "none"});
-    EXPECT_EQ(r.status, kFaultStatus);
-    EXPECT_NE(r.err.find(kStops), std::string::npos) << r.err;
+    EXPECT_EQ(r.status, kQuitStatus);
+    EXPECT_EQ(r.err.find(kStops), std::string::npos) << r.err;
     EXPECT_FALSE(dir.exists("settings/zan64.lock"));
     EXPECT_FALSE(dir.exists("settings/zan64.owner"));
 
@@ -405,8 +406,8 @@ TEST_F(Program, ASecondStartWhileTheFirstHoldsTheLock) {
 
     // --multi-instance with valid options neither asks nor takes the lock.
     r = run(kPinned, {"--multi-instance", "--data", dir.at("game")});
-    EXPECT_EQ(r.status, kFaultStatus);
-    EXPECT_NE(r.err.find(kStops), std::string::npos) << r.err;
+    EXPECT_EQ(r.status, kQuitStatus);
+    EXPECT_EQ(r.err.find(kStops), std::string::npos) << r.err;
     EXPECT_EQ(si_serve(), 0);
     EXPECT_NE(dir.read("settings/zan64.owner").find("Zanovia is open already."), std::string::npos);
 }

@@ -1,9 +1,8 @@
 // The program on the generated game folder, headless, scripted as a player:
 // the intro plays, the title menu appears, and Quit (Up from the first
 // choice wraps to the last, then Return) ends the program with status 0;
-// a key during the intro reaches the same title menu; the hall of fame is
-// this version's boundary (the first function of it not ported yet stops
-// the program). Two runs of one script dump the same frames. The program
+// a key during the intro reaches the same title menu; the hall of fame
+// shows and a key brings the title menu back. Two runs of one script dump the same frames. The program
 // under test tells at its end which watched game routines it entered and
 // left (the observation hub's counts).
 #include <gtest/gtest.h>
@@ -79,13 +78,25 @@ TEST_F(TitleRunTest, WindowlessModePresentsTheTitleAsTheWindowedModeDoes) {
     EXPECT_TRUE(shown == dumps("shown1"));
 }
 
-TEST_F(TitleRunTest, TheHallOfFameIsWhereThisVersionStops) {
-    const ProgramOutcome hall =
-        run(at(kMenuUpMs, "key:43:h") + ";" + at(kMenuUpMs + 500, kKeyReturn), "frames");
-    EXPECT_EQ(hall.status, kFaultStatus);
-    EXPECT_NE(hall.err.find("call of a function that is not ported yet: MakeFileSpec"),
-              std::string::npos)
-        << hall.err;
+TEST_F(TitleRunTest, TheHallOfFameShowsAndAKeyBringsTheTitleBack) {
+    // The hall of fame chosen, a key once it shows, then Quit from the title
+    // menu (Up from the choice the menu comes back on, as the script's first
+    // run does from the first choice, would not reach Quit reliably: the
+    // script ends the run instead, once the title menu is up again).
+    const ProgramOutcome hall = run(at(kMenuUpMs, "key:43:h") + ";" +
+                                        at(kMenuUpMs + 500, kKeyReturn) + ";" +
+                                        at(kMenuUpMs + 4000, "key:38:a") + ";" +
+                                        at(kMenuUpMs + 8000, "quit"),
+                                    "frames");
+    EXPECT_EQ(hall.status, 0) << hall.err;
+    EXPECT_EQ(hall.err.find("not ported"), std::string::npos) << hall.err;
+    const std::map<std::string, std::pair<int, int>> hits = probe_hits(hall.err);
+    const auto shown = hits.find("ShowHallOfFame");
+    ASSERT_NE(shown, hits.end()) << hall.err;
+    EXPECT_EQ(shown->second, std::make_pair(1, 1)) << "shown once, and left";
+    const auto title = hits.find("MenuZ");
+    ASSERT_NE(title, hits.end()) << hall.err;
+    EXPECT_EQ(title->second.first, 2) << "the title menu again after the hall";
 }
 
 }  // namespace title_run_test_cpp
