@@ -113,6 +113,9 @@ void DiplomacyKit::SetUp() {
     standin("ShowLeaderMessage", [this](const uint32_t *, int) { return word(leader_answer); });
     standin("EndLeaderAudience");
     standin("ShowZanDossier");
+    // Once the dossier is translated it runs (the player's Return ends it),
+    // and its calls are still recorded.
+    if (!game_is_standin("ShowZanDossier")) watch(FR_ShowZanDossier, {2});
     standin("ShowCityScreen");
     standin("CenterMapViewOn");
     standin("DrawStatusZanPanels");
