@@ -151,15 +151,14 @@ TEST_F(CityReportsTest, TheTradeReportSumsTheCitiesAndTheirWorks) {
 // alone, over a whole of 1.
 TEST_F(CityReportsTest, TheAttitudeSurveySharesTheCitizens) {
     std::vector<std::vector<uint32_t>> rows;
-    add_double("DrawCityPeopleRow", [&](const uint32_t *a, int) {
+    follow("DrawCityPeopleRow", FR_DrawCityPeopleRow, {2, 2, 2, 2, 2}, [&](const uint32_t *a) {
         rows.push_back({a[0], a[1], a[2], a[3], a[4]});
-        return 0u;
     });
     std::vector<std::vector<uint32_t>> icons;
-    add_double("DrawImprovementIconLogical", [&](const uint32_t *a, int) {
-        icons.push_back({a[0], a[1], a[2]});
-        return 0u;
-    });
+    follow("DrawImprovementIconLogical", FR_DrawImprovementIconLogical, {2, 2, 2},
+           [&](const uint32_t *a) {
+               icons.push_back({a[0], a[1], a[2]});
+           });
     call_c(kSite, ShowAttitudeAdvisor, kHuman);
     ASSERT_EQ(texts.size(), 4u);
     set_message("");

@@ -71,13 +71,12 @@ TEST_F(NationReportsTest, TheIntelligenceReportOpensADossierFromItsButton) {
     g_treasury[kHuman] = 75;
     g_zanUnitCount[kHuman] = 9;
     std::vector<std::vector<uint32_t>> buttons;
-    add_double("DrawBeveledLabelBox", [&](const uint32_t *a, int) {
-        buttons.push_back({a[0], a[1], a[2], a[3], a[5]});
-        buttons.back().push_back(0);
-        texts.push_back({read_text(a[4]), static_cast<int16_t>(a[0]), static_cast<int16_t>(a[1]),
-                         static_cast<int16_t>(a[5])});
-        return 0u;
-    });
+    // The buttons; each writes its text centred in the box, in its colour's
+    // other brightness.
+    follow("DrawBeveledLabelBox", FR_DrawBeveledLabelBox, {2, 2, 2, 2, 4, 2},
+           [&](const uint32_t *a) {
+               buttons.push_back({a[0], a[1], a[2], a[3], a[5]});
+           });
     // The player's clicks: the fourth row's button (nation 6), then beside
     // the buttons.
     const int16_t clicks[][2] = {{300, 28 + 24 * 3 + 10}, {100, 60}};
@@ -123,7 +122,7 @@ TEST_F(NationReportsTest, TheIntelligenceReportOpensADossierFromItsButton) {
                         {figures(1), 160, 32, 17},
                         {read_text(g_zanPluralNames[kHuman].addr), 16, 40, 7},
                         {read_text(g_zanPluralNames[5].addr), 112, 40, 7},
-                        {button + "1", 281, 44, 17},
+                        {button + "1", (281 + 317) / 2 + 1, (44 + 53) / 2 - 2, 17 ^ 8},
                         {leader_line(kHuman), 8, 56, 15},
                         {figures(kHuman), 160, 56, 19},
                         {facts().str("reports.intel_no_embassy"), 96, 80, 21},
@@ -175,7 +174,7 @@ TEST_F(NationReportsTest, OnlyAKnownForeignRowOpensADossier) {
             ++polled;
             return 0u;
         });
-        add_double("DrawBeveledLabelBox");
+        follow("DrawBeveledLabelBox", FR_DrawBeveledLabelBox, {2, 2, 2, 2, 4, 2});
         int dossiers = 0;
         watch(FR_DrawZanDossier, {2}, [&](const uint32_t *, int) { ++dossiers; });
         call_c(kSite, ShowIntelligenceAdvisor);

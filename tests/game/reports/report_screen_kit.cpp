@@ -1,5 +1,6 @@
 #include "tests/game/reports/report_screen_kit.h"
 
+#include "core/gen/game_standin.h"
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
@@ -66,6 +67,19 @@ void ReportScreenKit::prepare(bool with_window) {
         pages.push_back(screen_part(screen_copy(), client_rect_screen(w)));
     });
     watch(FR_FlushInputEvents, {}, {}, [] { w16_queue_post(0, win16::WM_CHAR, ' ', 0); });
+}
+
+void ReportScreenKit::follow(const char *name, const FrameRecord &record, std::vector<int> widths,
+                             std::function<void(const uint32_t *args)> seen, uint32_t result) {
+    if (game_is_standin(name))
+        add_double(name, [seen, result](const uint32_t *a, int) {
+            if (seen) seen(a);
+            return result;
+        });
+    else
+        watch(record, std::move(widths), [seen](const uint32_t *a, int) {
+            if (seen) seen(a);
+        });
 }
 
 std::string ReportScreenKit::list_entry(int16_t id, int16_t n) {

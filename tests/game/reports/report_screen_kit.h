@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,12 @@ class ReportScreenKit : public BoxKit {
     // Whether the report window's class is registered (a test that wants the
     // window to fail leaves it out).
     void prepare(bool with_window = true);
+
+    // A callee the report draws through, followed: while it is a stand-in a
+    // double that sees its arguments and gives result, once it is translated
+    // a watch that sees them while the real callee runs.
+    void follow(const char *name, const FrameRecord &record, std::vector<int> widths,
+                std::function<void(const uint32_t *args)> seen = {}, uint32_t result = 0);
 
     // The game's string n of list id (from 0), as GetIndCString gives it.
     static std::string list_entry(int16_t id, int16_t n);

@@ -151,10 +151,10 @@ TEST_F(WorldReportsTest, TheHistoriansPage) {
 // texts alone.
 TEST_F(WorldReportsTest, TheWondersOfTheWorldFillPagesOfSeven) {
     std::vector<std::vector<uint32_t>> icons;
-    add_double("DrawImprovementIconLogical", [&](const uint32_t *a, int) {
-        icons.push_back({a[0], a[1], a[2]});
-        return 0u;
-    });
+    follow("DrawImprovementIconLogical", FR_DrawImprovementIconLogical, {2, 2, 2},
+           [&](const uint32_t *a) {
+               icons.push_back({a[0], a[1], a[2]});
+           });
     call_c(kSite, ShowWondersOfTheWorld);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(texts, (std::vector<Drawn>{{facts().str("reports.wonders_none"), 160, 12, 15},
@@ -219,10 +219,10 @@ TEST_F(WorldReportsTest, ThePowerGraphScalesToTheHistoryItHas) {
         for (int n = 1; n < 8; ++n)
             g_powerHistory[k][n] = static_cast<uint8_t>((k * (n + 1)) % 90 + 10);
     std::vector<int16_t> years;
-    add_double("TurnToYear", [&](const uint32_t *a, int) {
-        years.push_back(static_cast<int16_t>(a[0]));
-        return static_cast<uint32_t>(static_cast<uint16_t>(static_cast<int16_t>(a[0]) * 10 - 4000));
-    });
+    follow(
+        "TurnToYear", FR_TurnToYear, {2},
+        [&](const uint32_t *a) { years.push_back(static_cast<int16_t>(a[0])); },
+        uint32_t(uint16_t(-4000)));
     std::vector<std::vector<int16_t>> lines;
     watch(FR_DrawScreenLine, {2, 2, 2, 2, 2}, [&](const uint32_t *a, int) {
         lines.push_back(
@@ -269,7 +269,7 @@ TEST_F(WorldReportsTest, ThePowerGraphScalesToTheHistoryItHas) {
 // Before turn 4 there is no curve, only the first grid line and its year.
 TEST_F(WorldReportsTest, AnEarlyPowerGraphHasOnlyItsFirstLine) {
     g_aliveZansMask = (1 << kHuman);
-    add_double("TurnToYear", [](const uint32_t *, int) { return uint32_t(uint16_t(-4000)); });
+    follow("TurnToYear", FR_TurnToYear, {2}, {}, uint32_t(uint16_t(-4000)));
     std::vector<int16_t> lines;
     watch(FR_DrawScreenLine, {2, 2, 2, 2, 2},
           [&](const uint32_t *a, int) { lines.push_back(int16_t(a[0])); });
