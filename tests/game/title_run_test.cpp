@@ -2,9 +2,9 @@
 // the intro plays, the title menu appears, and Quit (Up from the first
 // choice wraps to the last, then Return) ends the program with status 0;
 // a key during the intro reaches the same title menu; the hall of fame
-// shows and a key brings the title menu back. Two runs of one script dump the same frames. The program
-// under test tells at its end which watched game routines it entered and
-// left (the observation hub's counts).
+// shows and a key brings the title menu back. Two runs of one script dump the same frames. The
+// program under test tells at its end which watched game routines it entered and left (the
+// observation hub's counts).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -83,11 +83,10 @@ TEST_F(TitleRunTest, TheHallOfFameShowsAndAKeyBringsTheTitleBack) {
     // menu (Up from the choice the menu comes back on, as the script's first
     // run does from the first choice, would not reach Quit reliably: the
     // script ends the run instead, once the title menu is up again).
-    const ProgramOutcome hall = run(at(kMenuUpMs, "key:43:h") + ";" +
-                                        at(kMenuUpMs + 500, kKeyReturn) + ";" +
-                                        at(kMenuUpMs + 4000, "key:38:a") + ";" +
-                                        at(kMenuUpMs + 8000, "quit"),
-                                    "frames");
+    const ProgramOutcome hall =
+        run(at(kMenuUpMs, "key:43:h") + ";" + at(kMenuUpMs + 500, kKeyReturn) + ";" +
+                at(kMenuUpMs + 4000, "key:38:a") + ";" + at(kMenuUpMs + 8000, "quit"),
+            "frames");
     EXPECT_EQ(hall.status, 0) << hall.err;
     EXPECT_EQ(hall.err.find("not ported"), std::string::npos) << hall.err;
     const std::map<std::string, std::pair<int, int>> hits = probe_hits(hall.err);

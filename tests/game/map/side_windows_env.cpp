@@ -43,7 +43,8 @@ void open_hidden_side_windows() {
     g_hStatusWindowData = status;
     g_statusWindowPort.dc() = w16_CreateCompatibleDC(0);
     set_rect(g_statusWindowPort.rect(), kStatusW, kStatusH);
-    const uint32_t r = w16_GlobalLock(w16_GlobalAlloc(kHiddenSideWindowBlockFlags, RectRecord::kSize));
+    const uint32_t r =
+        w16_GlobalLock(w16_GlobalAlloc(kHiddenSideWindowBlockFlags, RectRecord::kSize));
     set_rect(RectRecord{r}, kStatusW, kStatusH);
     call_c(GameTest::kSite, GR_PortOpen, g_statusBackPort.addr, r, g_hGodPalette.get(), 0u);
     g_disablePopulationNews = 1;
