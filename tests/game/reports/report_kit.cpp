@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
+#include <system_error>
+#include <utility>
 
 #include "core/gen/game_standin.h"
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "platform/headless/headless.h"
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/kernel/w16_clock.h"
 #include "rt/rt_string.h"
@@ -18,21 +24,14 @@ namespace report_kit_cpp {
 
 constexpr int16_t kPluralsList = 144;
 constexpr int16_t kLeadersList = 145;
-constexpr uint16_t kOpenCreate = 0x0100;
-constexpr uint16_t kOpenEmpty = 0x0200;
-constexpr uint16_t kHandle = 7;
 constexpr int16_t kPortW = 512;
 constexpr int16_t kPortH = 320;
 
-std::string path_of(uint32_t spec) {
-    return ReportKit::c_text(FileSpec{spec}.path().addr);
-}
-void put_path(uint32_t spec, const std::string &path) {
-    const FileSpec s{spec};
-    for (size_t i = 0; i < path.size(); ++i)
-        s.path()[static_cast<int32_t>(i)] = static_cast<uint8_t>(path[i]);
-    s.path()[static_cast<int32_t>(path.size())] = 0;
-    s.pathLength() = static_cast<uint16_t>(path.size());
+// The file's name in the game folder: the record's path after its folder.
+std::string name_of(uint32_t spec) {
+    const std::string path = ReportKit::c_text(FileSpec{spec}.path().addr);
+    const size_t cut = path.find_last_of("\\:/");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 }  // namespace report_kit_cpp
@@ -72,80 +71,52 @@ void ReportKit::SetUp() {
     auto maybe = [this](const char *name, DoubleFn fn = {}) {
         if (game_is_standin(name)) add_double(name, std::move(fn));
     };
-    maybe("MakeFileSpec", [](const uint32_t *a, int) {
-        put_path(a[1], ReportKit::c_text(a[0]));
-        return 0u;
-    });
-    maybe("OpenFileSpec", [this](const uint32_t *a, int) {
-        const std::string path = path_of(a[0]);
-        const uint16_t flags = static_cast<uint16_t>(a[1]);
-        if (unopenable.count(path) != 0) return 1u;
-        if (files.count(path) == 0) {
-            if ((flags & kOpenCreate) == 0) return 1u;
-            files[path] = {};
-        }
-        if ((flags & kOpenEmpty) != 0) files[path].clear();
-        positions_[path] = 0;
-        FileSpec{a[0]}.handle() = kHandle;
-        if (a[2] != 0) mem_wr16(a[2], kHandle);
-        return 0u;
-    });
-    maybe("ReadFileSpec", [this](const uint32_t *a, int) {
-        const std::string path = path_of(a[0]);
-        const std::vector<uint8_t> &bytes = files.at(path);
-        size_t &at = positions_[path];
-        const size_t n = std::min<size_t>(a[1], bytes.size() - std::min(at, bytes.size()));
-        for (size_t i = 0; i < n; ++i)
-            mem_wr8(fp_add(a[2], static_cast<int32_t>(i)), bytes[at + i]);
-        at += n;
-        if (a[3] != 0) mem_wr32(a[3], static_cast<uint32_t>(n));
-        return 0u;
-    });
-    maybe("WriteFileSpec", [this](const uint32_t *a, int) {
-        const std::string path = path_of(a[0]);
-        std::vector<uint8_t> &bytes = files.at(path);
-        size_t &at = positions_[path];
-        for (uint32_t i = 0; i < a[1]; ++i) {
-            const uint8_t b = mem_rd8(fp_add(a[2], static_cast<int32_t>(i)));
-            if (at < bytes.size())
-                bytes[at] = b;
-            else
-                bytes.push_back(b);
-            ++at;
-        }
-        if (a[3] != 0) mem_wr32(a[3], a[1]);
-        return 0u;
-    });
-    maybe("CloseFileSpec");
-    maybe("CreateFileSpec", [this](const uint32_t *a, int) {
-        if (create_fails) return 1u;
-        files[path_of(a[0])] = {};
-        return 0u;
-    });
-    maybe("DeleteFileSpecStub", [](const uint32_t *, int) { return 1u; });
-    // Leaves the letters and digits of the name.
-    maybe("StripNonAlphanumeric", [](const uint32_t *a, int) {
-        std::string s = ReportKit::c_text(a[0]);
-        s.erase(
-            std::remove_if(s.begin(), s.end(),
-                           [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; }),
-            s.end());
-        for (size_t i = 0; i <= s.size(); ++i)
-            mem_wr8(fp_add(a[0], static_cast<int32_t>(i)),
-                    i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
-        return 0u;
-    });
-    maybe("ChooseFileToSave", [this](const uint32_t *a, int) {
+    // The file routines run on the real files of the game folder; files is
+    // put on the disk as a file is opened or made, and read back after.
+    watch(FR_MakeFileSpec, {4, 4});
+    watch(
+        FR_OpenFileSpec, {4, 2, 4},
+        [this](const uint32_t *a, int) {
+            note_spec(a[0]);
+            files_to_disk();
+        },
+        [this] { files_from_disk(); });
+    watch(
+        FR_CreateFileSpec, {4, 2},
+        [this](const uint32_t *a, int) {
+            note_spec(a[0]);
+            files_to_disk();
+            // A name that cannot be opened can still be made; a file that
+            // cannot be made has a folder in its place.
+            const std::string name = report_kit_cpp::name_of(a[0]);
+            std::error_code ec;
+            if (unopenable.count(name) != 0) std::filesystem::remove_all(disk_path(name), ec);
+            if (create_fails) std::filesystem::create_directories(disk_path(name), ec);
+        },
+        [this] { files_from_disk(); });
+    watch(FR_ReadFileSpec, {4, 4, 4, 4});
+    watch(FR_WriteFileSpec, {4, 4, 4, 4}, {}, [this] { files_from_disk(); });
+    watch(FR_CloseFileSpec, {4}, {}, [this] { files_from_disk(); });
+    watch(FR_DeleteFileSpecStub, {4});
+    watch(FR_StripNonAlphanumeric, {4});
+    // The save dialog answers chosen_path, or is cancelled when it is empty.
+    watch(FR_ChooseFileToSave, {2, 4, 4, 4}, [this](const uint32_t *a, int) {
         offered_name = ReportKit::c_text(a[3]);
-        if (chosen_path.empty()) return 0u;
-        put_path(a[1], chosen_path);
-        return 1u;
+        if (!chosen_path.empty()) headless_push_file_choice(chosen_path.c_str());
     });
     for (const char *name :
          {"OpenReportScreenWithHeader", "DrawReportHeader", "OpenBlankReportScreen",
           "CloseReportScreen", "DrawImprovementIconLogical", "DrawCityPeopleRow", "PollMouseClick",
           "ShowConqueredZanLeader"})
         maybe(name);
+    // The report screen's frame, translated, is still seen in calls().
+    const std::pair<const FrameRecord *, std::vector<int>> frame[] = {
+        {&FR_OpenReportScreenWithHeader, {4, 2}},
+        {&FR_CloseReportScreen, {}},
+        {&FR_DrawImprovementIconLogical, {2, 2, 2}},
+    };
+    for (const auto &[record, widths] : frame)
+        if (!game_is_standin(record->name)) watch(*record, widths);
 
     auto text_at = [this](const char *how) {
         return [this, how](const uint32_t *a, int) {
@@ -168,6 +139,48 @@ void ReportKit::SetUp() {
     watch(FR_WaitForKeyOrClick, {});
     watch(FR_GR_DialogOpen, {2, 2, 4});
     watch(FR_PlaySoundEffect, {2, 2});
+}
+
+std::string ReportKit::disk_path(const std::string &name) const {
+    return data_dir + "/" + name;
+}
+
+void ReportKit::note_spec(uint32_t spec) {
+    mirrored_.insert(report_kit_cpp::name_of(spec));
+}
+
+void ReportKit::files_to_disk() {
+    for (const auto &[name, bytes] : files) mirrored_.insert(name);
+    for (const std::string &name : unopenable) mirrored_.insert(name);
+    for (const std::string &name : mirrored_) {
+        const std::string path = disk_path(name);
+        std::error_code ec;
+        const auto it = files.find(name);
+        if (unopenable.count(name) != 0) {
+            std::filesystem::remove_all(path, ec);
+            std::filesystem::create_directories(path, ec);
+        } else if (it != files.end()) {
+            if (std::filesystem::is_directory(path, ec)) std::filesystem::remove_all(path, ec);
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char *>(it->second.data()),
+                      static_cast<std::streamsize>(it->second.size()));
+        } else {
+            std::filesystem::remove_all(path, ec);
+        }
+    }
+}
+
+void ReportKit::files_from_disk() {
+    for (const std::string &name : mirrored_) {
+        const std::string path = disk_path(name);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) {
+            files.erase(name);
+            continue;
+        }
+        std::ifstream in(path, std::ios::binary);
+        files[name] = std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
 }
 
 void ReportKit::open_replay_window() {

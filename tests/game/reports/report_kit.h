@@ -2,9 +2,9 @@
 // city routine on a world the test describes, the name tables as the
 // start-up fills them) with the nations' plural names and leaders' names
 // filled too, an off-screen port of the report's size made current for what
-// is drawn, and the game's files reached through doubles of the file
-// reference routines that keep the files in the fixture (files), the
-// routines of other areas not translated yet answering through doubles.
+// is drawn, and the game's files (files) kept as real files in the test's
+// game folder, the routines of other areas not translated yet answering
+// through doubles.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +20,13 @@ class ReportKit : public CityKit {
     void SetUp() override;
 
   public:
-    // The files the doubles of the file routines see, by path.
+    // The game's files by name, a view of the files in the game folder: what
+    // the test puts here is on the disk when the game opens or makes a file,
+    // and what the game writes is here after each write, close, open or make.
     std::map<std::string, std::vector<uint8_t>> files;
-    // Paths that cannot be opened, and whether making an empty file fails.
+    // Names that cannot be opened (a folder stands in their place when they
+    // are opened), and whether making an empty file fails (a folder stands in
+    // its place when it is made).
     std::set<std::string> unopenable;
     bool create_fails = false;
     // What the save dialog answers (a path, or empty for cancelled) and the
@@ -48,7 +52,12 @@ class ReportKit : public CityKit {
     static std::string c_text(uint32_t at);
 
   private:
-    std::map<std::string, size_t> positions_;
+    // The names files has ever shown, or the game has opened or made.
+    std::set<std::string> mirrored_;
+    std::string disk_path(const std::string &name) const;
+    void note_spec(uint32_t spec);
+    void files_to_disk();
+    void files_from_disk();
 
   public:
     // A window and its port for the replay, which g_replayWindow names.
