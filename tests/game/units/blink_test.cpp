@@ -13,6 +13,7 @@
 #include "platform/w16/gdi/gdi_dc.h"
 #include "platform/w16/kernel/w16_clock.h"
 #include "tests/fixtures/game_data/rules.h"
+#include "tests/game/map/side_windows_env.h"
 #include "tests/game/units/units_kit.h"
 
 namespace blink_test_cpp {
@@ -32,7 +33,10 @@ class BlinkTest : public UnitsTest {
         call_c(kSite, InitGameColorTables);
         ASSERT_NE(colour(15), colour(6));
         ASSERT_NE(colour(1), colour(6));
-        add_double("PlotSmMapSquare");
+        // The world map the square is plotted on: hidden, as the other
+        // areas' tests make it; its plotting is watched.
+        open_hidden_side_windows();
+        watch(FR_PlotSmMapSquare, {2, 2, 2});
         // Each poll lets time pass; on the poll numbered click_at the left
         // button is pressed (the click is left for the caller).
         add_double("PollMouseClick", [this](const uint32_t *, int) {
