@@ -220,9 +220,10 @@ TEST_F(DiplomatsTest, TheHumansMissions) {
             EXPECT_EQ(g_diplomacyStatus[kHuman][kOwner], 0x41);
             EXPECT_EQ(args_of("ShowZanDossier"), (std::vector<std::vector<int32_t>>{{kOwner}}));
         }
-        if (c.choice == 1)
+        if (c.choice == 1) {
             EXPECT_EQ(args_of("ShowCityScreen"),
                       (std::vector<std::vector<int32_t>>{{kOwner, kCity}}));
+        }
         if (c.choice == 2) {
             EXPECT_EQ(args_of("GiveAdvance"),
                       (std::vector<std::vector<int32_t>>{{kHuman, 30, kOwner}}));

@@ -64,7 +64,9 @@ TEST_F(MoveCursorTest, TheArrowPointsFromTheUnitToThePointer) {
         move(kCentreX + c.dx, kCentreY + c.dy);
         EXPECT_EQ(last_cursor(from), c.cursor);
         EXPECT_EQ(gv::g_mouseDirectionKey, c.key);
-        if (c.key == 0) EXPECT_EQ(gv::g_cursorSetFlag, 1);
+        if (c.key == 0) {
+            EXPECT_EQ(gv::g_cursorSetFlag, 1);
+        }
     }
 }
 

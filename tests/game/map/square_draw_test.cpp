@@ -195,8 +195,9 @@ TEST_F(SquareDrawTest, ARedrawAddsTheUnitTheHumanSees) {
         call_c(kSite, RedrawMapSquare, int16_t{12}, int16_t{12});
         const std::vector<GameCall> stack = named("DrawUnitStack");
         ASSERT_EQ(stack.size(), before + (c.drawn ? 1 : 0));
-        if (c.drawn)
+        if (c.drawn) {
             EXPECT_EQ(stack.back(), (GameCall{"DrawUnitStack", {uint32_t(c.nation), kUnit}}));
+        }
         world.set_real(12, 12, 0);
         u.type() = 0xFF;
     }

@@ -234,8 +234,9 @@ TEST_F(WorldMapTest, AKnownWholeHeightFixesThePictureAndMovesTheFrame) {
         EXPECT_EQ(frame()[3], want + 2 * kViewRows);
         // With the view's top in reach, the picture's row 0 is the
         // world's row 0.
-        if (top >= 0 && top <= 50 - kViewRows)
+        if (top >= 0 && top <= 50 - kViewRows) {
             EXPECT_EQ(client_at(frame()[0] + 3, 1), square_colour(31, 0));
+        }
     }
 }
 

@@ -195,7 +195,9 @@ TEST_F(SavesDialogsTest, TheLoadDialogLoadsTheFileChosen) {
         std::vector<std::string> names;
         for (size_t i = from; i < calls().size() && names.size() < c.calls.size(); ++i) {
             names.push_back(calls()[i].name);
-            if (names.back() == "SetGameCursor") EXPECT_EQ(calls()[i].args[0], 132u);
+            if (names.back() == "SetGameCursor") {
+                EXPECT_EQ(calls()[i].args[0], 132u);
+            }
         }
         EXPECT_EQ(names, c.calls);
         EXPECT_EQ(state_bytes(), c.result == 1 ? saved : before);

@@ -233,7 +233,9 @@ TEST_F(NationsTest, TheStartIsTheFirstTriedSquareThatPassesEveryTest) {
                 continue;
             }
             EXPECT_EQ(result, 1);
-            if (seed == 16) EXPECT_GT(tries, 2000);
+            if (seed == 16) {
+                EXPECT_GT(tries, 2000);
+            }
             EXPECT_EQ(at_unit, i) << "the draws before the settlers: the tries up to the found one";
             EXPECT_EQ(g_units[n][0].type(), 0);
             EXPECT_EQ(g_units[n][0].x(), fx);

@@ -105,7 +105,9 @@ TEST_F(WorldTest, TheTitlesChoiceMakesItsWorld) {
         for (size_t i = from; i < calls().size(); ++i)
             if (calls()[i].name == "GenerateWorldMap") generated.push_back(calls()[i]);
         EXPECT_EQ(generated, c.generated);
-        if (!c.generated.empty()) EXPECT_EQ(made.back(), c.params) << "at the generation";
+        if (!c.generated.empty()) {
+            EXPECT_EQ(made.back(), c.params) << "at the generation";
+        }
     }
 }
 
