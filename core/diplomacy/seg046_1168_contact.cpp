@@ -4,6 +4,7 @@
 // the diplomats use (a nation's strength on a body, its nuclear units, the
 // distance to its capital).
 #include "core/diplomacy/diplomacy_rules.h"
+#include "core/diplomacy/diplomacy_status.h"
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
@@ -42,17 +43,7 @@ constexpr int16_t kFirstBody = 1;
 constexpr int16_t kLastBody = 14;
 constexpr int16_t kWarWishMargin = 4;
 
-bool has(int16_t word, uint16_t bits) {
-    return (static_cast<uint16_t>(word) & bits) != 0;
-}
-
-void set_bits(int16_t a, int16_t b, uint16_t bits) {
-    g_diplomacyStatus[a][b] = i16(g_diplomacyStatus[a][b] | bits);
-}
-
-void clear_bits(int16_t a, int16_t b, uint16_t bits) {
-    g_diplomacyStatus[a][b] = i16(g_diplomacyStatus[a][b] & ~bits);
-}
+using namespace diplomacy_status;
 
 }  // namespace seg046_1168_contact_cpp
 

@@ -5,6 +5,7 @@
 // turns, and a computer nation's plea to the human for help against a
 // stronger nation it fought.
 #include "core/diplomacy/diplomacy_rules.h"
+#include "core/diplomacy/diplomacy_status.h"
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
@@ -71,17 +72,7 @@ constexpr int16_t kPleaMaxUnits = 10;
 constexpr int16_t kLeaderQuietTurns = 16;
 constexpr int16_t kDecimal = 10;
 
-bool has(int16_t word, uint16_t bits) {
-    return (static_cast<uint16_t>(word) & bits) != 0;
-}
-
-void set_bits(int16_t a, int16_t b, uint16_t bits) {
-    g_diplomacyStatus[a][b] = i16(g_diplomacyStatus[a][b] | bits);
-}
-
-void clear_bits(int16_t a, int16_t b, uint16_t bits) {
-    g_diplomacyStatus[a][b] = i16(g_diplomacyStatus[a][b] & ~bits);
-}
+using namespace diplomacy_status;
 
 bool is_human_nation(int16_t n) {
     return ((g_humanZansMask >> n) & 1) != 0;
