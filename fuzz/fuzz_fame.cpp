@@ -1,14 +1,15 @@
 // Runs the game's reader of the hall-of-fame file over hostile files: any
-// length, any bytes. The file routines answer with the input (the read gets
-// at most what the file holds). After the reader every name of the six
+// length, any bytes. The input is the file, in the run's folder under the
+// name the game opens; the game's own file routines read it. After the reader every name of the six
 // entries must end inside its 32-byte field, every byte the file gave must
-// stand in the table but for those ends, the entries the file did not reach
-// must be empty, and the saver must write the table back whole. A fault or
-// stop of the program aborts the run.
+// stand in the table but for those ends, and the entries the file did not
+// reach must be empty; the saver then runs over the table. A fault or stop
+// of the program aborts the run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "platform/vm/vm_fault.h"
 #include "platform/vm/vm_mem.h"
 #include "platform/vm/vm_xlat.h"
+#include "tests/fixtures/game_data.h"
 
 extern const char g_pin_win_exe_sha256[] = "";
 extern const char g_pin_dos_exe_sha256[] = "";
@@ -36,9 +38,11 @@ constexpr size_t kTableBytes = kEntries * kEntryBytes;
 constexpr size_t kLeaderEnd = 14 + 31;
 constexpr size_t kPluralEnd = 46 + 31;
 constexpr size_t kMaxInput = 4096;
+// The game data's items naming the file the reader opens and the saver
+// writes; the first is where the file's path is read from.
+constexpr const char *kFameFileNames[] = {"score.fame_file_read", "score.fame_file_write"};
 
 std::vector<uint8_t> g_file;
-std::vector<uint8_t> g_written;
 
 [[noreturn]] void fault_is_a_crash(int32_t kind, uint32_t value, uint32_t, const char *text) {
     std::fprintf(stderr, "fuzz_fame: the reader stopped the game (fault %d at %08X: %s)\n", kind,
@@ -46,26 +50,32 @@ std::vector<uint8_t> g_written;
     std::abort();
 }
 
-// The file routines over the input; everything else as the readers' machine
-// answers it.
+// The routines the reader and the saver call that are not translated, as
+// the readers' machine answers them.
 int answer(const char *name, const uint32_t *args, int nargs, uint32_t *result) {
-    const std::string n = name;
-    *result = 0;
-    if (n == "MakeFileSpec" || n == "OpenFileSpec" || n == "CloseFileSpec") return 1;
-    if (n == "ReadFileSpec") {
-        const size_t count = std::min<size_t>(args[1], g_file.size());
-        for (size_t i = 0; i < count; ++i)
-            mem_wr8(fp_add(args[2], static_cast<int32_t>(i)), g_file[i]);
-        if (args[3] != 0) mem_wr32(args[3], static_cast<uint32_t>(count));
-        return 1;
-    }
-    if (n == "WriteFileSpec") {
-        g_written.clear();
-        for (uint32_t i = 0; i < args[1]; ++i)
-            g_written.push_back(mem_rd8(fp_add(args[2], static_cast<int32_t>(i))));
-        return 1;
-    }
     return fuzz_reader_answer(name, args, nargs, result);
+}
+
+// The name of the file the reader opens, as the game data gives it.
+const std::string &fame_file_name() {
+    static const std::string name = [] {
+        for (const GameDataItem &item : game_data().items())
+            if (item.name == kFameFileNames[0])
+                return std::string(reinterpret_cast<const char *>(item.bytes.data()));
+        return std::string();
+    }();
+    fuzz_check(!name.empty());
+    return name;
+}
+
+// The names of the file, put where the game data puts them (the readers'
+// machine carries only the resource readers' data).
+void put_fame_names() {
+    for (const GameDataItem &item : game_data().items())
+        for (const char *name : kFameFileNames)
+            if (item.name == name)
+                mem_write_bytes(vm_addr(item.selector, item.offset), item.bytes.data(),
+                                static_cast<uint32_t>(item.bytes.size()));
 }
 
 uint8_t table_byte(size_t i) {
@@ -84,7 +94,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     (void)ready;
     if (size > kMaxInput) return 0;
     g_file.assign(data, data + size);
-    fuzz_reader_boot(fuzz_temp_folder("fuzz_fame"));
+    // The file is in the folder before the machine starts (the host reads
+    // the folder's listing when it is set).
+    const std::string &folder = fuzz_temp_folder("fuzz_fame");
+    {
+        std::ofstream out(folder + "/" + fame_file_name(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
+        fuzz_check(out.good());
+    }
+    fuzz_reader_boot(folder);
+    put_fame_names();
     vm_set_fault_handler(fault_is_a_crash);
     call_c(kSite, LoadHallOfFame);
     for (size_t i = 0; i < kTableBytes; ++i) {
@@ -97,9 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         else if (at < 2)
             fuzz_check(b == 0xFF);
     }
+    // The saver runs over what the reader left (a fault aborts); what it
+    // writes is checked by the hall-of-fame tests, on the game's own files.
     call_c(kSite, SaveHallOfFame);
-    fuzz_check(g_written.size() == kTableBytes);
-    for (size_t i = 0; i < kTableBytes; ++i) fuzz_check(g_written[i] == table_byte(i));
     vm_set_fault_handler(nullptr);
     dos_shutdown();
     vm_shutdown();
