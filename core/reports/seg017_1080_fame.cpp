@@ -172,17 +172,17 @@ void LoadHallOfFame(uint32_t site) {
     FrameGuard f(FR_LoadHallOfFame, site);
     constexpr Marks<FR_LoadHallOfFame> S{};
     const Mem<int16_t> handle = f.local<int16_t>(kHandleAt);
-    const FileSpec spec = f.local_record<FileSpec>(kSpecAt);
+    const FileSpec file_ref = f.local_record<FileSpec>(kSpecAt);
     S(1);
     call<ClearHallOfFame>();
     S(2);
-    call<MakeFileSpec>(ds(kTxtFileToRead), spec.addr);
+    call<MakeFileSpec>(ds(kTxtFileToRead), file_ref.addr);
     S(3);
-    if (call<OpenFileSpec>(spec.addr, kOpenRead, handle.addr) == 0) {
+    if (call<OpenFileSpec>(file_ref.addr, kOpenRead, handle.addr) == 0) {
         S(4);
-        call<ReadFileSpec>(spec.addr, kFileBytes, g_hallOfFame.addr, 0u);
+        call<ReadFileSpec>(file_ref.addr, kFileBytes, g_hallOfFame.addr, 0u);
         S(5);
-        call<CloseFileSpec>(spec.addr);
+        call<CloseFileSpec>(file_ref.addr);
     }
     for (int16_t i = 0; i < kEntries; ++i) {
         S(6);
@@ -199,18 +199,18 @@ void SaveHallOfFame(uint32_t site) {
     FrameGuard f(FR_SaveHallOfFame, site);
     constexpr Marks<FR_SaveHallOfFame> S{};
     const Mem<int16_t> handle = f.local<int16_t>(kHandleAt);
-    const FileSpec spec = f.local_record<FileSpec>(kSpecAt);
+    const FileSpec file_ref = f.local_record<FileSpec>(kSpecAt);
     S(1);
-    call<MakeFileSpec>(ds(kTxtFileToWrite), spec.addr);
+    call<MakeFileSpec>(ds(kTxtFileToWrite), file_ref.addr);
     S(2);
-    if (call<OpenFileSpec>(spec.addr, kOpenUpdate, handle.addr) != 0) {
+    if (call<OpenFileSpec>(file_ref.addr, kOpenUpdate, handle.addr) != 0) {
         S(3);
-        if (call<OpenFileSpec>(spec.addr, kOpenCreate, handle.addr) != 0) return;
+        if (call<OpenFileSpec>(file_ref.addr, kOpenCreate, handle.addr) != 0) return;
     }
     S(4);
-    call<WriteFileSpec>(spec.addr, kFileBytes, g_hallOfFame.addr, 0u);
+    call<WriteFileSpec>(file_ref.addr, kFileBytes, g_hallOfFame.addr, 0u);
     S(5);
-    call<CloseFileSpec>(spec.addr);
+    call<CloseFileSpec>(file_ref.addr);
 }
 
 // 1080:0119 ShowHallOfFame: entries 0 to 4 over the hall's picture until a

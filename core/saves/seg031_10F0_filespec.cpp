@@ -45,17 +45,17 @@ int16_t MakeFileSpec(uint32_t site, uint32_t name, uint32_t fileSpec) {
     using namespace seg031_10F0_filespec_cpp;
     FrameGuard f(FR_MakeFileSpec, site);
     constexpr Marks<FR_MakeFileSpec> S{};
-    const FileSpec spec{fileSpec};
+    const FileSpec file_ref{fileSpec};
     S(1);
     uint16_t length = call<rt_strlen>(name);
     // A longer name is cut to the record's room rather than written past it.
     if (length > kPathRoom) length = kPathRoom;
     S(2);
-    call<rt_strncpy>(spec.path().addr, name, length);
+    call<rt_strncpy>(file_ref.path().addr, name, length);
     S(3);
-    spec.path()[length] = 0;
+    file_ref.path()[length] = 0;
     S(4);
-    spec.pathLength() = length;
+    file_ref.pathLength() = length;
     return ax(int16_t{0});
 }
 
@@ -64,14 +64,14 @@ int16_t OpenFileSpec(uint32_t site, uint32_t fileSpec, int16_t flags, uint32_t h
     using namespace seg031_10F0_filespec_cpp;
     FrameGuard f(FR_OpenFileSpec, site);
     constexpr Marks<FR_OpenFileSpec> S{};
-    const FileSpec spec{fileSpec};
+    const FileSpec file_ref{fileSpec};
     S(1);
     const uint16_t permission = (u16(flags) & kO_CREAT) != 0 ? kOpenPermission : uint16_t{0};
-    const int16_t h = call<rt_open>(spec.path().addr, u16(flags), permission);
+    const int16_t h = call<rt_open>(file_ref.path().addr, u16(flags), permission);
     S(2);
     if (h == -1) return ax(int16_t{1});
     S(3);
-    spec.handle() = u16(h);
+    file_ref.handle() = u16(h);
     S(4);
     mem_wr16(handleOut, u16(h));
     return ax(int16_t{0});
@@ -82,13 +82,13 @@ int16_t CreateFileSpec(uint32_t site, uint32_t fileSpec, int16_t /*unused*/) {
     using namespace seg031_10F0_filespec_cpp;
     FrameGuard f(FR_CreateFileSpec, site);
     constexpr Marks<FR_CreateFileSpec> S{};
-    const FileSpec spec{fileSpec};
+    const FileSpec file_ref{fileSpec};
     S(1);
-    const int16_t h = call<rt_open>(spec.path().addr, kCreateFlags, kCreatePermission);
+    const int16_t h = call<rt_open>(file_ref.path().addr, kCreateFlags, kCreatePermission);
     S(2);
     if (h == -1) return ax(int16_t{1});
     S(3);
-    spec.handle() = u16(h);
+    file_ref.handle() = u16(h);
     S(4);
     call<rt_close>(h);
     return ax(int16_t{0});
@@ -100,7 +100,7 @@ int16_t ReadFileSpec(uint32_t site, uint32_t fileSpec, int32_t count, uint32_t b
     using namespace seg031_10F0_filespec_cpp;
     FrameGuard f(FR_ReadFileSpec, site);
     constexpr Marks<FR_ReadFileSpec> S{};
-    const FileSpec spec{fileSpec};
+    const FileSpec file_ref{fileSpec};
     uint32_t remaining = static_cast<uint32_t>(count);
     uint32_t total = 0;
     uint32_t p = buffer;
@@ -108,7 +108,7 @@ int16_t ReadFileSpec(uint32_t site, uint32_t fileSpec, int32_t count, uint32_t b
         S(1);
         const uint16_t piece = piece_at(p, remaining);
         S(2);
-        const int16_t got = call<rt_read>(i16(spec.handle().get()), p, piece);
+        const int16_t got = call<rt_read>(i16(file_ref.handle().get()), p, piece);
         S(3);
         if (got == -1) return ax(int16_t{1});
         S(4);
@@ -130,7 +130,7 @@ int16_t WriteFileSpec(uint32_t site, uint32_t fileSpec, int32_t count, uint32_t 
     using namespace seg031_10F0_filespec_cpp;
     FrameGuard f(FR_WriteFileSpec, site);
     constexpr Marks<FR_WriteFileSpec> S{};
-    const FileSpec spec{fileSpec};
+    const FileSpec file_ref{fileSpec};
     uint32_t remaining = static_cast<uint32_t>(count);
     uint32_t total = 0;
     uint32_t p = buffer;
@@ -138,7 +138,7 @@ int16_t WriteFileSpec(uint32_t site, uint32_t fileSpec, int32_t count, uint32_t 
         S(1);
         const uint16_t piece = piece_at(p, remaining);
         S(2);
-        const int16_t put = call<rt_write>(i16(spec.handle().get()), p, piece);
+        const int16_t put = call<rt_write>(i16(file_ref.handle().get()), p, piece);
         S(3);
         if (put == -1) break;
         S(4);
@@ -160,8 +160,8 @@ int16_t GetFileSpecEOF(uint32_t site, uint32_t fileSpec, uint32_t sizeOut) {
     using namespace seg031_10F0_filespec_cpp;
     FrameGuard f(FR_GetFileSpecEOF, site);
     constexpr Marks<FR_GetFileSpecEOF> S{};
-    const FileSpec spec{fileSpec};
-    const int16_t h = i16(spec.handle().get());
+    const FileSpec file_ref{fileSpec};
+    const int16_t h = i16(file_ref.handle().get());
     S(1);
     const int32_t here_at = call<rt_lseek>(h, int32_t{0}, kSeekCur);
     int32_t length = -1;
@@ -184,9 +184,9 @@ int16_t GetFileSpecEOF(uint32_t site, uint32_t fileSpec, uint32_t sizeOut) {
 int16_t CloseFileSpec(uint32_t site, uint32_t fileSpec) {
     FrameGuard f(FR_CloseFileSpec, site);
     constexpr Marks<FR_CloseFileSpec> S{};
-    const FileSpec spec{fileSpec};
+    const FileSpec file_ref{fileSpec};
     S(1);
-    const int16_t r = call<rt_close>(i16(spec.handle().get()));
+    const int16_t r = call<rt_close>(i16(file_ref.handle().get()));
     return ax(r == 0 ? int16_t{0} : int16_t{1});
 }
 

@@ -19,9 +19,9 @@ int16_t LoadGameFromFileDialog(uint32_t site, uint16_t owner) {
     using namespace seg039_1130_load_cpp;
     FrameGuard f(FR_LoadGameFromFileDialog, site);
     constexpr Marks<FR_LoadGameFromFileDialog> S{};
-    const uint32_t spec = f.local_block(kSpecAt, FileSpec::kSize).addr;
+    const uint32_t file_ref = f.local_block(kSpecAt, FileSpec::kSize).addr;
     S(1);
-    if (call<ChooseFileToOpen>(owner, spec) != 0) return ax(int16_t{-1});
+    if (call<ChooseFileToOpen>(owner, file_ref) != 0) return ax(int16_t{-1});
     S(2);
     const uint32_t player = call<GetActiveSequence>();
     if (player != 0) {
@@ -32,5 +32,5 @@ int16_t LoadGameFromFileDialog(uint32_t site, uint16_t owner) {
     S(4);
     call<SetGameCursor>(kBusyCursor);
     S(5);
-    return ax(call<ZanLoadGame>(spec));
+    return ax(call<ZanLoadGame>(file_ref));
 }

@@ -34,7 +34,7 @@ void SaveGameAsDialog(uint32_t site) {
     using namespace seg052_1198_save_cpp;
     FrameGuard f(FR_SaveGameAsDialog, site);
     constexpr Marks<FR_SaveGameAsDialog> S{};
-    const uint32_t spec = f.local_block(kSpecAt, FileSpec::kSize).addr;
+    const uint32_t file_ref = f.local_block(kSpecAt, FileSpec::kSize).addr;
     const uint32_t title = f.local_block(kTitleAt, kTitleBytes).addr;
     S(1);
     call<rt_strcpy>(g_messageText.addr, g_leaderNames[g_humanPlayer.get()].addr);
@@ -54,13 +54,13 @@ void SaveGameAsDialog(uint32_t site) {
     S(8);
     call<PtoCstr>(title);
     S(9);
-    if (call_c(at(0x1198'017D, FR_ShowSaveFileDialog), ShowSaveFileDialog, spec, title,
+    if (call_c(at(0x1198'017D, FR_ShowSaveFileDialog), ShowSaveFileDialog, file_ref, title,
                g_messageText.addr) != 0)
         return;
     S(10);
     call<SetGameCursor>(kBusyCursor);
     S(11);
-    call<ZanSaveGame>(spec);
+    call<ZanSaveGame>(file_ref);
     S(12);
     call<SetGameCursor>(kArrowCursor);
 }

@@ -64,10 +64,11 @@ class ReplayTest : public ReportKit {
     }
     // The export file opened as the menu opens it.
     void open_export() {
-        const uint32_t spec = g_replayFile.addr;
-        call_c(kSite, MakeFileSpec, put_text("HISTORY.TXT"), spec);
+        const uint32_t file_ref = g_replayFile.addr;
+        call_c(kSite, MakeFileSpec, put_text("HISTORY.TXT"), file_ref);
         files["HISTORY.TXT"] = {};
-        ASSERT_EQ(call_c(kSite, OpenFileSpec, spec, int16_t(0x8004), g_replayFileHandle.addr), 0);
+        ASSERT_EQ(call_c(kSite, OpenFileSpec, file_ref, int16_t(0x8004), g_replayFileHandle.addr),
+                  0);
     }
     std::string exported_at(const std::string &path) const {
         const std::vector<uint8_t> &b = files.at(path);

@@ -28,8 +28,8 @@ constexpr int16_t kPortW = 512;
 constexpr int16_t kPortH = 320;
 
 // The file's name in the game folder: the record's path after its folder.
-std::string name_of(uint32_t spec) {
-    const std::string path = ReportKit::c_text(FileSpec{spec}.path().addr);
+std::string name_of(uint32_t file_ref) {
+    const std::string path = ReportKit::c_text(FileSpec{file_ref}.path().addr);
     const size_t cut = path.find_last_of("\\:/");
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
@@ -145,8 +145,8 @@ std::string ReportKit::disk_path(const std::string &name) const {
     return data_dir + "/" + name;
 }
 
-void ReportKit::note_spec(uint32_t spec) {
-    mirrored_.insert(report_kit_cpp::name_of(spec));
+void ReportKit::note_spec(uint32_t file_ref) {
+    mirrored_.insert(report_kit_cpp::name_of(file_ref));
 }
 
 void ReportKit::files_to_disk() {

@@ -55,7 +55,7 @@ class ReportKit : public CityKit {
     // The names files has ever shown, or the game has opened or made.
     std::set<std::string> mirrored_;
     std::string disk_path(const std::string &name) const;
-    void note_spec(uint32_t spec);
+    void note_spec(uint32_t file_ref);
     void files_to_disk();
     void files_from_disk();
 

@@ -70,7 +70,7 @@ TEST_F(FileSpecTest, ReadsGoInPiecesAndEndEarlyAtTheEndOfTheFile) {
         SCOPED_TRACE(c.what);
         const std::vector<uint8_t> data = pattern(c.file_bytes, c.file_bytes);
         write_file("READ.DAT", data);
-        const uint32_t s = spec("READ.DAT");
+        const uint32_t s = file_ref("READ.DAT");
         ASSERT_EQ(open(s, 0x8001), 0);
         const uint32_t start =
             hp_add(huge_block(c.asked + c.buffer_offset + 16), int32_t(c.buffer_offset));
@@ -92,7 +92,7 @@ TEST_F(FileSpecTest, WritesGoInPiecesAndReportTheBytesWritten) {
     const std::vector<uint8_t> data = pattern(40000, 3);
     const uint32_t p = huge_block(40000);
     for (uint32_t i = 0; i < 40000; ++i) hp_wr8(p, int32_t(i), data[i]);
-    const uint32_t s = spec("WRITE.DAT");
+    const uint32_t s = file_ref("WRITE.DAT");
     ASSERT_EQ(open(s, 0x8302), 0);
     const uint32_t written = block(4);
     EXPECT_EQ(call_c(kSite, WriteFileSpec, s, int32_t{40000}, p, written), 0);
@@ -102,7 +102,7 @@ TEST_F(FileSpecTest, WritesGoInPiecesAndReportTheBytesWritten) {
     EXPECT_EQ(read_file("WRITE.DAT"), data);
 
     // A file open for reading takes no bytes: failure, nothing counted.
-    const uint32_t r = spec("WRITE.DAT");
+    const uint32_t r = file_ref("WRITE.DAT");
     ASSERT_EQ(open(r, 0x8001), 0);
     mem_wr32(written, 77);
     EXPECT_EQ(call_c(kSite, WriteFileSpec, r, int32_t{10}, p, written), 1);
@@ -113,7 +113,7 @@ TEST_F(FileSpecTest, WritesGoInPiecesAndReportTheBytesWritten) {
 
 TEST_F(FileSpecTest, TheLengthLeavesThePositionAndAClosedHandleStays) {
     write_file("OLD.SAV", pattern(101856, 1));
-    const uint32_t s = spec("OLD.SAV");
+    const uint32_t s = file_ref("OLD.SAV");
     ASSERT_EQ(open(s, 0x8001), 0);
     const uint16_t handle = FileSpec{s}.handle();
     const uint32_t size = block(4);
@@ -131,13 +131,13 @@ TEST_F(FileSpecTest, TheLengthLeavesThePositionAndAClosedHandleStays) {
 
 TEST_F(FileSpecTest, OpeningAndCreating) {
     // A missing file: the open fails and the record keeps its handle.
-    const uint32_t s = spec("MISSING.SAV");
+    const uint32_t s = file_ref("MISSING.SAV");
     FileSpec{s}.handle() = 0x1234;
     EXPECT_EQ(open(s, 0x8001), 1);
     EXPECT_EQ(FileSpec{s}.handle().get(), 0x1234);
     // Created empty (an existing file emptied), and closed again.
     write_file("NEW.TXT", {1, 2, 3});
-    const uint32_t c = spec("NEW.TXT");
+    const uint32_t c = file_ref("NEW.TXT");
     EXPECT_EQ(call_c(kSite, CreateFileSpec, c, int16_t{1}), 0);
     EXPECT_TRUE(read_file("NEW.TXT").empty());
     EXPECT_EQ(call_c(kSite, CloseFileSpec, c), 1) << "CreateFileSpec closed it";

@@ -205,7 +205,7 @@ void SavesTest::SetUp() {
     });
 }
 
-uint32_t SavesTest::spec(const std::string &name) {
+uint32_t SavesTest::file_ref(const std::string &name) {
     using namespace saves_kit;
     using namespace gv;
     const uint32_t s = block(FileSpec::kSize);
@@ -347,11 +347,11 @@ std::vector<uint8_t> SavesTest::image_of_state() const {
 int16_t SavesTest::save(const std::string &name) {
     using namespace saves_kit;
     using namespace gv;
-    return call_c(kSite, ZanSaveGame, spec(name));
+    return call_c(kSite, ZanSaveGame, file_ref(name));
 }
 
 int16_t SavesTest::load(const std::string &name) {
     using namespace saves_kit;
     using namespace gv;
-    return call_c(kSite, ZanLoadGame, spec(name));
+    return call_c(kSite, ZanLoadGame, file_ref(name));
 }

@@ -54,7 +54,7 @@ class SavesTest : public DialogKit {
     // The texts shown with the game's text dialog, in order.
     std::vector<std::string> shown;
     // A FileSpec naming a file of the game folder.
-    uint32_t spec(const std::string &name);
+    uint32_t file_ref(const std::string &name);
     std::vector<uint8_t> read_file(const std::string &name) const;
     void write_file(const std::string &name, const std::vector<uint8_t> &bytes) const;
     bool file_exists(const std::string &name) const;
