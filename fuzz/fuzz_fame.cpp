@@ -1,15 +1,18 @@
 // Runs the game's reader of the hall-of-fame file over hostile files: any
 // length, any bytes. The input is the file, in the run's folder under the
-// name the game opens; the game's own file routines read it. After the reader every name of the six
-// entries must end inside its 32-byte field, every byte the file gave must
-// stand in the table but for those ends, and the entries the file did not
-// reach must be empty; the saver then runs over the table. A fault or stop
-// of the program aborts the run.
+// name the game opens; the game's own file routines read it. After the
+// reader every name of the six entries must end inside its 32-byte field,
+// every byte the file gave must stand in the table but for those ends, and
+// the entries the file did not reach must be empty; the saver then writes the
+// table back over the file's start and leaves the rest. A fault or stop of
+// the program aborts the run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,8 @@ constexpr size_t kMaxInput = 4096;
 // The game data's items naming the file the reader opens and the saver
 // writes; the first is where the file's path is read from.
 constexpr const char *kFameFileNames[] = {"score.fame_file_read", "score.fame_file_write"};
+// The prefix of the game data's items of the run-time library.
+constexpr char kRunTimeItems[] = "rt.";
 
 std::vector<uint8_t> g_file;
 
@@ -68,14 +73,20 @@ const std::string &fame_file_name() {
     return name;
 }
 
-// The names of the file, put where the game data puts them (the readers'
-// machine carries only the resource readers' data).
-void put_fame_names() {
+// The game data the reader and the saver read beyond the readers' machine
+// (which carries only the resource readers' data): the run-time library's
+// file tables, without which no handle is valid, and the file's names.
+bool wanted_item(const std::string &name) {
+    if (name.rfind(kRunTimeItems, 0) == 0) return true;
+    for (const char *fame : kFameFileNames)
+        if (name == fame) return true;
+    return false;
+}
+void put_game_items() {
     for (const GameDataItem &item : game_data().items())
-        for (const char *name : kFameFileNames)
-            if (item.name == name)
-                mem_write_bytes(vm_addr(item.selector, item.offset), item.bytes.data(),
-                                static_cast<uint32_t>(item.bytes.size()));
+        if (wanted_item(item.name))
+            mem_write_bytes(vm_addr(item.selector, item.offset), item.bytes.data(),
+                            static_cast<uint32_t>(item.bytes.size()));
 }
 
 uint8_t table_byte(size_t i) {
@@ -103,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         fuzz_check(out.good());
     }
     fuzz_reader_boot(folder);
-    put_fame_names();
+    put_game_items();
     vm_set_fault_handler(fault_is_a_crash);
     call_c(kSite, LoadHallOfFame);
     for (size_t i = 0; i < kTableBytes; ++i) {
@@ -116,11 +127,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         else if (at < 2)
             fuzz_check(b == 0xFF);
     }
-    // The saver runs over what the reader left (a fault aborts); what it
-    // writes is checked by the hall-of-fame tests, on the game's own files.
+    // The saver writes the table back over the start of the file (opened for
+    // update, so a longer file keeps its tail).
     call_c(kSite, SaveHallOfFame);
     vm_set_fault_handler(nullptr);
     dos_shutdown();
+    {
+        std::ifstream in(folder + "/" + fame_file_name(), std::ios::binary);
+        const std::vector<uint8_t> saved((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+        fuzz_check(saved.size() == std::max(size, kTableBytes));
+        for (size_t i = 0; i < kTableBytes; ++i) fuzz_check(saved[i] == table_byte(i));
+        for (size_t i = kTableBytes; i < size; ++i) fuzz_check(saved[i] == g_file[i]);
+    }
     vm_shutdown();
     return 0;
 }
