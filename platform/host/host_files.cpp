@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -37,6 +38,75 @@ char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
 }
 
+// A file that is written over from its start (created over, or cut at 0) is
+// not emptied in place: the old file moves aside under a hidden name and a new
+// one takes its name, so that while the handle is open everything behaves as
+// on DOS. At closing the old file is dropped, unless a write came short (a
+// full disk): then it comes back in place of the incomplete one, and a file
+// the open made is removed. A failed save thus never destroys the save it was
+// replacing. An old file that cannot be moved aside (a folder that takes no
+// new name) refuses the emptying instead.
+struct Replacing {
+    bool writable = false;  // opened for writing
+    bool created = false;   // the open made the file
+    bool aside = false;     // the old file lies under `old`
+    bool failed = false;    // a write or cut came short
+    int why = 0;            // errno of the first failure
+    std::string path;       // the file's host path
+    std::string old;        // where the old file lies
+};
+Replacing g_replacing[kHostFileSlots];
+
+// The hidden name the old file moves to: a leading '.' keeps it out of the
+// game's listings, which take 8.3 names only.
+std::string aside_path_of(const std::string &path) {
+    const size_t slash = path.rfind('/');
+    return path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".zan64-old";
+}
+
+void fail(Replacing &r, int why) {
+    if (!r.failed) r.why = why;
+    r.failed = true;
+}
+
+// Moves the old file of the path aside and opens a new empty one in its place
+// with the flags: its descriptor, or -1 with the old file back in place.
+int replace_file(Replacing &r, int flags) {
+    r.old = aside_path_of(r.path);
+    if (::rename(r.path.c_str(), r.old.c_str()) != 0) return -1;
+    const int fd = open(r.path.c_str(),
+                        (flags & O_ACCMODE) | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        const int why = errno;
+        ::rename(r.old.c_str(), r.path.c_str());
+        errno = why;
+        return -1;
+    }
+    r.aside = true;
+    return fd;
+}
+
+// At closing: the old file dropped, or after a failure put back (or the file
+// the open made removed); a failure is told on standard error, the game
+// having no words for it.
+void end_replacing(int32_t slot) {
+    Replacing &r = g_replacing[slot];
+    close(g_files[slot]);
+    g_files[slot] = -1;
+    if (r.failed && (r.aside || r.created)) {
+        const bool back = r.aside && ::rename(r.old.c_str(), r.path.c_str()) == 0;
+        if (!r.aside) unlink(r.path.c_str());
+        std::fprintf(stderr, "zan64: %s could not be written whole (%s); %s\n", r.path.c_str(),
+                     std::strerror(r.why),
+                     back      ? "the file is kept as it was"
+                     : r.aside ? "the file as it was lies beside it, hidden"
+                               : "no file was made");
+    } else if (r.aside) {
+        unlink(r.old.c_str());
+    }
+    r = Replacing{};
+}
+
 }  // namespace
 
 int32_t hm_set_datadir(const char *path) {
@@ -60,16 +130,30 @@ int32_t host_file_open(const char *dos_path, int32_t access, int32_t create, int
     int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
     if (create) flags |= O_CREAT;
     if (truncate) flags |= O_TRUNC;
+    Replacing &r = g_replacing[slot];
+    r = Replacing{};
+    r.writable = access != 0;
+    r.path = path;
+    struct stat before;
+    const bool existed = lstat(path, &before) == 0;
+    r.created = r.writable && create && !existed;
     // Opened without blocking so that a named pipe in the folder cannot hang
     // the game, and no folder, pipe or socket is taken (a device such as a
     // full disk's stand-in answers each read and write at once, as a file
     // does); blocking is restored at once for the plain reads and writes.
-    int fd = open(path, flags | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (fd < 0) return -1;
+    int fd = r.writable && truncate && existed && S_ISREG(before.st_mode) && before.st_size > 0
+                 ? replace_file(r, flags)
+                 : open(path, flags | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        r = Replacing{};
+        return -1;
+    }
     struct stat st;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) ||
         S_ISSOCK(st.st_mode)) {
         close(fd);
+        if (r.aside) ::rename(r.old.c_str(), r.path.c_str());
+        r = Replacing{};
         return -1;
     }
     int fl = fcntl(fd, F_GETFL);
@@ -89,7 +173,9 @@ int32_t host_file_read(int32_t slot, void *buffer, uint32_t count) {
 int32_t host_file_write(int32_t slot, const void *data, uint32_t count) {
     int fd = slot_fd(slot);
     if (fd < 0 || (!data && count)) return -1;
-    ssize_t n = write(fd, data, std::min<uint32_t>(count, INT32_MAX));
+    const uint32_t want = std::min<uint32_t>(count, INT32_MAX);
+    ssize_t n = write(fd, data, want);
+    if (n < 0 || static_cast<uint32_t>(n) < want) fail(g_replacing[slot], n < 0 ? errno : ENOSPC);
     return n < 0 ? -1 : static_cast<int32_t>(n);
 }
 
@@ -125,15 +211,30 @@ int32_t host_file_truncate(int32_t slot) {
     int fd = slot_fd(slot);
     if (fd < 0) return -1;
     off_t pos = lseek(fd, 0, SEEK_CUR);
-    if (pos < 0 || ftruncate(fd, pos) != 0) return -1;
+    if (pos < 0) return -1;
+    Replacing &r = g_replacing[slot];
+    struct stat st;
+    if (pos == 0 && r.writable && !r.aside && !r.created && fstat(fd, &st) == 0 &&
+        st.st_size > 0) {
+        // Emptied from its start: written over as a new file (see Replacing).
+        const int fresh = replace_file(r, fcntl(fd, F_GETFL));
+        if (fresh < 0) return -1;
+        int fl = fcntl(fresh, F_GETFL);
+        if (fl >= 0) fcntl(fresh, F_SETFL, fl & ~O_NONBLOCK);
+        close(fd);
+        g_files[slot] = fresh;
+        return 0;
+    }
+    if (ftruncate(fd, pos) != 0) {
+        fail(r, errno);
+        return -1;
+    }
     return 0;
 }
 
 int32_t host_file_close(int32_t slot) {
-    int fd = slot_fd(slot);
-    if (fd < 0) return -1;
-    close(fd);
-    g_files[slot] = -1;
+    if (slot_fd(slot) < 0) return -1;
+    end_replacing(slot);
     return 0;
 }
 
@@ -190,10 +291,8 @@ int32_t host_dir_list(const char *subfolder, const char *pattern, HostDirEntry *
 
 void close_files() {
     if (!g_files_init) return;
-    for (int32_t &fd : g_files) {
-        if (fd >= 0) close(fd);
-        fd = -1;
-    }
+    for (int32_t slot = 0; slot < kHostFileSlots; ++slot)
+        if (g_files[slot] >= 0) end_replacing(slot);
 }
 
 void host_files_reset() {

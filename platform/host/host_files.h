@@ -2,7 +2,10 @@
 // resolved in the player's data folder, each component matched without regard
 // to case, and open files live in 64 host slots. Every operation answers a
 // small status and never shows a message or stops the program; the emulated
-// DOS layer turns failures into DOS errors. One thread; plain arrays.
+// DOS layer turns failures into DOS errors. A file written over from its
+// start that cannot be written whole (a full disk) is, at closing, the file it
+// was before (or no file, when the open made it), and standard error says so.
+// One thread; plain arrays.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -595,6 +597,81 @@ TEST_F(HostFiles, ExitClosesTheOpenFiles) {
     EXPECT_EXIT_STATUS(host_exit(0), 0);
     EXPECT_EQ(g_files[0], -1);
     EXPECT_EQ(fcntl(fd, F_GETFD), -1);  // the descriptor is really closed
+}
+
+// A file written over from its start is a new file under its name while open,
+// as on DOS; the old one waits aside, hidden, and goes at closing.
+TEST_F(HostFiles, AFileWrittenOverKeepsItsOldSelfAsideUntilClosing) {
+    for (const bool by_create : {false, true}) {
+        SCOPED_TRACE(by_create ? "created over" : "cut at 0");
+        dir.write("Game1.sav", "old save");
+        const int32_t slot =
+            by_create ? host_file_open("GAME1.SAV", 1, 1, 1) : host_file_open("GAME1.SAV", 1, 0, 0);
+        ASSERT_GE(slot, 0);
+        if (!by_create) {
+            EXPECT_EQ(host_file_truncate(slot), 0);
+        }
+        EXPECT_EQ(host_file_write(slot, "new", 3), 3);
+        EXPECT_EQ(dir.read("Game1.sav"), "new");
+        EXPECT_EQ(dir.read(".Game1.sav.zan64-old"), "old save");
+        EXPECT_EQ(list(nullptr, "*.*"), std::vector<std::string>{"GAME1.SAV"});
+        EXPECT_EQ(host_file_close(slot), 0);
+        EXPECT_EQ(dir.read("Game1.sav"), "new");
+        EXPECT_EQ(names(), std::vector<std::string>{"Game1.sav"});
+    }
+}
+
+// A full disk, made with the limit on the size of a file the process may
+// write: the write comes short, and at closing the save it was replacing is
+// back whole, or the file the open made is gone.
+TEST_F(HostFiles, AWriteThatComesShortLeavesTheOldFileWhole) {
+    const std::string old(3000, 'o');
+    dir.write("GAME2.SAV", old);
+    struct Case {
+        const char *name;
+        bool existed;
+    };
+    for (const Case c : {Case{"GAME2.SAV", true}, Case{"GAME3.SAV", false}}) {
+        SCOPED_TRACE(c.name);
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const sighandler_t was = signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const int32_t slot = host_file_open(c.name, 1, 1, 1);
+        ASSERT_GE(slot, 0);
+        const std::string big(10000, 'n');
+        const int32_t n = host_file_write(slot, big.data(), static_cast<uint32_t>(big.size()));
+        EXPECT_EQ(n, 4096);
+        EXPECT_EQ(host_file_write(slot, "n", 1), -1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(host_file_close(slot), 0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+        signal(SIGXFSZ, was);
+        EXPECT_NE(said.find("could not be written whole"), std::string::npos) << said;
+        if (c.existed) {
+            EXPECT_EQ(dir.read(c.name), old);
+        } else {
+            EXPECT_FALSE(dir.exists(c.name));
+        }
+        EXPECT_EQ(names(), std::vector<std::string>{"GAME2.SAV"});
+    }
+}
+
+// An old file that cannot move aside (its hidden name is taken by a folder,
+// as a folder that takes no new name would refuse it): the emptying is
+// refused and the file stays as it was.
+TEST_F(HostFiles, WhenTheOldFileCannotMoveAsideItIsNotEmptied) {
+    dir.write("GAME4.SAV", "old save");
+    dir.mkdir(".GAME4.SAV.zan64-old");
+    EXPECT_EQ(host_file_open("GAME4.SAV", 1, 1, 1), -1);
+    const int32_t slot = host_file_open("GAME4.SAV", 1, 0, 0);
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(host_file_truncate(slot), -1);
+    EXPECT_EQ(host_file_close(slot), 0);
+    EXPECT_EQ(dir.read("GAME4.SAV"), "old save");
 }
 
 }  // namespace host_files_test_cpp

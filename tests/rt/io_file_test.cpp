@@ -321,8 +321,10 @@ TEST_F(IoFileTest, AShortWriteGivesWhatTheDiskTook) {
             r = write(h, c.source);
         }
         EXPECT_EQ(r, c.result);
-        EXPECT_EQ(close(h), 0);
         EXPECT_EQ(file("SHORT.DAT").size(), c.disk_takes);
+        // A file made by the open and not written whole is not kept.
+        EXPECT_EQ(close(h), 0);
+        EXPECT_FALSE(root.exists("data/SHORT.DAT"));
     }
 }
 

@@ -4,6 +4,8 @@
 // refused with the loader's note, the running game and the file untouched;
 // what a load sets around the state.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <functional>
@@ -121,6 +123,37 @@ TEST_F(SavedGameTest, SaveThenLoadGivesTheStateBack) {
     EXPECT_EQ(g_resumeAfterLoad.get(), 2);
     EXPECT_EQ(g_postLoadTurnState.get(), -3);
     EXPECT_EQ(g_conquestVictory.get(), 0);
+}
+
+// A save onto a full disk (the limit on the size of a file the process may
+// write stands in for it) fails and loses nothing: the save it was to replace
+// is still there whole and loads.
+TEST_F(SavedGameTest, ASaveOntoAFullDiskFailsAndTheEarlierSaveSurvives) {
+    fill_state(2);
+    ASSERT_EQ(save("FULL.SAV"), 1);
+    const Bytes earlier = read_file("FULL.SAV");
+    ASSERT_GT(earlier.size(), 2000u);
+    fill_state(3);
+    rlimit saved_limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved_limit), 0);
+    const sighandler_t was = signal(SIGXFSZ, SIG_IGN);
+    rlimit full = saved_limit;
+    full.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    testing::internal::CaptureStderr();
+    const int16_t result = save("FULL.SAV");
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved_limit), 0);
+    signal(SIGXFSZ, was);
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(said.find("FULL.SAV could not be written whole"), std::string::npos) << said;
+    EXPECT_EQ(read_file("FULL.SAV"), earlier);
+    fill_state(4);
+    ASSERT_EQ(load("FULL.SAV"), 1);
+    fill_state(2);
+    const Bytes two = state_bytes();
+    ASSERT_EQ(load("FULL.SAV"), 1);
+    EXPECT_EQ(state_bytes(), two);
 }
 
 TEST_F(SavedGameTest, TheOlderLayoutsAreRead) {
