@@ -995,9 +995,9 @@ TEST_F(GameExeReading, TheLayoutTablesKeepTheirRanges) {
     EXPECT_GT(sw(0x13B0, 8 + 4), 300);
     // The city view's wonder places and sheet cells, and the offsets of the
     // processions' figures, as the facts give them.
-    for (const auto &[sel, key] : {std::pair<uint16_t, const char *>{0x13B0,
-                                                                     "cities.wonder_view_rects"},
-                                   {0x13A8, "cities.wonder_sheet_rects"}}) {
+    for (const auto &[sel, key] :
+         {std::pair<uint16_t, const char *>{0x13B0, "cities.wonder_view_rects"},
+          {0x13A8, "cities.wonder_sheet_rects"}}) {
         const std::vector<int64_t> &want = facts.nums(key);
         for (size_t k = 4; k < want.size(); ++k)
             EXPECT_EQ(sw(sel, static_cast<uint16_t>(2 * k)), want[k]) << key << " word " << k;

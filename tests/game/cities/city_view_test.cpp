@@ -95,7 +95,9 @@ class CityViewTest : public CityKit {
         for (const int b : bits) v |= 1u << b;
         g_cities[kCity].improvements() = v;
     }
-    static void knows(int nation, int count) { g_zanTechCount[nation] = static_cast<int16_t>(count); }
+    static void knows(int nation, int count) {
+        g_zanTechCount[nation] = static_cast<int16_t>(count);
+    }
     // The city's name, as the view reads it.
     std::string name() const { return city_name(kCity); }
     static uint16_t name_sum(const std::string &s) {
@@ -105,9 +107,7 @@ class CityViewTest : public CityKit {
     }
     // The arguments of every call of a watched routine, all or from the
     // call numbered from on.
-    std::vector<std::vector<uint32_t>> args(const std::string &what) const {
-        return args_of(what);
-    }
+    std::vector<std::vector<uint32_t>> args(const std::string &what) const { return args_of(what); }
     std::vector<std::vector<uint32_t>> since(size_t from, const std::string &what) const {
         std::vector<std::vector<uint32_t>> out;
         for (size_t i = from; i < calls().size(); ++i)
@@ -214,9 +214,9 @@ TEST_F(CityViewTest, EachModeEndsAsItShould) {
         int16_t mode;
         bool sound, citizens, waits;
     };
-    for (const Case c : {Case{3, true, false, true}, Case{kFromScreen, false, true, true},
-                         Case{kAfterFounding, false, false, true},
-                         Case{kBeforeAnimation, false, false, false}}) {
+    for (const Case c :
+         {Case{3, true, false, true}, Case{kFromScreen, false, true, true},
+          Case{kAfterFounding, false, false, true}, Case{kBeforeAnimation, false, false, false}}) {
         SCOPED_TRACE(c.mode);
         const size_t from = calls().size();
         call_c(kSite, ShowCityView, kCity, c.mode);
@@ -365,14 +365,14 @@ TEST_F(ProcessionTest, TheGroupsWalkTheirWholeWay) {
         int sheet, first, step, frames, least_visible;
     };
     const Case cases[] = {
-        {"disorder", [](uint32_t s) { PlayCivilDisorderAnimation(s); }, 13, false, 3343, -76, 8, 94,
-         -75},
-        {"disorder, new", [](uint32_t s) { PlayCivilDisorderAnimation(s); }, 13, true, 3342, -76, 8,
-         94, -75},
-        {"celebration", [](uint32_t s) { PlayCelebrationAnimation(s); }, 35, false, 3340, 672, -8,
-         98, -105},
-        {"celebration, new", [](uint32_t s) { PlayCelebrationAnimation(s); }, 35, true, 3341, 672,
-         -8, 98, -105},
+        {"disorder", [](uint32_t) { call_c(kSite, PlayCivilDisorderAnimation); }, 13, false, 3343,
+         -76, 8, 94, -75},
+        {"disorder, new", [](uint32_t) { call_c(kSite, PlayCivilDisorderAnimation); }, 13, true,
+         3342, -76, 8, 94, -75},
+        {"celebration", [](uint32_t) { call_c(kSite, PlayCelebrationAnimation); }, 35, false, 3340,
+         672, -8, 98, -105},
+        {"celebration, new", [](uint32_t) { call_c(kSite, PlayCelebrationAnimation); }, 35, true,
+         3341, 672, -8, 98, -105},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -441,6 +441,46 @@ TEST_F(ProcessionTest, TheConquerorsMarchInTheirAge) {
     }
 }
 
+// The colours: the capture and the disorder give the view's table the
+// sheet's figure colours before they bring them to the palette, the
+// celebration after; then the frames' port takes the view's colours.
+TEST_F(ProcessionTest, ThePaletteCallsComeInEachProcessionsOrder) {
+    watch(FR_CopyPaletteEntries, {2, 2, 2, 2, 2});
+    watch(FR_AnimatePaletteFromGrPort, {4, 4, 2, 2});
+    struct Case {
+        const char *what;
+        void (*play)(uint32_t);
+        std::vector<std::string> order;
+    };
+    const std::string copy = "CopyPaletteEntries", animate = "AnimatePaletteFromGrPort";
+    const Case cases[] = {
+        {"capture",
+         [](uint32_t) { call_c(kSite, PlayCityCaptureAnimation, int16_t{3}); },
+         {copy, animate, copy}},
+        {"disorder",
+         [](uint32_t) { call_c(kSite, PlayCivilDisorderAnimation); },
+         {copy, animate, copy}},
+        {"celebration",
+         [](uint32_t) { call_c(kSite, PlayCelebrationAnimation); },
+         {animate, copy, copy}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        call_c(kSite, ShowCityView, kCity, kBeforeAnimation);
+        const size_t from = calls().size();
+        call_c(kSite, EnqueueKey, int16_t{13});
+        c.play(kSite);
+        std::vector<std::string> order;
+        for (size_t i = from; i < calls().size(); ++i)
+            if (calls()[i].name == copy || calls()[i].name == animate)
+                order.push_back(calls()[i].name);
+        EXPECT_EQ(order, c.order);
+        const auto frame_colours = since(from, copy).back();
+        EXPECT_EQ(std::vector<uint32_t>(frame_colours.begin() + 3, frame_colours.end()),
+                  (std::vector<uint32_t>{72, 160}));
+    }
+}
+
 // ---- The founding ---------------------------------------------------------------
 
 class FoundingTest : public CityViewTest {
@@ -452,9 +492,8 @@ class FoundingTest : public CityViewTest {
             const KitRect src = rect_at(a[2]);
             if (src.right == 128 && src.bottom == 60) steps.push_back(rect_at(a[3]));
         });
-        watch(FR_DrawCenteredShadowedScreenText, {4, 2, 2, 2}, [this](const uint32_t *a, int) {
-            titles.push_back(read_text(a[0]));
-        });
+        watch(FR_DrawCenteredShadowedScreenText, {4, 2, 2, 2},
+              [this](const uint32_t *a, int) { titles.push_back(read_text(a[0])); });
     }
 };
 
@@ -492,6 +531,39 @@ TEST_F(FoundingTest, AKeySkipsTheViewAndAClickDoesNot) {
     call_c(kSite, ShowCityFoundedAnimation, kCity);
     EXPECT_EQ(steps.size(), 1u);
     EXPECT_EQ(args("ShowCityView").size(), 1u);
+}
+
+// ---- Without a dialog ----------------------------------------------------------
+
+// Where no dialog can be opened (the game's dialog class is not there):
+// the view lays the city out and stops; the disorder that follows finds no
+// view and plays nothing (instead of using the pointer an earlier view left);
+// the founding shows nothing and does not set the arrow itself.
+class NoDialogTest : public CityKit {};
+
+TEST_F(NoDialogTest, NothingIsPlayedWithoutTheViewsDialog) {
+    g_hInstance = kSelDgroup;
+    city(kCity, kOwner, 30, 20, 4);
+    std::vector<int> pictures;
+    watch(FR_GR_PicRead, {2, 2, 4},
+          [&](const uint32_t *a, int) { pictures.push_back(static_cast<int16_t>(a[0])); });
+    watch(FR_SetGameCursor, {2});
+    g_cityViewDialog = 0x1234'0000u;  // what an earlier view left
+    call_c(kSite, ShowCityView, kCity, kBeforeAnimation);
+    EXPECT_EQ(g_cityViewDialog.get(), 0u);
+    call_c(kSite, PlayCivilDisorderAnimation);
+    call_c(kSite, PlayCelebrationAnimation);
+    call_c(kSite, PlayCityCaptureAnimation, int16_t{3});
+    EXPECT_TRUE(pictures.empty());
+    const size_t cursors = args_of("SetGameCursor").size();
+    call_c(kSite, ShowCityFoundedAnimation, kCity);
+    EXPECT_TRUE(pictures.empty());
+    EXPECT_EQ(args_of("ShowCityView").size(), 1u) << "the founding shows no view";
+    // The wait cursor, then only the arrow the dialog opener sets first.
+    const auto set = args_of("SetGameCursor");
+    EXPECT_EQ(
+        std::vector<std::vector<uint32_t>>(set.begin() + static_cast<long>(cursors), set.end()),
+        (std::vector<std::vector<uint32_t>>{{132}, {129}}));
 }
 
 }  // namespace city_view_test_cpp
