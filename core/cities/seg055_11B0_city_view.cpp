@@ -32,8 +32,8 @@ constexpr int16_t kLastRow = kRows - 1;
 constexpr uint8_t kEmpty = 255;
 constexpr uint8_t kRoad = 254;
 constexpr uint8_t kCovered = 15;       // part of a building or wonder drawn from another cell
-constexpr uint8_t kBuildingBase = 15;  // improvement bit n anchors at n + 15
-constexpr uint8_t kWonderBase = 64;    // wonder w anchors at 64 + w
+constexpr uint8_t kBuildingAnchor = 15;  // improvement bit n anchors at n + 15
+constexpr uint8_t kWonderAnchor = 64;    // wonder w anchors at 64 + w
 constexpr uint8_t kHouseOrBuilding = 128;
 constexpr int16_t kLargestHouse = 9;
 constexpr int16_t kFirstDrawn = 16;  // cells 16..127 name a sprite: value - 16
@@ -375,7 +375,7 @@ void ShowCityView(uint32_t site, int16_t city, int16_t mode) {
                 !built(i16(x + 1), i16(y + 1)))
                 continue;
             S(41);
-            grid.set(x, y, static_cast<uint8_t>(kWonderBase + w));
+            grid.set(x, y, static_cast<uint8_t>(kWonderAnchor + w));
             for (const auto &[dx, dy] : {std::pair<int16_t, int16_t>{1, 0},
                                          {2, 0},
                                          {0, 1},
@@ -420,7 +420,7 @@ void ShowCityView(uint32_t site, int16_t city, int16_t mode) {
                 !built(i16(x + 1), y) && !built(x, y))
                 continue;
             S(50);
-            grid.set(x, y, static_cast<uint8_t>(n + kBuildingBase));
+            grid.set(x, y, static_cast<uint8_t>(n + kBuildingAnchor));
             grid.set(i16(x + 1), y, kCovered);
             grid.set(x, i16(y + 1), kCovered);
             grid.set(i16(x + 1), i16(y + 1), kCovered);
@@ -435,7 +435,7 @@ void ShowCityView(uint32_t site, int16_t city, int16_t mode) {
     // over whatever the cells held.
     S(52);
     if (has_bit(improvements, kBitHarbour)) {
-        grid.set(kHarbourX, kHarbourY, static_cast<uint8_t>(kBitHarbour + kBuildingBase));
+        grid.set(kHarbourX, kHarbourY, static_cast<uint8_t>(kBitHarbour + kBuildingAnchor));
         grid.set(kHarbourX, i16(kHarbourY + 1), kCovered);
         grid.set(i16(kHarbourX + 1), kHarbourY, kCovered);
         grid.set(i16(kHarbourX + 1), i16(kHarbourY + 1), kCovered);
@@ -443,7 +443,7 @@ void ShowCityView(uint32_t site, int16_t city, int16_t mode) {
     S(53);
     if (has_bit(improvements, kBitAqueduct)) {
         const int16_t row = i16(kAqueductRow + b);
-        grid.set(0, row, static_cast<uint8_t>(kBitAqueduct + kBuildingBase));
+        grid.set(0, row, static_cast<uint8_t>(kBitAqueduct + kBuildingAnchor));
         grid.set(1, row, kCovered);
         grid.set(2, row, kCovered);
         grid.set(0, i16(row + 1), kCovered);
