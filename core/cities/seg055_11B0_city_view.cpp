@@ -31,7 +31,7 @@ constexpr int16_t kLastRow = kRows - 1;
 // Cell values.
 constexpr uint8_t kEmpty = 255;
 constexpr uint8_t kRoad = 254;
-constexpr uint8_t kCovered = 15;       // part of a building or wonder drawn from another cell
+constexpr uint8_t kCovered = 15;         // part of a building or wonder drawn from another cell
 constexpr uint8_t kBuildingAnchor = 15;  // improvement bit n anchors at n + 15
 constexpr uint8_t kWonderAnchor = 64;    // wonder w anchors at 64 + w
 constexpr uint8_t kHouseOrBuilding = 128;
