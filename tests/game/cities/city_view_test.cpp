@@ -169,6 +169,71 @@ TEST_F(CityViewTest, TheViewReseedsFromTheNameAndDrawsOnlyTheRoadsForAnEmptyCity
     EXPECT_TRUE(args("DrawCityViewBuilding").empty());
 }
 
+// The houses of a city without improvements, held to a plain model of the
+// walk (from the name's seed, with the game's own draws): the walk's cells
+// and levels, the roads laid over them, and the houses drawn row by row
+// with their kinds; the generator ends where the model's draws end.
+TEST_F(CityViewTest, TheHousesFollowTheWalkFromTheNamesSeed) {
+    watch(FR_DrawCityViewHouse, {2, 2, 2, 2});
+    struct Case {
+        int size, tech;
+    };
+    for (const Case c : {Case{3, 10}, Case{8, 30}, Case{14, 50}}) {
+        SCOPED_TRACE(c.size);
+        g_cities[kCity].size() = static_cast<int8_t>(c.size);
+        knows(kOwner, c.tech);
+        // The model, drawing from the same generator.
+        call_c(kSite, rt_srand, name_sum(name()));
+        auto draw = [](int n) { return static_cast<int>(call_c(kSite, RandomBelow, int16_t(n))); };
+        auto clamp = [](int v, int lo, int hi) { return std::min(std::max(v, lo), hi); };
+        int grid[19][12];
+        for (auto &col : grid)
+            for (int &v : col) v = 255;
+        const std::vector<int64_t> ddx = fact_nums("directions.dx");
+        const std::vector<int64_t> ddy = fact_nums("directions.dy");
+        int x = 9, y = 11, counted = 0, revisits = 0;
+        do {
+            if (grid[x][y] == 255) {
+                const int ax = std::abs(x - 9), ay = std::abs(y - 10);
+                const int d = std::max(ax, ay) + std::min(ax, ay) / 2;
+                const int level =
+                    clamp((c.tech / 2 - d) / 3 - draw(2), c.tech / 12, c.size / 4 + 6);
+                grid[x][y] = std::min(level, 9);
+                if (8 * c.size < d * d) x = 9, y = 11;
+            } else if (++revisits < 999) {
+                --counted;
+            }
+            const int k = draw(8);
+            x = clamp(x + static_cast<int>(ddx[static_cast<size_t>(k + 1)]), 0, 18);
+            y = clamp(y + static_cast<int>(ddy[static_cast<size_t>(k + 1)]), 0, 11);
+        } while (++counted != 8 * c.size);
+        // Each road row leaves its two end cells empty.
+        for (const int row : {4, 8}) {
+            const int r = row + draw(2);
+            for (int i = 2; i <= 16; ++i) grid[i][r] = 254;
+            grid[0][r] = grid[18][r] = 255;
+        }
+        for (const int start : {draw(4) + 8, draw(4) + 13})
+            for (int r = 1; r <= 11; ++r) grid[start - (r - 1) / 2][r] = 254;
+        const uint32_t model_seed = g_randSeed;
+        std::vector<std::vector<uint32_t>> houses;
+        for (int r = 0; r < 12; ++r)
+            for (int col = 0; col < 19; ++col) {
+                const int v = grid[col][r];
+                if (v > 9) continue;
+                const int kind = v >= 2 ? ((col + r) & 1) + 2 * (v & 1) : (kCity & 1) + 2 * (v & 1);
+                houses.push_back({static_cast<uint32_t>(col), static_cast<uint32_t>(r),
+                                  static_cast<uint32_t>(kind), static_cast<uint32_t>(v / 2)});
+            }
+
+        const size_t from = calls().size();
+        call_c(kSite, rt_srand, uint16_t{99});
+        call_c(kSite, ShowCityView, kCity, kFromScreen);
+        EXPECT_EQ(g_randSeed.get(), model_seed);
+        EXPECT_EQ(since(from, "DrawCityViewHouse"), houses);
+    }
+}
+
 // Two views of the same city draw the same picture.
 TEST_F(CityViewTest, TwoViewsOfTheSameCityAreTheSame) {
     knows(kOwner, 20);
