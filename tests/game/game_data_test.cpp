@@ -993,6 +993,21 @@ TEST_F(GameExeReading, TheLayoutTablesKeepTheirRanges) {
         EXPECT_LT(portrait, 14);
     }
     EXPECT_GT(sw(0x13B0, 8 + 4), 300);
+    // The city view's wonder places and sheet cells, and the offsets of the
+    // processions' figures, as the facts give them.
+    for (const auto &[sel, key] :
+         {std::pair<uint16_t, const char *>{0x13B0, "cities.wonder_view_rects"},
+          {0x13A8, "cities.wonder_sheet_rects"}}) {
+        const std::vector<int64_t> &want = facts.nums(key);
+        for (size_t k = 4; k < want.size(); ++k)
+            EXPECT_EQ(sw(sel, static_cast<uint16_t>(2 * k)), want[k]) << key << " word " << k;
+    }
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(sw(0x1420, static_cast<uint16_t>(0x3FE6 + 2 * k)),
+                  facts.nums("cities.anim_figure_x")[static_cast<size_t>(k)]);
+        EXPECT_EQ(sw(0x1420, static_cast<uint16_t>(0x3FEE + 2 * k)),
+                  facts.nums("cities.anim_figure_y")[static_cast<size_t>(k)]);
+    }
     for (int k = 0; k < 4; ++k) EXPECT_LE(sw(0x1420, 0x2A52 + 2 * k) + 53, 512) << k;
     EXPECT_EQ(std::vector<int64_t>(
                   {sw(0x1420, 0x2A52), sw(0x1420, 0x2A54), sw(0x1420, 0x2A56), sw(0x1420, 0x2A58)}),

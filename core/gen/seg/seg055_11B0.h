@@ -13,7 +13,7 @@
 
 // 11B0:0000 ShowCityView (watched at entry and exit, probe channel 145)
 inline constexpr FrameRecord FR_ShowCityView{
-    0x11B00000, "ShowCityView", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 270, 0};
+    0x11B00000, "ShowCityView", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 390, 0};
 // the city view's layout grid, 19 x 12 bytes, read by the presentation at BP - 272
 inline constexpr LocalBlock LB_ShowCityView_layoutGrid{-272, 228};
 void ShowCityView(uint32_t site, int16_t city, int16_t mode);
@@ -39,13 +39,13 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&DrawCityViewBuilding> = &FR_DrawCityViewBuilding;
 // 11B0:1316 DrawCityViewCitizens
 inline constexpr FrameRecord FR_DrawCityViewCitizens{
-    0x11B01316, "DrawCityViewCitizens", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11B01316, "DrawCityViewCitizens", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 70, 0};
 void DrawCityViewCitizens(uint32_t site, int16_t city, int16_t x, int16_t y, int16_t width);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&DrawCityViewCitizens> = &FR_DrawCityViewCitizens;
 // 11B0:1653 LoadCityViewSprites
 inline constexpr FrameRecord FR_LoadCityViewSprites{
-    0x11B01653, "LoadCityViewSprites", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11B01653, "LoadCityViewSprites", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 70, 0};
 void LoadCityViewSprites(uint32_t site, int16_t mode, int16_t owner, int16_t city);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&LoadCityViewSprites> = &FR_LoadCityViewSprites;
@@ -57,19 +57,19 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&FreeCityViewSprites> = &FR_FreeCityViewSprites;
 // 11B0:1B63 PlayCityCaptureAnimation (watched at entry and exit, probe channel 146)
 inline constexpr FrameRecord FR_PlayCityCaptureAnimation{
-    0x11B01B63, "PlayCityCaptureAnimation", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11B01B63, "PlayCityCaptureAnimation", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 140, 0};
 void PlayCityCaptureAnimation(uint32_t site, int16_t nation);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&PlayCityCaptureAnimation> = &FR_PlayCityCaptureAnimation;
 // 11B0:1FAC PlayCivilDisorderAnimation (watched at entry and exit, probe channel 147)
 inline constexpr FrameRecord FR_PlayCivilDisorderAnimation{
-    0x11B01FAC, "PlayCivilDisorderAnimation", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11B01FAC, "PlayCivilDisorderAnimation", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 140, 0};
 void PlayCivilDisorderAnimation(uint32_t site);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&PlayCivilDisorderAnimation> = &FR_PlayCivilDisorderAnimation;
 // 11B0:237C PlayCelebrationAnimation (watched at entry and exit, probe channel 148)
 inline constexpr FrameRecord FR_PlayCelebrationAnimation{
-    0x11B0237C, "PlayCelebrationAnimation", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11B0237C, "PlayCelebrationAnimation", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 140, 0};
 void PlayCelebrationAnimation(uint32_t site);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&PlayCelebrationAnimation> = &FR_PlayCelebrationAnimation;

@@ -37,7 +37,7 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&TransferCityByRevolt> = &FR_TransferCityByRevolt;
 // 11B8:14E5 ShowCityFoundedAnimation (watched at entry and exit, probe channel 152)
 inline constexpr FrameRecord FR_ShowCityFoundedAnimation{
-    0x11B814E5, "ShowCityFoundedAnimation", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11B814E5, "ShowCityFoundedAnimation", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 152, 0};
 void ShowCityFoundedAnimation(uint32_t site, int16_t city);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowCityFoundedAnimation> = &FR_ShowCityFoundedAnimation;

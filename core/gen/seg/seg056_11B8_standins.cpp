@@ -8,8 +8,3 @@
 #include "core/gen/seg/seg056_11B8.h"
 
 #include "core/gen/game_standin.h"
-
-void ShowCityFoundedAnimation(uint32_t site, int16_t city) {
-    const uint32_t args[] = {static_cast<uint16_t>(city)};
-    game_standin(FR_ShowCityFoundedAnimation, site, args, 1);
-}
