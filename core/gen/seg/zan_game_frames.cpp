@@ -718,7 +718,6 @@ const char *const zan_game_standin_names[] = {
     "CancelSpaceship",
     "CaptureCity",
     "CenterMapViewOn",
-    "ChooseAiUnitOrder",
     "ChooseCityProduction",
     "ClearAiStrategicGoals",
     "CloseLeaderScreen",
@@ -804,4 +803,4 @@ const char *const zan_game_standin_names[] = {
     "WdwMapProc",
     nullptr,
 };
-const int zan_game_standin_count = 98;
+const int zan_game_standin_count = 97;
