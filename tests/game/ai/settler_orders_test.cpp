@@ -77,6 +77,34 @@ TEST_F(SettlerOrdersTest, WithoutSettlerWorkSettlersStillBuildRoadsAndCleanPollu
     }
 }
 
+TEST_F(SettlerOrdersTest, BesideItsCityASettlerMinesIrrigatesOrBuildsARoad) {
+    put_city(0, kAi, 30, 20, 5);
+    struct Case {
+        const char *what;
+        int terrain;
+        bool water;
+        uint8_t improvements;
+        int16_t key;
+    };
+    const Case cases[] = {
+        {"dunes, a mine adds", 0, false, 0x00, 'm'},
+        {"meadow beside the ocean", kMeadow, true, 0x00, 'i'},
+        {"irrigated meadow without a road", kMeadow, false, 0x02, 'r'},
+    };
+    for (const Case &c : cases) {
+        remove_all_units();
+        fill_terrain(28, 18, 33, 23, c.terrain);
+        if (c.water) fill_ocean(32, 18, 33, 23);
+        set_improvements(31, 20, c.improvements);
+        const int16_t u = place(kAi, kSettlers, 31, 20);
+        g_units[kAi][u].gotoX() = 40;
+        EXPECT_EQ(order(u), c.key) << c.what;
+        EXPECT_EQ(goto_of(u).first, 0xFF) << c.what << ": the goto is given up";
+        for (int x = 32; x <= 33; ++x)
+            for (int y = 18; y <= 23; ++y) set_body(x, y, kLandBody);
+    }
+}
+
 TEST_F(SettlerOrdersTest, AFarSettlerAsksForAnEscort) {
     put_city(0, kAi, 30, 20, 5);
     const int16_t u = place(kAi, kSettlers, 32, 20);
@@ -111,9 +139,13 @@ TEST_F(SettlerOrdersTest, UplandsOfASmallCityAreWorkedOnlyWithTheirResource) {
             plain += own_resource ? 0 : 1;
             const bool asked_here =
                 std::find(asked.begin(), asked.end(), std::make_pair(x, y)) != asked.end();
-            if (!own_resource) EXPECT_FALSE(asked_here) << x << ", " << y;
+            if (!own_resource) {
+                EXPECT_FALSE(asked_here) << x << ", " << y;
+            }
             const auto [gx, gy] = goto_of(u);
-            if (gx != 0xFF) EXPECT_TRUE(resource(gx, gy)) << "sent to " << gx << ", " << gy;
+            if (gx != 0xFF) {
+                EXPECT_TRUE(resource(gx, gy)) << "sent to " << gx << ", " << gy;
+            }
         }
     EXPECT_GT(plain, 0) << "some squares without the resource were tried";
 }
@@ -200,7 +232,9 @@ TEST_F(SettlerOrdersTest, WorkBesideACityAtTheEdgeLeavesTheSiteLayerAlone) {
     order(u);
     for (int y = 19; y <= 23; ++y) EXPECT_EQ(layer(80 + 79, y), 12) << "row " << y;
     const auto [gx, gy] = goto_of(u);
-    if (gx != 0xFF) EXPECT_LT(gx, 80);
+    if (gx != 0xFF) {
+        EXPECT_LT(gx, 80);
+    }
 }
 
 }  // namespace settler_orders_test_cpp

@@ -37,7 +37,9 @@ TEST_F(UnitOrdersTest, TheBarbariansAreHandedToTheirOwnOrders) {
     ASSERT_FALSE(calls_of({"BarbarianUnitAI"}).empty());
     EXPECT_EQ(calls_of({"BarbarianUnitAI"}).front(),
               (GameCall{"BarbarianUnitAI", {0, static_cast<uint32_t>(u)}}));
-    if (game_is_standin("BarbarianUnitAI")) EXPECT_EQ(key, 'f');
+    if (game_is_standin("BarbarianUnitAI")) {
+        EXPECT_EQ(key, 'f');
+    }
     EXPECT_TRUE(calls_of({"RemoveAiStrategicGoalsNear", "AddAiObjective"}).empty());
 }
 
@@ -182,7 +184,9 @@ TEST_F(UnitOrdersTest, ADiplomatGoesToAForeignCityAndIsDisbandedNearAnOwnOne) {
             g_units[kAi][u].gotoY() = 10;
         }
         EXPECT_EQ(order(u), c.key) << "owner " << c.owner;
-        if (c.sent) EXPECT_EQ(goto_of(u), std::make_pair(34, 20));
+        if (c.sent) {
+            EXPECT_EQ(goto_of(u), std::make_pair(34, 20));
+        }
         EXPECT_EQ(g_units[kAi][u].type() == 0xFF, c.deleted) << "owner " << c.owner;
     }
 }
@@ -385,6 +389,17 @@ TEST_F(UnitOrdersTest, AUnitWithAGotoFollowsItAndADefenderOnGuardFortifies) {
     place(kAi, kSettlers, 40, 40);
     const int16_t d = place(kAi, kSpear, 30, 22);
     EXPECT_EQ(order(d), 'f');
+}
+
+TEST_F(UnitOrdersTest, ABrokenRingOfDiplomatsBesideTheUnitEndsTheLookPastThem) {
+    const std::vector<int16_t> envoys =
+        place_stack(kOther, {kDiplomat, kDiplomat, kDiplomat}, 31, 20);
+    g_units[kOther][envoys[0]].nextInStack() = static_cast<uint8_t>(envoys[1]);
+    g_units[kOther][envoys[1]].nextInStack() = static_cast<uint8_t>(envoys[2]);
+    g_units[kOther][envoys[2]].nextInStack() = static_cast<uint8_t>(envoys[1]);
+    g_diplomacyStatus[kAi][kOther] = 0x03;  // at peace: the square is passed over
+    const int16_t u = place(kAi, kBlades, 30, 20);
+    EXPECT_NE(order(u), direction(1, 0));
 }
 
 }  // namespace unit_orders_test_cpp
