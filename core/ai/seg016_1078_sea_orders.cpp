@@ -10,9 +10,8 @@
 #include "core/xlat.h"
 
 using namespace gv;
-using namespace ai_orders;
 
-namespace ai_sea_orders_cpp {
+namespace ai_orders::sea_cpp {
 
 using SeaMarks = Marks<FR_ChooseAiUnitOrder, kSeaShare>;
 
@@ -310,12 +309,6 @@ void choose_target(const OrderState &s, const Survey &v) {
     }
 }
 
-}  // namespace ai_sea_orders_cpp
-
-using namespace ai_sea_orders_cpp;
-
-namespace ai_orders {
-
 // Transports (role 5) and fighting ships (role 3): the key, or nothing
 // when the pillage, goto and direction steps follow.
 Order sea_orders(const OrderState &s) {
@@ -334,4 +327,4 @@ Order sea_orders(const OrderState &s) {
     return std::nullopt;
 }
 
-}  // namespace ai_orders
+}  // namespace ai_orders::sea_cpp

@@ -10,9 +10,8 @@
 #include "core/xlat.h"
 
 using namespace gv;
-using namespace ai_orders;
 
-namespace ai_settler_orders_cpp {
+namespace ai_orders::settler_cpp {
 
 using SettlerMarks = Marks<FR_ChooseAiUnitOrder, kSettlerShare>;
 
@@ -242,12 +241,6 @@ void wander(const OrderState &s) {
     s.clear_goto();
 }
 
-}  // namespace ai_settler_orders_cpp
-
-using namespace ai_settler_orders_cpp;
-
-namespace ai_orders {
-
 // Rule 1: a settler found a city near a human who is ahead in advances,
 // on a site that is good enough for its distance from the human's city.
 Order settler_near_human(const OrderState &s) {
@@ -308,4 +301,4 @@ Order settler_join_or_return(const OrderState &s) {
     return std::nullopt;
 }
 
-}  // namespace ai_orders
+}  // namespace ai_orders::settler_cpp

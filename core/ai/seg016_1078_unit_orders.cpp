@@ -12,9 +12,8 @@
 #include "core/xlat.h"
 
 using namespace gv;
-using namespace ai_orders;
 
-namespace ai_unit_orders_cpp {
+namespace ai_orders::unit_cpp {
 
 constexpr int kNuclearShare = 0x100 * 1;
 constexpr int kDefenderShare = 0x100 * 2;
@@ -542,17 +541,10 @@ int16_t choose_direction(const OrderState &s) {
     return bdir;
 }
 
-}  // namespace ai_unit_orders_cpp
-
-using namespace ai_unit_orders_cpp;
-
-// 1078:1480 ChooseAiUnitOrder: the key a computer unit gives the unit loop.
-int16_t ChooseAiUnitOrder(uint32_t site, int16_t nation, int16_t unit) {
-    FrameGuard f(FR_ChooseAiUnitOrder, site);
+// The order of a unit of a nation other than the barbarians, inside
+// ChooseAiUnitOrder's frame.
+int16_t choose(int16_t nation, int16_t unit) {
     constexpr Marks<FR_ChooseAiUnitOrder> S{};
-    S(1);
-    if (nation == game_rules::kBarbarians) return ax(call<BarbarianUnitAI>(nation, unit));
-
     OrderState s{};
     s.nation = nation;
     s.unit = unit;
@@ -560,7 +552,7 @@ int16_t ChooseAiUnitOrder(uint32_t site, int16_t nation, int16_t unit) {
     s.x = u.x();
     s.y = u.y();
     s.type = u.type();
-    if (const Order o = air_unit(s)) return ax(*o);
+    if (const Order o = air_unit(s)) return (*o);
 
     // The values every branch shares.
     S(15);
@@ -585,23 +577,23 @@ int16_t ChooseAiUnitOrder(uint32_t site, int16_t nation, int16_t unit) {
     const int16_t R = s.role;
 
     S(22);
-    if (s.type == kTypeNuclear) return ax(nuclear_unit(s));
+    if (s.type == kTypeNuclear) return (nuclear_unit(s));
 
     // A diplomat goes to the nearest city when it is foreign, and is
     // disbanded when it is an own one; with no city at all it waits.
     S(23);
     if (s.type == kTypeDiplomat) {
-        if (s.has_goto()) return ax(kKeyNone);
+        if (s.has_goto()) return (kKeyNone);
         S(24);
-        if (s.c0 == game_rules::kNoCity) return ax(kKeyDone);
+        if (s.c0 == game_rules::kNoCity) return (kKeyDone);
         S(25);
         if (s.c0_owner() != nation) {
             s.set_goto(g_cities[s.c0].x(), g_cities[s.c0].y());
-            return ax(kKeyNone);
+            return (kKeyNone);
         }
         S(26);
         call<DeleteUnit>(nation, unit);
-        return ax(kKeyDone);
+        return (kKeyDone);
     }
 
     // City sites: a settler founds on a good site or steps toward a better
@@ -628,7 +620,7 @@ int16_t ChooseAiUnitOrder(uint32_t site, int16_t nation, int16_t unit) {
             S(32);
             const int16_t terrain = call<GetTerrainType>(wx, wy);
             S(33);
-            if (call<HasHut>(terrain, wx, wy) != 0 && R != kRoleSettle) return ax(k);
+            if (call<HasHut>(terrain, wx, wy) != 0 && R != kRoleSettle) return (k);
             S(34);
             if (v > best) {
                 best = v;
@@ -650,12 +642,12 @@ int16_t ChooseAiUnitOrder(uint32_t site, int16_t nation, int16_t unit) {
                 call<AddAiStrategicGoal>(nation, s.x, s.y, kRoleSettle, kSiteGoalPriority);
                 near_human_step = false;
             } else {
-                return ax(bdir != 0 ? bdir : kKeyCity);
+                return (bdir != 0 ? bdir : kKeyCity);
             }
         }
     }
     if (near_human_step && R == kRoleSettle) {
-        if (const Order o = settler_near_human(s)) return ax(*o);
+        if (const Order o = settler_cpp::settler_near_human(s)) return (*o);
     }
 
     // Units in a city.
@@ -667,17 +659,17 @@ int16_t ChooseAiUnitOrder(uint32_t site, int16_t nation, int16_t unit) {
             if (s.dUnit > 0 && R != kRoleSettle) {
                 S(40);
                 call<AddAiObjective>(nation, s.x, s.y, kRoleDefend, kCityGuardPriority);
-                return ax(kKeyDone);
+                return (kKeyDone);
             }
         } else {
-            if (const Order o = city_defender(s)) return ax(*o);
+            if (const Order o = city_defender(s)) return (*o);
             sea_step = false;
         }
     }
 
     S(41);
     if (sea_step && (R == kRoleTransport || R == kRoleSeaAttack)) {
-        if (const Order o = sea_orders(s)) return ax(*o);
+        if (const Order o = sea_cpp::sea_orders(s)) return (*o);
     }
 
     // Pillage beside a human city at war.
@@ -687,13 +679,13 @@ int16_t ChooseAiUnitOrder(uint32_t site, int16_t nation, int16_t unit) {
         (g_diplomacyStatus[g_humanPlayer][nation] & game_rules::kDiplomacyPeace) == 0) {
         S(43);
         if ((call<GetTileImprovements>(s.x, s.y) & kSquareWorked) != 0 && s.c0_owner() != nation)
-            return ax(kKeyPillage);
+            return (kKeyPillage);
     }
 
     S(44);
     if (R == kRoleSettle) {
-        if (s.terr == kOcean) return ax(kKeyNone);
-        if (const Order o = settler_work(s)) return ax(*o);
+        if (s.terr == kOcean) return (kKeyNone);
+        if (const Order o = settler_cpp::settler_work(s)) return (*o);
     }
 
     // The goto, unless a sea unit next to a foreign unit looks around first.
@@ -701,17 +693,28 @@ int16_t ChooseAiUnitOrder(uint32_t site, int16_t nation, int16_t unit) {
     if (s.has_goto()) {
         S(46);
         if (R != kRoleSeaAttack || call<IsAdjacentToForeignUnit>(nation, s.x, s.y) == 0)
-            return ax(kKeyNone);
+            return (kKeyNone);
     }
 
     S(47);
     if (R == kRoleDefend && s.terr != kOcean) {
         if ((s.dUnit > 1 && s.dCity < 4 && s.c0_owner() == nation) || (s.dUnit != 0 && s.zoc))
-            return ax(kKeyFortify);
+            return (kKeyFortify);
     }
     S(48);
     if (R == kRoleSettle) {
-        if (const Order o = settler_join_or_return(s)) return ax(*o);
+        if (const Order o = settler_cpp::settler_join_or_return(s)) return (*o);
     }
-    return ax(choose_direction(s));
+    return (choose_direction(s));
+}
+
+}  // namespace ai_orders::unit_cpp
+
+// 1078:1480 ChooseAiUnitOrder: the key a computer unit gives the unit loop.
+int16_t ChooseAiUnitOrder(uint32_t site, int16_t nation, int16_t unit) {
+    FrameGuard f(FR_ChooseAiUnitOrder, site);
+    constexpr Marks<FR_ChooseAiUnitOrder> S{};
+    S(1);
+    if (nation == game_rules::kBarbarians) return ax(call<BarbarianUnitAI>(nation, unit));
+    return ax(ai_orders::unit_cpp::choose(nation, unit));
 }

@@ -136,10 +136,14 @@ inline int16_t role_bit(int16_t role) {
 
 // The settlers' decisions on land (the step after pillage), and their
 // founding near the human and their joining or returning to a city.
+namespace settler_cpp {
 Order settler_work(const OrderState &s);
 Order settler_near_human(const OrderState &s);
 Order settler_join_or_return(const OrderState &s);
+}  // namespace settler_cpp
 // The transports' and sea units' decisions.
+namespace sea_cpp {
 Order sea_orders(const OrderState &s);
+}  // namespace sea_cpp
 
 }  // namespace ai_orders

@@ -16,9 +16,9 @@ constexpr int kSiteCopyRows = 50;
 
 }  // namespace orders_kit_cpp
 
-using namespace orders_kit_cpp;
-
 void OrdersTest::SetUp() {
+    using orders_kit_cpp::kMapHeight;
+    using orders_kit_cpp::kMapWidth;
     UnitsTest::SetUp();
     for (int x = 0; x < kMapWidth; ++x)
         for (int y = 0; y < kMapHeight; ++y) {
@@ -73,15 +73,15 @@ void OrdersTest::fill_ocean(int x0, int y0, int x1, int y1) {
 }
 
 void OrdersTest::set_body(int x, int y, int body) {
-    set_layer(x, y + kBodyRows, static_cast<uint8_t>(body));
+    set_layer(x, y + orders_kit_cpp::kBodyRows, static_cast<uint8_t>(body));
 }
 
 void OrdersTest::set_site(int x, int y, uint8_t v) {
-    set_layer(x + kSiteColumns, y, v);
+    set_layer(x + orders_kit_cpp::kSiteColumns, y, v);
 }
 
 void OrdersTest::set_site_copy(int x, int y, uint8_t v) {
-    set_layer(x + kSiteColumns, y + kSiteCopyRows, v);
+    set_layer(x + orders_kit_cpp::kSiteColumns, y + orders_kit_cpp::kSiteCopyRows, v);
 }
 
 void OrdersTest::fill_presence(uint8_t v) {
