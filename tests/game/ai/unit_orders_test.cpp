@@ -402,4 +402,22 @@ TEST_F(UnitOrdersTest, ABrokenRingOfDiplomatsBesideTheUnitEndsTheLookPastThem) {
     EXPECT_NE(order(u), direction(1, 0));
 }
 
+TEST_F(UnitOrdersTest, AnAttackNeedsAWholeMoveLeft) {
+    constexpr int kTanks = 13;
+    g_diplomacyStatus[kAi][kOther] = 0x01;  // at war
+    place(kOther, kSettlers, 31, 20);
+    struct Case {
+        int movesLeft;
+        int16_t key;
+    };
+    for (const Case c : {Case{3, 3}, Case{2, 0}}) {
+        const int16_t u = place(kAi, kTanks, 30, 20);
+        g_units[kAi][u].movesLeft() = static_cast<int8_t>(c.movesLeft);
+        EXPECT_EQ(order(u), c.key == 3 ? direction(1, 0) : 0) << "moves left " << c.movesLeft;
+        EXPECT_EQ(g_units[kAi][u].lastDirection(), c.key == 3 ? direction(1, 0) : 0);
+        g_units[kAi][u].type() = 0xFF;
+        set_layer(160 + 30, 20, 0);
+    }
+}
+
 }  // namespace unit_orders_test_cpp
