@@ -552,7 +552,7 @@ int16_t choose(int16_t nation, int16_t unit) {
     s.x = u.x();
     s.y = u.y();
     s.type = u.type();
-    if (const Order o = air_unit(s)) return (*o);
+    if (const Order o = air_unit(s)) return *o;
 
     // The values every branch shares.
     S(15);
@@ -577,23 +577,23 @@ int16_t choose(int16_t nation, int16_t unit) {
     const int16_t R = s.role;
 
     S(22);
-    if (s.type == kTypeNuclear) return (nuclear_unit(s));
+    if (s.type == kTypeNuclear) return nuclear_unit(s);
 
     // A diplomat goes to the nearest city when it is foreign, and is
     // disbanded when it is an own one; with no city at all it waits.
     S(23);
     if (s.type == kTypeDiplomat) {
-        if (s.has_goto()) return (kKeyNone);
+        if (s.has_goto()) return kKeyNone;
         S(24);
-        if (s.c0 == game_rules::kNoCity) return (kKeyDone);
+        if (s.c0 == game_rules::kNoCity) return kKeyDone;
         S(25);
         if (s.c0_owner() != nation) {
             s.set_goto(g_cities[s.c0].x(), g_cities[s.c0].y());
-            return (kKeyNone);
+            return kKeyNone;
         }
         S(26);
         call<DeleteUnit>(nation, unit);
-        return (kKeyDone);
+        return kKeyDone;
     }
 
     // City sites: a settler founds on a good site or steps toward a better
@@ -620,7 +620,7 @@ int16_t choose(int16_t nation, int16_t unit) {
             S(32);
             const int16_t terrain = call<GetTerrainType>(wx, wy);
             S(33);
-            if (call<HasHut>(terrain, wx, wy) != 0 && R != kRoleSettle) return (k);
+            if (call<HasHut>(terrain, wx, wy) != 0 && R != kRoleSettle) return k;
             S(34);
             if (v > best) {
                 best = v;
@@ -642,12 +642,12 @@ int16_t choose(int16_t nation, int16_t unit) {
                 call<AddAiStrategicGoal>(nation, s.x, s.y, kRoleSettle, kSiteGoalPriority);
                 near_human_step = false;
             } else {
-                return (bdir != 0 ? bdir : kKeyCity);
+                return bdir != 0 ? bdir : kKeyCity;
             }
         }
     }
     if (near_human_step && R == kRoleSettle) {
-        if (const Order o = settler_cpp::settler_near_human(s)) return (*o);
+        if (const Order o = settler_cpp::settler_near_human(s)) return *o;
     }
 
     // Units in a city.
@@ -659,17 +659,17 @@ int16_t choose(int16_t nation, int16_t unit) {
             if (s.dUnit > 0 && R != kRoleSettle) {
                 S(40);
                 call<AddAiObjective>(nation, s.x, s.y, kRoleDefend, kCityGuardPriority);
-                return (kKeyDone);
+                return kKeyDone;
             }
         } else {
-            if (const Order o = city_defender(s)) return (*o);
+            if (const Order o = city_defender(s)) return *o;
             sea_step = false;
         }
     }
 
     S(41);
     if (sea_step && (R == kRoleTransport || R == kRoleSeaAttack)) {
-        if (const Order o = sea_cpp::sea_orders(s)) return (*o);
+        if (const Order o = sea_cpp::sea_orders(s)) return *o;
     }
 
     // Pillage beside a human city at war.
@@ -679,13 +679,13 @@ int16_t choose(int16_t nation, int16_t unit) {
         (g_diplomacyStatus[g_humanPlayer][nation] & game_rules::kDiplomacyPeace) == 0) {
         S(43);
         if ((call<GetTileImprovements>(s.x, s.y) & kSquareWorked) != 0 && s.c0_owner() != nation)
-            return (kKeyPillage);
+            return kKeyPillage;
     }
 
     S(44);
     if (R == kRoleSettle) {
-        if (s.terr == kOcean) return (kKeyNone);
-        if (const Order o = settler_cpp::settler_work(s)) return (*o);
+        if (s.terr == kOcean) return kKeyNone;
+        if (const Order o = settler_cpp::settler_work(s)) return *o;
     }
 
     // The goto, unless a sea unit next to a foreign unit looks around first.
@@ -693,19 +693,19 @@ int16_t choose(int16_t nation, int16_t unit) {
     if (s.has_goto()) {
         S(46);
         if (R != kRoleSeaAttack || call<IsAdjacentToForeignUnit>(nation, s.x, s.y) == 0)
-            return (kKeyNone);
+            return kKeyNone;
     }
 
     S(47);
     if (R == kRoleDefend && s.terr != kOcean) {
         if ((s.dUnit > 1 && s.dCity < 4 && s.c0_owner() == nation) || (s.dUnit != 0 && s.zoc))
-            return (kKeyFortify);
+            return kKeyFortify;
     }
     S(48);
     if (R == kRoleSettle) {
-        if (const Order o = settler_cpp::settler_join_or_return(s)) return (*o);
+        if (const Order o = settler_cpp::settler_join_or_return(s)) return *o;
     }
-    return (choose_direction(s));
+    return choose_direction(s);
 }
 
 }  // namespace ai_orders::unit_cpp
