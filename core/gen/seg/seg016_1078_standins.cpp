@@ -14,12 +14,6 @@ void AIAnalyzeZanStrategy(uint32_t site, int16_t nation) {
     game_standin(FR_AIAnalyzeZanStrategy, site, args, 1);
 }
 
-int16_t ChooseAiUnitOrder(uint32_t site, int16_t nation, int16_t unit) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
-    const uint32_t answer = game_standin(FR_ChooseAiUnitOrder, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
 void RebuildAiObjectives(uint32_t site, int16_t nation) {
     const uint32_t args[] = {static_cast<uint16_t>(nation)};
     game_standin(FR_RebuildAiObjectives, site, args, 1);

@@ -1,0 +1,193 @@
+// The computer's transports and fighting ships: the return to a port,
+// landing, and distant targets.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "core/gen/game_standin.h"
+#include "core/gen/seg/zan_game.h"
+#include "core/gen/zan_gvars.h"
+#include "core/xlat.h"
+#include "tests/game/ai/orders_kit.h"
+
+namespace sea_orders_test_cpp {
+
+using namespace gv;
+
+constexpr int kSettlers = 0;
+constexpr int kBlades = 3;
+constexpr int kSailBoat = 17;
+constexpr int kCruiser = 20;
+constexpr int kFarBody = 3;
+constexpr uint8_t kCoastal = 0x02;
+
+// Land of body 1 on columns 0..29, ocean of body 2 on 30..59, land of body
+// 3 on 60..79.
+class SeaOrdersTest : public OrdersTest {
+  protected:
+    void SetUp() override {
+        OrdersTest::SetUp();
+        fill_ocean(30, 0, 59, 49);
+        for (int x = 60; x < 80; ++x)
+            for (int y = 0; y < 50; ++y) set_body(x, y, kFarBody);
+        g_bodyCitySiteCounts[kFarBody] = 10;
+        g_gameTurn = 1;
+    }
+    // A transport with land units of the types aboard.
+    int16_t loaded(int x, int y, std::vector<int> cargo, int moves = 3) {
+        const int16_t t = place(kAi, kSailBoat, x, y);
+        for (int type : cargo) place(kAi, type, x, y, 0);
+        g_units[kAi][t].movesLeft() = static_cast<int8_t>(moves);
+        return t;
+    }
+};
+
+TEST_F(SeaOrdersTest, ATransportInPortWithTooLittleAboardStaysAndCallsForUnits) {
+    put_city(0, kAi, 29, 20, 6);
+    g_cities[0].status() = kCoastal;
+    g_zanDefensePerContinent[kAi][kLandBody] = 20;
+    g_zanAttackPerContinent[kAi][kLandBody] = 40;
+    struct Case {
+        int policy;
+        std::vector<GameCall> asked;
+    };
+    const Case cases[] = {
+        {0, {}},  // port score 0 + 16, beyond 6
+        {5,
+         {{"AddAiObjective", {kAi, 29, 20, 0, 4}},
+          {"AddAiObjective", {kAi, 29, 20, 2, 4}},
+          {"AddAiObjective", {kAi, 29, 20, 1, 4}}}},
+    };
+    for (const Case &c : cases) {
+        remove_all_units();
+        g_aiContinentPolicy[kAi][kLandBody] = static_cast<int16_t>(c.policy);
+        const int16_t t = loaded(29, 20, {kBlades, kBlades});
+        EXPECT_EQ(order(t), 0) << "policy " << c.policy;
+        EXPECT_EQ(goto_of(t), std::make_pair(29, 20));
+        EXPECT_EQ(calls_of({"AddAiObjective", "FindBestUnloadingDirection"}), c.asked)
+            << "policy " << c.policy;
+    }
+}
+
+TEST_F(SeaOrdersTest, ALoadedTransportUnloadsBesideABodyWorthLanding) {
+    g_aiContinentPolicy[kAi][kFarBody] = 1;
+    const int16_t t = loaded(59, 20, {kBlades});
+    g_units[kAi][t].gotoX() = 70;
+    g_units[kAi][t].gotoY() = 30;
+    EXPECT_EQ(order(t), 'u');
+    EXPECT_EQ(g_units[kAi][t].movesLeft(), 0);
+    EXPECT_EQ(goto_of(t).first, 0xFF);
+    EXPECT_EQ(calls_of({"AddAiObjective"}),
+              (std::vector<GameCall>{{"AddAiObjective", {kAi, 59, 20, 3, 5}}}));
+    EXPECT_TRUE(calls_of({"FindBestUnloadingDirection"}).empty());
+}
+
+TEST_F(SeaOrdersTest, WithMovesToSpareTheTransportFirstLooksForABetterShore) {
+    if (!game_is_standin("FindBestUnloadingDirection")) GTEST_SKIP() << "translated: its own tests";
+    int16_t answer = 2;
+    add_double("FindBestUnloadingDirection",
+               [&answer](const uint32_t *, int) { return static_cast<uint32_t>(answer); });
+    const int16_t t = loaded(59, 20, {kBlades}, 6);
+    EXPECT_EQ(order(t), 2);
+    EXPECT_EQ(calls_of({"FindBestUnloadingDirection"}),
+              (std::vector<GameCall>{{"FindBestUnloadingDirection", {kAi, 59, 20}}}));
+    answer = 0;
+    EXPECT_EQ(order(t), 'u');
+}
+
+TEST_F(SeaOrdersTest, AShoreInTheFirstOrLastRowsIsNeverLandedOn) {
+    for (const int y : {1, 48}) {
+        remove_all_units();
+        // Only the shore beside the row: the transport stands two rows out.
+        const int16_t t = loaded(59, y == 1 ? 0 : 49, {kBlades});
+        g_units[kAi][t].gotoX() = 70;
+        g_units[kAi][t].gotoY() = 25;
+        fill_ocean(60, 0, 60, 49);
+        fill_terrain(60, y, 60, y, 0);
+        set_body(60, y, kFarBody);
+        EXPECT_NE(order(t), 'u') << "row " << y;
+        fill_terrain(60, 0, 79, 49, 0);
+        for (int yy = 0; yy < 50; ++yy) set_body(60, yy, kFarBody);
+    }
+}
+
+TEST_F(SeaOrdersTest, AHeldBodyWhosePolicyDoesNotMatchTheCargoIsSailedPast) {
+    g_zanDefensePerContinent[kAi][kFarBody] = 16;
+    g_aiContinentPolicy[kAi][kFarBody] = 2;  // defenders wanted; attackers aboard
+    g_gameTurn = 4;                          // the goto is cleared this turn
+    const int16_t t = loaded(59, 20, {kBlades});
+    g_units[kAi][t].gotoX() = 50;
+    g_units[kAi][t].gotoY() = 45;
+    EXPECT_NE(order(t), 'u');
+    EXPECT_NE(goto_of(t), std::make_pair(50, 45));
+}
+
+TEST_F(SeaOrdersTest, ATransportOfSettlersNeverSearchesEnemyCities) {
+    put_city(0, kOther, 65, 20, 5);
+    g_diplomacyStatus[kAi][kOther] = 0x01;
+    const int16_t t = loaded(45, 20, {kSettlers, kSettlers, kSettlers});
+    order(t);
+    EXPECT_NE(goto_of(t), std::make_pair(65, 20));
+    EXPECT_TRUE(calls_of({"FindBestUnloadingDirection"}).empty());
+}
+
+TEST_F(SeaOrdersTest, AShipGoesForTheNearestEnemyCityOfTheTurnsSixteen) {
+    const int turn_slot = g_gameTurn & 7;
+    put_city(turn_slot, kOther, 70, 20, 5);
+    put_city(turn_slot + 8, kOther, 62, 20, 5);
+    put_city(turn_slot + 16, 5, 61, 21, 5);      // at peace
+    put_city(turn_slot + 1, kOther, 60, 20, 5);  // not among this turn's
+    g_diplomacyStatus[kAi][kOther] = 0x01;
+    g_diplomacyStatus[kAi][5] = 0x03;
+    g_zanRank[kHuman] = 0;
+    const int16_t s = place(kAi, kCruiser, 45, 20);
+    EXPECT_EQ(order(s), 0);
+    EXPECT_EQ(goto_of(s), std::make_pair(62, 20));
+}
+
+TEST_F(SeaOrdersTest, WithNoTargetAShipExploresWithAtMostTwentyTwoDraws) {
+    // No land without own cities within reach: every try fails.
+    for (int b = 0; b < 16; ++b) g_zanCitiesPerContinent[kAi][b] = 1;
+    const int16_t s = place(kAi, kCruiser, 45, 20);
+    order(s);
+    int nines = 0;
+    for (int32_t v : draws()) nines += v == 9;
+    EXPECT_EQ(nines, 22);
+    EXPECT_EQ(goto_of(s).first, 0xFF);
+    // Land of a body without own cities is explored.
+    g_zanCitiesPerContinent[kAi][kFarBody] = 0;
+    g_zanCitiesPerContinent[kAi][kLandBody] = 0;
+    order(s);
+    const auto [gx, gy] = goto_of(s);
+    ASSERT_NE(gx, 0xFF);
+    EXPECT_TRUE(gx < 30 || gx >= 60) << gx;
+    EXPECT_GE(gy, 3);
+    EXPECT_LE(gy, 46);
+}
+
+TEST_F(SeaOrdersTest, ABrokenRingOfLinksEndsTheSurvey) {
+    const int16_t t = place(kAi, kSailBoat, 45, 20);
+    const int16_t a = place(kAi, kBlades, 45, 20);
+    const int16_t b = place(kAi, kBlades, 45, 20);
+    g_units[kAi][t].nextInStack() = static_cast<uint8_t>(a);
+    g_units[kAi][a].nextInStack() = static_cast<uint8_t>(b);
+    g_units[kAi][b].nextInStack() = static_cast<uint8_t>(a);
+    order(t);
+    SUCCEED();
+}
+
+TEST_F(SeaOrdersTest, FortifiedUnitsBeyondTheCitysShareAreReleasedUnderInvasion) {
+    put_city(0, kAi, 29, 20, 5);  // keeps one fortified unit
+    g_cities[0].status() = kCoastal;
+    g_aiContinentPolicy[kAi][kLandBody] = 5;
+    const int16_t t = place(kAi, kSailBoat, 29, 20);
+    const std::vector<int16_t> aboard = place_stack(kAi, {kBlades, kBlades, kBlades}, 29, 20, 0x08);
+    order(t);
+    // Two fortified units are kept (kept must exceed 5 / 5 = 1 to release).
+    int released = 0;
+    for (int16_t u : aboard) released += g_units[kAi][u].flags() == 0x00;
+    EXPECT_EQ(released, 1);
+}
+
+}  // namespace sea_orders_test_cpp
