@@ -718,7 +718,6 @@ const char *const zan_game_standin_names[] = {
     "CancelSpaceship",
     "CaptureCity",
     "CenterMapViewOn",
-    "ChooseAiUnitOrder",
     "ChooseCityProduction",
     "ClearAiStrategicGoals",
     "CloseLeaderScreen",
@@ -793,4 +792,4 @@ const char *const zan_game_standin_names[] = {
     "WdwMapProc",
     nullptr,
 };
-const int zan_game_standin_count = 87;
+const int zan_game_standin_count = 86;
