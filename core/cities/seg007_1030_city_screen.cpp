@@ -392,8 +392,8 @@ void city_screen_radius_map(FrameGuard &f, CityRun &s) {
         S(12);
         const int16_t there = call<GetTileUnitZan>(x, y);
         S(13);
-        call<DrawCityMapTile>(x, y,
-                              there != kNone && there != s.owner ? kForeignUnitSquare : kSquareAlone);
+        call<DrawCityMapTile>(
+            x, y, there != kNone && there != s.owner ? kForeignUnitSquare : kSquareAlone);
     }
     S(14);
     g_cityTileDrawMode = 0;
@@ -414,18 +414,21 @@ void city_screen_taken_frames(FrameGuard &f, CityRun &s) {
             taken_at(s, g_cityRadiusDX[m], g_cityRadiusDY[m]) == 0)
             continue;
         S(17);
-        call<SetForeColor>(int16_t{g_monochromeMode != 0 ? g_monoDrawColor.get()
-                                                         : g_egaToSystemColor[kEgaTakenFrame].get()});
+        call<SetForeColor>(int16_t{g_monochromeMode != 0
+                                       ? g_monoDrawColor.get()
+                                       : g_egaToSystemColor[kEgaTakenFrame].get()});
         S(18);
         const int16_t left = i16((x - g_mapViewLeft) * kMapSquare + kMapLeft);
         const int16_t top = i16((y - g_mapViewTop) * kMapSquare + kMapTop);
         pascal<API_SetRect>(rect.addr, left, top, i16(left + kFrameSide), i16(top + kFrameSide));
         S(19);
-        pascal<API_FrameRect>(WindowPort{g_graf.get()}.dc().get(), rect.addr, g_hCurrentBrush.get());
+        pascal<API_FrameRect>(WindowPort{g_graf.get()}.dc().get(), rect.addr,
+                              g_hCurrentBrush.get());
         S(20);
         pascal<API_InflateRect>(rect.addr, 1, 1);
         S(21);
-        pascal<API_FrameRect>(WindowPort{g_graf.get()}.dc().get(), rect.addr, g_hCurrentBrush.get());
+        pascal<API_FrameRect>(WindowPort{g_graf.get()}.dc().get(), rect.addr,
+                              g_hCurrentBrush.get());
     }
 }
 
@@ -461,78 +464,79 @@ void city_screen_mood_row(FrameGuard &, CityRun &s, MoodRow row) {
     S(26);
     if (page != kPageMoods) return;
     switch (row) {
-    case MoodRow::Base:
-        break;
-    case MoodRow::Luxury:
-        S(27);
-        if (g_cityHappyCount == 0) return;
-        break;
-    case MoodRow::Improvements:
-        S(28);
-        if (!has_improvement(c, kImpShrine) && !has_improvement(c, kImpArena) &&
-            !has_improvement(c, kImpCathedral))
-            return;
-        break;
-    case MoodRow::Military:
-        break;
-    case MoodRow::Wonders:
-        S(29);
-        if (mood == v.moodBeforeWonders) return;
-        break;
+        case MoodRow::Base:
+            break;
+        case MoodRow::Luxury:
+            S(27);
+            if (g_cityHappyCount == 0) return;
+            break;
+        case MoodRow::Improvements:
+            S(28);
+            if (!has_improvement(c, kImpShrine) && !has_improvement(c, kImpArena) &&
+                !has_improvement(c, kImpCathedral))
+                return;
+            break;
+        case MoodRow::Military:
+            break;
+        case MoodRow::Wonders:
+            S(29);
+            if (mood == v.moodBeforeWonders) return;
+            break;
     }
     const int16_t y = v.moodY;
     S(30);
     call<DrawCityPeopleRowToOverlay>(s.city, kMoodRowX, y, s.remaining, kMoodRowWidth);
     switch (row) {
-    case MoodRow::Base:
-        break;
-    case MoodRow::Luxury:
-        S(31);
-        sprite(g_mapSprites[kSpriteLuxury], kLuxuryX, i16(y + kSpriteDrop));
-        break;
-    case MoodRow::Improvements: {
-        int16_t across = kMoodIconStart;
-        const int16_t h = div16(i16(y * kLogicalNum + kMoodIconDrop), kPixelNum);
-        for (const int16_t k : kMoodIcons) {
-            S(32);
-            if (!has_improvement(c, k)) continue;
-            if (k == kImpArena) {
-                S(33);
-                if (call<PlayerKnowsAdvance>(s.owner, kAdvArena) == 0) continue;
+        case MoodRow::Base:
+            break;
+        case MoodRow::Luxury:
+            S(31);
+            sprite(g_mapSprites[kSpriteLuxury], kLuxuryX, i16(y + kSpriteDrop));
+            break;
+        case MoodRow::Improvements: {
+            int16_t across = kMoodIconStart;
+            const int16_t h = div16(i16(y * kLogicalNum + kMoodIconDrop), kPixelNum);
+            for (const int16_t k : kMoodIcons) {
+                S(32);
+                if (!has_improvement(c, k)) continue;
+                if (k == kImpArena) {
+                    S(33);
+                    if (call<PlayerKnowsAdvance>(s.owner, kAdvArena) == 0) continue;
+                }
+                S(34);
+                call<DrawImprovementIconLogical>(k, div16(i16(across * kMoodIconNum), kMoodIconDen),
+                                                 h);
+                across = i16(across - kMoodIconStep);
             }
-            S(34);
-            call<DrawImprovementIconLogical>(
-                k, div16(i16(across * kMoodIconNum), kMoodIconDen), h);
-            across = i16(across - kMoodIconStep);
+            break;
         }
-        break;
-    }
-    case MoodRow::Military:
-        if (s.government > kGovCommune) {
-            // The units away that anger the people: none under a republic
-            // with the wonder that spares them.
-            const int16_t marks =
-                s.government != kGovDemocracy && v.warWoeEased ? int16_t{0}
-                                                                : int16_t{g_cityMilitaryUnitsAway};
-            for (int16_t i = 0; i < marks; ++i) {
-                S(35);
-                sprite(g_mapSprites[kSpriteUnhappyUnit], i16(kUnhappyUnitX - kUnitMarkStep * i),
-                       i16(y + kSpriteDrop));
+        case MoodRow::Military:
+            if (s.government > kGovCommune) {
+                // The units away that anger the people: none under a republic
+                // with the wonder that spares them.
+                const int16_t marks = s.government != kGovDemocracy && v.warWoeEased
+                                          ? int16_t{0}
+                                          : int16_t{g_cityMilitaryUnitsAway};
+                for (int16_t i = 0; i < marks; ++i) {
+                    S(35);
+                    sprite(g_mapSprites[kSpriteUnhappyUnit], i16(kUnhappyUnitX - kUnitMarkStep * i),
+                           i16(y + kSpriteDrop));
+                }
+            } else {
+                const int16_t shown = lowest(v.martialCount, kMartialLawShown);
+                for (int16_t i = 0; i < shown; ++i) {
+                    S(36);
+                    sprite(unit_sprite(v.martialNation[i], v.martialType[i]),
+                           i16(kMartialUnitX - kUnitMarkStep * i), i16(y - kMartialUnitRise));
+                }
             }
-        } else {
-            const int16_t shown = lowest(v.martialCount, kMartialLawShown);
-            for (int16_t i = 0; i < shown; ++i) {
-                S(36);
-                sprite(unit_sprite(v.martialNation[i], v.martialType[i]),
-                       i16(kMartialUnitX - kUnitMarkStep * i), i16(y - kMartialUnitRise));
-            }
-        }
-        break;
-    case MoodRow::Wonders:
-        S(37);
-        call<DrawScreenText>(ds(kWondersLabel), kWondersLabelX,
-                             div16(i16(y * kLogicalNum + kWondersLabelDrop), kPixelNum), kEgaBlack);
-        break;
+            break;
+        case MoodRow::Wonders:
+            S(37);
+            call<DrawScreenText>(ds(kWondersLabel), kWondersLabelX,
+                                 div16(i16(y * kLogicalNum + kWondersLabelDrop), kPixelNum),
+                                 kEgaBlack);
+            break;
     }
     S(38);
     v.moodY = i16(y + kMoodRowStep);
@@ -570,8 +574,8 @@ void city_screen_unit(FrameGuard &, CityRun &s, int16_t u) {
                 sprite(g_mapSprites[kSpriteFood], i16(p + kSupportSecondMark), marks_y);
         } else {
             S(44);
-            const bool away = g_unitTypes[type].domain() == kDomainAir || unit.x() != c.x() ||
-                              unit.y() != c.y();
+            const bool away =
+                g_unitTypes[type].domain() == kDomainAir || unit.x() != c.x() || unit.y() != c.y();
             if (s.government > kGovCommune && g_unitTypes[type].attack() != 0 && away) {
                 S(45);
                 sprite(g_mapSprites[kSpriteUnhappyUnit], p, marks_y);
@@ -589,7 +593,7 @@ void city_screen_unit(FrameGuard &, CityRun &s, int16_t u) {
         if (v.supportX > kSupportLastX) {
             v.supportX = kSupportLeft;
             v.supportY = i16(q + kSupportRow) < kSupportRowsEnd ? i16(q + kSupportRow)
-                                                                 : i16(q - kSupportRowBack);
+                                                                : i16(q - kSupportRowBack);
         }
     }
     S(49);
@@ -638,7 +642,8 @@ void draw_list(const FrameGuard &f, const CityRun &s) {
     call<SetCityScrollButtonDisabled>(kButtonUp, static_cast<int16_t>(first_line(f) == 0 ? 1 : 0));
     S(56);
     call<SetCityScrollButtonDisabled>(
-        kButtonDown, static_cast<int16_t>(line_count(f) - first_line(f) < kListLinesShown + 1 ? 1 : 0));
+        kButtonDown,
+        static_cast<int16_t>(line_count(f) - first_line(f) < kListLinesShown + 1 ? 1 : 0));
 }
 
 void draw_production(CityRun &s) {
@@ -687,9 +692,8 @@ void draw_production(CityRun &s) {
     const int16_t cost = production_cost(production);
     const int16_t rows = div16(i16(kBoxBottom - top), kBoxRow);
     const int16_t stock = c.shieldStock();
-    const int16_t a =
-        call<ClampInt>(i16(div16(i16(cost - 1), rows) + 1),
-                       i16(div16(i16(stock - 1), kStockPerRowUnit) + 1), kMostPerRow);
+    const int16_t a = call<ClampInt>(i16(div16(i16(cost - 1), rows) + 1),
+                                     i16(div16(i16(stock - 1), kStockPerRowUnit) + 1), kMostPerRow);
     S(67);
     const int16_t step = div16(kBoxShieldsAcross, s.foodBox);
     const int16_t width = i16(div16(i16(kBoxRow * a - kBoxRow), a) + s.foodBox * step);
@@ -708,9 +712,8 @@ void draw_food(const CityRun &s) {
     constexpr PictureMarks S{};
     const CityRecord c = s.record();
     S(69);
-    call<DrawCitySolidPanelBox>(g_cityScreenPort.addr, kImprovementsPanel[0],
-                                kImprovementsPanel[1], kImprovementsPanel[2],
-                                kImprovementsPanel[3]);
+    call<DrawCitySolidPanelBox>(g_cityScreenPort.addr, kImprovementsPanel[0], kImprovementsPanel[1],
+                                kImprovementsPanel[2], kImprovementsPanel[3]);
     S(70);
     call<DrawCenteredScreenText>(ds(kImprovementsLabel), kImprovementsLabelX, kImprovementsLabelY,
                                  kEgaWhite);
@@ -733,10 +736,11 @@ void draw_food(const CityRun &s) {
     }
     S(75);
     if (!has_improvement(c, kImpFoodStore)) return;
-    const int16_t y = div16(i16(div16(kFoodRows, s.foodBox) * kStoreLineRow + kStoreLineBase),
-                            kPixelNum);
+    const int16_t y =
+        div16(i16(div16(kFoodRows, s.foodBox) * kStoreLineRow + kStoreLineBase), kPixelNum);
     const int16_t x0 = div16(i16(left * kLogicalNum + kStoreLineLeft), kPixelNum);
-    const int16_t x1 = div16(i16((left + across * size) * kLogicalNum + kStoreLineRight), kPixelNum);
+    const int16_t x1 =
+        div16(i16((left + across * size) * kLogicalNum + kStoreLineRight), kPixelNum);
     const int16_t colour = g_monochromeMode != 0 ? kEgaWhite : kEgaBlack;
     S(76);
     call<DrawScreenLine>(x0, y, x1, y, colour);
@@ -750,8 +754,7 @@ void draw_resources(const CityRun &s) {
     S(78);
     panel(kResourcesPanel);
     const int16_t food = g_cityYields[kFood];
-    const int16_t eaten =
-        i16(2 * c.size() + (g_citySupportedSettlers << s.settler_shift()));
+    const int16_t eaten = i16(2 * c.size() + (g_citySupportedSettlers << s.settler_shift()));
     S(79);
     const int16_t food_step = row_step(highest(food, eaten));
     S(80);
@@ -777,15 +780,15 @@ void draw_resources(const CityRun &s) {
     // The split of the trade, in half pixels.
     S(85);
     const int16_t k = call<ClampInt>(
-        div16(kSplitRoom, i16(g_cityTax + g_cityCorruption + g_cityLuxury + g_cityScience +
-                              kSplitSlack)),
+        div16(kSplitRoom,
+              i16(g_cityTax + g_cityCorruption + g_cityLuxury + g_cityScience + kSplitSlack)),
         int16_t{1}, kMostSplitStep);
     int16_t half = kSplitStart;
     const struct {
         int16_t sprite;
         int16_t count;
-    } parts[] = {{kSpriteLuxury, g_cityLuxury}, {kSpriteTax, g_cityTax},
-                 {kSpriteScience, g_cityScience}};
+    } parts[] = {
+        {kSpriteLuxury, g_cityLuxury}, {kSpriteTax, g_cityTax}, {kSpriteScience, g_cityScience}};
     for (int p = 0; p < 3; ++p) {
         for (int16_t i = 0; i < parts[p].count; ++i) {
             S(86);
@@ -834,14 +837,14 @@ void draw_routes_and_pollution(const CityRun &s) {
         call<DrawScreenText>(g_messageText.addr, kRouteX, i16(kRouteY + kRouteLine * i), kEgaBlack);
     }
     S(98);
-    const int16_t v = i16(div16(g_cityShieldTotal, g_cityShieldPollutionDivisor) +
-                          div16(i16(c.size() * g_cityPopPollutionFactor), kPopulationShare) -
-                          kPollutionBase);
+    const int16_t v =
+        i16(div16(g_cityShieldTotal, g_cityShieldPollutionDivisor) +
+            div16(i16(c.size() * g_cityPopPollutionFactor), kPopulationShare) - kPollutionBase);
     if (v <= 0) return;
     S(99);
-    const int16_t step = call<ClampInt>(
-        div16(kPollutionRoom, call<ClampInt>(v, int16_t{1}, kMostPollution)), int16_t{1},
-        kMostRowStep);
+    const int16_t step =
+        call<ClampInt>(div16(kPollutionRoom, call<ClampInt>(v, int16_t{1}, kMostPollution)),
+                       int16_t{1}, kMostRowStep);
     for (int16_t i = 0; i < v; ++i) {
         S(100);
         sprite(g_roadRailShapes[kPollutionShape], i16(kPollutionX + i * step),
@@ -904,9 +907,9 @@ void toggle_square(CityRun &s, int16_t m) {
     }
     S(116);
     constexpr uint32_t kCountMask = 0x3Fu << kSpecialistShift;
-    c.workedSquares() = (c.workedSquares() & ~kCountMask) |
-                        (static_cast<uint32_t>(u16(g_citySpecialistCount)) << kSpecialistShift &
-                         kCountMask);
+    c.workedSquares() =
+        (c.workedSquares() & ~kCountMask) |
+        (static_cast<uint32_t>(u16(g_citySpecialistCount)) << kSpecialistShift & kCountMask);
 }
 
 // The production chosen: the nation's count of the unit types in
@@ -953,78 +956,81 @@ After key_command(FrameGuard &f, CityRun &s, int16_t key) {
     CityScreenState &v = s.screen;
     const CityRecord c = s.record();
     switch (key) {
-    case 'a': {
-        S(121);
-        c.status() ^= kCityAutoBuild;
-        if ((c.status() & kCityAutoBuild) == 0) return After::Production;
-        S(122);
-        const int16_t chosen = call<ChooseCityProduction>(s.owner, s.city);
-        if (chosen == kNoChoice) return After::Full;
-        S(123);
-        g_requestCityScreen = 0;
-        set_production(s, chosen);
-        return After::Production;
-    }
-    case 'b':
-        city_screen_buy(f, s);
-        return After::Full;
-    case 'c': {
-        S(124);
-        c.status() &= u8(~kCityAutoBuild);
-        S(125);
-        const int16_t chosen = call<ChooseCityProduction>(s.owner, s.city);
-        set_production(s, chosen);
-        return After::Full;
-    }
-    case 'i':
-        S(126);
-        g_cityInfoPanelMode = kPageUnits;
-        return After::Production;
-    case 'h':
-        S(127);
-        g_cityInfoPanelMode = kPageMoods;
-        return After::Production;
-    case 'm':
-        S(128);
-        g_cityInfoPanelMode = kPageWorld;
-        if (v.keyBefore != 'm') {
-            S(129);
-            call<DrawCityWorldMapPanel>();
+        case 'a': {
+            S(121);
+            c.status() ^= kCityAutoBuild;
+            if ((c.status() & kCityAutoBuild) == 0) return After::Production;
+            S(122);
+            const int16_t chosen = call<ChooseCityProduction>(s.owner, s.city);
+            if (chosen == kNoChoice) return After::Full;
+            S(123);
+            g_requestCityScreen = 0;
+            set_production(s, chosen);
+            return After::Production;
         }
-        return After::Production;
-    case 'v':
-        S(130);
-        screen_font() = kViewFont;
-        g_messageText[0] = 0;
-        S(131);
-        call<EnableMenuGroup>(kMenuAutoBuild, int16_t{0});
-        S(132);
-        g_cityScreenActive = 0;
-        S(133);
-        call<ShowCityView>(s.city, kViewWhole);
-        S(134);
-        call<SetGrPort>(g_cityScreenPort.addr);
-        S(135);
-        g_cityScreenActive = 1;
-        S(136);
-        call<EnableMenuGroup>(kMenuAutoBuild, int16_t{1});
-        S(137);
-        call<EnableMenuGroup>(int16_t{601}, int16_t{1});
-        S(138);
-        g_cityInfoPanelMode = kPageUnits;
-        return After::Full;
-    case 'r':
-        city_screen_rename(f, s);
-        return After::Full;
-    case '#':
-        return After::Full;
-    case 'e':
-    case 'q':
-    case kEscape:
-    case kEnter:
-        return After::Close;
-    default:
-        break;
+        case 'b':
+            city_screen_buy(f, s);
+            return After::Full;
+        case 'c': {
+            S(124);
+            c.status() &= u8(~kCityAutoBuild);
+            S(125);
+            const int16_t chosen = call<ChooseCityProduction>(s.owner, s.city);
+            // 99 says that the dialog could not open: the game stored it as the
+            // production, a unit type beyond the table that later turns index
+            // with; the production stays as it was.
+            if (chosen != kNoChoice) set_production(s, chosen);
+            return After::Full;
+        }
+        case 'i':
+            S(126);
+            g_cityInfoPanelMode = kPageUnits;
+            return After::Production;
+        case 'h':
+            S(127);
+            g_cityInfoPanelMode = kPageMoods;
+            return After::Production;
+        case 'm':
+            S(128);
+            g_cityInfoPanelMode = kPageWorld;
+            if (v.keyBefore != 'm') {
+                S(129);
+                call<DrawCityWorldMapPanel>();
+            }
+            return After::Production;
+        case 'v':
+            S(130);
+            screen_font() = kViewFont;
+            g_messageText[0] = 0;
+            S(131);
+            call<EnableMenuGroup>(kMenuAutoBuild, int16_t{0});
+            S(132);
+            g_cityScreenActive = 0;
+            S(133);
+            call<ShowCityView>(s.city, kViewWhole);
+            S(134);
+            call<SetGrPort>(g_cityScreenPort.addr);
+            S(135);
+            g_cityScreenActive = 1;
+            S(136);
+            call<EnableMenuGroup>(kMenuAutoBuild, int16_t{1});
+            S(137);
+            call<EnableMenuGroup>(int16_t{601}, int16_t{1});
+            S(138);
+            g_cityInfoPanelMode = kPageUnits;
+            return After::Full;
+        case 'r':
+            city_screen_rename(f, s);
+            return After::Full;
+        case '#':
+            return After::Full;
+        case 'e':
+        case 'q':
+        case kEscape:
+        case kEnter:
+            return After::Close;
+        default:
+            break;
     }
     if (key >= '1' && key <= '9') {
         const int16_t n = i16(key - '1');
@@ -1109,8 +1115,8 @@ After click_command(FrameGuard &f, CityRun &s, int16_t x, int16_t y) {
             call<ShowSpecialistSizeMessage>();
             return After::Full;
         }
-        const int16_t n = i16(s.remaining - c.size() +
-                              div16(i16(pixels(x) - kCitizensFirstX), v.spacing));
+        const int16_t n =
+            i16(s.remaining - c.size() + div16(i16(pixels(x) - kCitizensFirstX), v.spacing));
         S(153);
         if (n >= 0 && n < s.remaining) {
             cycle_specialist(n);
@@ -1198,14 +1204,14 @@ ScreenNext input_loop(FrameGuard &f, CityRun &s) {
             next = click_command(f, s, x, y);
         }
         switch (next) {
-        case After::Loop:
-            continue;
-        case After::Production:
-            return ScreenNext::FromProduction;
-        case After::Full:
-            return ScreenNext::FromRadiusMap;
-        case After::Close:
-            return ScreenNext::Close;
+            case After::Loop:
+                continue;
+            case After::Production:
+                return ScreenNext::FromProduction;
+            case After::Full:
+                return ScreenNext::FromRadiusMap;
+            case After::Close:
+                return ScreenNext::Close;
         }
     }
 }

@@ -108,14 +108,12 @@ class CityScreenTest : public ScreenKit {
             script.pop_front();
         });
         watch(FR_EnableMenuGroup, {2, 2});
-        watch(FR_ChooseCityProduction, {2, 2});
         // The text dialogs' menus answered: the second choice when asked to.
         watch(FR_MenuZ, {4, 4}, [this](const uint32_t *, int) { in_menu = true; });
         watch(FR_ProcessKeyboardMessage, {4}, [this](const uint32_t *, int) {
             if (!in_menu) return;
             in_menu = false;
-            for (const int16_t k : {menu_choice == 1 ? int16_t{'2'} : int16_t{13},
-                                    int16_t{13}}) {
+            for (const int16_t k : {menu_choice == 1 ? int16_t{'2'} : int16_t{13}, int16_t{13}}) {
                 g_keyQueue[g_keyQueueCount] = k;
                 g_keyQueueCount += 1;
                 if (menu_choice == 0) break;
@@ -197,9 +195,12 @@ TEST_F(CityScreenTest, TheScreenAndItsActions) {
     production_choice = kBlades;
     run({square_click(0), key('3'), key('c'), key('b'), list_click(1), key('e')});
     ASSERT_EQ(pictures.size(), 6u);
-    const char *names[] = {"city_screen", "city_screen_square_freed",
-                           "city_screen_specialist", "city_screen_production",
-                           "city_screen_bought", "city_screen_sold"};
+    const char *names[] = {"city_screen",
+                           "city_screen_square_freed",
+                           "city_screen_specialist",
+                           "city_screen_production",
+                           "city_screen_bought",
+                           "city_screen_sold"};
     for (size_t i = 0; i < pictures.size(); ++i) {
         SCOPED_TRACE(names[i]);
         EXPECT_TRUE(golden(names[i], pictures[i]));
@@ -265,14 +266,16 @@ TEST_F(CityScreenTest, BuyingPricesAndRefusal) {
         g_treasury[kHuman] = 1000;
         run({key('b')});
         const bool unit = k.production >= 0;
-        const std::string name = unit ? list_entry(132, k.production) : list_entry(131, -k.production);
+        const std::string name =
+            unit ? list_entry(132, k.production) : list_entry(131, -k.production);
         const int price = k.price >= 0 ? k.price : 60;
         const std::string question = text(0x04E3) + name + text(0x04F5) + std::to_string(price) +
                                      text(0x04F9) + "1000" + text(0x0506) +
                                      (k.disorder ? text(0x0508) : text(0x0518));
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].text, question);
-        const int cost = unit ? g_unitTypes[k.production].cost() : g_improvementTypes[-k.production].cost();
+        const int cost =
+            unit ? g_unitTypes[k.production].cost() : g_improvementTypes[-k.production].cost();
         if (k.price >= 0) {
             EXPECT_EQ(c.shieldStock(), 10 * cost);
             EXPECT_EQ(g_treasury[kHuman], 1000 - k.price);
@@ -315,10 +318,55 @@ TEST_F(CityScreenTest, SmallCitiesAndTakenSquares) {
     const int taken = radius_index(2, 0);
     ASSERT_GE(taken, 0);
     run({key('1'), click(190, 10), square_click(taken), key('e')});
-    EXPECT_EQ(shown, (std::vector<city_kit::Shown>{{"dialog", text(0x0671)},
-                                                    {"dialog", text(0x0671)}}));
+    EXPECT_EQ(shown,
+              (std::vector<city_kit::Shown>{{"dialog", text(0x0671)}, {"dialog", text(0x0671)}}));
     EXPECT_EQ(c.specialistKinds() & 3, kScientist);
     EXPECT_EQ(c.workedSquares() >> taken & 1u, 0u);
+}
+
+// Changing the production: the choice becomes the production and the
+// nation's counts follow; a choice that never came (the dialog could not
+// open: 99) leaves the production as it was, and the automatic building
+// off either way.
+TEST_F(CityScreenTest, ChangingTheProduction) {
+    const CityRecord c = g_cities[kCity];
+    c.status() = 0x10;
+    production_choice = 99;
+    run({key('c')});
+    EXPECT_EQ(c.production(), -(kLibrary + 1));
+    EXPECT_EQ(c.status() & 0x10, 0);
+    production_choice = kBlades;
+    const int16_t before = g_unitsInProduction[kHuman][kBlades];
+    run({key('c')});
+    EXPECT_EQ(c.production(), kBlades);
+    EXPECT_EQ(g_unitsInProduction[kHuman][kBlades], before + 1);
+}
+
+// The city view from the screen: shown for the whole city while the screen
+// counts as closed, its menu group greyed meanwhile; back on the units page.
+TEST_F(CityScreenTest, TheCityViewFromTheScreen) {
+    int16_t active_during = -1;
+    if (game_is_standin("ShowCityView")) {
+        add_double("ShowCityView", [&](const uint32_t *, int) {
+            active_during = g_cityScreenActive;
+            return 0u;
+        });
+    } else {
+        watch(FR_ShowCityView, {2, 2},
+              [&](const uint32_t *, int) { active_during = g_cityScreenActive; });
+    }
+    forget();
+    run({key('h'), key('v')});
+    EXPECT_EQ(active_during, 0);
+    EXPECT_EQ(count_calls("ShowCityView"), 1);
+    for (const GameCall &g : calls())
+        if (g.name == "ShowCityView") EXPECT_EQ(g.args, (std::vector<uint32_t>{kCity, 0xFFFF}));
+    const std::vector<int> v = groups();
+    // Opening's eight, the view's three, closing's seven.
+    ASSERT_EQ(v.size(), 18u);
+    EXPECT_EQ(std::vector<int>(v.begin() + 8, v.begin() + 11),
+              (std::vector<int>{7010, 7011, 6011}));
+    EXPECT_EQ(g_cityInfoPanelMode, 0);
 }
 
 // Closing gives back what the screen took: the menus, the map's scroll and
@@ -329,8 +377,8 @@ TEST_F(CityScreenTest, ClosingRestoresTheMenusTheScrollAndTheMapWindow) {
     g_mapViewLeft = 31;
     g_mapViewTop = 17;
     run({key('e')});
-    EXPECT_EQ(groups(), (std::vector<int>{7011, 1010, 2010, 3010, 4010, 5010, 6011, 8010,
-                                          7010, 1011, 2011, 4011, 5011, 6011, 8011}));
+    EXPECT_EQ(groups(), (std::vector<int>{7011, 1010, 2010, 3010, 4010, 5010, 6011, 8010, 7010,
+                                          1011, 2011, 4011, 5011, 6011, 8011}));
     EXPECT_EQ(g_mapScrollX, 7);
     EXPECT_EQ(g_mapScrollY, 3);
     EXPECT_EQ(g_mapViewLeft, 31);
@@ -379,8 +427,8 @@ class CityScreenClosedTest : public CityScreenTest {
 // the menus and the map window as the closing would.
 TEST_F(CityScreenClosedTest, AScreenThatCannotOpenPutsTheMenusBack) {
     EXPECT_EQ(process(kCity, 1), 1);
-    EXPECT_EQ(groups(), (std::vector<int>{7011, 1010, 2010, 3010, 4010, 5010, 6011, 8010,
-                                          7010, 1011, 2011, 4011, 5011, 6011, 8011}));
+    EXPECT_EQ(groups(), (std::vector<int>{7011, 1010, 2010, 3010, 4010, 5010, 6011, 8010, 7010,
+                                          1011, 2011, 4011, 5011, 6011, 8011}));
     EXPECT_EQ(g_cityScreenActive, 0);
     EXPECT_EQ(g_mapWindowLocked, 0);
 }
