@@ -181,7 +181,7 @@ int16_t ProcessCity(uint32_t site, int16_t city, int16_t mode) {
 // made here; the picture and the input loop are the share of
 // seg007_1030_city_screen.cpp.
 
-namespace {
+namespace seg007_1030_city_cpp {
 
 constexpr int kScreenShare = 0x100 * 7;
 using ScreenMarks = Marks<FR_ProcessCity, kScreenShare>;
@@ -280,9 +280,10 @@ void release_menus_and_map(const FrameGuard &, bool closing) {
     }
 }
 
-}  // namespace
+}  // namespace seg007_1030_city_cpp
 
 int16_t city_screen_open(FrameGuard &f, CityRun &s) {
+    using namespace seg007_1030_city_cpp;
     constexpr ScreenMarks S{};
     CityScreenState &v = s.screen;
     const CityRecord c = s.record();
@@ -366,6 +367,7 @@ int16_t city_screen_open(FrameGuard &f, CityRun &s) {
 }
 
 void city_screen_close(FrameGuard &f, CityRun &s) {
+    using namespace seg007_1030_city_cpp;
     constexpr ScreenMarks S{};
     CityScreenState &v = s.screen;
     const Mem<uint32_t> window = screen_window(f);
@@ -421,6 +423,7 @@ void city_screen_close(FrameGuard &f, CityRun &s) {
 }
 
 void city_screen_buy(FrameGuard &, CityRun &s) {
+    using namespace seg007_1030_city_cpp;
     constexpr ScreenMarks S{};
     const CityRecord c = s.record();
     S(50);
@@ -480,6 +483,7 @@ void city_screen_buy(FrameGuard &, CityRun &s) {
 }
 
 void city_screen_sell(FrameGuard &f, CityRun &s, int16_t k) {
+    using namespace seg007_1030_city_cpp;
     constexpr ScreenMarks S{};
     const CityRecord c = s.record();
     const int16_t value = i16(kShieldsPerCost * g_improvementTypes[k].cost());
@@ -509,6 +513,7 @@ void city_screen_sell(FrameGuard &f, CityRun &s, int16_t k) {
 }
 
 void city_screen_rename(FrameGuard &, CityRun &s) {
+    using namespace seg007_1030_city_cpp;
     constexpr ScreenMarks S{};
     S(73);
     call<FlushInputEvents>();

@@ -359,9 +359,8 @@ int16_t row_step(int16_t count) {
 
 }  // namespace seg007_1030_city_screen_cpp
 
-using namespace seg007_1030_city_screen_cpp;
-
 void city_screen_radius_map(FrameGuard &f, CityRun &s) {
+    using namespace seg007_1030_city_screen_cpp;
     constexpr PictureMarks S{};
     const CityRecord c = s.record();
     const RectRecord rect = rect_of(f);
@@ -400,6 +399,7 @@ void city_screen_radius_map(FrameGuard &f, CityRun &s) {
 }
 
 void city_screen_taken_frames(FrameGuard &f, CityRun &s) {
+    using namespace seg007_1030_city_screen_cpp;
     constexpr PictureMarks S{};
     const CityRecord c = s.record();
     const RectRecord rect = rect_of(f);
@@ -433,6 +433,7 @@ void city_screen_taken_frames(FrameGuard &f, CityRun &s) {
 }
 
 void city_screen_production_item(FrameGuard &, CityRun &s) {
+    using namespace seg007_1030_city_screen_cpp;
     constexpr PictureMarks S{};
     const CityRecord c = s.record();
     S(22);
@@ -450,6 +451,7 @@ void city_screen_production_item(FrameGuard &, CityRun &s) {
 }
 
 void city_screen_mood_row(FrameGuard &, CityRun &s, MoodRow row) {
+    using namespace seg007_1030_city_screen_cpp;
     constexpr PictureMarks S{};
     CityScreenState &v = s.screen;
     const CityRecord c = s.record();
@@ -543,6 +545,7 @@ void city_screen_mood_row(FrameGuard &, CityRun &s, MoodRow row) {
 }
 
 void city_screen_support_panel(FrameGuard &, CityRun &s) {
+    using namespace seg007_1030_city_screen_cpp;
     constexpr PictureMarks S{};
     CityScreenState &v = s.screen;
     S(39);
@@ -553,6 +556,7 @@ void city_screen_support_panel(FrameGuard &, CityRun &s) {
 }
 
 void city_screen_unit(FrameGuard &, CityRun &s, int16_t u) {
+    using namespace seg007_1030_city_screen_cpp;
     constexpr PictureMarks S{};
     CityScreenState &v = s.screen;
     const CityRecord c = s.record();
@@ -1219,6 +1223,7 @@ ScreenNext input_loop(FrameGuard &f, CityRun &s) {
 }  // namespace seg007_1030_city_screen_cpp
 
 ScreenNext city_screen_run(FrameGuard &f, CityRun &s) {
+    using namespace seg007_1030_city_screen_cpp;
     constexpr PictureMarks S{};
     CityScreenState &v = s.screen;
     draw_list(f, s);

@@ -359,8 +359,11 @@ TEST_F(CityScreenTest, TheCityViewFromTheScreen) {
     run({key('h'), key('v')});
     EXPECT_EQ(active_during, 0);
     EXPECT_EQ(count_calls("ShowCityView"), 1);
-    for (const GameCall &g : calls())
-        if (g.name == "ShowCityView") EXPECT_EQ(g.args, (std::vector<uint32_t>{kCity, 0xFFFF}));
+    for (const GameCall &g : calls()) {
+        if (g.name == "ShowCityView") {
+            EXPECT_EQ(g.args, (std::vector<uint32_t>{kCity, 0xFFFF}));
+        }
+    }
     const std::vector<int> v = groups();
     // Opening's eight, the view's three, closing's seven.
     ASSERT_EQ(v.size(), 18u);
