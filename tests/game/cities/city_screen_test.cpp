@@ -44,6 +44,12 @@ constexpr int kBarracks = 2, kGranary = 3, kTemple = 4, kLibrary = 6;
 constexpr uint16_t kTaxman = 1, kScientist = 2;
 constexpr int kBlades = 3;  // a unit type with an attack
 
+std::string c_text(uint32_t at) {
+    std::string t;
+    for (uint8_t b; (b = mem_rd8(at)) != 0; at = fp_add(at, 1)) t.push_back(char(b));
+    return t;
+}
+
 // One input of the script: a character, or a click at a logical point.
 struct Input {
     int16_t key;  // 0: a click
@@ -100,6 +106,7 @@ class CityScreenTest : public ScreenKit {
         watch(FR_SetMapViewOrigin, {2, 2}, [this](const uint32_t *, int) {
             if (g_cityScreenActive == 0 || g_cityScreenWindow == 0) return;
             pictures.push_back(window_picture());
+            if (hold) return;
             if (script.empty()) {
                 give(key('e'));
                 return;
@@ -182,6 +189,7 @@ class CityScreenTest : public ScreenKit {
         return v;
     }
     std::deque<Input> script;
+    bool hold = false;  // no input given by the loop's turn
     std::vector<IndexedPicture> pictures;
     bool in_menu = false;
     int menu_choice = 1;
@@ -370,6 +378,54 @@ TEST_F(CityScreenTest, TheCityViewFromTheScreen) {
     EXPECT_EQ(std::vector<int>(v.begin() + 8, v.begin() + 11),
               (std::vector<int>{7010, 7011, 6011}));
     EXPECT_EQ(g_cityInfoPanelMode, 0);
+}
+
+// A production that cannot be had (a unit while the owner has 127) is
+// shown as such and its text blinks between red and white until the player
+// acts.
+TEST_F(CityScreenTest, AnImpossibleProductionBlinks) {
+    g_cities[kCity].production() = kBlades;
+    g_zanUnitCount[kHuman] = 127;
+    hold = true;
+    std::vector<std::pair<std::string, int>> texts;
+    watch(FR_DrawCenteredScreenText, {4, 2, 2, 2}, [&](const uint32_t *a, int) {
+        const std::string t = c_text(a[0]);
+        if (t != text(0x04AB) && t != text(0x04D1)) return;
+        texts.push_back({t, int16_t(a[3])});
+        if (texts.size() == 4) give(key('e'));
+    });
+    process(kCity, 1);
+    EXPECT_EQ(texts,
+              (std::vector<std::pair<std::string, int>>{
+                  {text(0x04AB), 12}, {text(0x04D1), 15}, {text(0x04D1), 12}, {text(0x04D1), 15}}));
+}
+
+// The list scrolls a line at a time with the keys 8 and 2 (no specialist
+// has those numbers here), never above its first line nor past its last
+// twelve.
+TEST_F(CityScreenTest, TheListScrollsByALine) {
+    const CityRecord c = g_cities[kCity];
+    c.improvements() = 0x3FFFu;  // 14 lines
+    c.workedSquares() = (1u << 20 | 1u << 0 | 1u << 1 | 1u << 4 | 1u << 7 | 1u << 9) | 1u << 26;
+    std::vector<int> firsts;
+    watch(FR_DrawCityImprovementList, {2, 4, 4, 4},
+          [&](const uint32_t *a, int) { firsts.push_back(int16_t(mem_rd16(a[1]))); });
+    run({key('8'), key('2'), key('2'), key('2'), key('8')});
+    EXPECT_EQ(firsts, (std::vector<int>{0, 0, 1, 2, 2, 1}));
+}
+
+// A click on a sentried or fortified unit in the city wakes it: full moves
+// (three points a move), its goto dropped, only its veteran and
+// 0x10 flags kept.
+TEST_F(CityScreenTest, AClickOnAUnitInTheCityWakesIt) {
+    const UnitRecord u = g_units[kHuman][0];
+    u.flags() = 0x08 | 0x20;
+    u.movesLeft() = 0;
+    u.gotoX() = 3;
+    run({click(160, 110)});
+    EXPECT_EQ(u.flags(), 0x20);
+    EXPECT_EQ(u.movesLeft(), 3 * g_unitTypes[u.type()].moves());
+    EXPECT_EQ(u.gotoX(), 0xFF);
 }
 
 // Closing gives back what the screen took: the menus, the map's scroll and
