@@ -432,7 +432,7 @@ void city_screen_buy(FrameGuard &, CityRun &s) {
     const int16_t k = i16(-production);
     // A production code outside the tables (a corrupt saved game) is not
     // for sale: the game read its cost past the tables.
-    if (production >= kUnitTypes || production < improvement_code(kWonderBase + kWonders)) return;
+    if (!known_production(production)) return;
     const int16_t cost =
         unit ? g_unitTypes[production].cost().get() : g_improvementTypes[k].cost().get();
     S(51);

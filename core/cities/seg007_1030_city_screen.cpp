@@ -323,10 +323,6 @@ int16_t taken_at(const CityRun &s, int16_t dx, int16_t dy) {
 bool production_is_unit(int16_t production) {
     return production >= 0;
 }
-// A production code the tables have (a corrupt saved game may hold another).
-bool production_known(int16_t production) {
-    return production < kUnitTypes && production >= improvement_code(kWonderBase + kWonders);
-}
 // The production's cost in tens of shields.
 int16_t production_cost(int16_t production) {
     return production_is_unit(production) ? g_unitTypes[production].cost().get()
@@ -660,7 +656,7 @@ void draw_production(CityRun &s) {
     const int16_t production = c.production();
     // A production code outside the tables (a corrupt saved game) shows
     // nothing: the game read its name and cost past the tables.
-    if (!production_known(production)) return;
+    if (!known_production(production)) return;
     const uint16_t menu = pascal<API_GetMenu>(g_mapWindowPort.window().get());
     v.unitPicture = false;
     S(58);
