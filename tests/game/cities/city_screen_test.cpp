@@ -67,8 +67,9 @@ class CityScreenTest : public ScreenKit {
     void SetUp() override {
         ScreenKit::SetUp();
         g_hInstance = kSelDgroup;
-        DialogKit::make_master_palette();
         if (register_class()) DialogKit::register_dialog_class();
+        // The map window (with the master palette) and the side windows the
+        // closing redraws.
         open_map_window();
         open_hidden_side_windows();
         // Callees of other rooms not translated yet.
