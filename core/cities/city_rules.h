@@ -187,6 +187,11 @@ inline bool has_improvement(const CityRecord &c, int16_t k) {
 inline constexpr int16_t improvement_code(int16_t k) {
     return static_cast<int16_t>(-k);
 }
+// A production code the tables have: a unit type 0..27, or improvement or
+// wonder 1..45 as its negative (a corrupt saved game may hold another).
+inline constexpr bool known_production(int16_t production) {
+    return production < kUnitTypes && production >= improvement_code(kWonderBase + kWonders);
+}
 // Whether a unit type byte names a type of the table (a corrupt one does not).
 inline constexpr bool known_unit_type(int type) {
     return type >= 0 && type < kUnitTypes;

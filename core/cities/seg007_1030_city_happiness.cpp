@@ -70,9 +70,20 @@ void normalize(const CityRun &s) {
 // The unhappy citizens military units calm (martial law): the attacking
 // units in the city's square, and when anybody is unhappy the attacking
 // units stored in the record, at most three.
-int16_t martial_law(const CityRecord &c) {
+// The city screen shows the first three of them.
+void seen_martial_unit(CityRun &s, int16_t nation, int16_t type) {
+    CityScreenState &v = s.screen;
+    if (v.martialCount < kMartialLawShown) {
+        v.martialNation[v.martialCount] = nation;
+        v.martialType[v.martialCount] = type;
+    }
+    v.martialCount = i16(v.martialCount + 1);
+}
+
+int16_t martial_law(CityRun &s, const CityRecord &c) {
     constexpr MoodMarks S{};
     int16_t units = 0;
+    s.screen.martialCount = 0;
     S(1);
     const int16_t first = call<FindUnitAtTile>(int16_t{c.x()}, int16_t{c.y()});
     S(2);
@@ -83,7 +94,10 @@ int16_t martial_law(const CityRecord &c) {
             S(3);
             const UnitRecord unit = g_units[nation][u];
             const uint8_t type = unit.type();
-            if (known_unit_type(type) && g_unitTypes[type].attack() != 0) units = i16(units + 1);
+            if (known_unit_type(type) && g_unitTypes[type].attack() != 0) {
+                units = i16(units + 1);
+                seen_martial_unit(s, nation, type);
+            }
             S(4);
             const uint8_t next = unit.nextInStack();
             if (next == kNoUnit || next == first) break;
@@ -100,7 +114,10 @@ int16_t martial_law(const CityRecord &c) {
             // the game read past the table.
             const uint8_t type = stored & kStoredTypeMask;
             S(7);
-            if (known_unit_type(type) && g_unitTypes[type].attack() != 0) units = i16(units + 1);
+            if (known_unit_type(type) && g_unitTypes[type].attack() != 0) {
+                units = i16(units + 1);
+                seen_martial_unit(s, c.owner(), type);
+            }
         }
     }
     return units;
@@ -220,6 +237,7 @@ void city_happiness(FrameGuard &f, CityRun &s) {
     S(33);
     if (s.government > kGovCommune) {
         const bool eased = call<ZanHasActiveWonder>(s.owner, int16_t{kWonderNoWarWoe}) != 0;
+        s.screen.warWoeEased = eased;
         S(34);
         if (s.government == kGovDemocracy) {
             g_cityUnhappyCount =
@@ -228,7 +246,7 @@ void city_happiness(FrameGuard &f, CityRun &s) {
             g_cityUnhappyCount = i16(g_cityUnhappyCount + g_cityMilitaryUnitsAway);
         }
     } else {
-        const int16_t units = martial_law(c);
+        const int16_t units = martial_law(s, c);
         S(35);
         const int16_t most = units < kMartialLawMax ? units : kMartialLawMax;
         g_cityUnhappyCount =

@@ -112,11 +112,6 @@ bool is_ship_part(int16_t production) {
     return production >= improvement_code(kImpShipModule) &&
            production <= improvement_code(kImpShipStructure);
 }
-// A production code the tables have: a unit type 0..27, or improvement or
-// wonder 1..45 as its negative.
-bool known_production(int16_t production) {
-    return production < kUnitTypes && production >= improvement_code(kWonderBase + kWonders);
-}
 UnitTypeRecord unit_type(int16_t type) {
     return g_unitTypes[type];
 }

@@ -12,7 +12,10 @@
 //   4  trade, corruption, taxes and science           seg007_1030_city_trade.cpp
 //   5  happiness, disorder and celebration            seg007_1030_city_happiness.cpp
 //   6  pollution                                      seg007_1030_city_pollution.cpp
-//   7  the city screen (mode 1)                       seg007_1030_city.cpp
+//   7  the city screen (mode 1): opening, closing,    seg007_1030_city.cpp
+//      buying, selling, renaming
+//   8  the city screen (mode 1): its picture and      seg007_1030_city_screen.cpp
+//      the input loop
 //
 // The city screen's calls whose return addresses the game fixes belong to
 // ProcessCity's own file, so its share lives there, beside the body.
@@ -35,10 +38,56 @@ inline constexpr int16_t kTakenGridRow = 5;
 inline constexpr int16_t kTakenGridWords = 25;
 inline constexpr int16_t kTakenReach = 2;
 
-// What the city screen keeps while it is open (its window port, brush,
-// buttons, window procedure, list state, units shown, blink). Empty until the
-// screen is translated.
-struct CityScreenState {};
+// The city screen's locals that lie in the emulated frame, since their
+// addresses are handed on: the window port GR_DialogOpen writes, the id of
+// the button pressed that the pump writes, the improvement list's first line
+// shown and count of lines, its buffer of the lines' entries (21 wonders, 24
+// improvement bits and the -1 after the last line), and a rectangle.
+inline constexpr int16_t kScreenWindowAt = -6;
+inline constexpr int16_t kScreenButtonAt = -8;
+inline constexpr int16_t kScreenFirstAt = -10;
+inline constexpr int16_t kScreenCountAt = -12;
+inline constexpr int16_t kScreenListWords = 46;
+inline constexpr int16_t kScreenListAt = kScreenCountAt - 2 * kScreenListWords;
+inline constexpr int16_t kScreenRectAt = kScreenListAt - 8;
+
+// The buttons of the city screen: the list scrolled down and up, and the exit.
+inline constexpr int16_t kScreenButtons = 3;
+// The units page shows at most 18 units of the city's square.
+inline constexpr int16_t kScreenUnitsShown = 18;
+// The martial-law units drawn on the moods page: three at most.
+inline constexpr int16_t kMartialLawShown = 3;
+
+// What the city screen keeps while it is open.
+struct CityScreenState {
+    uint16_t brush;                    // of the panels' fill colour
+    int32_t oldProc;                   // the dialog's own window procedure
+    uint32_t procInstance;             // CityScreenWndProc's instance
+    uint16_t buttons[kScreenButtons];  // 152, 151, 150
+    int16_t scrollX;                   // the map scroll at opening
+    int16_t scrollY;
+    int16_t units[kScreenUnitsShown];  // the slots of the units shown on page 0
+    int16_t unitCount;
+    int16_t key;  // the key last read, and the one before
+    int16_t keyBefore;
+    bool blink;  // the production text blinks (impossible)
+    int16_t blinkColour;
+    int16_t spacing;   // of the citizens in the title
+    bool unitPicture;  // the production's unit picture drawn
+    // The moods page: the y of the next row, and happy minus unhappy before
+    // the wonders.
+    int16_t moodY;
+    int16_t moodBeforeWonders;
+    // The martial-law units counted (nation, type), and whether a wonder
+    // spares the people the units away.
+    int16_t martialCount;
+    int16_t martialNation[kMartialLawShown];
+    int16_t martialType[kMartialLawShown];
+    bool warWoeEased;
+    // The support panel's next place.
+    int16_t supportX;
+    int16_t supportY;
+};
 
 // The state of one ProcessCity call, kept in its frame and lost at return.
 struct CityRun {
@@ -174,3 +223,9 @@ void city_screen_unit(FrameGuard &f, CityRun &s, int16_t unit);
 ScreenNext city_screen_run(FrameGuard &f, CityRun &s);
 // Step 24: closing.
 void city_screen_close(FrameGuard &f, CityRun &s);
+// The commands whose dialogs the game's presentation knows by their return
+// addresses: buying the production, selling improvement k (1..21),
+// renaming the city.
+void city_screen_buy(FrameGuard &f, CityRun &s);
+void city_screen_sell(FrameGuard &f, CityRun &s, int16_t k);
+void city_screen_rename(FrameGuard &f, CityRun &s);

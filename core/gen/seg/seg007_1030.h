@@ -13,7 +13,7 @@
 
 // 1030:0000 ProcessCity (watched at entry and exit, probe channel 17)
 inline constexpr FrameRecord FR_ProcessCity{
-    0x10300000, "ProcessCity", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10300000, "ProcessCity", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 112, 0};
 int16_t ProcessCity(uint32_t site, int16_t city, int16_t mode);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ProcessCity> = &FR_ProcessCity;
