@@ -9,85 +9,8 @@
 
 #include "core/gen/game_standin.h"
 
-void AIAnalyzeZanStrategy(uint32_t site, int16_t nation) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation)};
-    game_standin(FR_AIAnalyzeZanStrategy, site, args, 1);
-}
-
 int16_t ChooseAiUnitOrder(uint32_t site, int16_t nation, int16_t unit) {
     const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
     const uint32_t answer = game_standin(FR_ChooseAiUnitOrder, site, args, 2);
     return ax(static_cast<int16_t>(answer));
-}
-
-void RebuildAiObjectives(uint32_t site, int16_t nation) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation)};
-    game_standin(FR_RebuildAiObjectives, site, args, 1);
-}
-
-void AddAiObjective(uint32_t site, int16_t nation, int16_t x, int16_t y, int16_t role,
-                    int16_t priority) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(x),
-                             static_cast<uint16_t>(y), static_cast<uint16_t>(role),
-                             static_cast<uint16_t>(priority)};
-    game_standin(FR_AddAiObjective, site, args, 5);
-}
-
-void ShiftAiObjectivesDown(uint32_t site, int16_t nation, int16_t slot) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(slot)};
-    game_standin(FR_ShiftAiObjectivesDown, site, args, 2);
-}
-
-void ClearAiStrategicGoals(uint32_t site, int16_t nation) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation)};
-    game_standin(FR_ClearAiStrategicGoals, site, args, 1);
-}
-
-void AddAiStrategicGoal(uint32_t site, int16_t nation, int16_t x, int16_t y, int16_t role,
-                        int16_t priority) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(x),
-                             static_cast<uint16_t>(y), static_cast<uint16_t>(role),
-                             static_cast<uint16_t>(priority)};
-    game_standin(FR_AddAiStrategicGoal, site, args, 5);
-}
-
-void ShiftAiStrategicGoalsDown(uint32_t site, int16_t nation, int16_t slot) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(slot)};
-    game_standin(FR_ShiftAiStrategicGoalsDown, site, args, 2);
-}
-
-void RemoveAiStrategicGoalsNear(uint32_t site, int16_t nation, int16_t role, int16_t x, int16_t y,
-                                int16_t distance) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(role),
-                             static_cast<uint16_t>(x), static_cast<uint16_t>(y),
-                             static_cast<uint16_t>(distance)};
-    game_standin(FR_RemoveAiStrategicGoalsNear, site, args, 5);
-}
-
-void AIReconsiderCityProduction(uint32_t site, int16_t nation, int16_t body) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(body)};
-    game_standin(FR_AIReconsiderCityProduction, site, args, 2);
-}
-
-void ReselectCityProduction(uint32_t site, int16_t city) {
-    const uint32_t args[] = {static_cast<uint16_t>(city)};
-    game_standin(FR_ReselectCityProduction, site, args, 1);
-}
-
-int16_t FindBestUnloadingDirection(uint32_t site, int16_t nation, int16_t x, int16_t y) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(x),
-                             static_cast<uint16_t>(y)};
-    const uint32_t answer = game_standin(FR_FindBestUnloadingDirection, site, args, 3);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t BarbarianUnitAI(uint32_t site, int16_t nation, int16_t unit) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
-    const uint32_t answer = game_standin(FR_BarbarianUnitAI, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void SendAITransportsToEmptyCity(uint32_t site, int16_t city) {
-    const uint32_t args[] = {static_cast<uint16_t>(city)};
-    game_standin(FR_SendAITransportsToEmptyCity, site, args, 1);
 }
