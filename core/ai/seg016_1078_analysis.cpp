@@ -19,7 +19,7 @@
 
 using namespace gv;
 
-namespace {
+namespace seg016_1078_analysis_cpp {
 
 using ai_plans::is_nation;
 using ai_plans::is_unit_type;
@@ -509,12 +509,13 @@ void assign_units(int16_t n, int16_t load_base) {
     }
 }
 
-}  // namespace
+}  // namespace seg016_1078_analysis_cpp
 
 // 1078:0000 AIAnalyzeZanStrategy: the analysis of one nation, the human's
 // included, before its unit turn.
 void AIAnalyzeZanStrategy(uint32_t site, int16_t nation) {
     FrameGuard f(FR_AIAnalyzeZanStrategy, site);
+    using namespace seg016_1078_analysis_cpp;
     constexpr Marks<FR_AIAnalyzeZanStrategy> S{};
     count_units(nation);
     S(1);

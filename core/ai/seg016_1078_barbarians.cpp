@@ -18,7 +18,7 @@
 
 using namespace gv;
 
-namespace {
+namespace seg016_1078_barbarians_cpp {
 
 // The keys a barbarian unit gives the unit loop.
 constexpr int16_t kFollowGoto = 0;
@@ -261,12 +261,13 @@ int16_t choose_direction(const UnitRecord &unit, bool zoc, int16_t sx, int16_t s
     return ax(bdir);
 }
 
-}  // namespace
+}  // namespace seg016_1078_barbarians_cpp
 
 // 1078:4F0F BarbarianUnitAI: the order of one barbarian unit (the nation is
 // always the barbarians'), as a key of the unit loop.
 int16_t BarbarianUnitAI(uint32_t site, int16_t nation, int16_t unit) {
     FrameGuard f(FR_BarbarianUnitAI, site);
+    using namespace seg016_1078_barbarians_cpp;
     constexpr Marks<FR_BarbarianUnitAI> S{};
     const UnitRecord u = g_units[nation][unit];
     const int16_t x = u.x();

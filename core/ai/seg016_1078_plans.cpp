@@ -13,7 +13,7 @@
 
 using namespace gv;
 
-namespace {
+namespace seg016_1078_plans_cpp {
 
 using ai_plans::PlanList;
 
@@ -90,13 +90,14 @@ void clear_plans(const PlanList &list) {
     }
 }
 
-}  // namespace
+}  // namespace seg016_1078_plans_cpp
 
 // 1078:448F RebuildAiObjectives: the nation's objectives emptied and
 // refilled, in goal order, from its goals of roles up to 2 (read as signed
 // bytes, so a role byte 80..FE counts too); goals of other roles stay goals.
 void RebuildAiObjectives(uint32_t site, int16_t nation) {
     FrameGuard f(FR_RebuildAiObjectives, site);
+    using namespace seg016_1078_plans_cpp;
     constexpr Marks<FR_RebuildAiObjectives, 0x10> S{};
     clear_plans<FR_RebuildAiObjectives>(ai_plans::objectives(nation));
     const PlanList goals = ai_plans::goals(nation);
@@ -116,6 +117,7 @@ void RebuildAiObjectives(uint32_t site, int16_t nation) {
 void AddAiObjective(uint32_t site, int16_t nation, int16_t x, int16_t y, int16_t role,
                     int16_t priority) {
     FrameGuard f(FR_AddAiObjective, site);
+    using namespace seg016_1078_plans_cpp;
     constexpr Marks<FR_AddAiObjective, 0x20> S{};
     const PlanList list = ai_plans::objectives(nation);
     if (already_planned<FR_AddAiObjective>(list, x, y, role, priority)) return;
@@ -152,12 +154,14 @@ void AddAiObjective(uint32_t site, int16_t nation, int16_t x, int16_t y, int16_t
 // 1078:4837 ShiftAiObjectivesDown
 void ShiftAiObjectivesDown(uint32_t site, int16_t nation, int16_t slot) {
     FrameGuard f(FR_ShiftAiObjectivesDown, site);
+    using namespace seg016_1078_plans_cpp;
     shift_plans<FR_ShiftAiObjectivesDown>(ai_plans::objectives(nation), slot);
 }
 
 // 1078:48F8 ClearAiStrategicGoals
 void ClearAiStrategicGoals(uint32_t site, int16_t nation) {
     FrameGuard f(FR_ClearAiStrategicGoals, site);
+    using namespace seg016_1078_plans_cpp;
     clear_plans<FR_ClearAiStrategicGoals>(ai_plans::goals(nation));
 }
 
@@ -166,6 +170,7 @@ void ClearAiStrategicGoals(uint32_t site, int16_t nation) {
 void AddAiStrategicGoal(uint32_t site, int16_t nation, int16_t x, int16_t y, int16_t role,
                         int16_t priority) {
     FrameGuard f(FR_AddAiStrategicGoal, site);
+    using namespace seg016_1078_plans_cpp;
     const PlanList list = ai_plans::goals(nation);
     if (already_planned<FR_AddAiStrategicGoal>(list, x, y, role, priority)) return;
     insert_plan<FR_AddAiStrategicGoal, ShiftAiStrategicGoalsDown>(list, nation, x, y, role,
@@ -175,6 +180,7 @@ void AddAiStrategicGoal(uint32_t site, int16_t nation, int16_t x, int16_t y, int
 // 1078:4A4C ShiftAiStrategicGoalsDown
 void ShiftAiStrategicGoalsDown(uint32_t site, int16_t nation, int16_t slot) {
     FrameGuard f(FR_ShiftAiStrategicGoalsDown, site);
+    using namespace seg016_1078_plans_cpp;
     shift_plans<FR_ShiftAiStrategicGoalsDown>(ai_plans::goals(nation), slot);
 }
 
@@ -184,6 +190,7 @@ void ShiftAiStrategicGoalsDown(uint32_t site, int16_t nation, int16_t slot) {
 void RemoveAiStrategicGoalsNear(uint32_t site, int16_t nation, int16_t role, int16_t x, int16_t y,
                                 int16_t distance) {
     FrameGuard f(FR_RemoveAiStrategicGoalsNear, site);
+    using namespace seg016_1078_plans_cpp;
     constexpr Marks<FR_RemoveAiStrategicGoalsNear> S{};
     const PlanList list = ai_plans::goals(nation);
     for (int16_t k = 0; k < list.slots; ++k) {

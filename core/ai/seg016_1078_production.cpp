@@ -14,7 +14,7 @@
 
 using namespace gv;
 
-namespace {
+namespace seg016_1078_production_cpp {
 
 // Every body of the nation's cities.
 constexpr int16_t kAllBodies = -1;
@@ -27,12 +27,13 @@ constexpr int16_t kSiteColumns = 80;
 // A transport is sent when the city lies within its moves in thirds.
 constexpr int16_t kThirds = 3;
 
-}  // namespace
+}  // namespace seg016_1078_production_cpp
 
 // 1078:4CA5 AIReconsiderCityProduction: every city of the nation, or those
 // on one body, chooses its production again.
 void AIReconsiderCityProduction(uint32_t site, int16_t nation, int16_t body) {
     FrameGuard f(FR_AIReconsiderCityProduction, site);
+    using namespace seg016_1078_production_cpp;
     constexpr Marks<FR_AIReconsiderCityProduction> S{};
     for (int16_t c = 0; c < ai_plans::kCitySlots; ++c) {
         const CityRecord city = g_cities[c];
@@ -50,6 +51,7 @@ void AIReconsiderCityProduction(uint32_t site, int16_t nation, int16_t body) {
 // owner's count of units in production kept in step.
 void ReselectCityProduction(uint32_t site, int16_t city) {
     FrameGuard f(FR_ReselectCityProduction, site);
+    using namespace seg016_1078_production_cpp;
     constexpr Marks<FR_ReselectCityProduction> S{};
     const CityRecord c = g_cities[city];
     S(1);
@@ -79,6 +81,7 @@ void ReselectCityProduction(uint32_t site, int16_t city) {
 // the map layer buffer's bytes there.
 int16_t FindBestUnloadingDirection(uint32_t site, int16_t nation, int16_t x, int16_t y) {
     FrameGuard f(FR_FindBestUnloadingDirection, site);
+    using namespace seg016_1078_production_cpp;
     constexpr Marks<FR_FindBestUnloadingDirection> S{};
     const bool at_peace_with_human =
         (g_diplomacyStatus[nation][g_humanPlayer] & game_rules::kDiplomacyPeace) != 0;
@@ -119,6 +122,7 @@ int16_t FindBestUnloadingDirection(uint32_t site, int16_t nation, int16_t x, int
 // the city head for it.
 void SendAITransportsToEmptyCity(uint32_t site, int16_t city) {
     FrameGuard f(FR_SendAITransportsToEmptyCity, site);
+    using namespace seg016_1078_production_cpp;
     constexpr Marks<FR_SendAITransportsToEmptyCity> S{};
     const int16_t cx = g_cities[city].x();
     const int16_t cy = g_cities[city].y();

@@ -9,8 +9,6 @@
 
 namespace strategy_kit_cpp {
 
-using namespace gv;
-
 constexpr int kBodyRows = 50;
 constexpr int kSiteColumns = 80;
 constexpr int kWaterBodySizes = 64;
@@ -24,7 +22,7 @@ int16_t s8(uint8_t v) {
 
 }  // namespace strategy_kit_cpp
 
-using namespace strategy_kit_cpp;
+using namespace gv;
 
 void PrintTo(const PlanEntry &e, std::ostream *os) {
     *os << "(" << e.x << ", " << e.y << ", role " << e.role << ", priority " << e.priority << ")";
@@ -96,11 +94,11 @@ bool StrategyTest::plunder_doubled() {
 }
 
 void StrategyTest::set_body(int x, int y, uint8_t body) {
-    set_layer(x, y + kBodyRows, body);
+    set_layer(x, y + strategy_kit_cpp::kBodyRows, body);
 }
 
 void StrategyTest::set_site(int x, int y, uint8_t v) {
-    set_layer(x + kSiteColumns, y, v);
+    set_layer(x + strategy_kit_cpp::kSiteColumns, y, v);
 }
 
 void StrategyTest::land_body(int x0, int y0, int x1, int y1, uint8_t body, int16_t size,
@@ -116,7 +114,8 @@ void StrategyTest::sea_body(int x0, int y0, int x1, int y1, uint8_t body) {
     fill_terrain(x0, y0, x1, y1, kOcean);
     for (int x = x0; x <= x1; ++x)
         for (int y = y0; y <= y1; ++y) set_body(x, y, body);
-    g_bodySizes[body + kWaterBodySizes] = static_cast<int16_t>((x1 - x0 + 1) * (y1 - y0 + 1));
+    g_bodySizes[body + strategy_kit_cpp::kWaterBodySizes] =
+        static_cast<int16_t>((x1 - x0 + 1) * (y1 - y0 + 1));
 }
 
 void StrategyTest::learn(int16_t n, int16_t advance) {
@@ -130,33 +129,35 @@ void StrategyTest::set_war(int a, int b) {
 }
 
 PlanEntry StrategyTest::objective_slot(int16_t n, int16_t k) {
-    return {s8(g_aiObjectiveX[n][k]), s8(g_aiObjectiveY[n][k]), s8(g_aiObjectiveRole[n][k]),
-            s8(g_aiObjectivePriority[n][k])};
+    return {strategy_kit_cpp::s8(g_aiObjectiveX[n][k]), strategy_kit_cpp::s8(g_aiObjectiveY[n][k]),
+            strategy_kit_cpp::s8(g_aiObjectiveRole[n][k]),
+            strategy_kit_cpp::s8(g_aiObjectivePriority[n][k])};
 }
 
 PlanEntry StrategyTest::goal_slot(int16_t n, int16_t k) {
-    return {s8(g_aiGoalX[n][k]), s8(g_aiGoalY[n][k]), s8(g_aiGoalRole[n][k]),
-            s8(g_aiGoalPriority[n][k])};
+    return {strategy_kit_cpp::s8(g_aiGoalX[n][k]), strategy_kit_cpp::s8(g_aiGoalY[n][k]),
+            strategy_kit_cpp::s8(g_aiGoalRole[n][k]), strategy_kit_cpp::s8(g_aiGoalPriority[n][k])};
 }
 
 std::vector<PlanEntry> StrategyTest::objectives(int16_t n) {
     std::vector<PlanEntry> out;
-    for (int16_t k = 0; k < kObjectiveSlots; ++k)
-        if (g_aiObjectiveRole[n][k] != kFree) out.push_back(objective_slot(n, k));
+    for (int16_t k = 0; k < strategy_kit_cpp::kObjectiveSlots; ++k)
+        if (g_aiObjectiveRole[n][k] != strategy_kit_cpp::kFree) out.push_back(objective_slot(n, k));
     return out;
 }
 
 std::vector<PlanEntry> StrategyTest::goals(int16_t n) {
     std::vector<PlanEntry> out;
-    for (int16_t k = 0; k < kGoalSlots; ++k)
-        if (g_aiGoalRole[n][k] != kFree) out.push_back(goal_slot(n, k));
+    for (int16_t k = 0; k < strategy_kit_cpp::kGoalSlots; ++k)
+        if (g_aiGoalRole[n][k] != strategy_kit_cpp::kFree) out.push_back(goal_slot(n, k));
     return out;
 }
 
 void StrategyTest::set_objectives(int16_t n, const std::vector<PlanEntry> &entries) {
-    for (int16_t k = 0; k < kObjectiveSlots; ++k) {
+    for (int16_t k = 0; k < strategy_kit_cpp::kObjectiveSlots; ++k) {
         const bool used = static_cast<size_t>(k) < entries.size();
-        const PlanEntry e = used ? entries[static_cast<size_t>(k)] : PlanEntry{0, 0, kFree, 0};
+        const PlanEntry e =
+            used ? entries[static_cast<size_t>(k)] : PlanEntry{0, 0, strategy_kit_cpp::kFree, 0};
         g_aiObjectiveX[n][k] = static_cast<uint8_t>(e.x);
         g_aiObjectiveY[n][k] = static_cast<uint8_t>(e.y);
         g_aiObjectiveRole[n][k] = static_cast<uint8_t>(e.role);
@@ -165,9 +166,10 @@ void StrategyTest::set_objectives(int16_t n, const std::vector<PlanEntry> &entri
 }
 
 void StrategyTest::set_goals(int16_t n, const std::vector<PlanEntry> &entries) {
-    for (int16_t k = 0; k < kGoalSlots; ++k) {
+    for (int16_t k = 0; k < strategy_kit_cpp::kGoalSlots; ++k) {
         const bool used = static_cast<size_t>(k) < entries.size();
-        const PlanEntry e = used ? entries[static_cast<size_t>(k)] : PlanEntry{0, 0, kFree, 0};
+        const PlanEntry e =
+            used ? entries[static_cast<size_t>(k)] : PlanEntry{0, 0, strategy_kit_cpp::kFree, 0};
         g_aiGoalX[n][k] = static_cast<uint8_t>(e.x);
         g_aiGoalY[n][k] = static_cast<uint8_t>(e.y);
         g_aiGoalRole[n][k] = static_cast<uint8_t>(e.role);
