@@ -859,6 +859,8 @@ TEST_F(CityTurnTest, AComputerBuysTheRestOfAUnit) {
     rec().production() = static_cast<int8_t>(type);
     rec().shieldStock() = 10;
     rec().status() = 0x10;
+    // The city's request chooses its production again: the same unit.
+    production_choice = static_cast<int16_t>(type);
     process(kSlot, kTurn);
     ASSERT_EQ(g_cityShieldTotal - g_cityShieldSupport, 0);
     EXPECT_EQ(rec().shieldStock(), 53);
@@ -916,6 +918,8 @@ TEST_F(CityTurnTest, AComputersPurchasesFollowItsRules) {
         rec().production() = static_cast<int8_t>(c.production);
         rec().shieldStock() = 5;
         rec().status() = c.asked ? 0x10 : 0;
+        // A city that asked chooses its production again: the same.
+        production_choice = static_cast<int16_t>(c.production);
         g_treasury[kComputer] = c.treasury;
         g_activeUnits[kComputer][nuclear] = static_cast<int16_t>(c.active25);
         for (int b = 0; b < 16; ++b) g_aiContinentPolicy[kComputer][b] = 0;

@@ -31,7 +31,24 @@ void TurnKit::SetUp() {
     };
     follow("ProcessZanCitiesAndAiRates", FR_ProcessZanCitiesAndAiRates, {2});
     follow("ProcessZanGovernmentAndDiplomacy", FR_ProcessZanGovernmentAndDiplomacy, {2});
-    follow("AIAnalyzeZanStrategy", FR_AIAnalyzeZanStrategy, {2});
+    // The computer's analysis recounts every nation's cities, settlers and
+    // city sizes from the world; the tests of the turn pose those counts
+    // instead, and they are put back once the analysis is done. A settler
+    // of every nation keeps the analysis from taking a computer nation for
+    // destroyed in this otherwise empty world.
+    watch(
+        FR_AIAnalyzeZanStrategy, {2},
+        [this](const uint32_t *a, int) {
+            posed_nation_ = static_cast<int16_t>(a[0]);
+            posed_ = {g_zanCityCount[posed_nation_], g_zanSettlersCount[posed_nation_],
+                      g_zanTotalCitySize[posed_nation_]};
+        },
+        [this] {
+            g_zanCityCount[posed_nation_] = posed_[0];
+            g_zanSettlersCount[posed_nation_] = posed_[1];
+            g_zanTotalCitySize[posed_nation_] = posed_[2];
+        });
+    for (int n = 1; n < 8; ++n) place(n, 0, 4 + 9 * n, 47);
     follow("RebuildAiObjectives", FR_RebuildAiObjectives, {2});
     follow("DrawStatusZanPanels", FR_DrawStatusZanPanels, {});
     follow("DrawMiniPalace", FR_DrawMiniPalace, {2, 2, 2, 2});

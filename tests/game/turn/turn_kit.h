@@ -4,6 +4,7 @@
 // doubles, the translated ones the tests follow are spied on.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -49,4 +50,9 @@ class TurnKit : public UnitsTest {
     int count(const std::string &name) const;
     // The first arguments of the recorded calls of a name, signed.
     std::vector<int16_t> firsts(const std::string &name) const;
+
+  private:
+    // The counts a test posed for the nation being analysed.
+    int16_t posed_nation_ = 0;
+    std::array<int16_t, 3> posed_{};
 };

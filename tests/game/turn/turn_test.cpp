@@ -172,9 +172,9 @@ TEST_F(TurnTest, TheKeyThatLeavesTheUnitTurnLeavesTheTurn) {
 TEST_F(TurnTest, RetiringRunsTheEndSequenceAndStopsTheTurn) {
     g_aliveZansMask = 0x01 | 0x10 | 0x40;
     g_spaceshipArrivedZan = -1;
-    add_double("RebuildAiObjectives", [](const uint32_t *a, int) {
+    // The human retires while his objectives are rebuilt.
+    watch(FR_RebuildAiObjectives, {2}, [](const uint32_t *a, int) {
         if (a[0] == kHuman) g_quitRequested = 2;
-        return 0u;
     });
     turn();
     EXPECT_EQ(steps({"MoveZanUnits", "RunEndGameSequence", "ProcessZanCitiesAndAiRates"}),

@@ -1,0 +1,153 @@
+// Small services of the computer players: choosing again what computer
+// cities build when their nation's situation changes, the sea square from
+// which a transport unloads best, and the loaded transports sent toward a
+// human city that a combat has just left without defenders.
+#include "core/ai/ai_plans.h"
+#include "core/gen/seg/seg016_1078.h"
+#include "core/gen/seg/seg035_1110.h"
+#include "core/gen/seg/seg047_1170.h"
+#include "core/gen/seg/seg058_11C8.h"
+#include "core/gen/seg/seg062_11E8.h"
+#include "core/gen/zan_gvars.h"
+#include "core/gen/zan_records.h"
+#include "core/xlat.h"
+
+using namespace gv;
+
+namespace seg016_1078_production_cpp {
+
+// Every body of the nation's cities.
+constexpr int16_t kAllBodies = -1;
+// The transport's own square and its eight neighbours, as direction entries.
+constexpr int16_t kOwnSquare = 0;
+constexpr int16_t kLastNeighbour = 8;
+constexpr int16_t kNoDirection = -1;
+// The site layer lies 80 columns right of the terrain.
+constexpr int16_t kSiteColumns = 80;
+// A transport is sent when the city lies within its moves in thirds.
+constexpr int16_t kThirds = 3;
+
+}  // namespace seg016_1078_production_cpp
+
+// 1078:4CA5 AIReconsiderCityProduction: every city of the nation, or those
+// on one body, chooses its production again.
+void AIReconsiderCityProduction(uint32_t site, int16_t nation, int16_t body) {
+    FrameGuard f(FR_AIReconsiderCityProduction, site);
+    using namespace seg016_1078_production_cpp;
+    constexpr Marks<FR_AIReconsiderCityProduction> S{};
+    for (int16_t c = 0; c < ai_plans::kCitySlots; ++c) {
+        const CityRecord city = g_cities[c];
+        S(1);
+        if (city.owner() != nation || city.status() == ai_plans::kFreeSlot) continue;
+        S(2);
+        if (body != kAllBodies && call<GetBodyId>(int16_t{city.x()}, int16_t{city.y()}) != body)
+            continue;
+        S(3);
+        call<ReselectCityProduction>(c);
+    }
+}
+
+// 1078:4D28 ReselectCityProduction: the city's production chosen again, the
+// owner's count of units in production kept in step.
+void ReselectCityProduction(uint32_t site, int16_t city) {
+    FrameGuard f(FR_ReselectCityProduction, site);
+    using namespace seg016_1078_production_cpp;
+    constexpr Marks<FR_ReselectCityProduction> S{};
+    const CityRecord c = g_cities[city];
+    S(1);
+    const int16_t n = c.owner();
+    // An owner outside the nation slots (only a corrupt saved game has one)
+    // has no count and no choice to make.
+    if (!ai_plans::is_nation(n)) return;
+    S(2);
+    // A production code beyond the unit table (a corrupt saved game) is in
+    // no count.
+    int16_t production = c.production();
+    if (production >= 0 && production < ai_plans::kUnitTypes)
+        g_unitsInProduction[n][production] -= 1;
+    S(3);
+    c.production() = i8(call<ChooseCityProduction>(n, city));
+    S(4);
+    production = c.production();
+    if (production >= 0 && production < ai_plans::kUnitTypes)
+        g_unitsInProduction[n][production] += 1;
+}
+
+// 1078:4DD2 FindBestUnloadingDirection: of the transport's square and the
+// free ocean squares around it, the one with most free land squares around
+// (the human's claimed squares not counted while the nation is at peace with
+// the human); -1 when none is ocean, the lower direction on a tie. Columns
+// are not wrapped: past the map's east and west edges the squares read are
+// the map layer buffer's bytes there.
+int16_t FindBestUnloadingDirection(uint32_t site, int16_t nation, int16_t x, int16_t y) {
+    FrameGuard f(FR_FindBestUnloadingDirection, site);
+    using namespace seg016_1078_production_cpp;
+    constexpr Marks<FR_FindBestUnloadingDirection> S{};
+    const bool at_peace_with_human =
+        (g_diplomacyStatus[nation][g_humanPlayer] & game_rules::kDiplomacyPeace) != 0;
+    int16_t best = -1;
+    int16_t result = kNoDirection;
+    for (int16_t d = kOwnSquare; d <= kLastNeighbour; ++d) {
+        S(1);
+        const int16_t tx = i16(x + g_dirDX[d]);
+        const int16_t ty = i16(y + g_dirDY[d]);
+        if (call<GetTerrainType>(tx, ty) != ai_plans::kOcean) continue;
+        S(2);
+        if (d != kOwnSquare && call<GetTileUnitZan>(tx, ty) != ai_plans::kNone) continue;
+        int16_t count = 0;
+        for (int16_t k = kOwnSquare + 1; k <= kLastNeighbour; ++k) {
+            S(3);
+            const int16_t wx = i16(tx + g_dirDX[k]);
+            const int16_t wy = i16(ty + g_dirDY[k]);
+            if (call<GetTerrainType>(wx, wy) == ai_plans::kOcean) continue;
+            S(4);
+            if (call<GetTileUnitZan>(wx, wy) != ai_plans::kNone) continue;
+            S(5);
+            count = i16(count + 1);
+            if (at_peace_with_human &&
+                call<GetScreenBufferPixel>(i16(wx + kSiteColumns), wy) == g_humanPlayer)
+                count = i16(count - 1);
+        }
+        S(6);
+        if (count > best) {
+            best = count;
+            result = d;
+        }
+    }
+    return ax(result);
+}
+
+// 1078:5B4E SendAITransportsToEmptyCity: the loaded transports at sea of
+// every computer nation at war with the human that lie within their moves of
+// the city head for it.
+void SendAITransportsToEmptyCity(uint32_t site, int16_t city) {
+    FrameGuard f(FR_SendAITransportsToEmptyCity, site);
+    using namespace seg016_1078_production_cpp;
+    constexpr Marks<FR_SendAITransportsToEmptyCity> S{};
+    const int16_t cx = g_cities[city].x();
+    const int16_t cy = g_cities[city].y();
+    for (int16_t m = ai_plans::kFirstNation; m < ai_plans::kNations; ++m) {
+        S(1);
+        if (m == g_humanPlayer ||
+            (g_diplomacyStatus[m][g_humanPlayer] & game_rules::kDiplomacyPeace) != 0)
+            continue;
+        for (int16_t u = 0; u < ai_plans::kUnitSlots; ++u) {
+            const UnitRecord unit = g_units[m][u];
+            S(2);
+            const int16_t type = unit.type();
+            if (!ai_plans::is_unit_type(type) || g_unitTypes[type].capacity() == 0 ||
+                unit.nextInStack() == ai_plans::kNoLink)
+                continue;
+            const int16_t x = unit.x();
+            const int16_t y = unit.y();
+            S(3);
+            if (call<GetTerrainType>(x, y) != ai_plans::kOcean) continue;
+            S(4);
+            if (call<MapDistance>(x, cx, y, cy) >= i16(g_unitTypes[type].moves() * kThirds))
+                continue;
+            S(5);
+            unit.gotoX() = u8(cx);
+            unit.gotoY() = u8(cy);
+        }
+    }
+}

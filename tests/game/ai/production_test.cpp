@@ -1,0 +1,254 @@
+// The computer's production and transports: cities choosing their
+// production again (all of a nation's, or those on one body) with the count
+// of units in production kept in step, the sea square a transport unloads
+// from, and loaded transports sent toward a human city left empty.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/gen/seg/zan_game.h"
+#include "core/gen/zan_gvars.h"
+#include "core/gen/zan_records.h"
+#include "tests/game/ai/strategy_kit.h"
+
+namespace production_test_cpp {
+
+using namespace gv;
+
+constexpr int16_t kN = 3;
+constexpr int16_t kOther = 5;
+using Args = std::vector<std::vector<int16_t>>;
+
+class ProductionTest : public StrategyTest {
+  protected:
+    void SetUp() override {
+        StrategyTest::SetUp();
+        land_body(0, 0, 39, 49, 1, 2000, 60);
+        land_body(40, 0, 79, 49, 2, 2000, 60);
+        for (int16_t n = 0; n < 8; ++n)
+            for (int16_t t = 0; t < 28; ++t) g_unitsInProduction[n][t] = 0;
+    }
+    static void city_building(int16_t slot, int16_t owner, int x, int y, int16_t production) {
+        put_city(slot, owner, x, y);
+        g_cities[slot].production() = static_cast<int8_t>(production);
+    }
+};
+
+TEST_F(ProductionTest, EveryCityOfTheNationOrOfOneBodyChoosesAgain) {
+    city_building(2, kN, 10, 10, 1);
+    city_building(4, kOther, 12, 10, 1);
+    city_building(6, kN, 50, 10, 1);
+    city_building(9, kN, 30, 30, 1);
+    // A free slot keeps the nation's owner byte: it is passed over.
+    city_building(11, kN, 31, 30, 1);
+    g_cities[11].status() = 0xFF;
+    struct Case {
+        int16_t body;
+        Args want;
+    };
+    const Case cases[] = {{-1, {{2}, {6}, {9}}}, {1, {{2}, {9}}}, {2, {{6}}}, {3, {}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body);
+        forget_calls();
+        call_c(kSite, AIReconsiderCityProduction, kN, c.body);
+        EXPECT_EQ(args_of("ReselectCityProduction"), c.want);
+    }
+}
+
+TEST_F(ProductionTest, TheUnitsInProductionFollowTheNewChoice) {
+    if (!production_doubled()) GTEST_SKIP() << "the production choice is translated";
+    struct Case {
+        const char *what;
+        int16_t before, after;
+        int16_t count_before, count_after;  // of type 2
+    };
+    const Case cases[] = {
+        {"a unit chosen again", 2, 2, 3, 3},
+        {"a unit for an improvement", 2, -4, 3, 2},
+        {"an improvement for a unit", -4, 2, 3, 4},
+        {"an improvement for a wonder", -4, -30, 3, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        city_building(7, kN, 10, 10, c.before);
+        g_unitsInProduction[kN][2] = c.count_before;
+        chosen_production[7] = c.after;
+        forget_calls();
+        call_c(kSite, ReselectCityProduction, int16_t{7});
+        EXPECT_EQ(g_cities[7].production(), c.after);
+        EXPECT_EQ(g_unitsInProduction[kN][2], c.count_after);
+        EXPECT_EQ(calls_of({"ChooseCityProduction"}),
+                  (std::vector<GameCall>{{"ChooseCityProduction", {kN, 7}}}));
+    }
+    // Only the low byte of the choice is kept.
+    city_building(7, kN, 10, 10, -4);
+    chosen_production[7] = 0x1203;
+    call_c(kSite, ReselectCityProduction, int16_t{7});
+    EXPECT_EQ(g_cities[7].production(), 3);
+    EXPECT_EQ(g_unitsInProduction[kN][3], 1);
+}
+
+TEST_F(ProductionTest, AProductionBeyondTheUnitTableCountsNowhere) {
+    if (!production_doubled()) GTEST_SKIP() << "the production choice is translated";
+    // A corrupt saved game's code 40: no count is read or written for it.
+    city_building(7, kN, 10, 10, 40);
+    g_unitsInProduction[kN + 1][12] = 5;  // where [kN][40] would lie
+    chosen_production[7] = 1;
+    call_c(kSite, ReselectCityProduction, int16_t{7});
+    EXPECT_EQ(g_unitsInProduction[kN + 1][12], 5);
+    EXPECT_EQ(g_unitsInProduction[kN][1], 1);
+    // An owner outside the nations: nothing is chosen.
+    city_building(8, 9, 12, 10, 1);
+    forget_calls();
+    call_c(kSite, ReselectCityProduction, int16_t{8});
+    EXPECT_TRUE(calls_of({"ChooseCityProduction"}).empty());
+    EXPECT_EQ(g_cities[8].production(), 1);
+}
+
+// The transport at (20, 20) in a sea; land around, units here and there.
+class UnloadingTest : public ProductionTest {
+  protected:
+    int16_t unloading(int16_t x = 20, int16_t y = 20) {
+        return call_c(kSite, FindBestUnloadingDirection, kN, x, y);
+    }
+};
+
+TEST_F(UnloadingTest, ATransportFarFromLandStaysWhereItIs) {
+    fill_terrain(0, 0, 79, 49, kOcean);
+    EXPECT_EQ(unloading(), 0);
+    // Land two squares north: the squares north of the transport see it,
+    // north (1) first.
+    set_terrain(20, 18, plain_land());
+    EXPECT_EQ(unloading(), 1);
+    // Land at (21, 21): the own square, east and south see it once each;
+    // the own square wins the tie.
+    fill_terrain(0, 0, 79, 49, kOcean);
+    set_terrain(21, 21, plain_land());
+    EXPECT_EQ(unloading(), 0);
+}
+
+TEST_F(UnloadingTest, TheSquareWithMostFreeLandAroundIsChosen) {
+    fill_terrain(0, 0, 79, 49, kOcean);
+    // A coast from column 22 on: north-east, east and south-east of the
+    // transport each see three land squares; north-east (2) comes first.
+    fill_terrain(22, 0, 79, 49, plain_land());
+    EXPECT_EQ(unloading(), 2);
+    // A ship on (21, 19) makes it no place to go: east (3).
+    place(kOther, 16, 21, 19);
+    EXPECT_EQ(unloading(), 3);
+    // A unit on the land (22, 20) takes a square from east and south-east
+    // alike: east stays first.
+    place(kOther, 2, 22, 20);
+    EXPECT_EQ(unloading(), 3);
+    // One on (22, 22) as well: south-east has 1 left, east 2.
+    place(kOther, 2, 22, 22);
+    EXPECT_EQ(unloading(), 3);
+    // The transport's own square is taken even with units on it.
+    place(kN, 16, 21, 20);
+    EXPECT_EQ(unloading(21, 20), 0);
+}
+
+TEST_F(UnloadingTest, NoOceanSquareGivesMinusOne) {
+    EXPECT_EQ(unloading(), -1);
+}
+
+TEST_F(UnloadingTest, TheHumansClaimedSquaresDoNotCountInPeace) {
+    fill_terrain(0, 0, 79, 49, kOcean);
+    // Land west of the transport (column 18) and east (column 22).
+    fill_terrain(18, 0, 18, 49, plain_land());
+    fill_terrain(22, 0, 22, 49, plain_land());
+    // The eastern coast belongs to the human's city sites.
+    for (int y = 0; y < 50; ++y) set_site(22, y, kHuman);
+    // Without peace both coasts count alike: north-east (2) first.
+    EXPECT_EQ(unloading(), 2);
+    // In peace the human's coast counts nothing: south-west (6) is the
+    // first square of the other coast.
+    set_peace(kN, kHuman);
+    EXPECT_EQ(unloading(), 6);
+    // The human's sites on the west coast instead: north-east again.
+    for (int y = 0; y < 50; ++y) {
+        set_site(22, y, 0);
+        set_site(18, y, kHuman);
+    }
+    EXPECT_EQ(unloading(), 2);
+}
+
+// Columns are not wrapped: west of column 0 lies outside the buffer
+// (terrain code 0, land), east of column 79 lies the site layer's first
+// column (site 0, terrain code 0 as well). A transport at either edge sees
+// three land squares there, whatever the other edge holds.
+TEST_F(UnloadingTest, ColumnsAreNotWrappedAtTheMapEdge) {
+    fill_terrain(0, 0, 79, 49, kOcean);
+    set_terrain(2, 20, plain_land());
+    EXPECT_EQ(unloading(0, 20), 0);
+    fill_terrain(0, 0, 79, 49, kOcean);
+    set_terrain(77, 20, plain_land());
+    EXPECT_EQ(unloading(79, 20), 0);
+    // One column in, the edge column's squares still see it: north-east
+    // (2) before the real land's squares.
+    EXPECT_EQ(unloading(78, 20), 2);
+}
+
+class TransportsTest : public ProductionTest {
+  protected:
+    void SetUp() override {
+        ProductionTest::SetUp();
+        sea_body(20, 0, 39, 49, 3);
+        boat = first_type([](int t) {
+            return unit_value(t, UnitField::kDomain) == 2 &&
+                   unit_value(t, UnitField::kCapacity) > 0;
+        });
+        warship = first_type([](int t) {
+            return unit_value(t, UnitField::kDomain) == 2 &&
+                   unit_value(t, UnitField::kCapacity) == 0;
+        });
+        ASSERT_GE(boat, 0);
+        ASSERT_GE(warship, 0);
+        put_city(12, kHuman, 40, 20);
+    }
+    int boat = -1;
+    int warship = -1;
+};
+
+TEST_F(TransportsTest, LoadedTransportsAtSeaWithinReachAreSent) {
+    const int16_t moves = unit_value(boat, UnitField::kMoves);
+    const int16_t reach = static_cast<int16_t>(3 * moves);
+    struct Case {
+        const char *what;
+        int16_t nation;
+        int type;
+        int x, y;
+        bool loaded, peace;
+        bool sent;
+    };
+    const std::vector<Case> cases = {
+        {"loaded, within reach", kN, boat, 39, 20, true, false, true},
+        {"just out of reach", kN, boat, 40 - reach, 20, true, false, false},
+        {"just within reach", kN, boat, 41 - reach, 20, true, false, true},
+        {"empty", kN, boat, 39, 20, false, false, false},
+        {"a nation at peace with the human", kN, boat, 39, 20, true, true, false},
+        {"on land", kN, boat, 41, 20, true, false, false},
+        {"a warship", kN, warship, 39, 20, true, false, false},
+        {"the human's own", kHuman, boat, 39, 20, true, false, false},
+        {"the barbarians'", 0, boat, 39, 20, true, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_all_units();
+        g_diplomacyStatus[kN][kHuman] = c.peace ? 0x03 : 0x01;
+        const int16_t u = place(c.nation, c.type, c.x, c.y, 0x01);
+        if (c.loaded) place(c.nation, 2, c.x, c.y);
+        call_c(kSite, SendAITransportsToEmptyCity, int16_t{12});
+        EXPECT_EQ(goto_of(c.nation, u).first, c.sent ? 40 : 0xFF);
+        if (c.sent) {
+            EXPECT_EQ(goto_of(c.nation, u).second, 20);
+        }
+        // Its orders stay.
+        EXPECT_EQ(g_units[c.nation][u].flags(), 0x01);
+    }
+}
+
+}  // namespace production_test_cpp
