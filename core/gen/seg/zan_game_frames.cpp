@@ -717,7 +717,6 @@ const char *const zan_game_standin_names[] = {
     "BuildEmissaryGreeting",
     "CancelSpaceship",
     "CaptureCity",
-    "CenterMapViewOn",
     "ChooseAiUnitOrder",
     "ChooseCityProduction",
     "ClearAiStrategicGoals",
@@ -751,7 +750,6 @@ const char *const zan_game_standin_names[] = {
     "GetPortPixelIndex",
     "HoldDiplomaticAudience",
     "HumanPlaceSpaceshipPart",
-    "IsRectOnMapScreen",
     "IsSpaceshipStructureAt",
     "LaunchSpaceship",
     "LoadCityViewSprites",
@@ -766,7 +764,6 @@ const char *const zan_game_standin_names[] = {
     "PlayCelebrationAnimation",
     "PlayCityCaptureAnimation",
     "PlayCivilDisorderAnimation",
-    "PollMouseClick",
     "ProcessCityDisaster",
     "ProcessZanCitiesAndAiRates",
     "PumpSpaceshipWindowMessage",
@@ -774,7 +771,6 @@ const char *const zan_game_standin_names[] = {
     "RemoveAiStrategicGoalsNear",
     "RequestLeaderAudience",
     "ReselectCityProduction",
-    "RestoreMapAfterDialog",
     "RunModalDialogLoop",
     "RunPalaceImprovement",
     "RunPediaModalLoop",
@@ -800,8 +796,6 @@ const char *const zan_game_standin_names[] = {
     "SpaceshipWndProc",
     "TakeAdvanceFromZan",
     "WaitTicksOrInput",
-    "WdwMapOpen",
-    "WdwMapProc",
     nullptr,
 };
-const int zan_game_standin_count = 98;
+const int zan_game_standin_count = 92;

@@ -120,9 +120,6 @@ void UnitsTest::SetUp() {
     auto maybe = [this](const char *name, DoubleFn fn) {
         if (game_is_standin(name)) add_double(name, std::move(fn));
     };
-    // Units are drawn off the map's screen until the on-screen test is
-    // translated: the drawing calls stay recorded, no picture is made.
-    maybe("IsRectOnMapScreen", [](const uint32_t *, int) { return 0u; });
     maybe("IsOnMap", [word](const uint32_t *a, int) {
         return word(static_cast<uint16_t>(a[0]) < kMapWidth &&
                     static_cast<uint16_t>(a[1]) < kMapHeight);
