@@ -62,7 +62,7 @@ void PollMouseClick(uint32_t site) {
     S(3);
     g_clickX = 0;
     g_clickY = 0;
-    g_mouseClickButton = g_mouseButtonDown != 0    ? kClickLeft
+    g_mouseClickButton = g_mouseButtonDown != 0   ? kClickLeft
                          : g_rightButtonDown != 0 ? kClickRight
                                                   : kClickNone;
     S(4);

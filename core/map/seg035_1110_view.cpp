@@ -81,8 +81,7 @@ void CenterMapViewOn(uint32_t site, int16_t nation, int16_t x, int16_t y) {
     FrameGuard f(FR_CenterMapViewOn, site);
     constexpr Marks<FR_CenterMapViewOn> S{};
     S(1);
-    call<SetMapViewAndRedraw>(nation, i16(x - (g_mapViewCols >> 1)),
-                              i16(y - (g_mapViewRows >> 1)));
+    call<SetMapViewAndRedraw>(nation, i16(x - (g_mapViewCols >> 1)), i16(y - (g_mapViewRows >> 1)));
 }
 
 // 1110:03E9 SetMapViewAndRedraw: the nation whose knowledge the map shows,

@@ -132,9 +132,9 @@ void WdwMapOpen(uint32_t site) {
         S(6);
         call<GetDesktopRect>(desk.addr);
         S(7);
-        x = i16(2 * g_cxFrame +
-                (i16(desk.right() - desk.left()) < kNarrowDesktop ? kLeftBesideNarrow
-                                                                   : kLeftBeside));
+        x = i16(2 * g_cxFrame + (i16(desk.right() - desk.left()) < kNarrowDesktop
+                                     ? kLeftBesideNarrow
+                                     : kLeftBeside));
         y = desk.top();
         w = i16(desk.right() - x);
         h = i16(desk.bottom() - desk.top());
@@ -297,8 +297,8 @@ uint32_t WdwMapProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wpa
                     S(20);
                     pascal<API_BitBlt>(p.hdc().get(), r.left().get(), r.top().get(),
                                        i16(r.right() - r.left()), i16(r.bottom() - r.top()),
-                                       g_mapOffscreenPort.dc().get(), r.left().get(),
-                                       r.top().get(), kRopSrcCopy);
+                                       g_mapOffscreenPort.dc().get(), r.left().get(), r.top().get(),
+                                       kRopSrcCopy);
                 }
                 S(21);
                 pascal<API_GlobalUnlock>(g_hMapWindowData.get());
@@ -372,8 +372,8 @@ uint32_t WdwMapProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wpa
             S(40);
             if (i16(wparam) == win16::SB_THUMBPOSITION) {
                 S(41);
-                const int16_t c = wrap_column(
-                    i16(g_mapViewLeft + div16(lo, kSquarePx) - kThumbHomeColumns));
+                const int16_t c =
+                    wrap_column(i16(g_mapViewLeft + div16(lo, kSquarePx) - kThumbHomeColumns));
                 call<SetMapViewAndRedraw>(g_humanPlayer.get(), c, g_mapViewTop.get());
             } else {
                 S(42);

@@ -68,7 +68,8 @@ TEST_F(GameStandinTest, DoublesGetWidenedArgumentsAndSetTheRegistersOfTheResultT
     EXPECT_EQ(cpu.ax, 0x0BAD);
 
     const std::vector<GameCall> want = {
-        {"GetCityPlunderGold", {0x2C}},      {"SetPortPixelIndex", {0x13E8'0010, 1, 2, 3}},
+        {"GetCityPlunderGold", {0x2C}},
+        {"SetPortPixelIndex", {0x13E8'0010, 1, 2, 3}},
         {"ShowZanloreEntry", {0xFFFE, 1}},
     };
     EXPECT_EQ(calls(), want);

@@ -32,7 +32,9 @@ constexpr uint16_t kCtlColorEdit = 1;
 constexpr uint16_t kMfGrayed = 1;
 constexpr uint16_t kQuitCommand = 115;
 
-uint32_t at(int x, int y) { return uint32_t(uint16_t(y)) << 16 | uint16_t(x); }
+uint32_t at(int x, int y) {
+    return uint32_t(uint16_t(y)) << 16 | uint16_t(x);
+}
 
 class MapWindowTest : public SideWindowsTest {
   protected:
@@ -145,6 +147,17 @@ TEST_F(MapWindowTest, ItOpensAtTheSavedRectangleOrBesideTheSideWindowsNeverWider
         EXPECT_EQ(g_mapViewLeft, 0);
         EXPECT_EQ(g_mapViewTop, 0);
     }
+    // Maximized on the widest screen, the client area stays within the map's
+    // width: a wider one would draw columns that wrap twice.
+    constexpr int16_t kSwMaximize = 3;
+    w16_ShowWindow(map(), kSwMaximize);
+    EXPECT_GT(client_rect(map())[3], 900);
+    EXPECT_LE(client_rect(map())[2], 2560);
+    EXPECT_EQ(g_mapOffscreenPort.width(), client_rect(map())[2]);
+    // The title is the game's text.
+    const uint32_t title = w16_GlobalLock(w16_GlobalAlloc(0x42, 64));
+    w16_GetWindowText(map(), title, 64);
+    EXPECT_EQ(read_text(title), facts().str("map.text_4884"));
     // The scroll bars and the greyed menu of the last one.
     EXPECT_EQ(scroll_range(0), (std::pair<int, int>{0, 2560}));
     EXPECT_EQ(scroll_range(1), (std::pair<int, int>{0, 1600}));
@@ -203,7 +216,8 @@ TEST_F(MapWindowTest, TheProcedureRecordsKeysCommandsAndTheMouseForThePollingCod
     EXPECT_EQ(g_pendingCommandId, kQuitCommand);
     // A dialog's colours; any other control's are not given.
     const uint16_t dc = g_mapWindowPort.dc();
-    EXPECT_EQ(send(win16::WM_CTLCOLOR, dc, uint32_t(win16::CTLCOLOR_DLG) << 16), g_hGrayBrush.get());
+    EXPECT_EQ(send(win16::WM_CTLCOLOR, dc, uint32_t(win16::CTLCOLOR_DLG) << 16),
+              g_hGrayBrush.get());
     EXPECT_EQ(send(win16::WM_CTLCOLOR, dc, uint32_t(kCtlColorEdit) << 16), 0u);
     // Another application active, then the game again.
     send(win16::WM_ACTIVATEAPP, 0, 0);
@@ -231,8 +245,8 @@ TEST_F(MapWindowTest, TheProcedureRecordsKeysCommandsAndTheMouseForThePollingCod
     };
     const Press presses[] = {
         {win16::WM_LBUTTONDOWN, 1, 1, 0, 0}, {win16::WM_LBUTTONUP, 0, 0, 0, 0},
-        {win16::WM_RBUTTONDOWN, 1, 0, 1, 0},        {win16::WM_RBUTTONUP, 0, 0, 0, 0},
-        {win16::WM_MBUTTONDOWN, 0, 0, 0, 1},        {win16::WM_MBUTTONUP, 0, 0, 0, 0},
+        {win16::WM_RBUTTONDOWN, 1, 0, 1, 0}, {win16::WM_RBUTTONUP, 0, 0, 0, 0},
+        {win16::WM_MBUTTONDOWN, 0, 0, 0, 1}, {win16::WM_MBUTTONUP, 0, 0, 0, 0},
     };
     int x = 10;
     for (const Press &p : presses) {
@@ -284,9 +298,9 @@ TEST_F(MapWindowTest, TheScrollBarsTheTimerAndASizeChange) {
         g_mapViewTop = 7;
         const size_t from = calls().size();
         send(win16::WM_HSCROLL, uint16_t(win16::SB_THUMBPOSITION), uint32_t(d.pos));
-        EXPECT_EQ(calls_of("SetMapViewAndRedraw", from),
-                  (std::vector<GameCall>{
-                      {"SetMapViewAndRedraw", {kHuman, uint32_t(d.column), 7}}}));
+        EXPECT_EQ(
+            calls_of("SetMapViewAndRedraw", from),
+            (std::vector<GameCall>{{"SetMapViewAndRedraw", {kHuman, uint32_t(d.column), 7}}}));
     }
     size_t from = calls().size();
     g_mapViewLeft = 12;
@@ -339,9 +353,8 @@ TEST_F(MapWindowTest, TheScrollBarsTheTimerAndASizeChange) {
     for (int k = 0; k < 5; ++k) kept.push_back(g_deferredMapSizeMsg[k]);
     EXPECT_EQ(kept, (std::vector<uint16_t>{map(), win16::WM_SIZE, 0, 600, 400}));
     // Another window's messages are not answered.
-    EXPECT_EQ(call_pascal(kSite, WdwMapProc, uint16_t(map() + 1), win16::WM_CHAR, uint16_t{'a'},
-                          0u),
-              0u);
+    EXPECT_EQ(
+        call_pascal(kSite, WdwMapProc, uint16_t(map() + 1), win16::WM_CHAR, uint16_t{'a'}, 0u), 0u);
     g_mapWindowLocked = 0;
 }
 
@@ -429,7 +442,7 @@ TEST_F(MapWindowTest, CentringOnASquareAtTheMapsEdges) {
         {15, 10, 0, 25, -7, 20, 73, 20},   // the west edge: the view wraps
         {15, 10, 79, 25, 72, 20, 72, 20},  // the east edge
         {15, 10, 1, 25, -6, 20, 74, 20},
-        {15, 10, 40, 0, 33, -5, 33, -5},  // the north edge: black rows above
+        {15, 10, 40, 0, 33, -5, 33, -5},   // the north edge: black rows above
         {15, 10, 40, 49, 33, 44, 33, 44},  // the south edge
         {18, 12, 40, 2, 31, -4, 31, -4},
         {18, 12, 0, 0, -9, -6, 71, -6},
@@ -456,9 +469,10 @@ TEST_F(MapWindowTest, ARectangleIsOnScreenWhenItMeetsTheClientArea) {
         int x, y, w, h, on;
     };
     const Case cases[] = {
-        {100, 100, 32, 32, 1},  {-31, 10, 32, 32, 1}, {-32, 10, 32, 32, 0},
-        {470, 310, 32, 32, 1},  {480, 10, 32, 32, 1},  // an empty meeting on the right edge counts
-        {481, 10, 32, 32, 0},   {10, 321, 32, 32, 0},
+        {100, 100, 32, 32, 1},       {-31, 10, 32, 32, 1},
+        {-32, 10, 32, 32, 0},        {470, 310, 32, 32, 1},
+        {480, 10, 32, 32, 1},  // an empty meeting on the right edge counts
+        {481, 10, 32, 32, 0},        {10, 321, 32, 32, 0},
         {-32, -32, 32, 32, 0},  // an empty meeting at the origin does not
         {-500, -500, 2000, 2000, 1},
     };

@@ -89,10 +89,9 @@ TEST_F(MoveAnimationTest, WhichSquaresAreOnScreen) {
     // game's intersection test counts a cell that only touches the client
     // area's right or bottom edge (column 10, row 25), not one that touches
     // its left or top edge.
-    for (const Case c :
-         {Case{70, 10, 1}, Case{79, 24, 1}, Case{0, 10, 1}, Case{9, 24, 1}, Case{10, 10, 1},
-          Case{11, 10, 0}, Case{69, 10, 0}, Case{75, 25, 1}, Case{75, 26, 0}, Case{75, 9, 0},
-          Case{75, 50, 0}, Case{75, -1, 0}}) {
+    for (const Case c : {Case{70, 10, 1}, Case{79, 24, 1}, Case{0, 10, 1}, Case{9, 24, 1},
+                         Case{10, 10, 1}, Case{11, 10, 0}, Case{69, 10, 0}, Case{75, 25, 1},
+                         Case{75, 26, 0}, Case{75, 9, 0}, Case{75, 50, 0}, Case{75, -1, 0}}) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         forget_calls();
         EXPECT_EQ(on_screen(c.x, c.y), c.expected);
@@ -157,9 +156,10 @@ TEST_F(MoveAnimationTest, NoSlideOffScreen) {
         EXPECT_EQ(calls_of({"RestoreBlockXY"}).size(), 1u);
         EXPECT_EQ(g_currentGrPort.get(), g_mapOffscreenPort.addr);
     }
-    // Down from the view's last row.
+    // Down from the row that only touches the window's bottom edge (it
+    // counts as on screen) to the one below it.
     remove_all_units();
-    const int16_t u = place(kNation, walker, 75, 24);
+    const int16_t u = place(kNation, walker, 75, 25);
     animate(u, direction(0, 1));
     EXPECT_TRUE(shown.empty());
 }

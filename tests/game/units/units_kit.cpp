@@ -11,6 +11,7 @@
 #include "platform/w16/gdi/gdi_obj.h"
 #include "platform/w16/gdi/gdi_pal.h"
 #include "platform/w16/kernel/kernel_global.h"
+#include "tests/game/map/side_windows_env.h"
 
 namespace units_kit_cpp {
 
@@ -98,6 +99,10 @@ using namespace units_kit_cpp;
 
 void UnitsTest::SetUp() {
     ShellTest::SetUp();
+    // The map window and its side windows are there, hidden: a re-centring
+    // draws nothing (a test that shows the map opens it visible).
+    open_hidden_map_windows();
+    if (game_is_standin("DrawMiniPalace")) add_double("DrawMiniPalace");
     box_log_ = std::make_unique<BoxLog>();
     for (int n = 0; n < 8; ++n)
         for (int u = 0; u < 128; ++u) gv::g_units[n][u].type() = 0xFF;
