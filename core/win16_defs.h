@@ -101,6 +101,27 @@ inline constexpr uint16_t WM_INITDIALOG = 0x0110;
 inline constexpr uint16_t HWND_BROADCAST = 0xFFFF;
 inline constexpr uint16_t HELP_QUIT = 0x0002;
 
+// Messages of the game's main window, and the codes they carry.
+inline constexpr uint16_t WM_DESTROY = 0x0002;
+inline constexpr uint16_t WM_MOVE = 0x0003;
+inline constexpr uint16_t WM_SIZE = 0x0005;
+inline constexpr uint16_t WM_CLOSE = 0x0010;
+inline constexpr uint16_t WM_ACTIVATEAPP = 0x001C;
+inline constexpr uint16_t WM_GETMINMAXINFO = 0x0024;
+inline constexpr uint16_t WM_HSCROLL = 0x0114;
+inline constexpr uint16_t WM_VSCROLL = 0x0115;
+inline constexpr uint16_t WM_RBUTTONDOWN = 0x0204;
+inline constexpr uint16_t WM_RBUTTONUP = 0x0205;
+inline constexpr uint16_t WM_MBUTTONDOWN = 0x0207;
+inline constexpr uint16_t WM_MBUTTONUP = 0x0208;
+inline constexpr uint16_t WM_QUERYNEWPALETTE = 0x030F;
+inline constexpr uint16_t WM_PALETTECHANGED = 0x0311;
+inline constexpr int16_t SB_THUMBPOSITION = 4;
+inline constexpr uint16_t CTLCOLOR_DLG = 4;
+// MINMAXINFO: the smallest and the largest tracking size (x, y words).
+inline constexpr uint16_t MINMAXINFO_ptMinTrackSize = 12;
+inline constexpr uint16_t MINMAXINFO_ptMaxTrackSize = 16;
+
 // ShowWindow, class styles, cursors and keys.
 inline constexpr int16_t SW_RESTORE = 9;
 inline constexpr uint16_t CS_OWNDC = 0x0020;

@@ -94,6 +94,5 @@ const char *const disp_standins[] = {
     "PediaDialogSubclassProc",
     "SpaceshipWndProc",
     "ModalDialogSubclassProc",
-    "WdwMapProc",
 };
-const int disp_standin_count = 5;
+const int disp_standin_count = 4;

@@ -1,11 +1,14 @@
 // The map window's size: the view's metrics from its client rectangle, the
 // off-screen picture rebuilt at a new size and redrawn, the largest size
-// whose picture memory can have; and the city code's transition hook.
+// whose picture memory can have; the polling side of mouse clicks; and the
+// city code's transition hook.
 #include "core/gen/seg/seg002_1008.h"
 #include "core/gen/seg/seg020_1098.h"
 #include "core/gen/seg/seg027_10D0.h"
+#include "core/gen/seg/seg033_1100.h"
 #include "core/gen/seg/seg034_1108.h"
 #include "core/gen/seg/seg047_1170.h"
+#include "core/gen/seg/seg063_11F0.h"
 #include "core/gen/seg/seg066_1208.h"
 #include "core/gen/seg/seg067_1210.h"
 #include "core/gen/zan_api.h"
@@ -27,7 +30,79 @@ constexpr int16_t kWholeHeightAdvance = 8;
 constexpr int16_t kRedrawFull = 0;
 constexpr int16_t kGrowLimitDone = 1;
 
+// PollMouseClick's frame: the remembered port and the event record the
+// pump is handed (it does not read it).
+constexpr int16_t kPollSavedPort = -6;
+constexpr uint16_t kPollSavedPortBytes = 4;
+constexpr int16_t kPollEvent = kPollSavedPort - int16_t{MsgRecord::kSize};
+// The buttons a poll reports.
+constexpr int16_t kClickNone = 0;
+constexpr int16_t kClickLeft = 1;
+constexpr int16_t kClickRight = 2;
+// A dialog's clicks are reported in its logical units: port pixels x 10 / 16.
+constexpr int16_t kDialogUnitsNum = 10;
+constexpr int16_t kDialogUnitsDen = 16;
+
 }  // namespace
+
+// 1108:0000 PollMouseClick: one pending message handled, then the button
+// held down and where: in the map window in client pixels, in a dialog in
+// its logical units; a click in the world map centres the map there and is
+// used up, one in the status window is ignored. The button flags stay set
+// until the button is released.
+void PollMouseClick(uint32_t site) {
+    FrameGuard f(FR_PollMouseClick, site);
+    constexpr Marks<FR_PollMouseClick> S{};
+    const uint32_t saved = f.local_block(kPollSavedPort, kPollSavedPortBytes).addr;
+    const uint32_t event = f.local_record<MsgRecord>(kPollEvent).addr;
+    S(1);
+    call<GetPort>(saved);
+    S(2);
+    call<GetNextEventShim>(int16_t{0}, event);
+    S(3);
+    g_clickX = 0;
+    g_clickY = 0;
+    g_mouseClickButton = g_mouseButtonDown != 0   ? kClickLeft
+                         : g_rightButtonDown != 0 ? kClickRight
+                                                  : kClickNone;
+    S(4);
+    if (g_mouseClickButton != kClickNone && g_mouseHwnd != 0) {
+        const uint16_t at = g_mouseHwnd;
+        S(5);
+        if (at == g_mapWindowPort.window()) {
+            S(6);
+            g_clickX = g_mouseX.get();
+            g_clickY = g_mouseY.get();
+        } else {
+            S(7);
+            if (at == g_statusWindowPort.window()) {
+                S(8);
+                g_mouseClickButton = kClickNone;
+            } else {
+                S(9);
+                if (at == g_worldMapWindowPort.window()) {
+                    S(10);
+                    call<CenterMapOnSmMapClick>(g_worldMapWindowPort.addr, g_mouseX.get(),
+                                                g_mouseY.get());
+                    S(11);
+                    call<FlushInputEvents>();
+                    S(12);
+                    g_mouseClickButton = kClickNone;
+                } else {
+                    S(13);
+                    const uint32_t dialog = g_currentDialogPort;
+                    if (dialog != 0 && at == WindowPort{dialog}.window()) {
+                        S(14);
+                        g_clickX = div16(i16(g_mouseX * kDialogUnitsNum), kDialogUnitsDen);
+                        g_clickY = div16(i16(g_mouseY * kDialogUnitsNum), kDialogUnitsDen);
+                    }
+                }
+            }
+        }
+    }
+    S(15);
+    call<SetCurrentPort>(mem_rd32(saved));
+}
 
 // 1108:01A9 TransitionStub_1108_01A9: its second argument, nothing else.
 int16_t TransitionStub_1108_01A9(uint32_t site, int16_t /*first*/, int16_t second) {

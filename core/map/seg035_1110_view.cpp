@@ -32,6 +32,8 @@ constexpr int16_t kHorzThumbHome = 1280;
 constexpr int16_t kRedrawRandom = 1;
 constexpr uint16_t kFreeSpaceAll = 0;
 constexpr int16_t kMaskBits = 16;
+// IsRectOnMapScreen's rectangle, among the locals.
+constexpr int16_t kOnScreenRect = -10;
 
 struct ScrollRects {
     RectRecord source, dest, strip;
@@ -72,6 +74,15 @@ bool scroll_step(int16_t code, int16_t extent, int16_t *s) {
 }
 
 }  // namespace
+
+// 1110:03AE CenterMapViewOn: the view's origin half a view up and left of
+// the square (the halves rounded down), the map redrawn.
+void CenterMapViewOn(uint32_t site, int16_t nation, int16_t x, int16_t y) {
+    FrameGuard f(FR_CenterMapViewOn, site);
+    constexpr Marks<FR_CenterMapViewOn> S{};
+    S(1);
+    call<SetMapViewAndRedraw>(nation, i16(x - (g_mapViewCols >> 1)), i16(y - (g_mapViewRows >> 1)));
+}
 
 // 1110:03E9 SetMapViewAndRedraw: the nation whose knowledge the map shows,
 // the view origin, and the whole map, world map and status panels drawn
@@ -116,6 +127,18 @@ void GetVisibleTileRange(uint32_t site, uint32_t port, uint32_t x0, uint32_t y0,
     Mem<int16_t>{x1} = past(Mem<int16_t>{x0}, p.width(), g_mapScrollX);
     S(4);
     Mem<int16_t>{y1} = past(Mem<int16_t>{y0}, p.height(), g_mapScrollY);
+}
+
+// 1110:F100 IsRectOnMapScreen: 1 in AL when the rectangle of port pixels
+// meets the map's client area.
+uint8_t IsRectOnMapScreen(uint32_t site, int16_t x, int16_t y, int16_t width, int16_t height) {
+    FrameGuard f(FR_IsRectOnMapScreen, site);
+    constexpr Marks<FR_IsRectOnMapScreen> S{};
+    const uint32_t r = f.local_block(kOnScreenRect, RectRecord::kSize).addr;
+    S(1);
+    pascal<API_SetRect>(r, x, y, i16(x + width), i16(y + height));
+    S(2);
+    return al(call<SectRect>(r, g_mapClientBounds.addr, r));
 }
 
 // 1110:F180 ScrollMapHorizontal: a line or a page west or east; columns wrap,

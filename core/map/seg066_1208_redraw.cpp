@@ -99,6 +99,27 @@ void RedrawMapWindow(uint32_t site, uint32_t port, int16_t mode) {
     pascal<API_GlobalUnlock>(data);
 }
 
+// 1208:14D5 RestoreMapAfterDialog: the map's picture copied to the window
+// again after a dialog has covered it; the world map redrawn when the view
+// moved meanwhile.
+void RestoreMapAfterDialog(uint32_t site, uint32_t port) {
+    FrameGuard f(FR_RestoreMapAfterDialog, site);
+    constexpr Marks<FR_RestoreMapAfterDialog> S{};
+    S(1);
+    const WindowData wd{pascal<API_GlobalLock>(g_hMapWindowData.get())};
+    S(2);
+    if (wd.visible() != 0) {
+        S(3);
+        call<SetGrPort>(g_mapOffscreenPort.addr);
+        S(4);
+        call<RedrawMapWindow>(port, kRedrawCopyOnly);
+    }
+    S(5);
+    pascal<API_GlobalUnlock>(g_hMapWindowData.get());
+    S(6);
+    call<RedrawSmMapIfViewMoved>();
+}
+
 // 1208:1866 DrawTilesToPort: the redraw itself, into gp.
 void DrawTilesToPort(uint32_t site, uint32_t port, int16_t mode, uint32_t gp) {
     FrameGuard f(FR_DrawTilesToPort, site);

@@ -116,9 +116,8 @@ void DialogKit::add_string_lists(std::map<int, std::vector<std::string>> lists) 
 }
 
 void DialogKit::add_shell_doubles() {
-    // The rest not translated yet only record their calls.
-    add_double("RestoreMapAfterDialog");
     // The translated callees whose calls the tests follow.
+    watch(FR_RestoreMapAfterDialog, {4});
     watch(FR_StepActiveSequence, {});
     watch(FR_DrawTile, {2, 4, 2, 2, 2});
 }

@@ -53,8 +53,7 @@ class DialogKit : public GameTest {
     // strings (string n + 1 of a list is entry n); a missing list gives none.
     void add_string_lists(std::map<int, std::vector<std::string>> lists);
 
-    // Doubles for the callees of these shell routines that are not
-    // translated yet: the rectangle centring does what the game's does, the
-    // others record their calls.
+    // Spies on the callees of these shell routines the tests follow: the
+    // map's redraw after a dialog, the sequences and the tiles drawn.
     void add_shell_doubles();
 };

@@ -29,9 +29,9 @@ TEST_F(GameStandinTest, WithoutADoubleAStandInStopsWithKindEightNamingItself) {
         std::function<void()> call;
     };
     const std::vector<Case> cases = {
-        {FR_IsRectOnMapScreen, [] { call_c(kSite, IsRectOnMapScreen, 1, 2, 3, 4); }},
+        {FR_GetPalaceSizeFromScore, [] { call_c(kSite, GetPalaceSizeFromScore, 12); }},
         {FR_ShowZanloreEntry, [] { call_c(kSite, ShowZanloreEntry, 3, 0); }},
-        {FR_WdwMapProc, [] { call_pascal(kSite, WdwMapProc, 1, 0, 0, 0x1000'0081u); }},
+        {FR_SpaceshipWndProc, [] { call_pascal(kSite, SpaceshipWndProc, 1, 0, 0, 0x1000'0081u); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.record.name);
@@ -46,19 +46,12 @@ TEST_F(GameStandinTest, WithoutADoubleAStandInStopsWithKindEightNamingItself) {
 }
 
 TEST_F(GameStandinTest, DoublesGetWidenedArgumentsAndSetTheRegistersOfTheResultType) {
-    add_double("IsRectOnMapScreen",
-               [](const uint32_t *args, int) { return args[0] == 1 ? 0x1234u : 0xFFFF'FF37u; });
     add_double("GetCityPlunderGold", [](const uint32_t *, int) { return 0xFFFFu; });
     add_double("SetPortPixelIndex", [](const uint32_t *, int) { return 0x1420'2D65u; });
     add_double("ShowZanloreEntry");
 
-    // A byte result: AL only, AH as it was.
-    cpu.ax = 0xAB00;
-    EXPECT_EQ(call_c(kSite, IsRectOnMapScreen, 1, 2, 3, 4), 0x34);
-    EXPECT_EQ(cpu.ax, 0xAB34);
-    cpu.ax = 0x5A00;
-    EXPECT_EQ(call_c(kSite, IsRectOnMapScreen, -1, 0, 0, 0), 0x37);
-    EXPECT_EQ(cpu.ax, 0x5A37);
+    // (No function with a byte result is left a stand-in; the generator's
+    // checks hold that such a stand-in sets AL only.)
     // A word: the whole of AX, signed as the type says.
     cpu.dx = 0x7777;
     EXPECT_EQ(call_c(kSite, GetCityPlunderGold, 0x2C), -1);
@@ -75,8 +68,8 @@ TEST_F(GameStandinTest, DoublesGetWidenedArgumentsAndSetTheRegistersOfTheResultT
     EXPECT_EQ(cpu.ax, 0x0BAD);
 
     const std::vector<GameCall> want = {
-        {"IsRectOnMapScreen", {1, 2, 3, 4}}, {"IsRectOnMapScreen", {0xFFFF, 0, 0, 0}},
-        {"GetCityPlunderGold", {0x2C}},      {"SetPortPixelIndex", {0x13E8'0010, 1, 2, 3}},
+        {"GetCityPlunderGold", {0x2C}},
+        {"SetPortPixelIndex", {0x13E8'0010, 1, 2, 3}},
         {"ShowZanloreEntry", {0xFFFE, 1}},
     };
     EXPECT_EQ(calls(), want);
@@ -99,7 +92,7 @@ TEST_F(GameStandinTest, TheFrameIsOpenAroundTheDoubleAndTheStackBalances) {
         for (uint16_t i = 0; i < 8; ++i) g_inside.rect.push_back(mem_rd8(fp_add(args[1], i)));
         return 0u;
     });
-    add_double("WdwMapProc", [](const uint32_t *, int) { return 3u; });
+    add_double("SpaceshipWndProc", [](const uint32_t *, int) { return 3u; });
     g_inside = Inside{};
     const uint32_t rect = vm_addr(kSelDgroup, 0xA000);
     const uint8_t bytes[8] = {1, 0, 2, 0, 0x40, 1, 0xF0, 0};
@@ -113,7 +106,7 @@ TEST_F(GameStandinTest, TheFrameIsOpenAroundTheDoubleAndTheStackBalances) {
     EXPECT_EQ(cpu.sp, sp);
     // A procedure that removes its own arguments: call_pascal's check passes
     // only when the stand-in's frame popped them.
-    EXPECT_EQ(call_pascal(kSite2, WdwMapProc, 1, 0, 0, 0x1000'0081u), 3u);
+    EXPECT_EQ(call_pascal(kSite2, SpaceshipWndProc, 1, 0, 0, 0x1000'0081u), 3u);
     EXPECT_EQ(cpu.sp, sp);
     EXPECT_EQ(g_site_depth, 0u);
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks of core/gen/gen_game.py that the real tables cannot show yet: the
-fixed call sites of a translated caller, and the next free placeholder."""
+fixed call sites of a translated caller, the next free placeholder, and the
+stand-in of a function whose result is a byte."""
 
 import os
 import sys
@@ -64,6 +65,16 @@ class Placeholders(unittest.TestCase):
         fixed = {0x1030_F040}
         self.assertEqual(gen_game.next_placeholder(rows, fixed, 0x1030), 0x1030_F0C0)
         self.assertEqual(gen_game.next_placeholder(rows, set(), 0x1030), 0x1030_F040)
+
+
+class ByteResults(unittest.TestCase):
+    def test_the_stand_in_of_a_byte_result_sets_al_only(self):
+        row = {'name': 'ByteFn', 'address': 0x1030_F000, 'source': 'standin', 'result': 'al',
+               'params': gen_game.parse_params('i16 x, far rect', 'row'), 'pascal': False}
+        text = gen_game.gen_segment_standins(0x1030, [row])
+        self.assertIn('uint8_t ByteFn(uint32_t site, int16_t x, uint32_t rect) {', text)
+        self.assertIn('const uint32_t args[] = {static_cast<uint16_t>(x), rect};', text)
+        self.assertIn('return al(static_cast<uint8_t>(answer));', text)
 
 
 if __name__ == '__main__':

@@ -13,7 +13,7 @@
 
 // 1108:0000 PollMouseClick (watched at entry and exit, probe channel 101)
 inline constexpr FrameRecord FR_PollMouseClick{
-    0x11080000, "PollMouseClick", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11080000, "PollMouseClick", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 22, 0};
 void PollMouseClick(uint32_t site);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&PollMouseClick> = &FR_PollMouseClick;

@@ -8,7 +8,3 @@
 #include "core/gen/seg/seg034_1108.h"
 
 #include "core/gen/game_standin.h"
-
-void PollMouseClick(uint32_t site) {
-    game_standin(FR_PollMouseClick, site, nullptr, 0);
-}

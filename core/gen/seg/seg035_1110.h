@@ -206,7 +206,7 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&GetVisibleTileRange> = &FR_GetVisibleTileRange;
 // 1110:F100 IsRectOnMapScreen (entry not known: placeholder; result in AL only)
 inline constexpr FrameRecord FR_IsRectOnMapScreen{
-    0x1110F100, "IsRectOnMapScreen", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1110F100, "IsRectOnMapScreen", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 uint8_t IsRectOnMapScreen(uint32_t site, int16_t x, int16_t y, int16_t width, int16_t height);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&IsRectOnMapScreen> = &FR_IsRectOnMapScreen;

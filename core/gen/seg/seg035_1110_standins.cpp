@@ -8,16 +8,3 @@
 #include "core/gen/seg/seg035_1110.h"
 
 #include "core/gen/game_standin.h"
-
-void CenterMapViewOn(uint32_t site, int16_t nation, int16_t x, int16_t y) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(x),
-                             static_cast<uint16_t>(y)};
-    game_standin(FR_CenterMapViewOn, site, args, 3);
-}
-
-uint8_t IsRectOnMapScreen(uint32_t site, int16_t x, int16_t y, int16_t width, int16_t height) {
-    const uint32_t args[] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y),
-                             static_cast<uint16_t>(width), static_cast<uint16_t>(height)};
-    const uint32_t answer = game_standin(FR_IsRectOnMapScreen, site, args, 4);
-    return al(static_cast<uint8_t>(answer));
-}

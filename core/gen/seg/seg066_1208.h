@@ -13,14 +13,14 @@
 
 // 1208:0054 WdwMapProc (pops its arguments)
 inline constexpr FrameRecord FR_WdwMapProc{
-    0x12080054, "WdwMapProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x12080054, "WdwMapProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 32, 0};
 uint32_t WdwMapProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                     uint32_t lparam);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&WdwMapProc> = &FR_WdwMapProc;
 // 1208:0AF1 WdwMapOpen (watched at entry and exit, probe channel 183)
 inline constexpr FrameRecord FR_WdwMapOpen{
-    0x12080AF1, "WdwMapOpen", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x12080AF1, "WdwMapOpen", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 20, 0};
 void WdwMapOpen(uint32_t site);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&WdwMapOpen> = &FR_WdwMapOpen;

@@ -8,19 +8,3 @@
 #include "core/gen/seg/seg066_1208.h"
 
 #include "core/gen/game_standin.h"
-
-uint32_t WdwMapProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
-                    uint32_t lparam) {
-    const uint32_t args[] = {hwnd, message, wparam, lparam};
-    const uint32_t answer = game_standin(FR_WdwMapProc, site, args, 4);
-    return dxax(answer);
-}
-
-void WdwMapOpen(uint32_t site) {
-    game_standin(FR_WdwMapOpen, site, nullptr, 0);
-}
-
-void RestoreMapAfterDialog(uint32_t site, uint32_t port) {
-    const uint32_t args[] = {port};
-    game_standin(FR_RestoreMapAfterDialog, site, args, 1);
-}

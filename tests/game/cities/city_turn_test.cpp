@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "core/gen/game_standin.h"
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "platform/vm/vm_cpu.h"
 #include "rt/rt_rand.h"
 #include "tests/game/cities/city_kit.h"
+#include "tests/game/map/side_windows_env.h"
 
 namespace city_turn_test_cpp {
 
@@ -43,6 +45,10 @@ class CityTurnTest : public CityKit {
   protected:
     void SetUp() override {
         CityKit::SetUp();
+        // The map window and its side windows are there, hidden: a
+        // re-centring on a city draws nothing.
+        open_hidden_map_windows();
+        if (game_is_standin("DrawMiniPalace")) add_double("DrawMiniPalace");
         g_humanPlayer = kHuman;
         g_humanZansMask = 1 << kHuman;
         g_gameYear = -1000;
@@ -694,9 +700,11 @@ TEST_F(CityTurnTest, ANuclearPlantMeltsDownInDisorder) {
         const size_t blasts = args_of("ApplyNuclearBlast").size();
         process(kSlot, kTurn);
         ASSERT_EQ(rec().status() & kDisorder, kDisorder);
-        ASSERT_FALSE(below.empty());
-        EXPECT_EQ(below.back(), 3u);
-        const bool melts = got.back() == 0 && !safe;
+        // The meltdown's draw is the turn's first of 3 (the blast and the
+        // map's dissolve around a meltdown draw after it).
+        const auto first3 = std::find(below.begin(), below.end(), 3u);
+        ASSERT_NE(first3, below.end());
+        const bool melts = got[size_t(first3 - below.begin())] == 0 && !safe;
         EXPECT_EQ(args_of("ApplyNuclearBlast").size() - blasts, melts ? 1u : 0u) << seed;
         EXPECT_EQ((rec().improvements() & 1u << 20) == 0, melts) << seed;
         (melts ? melted : held)++;

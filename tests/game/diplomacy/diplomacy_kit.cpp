@@ -64,7 +64,7 @@ void DiplomacyKit::SetUp() {
     mem_wr32(wc + 22, vm_addr(kSelDgroup, static_cast<uint16_t>(facts().num("dialogs.class_at"))));
     ASSERT_NE(w16_RegisterClass(wc), 0);
     ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
-    add_double("RestoreMapAfterDialog");
+    watch(FR_RestoreMapAfterDialog, {4});
     // TurnKit follows the dialogs without their texts: the texts again.
     watch(FR_ShowTextDialog, {4, 2, 2}, [this](const uint32_t *a, int) {
         dialogs_.push_back({turn_text(a[0]), g_messagePicture.get(), static_cast<int16_t>(a[1]),
@@ -117,7 +117,10 @@ void DiplomacyKit::SetUp() {
     // and its calls are still recorded.
     if (!game_is_standin("ShowZanDossier")) watch(FR_ShowZanDossier, {2});
     standin("ShowCityScreen");
-    standin("CenterMapViewOn");
+    if (game_is_standin("CenterMapViewOn"))
+        add_double("CenterMapViewOn");
+    else
+        watch(FR_CenterMapViewOn, {2, 2, 2});
     standin("DrawStatusZanPanels");
     standin("ClearAiStrategicGoals");
     standin("GetCourtStyle");

@@ -49,3 +49,15 @@ void open_hidden_side_windows() {
     call_c(GameTest::kSite, GR_PortOpen, g_statusBackPort.addr, r, g_hGodPalette.get(), 0u);
     g_disablePopulationNews = 1;
 }
+
+void open_hidden_map_windows() {
+    using namespace side_windows_env_cpp;
+    using namespace gv;
+    const uint16_t map = w16_GlobalAlloc(kHiddenSideWindowBlockFlags, WindowData::kSize);
+    const WindowData m{w16_GlobalLock(map)};
+    m.kind() = 1;
+    m.port() = g_mapWindowPort.addr;
+    w16_GlobalUnlock(map);
+    g_hMapWindowData = map;
+    open_hidden_side_windows();
+}

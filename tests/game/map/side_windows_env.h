@@ -7,3 +7,7 @@
 #pragma once
 
 void open_hidden_side_windows();
+
+// The same with the map window's data block, hidden too: a re-centring or a
+// dialog closed over the map then draws no square.
+void open_hidden_map_windows();

@@ -26,7 +26,6 @@ class SquareDrawTest : public PictureTest {
   protected:
     void SetUp() override {
         PictureTest::SetUp();
-        add_double("IsRectOnMapScreen");  // no unit is drawn in these tests
         world.fill_terrain(kPlainTerrain);
         gv::g_shapeTransparentColor = kClearColour;
         for (int s = 0; s < 16; ++s)

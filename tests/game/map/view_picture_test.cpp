@@ -74,18 +74,6 @@ class ViewPictureTest : public ShellTest {
         // The world map is there, hidden: it draws nothing.
         open_hidden_side_windows();
         watch(FR_DrawSmTiles, {4});
-        // IsRectOnMapScreen is not translated yet: the rectangle meets the
-        // client bounds (an empty meeting on the right or bottom edge counts,
-        // as the game's intersection test has it).
-        add_double("IsRectOnMapScreen", [](const uint32_t *a, int) {
-            const int x = int16_t(a[0]), y = int16_t(a[1]), r = x + int16_t(a[2]),
-                      b = y + int16_t(a[3]);
-            const RectRecord c = gv::g_mapClientBounds;
-            const int l = std::max(x, int(c.left())), t = std::max(y, int(c.top()));
-            const int rr = std::min(r, int(c.right())), bb = std::min(b, int(c.bottom()));
-            const bool tall = bb >= t && (t != 0 || bb != 0), wide = rr >= l && (l != 0 || rr != 0);
-            return uint32_t(tall && wide ? 1 : 0);
-        });
 
         make_world();
     }

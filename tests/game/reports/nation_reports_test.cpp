@@ -29,6 +29,17 @@ class NationReportsTest : public ReportScreenKit {
         g_difficultyLevel = 1;
     }
     static std::string turn_text(uint16_t offset) { return read_text(0x1420'0000u | offset); }
+    // The left button held on the innermost dialog's window (the report's)
+    // at the pixel that is the logical point (x, y) there, as the window's
+    // procedure records a press; let go when the poll has reported it.
+    static void press_on_dialog(int16_t x, int16_t y) {
+        constexpr int kPixels = 16, kUnits = 10;
+        g_mouseHwnd = WindowPort{g_currentDialogPort.get()}.window();
+        g_mouseX = int16_t((x * kPixels + kUnits - 1) / kUnits);
+        g_mouseY = int16_t((y * kPixels + kUnits - 1) / kUnits);
+        g_mouseButtonDown = 1;
+    }
+    static void let_go() { g_mouseButtonDown = 0; }
 };
 
 // The share in whole percent, from a tenth of the whole for a large part;
@@ -81,26 +92,24 @@ TEST_F(NationReportsTest, TheIntelligenceReportOpensADossierFromItsButton) {
     // the buttons.
     const int16_t clicks[][2] = {{300, 28 + 24 * 3 + 10}, {100, 60}};
     size_t click = 0;
-    add_double("PollMouseClick", [&](const uint32_t *, int) {
-        if (click < std::size(clicks)) {
-            g_mouseClickButton = 1;
-            g_clickX = clicks[click][0];
-            g_clickY = clicks[click][1];
-            ++click;
-        }
-        return 0u;
-    });
     std::vector<int16_t> dossiers;
     watch(FR_DrawZanDossier, {2},
           [&](const uint32_t *a, int) { dossiers.push_back(static_cast<int16_t>(a[0])); });
-    // The report's page each time it is shown for a choice.
+    // The report's page each time it is shown for a choice, then the click.
     std::vector<IndexedPicture> shown;
-    watch(FR_PollMouseClick, {}, [&](const uint32_t *, int) {
-        if (click == shown.size()) {
-            const uint16_t w = WindowPort{g_reportWindow.get()}.window();
-            shown.push_back(screen_part(screen_copy(), client_rect_screen(w)));
-        }
-    });
+    watch(
+        FR_PollMouseClick, {},
+        [&](const uint32_t *, int) {
+            if (click == shown.size()) {
+                const uint16_t w = WindowPort{g_reportWindow.get()}.window();
+                shown.push_back(screen_part(screen_copy(), client_rect_screen(w)));
+            }
+            if (click < std::size(clicks)) {
+                press_on_dialog(clicks[click][0], clicks[click][1]);
+                ++click;
+            }
+        },
+        let_go);
     call_c(kSite, ShowIntelligenceAdvisor);
     EXPECT_EQ(dossiers, std::vector<int16_t>{6});
     EXPECT_EQ(click, 2u);
@@ -167,13 +176,13 @@ TEST_F(NationReportsTest, OnlyAKnownForeignRowOpensADossier) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         int polled = 0;
-        add_double("PollMouseClick", [&](const uint32_t *, int) {
-            g_mouseClickButton = 1;
-            g_clickX = polled == 0 ? c.x : 0;
-            g_clickY = c.y;
-            ++polled;
-            return 0u;
-        });
+        watch(
+            FR_PollMouseClick, {},
+            [&](const uint32_t *, int) {
+                press_on_dialog(polled == 0 ? int16_t(c.x) : int16_t{0}, int16_t(c.y));
+                ++polled;
+            },
+            let_go);
         follow("DrawBeveledLabelBox", FR_DrawBeveledLabelBox, {2, 2, 2, 2, 4, 2});
         int dossiers = 0;
         watch(FR_DrawZanDossier, {2}, [&](const uint32_t *, int) { ++dossiers; });

@@ -18,6 +18,7 @@
 #include "platform/w16/user/user_msgbox.h"
 #include "platform/w16/user/user_wnd.h"
 #include "tests/game/dialog_kit.h"
+#include "tests/game/map/side_windows_env.h"
 #include "tests/game/tile_kit.h"
 
 using namespace gv;
@@ -45,11 +46,13 @@ class DialogsTest : public DialogKit {
     }
     uint32_t port() const { return mem_rd32(out); }
     static void close(uint32_t p) { call_c(kSite, GR_DialogClose, p); }
-    // A visible window of the game's dialog class standing for the map window.
+    // A visible window of the game's dialog class standing for the map
+    // window, with the map's and the side windows' data blocks, hidden.
     static uint16_t make_map_window() {
         const uint16_t w = w16_CreateWindow(dialog_class_name(), text("Map"), kWsPopupVisible, 0, 0,
                                             640, 480, 0, 0, g_hInstance, 0);
         g_mapWindowPort.window() = w;
+        open_hidden_map_windows();
         return w;
     }
     // The sixteen frame shapes as tiles of 16 x 16 pixels, shape i all of

@@ -12,9 +12,12 @@
 #include "platform/w16/user/user_wnd.h"
 #include "tests/support/screen_png.h"
 
+#include "core/gen/game_standin.h"
 #include "core/gen/seg/seg029_10E0.h"
+#include "core/gen/seg/zan_game.h"
 #include "core/xlat.h"
 #include "tests/game/box_kit.h"
+#include "tests/game/map/side_windows_env.h"
 
 namespace notes_test_cpp {
 
@@ -238,7 +241,12 @@ class SettlerAdviceTest : public GameTest {
         g_humanPlayer = kNation;
         // The map layer buffer the advice reads, as the start-up allocates it.
         g_lpScreenBuffer = call_c(kSite, NewPtr, uint32_t{64000});
-        add_double("CenterMapViewOn");
+        // The map and its side windows are there, hidden: the centring
+        // draws nothing; it is watched.
+        open_hidden_map_windows();
+        watch(FR_CenterMapViewOn, {2, 2, 2});
+        for (const char *name : {"DrawMiniPalace"})
+            if (game_is_standin(name)) add_double(name);
         watch(FR_ShowInstantAdvice, {4});
         // A terrain whose food and shields make a site; the road terrain.
         g_terrainTypes[kTerrainPlain].food() = 1;

@@ -36,6 +36,7 @@
 #include "tests/fixtures/game_folder.h"
 #include "tests/fixtures/resource_content.h"
 #include "tests/game/box_log.h"
+#include "tests/game/map/side_windows_env.h"
 #include "tests/game/newgame_kit.h"
 #include "tests/game/shell_kit.h"
 
@@ -63,29 +64,18 @@ class ShellMainTest : public ShellTest {
         g_hInstance = kInstance;
         ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
     }
-    // The map window as the start-up makes it: the main class that
-    // InitApplication registers, with menu 128 and the accelerators 128.
-    // Its procedure, WdwMapProc, answers through a double that records a
-    // WM_COMMAND as the pending command, as the map window does.
+    // A window of the main class that InitApplication registers, with menu
+    // 128 and the accelerators 128, standing for the map window: its
+    // procedure, WdwMapProc, records a WM_COMMAND as the pending command.
+    // The map's and the side windows' data blocks are there, hidden.
     uint16_t open_map_window() {
-        add_double("WdwMapProc", [](const uint32_t *a, int) -> uint32_t {
-            if (a[1] == win16::WM_COMMAND) {
-                g_pendingCommand = 1;
-                g_pendingCommandId = static_cast<uint16_t>(a[2]);
-                g_pendingCommandLParam = a[3];
-                g_pendingCommandHwnd = static_cast<uint16_t>(a[0]);
-                return 0;
-            }
-            return static_cast<uint32_t>(
-                w16_DefWindowProc(static_cast<uint16_t>(a[0]), static_cast<uint16_t>(a[1]),
-                                  static_cast<uint16_t>(a[2]), static_cast<int32_t>(a[3])));
-        });
         call_c(kSite, InitApplication, kInstance, uint16_t{0});
         const uint16_t hwnd = w16_CreateWindow(g_lpszMainWndClass, 0, WS_OVERLAPPED | WS_VISIBLE, 0,
                                                0, 448, 400, 0, 0, kInstance, 0);
         EXPECT_NE(hwnd, 0);
         EXPECT_NE(w16_GetMenu(hwnd), 0);
         g_mapWindowPort.window() = hwnd;
+        open_hidden_map_windows();
         g_hAccel = w16_LoadAccelerators(kInstance, 128);
         EXPECT_NE(g_hAccel, 0);
         return hwnd;
@@ -178,7 +168,6 @@ TEST_F(ShellMainTest, AnAcceleratorRunsItsCommandOnceAndAGreyedOneNothing) {
 // menu box) runs it again when a greyed item's accelerator comes.
 TEST_F(ShellMainTest, AGreyedAcceleratorNeverRunsACommandTheGeneralPumpHandedOver) {
     const uint16_t map = open_map_window();
-    add_double("RestoreMapAfterDialog");
     w16_EnableMenuItem(w16_GetMenu(map), 302, kMfGrayed);
     watch(FR_HandleMenuCommand, {2, 4});
     const uint32_t msg = take(MsgRecord::kSize);
@@ -263,12 +252,15 @@ TEST_F(ShellMainTest, TheCommandTable) {
     for (const char *name : {"DrawAdvisorPortrait", "DrawBeveledLabelBox", "DrawCityPeopleRow",
                              "DrawImprovementIconLogical", "RestoreMapAfterDialog"})
         if (game_is_standin(name)) add_double(name);
-    if (game_is_standin("PollMouseClick"))
-        add_double("PollMouseClick", [](const uint32_t *, int) {
-            g_mouseClickButton = 1;
-            g_clickX = 0;
-            return 0u;
-        });
+    // Each poll finds the left button held down outside every window, and
+    // the button let go afterwards.
+    watch(
+        FR_PollMouseClick, {},
+        [](const uint32_t *, int) {
+            g_mouseHwnd = 0;
+            g_mouseButtonDown = 1;
+        },
+        [] { g_mouseButtonDown = 0; });
     watch(FR_FlushInputEvents, {}, {}, [] { w16_queue_post(0, win16::WM_CHAR, ' ', 0); });
     for (int c = 0; c < 128; ++c) g_cities[c].status() = 0xFF;
     g_graf = window_port(add_window({0, 0, 64, 64}));
@@ -347,7 +339,6 @@ TEST_F(ShellMainTest, TheCommandTable) {
 // once the menu is up; its second choice quits.
 TEST_F(ShellMainTest, QuitAsksAndOnlyTheSecondChoiceQuits) {
     open_map_window();
-    add_double("RestoreMapAfterDialog");  // the map's redraw after a dialog
     const std::string question = facts().str("shell.quit_question");
     struct Case {
         std::vector<int16_t> keys;
@@ -749,13 +740,12 @@ namespace shell_main_test_cpp {
 
 // WinMain on the generated folder, the functions of later work as doubles:
 // the intro leaves a colour table as the sprite sheet's loader does, the
-// three windows' openers make windows with their data blocks, and each turn
-// is the test's.
+// three windows are the game's own, and each turn is the test's.
 class WinMainTest : public ShellMainTest {
   protected:
     void SetUp() override {
         ShellTest::SetUp();  // WinMain opens the resource files itself
-        add_double("CenterMapViewOn");
+        watch(FR_CenterMapViewOn, {2, 2, 2});
         // The status window's redraw and its unit panel are the game's own;
         // the panels' palace is drawn by later work.
         watch(FR_RedrawStatusWindow, {4});
@@ -803,11 +793,8 @@ class WinMainTest : public ShellMainTest {
             waiting = false;
             post_any_key();
         });
-        add_double("WdwMapOpen", [this](const uint32_t *, int) {
-            open_map_window();
-            g_hMapWindowData = window_data({0, 0, 440, 390});
-            return 0u;
-        });
+        // The map window is the game's own.
+        watch(FR_WdwMapOpen, {});
         // The world map and status windows are the game's own; the test
         // moves them where the preferences will find them.
         watch(FR_WdwSmMapOpen, {}, {}, [this] { move_to(g_worldMapWindowPort.window(), 450, 0); });
@@ -833,16 +820,6 @@ class WinMainTest : public ShellMainTest {
         const int16_t w = int16_t(mem_rd16(fp_add(r, 4)) - mem_rd16(r));
         const int16_t h = int16_t(mem_rd16(fp_add(r, 6)) - mem_rd16(fp_add(r, 2)));
         w16_MoveWindow(hwnd, x, y, w, h, 1);
-    }
-    // A window's data block with its rectangle at offset 20, shown.
-    static uint16_t window_data(const KitRect &r) {
-        const uint16_t h = w16_GlobalAlloc(kGmemMoveableZeroInit, 64);
-        const uint32_t block = w16_GlobalLock(h);
-        const int16_t v[4] = {r.left, r.top, r.right, r.bottom};
-        for (int k = 0; k < 4; ++k) mem_wr16(fp_add(block, 20 + 2 * k), u16(v[k]));
-        mem_wr8(fp_add(block, 44), 1);
-        w16_GlobalUnlock(h);
-        return h;
     }
     // The title menu's choice of a random world.
     static constexpr size_t kRandomWorld = 0;
@@ -1011,7 +988,6 @@ TEST_F(WinMainTest, AQuitMessageInTheGeneralPumpEndsWithItsCode) {
 // the pump with status 0, whatever message last ended the box's loop (a
 // mouse move over the box with the left button down, or a paint).
 TEST_F(WinMainTest, AQuitConfirmedThroughThePumpEndsWithStatusZero) {
-    add_double("RestoreMapAfterDialog");
     int passes = 0;
     int turns = 0;
     watch(FR_ProcessKeyboardMessage, {4}, [&](const uint32_t *, int) {

@@ -38,13 +38,18 @@ class BlinkTest : public UnitsTest {
         open_hidden_side_windows();
         watch(FR_PlotSmMapSquare, {2, 2, 2});
         // Each poll lets time pass; on the poll numbered click_at the left
-        // button is pressed (the click is left for the caller).
-        add_double("PollMouseClick", [this](const uint32_t *, int) {
-            ++polls;
-            w16_clock_advance(kStepUs);
-            if (polls == click_at) g_mouseClickButton = 1;
-            return 0u;
-        });
+        // button is down in the map window, and released after the poll has
+        // reported it (the click is left for the caller).
+        watch(
+            FR_PollMouseClick, {},
+            [this](const uint32_t *, int) {
+                ++polls;
+                w16_clock_advance(kStepUs);
+                if (polls != click_at) return;
+                g_mouseHwnd = g_mapWindowPort.window();
+                g_mouseButtonDown = 1;
+            },
+            [] { g_mouseButtonDown = 0; });
         watch(FR_RestoreBlockXY, {2, 2},
               [this](const uint32_t *, int) { trace_during_restore.push_back(g_debugTraceFlag); });
         g_mouseClickButton = 0;

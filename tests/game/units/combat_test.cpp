@@ -567,20 +567,24 @@ TEST_F(CombatTest, TheFightIsShownAcrossTheSeamWithItsSoundAndExplosion) {
     seed_for_a_win(w(unit_value(blades, UnitField::kAttack) * 8));
     ASSERT_EQ(call_c(kSite, ResolveCombat, w(kHuman), a, w(3), d, w(1)), 1);
     EXPECT_EQ(sounds, std::vector<int32_t>{38}) << "the human's unit won, not a big one";
-    ASSERT_EQ(tiles.size(), 19u) << "11 steps of the attacker, 8 frames of the explosion";
+    ASSERT_EQ(tiles.size(), 20u)
+        << "the defender, 11 steps of the attacker, 8 frames of the explosion";
+    EXPECT_EQ(tiles[0], g_mapSprites[64 + 32 * 3 + weak]);
     for (int k = 0; k < 11; ++k)
-        EXPECT_EQ(tiles[static_cast<size_t>(k)], g_mapSprites[64 + 32 * kHuman + blades]);
-    for (int k = 0; k < 8; ++k) EXPECT_EQ(tiles[static_cast<size_t>(11 + k)], g_mapSprites[32 + k]);
-    // The attacker's shape moves east over the seam, 2 pixels a step, from
-    // its square (view column 9, row 10); the explosion on the defender's.
-    ASSERT_EQ(targets.size(), 38u);
+        EXPECT_EQ(tiles[static_cast<size_t>(1 + k)], g_mapSprites[64 + 32 * kHuman + blades]);
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(tiles[static_cast<size_t>(12 + k)], g_mapSprites[32 + k]);
+    // The defender is drawn on its square (view column 10, row 10, on the
+    // screen); the attacker's shape moves east over the seam, 2 pixels a
+    // step, from its square (view column 9); the explosion on the defender's.
+    ASSERT_EQ(targets.size(), 39u);
+    EXPECT_EQ(targets[0], (KitRect{10 * 32, 320, 11 * 32, 352}));
     for (int k = 0; k < 11; ++k) {
         const int16_t px = static_cast<int16_t>(9 * 32 + 2 * k);
         const KitRect box{static_cast<int16_t>(px - 2), 318, static_cast<int16_t>(px + 34), 354};
-        EXPECT_EQ(targets[static_cast<size_t>(2 * k)], box) << "step " << k;
-        EXPECT_EQ(targets[static_cast<size_t>(2 * k + 1)], box) << "step " << k;
+        EXPECT_EQ(targets[static_cast<size_t>(1 + 2 * k)], box) << "step " << k;
+        EXPECT_EQ(targets[static_cast<size_t>(2 + 2 * k)], box) << "step " << k;
     }
-    EXPECT_EQ(targets[22], (KitRect{9 * 32 + 32 + 2, 322, 9 * 32 + 32 + 34, 354}));
+    EXPECT_EQ(targets[23], (KitRect{9 * 32 + 32 + 2, 322, 9 * 32 + 32 + 34, 354}));
     EXPECT_EQ(calls_of({"RedrawMapSquare"}).size() >= 2u, true);
 
     // A computer's strong unit beating the human's: the other sound, the big one.

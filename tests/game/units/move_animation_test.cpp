@@ -35,14 +35,9 @@ class MoveAnimationTest : public UnitsTest {
         UnitsTest::SetUp();
         walker = first_type([](int t) { return t > 0 && unit_value(t, UnitField::kDomain) == 0; });
         ship = first_type([](int t) { return unit_value(t, UnitField::kDomain) == 2; });
-        // The on-screen test of a rectangle: does it meet the map window's
-        // client area.
-        add_double("IsRectOnMapScreen", [](const uint32_t *a, int) {
-            const int x = static_cast<int16_t>(a[0]), y = static_cast<int16_t>(a[1]);
-            const int w = static_cast<int16_t>(a[2]), h = static_cast<int16_t>(a[3]);
-            return static_cast<uint32_t>(x < kWindowWidth && y < kWindowHeight && x + w > 0 &&
-                                         y + h > 0);
-        });
+        // The on-screen test of a rectangle against the map window's client
+        // area, watched.
+        watch(FR_IsRectOnMapScreen, {2, 2, 2, 2});
         open_map_window();
         g_mapViewLeft = 70;
         g_mapViewTop = 10;
@@ -90,10 +85,13 @@ TEST_F(MoveAnimationTest, WhichSquaresAreOnScreen) {
         int x, y;
         int16_t expected;
     };
-    // The view starts at column 70, row 10: 20 columns and 15 rows show.
-    for (const Case c :
-         {Case{70, 10, 1}, Case{79, 24, 1}, Case{0, 10, 1}, Case{9, 24, 1}, Case{10, 10, 0},
-          Case{69, 10, 0}, Case{75, 25, 0}, Case{75, 9, 0}, Case{75, 50, 0}, Case{75, -1, 0}}) {
+    // The view starts at column 70, row 10: 20 columns and 15 rows show. The
+    // game's intersection test counts a cell that only touches the client
+    // area's right or bottom edge (column 10, row 25), not one that touches
+    // its left or top edge.
+    for (const Case c : {Case{70, 10, 1}, Case{79, 24, 1}, Case{0, 10, 1}, Case{9, 24, 1},
+                         Case{10, 10, 1}, Case{11, 10, 0}, Case{69, 10, 0}, Case{75, 25, 1},
+                         Case{75, 26, 0}, Case{75, 9, 0}, Case{75, 50, 0}, Case{75, -1, 0}}) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         forget_calls();
         EXPECT_EQ(on_screen(c.x, c.y), c.expected);
@@ -158,9 +156,10 @@ TEST_F(MoveAnimationTest, NoSlideOffScreen) {
         EXPECT_EQ(calls_of({"RestoreBlockXY"}).size(), 1u);
         EXPECT_EQ(g_currentGrPort.get(), g_mapOffscreenPort.addr);
     }
-    // Down from the view's last row.
+    // Down from the row that only touches the window's bottom edge (it
+    // counts as on screen) to the one below it.
     remove_all_units();
-    const int16_t u = place(kNation, walker, 75, 24);
+    const int16_t u = place(kNation, walker, 75, 25);
     animate(u, direction(0, 1));
     EXPECT_TRUE(shown.empty());
 }

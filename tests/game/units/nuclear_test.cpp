@@ -156,8 +156,12 @@ TEST_F(NuclearTest, TheHumansStrikeIsNotAnnouncedAndANuclearAttackAlwaysWins) {
     EXPECT_EQ(
         call_c(kSite, ResolveCombat, int16_t{kHuman}, rocket, int16_t{kVictim}, target, int16_t{1}),
         1);
-    // The two strength draws and the blast's eight, no promotion.
+    // The two strength draws, the map's dissolve as it is centred on the
+    // strike (two draws a square of the 20 x 15 view) and the blast's nine,
+    // no promotion.
+    constexpr int kViewSquares = 20 * 15;
     std::vector<int32_t> want = {a, d};
+    want.insert(want.end(), 2 * kViewSquares, kViewSquares);
     want.insert(want.end(), 9, 3);
     EXPECT_EQ(draws(), want);
     EXPECT_EQ(g_units[kVictim][target].type(), 0xFF);

@@ -41,13 +41,8 @@ class OrdersMenuTest : public UnitsTest {
         UnitsTest::SetUp();
         g_hInstance = kInstance;
         open_game_files();
-        // The map window as the start-up makes it: the main class with menu
-        // 128; its procedure only does what DefWindowProc does.
-        add_double("WdwMapProc", [](const uint32_t *a, int) -> uint32_t {
-            return static_cast<uint32_t>(
-                w16_DefWindowProc(static_cast<uint16_t>(a[0]), static_cast<uint16_t>(a[1]),
-                                  static_cast<uint16_t>(a[2]), static_cast<int32_t>(a[3])));
-        });
+        // A window of the main class with menu 128 stands for the map
+        // window; its procedure is the map window's, with no data block yet.
         call_c(kSite, InitApplication, kInstance, uint16_t{0});
         map_ = w16_CreateWindow(g_lpszMainWndClass, 0, WS_OVERLAPPED | WS_VISIBLE, 0, 0, 448, 400,
                                 0, 0, kInstance, 0);

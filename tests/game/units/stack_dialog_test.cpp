@@ -19,6 +19,7 @@
 #include "platform/w16/user/user_dlg.h"
 #include "platform/w16/user/user_wnd.h"
 #include "tests/game/dialog_kit.h"
+#include "tests/game/map/side_windows_env.h"
 #include "tests/game/units/units_kit.h"
 #include "tests/support/screen_png.h"
 
@@ -57,8 +58,9 @@ class StackDialogTest : public UnitsTest {
         call_c(kSite, CreateZanFonts);
         call_c(kSite, LoadGameSpriteSheet);
         call_c(kSite, InitGameColorTables);
-        // The map behind the dialog is not drawn in these tests.
-        add_double("RestoreMapAfterDialog");
+        // The map behind the dialog is copied to the window again; the
+        // world map is there, hidden.
+        open_hidden_side_windows();
         // Each run of the modal loop gets the next round of messages.
         watch(FR_RunUnitStackDialogLoop, {4, 4}, [this](const uint32_t *a, int) {
             dialog = WindowPort{a[0]}.window();

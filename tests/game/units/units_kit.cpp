@@ -11,6 +11,7 @@
 #include "platform/w16/gdi/gdi_obj.h"
 #include "platform/w16/gdi/gdi_pal.h"
 #include "platform/w16/kernel/kernel_global.h"
+#include "tests/game/map/side_windows_env.h"
 
 namespace units_kit_cpp {
 
@@ -98,6 +99,10 @@ using namespace units_kit_cpp;
 
 void UnitsTest::SetUp() {
     ShellTest::SetUp();
+    // The map window and its side windows are there, hidden: a re-centring
+    // draws nothing (a test that shows the map opens it visible).
+    open_hidden_map_windows();
+    if (game_is_standin("DrawMiniPalace")) add_double("DrawMiniPalace");
     box_log_ = std::make_unique<BoxLog>();
     for (int n = 0; n < 8; ++n)
         for (int u = 0; u < 128; ++u) gv::g_units[n][u].type() = 0xFF;
@@ -120,9 +125,6 @@ void UnitsTest::SetUp() {
     auto maybe = [this](const char *name, DoubleFn fn) {
         if (game_is_standin(name)) add_double(name, std::move(fn));
     };
-    // Units are drawn off the map's screen until the on-screen test is
-    // translated: the drawing calls stay recorded, no picture is made.
-    maybe("IsRectOnMapScreen", [](const uint32_t *, int) { return 0u; });
     maybe("IsOnMap", [word](const uint32_t *a, int) {
         return word(static_cast<uint16_t>(a[0]) < kMapWidth &&
                     static_cast<uint16_t>(a[1]) < kMapHeight);
