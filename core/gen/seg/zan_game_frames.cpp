@@ -712,7 +712,6 @@ const char *const zan_game_standin_names[] = {
     "BuildEmissaryGreeting",
     "CancelSpaceship",
     "CaptureCity",
-    "CenterMapViewOn",
     "ChooseCityProduction",
     "CloseLeaderScreen",
     "ClosePalaceView",
@@ -738,7 +737,6 @@ const char *const zan_game_standin_names[] = {
     "GetPortPixelIndex",
     "HoldDiplomaticAudience",
     "HumanPlaceSpaceshipPart",
-    "IsRectOnMapScreen",
     "IsSpaceshipStructureAt",
     "LaunchSpaceship",
     "LoadLeaderScreen",
@@ -749,12 +747,10 @@ const char *const zan_game_standin_names[] = {
     "OpenPalaceView",
     "OpenSpaceshipScreen",
     "PediaDialogSubclassProc",
-    "PollMouseClick",
     "ProcessCityDisaster",
     "ProcessZanCitiesAndAiRates",
     "PumpSpaceshipWindowMessage",
     "RequestLeaderAudience",
-    "RestoreMapAfterDialog",
     "RunModalDialogLoop",
     "RunPalaceImprovement",
     "RunPediaModalLoop",
@@ -775,8 +771,6 @@ const char *const zan_game_standin_names[] = {
     "SpaceshipWndProc",
     "TakeAdvanceFromZan",
     "WaitTicksOrInput",
-    "WdwMapOpen",
-    "WdwMapProc",
     nullptr,
 };
-const int zan_game_standin_count = 73;
+const int zan_game_standin_count = 67;
