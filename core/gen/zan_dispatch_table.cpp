@@ -93,7 +93,6 @@ const char *const disp_standins[] = {
     "OnZanloreListSelect",
     "PediaDialogSubclassProc",
     "SpaceshipWndProc",
-    "ModalDialogSubclassProc",
     "WdwMapProc",
 };
-const int disp_standin_count = 5;
+const int disp_standin_count = 4;

@@ -139,6 +139,8 @@ void CityKit::install_doubles() {
         g_cities[arg16(a, 0)].status() = kFree;
         return 0u;
     });
+    if (!game_is_standin("DestroyCity")) watch(FR_DestroyCity, {2, 2, 2});
+    if (!game_is_standin("ChooseCityProduction")) watch(FR_ChooseCityProduction, {2, 2});
     maybe("ChooseCityProduction",
           [this, word](const uint32_t *, int) { return word(production_choice); });
     maybe("AiPlaceSpaceshipPart",
