@@ -18,7 +18,7 @@ namespace seg008_1038_trade_route_cpp {
 constexpr int16_t kDecimal = 10;
 constexpr int16_t kDistanceBase = 10;
 constexpr int16_t kRevenueDivisor = 24;
-constexpr int16_t kAdvFirstCut = 49;   // each takes a third off the revenue
+constexpr int16_t kAdvFirstCut = 49;  // each takes a third off the revenue
 constexpr int16_t kAdvSecondCut = 38;
 constexpr int16_t kThird = 3;
 constexpr int16_t kHalf = 2;
@@ -74,7 +74,8 @@ int16_t EstablishTradeRoute(uint32_t site, int16_t nation, int16_t unit, int16_t
     S(4);
     revenue = div16(i16(revenue * (i8(d.netTrade()) + i8(h.netTrade()))), kRevenueDivisor);
     S(5);
-    if (call<GetBodyId>(int16_t{d.x()}, int16_t{d.y()}) == call<GetBodyId>(int16_t{h.x()}, int16_t{h.y()}))
+    if (call<GetBodyId>(int16_t{d.x()}, int16_t{d.y()}) ==
+        call<GetBodyId>(int16_t{h.x()}, int16_t{h.y()}))
         revenue = div16(revenue, kHalf);
     S(6);
     if (d.owner() == nation) revenue = div16(revenue, kHalf);
@@ -91,7 +92,8 @@ int16_t EstablishTradeRoute(uint32_t site, int16_t nation, int16_t unit, int16_t
     S(10);
     if (nation == g_humanPlayer) {
         S(11);
-        call<rt_strcpy>(g_messageText.addr, call<GetIndCString>(kOpenings, i16(unit & kOpeningMask)));
+        call<rt_strcpy>(g_messageText.addr,
+                        call<GetIndCString>(kOpenings, i16(unit & kOpeningMask)));
         S(12);
         cat(ds(kFrom));
         S(13);
@@ -127,8 +129,9 @@ int16_t EstablishTradeRoute(uint32_t site, int16_t nation, int16_t unit, int16_t
         if (partner == destination) return ax(kDone);
         // An empty slot, or one naming no slot of the table (a corrupt
         // saved game), is worth the least.
-        const int16_t worth =
-            partner == kNoUnit || partner >= kCitySlots ? kEmptyWorth : trade_worth(g_cities[partner], nation);
+        const int16_t worth = partner == kNoUnit || partner >= kCitySlots
+                                  ? kEmptyWorth
+                                  : trade_worth(g_cities[partner], nation);
         if (worth < lowest) {
             lowest = worth;
             replaced = p;

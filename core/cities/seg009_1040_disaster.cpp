@@ -49,7 +49,7 @@ constexpr uint16_t kFamineText = 0x0817;
 constexpr uint16_t kFamineEnd = 0x081A;
 constexpr uint16_t kFireText = 0x0833;
 constexpr uint16_t kPiratesText = 0x0836;
-constexpr int kCityNameSlot = 3;   // the substitution parameter at 13C8:0060
+constexpr int kCityNameSlot = 3;  // the substitution parameter at 13C8:0060
 constexpr int kStruckNameSlot = 0;
 
 // Civil unrest.
@@ -118,7 +118,8 @@ void ProcessCityDisaster(uint32_t site, int16_t city) {
 
     auto can_build = [&](Marks<FR_ProcessCityDisaster>::Ordinal at, int16_t k) {
         S(at);
-        return call<PlayerKnowsAdvance>(owner, int16_t{g_improvementTypes[k].requiredAdvance()}) != 0;
+        return call<PlayerKnowsAdvance>(owner, int16_t{g_improvementTypes[k].requiredAdvance()}) !=
+               0;
     };
     // An improvement 2..16 the city has, drawn and removed.
     auto strike = [&]() {
@@ -140,158 +141,158 @@ void ProcessCityDisaster(uint32_t site, int16_t city) {
     const int16_t r = call<RandomBelow>(kEvents);
     S(9);
     switch (r) {
-    case kEarthquake:
-        if (!near(kTerrainHills) || (c.improvements() & kStruckImprovements) == 0) break;
-        {
-            const int16_t k = strike();
-            S(10);
-            call<rt_strcpy>(g_messageText.addr, ds(kQuakeText));
-            S(11);
-            call<AppendCityName>(city);
-            S(12);
-            cat(ds(kQuakeCity));
-            S(13);
-            cat(call<GetIndCString>(kImprovementNames, k));
-            S(14);
-            cat(ds(kQuakeEnd));
-        }
-        break;
-    case kPlague:
-        S(15);
-        if (call<PlayerKnowsAdvance>(owner, kAdvNoPlague) != 0 || has_imp(c, kImpAqueduct) ||
-            !can_build(16, kImpAqueduct))
-            break;
-        leader_text(17, kPlagueText);
-        S(18);
-        if (c.size() != 0) c.size() = i8(c.size() - div16(c.size(), 4));
-        break;
-    case kFlood:
-        if (!near(kTerrainRiver) || has_imp(c, kImpWalls) || !can_build(19, kImpWalls)) break;
-        leader_text(20, kFloodText);
-        S(21);
-        if (c.size() >= 2) c.size() = i8(c.size() - div16(c.size(), 4));
-        break;
-    case kVolcano:
-        if (!near(kTerrainFive) || has_imp(c, kImpShrine) || !can_build(22, kImpShrine)) break;
-        leader_text(23, kVolcanoText);
-        S(24);
-        if (c.size() >= 2) c.size() = i8(c.size() - div16(c.size(), 3));
-        break;
-    case kFamine:
-        if (c.size() == 0 || has_imp(c, kImpFoodStore) || !can_build(25, kImpFoodStore)) break;
-        leader_text(26, kFamineText);
-        S(27);
-        c.foodStock() = 0;
-        c.size() = i8(c.size() - div16(c.size(), 3));
-        S(28);
-        cat(ds(kFamineEnd));
-        break;
-    case kFire:
-        if ((c.improvements() & kStruckImprovements) == 0 || has_imp(c, kImpAqueduct) ||
-            !can_build(29, kImpAqueduct))
-            break;
-        {
-            const int16_t k = strike();
-            S(30);
-            call<rt_strcpy>(g_textSubstParams[kStruckNameSlot].addr,
-                            call<GetIndCString>(kImprovementNames, k));
-            leader_text(31, kFireText);
-        }
-        break;
-    case kPirates:
-        if (!near(kTerrainOcean) || has_imp(c, kImpVeterans)) break;
-        leader_text(32, kPiratesText);
-        S(33);
-        c.foodStock() = 0;
-        c.shieldStock() = 0;
-        break;
-    default: {
-        // Civil unrest.
-        S(34);
-        call<ProcessCity>(city, kEvaluate);
-        S(35);
-        g_messageText[0] = 0;
-        S(36);
-        if (g_cityHappyCount >= g_cityUnhappyCount) break;
-        S(37);
-        call<rt_strcpy>(g_messageText.addr, ds(kOpeningTexts[call<RandomBelow>(kOpenings)]));
-        S(38);
-        call<AppendCityName>(city);
-        S(39);
-        cat(ds(kUnrestCity));
-        S(40);
-        uint16_t remark = kRemarkOther;
-        if (!has_imp(c, kImpShrine)) {
-            remark = kRemarkNoShrine;
-        } else if (!has_imp(c, kImpCourt)) {
-            remark = kRemarkNoCourt;
-        } else if (!has_imp(c, kImpMarket)) {
-            remark = kRemarkNoMarket;
-        } else {
-            S(41);
-            if (call<PlayerKnowsAdvance>(owner, kAdvArenaRemark) != 0 && !has_imp(c, kImpArena))
-                remark = kRemarkNoArena;
-        }
-        S(42);
-        cat(ds(remark));
-        S(43);
-        if ((g_humanZansMask >> owner & 1) != 0) {
-            S(44);
-            call<ShowTextDialog>(g_messageText.addr, kMessageX, kMessageY);
-            S(45);
-            call<RedrawMapSquareIfSeenByHuman>(x, y);
-            S(46);
-            g_messageText[0] = 0;
-        }
-        S(47);
-        c.foodStock() = 0;
-        c.shieldStock() = 0;
-        S(48);
-        if (has_imp(c, kImpPalace) || g_zanCityCount[owner] < kFewestCitiesToLose) break;
-
-        // A new master: the happiest city before this one and before the
-        // first free slot, its happiness weighed by its distance.
-        int16_t master = kNone;
-        int16_t best = kLowestWinningScore;
-        for (int16_t j = 0; j < kCitySlots; ++j) {
-            S(49);
-            if (j == city || g_cities[j].status() == kFreeSlot) break;
-            const CityRecord o = g_cities[j];
-            S(50);
-            const int16_t d = call<MapDistance>(x, int16_t{o.x()}, y, int16_t{o.y()});
-            S(51);
-            call<ProcessCity>(j, kEvaluate);
-            S(52);
-            const int16_t score =
-                div16(i16((g_cityHappyCount - g_cityUnhappyCount) * kScoreFactor), d);
-            if (score > best) {
-                best = score;
-                master = j;
+        case kEarthquake:
+            if (!near(kTerrainHills) || (c.improvements() & kStruckImprovements) == 0) break;
+            {
+                const int16_t k = strike();
+                S(10);
+                call<rt_strcpy>(g_messageText.addr, ds(kQuakeText));
+                S(11);
+                call<AppendCityName>(city);
+                S(12);
+                cat(ds(kQuakeCity));
+                S(13);
+                cat(call<GetIndCString>(kImprovementNames, k));
+                S(14);
+                cat(ds(kQuakeEnd));
             }
-        }
-        S(53);
-        if (master == kNone || g_cities[master].owner() == owner) break;
-        S(54);
-        if (human_has_seen(x, y)) {
-            S(55);
-            call<rt_strcpy>(g_messageText.addr, ds(kDefects));
-            S(56);
+            break;
+        case kPlague:
+            S(15);
+            if (call<PlayerKnowsAdvance>(owner, kAdvNoPlague) != 0 || has_imp(c, kImpAqueduct) ||
+                !can_build(16, kImpAqueduct))
+                break;
+            leader_text(17, kPlagueText);
+            S(18);
+            if (c.size() != 0) c.size() = i8(c.size() - div16(c.size(), 4));
+            break;
+        case kFlood:
+            if (!near(kTerrainRiver) || has_imp(c, kImpWalls) || !can_build(19, kImpWalls)) break;
+            leader_text(20, kFloodText);
+            S(21);
+            if (c.size() >= 2) c.size() = i8(c.size() - div16(c.size(), 4));
+            break;
+        case kVolcano:
+            if (!near(kTerrainFive) || has_imp(c, kImpShrine) || !can_build(22, kImpShrine)) break;
+            leader_text(23, kVolcanoText);
+            S(24);
+            if (c.size() >= 2) c.size() = i8(c.size() - div16(c.size(), 3));
+            break;
+        case kFamine:
+            if (c.size() == 0 || has_imp(c, kImpFoodStore) || !can_build(25, kImpFoodStore)) break;
+            leader_text(26, kFamineText);
+            S(27);
+            c.foodStock() = 0;
+            c.size() = i8(c.size() - div16(c.size(), 3));
+            S(28);
+            cat(ds(kFamineEnd));
+            break;
+        case kFire:
+            if ((c.improvements() & kStruckImprovements) == 0 || has_imp(c, kImpAqueduct) ||
+                !can_build(29, kImpAqueduct))
+                break;
+            {
+                const int16_t k = strike();
+                S(30);
+                call<rt_strcpy>(g_textSubstParams[kStruckNameSlot].addr,
+                                call<GetIndCString>(kImprovementNames, k));
+                leader_text(31, kFireText);
+            }
+            break;
+        case kPirates:
+            if (!near(kTerrainOcean) || has_imp(c, kImpVeterans)) break;
+            leader_text(32, kPiratesText);
+            S(33);
+            c.foodStock() = 0;
+            c.shieldStock() = 0;
+            break;
+        default: {
+            // Civil unrest.
+            S(34);
+            call<ProcessCity>(city, kEvaluate);
+            S(35);
+            g_messageText[0] = 0;
+            S(36);
+            if (g_cityHappyCount >= g_cityUnhappyCount) break;
+            S(37);
+            call<rt_strcpy>(g_messageText.addr, ds(kOpeningTexts[call<RandomBelow>(kOpenings)]));
+            S(38);
             call<AppendCityName>(city);
-            S(57);
-            cat(ds(kDefectsTo));
-            S(58);
-            call<AppendCityName>(master);
-            S(59);
-            cat(ds(kDefectsEnd));
-            S(60);
-            call<ShowTextDialog>(g_messageText.addr, kDefectX, kDefectY);
+            S(39);
+            cat(ds(kUnrestCity));
+            S(40);
+            uint16_t remark = kRemarkOther;
+            if (!has_imp(c, kImpShrine)) {
+                remark = kRemarkNoShrine;
+            } else if (!has_imp(c, kImpCourt)) {
+                remark = kRemarkNoCourt;
+            } else if (!has_imp(c, kImpMarket)) {
+                remark = kRemarkNoMarket;
+            } else {
+                S(41);
+                if (call<PlayerKnowsAdvance>(owner, kAdvArenaRemark) != 0 && !has_imp(c, kImpArena))
+                    remark = kRemarkNoArena;
+            }
+            S(42);
+            cat(ds(remark));
+            S(43);
+            if ((g_humanZansMask >> owner & 1) != 0) {
+                S(44);
+                call<ShowTextDialog>(g_messageText.addr, kMessageX, kMessageY);
+                S(45);
+                call<RedrawMapSquareIfSeenByHuman>(x, y);
+                S(46);
+                g_messageText[0] = 0;
+            }
+            S(47);
+            c.foodStock() = 0;
+            c.shieldStock() = 0;
+            S(48);
+            if (has_imp(c, kImpPalace) || g_zanCityCount[owner] < kFewestCitiesToLose) break;
+
+            // A new master: the happiest city before this one and before the
+            // first free slot, its happiness weighed by its distance.
+            int16_t master = kNone;
+            int16_t best = kLowestWinningScore;
+            for (int16_t j = 0; j < kCitySlots; ++j) {
+                S(49);
+                if (j == city || g_cities[j].status() == kFreeSlot) break;
+                const CityRecord o = g_cities[j];
+                S(50);
+                const int16_t d = call<MapDistance>(x, int16_t{o.x()}, y, int16_t{o.y()});
+                S(51);
+                call<ProcessCity>(j, kEvaluate);
+                S(52);
+                const int16_t score =
+                    div16(i16((g_cityHappyCount - g_cityUnhappyCount) * kScoreFactor), d);
+                if (score > best) {
+                    best = score;
+                    master = j;
+                }
+            }
+            S(53);
+            if (master == kNone || g_cities[master].owner() == owner) break;
+            S(54);
+            if (human_has_seen(x, y)) {
+                S(55);
+                call<rt_strcpy>(g_messageText.addr, ds(kDefects));
+                S(56);
+                call<AppendCityName>(city);
+                S(57);
+                cat(ds(kDefectsTo));
+                S(58);
+                call<AppendCityName>(master);
+                S(59);
+                cat(ds(kDefectsEnd));
+                S(60);
+                call<ShowTextDialog>(g_messageText.addr, kDefectX, kDefectY);
+            }
+            S(61);
+            call<TransferCityByRevolt>(city, int16_t{g_cities[master].owner()});
+            S(62);
+            g_messageText[0] = 0;
+            break;
         }
-        S(61);
-        call<TransferCityByRevolt>(city, int16_t{g_cities[master].owner()});
-        S(62);
-        g_messageText[0] = 0;
-        break;
-    }
     }
 
     // The message, when one is left.

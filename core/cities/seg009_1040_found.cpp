@@ -152,7 +152,8 @@ int16_t FoundCity(uint32_t site, int16_t nation, int16_t, int16_t x, int16_t y, 
     S(16);
     call<SetTileImprovementBits>(kSquareFounded, x, y);
     S(17);
-    if (g_terrainImprovementRules[call<GetTerrainType>(x, y)].irrigationResult() < kIrrigatedByItself) {
+    if (g_terrainImprovementRules[call<GetTerrainType>(x, y)].irrigationResult() <
+        kIrrigatedByItself) {
         S(18);
         call<SetTileImprovementBits>(kSquareIrrigation, x, y);
     }
@@ -170,9 +171,11 @@ int16_t FoundCity(uint32_t site, int16_t nation, int16_t, int16_t x, int16_t y, 
     c.improvements() = 0;
     c.production() = kFirstProduction;
     S(20);
-    if (call<PlayerKnowsAdvance>(nation, kAdvSecondProduction) != 0) c.production() = kSecondProduction;
+    if (call<PlayerKnowsAdvance>(nation, kAdvSecondProduction) != 0)
+        c.production() = kSecondProduction;
     S(21);
-    if (call<PlayerKnowsAdvance>(nation, kAdvThirdProduction) != 0) c.production() = kThirdProduction;
+    if (call<PlayerKnowsAdvance>(nation, kAdvThirdProduction) != 0)
+        c.production() = kThirdProduction;
     S(22);
     c.storedUnits()[0] = kNoUnit;
     c.storedUnits()[1] = kNoUnit;

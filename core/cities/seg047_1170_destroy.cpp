@@ -37,11 +37,13 @@ void DestroyCity(uint32_t site, int16_t city, int16_t x, int16_t y) {
 
     S(1);
     const int16_t owner = c.owner();
-    call<AddReplayEvent>(kReplayCity, kReplayPayload, kReplayNoNation, int16_t{c.nameIndex()}, x, y);
+    call<AddReplayEvent>(kReplayCity, kReplayPayload, kReplayNoNation, int16_t{c.nameIndex()}, x,
+                         y);
     S(2);
     // A production the unit table lacks (a corrupt saved game) counts nowhere.
     if (c.production() >= 0 && known_unit_type(c.production()))
-        g_unitsInProduction[owner][c.production()] = i16(g_unitsInProduction[owner][c.production()] - 1);
+        g_unitsInProduction[owner][c.production()] =
+            i16(g_unitsInProduction[owner][c.production()] - 1);
     S(3);
     g_zanCityCount[owner] = i16(g_zanCityCount[owner] - 1);
     S(4);
@@ -96,7 +98,8 @@ void DestroyCity(uint32_t site, int16_t city, int16_t x, int16_t y) {
         S(16);
         if (k > kLastClaimed && g_nearestDistance < kNearCity) continue;
         S(17);
-        const int16_t saved = call<GetScreenBufferPixel>(i16(sx + kSiteLayerColumn), i16(sy + kSiteCopyRow));
+        const int16_t saved =
+            call<GetScreenBufferPixel>(i16(sx + kSiteLayerColumn), i16(sy + kSiteCopyRow));
         S(18);
         call<SetScreenBufferPixel>(i16(sx + kSiteLayerColumn), sy, saved);
     }
@@ -104,7 +107,8 @@ void DestroyCity(uint32_t site, int16_t city, int16_t x, int16_t y) {
     // The human's map view, when it shows the square (its leftmost column
     // excluded, the row below its last included).
     S(19);
-    const int16_t left = g_mapViewLeft, cols = g_mapViewCols, top = g_mapViewTop, rows = g_mapViewRows;
+    const int16_t left = g_mapViewLeft, cols = g_mapViewCols, top = g_mapViewTop,
+                  rows = g_mapViewRows;
     const bool across = left + cols <= kMapColumns ? left < x && x < left + cols
                                                    : x > left || x < left + cols - kMapColumns;
     if (across && top < y && y <= top + rows) {

@@ -31,9 +31,9 @@ constexpr int16_t kIdHelp = 103;
 constexpr int16_t kIdList = 104;
 constexpr int16_t kIdTitle = 106;
 constexpr int16_t kListFont = 16;
-constexpr int16_t kTitleRead = 61;     // at most 60 characters and the end
-constexpr int16_t kTitleBytes = 160;   // the title and the city's words
-constexpr uint16_t kDoubleClick = 2;   // the list box's notification
+constexpr int16_t kTitleRead = 61;    // at most 60 characters and the end
+constexpr int16_t kTitleBytes = 160;  // the title and the city's words
+constexpr uint16_t kDoubleClick = 2;  // the list box's notification
 constexpr uint16_t kEnter = 13;
 constexpr uint16_t kEscape = 27;
 constexpr int16_t kChoiceFont = 6;
@@ -251,7 +251,8 @@ void draw_panel(FrameGuard &f, const Choice &ch, int16_t W, int16_t H, int16_t w
     const RectRecord rect{f.addr(kRectAt)};
     const uint32_t growth = f.addr(kGrowthAt);
     S(1);
-    pascal<API_SetRect>(rect.addr, W, kPanelMargin, i16(width - kPanelMargin), i16(H - kPanelMargin));
+    pascal<API_SetRect>(rect.addr, W, kPanelMargin, i16(width - kPanelMargin),
+                        i16(H - kPanelMargin));
     S(2);
     pascal<API_FrameRect>(wp.dc().get(), rect.addr, pascal<API_GetStockObject>(kBlackBrush));
     S(3);
@@ -259,7 +260,8 @@ void draw_panel(FrameGuard &f, const Choice &ch, int16_t W, int16_t H, int16_t w
     S(4);
     pascal<API_SelectObject>(wp.dc().get(), font);
     S(5);
-    call<SetForeColor>(g_monochromeMode != 0 ? int16_t{g_monoDrawColor} : int16_t{g_egaToSystemColor[kPanelColour]});
+    call<SetForeColor>(g_monochromeMode != 0 ? int16_t{g_monoDrawColor}
+                                             : int16_t{g_egaToSystemColor[kPanelColour]});
     auto line = [&](int16_t best, uint16_t first, uint16_t prefix, int16_t top, int16_t bottom) {
         if (best < 0) return;
         const int16_t v = ch.values[best];
@@ -281,9 +283,11 @@ void draw_panel(FrameGuard &f, const Choice &ch, int16_t W, int16_t H, int16_t w
         call<TextBoxDrawAndClose>(box, kTextBoxMode);
     };
     line(best_unit, texts.unit_first, texts.unit_prefix, kTextMargin, i16(div16(H, 2) - kTextGap));
-    line(best_imp, texts.imp_first, texts.imp_prefix, i16(div16(H, 2) + kTextGap), i16(H - kTextMargin));
+    line(best_imp, texts.imp_first, texts.imp_prefix, i16(div16(H, 2) + kTextGap),
+         i16(H - kTextMargin));
     S(12);
-    pascal<API_SetRect>(rect.addr, W, kPanelMargin, i16(width - kPanelMargin), i16(H - kPanelMargin));
+    pascal<API_SetRect>(rect.addr, W, kPanelMargin, i16(width - kPanelMargin),
+                        i16(H - kPanelMargin));
     pascal<API_ValidateRect>(wp.window().get(), rect.addr);
 }
 
@@ -311,7 +315,8 @@ int16_t ChooseCityProduction(uint32_t site, int16_t nation, int16_t city) {
         S(4);
         cat(ds(kTitleEnd));
         S(5);
-        if (call_c(at(0x1170'0656, FR_GR_DialogOpen), GR_DialogOpen, kTemplate, kDialogFlags, port.addr) != 0)
+        if (call_c(at(0x1170'0656, FR_GR_DialogOpen), GR_DialogOpen, kTemplate, kDialogFlags,
+                   port.addr) != 0)
             return ax(kUnscored);
         ch.dialog = true;
         const WindowPort wp{port.get()};
@@ -340,7 +345,8 @@ int16_t ChooseCityProduction(uint32_t site, int16_t nation, int16_t city) {
     // Unit types.
     for (int16_t j = 0; j < kUnitTypes; ++j) {
         S(10);
-        if (j == kNuclearType && (g_wonderCities[kNuclearWonder] == kNone || !knows(kAdvNuclear))) continue;
+        if (j == kNuclearType && (g_wonderCities[kNuclearWonder] == kNone || !knows(kAdvNuclear)))
+            continue;
         const UnitTypeRecord t = g_unitTypes[j];
         S(11);
         if (!knows(t.requiredAdvance()) || knows(t.obsoleteWith())) continue;
@@ -463,7 +469,8 @@ int16_t ChooseCityProduction(uint32_t site, int16_t nation, int16_t city) {
         if (unit.type() == kFreeSlot) continue;
         counter = i16(counter + 1);
         S(39);
-        if (call<GetBodyId>(int16_t{unit.x()}, int16_t{unit.y()}) == body && known_unit_type(unit.type()))
+        if (call<GetBodyId>(int16_t{unit.x()}, int16_t{unit.y()}) == body &&
+            known_unit_type(unit.type()))
             on_body[unit.type()] = i16(on_body[unit.type()] + 1);
     }
     const int16_t units = counter;
@@ -477,8 +484,9 @@ int16_t ChooseCityProduction(uint32_t site, int16_t nation, int16_t city) {
     S(41);
     if (nation == 0) {
         if (ch.dialog) call<GR_DialogClose>(port.get());
-        return ax((g_advanceFirstDiscoverer[kBarbarianAdvance] & kDiscovererBits) != 0 ? kBarbarianStrong
-                                                                                        : kBarbarianWeak);
+        return ax((g_advanceFirstDiscoverer[kBarbarianAdvance] & kDiscovererBits) != 0
+                      ? kBarbarianStrong
+                      : kBarbarianWeak);
     }
 
     // The scores: lower is better.
@@ -491,11 +499,13 @@ int16_t ChooseCityProduction(uint32_t site, int16_t nation, int16_t city) {
         defence_state = 2;
     } else {
         S(43);
-        if (call<CountStackUnitsWithRole>(nation, found, kRoleDefence) < div16(c.size(), 4) + (leaning ? 1 : 0))
+        if (call<CountStackUnitsWithRole>(nation, found, kRoleDefence) <
+            div16(c.size(), 4) + (leaning ? 1 : 0))
             defence_state = 1;
     }
     S(44);
-    const int16_t settlers = government >= kGovMonarchy ? i16(2 * g_citySupportedSettlers) : g_citySupportedSettlers.get();
+    const int16_t settlers = government >= kGovMonarchy ? i16(2 * g_citySupportedSettlers)
+                                                        : g_citySupportedSettlers.get();
     const int16_t food = i16(g_cityYields[kFood] - 2 * c.size() - settlers);
     const bool disorder = (c.status() & kCityDisorder) != 0;
     const int16_t tribe_word = g_zanAttributes[g_playerZanId[nation]].disposition()[kTribeWord];
@@ -511,59 +521,92 @@ int16_t ChooseCityProduction(uint32_t site, int16_t nation, int16_t city) {
         if (improvement_like(v)) {
             bool flag = false;
             switch (v) {
-            case -2: score = 5; flag = true; break;
-            case -3: score = g_cityShieldTotal < 3 ? 8 : 4; break;
-            case -4: score = disorder ? -4 : kUnscored; break;
-            case -5: score = disorder ? -3 : i16(10 - div16(g_cityTrade, 2)); break;
-            case -6:
-            case -10: score = i16(10 - div16(g_cityTrade, 3)); break;
-            case -7: score = i16(12 - 2 * g_cityCorruption); break;
-            case -8:
-                score = i16(10 - div16(c.size(), 2));
-                if (has_improvement(c, kImpPalace)) score = i16(score - 4);
-                flag = true;
-                break;
-            case -9:
-                score = c.size() >= 10 - div16(food, 2) ? i16(14 - c.size() - div16(food, 2)) : kUnscored;
-                break;
-            case -11: score = disorder ? -2 : kUnscored; break;
-            case -12: score = i16(10 - div16(g_cityTrade, 4)); break;
-            case -14: score = disorder ? -1 : kUnscored; break;
-            case -15:
-            case -20: score = i16(13 - div16(g_cityShieldTotal, 2)); break;
-            case -16:
-            case -18:
-            case -21: score = i16(12 - div16(g_cityShieldTotal, 8)); break;
-            case -19: score = i16(12 - div16(g_cityShieldTotal, 5)); break;
-            case -22:
-                if ((g_spaceshipFlags & ((1 << human_player) + (1 << nation))) != 0)
-                    score = kUnscored;
-                else
-                    score = (g_spaceshipFlags >> (human_player + kShipPartBits) & 1) != 0 ? 2 : 4;
-                break;
-            case kUnitDiplomat:
-                S(46);
-                if (human_player >= 1 && (g_diplomacyStatus[nation][human_player] & kPeace) == 0 &&
-                    g_unitsInProduction[nation][kUnitDiplomat] <= 0) {
-                    S(47);
-                    const int16_t s = call<RandomBelow>(kDiplomatDraw);
-                    S(48);
-                    if ((g_aiZansNearHumanMask >> nation & 1) != 0 &&
-                        (g_zanKnownAdvances[human_player][s] & ~g_zanKnownAdvances[nation][s]) != 0)
-                        score = clamp16(i16(g_zanTechCount[nation] - g_zanTechCount[human_player] + 10), 5, 10);
-                }
-                break;
-            case kUnitCaravan:
-                S(49);
-                if (c.tradePartners()[2] == kNoUnit) {
-                    score = i16(10 - div16(g_cityTrade, 2));
-                    for (int16_t p = 0; p < 2; ++p)
-                        if (c.tradePartners()[p] != kNoUnit) score = i16(score + 2);
-                    if (score < 3) score = 3;
-                    if (nation == human_player && (c.status() & kCityAutoBuild) != 0) score = kUnscored;
-                }
-                break;
-            default: break;
+                case -2:
+                    score = 5;
+                    flag = true;
+                    break;
+                case -3:
+                    score = g_cityShieldTotal < 3 ? 8 : 4;
+                    break;
+                case -4:
+                    score = disorder ? -4 : kUnscored;
+                    break;
+                case -5:
+                    score = disorder ? -3 : i16(10 - div16(g_cityTrade, 2));
+                    break;
+                case -6:
+                case -10:
+                    score = i16(10 - div16(g_cityTrade, 3));
+                    break;
+                case -7:
+                    score = i16(12 - 2 * g_cityCorruption);
+                    break;
+                case -8:
+                    score = i16(10 - div16(c.size(), 2));
+                    if (has_improvement(c, kImpPalace)) score = i16(score - 4);
+                    flag = true;
+                    break;
+                case -9:
+                    score = c.size() >= 10 - div16(food, 2) ? i16(14 - c.size() - div16(food, 2))
+                                                            : kUnscored;
+                    break;
+                case -11:
+                    score = disorder ? -2 : kUnscored;
+                    break;
+                case -12:
+                    score = i16(10 - div16(g_cityTrade, 4));
+                    break;
+                case -14:
+                    score = disorder ? -1 : kUnscored;
+                    break;
+                case -15:
+                case -20:
+                    score = i16(13 - div16(g_cityShieldTotal, 2));
+                    break;
+                case -16:
+                case -18:
+                case -21:
+                    score = i16(12 - div16(g_cityShieldTotal, 8));
+                    break;
+                case -19:
+                    score = i16(12 - div16(g_cityShieldTotal, 5));
+                    break;
+                case -22:
+                    if ((g_spaceshipFlags & ((1 << human_player) + (1 << nation))) != 0)
+                        score = kUnscored;
+                    else
+                        score =
+                            (g_spaceshipFlags >> (human_player + kShipPartBits) & 1) != 0 ? 2 : 4;
+                    break;
+                case kUnitDiplomat:
+                    S(46);
+                    if (human_player >= 1 &&
+                        (g_diplomacyStatus[nation][human_player] & kPeace) == 0 &&
+                        g_unitsInProduction[nation][kUnitDiplomat] <= 0) {
+                        S(47);
+                        const int16_t s = call<RandomBelow>(kDiplomatDraw);
+                        S(48);
+                        if ((g_aiZansNearHumanMask >> nation & 1) != 0 &&
+                            (g_zanKnownAdvances[human_player][s] &
+                             ~g_zanKnownAdvances[nation][s]) != 0)
+                            score = clamp16(
+                                i16(g_zanTechCount[nation] - g_zanTechCount[human_player] + 10), 5,
+                                10);
+                    }
+                    break;
+                case kUnitCaravan:
+                    S(49);
+                    if (c.tradePartners()[2] == kNoUnit) {
+                        score = i16(10 - div16(g_cityTrade, 2));
+                        for (int16_t p = 0; p < 2; ++p)
+                            if (c.tradePartners()[p] != kNoUnit) score = i16(score + 2);
+                        if (score < 3) score = 3;
+                        if (nation == human_player && (c.status() & kCityAutoBuild) != 0)
+                            score = kUnscored;
+                    }
+                    break;
+                default:
+                    break;
             }
             S(50);
             score = i16(score * (flag == leaning ? 10 : 20));
@@ -584,8 +627,8 @@ int16_t ChooseCityProduction(uint32_t site, int16_t nation, int16_t city) {
                 continue;
             if (v == kFirstSoldier && government >= kGovMonarchy) continue;
             S(53);
-            if (v == kNuclearType &&
-                (g_activeUnits[nation][kNuclearType] > 3 || g_unitsInProduction[nation][kNuclearType] > 1))
+            if (v == kNuclearType && (g_activeUnits[nation][kNuclearType] > 3 ||
+                                      g_unitsInProduction[nation][kNuclearType] > 1))
                 continue;
             S(54);
             if (v == kPlanesType &&
@@ -599,8 +642,9 @@ int16_t ChooseCityProduction(uint32_t site, int16_t nation, int16_t city) {
             } else {
                 const int16_t defence = g_zanDefensePerContinent[nation][body];
                 if (defence < kSeaDefenceNeeded) continue;
-                score = div16(i16(defence * (g_activeUnits[nation][v] + 2 * g_unitsInProduction[nation][v])),
-                              i16(units + 1));
+                score = div16(
+                    i16(defence * (g_activeUnits[nation][v] + 2 * g_unitsInProduction[nation][v])),
+                    i16(units + 1));
             }
             const int16_t role = t.role();
             S(56);
@@ -619,7 +663,8 @@ int16_t ChooseCityProduction(uint32_t site, int16_t nation, int16_t city) {
             }
             S(58);
             const int16_t factor =
-                v == kUnitSettlers ? i16((has_improvement(c, kImpFoodStore) ? 4 : 6) - tribe_word) : int16_t{16};
+                v == kUnitSettlers ? i16((has_improvement(c, kImpFoodStore) ? 4 : 6) - tribe_word)
+                                   : int16_t{16};
             score = div16(i16(i16(factor * score) * (t.cost() + 2)),
                           i16((t.attack() + t.defence()) * (t.moves() + 1)));
             S(59);
@@ -653,7 +698,8 @@ int16_t ChooseCityProduction(uint32_t site, int16_t nation, int16_t city) {
     call<SetZanFont>(kChoiceFont);
     S(64);
     if (!ch.dialog) {
-        return ax(best_imp != kNone && best_imp_score < kAutoBuildLimit ? ch.values[best_imp] : kUnscored);
+        return ax(best_imp != kNone && best_imp_score < kAutoBuildLimit ? ch.values[best_imp]
+                                                                        : kUnscored);
     }
 
     const WindowPort wp{port.get()};
@@ -661,7 +707,8 @@ int16_t ChooseCityProduction(uint32_t site, int16_t nation, int16_t city) {
     const int16_t W = i16(frame.right() - frame.left());
     const int16_t H = i16(frame.bottom() - frame.top());
     int16_t width = W;
-    const bool panel = (g_gameOptions & kOptionAdvice) != 0 && (best_unit != kNone || best_imp != kNone);
+    const bool panel =
+        (g_gameOptions & kOptionAdvice) != 0 && (best_unit != kNone || best_imp != kNone);
     S(65);
     if (panel) {
         width = W > kWidePanel ? kScreenWidth : i16(W + kPanelGrowth);
@@ -689,7 +736,8 @@ int16_t ChooseCityProduction(uint32_t site, int16_t nation, int16_t city) {
         S(71);
         call<RunModalDialogLoop>(port.get(), result.addr);
         S(72);
-        const int16_t line = i16(pascal<API_SendMessage>(ch.list, win16::LB_GETCURSEL, uint16_t{0}, 0));
+        const int16_t line =
+            i16(pascal<API_SendMessage>(ch.list, win16::LB_GETCURSEL, uint16_t{0}, 0));
         v = line >= 0 && line + 1 < ch.count ? ch.values[line + 1] : ch.values[0];
         S(73);
         if (result == kIdHelp) {

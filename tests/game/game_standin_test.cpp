@@ -48,7 +48,7 @@ TEST_F(GameStandinTest, WithoutADoubleAStandInStopsWithKindEightNamingItself) {
 TEST_F(GameStandinTest, DoublesGetWidenedArgumentsAndSetTheRegistersOfTheResultType) {
     add_double("IsRectOnMapScreen",
                [](const uint32_t *args, int) { return args[0] == 1 ? 0x1234u : 0xFFFF'FF37u; });
-    add_double("GetCityPlunderGold", [](const uint32_t *, int) { return 0xFFFFu; });
+    add_double("GetCourtStyle", [](const uint32_t *, int) { return 0xFFFFu; });
     add_double("SetPortPixelIndex", [](const uint32_t *, int) { return 0x1420'2D65u; });
     add_double("ShowZanloreEntry");
 
@@ -61,7 +61,7 @@ TEST_F(GameStandinTest, DoublesGetWidenedArgumentsAndSetTheRegistersOfTheResultT
     EXPECT_EQ(cpu.ax, 0x5A37);
     // A word: the whole of AX, signed as the type says.
     cpu.dx = 0x7777;
-    EXPECT_EQ(call_c(kSite, GetCityPlunderGold, 0x2C), -1);
+    EXPECT_EQ(call_c(kSite, GetCourtStyle, 0x2C), -1);
     EXPECT_EQ(cpu.ax, 0xFFFF);
     EXPECT_EQ(cpu.dx, 0x7777);
     // A double word: DX:AX.
@@ -76,7 +76,7 @@ TEST_F(GameStandinTest, DoublesGetWidenedArgumentsAndSetTheRegistersOfTheResultT
 
     const std::vector<GameCall> want = {
         {"IsRectOnMapScreen", {1, 2, 3, 4}}, {"IsRectOnMapScreen", {0xFFFF, 0, 0, 0}},
-        {"GetCityPlunderGold", {0x2C}},      {"SetPortPixelIndex", {0x13E8'0010, 1, 2, 3}},
+        {"GetCourtStyle", {0x2C}},           {"SetPortPixelIndex", {0x13E8'0010, 1, 2, 3}},
         {"ShowZanloreEntry", {0xFFFE, 1}},
     };
     EXPECT_EQ(calls(), want);

@@ -714,6 +714,7 @@ const char *const zan_game_standin_names[] = {
     "AnimateTileZoomInRect",
     "BarbarianUnitAI",
     "BuildEmissaryGreeting",
+    "CaptureCity",
     "CenterMapViewOn",
     "ChooseAiUnitOrder",
     "ClearAiStrategicGoals",
@@ -771,6 +772,7 @@ const char *const zan_game_standin_names[] = {
     "ShiftAiObjectivesDown",
     "ShiftAiStrategicGoalsDown",
     "ShowCityFoundedAnimation",
+    "ShowCityScreen",
     "ShowCityView",
     "ShowConqueredZanLeader",
     "ShowConquerorEnding",
@@ -790,4 +792,4 @@ const char *const zan_game_standin_names[] = {
     "WdwMapProc",
     nullptr,
 };
-const int zan_game_standin_count = 84;
+const int zan_game_standin_count = 86;

@@ -54,9 +54,9 @@ class FoundingTest : public CityKit {
     int16_t found(int nation, int x, int y, int size, Before before) {
         sync_world();
         before();
-        const int16_t r = call_c(kSite, FoundCity, static_cast<int16_t>(nation), kUnread,
-                                 static_cast<int16_t>(x), static_cast<int16_t>(y),
-                                 static_cast<int16_t>(size));
+        const int16_t r =
+            call_c(kSite, FoundCity, static_cast<int16_t>(nation), kUnread, static_cast<int16_t>(x),
+                   static_cast<int16_t>(y), static_cast<int16_t>(size));
         read_world();
         return r;
     }
@@ -110,7 +110,8 @@ TEST_F(FoundingTest, AComputerCityTakesTheFirstSlotItsTribesNameAndThePalace) {
         EXPECT_EQ(args_of("RemoveAiStrategicGoalsNear"),
                   (std::vector<std::vector<uint32_t>>{{kComputer, 0, kX, kY, 4}}));
     }
-    EXPECT_EQ(args_of("ChooseCityProduction"), (std::vector<std::vector<uint32_t>>{{kComputer, 1}}));
+    EXPECT_EQ(args_of("ChooseCityProduction"),
+              (std::vector<std::vector<uint32_t>>{{kComputer, 1}}));
     if (game_is_standin("ChooseCityProduction")) {
         EXPECT_EQ(c.production(), 7);
     }
@@ -172,7 +173,8 @@ TEST_F(FoundingTest, TrailingSpacesUpToTheLastByteAreCut) {
         mem_read_bytes(g_cityNames[name].addr, got.data(), static_cast<uint32_t>(got.size()));
         EXPECT_EQ(got, k.kept);
         if (k.kept.size() < 32) {
-            EXPECT_EQ(mem_rd8(fp_add(g_cityNames[name].addr, static_cast<uint32_t>(k.kept.size()))), 0);
+            EXPECT_EQ(mem_rd8(fp_add(g_cityNames[name].addr, static_cast<uint32_t>(k.kept.size()))),
+                      0);
         }
     }
 }
@@ -207,7 +209,8 @@ TEST_F(FoundingTest, OceanOfALargeBodyOrTheHumansCityMakesACoast) {
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
         free_all();
-        for (int c = 0; c < city_kit::kSlots; ++c) g_cities[c].owner() = static_cast<int8_t>(k.nation);
+        for (int c = 0; c < city_kit::kSlots; ++c)
+            g_cities[c].owner() = static_cast<int8_t>(k.nation);
         // The human-controlled nations are none: the human's own city is
         // told apart by g_humanPlayer alone, without the name prompt.
         g_humanZansMask = 0;
@@ -228,8 +231,7 @@ TEST_F(FoundingTest, AComputerCityNearTheHumansOrUnderTheirWonderIsKnown) {
     g_cities[50].owner() = kComputer;  // no palace
     ASSERT_EQ(found(kComputer, kX, kY, 1, [] { set_layer(kX + 2 + kOccupancyX, kY, kHuman); }), 1);
     EXPECT_EQ(g_cities[1].knownSize(), 1);
-    EXPECT_EQ(args_of("SyncKnownTileImprovements"),
-              (std::vector<std::vector<uint32_t>>{{kX, kY}}));
+    EXPECT_EQ(args_of("SyncKnownTileImprovements"), (std::vector<std::vector<uint32_t>>{{kX, kY}}));
 
     // Far from the human, with the wonder of the human's city: the square
     // is seen by the human.

@@ -29,7 +29,8 @@ constexpr uint16_t kWmCommand = 0x0111;
 
 std::string read_text(uint32_t at) {
     std::string s;
-    for (uint8_t ch; (ch = mem_rd8(at)) != 0; at = fp_add(at, 1)) s.push_back(static_cast<char>(ch));
+    for (uint8_t ch; (ch = mem_rd8(at)) != 0; at = fp_add(at, 1))
+        s.push_back(static_cast<char>(ch));
     return s;
 }
 
@@ -53,8 +54,8 @@ class ChoiceTest : public CityKit {
     }
     int16_t choose(int nation, int city) {
         sync_world();
-        return static_cast<int16_t>(
-            call_c(kSite, ChooseCityProduction, static_cast<int16_t>(nation), static_cast<int16_t>(city)));
+        return static_cast<int16_t>(call_c(
+            kSite, ChooseCityProduction, static_cast<int16_t>(nation), static_cast<int16_t>(city)));
     }
 };
 
@@ -66,10 +67,10 @@ TEST_F(ChoiceTest, TheTurnsToCompleteFollowTheNetShields) {
         int turns;
     };
     const Case cases[] = {
-        {7, 2, 0, 3, 6},       // (30 - 1) / 5 + 1
-        {7, 2, 100, 3, 1},     // already above: 1
-        {2, 5, 9, 2, 11},      // no net shields: 1 a turn
-        {250, 0, 0, 50, 6},    // at most 99 a turn: 499 / 99 + 1
+        {7, 2, 0, 3, 6},     // (30 - 1) / 5 + 1
+        {7, 2, 100, 3, 1},   // already above: 1
+        {2, 5, 9, 2, 11},    // no net shields: 1 a turn
+        {250, 0, 0, 50, 6},  // at most 99 a turn: 499 / 99 + 1
         {1, 0, 0, 99, 990},
     };
     city(kSlot, kComputer, kX, kY, 3);
@@ -80,8 +81,8 @@ TEST_F(ChoiceTest, TheTurnsToCompleteFollowTheNetShields) {
         g_cities[kSlot].shieldStock() = k.stock;
         mem_write_bytes(g_messageText.addr, "x", 2);
         call_c(kSite, AppendTurnsToComplete, int16_t{kSlot}, k.cost);
-        EXPECT_EQ(read_text(g_messageText.addr),
-                  "x" + text(0x3633) + std::to_string(k.turns) + text(k.turns == 1 ? 0x363D : 0x3636));
+        EXPECT_EQ(read_text(g_messageText.addr), "x" + text(0x3633) + std::to_string(k.turns) +
+                                                     text(k.turns == 1 ? 0x363D : 0x3636));
     }
 }
 
@@ -94,14 +95,14 @@ TEST_F(ChoiceTest, TheDialogsProcedureTakesTheEndingKeysAndButtons) {
         int16_t result;
     };
     const Case cases[] = {
-        {kWmChar, 13, 0, 101},          {kWmChar, 27, 0, 102},
-        {kWmChar, 'e', 0, 101},         {kWmCommand, 103, 0, 103},
-        {kWmCommand, 102, 0, 102},      {kWmCommand, 104, 0x0002'0000, 101},
+        {kWmChar, 13, 0, 101},     {kWmChar, 27, 0, 102},     {kWmChar, 'e', 0, 101},
+        {kWmCommand, 103, 0, 103}, {kWmCommand, 102, 0, 102}, {kWmCommand, 104, 0x0002'0000, 101},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.wparam);
         g_dialogResult = 0;
-        const uint32_t r = call_pascal(kSite, ModalDialogSubclassProc, uint16_t{0}, k.message, k.wparam, k.lparam);
+        const uint32_t r =
+            call_pascal(kSite, ModalDialogSubclassProc, uint16_t{0}, k.message, k.wparam, k.lparam);
         EXPECT_EQ(g_dialogResult, k.result);
         EXPECT_EQ(r & 0xFFFF, 1u);
     }
@@ -152,7 +153,8 @@ TEST_F(ChoiceTest, ADiplomatCandidateDrawsOnce) {
     const size_t before = args_of("RandomBelow").size();
     choose(kComputer, kSlot);
     const std::vector<std::vector<uint32_t>> all = args_of("RandomBelow");
-    const std::vector<std::vector<uint32_t>> draws(all.begin() + static_cast<long>(before), all.end());
+    const std::vector<std::vector<uint32_t>> draws(all.begin() + static_cast<long>(before),
+                                                   all.end());
     EXPECT_EQ(draws, (std::vector<std::vector<uint32_t>>{{5}}));
     g_diplomacyStatus[kComputer][kHuman] = 0x03;
     const size_t again = args_of("RandomBelow").size();
@@ -282,7 +284,8 @@ TEST_F(DisasterTest, AnEarthquakeOrAFireStrikesOneImprovement) {
     disaster();
     EXPECT_EQ(g_cities[kSlot].improvements(), improvements & ~(1u << (hit - 1)));
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, text(0x07F0) + city_name(kSlot) + text(0x07FF) + list_entry(131, hit) + text(0x0802));
+    EXPECT_EQ(shown[0].text,
+              text(0x07F0) + city_name(kSlot) + text(0x07FF) + list_entry(131, hit) + text(0x0802));
 
     g_cities[kSlot].improvements() = improvements;
     can_build(kHuman, 9);
