@@ -28,13 +28,6 @@ constexpr uint8_t kFree = 0xFF;
 
 using Args = std::vector<std::vector<uint32_t>>;
 
-std::string read_text(uint32_t at) {
-    std::string s;
-    for (uint8_t ch; (ch = mem_rd8(at)) != 0; at = fp_add(at, 1))
-        s.push_back(static_cast<char>(ch));
-    return s;
-}
-
 class CaptureTest : public CityKit {
   protected:
     void SetUp() override {
@@ -100,7 +93,7 @@ TEST_F(CaptureTest, TheTakerTakesOneAdvanceTheLoserKnows) {
     call_c(kSite, TakeAdvanceFromZan, int16_t{kWinner}, int16_t{kHuman});
     EXPECT_EQ(args_of("GiveAdvance"), (Args{{kWinner, uint32_t(best), kHuman}}));
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, read_text(g_zanPluralNames[kWinner].addr) + text(0x078C) +
+    EXPECT_EQ(shown[0].text, memory_text(g_zanPluralNames[kWinner].addr) + text(0x078C) +
                                  list_entry(130, best) + text(0x0793));
     if (game_is_standin("AIReconsiderCityProduction")) {
         EXPECT_EQ(args_of("AIReconsiderCityProduction"), (Args{{kWinner, 0xFFFF}}));
@@ -145,7 +138,7 @@ TEST_F(CaptureTest, TheSpaceshipEndsWithTheCapital) {
         } else {
             ASSERT_EQ(shown.size(), 1u);
             EXPECT_EQ(shown[0].text,
-                      read_text(g_zanAdjectives[kLoser].addr) + text(0x0746) + text(k.ending));
+                      memory_text(g_zanAdjectives[kLoser].addr) + text(0x0746) + text(k.ending));
         }
     }
 }

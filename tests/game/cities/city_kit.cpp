@@ -345,6 +345,10 @@ std::string CityKit::city_name(int index) {
     return read_c_string(g_cityNames[index].addr);
 }
 
+std::string CityKit::memory_text(uint32_t at) {
+    return read_c_string(at);
+}
+
 std::string CityKit::list_entry(int list, int n) {
     return read_c_string(
         call_c(kSite, GetIndCString, static_cast<int16_t>(list), static_cast<int16_t>(n)));

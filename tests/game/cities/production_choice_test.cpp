@@ -27,13 +27,6 @@ constexpr uint8_t kFree = 0xFF;
 constexpr uint16_t kWmChar = 0x0102;
 constexpr uint16_t kWmCommand = 0x0111;
 
-std::string read_text(uint32_t at) {
-    std::string s;
-    for (uint8_t ch; (ch = mem_rd8(at)) != 0; at = fp_add(at, 1))
-        s.push_back(static_cast<char>(ch));
-    return s;
-}
-
 class ChoiceTest : public CityKit {
   protected:
     void SetUp() override {
@@ -81,8 +74,8 @@ TEST_F(ChoiceTest, TheTurnsToCompleteFollowTheNetShields) {
         g_cities[kSlot].shieldStock() = k.stock;
         mem_write_bytes(g_messageText.addr, "x", 2);
         call_c(kSite, AppendTurnsToComplete, int16_t{kSlot}, k.cost);
-        EXPECT_EQ(read_text(g_messageText.addr), "x" + text(0x3633) + std::to_string(k.turns) +
-                                                     text(k.turns == 1 ? 0x363D : 0x3636));
+        EXPECT_EQ(memory_text(g_messageText.addr), "x" + text(0x3633) + std::to_string(k.turns) +
+                                                       text(k.turns == 1 ? 0x363D : 0x3636));
     }
 }
 
@@ -172,21 +165,11 @@ TEST_F(ChoiceTest, AnAutomaticHumanCityTakesTheRecommendation) {
     EXPECT_TRUE(r == 99 || r < 0 || r == 26 || r == 27) << r;
 }
 
-class DisasterTest : public CityKit {
+class DisasterTest : public ChoiceTest {
   protected:
     void SetUp() override {
-        CityKit::SetUp();
-        g_humanPlayer = kHuman;
-        g_humanZansMask = 1 << kHuman;
-        g_gameOptions = 0;
-        g_gameRuleFlags = 0;
-        for (int n = 0; n < city_kit::kNations; ++n) {
-            g_playerZanId[n] = static_cast<int16_t>(n + 1);
-            g_government[n] = 2;
-            g_zanCityCount[n] = 5;
-        }
-        for (int x = kX - 3; x <= kX + 3; ++x)
-            for (int y = kY - 3; y <= kY + 3; ++y) square(x, y) = {1, 0x0A, false, 1};
+        ChoiceTest::SetUp();
+        for (int n = 0; n < city_kit::kNations; ++n) g_zanCityCount[n] = 5;
         if (game_is_standin("CenterMapViewOn")) add_double("CenterMapViewOn");
     }
     // A seed whose first draw of RandomBelow(10) is r; the generator is
@@ -293,8 +276,8 @@ TEST_F(DisasterTest, AnEarthquakeOrAFireStrikesOneImprovement) {
     const int burnt = struck(fire, improvements);
     disaster();
     EXPECT_EQ(g_cities[kSlot].improvements(), improvements & ~(1u << (burnt - 1)));
-    EXPECT_EQ(read_text(g_textSubstParams[0].addr), list_entry(131, burnt));
-    EXPECT_EQ(read_text(g_textSubstParams[3].addr), city_name(kSlot));
+    EXPECT_EQ(memory_text(g_textSubstParams[0].addr), list_entry(131, burnt));
+    EXPECT_EQ(memory_text(g_textSubstParams[3].addr), city_name(kSlot));
 }
 
 // Another nation's disaster on a square the human has seen is told by its
