@@ -93,6 +93,5 @@ const char *const disp_standins[] = {
     "OnZanloreListSelect",
     "PediaDialogSubclassProc",
     "SpaceshipWndProc",
-    "ModalDialogSubclassProc",
 };
-const int disp_standin_count = 4;
+const int disp_standin_count = 3;

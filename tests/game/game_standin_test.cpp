@@ -23,13 +23,13 @@ constexpr uint32_t kSite2 = 0xFF00'0205;
 class GameStandinTest : public GameTest {};
 
 TEST_F(GameStandinTest, WithoutADoubleAStandInStopsWithKindEightNamingItself) {
-    add_double("DrawMiniPalace");  // a double of another function changes nothing
+    add_double("ShowZanoviaDestroyed");  // a double of another function changes nothing
     struct Case {
         const FrameRecord &record;
         std::function<void()> call;
     };
     const std::vector<Case> cases = {
-        {FR_GetPalaceSizeFromScore, [] { call_c(kSite, GetPalaceSizeFromScore, 12); }},
+        {FR_GetPediaTerrainPictureSlot, [] { call_c(kSite, GetPediaTerrainPictureSlot, 12); }},
         {FR_ShowZanloreEntry, [] { call_c(kSite, ShowZanloreEntry, 3, 0); }},
         {FR_SpaceshipWndProc, [] { call_pascal(kSite, SpaceshipWndProc, 1, 0, 0, 0x1000'0081u); }},
     };
@@ -46,7 +46,7 @@ TEST_F(GameStandinTest, WithoutADoubleAStandInStopsWithKindEightNamingItself) {
 }
 
 TEST_F(GameStandinTest, DoublesGetWidenedArgumentsAndSetTheRegistersOfTheResultType) {
-    add_double("GetCityPlunderGold", [](const uint32_t *, int) { return 0xFFFFu; });
+    add_double("GetPediaTerrainPictureSlot", [](const uint32_t *, int) { return 0xFFFFu; });
     add_double("SetPortPixelIndex", [](const uint32_t *, int) { return 0x1420'2D65u; });
     add_double("ShowZanloreEntry");
 
@@ -54,7 +54,7 @@ TEST_F(GameStandinTest, DoublesGetWidenedArgumentsAndSetTheRegistersOfTheResultT
     // checks hold that such a stand-in sets AL only.)
     // A word: the whole of AX, signed as the type says.
     cpu.dx = 0x7777;
-    EXPECT_EQ(call_c(kSite, GetCityPlunderGold, 0x2C), -1);
+    EXPECT_EQ(call_c(kSite, GetPediaTerrainPictureSlot, 0x2C), -1);
     EXPECT_EQ(cpu.ax, 0xFFFF);
     EXPECT_EQ(cpu.dx, 0x7777);
     // A double word: DX:AX.
@@ -68,7 +68,7 @@ TEST_F(GameStandinTest, DoublesGetWidenedArgumentsAndSetTheRegistersOfTheResultT
     EXPECT_EQ(cpu.ax, 0x0BAD);
 
     const std::vector<GameCall> want = {
-        {"GetCityPlunderGold", {0x2C}},
+        {"GetPediaTerrainPictureSlot", {0x2C}},
         {"SetPortPixelIndex", {0x13E8'0010, 1, 2, 3}},
         {"ShowZanloreEntry", {0xFFFE, 1}},
     };

@@ -14,26 +14,3 @@ void CaptureCity(uint32_t site, int16_t nation, int16_t city, int16_t flag) {
                              static_cast<uint16_t>(flag)};
     game_standin(FR_CaptureCity, site, args, 3);
 }
-
-void CancelSpaceship(uint32_t site, int16_t nation) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation)};
-    game_standin(FR_CancelSpaceship, site, args, 1);
-}
-
-int16_t GetCityPlunderGold(uint32_t site, int16_t city) {
-    const uint32_t args[] = {static_cast<uint16_t>(city)};
-    const uint32_t answer = game_standin(FR_GetCityPlunderGold, site, args, 1);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void TakeAdvanceFromZan(uint32_t site, int16_t taker, int16_t loser) {
-    const uint32_t args[] = {static_cast<uint16_t>(taker), static_cast<uint16_t>(loser)};
-    game_standin(FR_TakeAdvanceFromZan, site, args, 2);
-}
-
-int16_t EstablishTradeRoute(uint32_t site, int16_t nation, int16_t unit, int16_t city) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit),
-                             static_cast<uint16_t>(city)};
-    const uint32_t answer = game_standin(FR_EstablishTradeRoute, site, args, 3);
-    return ax(static_cast<int16_t>(answer));
-}

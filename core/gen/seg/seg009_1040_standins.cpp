@@ -8,17 +8,3 @@
 #include "core/gen/seg/seg009_1040.h"
 
 #include "core/gen/game_standin.h"
-
-int16_t FoundCity(uint32_t site, int16_t nation, int16_t unused, int16_t x, int16_t y,
-                  int16_t size) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unused),
-                             static_cast<uint16_t>(x), static_cast<uint16_t>(y),
-                             static_cast<uint16_t>(size)};
-    const uint32_t answer = game_standin(FR_FoundCity, site, args, 5);
-    return ax(static_cast<int16_t>(answer));
-}
-
-void ProcessCityDisaster(uint32_t site, int16_t city) {
-    const uint32_t args[] = {static_cast<uint16_t>(city)};
-    game_standin(FR_ProcessCityDisaster, site, args, 1);
-}

@@ -31,7 +31,7 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowCityScreen> = &FR_ShowCityScreen;
 // 1170:05CA ChooseCityProduction (watched at entry and exit, probe channel 124)
 inline constexpr FrameRecord FR_ChooseCityProduction{
-    0x117005CA, "ChooseCityProduction", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x117005CA, "ChooseCityProduction", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 176, 0};
 int16_t ChooseCityProduction(uint32_t site, int16_t nation, int16_t city);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ChooseCityProduction> = &FR_ChooseCityProduction;

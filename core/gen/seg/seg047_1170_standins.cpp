@@ -9,43 +9,8 @@
 
 #include "core/gen/game_standin.h"
 
-void ProcessZanCitiesAndAiRates(uint32_t site, int16_t nation) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation)};
-    game_standin(FR_ProcessZanCitiesAndAiRates, site, args, 1);
-}
-
-void DestroyCity(uint32_t site, int16_t city, int16_t x, int16_t y) {
-    const uint32_t args[] = {static_cast<uint16_t>(city), static_cast<uint16_t>(x),
-                             static_cast<uint16_t>(y)};
-    game_standin(FR_DestroyCity, site, args, 3);
-}
-
 int16_t ShowCityScreen(uint32_t site, int16_t unused, int16_t city) {
     const uint32_t args[] = {static_cast<uint16_t>(unused), static_cast<uint16_t>(city)};
     const uint32_t answer = game_standin(FR_ShowCityScreen, site, args, 2);
     return ax(static_cast<int16_t>(answer));
-}
-
-int16_t ChooseCityProduction(uint32_t site, int16_t nation, int16_t city) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(city)};
-    const uint32_t answer = game_standin(FR_ChooseCityProduction, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t RunModalDialogLoop(uint32_t site, uint32_t port, uint32_t result) {
-    const uint32_t args[] = {port, result};
-    const uint32_t answer = game_standin(FR_RunModalDialogLoop, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}
-
-uint32_t ModalDialogSubclassProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
-                                 uint32_t lparam) {
-    const uint32_t args[] = {hwnd, message, wparam, lparam};
-    const uint32_t answer = game_standin(FR_ModalDialogSubclassProc, site, args, 4);
-    return dxax(answer);
-}
-
-void AppendTurnsToComplete(uint32_t site, int16_t city, int16_t cost) {
-    const uint32_t args[] = {static_cast<uint16_t>(city), static_cast<uint16_t>(cost)};
-    game_standin(FR_AppendTurnsToComplete, site, args, 2);
 }

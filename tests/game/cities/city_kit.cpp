@@ -139,6 +139,8 @@ void CityKit::install_doubles() {
         g_cities[arg16(a, 0)].status() = kFree;
         return 0u;
     });
+    if (!game_is_standin("DestroyCity")) watch(FR_DestroyCity, {2, 2, 2});
+    if (!game_is_standin("ChooseCityProduction")) watch(FR_ChooseCityProduction, {2, 2});
     maybe("ChooseCityProduction",
           [this, word](const uint32_t *, int) { return word(production_choice); });
     maybe("AiPlaceSpaceshipPart",
@@ -341,6 +343,10 @@ std::string CityKit::text(uint16_t offset) {
 
 std::string CityKit::city_name(int index) {
     return read_c_string(g_cityNames[index].addr);
+}
+
+std::string CityKit::memory_text(uint32_t at) {
+    return read_c_string(at);
 }
 
 std::string CityKit::list_entry(int list, int n) {

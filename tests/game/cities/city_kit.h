@@ -102,6 +102,7 @@ class CityKit : public ShellTest {
     static std::string text(uint16_t offset);  // the DS text at 1420:offset
     static std::string city_name(int index);   // g_cityNames[index] as the start-up fills it
     static std::string list_entry(int list, int n);
+    static std::string memory_text(uint32_t at);  // the zero-ended text there
     static std::vector<int64_t> fact_nums(const std::string &key);
 
     // The map window and its ports, for what is drawn on the map (the

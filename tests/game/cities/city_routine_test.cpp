@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "core/gen/game_standin.h"
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "platform/vm/vm_cpu.h"
 #include "platform/vm/vm_mem.h"
 #include "tests/game/cities/city_kit.h"
 
@@ -777,6 +779,34 @@ TEST_F(CityTurnModelTest, AComputerCitysTurnFollowsTheRulesOverRandomCities) {
         watch(FR_CompleteResearch, {2, 2},
               [&](const uint32_t *, int) { techsAtCompletion = g_zanTechCount[o]; });
         const int16_t stay = g_aiGovStayScore, republic = g_aiRepublicScore;
+        // The production choice is the model's: the routine is held to the
+        // model around it, so the choice's own evaluation of the city does
+        // not count in the government counters and its answer is the
+        // production the model keeps.
+        // The choice's evaluation of the city (its worked squares, the work
+        // variables) is put back as the model has it.
+        constexpr uint32_t kWorkVariables = 0x1260'00AE;
+        constexpr uint32_t kWorkBytes = 54;
+        constexpr uint32_t kCityBytes = 28;
+        int16_t stay_at_choice = 0, republic_at_choice = 0;
+        uint8_t work[kWorkBytes] = {}, record[kCityBytes] = {};
+        if (!game_is_standin("ChooseCityProduction")) {
+            watch(
+                FR_ChooseCityProduction, {2, 2},
+                [&](const uint32_t *, int) {
+                    stay_at_choice = g_aiGovStayScore;
+                    republic_at_choice = g_aiRepublicScore;
+                    mem_read_bytes(kWorkVariables, work, kWorkBytes);
+                    mem_read_bytes(rec.addr, record, kCityBytes);
+                },
+                [&] {
+                    g_aiGovStayScore = stay_at_choice;
+                    g_aiRepublicScore = republic_at_choice;
+                    mem_write_bytes(kWorkVariables, work, kWorkBytes);
+                    mem_write_bytes(rec.addr, record, kCityBytes);
+                    cpu.ax = static_cast<uint16_t>(-production);
+                });
+        }
         const int16_t ret = process(k.city.slot, 0);
         Turn got;
         got.destroyed = rec.status() == 0xFF;

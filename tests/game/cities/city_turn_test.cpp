@@ -1178,18 +1178,25 @@ TEST_F(CityTurnTest, AutomaticBuildingChoosesTheNextProduction) {
         rec().shieldStock() = 999;  // impossible once the stock is full
         rec().status() = 0x10;
         production_choice = choice;
+        // The choice's answer: the double's, or the real one's as it returns.
+        int16_t chosen = choice;
+        if (!game_is_standin("ChooseCityProduction"))
+            watch(FR_ChooseCityProduction, {2, 2}, {},
+                  [&chosen] { chosen = static_cast<int16_t>(cpu.ax); });
         g_unitsInProduction[kHuman][spearmen] = 4;
         g_requestCityScreen = 1;
         process(kSlot, kTurn);
         ASSERT_FALSE(args_of("ChooseCityProduction").empty());
         EXPECT_EQ(args_of("ChooseCityProduction").back(), (std::vector<uint32_t>{kHuman, kSlot}));
-        if (choice == 99) {
+        if (chosen == 99) {
             EXPECT_EQ(rec().status() & 0x10, 0);
             EXPECT_EQ(rec().production(), -kLibrary);
         } else {
             EXPECT_EQ(rec().status() & 0x10, 0x10);
-            EXPECT_EQ(rec().production(), spearmen);
-            EXPECT_EQ(g_unitsInProduction[kHuman][spearmen], 5);
+            EXPECT_EQ(rec().production(), chosen);
+            if (chosen == spearmen) {
+                EXPECT_EQ(g_unitsInProduction[kHuman][spearmen], 5);
+            }
             EXPECT_EQ(g_requestCityScreen, 0);
         }
     }

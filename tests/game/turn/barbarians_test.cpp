@@ -29,10 +29,15 @@ class BarbariansTest : public TurnKit {
             for (int y = 0; y < 50; ++y) set_layer(x, y + kBodyRows, kBody);
         g_bodySizes[kBody] = 900;
         g_bodySizes[kBody + kWaterBodies] = 900;
-        add_double("GetCityPlunderGold",
-                   [this](const uint32_t *, int) { return static_cast<uint32_t>(plunder); });
+        watch(FR_GetCityPlunderGold, {2});
     }
-    void run() { call_c(kSite, ProcessBarbarianUprisings); }
+    // The human's city of 12 would lose the plunder: the treasury and a
+    // total size of 11 besides give it (treasury x 12 / 12).
+    void run() {
+        g_treasury[kHuman] = plunder;
+        g_zanTotalCitySize[kHuman] = 11;
+        call_c(kSite, ProcessBarbarianUprisings);
+    }
     // The human city the uprising's first draw will name.
     int16_t human_city_at_predicted_draw(int16_t x, int16_t y, int16_t size) {
         uint32_t state = g_randSeed;

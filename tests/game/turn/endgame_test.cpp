@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/gen/game_standin.h"
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
@@ -158,10 +159,17 @@ TEST_F(EndGameTest, LowFundsAreWarnedOfWhenTheyFallFast) {
         g_treasury[kHuman] = c.before;
         g_zanCityCount[kHuman] = c.cities;
         const int16_t after = c.after;
-        add_double("ProcessZanCitiesAndAiRates", [after](const uint32_t *, int) {
-            g_treasury[kHuman] = after;
-            return 0u;
-        });
+        // The human's treasury as its city pass leaves it.
+        if (game_is_standin("ProcessZanCitiesAndAiRates")) {
+            add_double("ProcessZanCitiesAndAiRates", [after](const uint32_t *, int) {
+                g_treasury[kHuman] = after;
+                return 0u;
+            });
+        } else {
+            watch(FR_ProcessZanCitiesAndAiRates, {2}, [after](const uint32_t *a, int) {
+                if (static_cast<int16_t>(a[0]) == kHuman) g_treasury[kHuman] = after;
+            });
+        }
         turn();
         EXPECT_EQ(count("ShowTextDialog"), c.warned ? 1 : 0);
         if (c.warned) {

@@ -13,6 +13,7 @@
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/xlat.h"
+#include "platform/vm/vm_cpu.h"
 #include "rt/rt_rand.h"
 #include "tests/game/turn/turn_kit.h"
 
@@ -236,7 +237,9 @@ TEST_F(TurnTest, ACityDisasterStrikesOnlyABigCityOfANationWithTwoCities) {
 
 TEST_F(TurnTest, ADrawOfSlotZeroIsMadeAgain) {
     g_gameTurn = 51;
-    std::vector<int16_t> want;
+    std::vector<int16_t> want, slots;
+    bool drawing_slots = false;
+    int16_t n_asked = 0;
     watch(FR_ProcessGlobalWarmingAndAiWonders, {}, {}, [&] {
         // A generator state whose next draw is slot 0, then another.
         uint32_t s = 1;
@@ -252,9 +255,29 @@ TEST_F(TurnTest, ADrawOfSlotZeroIsMadeAgain) {
         put_city(second, 5, 3, 3, 6);
         g_zanCityCount[5] = 2;
         want = {0, second};
+        // The disaster of slot 0 draws numbers of its own before the slot
+        // is drawn again: the slots are the draws of 128 as they come.
+        watch(
+            FR_RandomBelow, {2},
+            [&](const uint32_t *a, int) { n_asked = static_cast<int16_t>(a[0]); },
+            [&] {
+                if (drawing_slots && n_asked == 128) slots.push_back(static_cast<int16_t>(cpu.ax));
+            });
+        drawing_slots = true;
     });
     turn();
-    EXPECT_EQ(firsts("ProcessCityDisaster"), want);
+    ASSERT_FALSE(want.empty());
+    // The slots drawn until the first that is not 0, each struck.
+    std::vector<int16_t> struck;
+    for (const int16_t s : slots) {
+        struck.push_back(s);
+        if (s != 0) break;
+    }
+    EXPECT_EQ(struck.front(), 0);
+    ASSERT_NE(struck.back(), 0);
+    // A slot drawn that holds no city strikes nothing.
+    if (g_cities[struck.back()].status() == 0xFF) struck.pop_back();
+    EXPECT_EQ(firsts("ProcessCityDisaster"), struck);
 }
 
 TEST_F(TurnTest, NoDisasterUpToTurnFifty) {
@@ -348,18 +371,34 @@ TEST_F(TurnTest, WondersScoreTheirOwnersAndPollutionCostsTheHuman) {
     g_wonderCities[12] = 128;  // destroyed
     g_pollutedTileCount = 3;
     g_postLoadTurnState = 0;
-    turn();
-    EXPECT_EQ(g_zanScore[2], 25);
-    EXPECT_EQ(g_zanScore[kHuman], 2 * 25 - 30);
+    // What the cities' own turns add to the scores in the nations' city
+    // passes, apart from the wonders and the pollution.
+    int gain[8] = {};
+    int16_t before[8] = {};
+    watch(
+        FR_ProcessZanCitiesAndAiRates, {2},
+        [&](const uint32_t *, int) {
+            for (int n = 0; n < 8; ++n) before[n] = g_zanScore[n];
+        },
+        [&] {
+            for (int n = 0; n < 8; ++n) gain[n] += g_zanScore[n] - before[n];
+        });
+    auto scored_turn = [&] {
+        for (int &g : gain) g = 0;
+        turn();
+    };
+    scored_turn();
+    EXPECT_EQ(g_zanScore[2], 25 + gain[2]);
+    EXPECT_EQ(g_zanScore[kHuman], 2 * 25 - 30 + gain[kHuman]);
 
     // The first turn end after a load skips the pollution, the second takes
     // it and clears the state.
     g_postLoadTurnState = -3;
-    turn();
-    EXPECT_EQ(g_zanScore[kHuman], 50);
+    scored_turn();
+    EXPECT_EQ(g_zanScore[kHuman], 50 + gain[kHuman]);
     EXPECT_EQ(g_postLoadTurnState, -2);
-    turn();
-    EXPECT_EQ(g_zanScore[kHuman], 20);
+    scored_turn();
+    EXPECT_EQ(g_zanScore[kHuman], 20 + gain[kHuman]);
     EXPECT_EQ(g_postLoadTurnState, 0);
 }
 

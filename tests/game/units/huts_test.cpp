@@ -31,7 +31,12 @@ class HutsTest : public UnitsTest {
   protected:
     void SetUp() override {
         UnitsTest::SetUp();
-        add_double("FoundCity", [](const uint32_t *, int) { return 0u; });
+        if (game_is_standin("FoundCity"))
+            add_double("FoundCity", [](const uint32_t *, int) { return 0u; });
+        else
+            watch(FR_FoundCity, {2, 2, 2, 2, 2});
+        for (const char *name : {"RemoveAiStrategicGoalsNear", "ShowCityFoundedAnimation"})
+            if (game_is_standin(name)) add_double(name);
         // A computer's new advance may open a leader's audience: none here.
         if (game_is_standin("RequestLeaderAudience"))
             add_double("RequestLeaderAudience", [](const uint32_t *, int) { return 0xFFFFu; });
@@ -122,7 +127,14 @@ TEST_F(HutsTest, EachOutcomeWithFixedDraws) {
             } else {
                 EXPECT_TRUE(dialogs_.empty());
             }
-            EXPECT_EQ(memory_text(g_messageText.addr), text(c.message));
+            // A new city of a nation the computer plays chooses its
+            // production, whose lines are composed in the message text
+            // after the hut's message.
+            const bool chosen = (g_humanZansMask >> nation & 1) == 0 &&
+                                std::string(c.message) == "41F1" && !game_is_standin("FoundCity");
+            if (!chosen) {
+                EXPECT_EQ(memory_text(g_messageText.addr), text(c.message));
+            }
             const std::string m = c.message;
             EXPECT_EQ(g_treasury[nation], m == "4248" ? 150 : 100);
             std::vector<GameCall> founded;

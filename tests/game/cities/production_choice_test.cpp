@@ -1,0 +1,329 @@
+// The production choice: the turns a line shows, the dialog's window
+// procedure, the computer's choice in a few cities, the human's dialog; and
+// the disasters, each with the generator's draws.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/gen/game_standin.h"
+#include "core/gen/seg/zan_game.h"
+#include "core/gen/zan_gvars.h"
+#include "core/gen/zan_records.h"
+#include "platform/vm/vm_cpu.h"
+#include "platform/vm/vm_mem.h"
+#include "rt/rt_rand.h"
+#include "tests/game/cities/city_kit.h"
+
+namespace production_choice_test_cpp {
+
+using namespace gv;
+
+constexpr int kHuman = 1;
+constexpr int kComputer = 3;
+constexpr int kSlot = 4;
+constexpr int kX = 30, kY = 20;
+constexpr uint8_t kFree = 0xFF;
+constexpr uint16_t kWmChar = 0x0102;
+constexpr uint16_t kWmCommand = 0x0111;
+
+class ChoiceTest : public CityKit {
+  protected:
+    void SetUp() override {
+        CityKit::SetUp();
+        g_humanPlayer = kHuman;
+        g_humanZansMask = 1 << kHuman;
+        g_gameOptions = 0;
+        g_gameRuleFlags = 0;
+        for (int n = 0; n < city_kit::kNations; ++n) {
+            g_playerZanId[n] = static_cast<int16_t>(n + 1);
+            g_government[n] = 2;
+            for (int m = 0; m < city_kit::kNations; ++m) g_diplomacyStatus[n][m] = 0;
+        }
+        for (int x = kX - 3; x <= kX + 3; ++x)
+            for (int y = kY - 3; y <= kY + 3; ++y) square(x, y) = {1, 0x0A, false, 1};
+        watch(FR_RandomBelow, {2});
+        if (game_is_standin("ShowZanloreEntry")) add_double("ShowZanloreEntry");
+    }
+    int16_t choose(int nation, int city) {
+        sync_world();
+        return static_cast<int16_t>(call_c(
+            kSite, ChooseCityProduction, static_cast<int16_t>(nation), static_cast<int16_t>(city)));
+    }
+};
+
+// Turns: the cost in tens of shields less the stock, at the net shields
+// (1..99 a turn), one at least and 999 at most.
+TEST_F(ChoiceTest, TheTurnsToCompleteFollowTheNetShields) {
+    struct Case {
+        int16_t total, support, stock, cost;
+        int turns;
+    };
+    const Case cases[] = {
+        {7, 2, 0, 3, 6},     // (30 - 1) / 5 + 1
+        {7, 2, 100, 3, 1},   // already above: 1
+        {2, 5, 9, 2, 11},    // no net shields: 1 a turn
+        {250, 0, 0, 50, 6},  // at most 99 a turn: 499 / 99 + 1
+        {1, 0, 0, 99, 990},
+    };
+    city(kSlot, kComputer, kX, kY, 3);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.turns);
+        g_cityShieldTotal = k.total;
+        g_cityShieldSupport = k.support;
+        g_cities[kSlot].shieldStock() = k.stock;
+        mem_write_bytes(g_messageText.addr, "x", 2);
+        call_c(kSite, AppendTurnsToComplete, int16_t{kSlot}, k.cost);
+        EXPECT_EQ(memory_text(g_messageText.addr), "x" + text(0x3633) + std::to_string(k.turns) +
+                                                       text(k.turns == 1 ? 0x363D : 0x3636));
+    }
+}
+
+// Enter, Escape, the three buttons and a double click in the list end the
+// dialog with their items.
+TEST_F(ChoiceTest, TheDialogsProcedureTakesTheEndingKeysAndButtons) {
+    struct Case {
+        uint16_t message, wparam;
+        uint32_t lparam;
+        int16_t result;
+    };
+    const Case cases[] = {
+        {kWmChar, 13, 0, 101},     {kWmChar, 27, 0, 102},     {kWmChar, 'e', 0, 101},
+        {kWmCommand, 103, 0, 103}, {kWmCommand, 102, 0, 102}, {kWmCommand, 104, 0x0002'0000, 101},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.wparam);
+        g_dialogResult = 0;
+        const uint32_t r =
+            call_pascal(kSite, ModalDialogSubclassProc, uint16_t{0}, k.message, k.wparam, k.lparam);
+        EXPECT_EQ(g_dialogResult, k.result);
+        EXPECT_EQ(r & 0xFFFF, 1u);
+    }
+}
+
+// The computer's choice in a few cities: a nation without units under
+// despotism builds type 1 at once, the barbarians 3 or 7 by advance 56, a
+// city building the palace keeps it, and a city without a defender of its
+// own builds a defender type; the unit count used as the counter comes back.
+TEST_F(ChoiceTest, TheComputersChoiceInAFewCities) {
+    city(kSlot, kComputer, kX, kY, 4);
+    g_government[kComputer] = 1;
+    g_zanUnitCount[kComputer] = 42;
+    EXPECT_EQ(choose(kComputer, kSlot), 1);
+    EXPECT_EQ(g_zanUnitCount[kComputer], 0) << "the recount stays";
+
+    city(kSlot, 0, kX, kY, 4);
+    unit(0, 2, 50, 40, -1);
+    g_advanceFirstDiscoverer[56] = 0;
+    EXPECT_EQ(choose(0, kSlot), 3);
+    g_advanceFirstDiscoverer[56] = 0x0102;
+    EXPECT_EQ(choose(0, kSlot), 7);
+
+    // A unit elsewhere: the scoring runs.
+    city(kSlot, kComputer, kX, kY, 4);
+    unit(kComputer, 2, 50, 40, -1);
+    g_zanUnitCount[kComputer] = 42;
+    g_cities[kSlot].production() = -1;
+    EXPECT_EQ(choose(kComputer, kSlot), -1);
+    EXPECT_EQ(g_zanUnitCount[kComputer], 42);
+
+    g_cities[kSlot].production() = 3;
+    const int16_t chosen = choose(kComputer, kSlot);
+    ASSERT_GE(chosen, 0) << "no defender chosen";
+    ASSERT_LT(chosen, 28);
+    EXPECT_EQ(g_unitTypes[chosen].role(), 2);
+    EXPECT_EQ(g_zanUnitCount[kComputer], 42);
+}
+
+// A diplomat listed draws one number from five per choice when the nation
+// is not at peace with the human and builds none; at peace, no draw.
+TEST_F(ChoiceTest, ADiplomatCandidateDrawsOnce) {
+    const int req = g_unitTypes[26].requiredAdvance();
+    if (req >= 0) known[kComputer][req] = true;
+    city(kSlot, kComputer, kX, kY, 4);
+    unit(kComputer, 2, 50, 40, -1);
+    g_unitsInProduction[kComputer][26] = 0;
+    const size_t before = args_of("RandomBelow").size();
+    choose(kComputer, kSlot);
+    const std::vector<std::vector<uint32_t>> all = args_of("RandomBelow");
+    const std::vector<std::vector<uint32_t>> draws(all.begin() + static_cast<long>(before),
+                                                   all.end());
+    EXPECT_EQ(draws, (std::vector<std::vector<uint32_t>>{{5}}));
+    g_diplomacyStatus[kComputer][kHuman] = 0x03;
+    const size_t again = args_of("RandomBelow").size();
+    choose(kComputer, kSlot);
+    EXPECT_EQ(args_of("RandomBelow").size(), again);
+}
+
+// A human city on automatic building takes the best improvement-like
+// recommendation, or 99, without a dialog.
+TEST_F(ChoiceTest, AnAutomaticHumanCityTakesTheRecommendation) {
+    city(kSlot, kHuman, kX, kY, 4);
+    g_cities[kSlot].status() = 0x10;
+    unit(kHuman, 2, kX, kY, kSlot);
+    const int16_t r = choose(kHuman, kSlot);
+    EXPECT_TRUE(r == 99 || r < 0 || r == 26 || r == 27) << r;
+}
+
+class DisasterTest : public ChoiceTest {
+  protected:
+    void SetUp() override {
+        ChoiceTest::SetUp();
+        for (int n = 0; n < city_kit::kNations; ++n) g_zanCityCount[n] = 5;
+        if (game_is_standin("CenterMapViewOn")) add_double("CenterMapViewOn");
+    }
+    // A seed whose first draw of RandomBelow(10) is r; the generator is
+    // seeded with it.
+    static uint16_t seed_for(int r) {
+        for (uint16_t seed = 1;; ++seed) {
+            call_c(kSite, rt_srand, seed);
+            if ((10 * static_cast<int32_t>(call_c(kSite, rt_rand))) >> 15 == r) {
+                call_c(kSite, rt_srand, seed);
+                return seed;
+            }
+        }
+    }
+    // The improvement struck after the first draw of the seed: draws of 24
+    // until one names an improvement 2..16 the city has.
+    static int struck(uint16_t seed, uint32_t improvements) {
+        call_c(kSite, rt_srand, seed);
+        call_c(kSite, rt_rand);
+        for (;;) {
+            const int k = (24 * static_cast<int32_t>(call_c(kSite, rt_rand))) >> 15;
+            if (k != 0 && k < 16 && (improvements >> k & 1u) != 0) {
+                call_c(kSite, rt_srand, seed);
+                return k + 1;
+            }
+        }
+    }
+    void can_build(int nation, int improvement) {
+        const int a = g_improvementTypes[improvement].requiredAdvance();
+        if (a >= 0) known[nation][a] = true;
+    }
+    void disaster() {
+        sync_world();
+        call_c(kSite, ProcessCityDisaster, int16_t{kSlot});
+        read_world();
+    }
+};
+
+// The disasters that cut the city's size or its stores, each where its
+// terrain, buildings and advances allow.
+TEST_F(DisasterTest, EachDisasterStrikesWhereItsConditionsHold) {
+    struct Case {
+        const char *what;
+        int r;
+        int terrain;  // a neighbour's terrain, 0 none
+        int size;
+        int lacking;  // the improvement the owner can build and the city lacks
+        bool plague_cure;
+        int size_after;
+        bool stores_lost, food_lost, told;
+    };
+    const Case cases[] = {
+        {"plague", 1, 0, 8, 9, false, 6, false, false, true},
+        {"plague, cured by advance 10", 1, 0, 8, 9, true, 8, false, false, false},
+        {"flood by a river", 2, 11, 4, 8, false, 3, false, false, true},
+        {"flood without a river", 2, 0, 4, 8, false, 4, false, false, false},
+        {"volcano, size 3", 3, 5, 3, 4, false, 2, false, false, true},
+        {"volcano, size 1: no loss, still told", 3, 5, 1, 4, false, 1, false, false, true},
+        {"famine, size 1", 4, 0, 1, 3, false, 1, false, true, true},
+        {"famine, size 6", 4, 0, 6, 3, false, 4, false, true, true},
+        {"pirates by the ocean", 6, 10, 5, 0, false, 5, true, true, true},
+        {"no pirates inland", 6, 0, 5, 0, false, 5, false, false, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        shown.clear();
+        for (auto &row : known) row.reset();
+        city(kSlot, kHuman, kX, kY, k.size);
+        g_cities[kSlot].foodStock() = 20;
+        g_cities[kSlot].shieldStock() = 30;
+        if (k.lacking != 0) can_build(kHuman, k.lacking);
+        known[kHuman][10] = k.plague_cure;
+        square(kX + 1, kY) = {static_cast<int16_t>(k.terrain == 0 ? 1 : k.terrain), 0, false, 1};
+        seed_for(k.r);
+        disaster();
+        EXPECT_EQ(g_cities[kSlot].size(), k.size_after);
+        EXPECT_EQ(g_cities[kSlot].foodStock(), k.food_lost ? 0 : 20);
+        EXPECT_EQ(g_cities[kSlot].shieldStock(), k.stores_lost ? 0 : 30);
+        EXPECT_EQ(!shown.empty(), k.told);
+        if (k.told) {
+            EXPECT_EQ(g_messagePicture, 4);
+        }
+        square(kX + 1, kY) = {1, 0x0A, false, 1};
+    }
+}
+
+// An earthquake by the hills and a fire strike one improvement 2..16 the
+// city has, drawn until the draw names one; the earthquake says which.
+TEST_F(DisasterTest, AnEarthquakeOrAFireStrikesOneImprovement) {
+    const uint32_t improvements = 1u << 0 | 1u << 2 | 1u << 5 | 1u << 17;  // 1, 3, 6, 18
+    city(kSlot, kHuman, kX, kY, 5);
+    g_cities[kSlot].improvements() = improvements;
+    square(kX, kY + 1) = {4, 0, false, 1};
+    const uint16_t quake = seed_for(0);
+    const int hit = struck(quake, improvements);
+    disaster();
+    EXPECT_EQ(g_cities[kSlot].improvements(), improvements & ~(1u << (hit - 1)));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text,
+              text(0x07F0) + city_name(kSlot) + text(0x07FF) + list_entry(131, hit) + text(0x0802));
+
+    g_cities[kSlot].improvements() = improvements;
+    can_build(kHuman, 9);
+    const uint16_t fire = seed_for(5);
+    const int burnt = struck(fire, improvements);
+    disaster();
+    EXPECT_EQ(g_cities[kSlot].improvements(), improvements & ~(1u << (burnt - 1)));
+    EXPECT_EQ(memory_text(g_textSubstParams[0].addr), list_entry(131, burnt));
+    EXPECT_EQ(memory_text(g_textSubstParams[3].addr), city_name(kSlot));
+}
+
+// Another nation's disaster on a square the human has seen is told by its
+// first line; one the human has not seen is not told.
+TEST_F(DisasterTest, OthersDisastersAreToldByTheirFirstLine) {
+    for (const bool seen : {true, false}) {
+        SCOPED_TRACE(seen);
+        shown.clear();
+        city(kSlot, kComputer, kX, kY, 3);
+        g_cities[kSlot].foodStock() = 20;
+        g_tileVisibility[kX][kY] = seen ? 0xFF : 0;
+        can_build(kComputer, 3);
+        seed_for(4);
+        disaster();
+        EXPECT_EQ(g_cities[kSlot].foodStock(), 0);
+        if (!seen) {
+            EXPECT_TRUE(shown.empty());
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        const size_t cr = shown[0].text.find('\r');
+        EXPECT_TRUE(cr == std::string::npos || cr + 1 == shown[0].text.size());
+        EXPECT_EQ(g_messagePicture, 2);
+    }
+}
+
+// Civil unrest in a capital, or in a nation of three cities, takes the
+// stores and never the city.
+TEST_F(DisasterTest, UnrestInACapitalTakesTheStoresNotTheCity) {
+    g_gameRuleFlags = 0x02;
+    for (const int cities : {3, 5}) {
+        SCOPED_TRACE(cities);
+        g_zanCityCount[kComputer] = static_cast<int16_t>(cities);
+        city(0, 5, kX - 10, kY, 2);
+        city(kSlot, kComputer, kX, kY, 12);
+        if (cities == 5) g_cities[kSlot].improvements() = 1;
+        g_cities[kSlot].foodStock() = 20;
+        g_cities[kSlot].shieldStock() = 30;
+        g_government[kComputer] = 0;
+        seed_for(8);
+        disaster();
+        if (g_cityHappyCount >= g_cityUnhappyCount) GTEST_SKIP() << "the city was not unhappy";
+        EXPECT_EQ(g_cities[kSlot].foodStock(), 0);
+        EXPECT_EQ(g_cities[kSlot].shieldStock(), 0);
+        EXPECT_EQ(g_cities[kSlot].owner(), kComputer);
+    }
+}
+
+}  // namespace production_choice_test_cpp
