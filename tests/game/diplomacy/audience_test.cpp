@@ -19,6 +19,8 @@ class AudienceTest : public DiplomacyKit {
     void SetUp() override {
         DiplomacyKit::SetUp();
         name_nations();
+        // The audience moves and redraws the map.
+        open_map_window();
         // A nation whose leader's disposition never makes him back down
         // (no draw of the backing down).
         for (int16_t n = 1; n < 8; ++n) {
@@ -149,7 +151,9 @@ TEST_F(AudienceTest, EachKindOfAudienceWithTheHumansAnswers) {
         EXPECT_EQ(static_cast<uint16_t>(g_diplomacyStatus[n][h]), c.after);
         EXPECT_EQ(g_treasury[h], 1000 - c.paid);
         EXPECT_EQ(g_treasury[n], 400 + c.paid);
-        if (c.wanted) EXPECT_EQ(knows(n, kAdvanceA), c.answers[1] == 1);
+        if (c.wanted) {
+            EXPECT_EQ(knows(n, kAdvanceA), c.answers[1] == 1);
+        }
         if (c.exchange) {
             EXPECT_TRUE(knows(n, kAdvanceA));
             EXPECT_TRUE(knows(h, kAdvanceB));
