@@ -168,6 +168,58 @@ TEST_F(AudienceTest, EachKindOfAudienceWithTheHumansAnswers) {
     }
 }
 
+// A rival's leader who comes to tell of a first discovery, on his screen
+// (the audience granted without asking): the leader's text with the nation
+// and the advance as its parameters, pleased.
+TEST_F(AudienceTest, ALeaderTellsOfADiscoveryWhenTheDrawIsZero) {
+    constexpr int16_t kRival = 3, kTales = 8;
+    // An advance nobody knows, that no wonder's end depends on.
+    int16_t a = -1;
+    for (int16_t k = 0; k < 70 && a < 0; ++k) {
+        if (k == kTales || k == 20 || k == 5 || k == 34 || k == 37) continue;
+        bool needed = false;
+        for (int w = 1; w <= 21; ++w) needed = needed || g_wonderObsoleteAdvance[w] == k;
+        if (!needed) a = k;
+    }
+    ASSERT_GE(a, 0);
+    for (int16_t n = 0; n < 8; ++n)
+        for (int16_t k = 0; k < 72; ++k) g_advanceSource[n][k] = 0xFF;
+    learn(kRival, kTales);
+    // A generator state whose next draw of three is 0.
+    uint32_t seed = 1;
+    for (;; ++seed) {
+        uint32_t t = seed;
+        if (predicted_draw(&t, 3) == 0) break;
+    }
+    g_randSeed = seed;
+    g_gameTurn = 40;
+    g_audienceResponse = 1;
+    int16_t response_at_talk = -2, mood_at_talk = -2, talk_at_talk = -2;
+    std::string said;
+    watch(FR_ShowLeaderMessage, {4, 2, 2}, [&](const uint32_t *, int) {
+        response_at_talk = g_audienceResponse;
+        mood_at_talk = g_leaderMood;
+        talk_at_talk = g_leaderTalkTicks;
+        said = turn_text(g_messageText.addr);
+    });
+    forget_calls();
+    call_c(kSite, GiveAdvance, kRival, a, int16_t{0});
+    // The screen opens with the greeting, then the leader tells.
+    EXPECT_EQ(steps({"RequestLeaderAudience", "ShowLeaderMessage", "EndLeaderAudience"}),
+              (std::vector<Step>{{"RequestLeaderAudience", kRival},
+                                 {"ShowLeaderMessage", static_cast<int16_t>(g_messageText.addr)},
+                                 {"ShowLeaderMessage", static_cast<int16_t>(g_messageText.addr)},
+                                 {"EndLeaderAudience", -1}}));
+    EXPECT_EQ(response_at_talk, 0);
+    EXPECT_EQ(mood_at_talk, 2);
+    EXPECT_EQ(talk_at_talk, 12);
+    EXPECT_FALSE(said.empty()) << "the leader's text";
+    EXPECT_EQ(g_leaderAudienceOpen, 0);
+    EXPECT_EQ(g_leaderScreenActive, 0);
+    EXPECT_EQ(turn_text(g_textSubstParams[0].addr), plural(kRival));
+    EXPECT_EQ(turn_text(g_textSubstParams[3].addr), entry(130, a));
+}
+
 TEST_F(AudienceTest, PeaceAtTheEasiestLevelWithdrawsUnitsNearTheHumansCities) {
     meet(0x01);
     const int16_t h = kHuman, n = nation;
