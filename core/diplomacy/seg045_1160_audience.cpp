@@ -25,7 +25,7 @@ using namespace diplomacy_status;
 constexpr int16_t kFirstBody = 1, kLastBody = 14;
 constexpr int16_t kDeclined = -1;
 constexpr int16_t kAccepted = 1;
-constexpr int16_t kMessageX = 20, kMessageY = 139;
+constexpr int16_t kLeaderTextX = 20, kLeaderTextY = 139;
 constexpr int16_t kPlainDialogX = 40, kPlainDialogY = 100;
 constexpr int16_t kDecimal = 10;
 // The tribe whose leaders' titles differ, and the titles it takes.
@@ -144,7 +144,7 @@ void face(int16_t mood, int16_t talk) {
 }
 
 int16_t show() {
-    return call<ShowLeaderMessage>(g_messageText.addr, kMessageX, kMessageY);
+    return call<ShowLeaderMessage>(g_messageText.addr, kLeaderTextX, kLeaderTextY);
 }
 
 void threat_sound() {

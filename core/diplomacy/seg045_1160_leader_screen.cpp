@@ -36,7 +36,7 @@ constexpr int16_t kNoMapMove = -1;
 constexpr int16_t kViewRowsAbove = 2;
 // The tribe's sound, played while the envoy asks and as the screen shows.
 constexpr int16_t kTribeSoundMode = 3;
-constexpr int16_t kSoundStop = 1;
+constexpr int16_t kStopSound = 1;
 constexpr int16_t kSoundStopMode = 1;
 // The dialog of the screen, asked for at its fixed size.
 constexpr int16_t kLeaderTemplate = 142;
@@ -46,9 +46,9 @@ constexpr int16_t kScreenHeight = 320;
 constexpr int16_t kStartMood = 1;
 constexpr int16_t kStartTalk = 12;
 constexpr int16_t kNoFrame = -1;
-constexpr int16_t kMessageX = 20;
-constexpr int16_t kMessageY = 139;
-constexpr int16_t kPlainFont = 1;
+constexpr int16_t kLeaderTextX = 20;
+constexpr int16_t kLeaderTextY = 139;
+constexpr int16_t kScreenPlainFont = 1;
 constexpr int16_t kNoMood = -1;
 constexpr int16_t kShowNormal = 5;
 
@@ -155,7 +155,7 @@ void EndLeaderAudience(uint32_t site) {
     S(1);
     call<CloseLeaderScreen>();
     S(2);
-    mem_wr16(fp_add(g_pScreenPort.get(), kScreenPortFont), kPlainFont);
+    mem_wr16(fp_add(g_pScreenPort.get(), kScreenPortFont), kScreenPlainFont);
     S(3);
     g_leaderMood = kNoMood;
     S(4);
@@ -248,10 +248,10 @@ int16_t RequestLeaderAudience(uint32_t site, int16_t n, int16_t x, int16_t y) {
         S(33);
         call<BuildEmissaryGreeting>(n);
         S(34);
-        call<ShowLeaderMessage>(g_messageText.addr, kMessageX, kMessageY);
+        call<ShowLeaderMessage>(g_messageText.addr, kLeaderTextX, kLeaderTextY);
     }
     S(35);
-    call<PlaySoundEffect>(kSoundStop, kSoundStopMode);
+    call<PlaySoundEffect>(kStopSound, kSoundStopMode);
     return ax(g_audienceResponse.get());
 }
 
@@ -468,9 +468,12 @@ void LoadLeaderScreen(uint32_t site, int16_t n) {
     S(4);
     g_leaderPortraitIndex = static_cast<int8_t>(g_tribePortraitIndices[tribe_of(n)]);
     S(5);
+    // A picture that could not be read (conversion cancelled, or no pixel
+    // block) stops the building.
     if (call_c(at(0x1160'2AAA, FR_GR_PicRead), GR_PicRead,
                i16(kPortraitPictures + g_leaderPortraitIndex), kPortraitFirstColor,
-               port.addr) == 0)
+               port.addr) != 0 ||
+        port.pixels() == 0)
         return;
     S(6);
     g_leaderBodyTile = call<ExtractScaledTile>(port.addr, kBodyX, kBodyY, kBodyW, kBodyH);
@@ -499,7 +502,8 @@ void LoadLeaderScreen(uint32_t site, int16_t n) {
     const int16_t style = call<GetCourtStyle>(n);
     S(13);
     if (call_c(at(0x1160'2BB5, FR_GR_PicRead), GR_PicRead, i16(kCourtPictures + style),
-               kCourtFirstColor, court.addr) == 0) {
+               kCourtFirstColor, court.addr) != 0 ||
+        court.pixels() == 0) {
         S(14);
         call<TileDispose>(g_leaderBodyTile.get());
         g_leaderBodyTile = 0;
@@ -574,7 +578,7 @@ void CloseLeaderScreen(uint32_t site) {
     FrameGuard f(FR_CloseLeaderScreen, site);
     constexpr Marks<FR_CloseLeaderScreen> S{};
     S(1);
-    call<PlaySoundEffect>(kSoundStop, kSoundStopMode);
+    call<PlaySoundEffect>(kStopSound, kSoundStopMode);
     S(2);
     if (g_leaderScreenActive != 0) {
         for (int16_t k = 0; k < kFaceFrames; ++k) {
