@@ -190,8 +190,8 @@ void weigh(Audience &s) {
                 s.demand = i16(s.demand + (cn < 2 ? an : i16(an - ah)));
             } else {
                 S(5);
-                s.demand = i16(s.demand + (cn != 0 ? div16(i16(dn - ah), 2)
-                                                   : div16(i16(an - ah), 4)));
+                s.demand =
+                    i16(s.demand + (cn != 0 ? div16(i16(dn - ah), 2) : div16(i16(an - ah), 4)));
             }
         }
     }
@@ -201,11 +201,9 @@ void weigh(Audience &s) {
     const int16_t nukes_n = call<GetZanNuclearUnitCount>(n);
     S(8);
     s.runaway = g_zanRank[h] == kRunawayRank && g_zanCityCount[h] >= kRunawayCitiesH &&
-                g_zanCityCount[n] >= kRunawayCitiesN && nukes_h == 0 &&
-                g_gameTurn > kRunawayTurn;
+                g_zanCityCount[n] >= kRunawayCitiesN && nukes_h == 0 && g_gameTurn > kRunawayTurn;
     S(9);
-    if (s.runaway ||
-        (has(status(n, h), kDiplomacyGrievance) && power(h) < i16(3 * power(n)))) {
+    if (s.runaway || (has(status(n, h), kDiplomacyGrievance) && power(h) < i16(3 * power(n)))) {
         S(10);
         if (nukes_h == 0) {
             S(11);
@@ -595,9 +593,9 @@ void propose_peace(Audience &s) {
     S(28);
     if (open()) {
         S(29);
-        const int16_t gold =
-            i16(call<ClampInt>(i16(2 * s.danger - 4), int16_t{0}, div16(g_treasury[s.n], kGoldUnit)) *
-                kGoldUnit);
+        const int16_t gold = i16(
+            call<ClampInt>(i16(2 * s.danger - 4), int16_t{0}, div16(g_treasury[s.n], kGoldUnit)) *
+            kGoldUnit);
         S(30);
         if (gold != 0) {
             S(31);
@@ -835,10 +833,10 @@ void proposals(FrameGuard &f, Audience &s) {
         if (has(status(s.n, t), kDiplomacyPeace)) {
             S(48);
             const int16_t price =
-                i16(call<ClampInt>(div16(i16(div16(g_treasury[s.n], kPriceGoldPer) *
-                                             div16(power(t), 2)),
-                                         kGoldUnit),
-                                   kPriceMin, kMaxDemand) *
+                i16(call<ClampInt>(
+                        div16(i16(div16(g_treasury[s.n], kPriceGoldPer) * div16(power(t), 2)),
+                              kGoldUnit),
+                        kPriceMin, kMaxDemand) *
                     kGoldUnit);
             S(49);
             slot_number(kSlotGold, price);

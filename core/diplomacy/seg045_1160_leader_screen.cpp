@@ -267,9 +267,9 @@ void BuildEmissaryGreeting(uint32_t site, int16_t n) {
     const uint32_t title = g_leaderTitles[gov].addr;
     const uint32_t name = g_leaderNames[n].addr;
     S(2);
-    call<rt_strcpy>(text, ds(has(g_diplomacyStatus[n][g_humanPlayer], kDiplomacyGrievance)
-                                 ? kTxtGreetAggrieved
-                                 : kTxtGreetPlain));
+    call<rt_strcpy>(
+        text, ds(has(g_diplomacyStatus[n][g_humanPlayer], kDiplomacyGrievance) ? kTxtGreetAggrieved
+                                                                               : kTxtGreetPlain));
     S(3);
     switch (call<RandomBelow>(kGreetingForms)) {
         case 0:
@@ -384,9 +384,8 @@ void AnimateLeaderPortrait(uint32_t site) {
             switch (g_leaderMood.get()) {
                 case kMood0:
                     S(14);
-                    g_leaderUpperFaceFrames[kUpperFrameMood0] =
-                        static_cast<uint8_t>(g_leaderExpressionStrong != 0 ? kMood0Strong
-                                                                           : kMood0Mild);
+                    g_leaderUpperFaceFrames[kUpperFrameMood0] = static_cast<uint8_t>(
+                        g_leaderExpressionStrong != 0 ? kMood0Strong : kMood0Mild);
                     S(15);
                     if (pos != kRest0) target = kWay0;
                     break;
@@ -519,8 +518,8 @@ void LoadLeaderScreen(uint32_t site, int16_t n) {
         return;
     }
     S(17);
-    call<CopyPaletteEntries>(port.colorTable().get(), kPortraitFirstColor,
-                             court.colorTable().get(), kPortraitFirstColor, kPortraitColors);
+    call<CopyPaletteEntries>(port.colorTable().get(), kPortraitFirstColor, court.colorTable().get(),
+                             kPortraitFirstColor, kPortraitColors);
     S(18);
     call<GR_PortClose>(port.addr);
     S(19);
@@ -548,8 +547,7 @@ void LoadLeaderScreen(uint32_t site, int16_t n) {
             const int16_t top = i16(kFrameTop + kFrameH * mod16(k, 2));
             rect_set(rect, left, top, i16(left + kFrameW), i16(top + kFrameH));
             S(26);
-            g_attendantFrameTiles[k][fr] =
-                call<TileExtract>(court.addr, rect.addr);
+            g_attendantFrameTiles[k][fr] = call<TileExtract>(court.addr, rect.addr);
         }
     }
     S(27);
@@ -639,8 +637,8 @@ void DrawLeaderAnimationFrame(uint32_t site, int16_t upper, int16_t lower, int16
     // Nothing is drawn while no screen was built.
     if (g_leaderAnimDisabled != 0 || g_leaderScreenActive == 0) return;
     S(3);
-    const uint16_t court_res =
-        call<GetResource>(ds(kTxtCourtLayoutType), i16(kLayoutFirstId + call<GetCourtStyle>(g_leaderZan.get())));
+    const uint16_t court_res = call<GetResource>(
+        ds(kTxtCourtLayoutType), i16(kLayoutFirstId + call<GetCourtStyle>(g_leaderZan.get())));
     S(4);
     if (court_res != 0) {
         const uint32_t offsets = pascal<API_GlobalLock>(court_res);
@@ -655,13 +653,12 @@ void DrawLeaderAnimationFrame(uint32_t site, int16_t upper, int16_t lower, int16
                 const int16_t x =
                     i16(scale16(g_attendantSlotX[i]) + mem_rd8(fp_add(offsets, at_tile)));
                 const int16_t y = i16(kAttendantY + mem_rd8(fp_add(offsets, at_tile + 12)));
-                draw_and_show(rect, g_attendantFrameTiles[k][attendant].get(), x, y, kTransparentOwn,
-                              [&] {
-                                  S(7);
-                                  call_c(at(0x1160'3061, FR_CopyPortToWindow), CopyPortToWindow,
-                                         g_leaderPort.addr, g_leaderDialog.get(), rect.addr,
-                                         rect.addr);
-                              });
+                draw_and_show(
+                    rect, g_attendantFrameTiles[k][attendant].get(), x, y, kTransparentOwn, [&] {
+                        S(7);
+                        call_c(at(0x1160'3061, FR_CopyPortToWindow), CopyPortToWindow,
+                               g_leaderPort.addr, g_leaderDialog.get(), rect.addr, rect.addr);
+                    });
             }
             S(8);
             g_lastAttendantFrame = attendant;

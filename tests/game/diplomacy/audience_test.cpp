@@ -98,31 +98,61 @@ class AudienceTest : public DiplomacyKit {
 TEST_F(AudienceTest, EachKindOfAudienceWithTheHumansAnswers) {
     struct Case {
         const char *what;
-        uint16_t status;     // both ways, before
-        int16_t gov_h;       // the human's government
-        bool threat;         // armies that make the leader demand 300 gold
-        int16_t exchange;    // 1: each side knows one advance the other lacks
-        int16_t wanted;      // 1: the human knows an advance the leader lacks
+        uint16_t status;               // both ways, before
+        int16_t gov_h;                 // the human's government
+        bool threat;                   // armies that make the leader demand 300 gold
+        int16_t exchange;              // 1: each side knows one advance the other lacks
+        int16_t wanted;                // 1: the human knows an advance the leader lacks
         std::vector<int16_t> answers;  // greeting first
         std::vector<uint16_t> labels;
-        uint16_t after;      // the leader's word towards the human
-        int16_t paid;        // gold from the human to the leader
+        uint16_t after;  // the leader's word towards the human
+        int16_t paid;    // gold from the human to the leader
     };
     const Case cases[] = {
-        {"peace accepted", 0x01, 1, false, 0, 0, {0, 1, 0, 0, 0},
-         {0x320A, 0x34A8, 0x3261, 0x32CC, 0x32D4}, 0x03, 0},
+        {"peace accepted",
+         0x01,
+         1,
+         false,
+         0,
+         0,
+         {0, 1, 0, 0, 0},
+         {0x320A, 0x34A8, 0x3261, 0x32CC, 0x32D4},
+         0x03,
+         0},
         {"peace refused: war", 0x01, 1, false, 0, 0, {0, 0, 0}, {0x320A, 0x3258}, 0x01, 0},
-        {"a senate makes the peace anyway", 0x01, 4, false, 0, 0, {0, 0, 0, 0, 0},
-         {0x320A, 0x3261, 0x32D4}, 0x03, 0},
-        {"tribute paid", 0x01, 1, true, 0, 0, {0, 1, 0, 0},
-         {0x31DB, 0x320A, 0x3258}, 0x01, 300},
+        {"a senate makes the peace anyway",
+         0x01,
+         4,
+         false,
+         0,
+         0,
+         {0, 0, 0, 0, 0},
+         {0x320A, 0x3261, 0x32D4},
+         0x03,
+         0},
+        {"tribute paid", 0x01, 1, true, 0, 0, {0, 1, 0, 0}, {0x31DB, 0x320A, 0x3258}, 0x01, 300},
         {"tribute refused: war", 0x01, 1, true, 0, 0, {0, 0, 0}, {0x31DB, 0x31FB}, 0x01, 0},
-        {"an advance given", 0x01, 1, false, 0, 1, {0, 1, 0, 0},
-         {0x31E3, 0x320A, 0x3258}, 0x01, 0},
-        {"an advance refused", 0x01, 1, false, 0, 1, {0, 0, 0, 0},
-         {0x31E3, 0x320A, 0x3258}, 0x01, 0},
-        {"advances exchanged", 0x01, 1, false, 1, 0, {0, 1, 0, 0},
-         {0x31BC, 0x320A, 0x3258}, 0x01, 0},
+        {"an advance given", 0x01, 1, false, 0, 1, {0, 1, 0, 0}, {0x31E3, 0x320A, 0x3258}, 0x01, 0},
+        {"an advance refused",
+         0x01,
+         1,
+         false,
+         0,
+         1,
+         {0, 0, 0, 0},
+         {0x31E3, 0x320A, 0x3258},
+         0x01,
+         0},
+        {"advances exchanged",
+         0x01,
+         1,
+         false,
+         1,
+         0,
+         {0, 1, 0, 0},
+         {0x31BC, 0x320A, 0x3258},
+         0x01,
+         0},
     };
     constexpr int16_t kAdvanceA = 3, kAdvanceB = 9;
     for (const Case &c : cases) {

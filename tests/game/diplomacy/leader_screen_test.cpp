@@ -131,7 +131,7 @@ TEST_F(LeaderScreenTest, TheCourtStyleFollowsTheGovernmentAndTheAdvance) {
         int16_t style;
     };
     const Case cases[] = {{0, false, 0}, {1, false, 0}, {2, false, 1}, {3, false, 3},
-                          {3, true, 3},  {4, false, 2}, {5, true, 6}, {2, true, 5}};
+                          {3, true, 3},  {4, false, 2}, {5, true, 6},  {2, true, 5}};
     for (const Case &c : cases) {
         g_government[kN] = c.government;
         g_zanKnownAdvances[kN][1] = c.later ? 0x0010 : 0;  // advance 20
