@@ -324,7 +324,7 @@ void BuildEmissaryGreeting(uint32_t site, int16_t n) {
     S(23);
     call<rt_strcat>(text, ds(kTxtHailEnd));
     S(24);
-    if (g_activeUnits[n][kNuclearUnitType] != 0) {
+    if (g_activeUnits[n][kNuclearUnitType] > 0) {
         S(25);
         call<rt_strcat>(text, ds(kTxtRockets));
     }

@@ -10,6 +10,7 @@
 #include "core/gen/zan_records.h"
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/kernel/kernel_global.h"
+#include "platform/w16/kernel/w16_clock.h"
 #include "tests/game/diplomacy/diplomacy_kit.h"
 #include "tests/support/screen_png.h"
 
@@ -105,6 +106,47 @@ TEST_F(LeaderScreenTest, TheCourtTheAttendantsAndTheFaceFrames) {
     for (int k = 0; k < 14; ++k) EXPECT_EQ(g_leaderFaceTiles[k][0], 0u);
     for (int k = 0; k < 4; ++k)
         for (int f = 0; f < 3; ++f) EXPECT_EQ(g_attendantFrameTiles[k][f], 0u);
+}
+
+TEST_F(LeaderScreenTest, TwelveTalkingStepsMoveTheLipsAndRoundThemEveryFourth) {
+    constexpr int16_t kN = 2;
+    open(kN);
+    ASSERT_EQ(g_leaderScreenActive, 1);
+    g_leaderAnimPos = 0;
+    g_leaderTalkTicks = 12;
+    g_leaderMood = 1;
+    g_leaderAnimLastTick = static_cast<int32_t>(call_c(kSite, TickCount));
+    std::vector<std::vector<int16_t>> drawn;
+    watch(FR_DrawLeaderAnimationFrame, {2, 2, 2}, [&](const uint32_t *a, int) {
+        drawn.push_back(
+            {static_cast<int16_t>(a[0]), static_cast<int16_t>(a[1]), static_cast<int16_t>(a[2])});
+    });
+    watch(FR_RandomBelow, {2});
+    forget_calls();
+    for (int step = 0; step < 12; ++step) {
+        w16_clock_advance(300'000);  // 18 sixtieths or so: one step each
+        call_c(kSite, AnimateLeaderPortrait);
+    }
+    ASSERT_EQ(drawn.size(), 12u);
+    int draws = 0;
+    for (const GameCall &c : recent()) draws += c.name == "RandomBelow" && c.args[0] == 2;
+    EXPECT_EQ(draws, 12);
+    for (int step = 0; step < 12; ++step) {
+        const int16_t ticks = static_cast<int16_t>(12 - step);
+        EXPECT_EQ(drawn[static_cast<size_t>(step)][0], -1) << step;
+        if (ticks % 4 == 0) {
+            EXPECT_EQ(drawn[static_cast<size_t>(step)][1], 8) << step;
+        } else {
+            const int16_t lower = drawn[static_cast<size_t>(step)][1];
+            EXPECT_TRUE(lower == 0 || lower == 9) << step;
+        }
+        EXPECT_EQ(drawn[static_cast<size_t>(step)][2], -1) << step;
+    }
+    EXPECT_EQ(g_leaderTalkTicks, 0);
+    // A step within the sixth of a second draws nothing.
+    call_c(kSite, AnimateLeaderPortrait);
+    EXPECT_EQ(drawn.size(), 12u);
+    call_c(kSite, CloseLeaderScreen);
 }
 
 TEST_F(LeaderScreenTest, TheRankGivesTheAttendants) {
