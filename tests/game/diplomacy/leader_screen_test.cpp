@@ -165,6 +165,34 @@ TEST_F(LeaderScreenTest, TheRankGivesTheAttendants) {
     }
 }
 
+TEST_F(LeaderScreenTest, TheGreetingInItsFourFormsWithGrievanceAndRockets) {
+    constexpr int16_t kN = 6;
+    g_government[kN] = 2;
+    const std::string title = turn_text(g_leaderTitles[2].addr);
+    const std::string name = turn_text(g_leaderNames[kN].addr);
+    const std::string forms[4] = {
+        text(0x3415) + title + text(0x3427) + name + text(0x342A),
+        name + text(0x342C) + title + text(0x3439),
+        text(0x343B) + title + text(0x344A) + name + text(0x344D),
+        text(0x344F) + name + text(0x346E),
+    };
+    for (int16_t form = 0; form < 4; ++form) {
+        for (const bool grievance : {false, true}) {
+            for (const bool rockets : {false, true}) {
+                SCOPED_TRACE(std::to_string(form) + (grievance ? " grievance" : "") +
+                             (rockets ? " rockets" : ""));
+                g_diplomacyStatus[kN][kHuman] = grievance ? 0x09 : 0x01;
+                g_activeUnits[kN][25] = rockets ? 1 : 0;
+                g_randSeed = seed_for({{4, form}});
+                call_c(kSite, BuildEmissaryGreeting, kN);
+                EXPECT_EQ(turn_text(g_messageText.addr),
+                          text(grievance ? 0x33CE : 0x3405) + forms[form] + text(0x3470) +
+                              plural(kN) + text(0x3478) + (rockets ? text(0x347D) : ""));
+            }
+        }
+    }
+}
+
 TEST_F(LeaderScreenTest, TheCourtStyleFollowsTheGovernmentAndTheAdvance) {
     constexpr int16_t kN = 3;
     struct Case {
