@@ -13,7 +13,7 @@
 
 // 1160:0000 HoldDiplomaticAudience (watched at entry and exit, probe channel 119)
 inline constexpr FrameRecord FR_HoldDiplomaticAudience{
-    0x11600000, "HoldDiplomaticAudience", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11600000, "HoldDiplomaticAudience", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 512, 0};
 void HoldDiplomaticAudience(uint32_t site, int16_t nation, int16_t x, int16_t y, int16_t mode);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&HoldDiplomaticAudience> = &FR_HoldDiplomaticAudience;
@@ -55,7 +55,7 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&AnimateLeaderPortrait> = &FR_AnimateLeaderPortrait;
 // 1160:2A38 LoadLeaderScreen (watched at entry, probe channel 121)
 inline constexpr FrameRecord FR_LoadLeaderScreen{
-    0x11602A38, "LoadLeaderScreen", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11602A38, "LoadLeaderScreen", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 70, 0};
 void LoadLeaderScreen(uint32_t site, int16_t nation);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&LoadLeaderScreen> = &FR_LoadLeaderScreen;
@@ -67,20 +67,20 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&CloseLeaderScreen> = &FR_CloseLeaderScreen;
 // 1160:2EE0 DrawLeaderAnimationFrame
 inline constexpr FrameRecord FR_DrawLeaderAnimationFrame{
-    0x11602EE0, "DrawLeaderAnimationFrame", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11602EE0, "DrawLeaderAnimationFrame", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void DrawLeaderAnimationFrame(uint32_t site, int16_t upperFace, int16_t lowerFace,
                               int16_t attendant);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&DrawLeaderAnimationFrame> = &FR_DrawLeaderAnimationFrame;
 // 1160:328E ShowLeaderMessage
 inline constexpr FrameRecord FR_ShowLeaderMessage{
-    0x1160328E, "ShowLeaderMessage", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1160328E, "ShowLeaderMessage", 8, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 16, 0};
 int16_t ShowLeaderMessage(uint32_t site, uint32_t text, int16_t x, int16_t y);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowLeaderMessage> = &FR_ShowLeaderMessage;
 // 1160:33FC ExtractScaledTile (watched at entry and exit, probe channel 122)
 inline constexpr FrameRecord FR_ExtractScaledTile{
-    0x116033FC, "ExtractScaledTile", 12, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x116033FC, "ExtractScaledTile", 12, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 uint16_t ExtractScaledTile(uint32_t site, uint32_t port, int16_t x, int16_t y, int16_t width,
                            int16_t height);
 template <>

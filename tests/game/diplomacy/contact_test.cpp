@@ -20,6 +20,8 @@ class ContactTest : public DiplomacyKit {
     void SetUp() override {
         DiplomacyKit::SetUp();
         name_nations();
+        // The audience moves and redraws the map.
+        open_map_window();
         watch(FR_ExchangeAdvances, {2, 2});
         watch(FR_AiWantsWarWith, {2, 2});
         forget_calls();
@@ -194,6 +196,10 @@ TEST_F(ContactTest, TheHumanMeetsALeaderFirstOrAfterFifteenTurns) {
         g_zanContactTurn[kB] = c.contact_turn;
         g_diplomacyStatus[kHuman][kB] = c.before;
         g_diplomacyStatus[kB][kHuman] = c.before;
+        // The audience runs: the human declines it, and the leader keeps
+        // the peace (the computer nations' peace rule is on).
+        g_gameRuleFlags = 1;
+        answers = {1};
         if (c.human_first)
             call_c(kSite, HandleZanContact, int16_t{kHuman}, kB, int16_t{7}, int16_t{9});
         else

@@ -18,16 +18,7 @@
 
 using namespace gv;
 
-namespace diplomacy_kit_cpp {
-
-uint32_t word(int16_t v) {
-    return static_cast<uint16_t>(v);
-}
-
-}  // namespace diplomacy_kit_cpp
-
 void DiplomacyKit::SetUp() {
-    using namespace diplomacy_kit_cpp;
     TurnKit::SetUp();
     // What an earlier run of the fixture (restart) left.
     dialogs_.clear();
@@ -107,11 +98,14 @@ void DiplomacyKit::SetUp() {
         status_at_audience.push_back(g_diplomacyStatus[g_humanPlayer][static_cast<int16_t>(a[0])]);
         return 0u;
     });
+    // Once the audience is translated it runs on the real leader screen,
+    // and its calls are still recorded with the treaty word it met.
+    if (!game_is_standin("HoldDiplomaticAudience"))
+        watch(FR_HoldDiplomaticAudience, {2, 2, 2, 2}, [this](const uint32_t *a, int) {
+            status_at_audience.push_back(
+                g_diplomacyStatus[g_humanPlayer][static_cast<int16_t>(a[0])]);
+        });
     standin("AddReplayEvent");
-    standin("RequestLeaderAudience",
-            [this](const uint32_t *, int) { return word(audience_answer); });
-    standin("ShowLeaderMessage", [this](const uint32_t *, int) { return word(leader_answer); });
-    standin("EndLeaderAudience");
     standin("ShowZanDossier");
     // Once the dossier is translated it runs (the player's Return ends it),
     // and its calls are still recorded.

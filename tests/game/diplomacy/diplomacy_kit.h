@@ -21,10 +21,6 @@ class DiplomacyKit : public TurnKit {
     // 0): the menu starts on it and Return takes it; a dialog without an
     // answer left takes what Return gives.
     std::deque<int16_t> answers;
-    // What the doubles answer: RequestLeaderAudience (0: the human receives
-    // the leader) and ShowLeaderMessage (the line chosen).
-    int16_t audience_answer = 0;
-    int16_t leader_answer = 0;
     // g_diplomacyStatus[a][b] when each HoldDiplomaticAudience was called.
     std::vector<int16_t> status_at_audience;
     // g_cityDefectionInProgress and g_gameOptions when CaptureCity was

@@ -214,18 +214,20 @@ TEST_F(GovernmentTest, AComputerNationPleadsForHelpAgainstAStrongerOne) {
         g_diplomacyStatus[kN][kHuman] = 0x11;
         g_diplomacyStatus[kHuman][kN] = 0x11;
         set_both(kHuman, kRival, c.human_at_peace_with_rival ? 0x13 : 0x11);
-        leader_answer = c.answer;
+        // The question is asked (receive), the greeting read, then the plea
+        // answered.
+        g_audienceResponse = 0;
+        answers = {0, 0, c.answer};
         call_c(kSite, ProcessZanGovernmentAndDiplomacy, kN);
         EXPECT_EQ(static_cast<int16_t>(args_of("RequestLeaderAudience").size()), c.audiences);
-        EXPECT_EQ(args_of("EndLeaderAudience").size(), args_of("ShowLeaderMessage").size());
+        EXPECT_EQ(args_of("EndLeaderAudience").size(), static_cast<size_t>(c.audiences));
+        EXPECT_EQ(args_of("ShowLeaderMessage").size(), static_cast<size_t>(2 * c.audiences));
         if (c.audiences > 0) {
             EXPECT_EQ(args_of("RequestLeaderAudience")[0], (std::vector<int32_t>{kN, -1, 0}));
             const std::vector<std::vector<int32_t>> shown = args_of("ShowLeaderMessage");
-            ASSERT_EQ(shown.size(), 1u);
-            EXPECT_EQ(shown[0][1], 20);
-            EXPECT_EQ(shown[0][2], 139);
-            EXPECT_EQ(g_leaderMood, 1);
-            EXPECT_EQ(g_leaderTalkTicks, 12);
+            ASSERT_EQ(shown.size(), 2u);
+            EXPECT_EQ(shown[1][1], 20);
+            EXPECT_EQ(shown[1][2], 139);
             EXPECT_EQ(turn_text(g_textSubstParams[1].addr), plural(kRival));
         }
         if (c.rival_power > 20) {

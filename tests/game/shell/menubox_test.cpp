@@ -538,7 +538,7 @@ TEST_F(MenuRunTest, TheTimerRunsForTheMenuOnly) {
     EXPECT_EQ(timer_period, w16_timer_period_ticks(100));
     EXPECT_FALSE(timer_at_close);
     // Its messages animate; a speaking leader too, with 12-pixel rows.
-    add_double("AnimateLeaderPortrait");
+    watch(FR_AnimateLeaderPortrait, {});
     const size_t before = calls().size();
     g_leaderMood = 2;
     keys_after = 400;  // time for a few timer messages

@@ -34,12 +34,13 @@ class AdvisorsTest : public DialogKit {
         ASSERT_EQ(call_c(kSite, RegisterRandomControlClasses, g_hInstance.get()), 1);
         ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
         g_humanPlayer = 2;
-        add_double("GetCourtStyle", [this](const uint32_t *a, int) {
-            EXPECT_EQ(a[0], 2u);
-            return uint32_t(style);
-        });
     }
-    int16_t style = 0;
+    // The human's court: half his government, four more once he knows the
+    // advance of the later courts; a despot (government 3) keeps style 3.
+    static void court(int16_t government, bool later) {
+        g_government[2] = government;
+        g_zanKnownAdvances[2][1] = later ? 0x0010 : 0;
+    }
 };
 
 TEST_F(AdvisorsTest, TheCourtsPortraitsAreCutAndTheEarlierOnesGiven) {
@@ -50,7 +51,7 @@ TEST_F(AdvisorsTest, TheCourtsPortraitsAreCutAndTheEarlierOnesGiven) {
         const RectRecord r{a[1]};
         cuts.push_back({r.left(), r.top(), r.right(), r.bottom()});
     });
-    style = 5;
+    court(2, true);  // style 5
     call_c(kSite, LoadAdvisors);
     std::vector<int16_t> first;
     for (int k = 0; k < kAdvisors; ++k) first.push_back(g_advisorShapes[k]);
@@ -64,7 +65,7 @@ TEST_F(AdvisorsTest, TheCourtsPortraitsAreCutAndTheEarlierOnesGiven) {
     }
     EXPECT_EQ(cuts, want);
 
-    style = 3;
+    court(3, false);  // style 3
     call_c(kSite, LoadAdvisors);
     std::vector<uint32_t> pictures, disposed;
     for (const GameCall &c : calls()) {

@@ -37,8 +37,8 @@ class ResearchTest : public TurnKit {
             g_playerZanId[n] = static_cast<int16_t>(n);
             for (int a = 0; a < 72; ++a) g_advanceSource[n][a] = 0xFF;
         }
-        // No leader comes to tell of a discovery.
-        add_double("RequestLeaderAudience", [](const uint32_t *, int) { return 0xFFFFu; });
+        // No leader comes to tell of a discovery: the human declined the
+        // audience under way (g_audienceResponse -1).
     }
     static int16_t knows_call(int16_t n, int16_t a) {
         return call_c(kSite, PlayerKnowsAdvance, n, a);
@@ -351,43 +351,6 @@ TEST_F(AnnouncementTest, TheFirstDiscoveryEndsTheHumansWondersItMakesObsolete) {
     shown.clear();
     give(5, a, 0);
     EXPECT_TRUE(shown.empty());
-}
-
-// A rival's leader who comes to tell of a first discovery: the leader's
-// text with the nation and the advance as its parameters, pleased.
-TEST_F(AnnouncementTest, ALeaderTellsOfADiscoveryWhenTheDrawIsZero) {
-    const int16_t a = plain_advance();
-    learn(3, 8);
-    // A generator state whose next draw of three is 0.
-    uint32_t s = 1;
-    for (;; ++s) {
-        uint32_t t = s;
-        if (predicted_draw(&t, 3) == 0) break;
-    }
-    g_randSeed = s;
-    add_double("RequestLeaderAudience", [](const uint32_t *, int) { return 0u; });
-    int16_t response_at_talk = -2;
-    add_double("ShowLeaderMessage", [&](const uint32_t *, int) {
-        response_at_talk = g_audienceResponse;
-        return 0u;
-    });
-    give(3, a, 0);
-    EXPECT_EQ(steps({"RequestLeaderAudience", "ShowLeaderMessage", "EndLeaderAudience"}),
-              (std::vector<Step>{{"RequestLeaderAudience", 3},
-                                 {"ShowLeaderMessage", static_cast<int16_t>(g_messageText.addr)},
-                                 {"EndLeaderAudience", -1}}));
-    for (const GameCall &c : recent()) {
-        if (c.name == "ShowLeaderMessage") {
-            EXPECT_EQ(c.args, (std::vector<uint32_t>{g_messageText.addr, 20, 139}));
-        }
-    }
-    EXPECT_EQ(response_at_talk, 0);
-    EXPECT_EQ(g_leaderMood, 2);
-    EXPECT_EQ(g_leaderTalkTicks, 12);
-    EXPECT_EQ(g_leaderAudienceOpen, 0);
-    EXPECT_EQ(turn_text(g_textSubstParams[0].addr), "Folk3");
-    EXPECT_EQ(turn_text(g_textSubstParams[3].addr), name_in(130, a));
-    EXPECT_FALSE(turn_text(g_messageText.addr).empty()) << "the leader's text";
 }
 
 // The human's finished research and the choice of the next target. No

@@ -269,6 +269,10 @@ TEST_F(SightTest, AForeignUnitNextToAHumanCityBringsItsStoredUnitsOut) {
     put_city(3, kHuman, 50, 10);
     g_cities[3].storedUnits()[0] = static_cast<uint8_t>(walker);
     const int16_t u = place(kOther, walker, 51, 10);
+    // The two nations met a turn ago: the contact holds no audience.
+    g_diplomacyStatus[kHuman][kOther] = 0x01;
+    g_diplomacyStatus[kOther][kHuman] = 0x01;
+    g_zanContactTurn[kOther] = g_gameTurn.get();
     sight(51, 10, kOther, u, 0);
     EXPECT_EQ(g_cities[3].storedUnits()[0], 0xFF);
     const int16_t out = call_c(kSite, FindUnitAtTile, int16_t{50}, int16_t{10});
