@@ -739,7 +739,6 @@ const char *const zan_game_standin_names[] = {
     "EvaluateAndShowSpaceship",
     "ExtractScaledTile",
     "FindBestUnloadingDirection",
-    "FindNextNonShipUnitInStack",
     "FoundCity",
     "FreeCityViewSprites",
     "FreePalaceSectionSprites",
@@ -758,7 +757,6 @@ const char *const zan_game_standin_names[] = {
     "LoadLeaderScreen",
     "LoadPalaceSectionSprites",
     "ModalDialogSubclassProc",
-    "MoveZanUnits",
     "OnZanloreListSelect",
     "OpenPalaceView",
     "OpenSpaceshipScreen",
@@ -804,4 +802,4 @@ const char *const zan_game_standin_names[] = {
     "WdwMapProc",
     nullptr,
 };
-const int zan_game_standin_count = 98;
+const int zan_game_standin_count = 96;
