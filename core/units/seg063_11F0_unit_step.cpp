@@ -90,7 +90,9 @@ constexpr int16_t kCargoWalk = 20;
 // The village's mark: no village there any more.
 constexpr uint8_t kNoVillage = 0x01;
 
-bool opposite(int16_t a, int16_t b) { return a - b == kOppositeSteps || b - a == kOppositeSteps; }
+bool opposite(int16_t a, int16_t b) {
+    return a - b == kOppositeSteps || b - a == kOppositeSteps;
+}
 
 // The barbarians' sight rule: a barbarian unit on land near the human's
 // cities that the human has seen the square of is seen by all who see the
@@ -252,7 +254,8 @@ bool unit_turn_step(FrameGuard &, UnitTurn &s) {
                             ch = call<ShowTextDialog>(g_messageText.addr, kDialogX, kDialogY);
                             S(38);
                             if (ch == kHelpWonder) {
-                                city.shieldStock() = i16(city.shieldStock() + kind.cost() * kShieldsPerCost);
+                                city.shieldStock() =
+                                    i16(city.shieldStock() + kind.cost() * kShieldsPerCost);
                                 S(39);
                                 call<DeleteUnit>(nation, slot);
                                 return false;
@@ -292,13 +295,13 @@ bool unit_turn_step(FrameGuard &, UnitTurn &s) {
                 return refused();
             }
             S(47);
-            if (!((t1 == kOcean || type != kTypeSubmarine) && (nation == human || kind.attack() != 0) &&
-                  type != kTypeDiplomat))
+            if (!((t1 == kOcean || type != kTypeSubmarine) &&
+                  (nation == human || kind.attack() != 0) && type != kTypeDiplomat))
                 return false;
             S(48);
             const int16_t dn = g_foundUnitZan2;
-            if (g_unitTypes[g_units[dn][occ].type()].domain() == kAir && (imp1 & kSquareCity) == 0 &&
-                type != kTypeFighter) {
+            if (g_unitTypes[g_units[dn][occ].type()].domain() == kAir &&
+                (imp1 & kSquareCity) == 0 && type != kTypeFighter) {
                 S(49);
                 call<ShowErrorNote>(ds(kAirDefenderNote));
                 return refused();
@@ -514,7 +517,8 @@ bool unit_turn_step(FrameGuard &, UnitTurn &s) {
     S(111);
     if (nation != human && domain != kAir) u.flags() = u8(u.flags() & kKeptWhenWoken);
     S(112);
-    if (foreign_site && site != nation) call<SetScreenBufferPixel>(i16(tu + kSiteLayer), tv, int16_t{0});
+    if (foreign_site && site != nation)
+        call<SetScreenBufferPixel>(i16(tu + kSiteLayer), tv, int16_t{0});
     S(113);
     if (u.gotoX() == tu && u.gotoY() == tv) {
         u.lastDirection() = kNoDirection;

@@ -62,7 +62,9 @@ constexpr uint8_t kFlyingBack = 0x02;
 
 // The keypad digits' directions: '1'..'9' -> direction ('5' is none).
 constexpr int16_t kDigitDirection[10] = {0, 6, 5, 4, 7, 0, 3, 8, 1, 2};
-constexpr int16_t digit_direction(int16_t digit) { return kDigitDirection[digit - '0']; }
+constexpr int16_t digit_direction(int16_t digit) {
+    return kDigitDirection[digit - '0'];
+}
 
 // The commands' texts and notes.
 constexpr uint16_t kPillageRefused = 0x4606;
@@ -207,8 +209,8 @@ void tax_dialog(UnitTurn &s) {
     S(19);
     g_menuInitialSelection = t;
     S(20);
-    const int16_t c = call_c(at(0x11F0'3D01, FR_ShowTextDialog), ShowTextDialog,
-                             g_messageText.addr, kDialogX, kDialogY);
+    const int16_t c = call_c(at(0x11F0'3D01, FR_ShowTextDialog), ShowTextDialog, g_messageText.addr,
+                             kDialogX, kDialogY);
     S(21);
     if (c == -1) return;
     S(22);
@@ -233,8 +235,8 @@ void luxury_dialog(UnitTurn &s) {
     S(26);
     g_menuInitialSelection = i16(kRateSteps - t - sc);
     S(27);
-    const int16_t c = call_c(at(0x11F0'3E4F, FR_ShowTextDialog), ShowTextDialog,
-                             g_messageText.addr, kDialogX, kDialogY);
+    const int16_t c = call_c(at(0x11F0'3E4F, FR_ShowTextDialog), ShowTextDialog, g_messageText.addr,
+                             kDialogX, kDialogY);
     S(28);
     if (c == -1) return;
     S(29);
@@ -288,7 +290,9 @@ void pillage(UnitTurn &s) {
     }
     S(42);
     imp = call<GetTileImprovements>(x, y);
-    const int16_t bits = (imp & kFarmland) != 0 ? kFarmland : (imp & kRailroad) != 0 ? kRailroad : kRoad;
+    const int16_t bits = (imp & kFarmland) != 0   ? kFarmland
+                         : (imp & kRailroad) != 0 ? kRailroad
+                                                  : kRoad;
     S(43);
     call<ClearTileImprovementBits>(bits, x, y);
     S(44);
@@ -315,8 +319,8 @@ void fortify(UnitTurn &s) {
     S(50);
     call<RedrawUnitSquareIfVisibleToHuman>(s.nation, s.slot);
     S(51);
-    if (s.nation != g_humanPlayer && (call<GetTileImprovements>(int16_t{u.x()}, int16_t{u.y()}) &
-                                      kSquareCity) != 0) {
+    if (s.nation != g_humanPlayer &&
+        (call<GetTileImprovements>(int16_t{u.x()}, int16_t{u.y()}) & kSquareCity) != 0) {
         S(52);
         u.homeCity() = u8(call<FindCityAt>(int16_t{u.x()}, int16_t{u.y()}));
     }
@@ -421,7 +425,8 @@ void sound_switch() {
     S(76);
     call<rt_strcpy>(g_messageText.addr, ds(kSoundText));
     S(77);
-    call<rt_strcat>(g_messageText.addr, ds((g_gameOptions & kSoundBit) != 0 ? kSoundOn : kSoundOff));
+    call<rt_strcat>(g_messageText.addr,
+                    ds((g_gameOptions & kSoundBit) != 0 ? kSoundOn : kSoundOff));
     S(78);
     call<ShowTextDialog>(g_messageText.addr, kDialogX, kDialogY);
 }
@@ -656,8 +661,8 @@ TurnGo unit_turn_click(FrameGuard &, UnitTurn &s) {
     using namespace seg063_11F0_unit_turn_cpp;
     constexpr CommandMarks S{};
     S(120);
-    const int16_t x = call<WrapMapX>(
-        i16(div16(i16(g_clickX + g_mapScrollX), kSquarePixels) + g_mapViewLeft));
+    const int16_t x =
+        call<WrapMapX>(i16(div16(i16(g_clickX + g_mapScrollX), kSquarePixels) + g_mapViewLeft));
     const int16_t y = i16(div16(i16(g_clickY + g_mapScrollY), kSquarePixels) + g_mapViewTop);
     // A row off the map (the view shows rows above and below it) is a square
     // nobody has seen.
@@ -726,8 +731,7 @@ TurnGo unit_turn_click(FrameGuard &, UnitTurn &s) {
     const int16_t r = call_c(at(0x11F0'0BFF, FR_ShowUnitStackDialog), ShowUnitStackDialog,
                              g_foundUnitZan.get(), u);
     S(140);
-    if (r < 0 || r > kLastSlot ||
-        (g_units[s.nation][r].flags() & (kSentry | kFortified)) != 0)
+    if (r < 0 || r > kLastSlot || (g_units[s.nation][r].flags() & (kSentry | kFortified)) != 0)
         return TurnGo::On;
     S(141);
     s.slot = r;
@@ -798,9 +802,8 @@ bool inside_view(int16_t x, int16_t y) {
     const int16_t cols = g_mapViewCols;
     const int16_t top = g_mapViewTop;
     const int16_t rows = g_mapViewRows;
-    const bool across = left + cols < kMapWidth + 1
-                            ? left < x && x < left + cols - 1
-                            : x > left || x < left + cols - (kMapWidth + 1);
+    const bool across = left + cols < kMapWidth + 1 ? left < x && x < left + cols - 1
+                                                    : x > left || x < left + cols - (kMapWidth + 1);
     return across && top < y && y < top + rows - 1;
 }
 
@@ -890,8 +893,8 @@ UnitGo handle_slot(FrameGuard &f, UnitTurn &s) {
             }
         } else {
             S(56);
-            s.key = call_c(at(0x11F0'0708, FR_ChooseAiUnitOrder), ChooseAiUnitOrder, s.nation,
-                           s.slot);
+            s.key =
+                call_c(at(0x11F0'0708, FR_ChooseAiUnitOrder), ChooseAiUnitOrder, s.nation, s.slot);
             S(57);
             if (s.key != 0) s.unit().gotoX() = kNoGoto;
             S(58);
@@ -940,7 +943,8 @@ UnitGo handle_slot(FrameGuard &f, UnitTurn &s) {
             S(67);
             if (t.range() != 0) {
                 S(68);
-                if ((call<GetTileImprovements>(int16_t{u.x()}, int16_t{u.y()}) & kSquareCity) != 0 ||
+                if ((call<GetTileImprovements>(int16_t{u.x()}, int16_t{u.y()}) & kSquareCity) !=
+                        0 ||
                     (S(69), call<CountStackUnitsOfType>(s.nation, s.slot, kTypeCarrier) != 0)) {
                     S(70);
                     u.rangeOrWork() = u8(t.range());

@@ -35,17 +35,17 @@ inline constexpr int16_t kLeaveTurnKey = 0x2001;
 // The state of one MoveZanUnits call, lost at return.
 struct UnitTurn {
     int16_t nation = 0;
-    int16_t slot = 0;          // a register variable of the game's code
-    bool idlePass = true;      // nothing left to do in this pass so far
+    int16_t slot = 0;      // a register variable of the game's code
+    bool idlePass = true;  // nothing left to do in this pass so far
     int16_t centreMarker = kLastSlot;
-    bool wrapped = false;      // the scan has reached the centre marker
-    bool quiet = false;        // no more sight refresh of every visited unit
-    bool shown = false;        // a real unit was blinked for the human
-    bool leave = false;        // end the current unit's handling after the command
-    int16_t orderCount = 0;    // computer orders without a successful step
-    int16_t direction = 0;     // the current step direction, kept between units
-    int16_t key = kNoKey;      // the command of the current cycle
-    bool gotoStep = false;     // the key of this cycle came from the unit's goto
+    bool wrapped = false;    // the scan has reached the centre marker
+    bool quiet = false;      // no more sight refresh of every visited unit
+    bool shown = false;      // a real unit was blinked for the human
+    bool leave = false;      // end the current unit's handling after the command
+    int16_t orderCount = 0;  // computer orders without a successful step
+    int16_t direction = 0;   // the current step direction, kept between units
+    int16_t key = kNoKey;    // the command of the current cycle
+    bool gotoStep = false;   // the key of this cycle came from the unit's goto
 
     UnitRecord unit() const { return gv::g_units[nation][slot]; }
     UnitTypeRecord type() const { return gv::g_unitTypes[gv::g_units[nation][slot].type()]; }

@@ -162,11 +162,11 @@ TEST_F(UnitTurnTest, EachCommandKeyDoesItsCommand) {
     struct Case {
         const char *what;
         std::vector<Input> keys;
-        int dx, dy;       // where the unit ends
-        int moves;        // its moves left
-        uint8_t flags;    // its flags
+        int dx, dy;     // where the unit ends
+        int moves;      // its moves left
+        uint8_t flags;  // its flags
         bool deleted;
-        size_t blinks;    // how often it was asked
+        size_t blinks;  // how often it was asked
     };
     const Case cases[] = {
         {"space: no orders", {{' '}}, 0, 0, 0, 0x00, false, 1},
@@ -180,8 +180,14 @@ TEST_F(UnitTurnTest, EachCommandKeyDoesItsCommand) {
         {"keypad 5 is no direction", {{'5'}, {' '}}, 0, 0, 0, 0x00, false, 2},
         {"an unknown key asks again", {{'x'}, {' '}}, 0, 0, 0, 0x00, false, 2},
         {"Return at a unit does nothing", {{13}, {' '}}, 0, 0, 0, 0x00, false, 2},
-        {"the unit panel key at a unit does nothing", {{kUnitPanelKey}, {' '}}, 0, 0, 0, 0x00,
-         false, 2},
+        {"the unit panel key at a unit does nothing",
+         {{kUnitPanelKey}, {' '}},
+         0,
+         0,
+         0,
+         0x00,
+         false,
+         2},
         {"g toggles goto mode and asks again", {{'g'}, {' '}}, 0, 0, 0, 0x00, false, 2},
         {"w: the unit comes back in a later pass", {{'w'}, {' '}}, 0, 0, 0, 0x00, false, 2},
         {"c: the view is centred, asked again", {{'c'}, {' '}}, 0, 0, 0, 0x00, false, 2},
@@ -269,10 +275,12 @@ TEST_F(UnitTurnTest, TheTaxDialogListsTheSharesAndACancelKeepsTheRates) {
     const std::string title = facts().str("units.text_470B");
     EXPECT_EQ(text.rfind(title, 0), 0u);
     // Ten lines, j = 0..9: the first 0 and 90, the last 90 and 0.
-    EXPECT_NE(text.find(facts().str("units.text_4720") + "0" + facts().str("units.text_4722") + "90"),
-              std::string::npos);
-    EXPECT_NE(text.find(facts().str("units.text_4720") + "90" + facts().str("units.text_4722") + "0"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find(facts().str("units.text_4720") + "0" + facts().str("units.text_4722") + "90"),
+        std::string::npos);
+    EXPECT_NE(
+        text.find(facts().str("units.text_4720") + "90" + facts().str("units.text_4722") + "0"),
+        std::string::npos);
     EXPECT_EQ(text.find(facts().str("units.text_4720") + "100"), std::string::npos);
     EXPECT_EQ(g_taxRate[kHuman], 4);
     EXPECT_EQ(g_scienceRate[kHuman], 5);
@@ -289,11 +297,11 @@ TEST_F(UnitTurnTest, AStepCostsByTerrainRoadAndRailroadWithTheDrawForPartialMove
     ASSERT_NE(cost2, -1);
     struct Case {
         const char *what;
-        int moves;          // thirds before the step
-        int terrain;        // of the target
-        uint8_t from, to;   // improvements of the two squares
-        bool draws;         // a RandomBelow(cost x 3) is drawn
-        int cost;           // thirds the step costs when it succeeds
+        int moves;         // thirds before the step
+        int terrain;       // of the target
+        uint8_t from, to;  // improvements of the two squares
+        bool draws;        // a RandomBelow(cost x 3) is drawn
+        int cost;          // thirds the step costs when it succeeds
     };
     const Case cases[] = {
         {"a full move enters rough land without a draw", 3, cost2, 0, 0, false, 6},
@@ -391,9 +399,9 @@ TEST_F(UnitTurnTest, TheHumansUnitsInsideTheViewComeFirst) {
     // Each unit outside is centred after a wait of 30 ticks.
     const std::vector<GameCall> centring = calls_of({"DelayTimerTicks", "CenterMapViewOn"});
     EXPECT_EQ(centring, (std::vector<GameCall>{{"DelayTimerTicks", {30}},
-                                                {"CenterMapViewOn", {kHuman, 30, 5}},
-                                                {"DelayTimerTicks", {30}},
-                                                {"CenterMapViewOn", {kHuman, 0, 7}}}));
+                                               {"CenterMapViewOn", {kHuman, 30, 5}},
+                                               {"DelayTimerTicks", {30}},
+                                               {"CenterMapViewOn", {kHuman, 0, 7}}}));
 }
 
 TEST_F(UnitTurnTest, SentriedFortifiedAndSpentUnitsAreSkippedAndAFortifyingOneIsFortified) {
