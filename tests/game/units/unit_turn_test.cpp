@@ -66,9 +66,12 @@ class UnitTurnTest : public UnitsTest {
         for (int x = 0; x < 80; ++x)
             for (int y = 0; y < 50; ++y) set_seen(x, y, kNoVillage);
         // The player: each poll of the blinking gives the next input of the
-        // script; after it, the leave key.
+        // script (a key queued, or a click reported as the poll reports
+        // one); after it, the leave key.
         add_double("PollMouseClick", [this](const uint32_t *, int) {
             w16_clock_advance(20'000);
+            // As the poll does: the button of this poll's click, or none.
+            g_mouseClickButton = 0;
             if (next_ < script_.size()) {
                 const Input in = script_[next_++];
                 if (in.button != 0) {
@@ -536,6 +539,64 @@ TEST_F(UnitTurnTest, AGotoStepOfTheHumansUnitThatCannotMoveEndsTheGoto) {
     EXPECT_EQ(g_units[kHuman][diplomat].gotoX(), 0xFF);
     EXPECT_EQ(blinked(), (std::vector<int16_t>{diplomat})) << "asked once the goto ended";
     (void)boat;
+}
+
+}  // namespace unit_turn_test_cpp
+
+namespace unit_turn_test_cpp {
+
+TEST_F(UnitTurnTest, ClicksOnTheMapByButtonAndSquare) {
+    g_mapViewLeft = 2;
+    g_mapViewTop = -10;  // the view shows rows above the map
+    set_seen(5, 3, 0x01 | (1 << kHuman));
+    struct Case {
+        const char *what;
+        bool goto_mode;
+        Input click;
+        std::vector<GameCall> want;  // the outside calls the click makes
+        int goto_x;                  // the unit's goto afterwards
+    };
+    // Square (x, y) of the view is at pixel (32 (x - 2), 32 (y + 10)).
+    const Case cases[] = {
+        {"a left click on an empty square centres the view there",
+         false,
+         {0, 1, 32 * 3 + 5, 32 * 13 + 5},
+         {{"CenterMapViewOn", {kHuman, 5, 3}}},
+         0xFF},
+        {"a left click above the map centres the view too",
+         false,
+         {0, 1, 32 * 3, 32 * 2},
+         {{"CenterMapViewOn", {kHuman, 5, 0xFFF8}}},
+         0xFF},
+        {"a goto click on a seen land square sets the goto", true, {0, 1, 32 * 3, 32 * 13}, {}, 5},
+        {"a goto click above the map only leaves goto mode",
+         true,
+         {0, 1, 32 * 3, 32 * 2},
+         {},
+         0xFF},
+        {"a right click above the map shows nothing", false, {0, 2, 32 * 3, 32 * 2}, {}, 0xFF},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // The unit inside the view, which shows rows -9..3 inside its edge.
+        remove_all_units();
+        const UnitRecord r = g_units[kHuman][place(kHuman, soldier(), 10, 2)];
+        if (c.goto_mode) {
+            // 'g' first; the click then picks the target; the goto step
+            // follows at once and ends the unit's moves or its goto.
+            run(kHuman, {{'g'}, c.click, {' '}, {' '}});
+        } else {
+            run(kHuman, {c.click, {' '}});
+        }
+        EXPECT_EQ(calls_of({"CenterMapViewOn", "ShowZanloreEntry"}), c.want);
+        EXPECT_EQ(g_gotoMode, 0);
+        if (c.goto_x == 0xFF) {
+            EXPECT_EQ(r.x(), 10) << "the unit did not move";
+        } else {
+            EXPECT_NE(r.x(), 10) << "the goto took its first step";
+        }
+        g_mouseClickButton = 0;
+    }
 }
 
 }  // namespace unit_turn_test_cpp
