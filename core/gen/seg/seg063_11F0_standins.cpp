@@ -8,15 +8,3 @@
 #include "core/gen/seg/seg063_11F0.h"
 
 #include "core/gen/game_standin.h"
-
-int16_t MoveZanUnits(uint32_t site, int16_t nation) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation)};
-    const uint32_t answer = game_standin(FR_MoveZanUnits, site, args, 1);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t FindNextNonShipUnitInStack(uint32_t site, int16_t nation, int16_t unit) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)};
-    const uint32_t answer = game_standin(FR_FindNextNonShipUnitInStack, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}

@@ -100,8 +100,16 @@ void TurnKit::SetUp() {
     for (const char *name :
          {"CloseReportScreen", "DrawReportHeader", "DrawImprovementIconLogical", "MakeFileSpec",
           "ReadFileSpec", "WriteFileSpec", "CloseFileSpec", "CreateFileSpec", "DeleteFileSpecStub",
-          "StripNonAlphanumeric", "ChooseFileToSave", "PollMouseClick", "ShowConqueredZanLeader"})
+          "StripNonAlphanumeric", "ChooseFileToSave", "ShowConqueredZanLeader"})
         if (game_is_standin(name)) add_double(name);
+    // The human's unit turn waits at its end-of-turn slot for the player:
+    // each poll of the mouse gives the player's key (the click on the unit
+    // panel that ends the wait, unless a test chose another).
+    if (game_is_standin("PollMouseClick"))
+        add_double("PollMouseClick", [this](const uint32_t *, int) {
+            if (call_c(kSite, IsKeyPending) == 0) call_c(kSite, EnqueueKey, player_key);
+            return 0u;
+        });
     if (game_is_standin("OpenFileSpec"))
         add_double("OpenFileSpec", [](const uint32_t *, int) { return 1u; });
     // The historian's and the power graph's own callees not translated

@@ -33,6 +33,11 @@ std::string turn_text(uint32_t at);
 class TurnKit : public UnitsTest {
   protected:
     static constexpr int16_t kHuman = 4;
+    // The key the player gives when the human's unit turn waits for one:
+    // the unit panel's, which ends the turn at the end-of-turn slot.
+    static constexpr int16_t kUnitPanelKey = 0x2000;
+    static constexpr int16_t kLeaveTurnKey = 0x2001;
+    int16_t player_key = kUnitPanelKey;
 
     void SetUp() override;
 

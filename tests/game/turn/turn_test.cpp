@@ -163,7 +163,9 @@ TEST_F(TurnTest, AHumanWithoutCitiesAndSettlersEndsTheTurnAtItsSlot) {
 
 TEST_F(TurnTest, TheKeyThatLeavesTheUnitTurnLeavesTheTurn) {
     g_aliveZansMask = 0x01 | 0x10 | 0x40;
-    add_double("MoveZanUnits", [](const uint32_t *a, int) { return a[0] == kHuman ? 1u : 0u; });
+    // The human's unit turn takes the key that leaves it: MoveZanUnits
+    // gives 1.
+    player_key = kLeaveTurnKey;
     turn();
     EXPECT_EQ(firsts("MoveZanUnits"), (std::vector<int16_t>{0, 4}));
     EXPECT_EQ(count("ProcessBarbarianUprisings"), 0);
