@@ -11,6 +11,9 @@
 inline constexpr int16_t kWorldColumns = 80;
 inline constexpr int16_t kWorldRows = 50;
 inline constexpr int16_t kSquarePx = 32;
+// The map window's horizontal scroll bar: its thumb rests in the middle of
+// its range and goes back there after every scroll.
+inline constexpr int16_t kHorzThumbHome = 1280;
 
 // Terrain types the pictures treat apart.
 inline constexpr int16_t kOceanType = 10;

@@ -26,8 +26,6 @@ constexpr int16_t kScrollDest = -18;
 constexpr int16_t kScrollStrip = -26;
 // A page is the client's extent in squares of 64 pixels: half a window.
 constexpr int16_t kPagePixels = 64;
-// The horizontal thumb goes back to the middle of its range after a scroll.
-constexpr int16_t kHorzThumbHome = 1280;
 // The whole map drawn in random square order.
 constexpr int16_t kRedrawRandom = 1;
 constexpr uint16_t kFreeSpaceAll = 0;

@@ -54,7 +54,6 @@ constexpr int16_t kMostTrack = 0x7FFF;
 // The scroll bars: the horizontal thumb rests in the middle of its range;
 // the vertical range is the map's height, its thumb in the middle.
 constexpr int16_t kHorzRange = 2560;
-constexpr int16_t kHorzThumbHome = 1280;
 constexpr int16_t kVertRange = 1600;
 constexpr int16_t kVertThumbHome = 800;
 constexpr int16_t kNoRedraw = 0;

@@ -715,7 +715,6 @@ const char *const zan_game_standin_names[] = {
     "DrawMiniPalace",
     "DrawPalaceSectionPiece",
     "EvaluateAndShowSpaceship",
-    "FindNextNonShipUnitInStack",
     "FreePalaceSectionSprites",
     "GetPalaceImprovementThreshold",
     "GetPalaceSizeFromScore",
@@ -725,7 +724,6 @@ const char *const zan_game_standin_names[] = {
     "IsSpaceshipStructureAt",
     "LaunchSpaceship",
     "LoadPalaceSectionSprites",
-    "MoveZanUnits",
     "OnZanloreListSelect",
     "OpenPalaceView",
     "OpenSpaceshipScreen",
@@ -748,4 +746,4 @@ const char *const zan_game_standin_names[] = {
     "WaitTicksOrInput",
     nullptr,
 };
-const int zan_game_standin_count = 42;
+const int zan_game_standin_count = 40;
