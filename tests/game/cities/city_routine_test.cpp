@@ -897,6 +897,37 @@ TEST_F(CityRoutineTest, ACityAtTheMapsEdgeWorksNoSquareOffTheMap) {
     }
 }
 
+TEST_F(CityRoutineTest, TheSpecialistCountIsASignedSixBitField) {
+    // A human city whose owner has seen none of its squares but its own:
+    // every worker but the one on the city square is a specialist. The
+    // count goes back into the record as its low six bits, and the next run
+    // reads those bits signed: 32 specialists and more come back negative
+    // (kept: only a city of 31 or more citizens has so many).
+    const std::vector<int64_t> &rdx = fact_nums("directions.city_radius_dx");
+    const std::vector<int64_t> &rdy = fact_nums("directions.city_radius_dy");
+    const int x = 30, y = 30;
+    g_humanPlayer = kHuman;
+    g_humanZansMask = 1 << kHuman;
+    for (int m = 0; m < 20; ++m)
+        g_tileVisibility[x + rdx[m]][y + rdy[m]] = static_cast<uint8_t>(0xFF & ~(1 << kHuman));
+    struct Row {
+        int size;
+        int readBack;  // the count the next run reads
+    };
+    for (const Row row : {Row{20, 20}, Row{31, 31}, Row{32, -32}, Row{40, -24}, Row{63, -1}}) {
+        SCOPED_TRACE(row.size);
+        city(7, kHuman, x, y, row.size);
+        g_cities[7].workedSquares() = 1u << 20;
+        process(7, kEvaluate);
+        const uint32_t worked = g_cities[7].workedSquares();
+        EXPECT_EQ(worked & 0x03FFFFFFu, 1u << 20);
+        EXPECT_EQ(worked >> 26, static_cast<uint32_t>(row.size & 0x3F));
+        process(7, kEvaluate);
+        EXPECT_EQ(g_citySpecialistCount, row.readBack);
+        EXPECT_EQ(g_cities[7].workedSquares(), worked);
+    }
+}
+
 TEST_F(CityRoutineTest, TheCityWorkVariablesOfAFixedCity) {
     // A human city of size 3 on meadow with a road everywhere, working the
     // city square and three of its neighbours, one stored specialist: the
