@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <map>
 #include <random>
 #include <string>
@@ -274,6 +275,11 @@ TEST_F(CityTurnTest, LackOfShieldsDisbandsOnlyWhatCanBeDisbanded) {
             EXPECT_TRUE(gone.empty());
         else
             EXPECT_EQ(gone, (std::vector<std::vector<uint32_t>>{{kHuman, uint32_t(u)}}));
+        // The human hears which unit went.
+        const city_kit::Shown told{"dialog", city_name(kSlot) + text(0x0489) +
+                                                 list_entry(132, footman) + text(0x0499)};
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), told), own == caravan ? 0 : 1);
+        shown.clear();
     }
 }
 
@@ -699,6 +705,9 @@ TEST_F(CityTurnTest, ANuclearPlantMeltsDownInDisorder) {
         const bool melts = got.back() == 0 && !safe;
         EXPECT_EQ(args_of("ApplyNuclearBlast").size() - blasts, melts ? 1u : 0u) << seed;
         EXPECT_EQ((rec().improvements() & 1u << 20) == 0, melts) << seed;
+        const city_kit::Shown news{"news", text(0x062E) + city_name(kSlot) + text(0x0646)};
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), news), melts ? 1 : 0) << seed;
+        shown.clear();
         (melts ? melted : held)++;
     }
     EXPECT_GT(melted, 0);
@@ -1209,6 +1218,76 @@ TEST_F(CityTurnTest, ThePalaceMovesAndTheAnnouncedWonderIsTold) {
     EXPECT_EQ(g_wonderCities[announced], kSlot);
     const city_kit::Shown news{"news", text(0x0421) + city_name(kSlot) + text(0x044D)};
     EXPECT_EQ(std::count(shown.begin(), shown.end(), news), 1);
+}
+
+// A human city whose stored squares outnumber its workers (its size fell)
+// has all its squares chosen anew; only in its turn is the player told, and
+// asked to look at the city.
+TEST_F(CityTurnTest, MoreSquaresThanWorkersAreToldOnlyInTheTurn) {
+    const city_kit::Shown told{"dialog", text(0x03F9) + city_name(kSlot) + text(0x0411)};
+    for (const int mode : {-1, kTurn}) {
+        SCOPED_TRACE(mode);
+        shown.clear();
+        g_requestCityScreen = 0;
+        city(kSlot, kHuman, kX, kY, 2);
+        rec().production() = static_cast<int8_t>(-kLibrary);
+        rec().workedSquares() = 0x3Fu | 1u << 20;  // seven squares for three workers
+        process(kSlot, mode);
+        const uint32_t worked = rec().workedSquares();
+        EXPECT_EQ(std::popcount(worked & 0x1FFFFFu) + static_cast<int>(worked >> 26), 3);
+        EXPECT_NE(worked, 0x3Fu | 1u << 20);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), told), mode == kTurn ? 1 : 0);
+        EXPECT_EQ(g_requestCityScreen, mode == kTurn ? 1 : 0);
+    }
+}
+
+// The human hears of a completed unit only for settlers, diplomats and
+// caravans; the stock starts again at 0 in every case.
+TEST_F(CityTurnTest, TheHumanHearsOfSettlersDiplomatsAndCaravans) {
+    for (const int type : {0, 2, 26, 27}) {
+        SCOPED_TRACE(type);
+        const bool tells = type == 0 || type >= 26;
+        for (int u = 0; u < city_kit::kSlots; ++u) g_units[kHuman][u].type() = 0xFF;
+        shown.clear();
+        g_requestCityScreen = 0;
+        g_messagePicture = 0;
+        const size_t made = args_of("CreateUnit").size();
+        city(kSlot, kHuman, kX, kY, 3);
+        rec().production() = static_cast<int8_t>(type);
+        rec().shieldStock() = 999;
+        process(kSlot, kTurn);
+        ASSERT_EQ(args_of("CreateUnit").size() - made, 1u);
+        EXPECT_EQ(rec().shieldStock(), 0);
+        const city_kit::Shown told{"dialog", city_name(kSlot) + text(0x0416) +
+                                                 list_entry(132, type) + text(0x041F)};
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), told), tells ? 1 : 0);
+        EXPECT_EQ(g_requestCityScreen, tells ? 1 : 0);
+        if (tells) {
+            EXPECT_EQ(g_messagePicture, 3);
+        }
+    }
+}
+
+// A computer nation's palace moves: the human hears of it only through an
+// embassy, in the words for another nation.
+TEST_F(CityTurnTest, AnotherNationsPalaceIsToldThroughAnEmbassy) {
+    const city_kit::Shown moved{"dialog", text(0x045A) + list_entry(143, kComputer) +
+                                              text(0x046C) + city_name(kSlot) + text(0x047F)};
+    for (const bool embassy : {false, true}) {
+        SCOPED_TRACE(embassy);
+        shown.clear();
+        g_diplomacyStatus[kHuman][kComputer] = static_cast<int16_t>(embassy ? 0x40 : 0);
+        city(2, kComputer, 10, 10, 5);
+        g_cities[2].improvements() = 1;
+        city(kSlot, kComputer, kX, kY, 4);
+        rec().production() = -1;
+        rec().shieldStock() = 999;
+        process(kSlot, kTurn);
+        EXPECT_EQ(g_cities[2].improvements() & 1u, 0u);
+        EXPECT_EQ(rec().improvements() & 1u, 1u);
+        EXPECT_EQ(g_capitalX[kComputer], kX);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), moved), embassy ? 1 : 0);
+    }
 }
 
 }  // namespace city_turn_test_cpp
