@@ -1290,4 +1290,59 @@ TEST_F(CityTurnTest, AnotherNationsPalaceIsToldThroughAnEmbassy) {
     }
 }
 
+// The moods' figures the rules give for a few cities, worked by hand: the
+// human's base by slot, difficulty and number of cities; the units away
+// under a republic and a democracy, with and without the wonder that eases
+// them; martial law, at most three and never more than the unhappy. No
+// luxury, no improvement, no specialist: only the step looked at counts.
+TEST_F(CityTurnTest, TheMoodsOfFixedCitiesByHand) {
+    struct Case {
+        const char *what;
+        int owner, slot, size, government, difficulty, cities;
+        int away, inCity;  // attacking units away from the city, and in it
+        bool eased;        // the owner holds the wonder that eases the units away
+        int unhappy;
+    };
+    const Case cases[] = {
+        // D = (7 - 2) x (1 / 2 + 2) = 10: 5 + 2 - 6 + (9 + 12 - 10) / 10 = 2.
+        {"the human's slot 9", kHuman, 9, 5, 1, 2, 12, 0, 0, false, 2},
+        {"the human's slot 3", kHuman, 3, 5, 1, 2, 12, 0, 0, false, 1},
+        // A computer city of size 6: 3 unhappy before its units.
+        {"democracy, eased", kComputer, 9, 6, 5, 2, 1, 3, 0, true, 6},
+        {"republic, eased", kComputer, 9, 6, 4, 2, 1, 3, 0, true, 3},
+        {"democracy", kComputer, 9, 6, 5, 2, 1, 1, 0, false, 5},
+        {"republic", kComputer, 9, 6, 4, 2, 1, 2, 0, false, 5},
+        // Martial law under monarchy.
+        {"five in the city", kComputer, 9, 7, 2, 2, 1, 0, 5, false, 1},
+        {"two in the city", kComputer, 9, 7, 2, 2, 1, 0, 2, false, 2},
+        {"more units than unhappy", kComputer, 9, 5, 2, 2, 1, 0, 5, false, 0},
+    };
+    const int footman = 2;
+    ASSERT_NE(unit_word(footman, kAttackWord), 0);
+    const int easing = 16;
+    ASSERT_NE(fact_nums("rules.wonder_obsolete")[easing], -1);
+    g_gameRuleFlags = kHappinessRule;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int n = 0; n < city_kit::kNations; ++n)
+            for (int u = 0; u < city_kit::kSlots; ++u) g_units[n][u].type() = 0xFF;
+        for (int slot = 0; slot < city_kit::kSlots; ++slot) g_cities[slot].status() = 0xFF;
+        city(c.slot, c.owner, kX, kY, c.size);
+        g_government[c.owner] = static_cast<int16_t>(c.government);
+        g_taxRate[c.owner] = 5;
+        g_scienceRate[c.owner] = 5;
+        g_difficultyLevel = static_cast<int16_t>(c.difficulty);
+        g_zanCityCount[c.owner] = static_cast<int16_t>(c.cities);
+        g_wonderCities[easing] = static_cast<int16_t>(c.eased ? c.slot : -1);
+        for (int i = 0; i < c.away; ++i) unit(c.owner, footman, kX + 5, kY + i, c.slot);
+        for (int i = 0; i < c.inCity; ++i) unit(c.owner, footman, kX, kY, -1);
+        process(c.slot, -1);
+        ASSERT_EQ(g_cities[c.slot].workedSquares() >> 26, 0u) << "no specialist";
+        ASSERT_EQ(g_cityLuxury, 0);
+        EXPECT_EQ(g_cityMilitaryUnitsAway, c.away);
+        EXPECT_EQ(g_cityHappyCount, 0);
+        EXPECT_EQ(g_cityUnhappyCount, c.unhappy);
+    }
+}
+
 }  // namespace city_turn_test_cpp
