@@ -1345,4 +1345,74 @@ TEST_F(CityTurnTest, TheMoodsOfFixedCitiesByHand) {
     }
 }
 
+// The human's cities falling into disorder in one turn: with pictures on,
+// the first is shown in the city view with the animation, the later ones
+// are told in a dialog.
+TEST_F(CityTurnTest, OnlyTheFirstDisorderOfATurnIsAnimated) {
+    g_gameRuleFlags = kHappinessRule;
+    g_gameOptions = 0x08;
+    g_difficultyLevel = 4;
+    g_zanCityCount[kHuman] = 20;
+    g_disorderAnimShownThisTurn = 0;
+    const int other = 10, otherX = kX + 10;
+    for (int x = otherX - 3; x <= otherX + 3; ++x)
+        for (int y = kY - 3; y <= kY + 3; ++y) square(x, y) = {1, 0x0A, false, 1};
+    city(kSlot, kHuman, kX, kY, 8);
+    city(other, kHuman, otherX, kY, 8);
+    for (const int slot : {kSlot, other})
+        g_cities[slot].production() = static_cast<int8_t>(-kLibrary);
+    const auto told = [this](int slot) {
+        return city_kit::Shown{"dialog", text(0x054A) + city_name(slot) + text(0x055D)};
+    };
+
+    process(kSlot, kTurn);
+    ASSERT_EQ(rec().status() & kDisorder, kDisorder);
+    ASSERT_EQ(args_of("ShowCityView").size(), 1u);
+    EXPECT_EQ(args_of("ShowCityView")[0][0], uint32_t(kSlot));
+    EXPECT_EQ(static_cast<int16_t>(args_of("ShowCityView")[0][1]), -2);
+    EXPECT_EQ(args_of("PlayCivilDisorderAnimation").size(), 1u);
+    EXPECT_EQ(g_disorderAnimShownThisTurn, 1);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), told(kSlot)), 0);
+
+    process(other, kTurn);
+    ASSERT_EQ(g_cities[other].status() & kDisorder, kDisorder);
+    EXPECT_EQ(args_of("ShowCityView").size(), 1u);
+    EXPECT_EQ(args_of("PlayCivilDisorderAnimation").size(), 1u);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), told(other)), 1);
+}
+
+// A celebrating city that falls into disorder keeps its celebration bit and
+// nobody hears of the end; calm again without meeting the rule, the end is
+// told then and the bit goes.
+TEST_F(CityTurnTest, ACelebrationOutlastsDisorderUntilTheCityIsCalm) {
+    g_gameRuleFlags = kHappinessRule;
+    g_difficultyLevel = 4;
+    g_zanCityCount[kHuman] = 20;
+    const int government = g_government[kHuman];
+    const std::string title = list_entry(146, government);
+    const city_kit::Shown ends{
+        "news", text(0x05F1) + title + text(0x05FF) + city_name(kSlot) + text(0x061A)};
+    city(kSlot, kHuman, kX, kY, 8);
+    rec().production() = static_cast<int8_t>(-kLibrary);
+    rec().status() = kCelebrating;
+    process(kSlot, kTurn);
+    ASSERT_LT(g_cityHappyCount, g_cityUnhappyCount);
+    EXPECT_EQ(rec().status() & (kDisorder | kCelebrating), kDisorder | kCelebrating);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), ends), 0);
+
+    // The easiest level, the palace and every coin to luxuries: calm, but
+    // still with unhappy citizens.
+    shown.clear();
+    g_difficultyLevel = 0;
+    g_zanCityCount[kHuman] = 1;
+    g_taxRate[kHuman] = 0;
+    g_scienceRate[kHuman] = 0;
+    rec().improvements() = 1;
+    process(kSlot, kTurn);
+    ASSERT_GE(g_cityHappyCount, g_cityUnhappyCount);
+    ASSERT_NE(g_cityUnhappyCount, 0);
+    EXPECT_EQ(rec().status() & (kDisorder | kCelebrating), 0);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), ends), 1);
+}
+
 }  // namespace city_turn_test_cpp
