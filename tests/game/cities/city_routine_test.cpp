@@ -928,6 +928,79 @@ TEST_F(CityRoutineTest, TheSpecialistCountIsASignedSixBitField) {
     }
 }
 
+TEST_F(CityRoutineTest, TheTradeSplitOfFixedCitiesByHand) {
+    // A human city of size 1 whose owner has seen none of its squares: it
+    // works none, its two workers are scientists (2 science each), and all
+    // its trade comes from its routes, so every figure is worked by hand.
+    // Partners of another nation bring (net + trade + 4) / 8, of the same
+    // nation / 16.
+    const std::vector<int64_t> &rdx = fact_nums("directions.city_radius_dx");
+    const std::vector<int64_t> &rdy = fact_nums("directions.city_radius_dy");
+    constexpr int kOther = 4, kSlotHere = 9, kX = 30, kY = 20;
+    constexpr uint32_t kPalace = 1u, kCourt = 1u << 6;
+    struct Route {
+        int owner;
+        uint8_t net;
+    };
+    struct Case {
+        const char *what;
+        uint32_t improvements;
+        int government, tax, science;
+        std::vector<Route> routes;
+        int trade, distance, corruption, luxury, taxes, sciences;
+    };
+    const Case cases[] = {
+        // n = 7 at tax 4, science 4: luxury (2 x 7 + 5) / 10 = 1, tax 33 / 10
+        // = 3, science 7 - 1 - 3 = 3, and 4 from the scientists.
+        {"rates 4 and 4 on 7", kPalace, 1, 4, 4, {{kOther, 56}}, 7, 0, 0, 1, 3, 7},
+        // Trade 10 at distance 32 under despotism: 10 x 32 x 3 / 100 = 9.
+        {"no palace", 0, 1, 5, 5, {{kOther, 80}}, 10, 32, 9, 0, 1, 4},
+        {"a courthouse halves it", kCourt, 1, 5, 5, {{kOther, 80}}, 10, 32, 4, 0, 3, 7},
+        // The commune: distance 10 everywhere, and the palace no longer
+        // halves the corruption kept: 10 x 10 x 3 / 140 = 2.
+        {"the commune", kPalace, 3, 5, 5, {{kOther, 80}}, 10, 10, 2, 0, 4, 8},
+        {"democracy", 0, 5, 5, 5, {{kOther, 80}}, 10, 32, 0, 0, 5, 9},
+        // A second route counts the trade the first left: (20 + 12 + 4) / 8
+        // = 4 from another nation, / 16 = 2 from the same.
+        {"a second foreign route", kPalace, 1, 5, 5, {{kOther, 95}, {kOther, 20}}, 16, 0, 0, 0,
+         8, 12},
+        {"a second route at home", kPalace, 1, 5, 5, {{kOther, 95}, {kHuman, 20}}, 14, 0, 0, 0,
+         7, 11},
+    };
+    g_humanPlayer = kHuman;
+    g_humanZansMask = 1 << kHuman;
+    g_gameRuleFlags = 0x02;
+    for (int m = 0; m < 21; ++m)
+        g_tileVisibility[kX + rdx[m]][kY + rdy[m]] = static_cast<uint8_t>(0xFF & ~(1 << kHuman));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int slot = 0; slot < city_kit::kSlots; ++slot) g_cities[slot].status() = 0xFF;
+        city(kSlotHere, kHuman, kX, kY, 1);
+        const CityRecord r = g_cities[kSlotHere];
+        r.improvements() = c.improvements;
+        r.specialistKinds() = 0x000A;  // two scientists
+        for (size_t i = 0; i < c.routes.size(); ++i) {
+            const int slot = 110 + static_cast<int>(i);
+            city(slot, c.routes[i].owner, (kX + 40) % 80, (kY + 25) % 50, 3);
+            g_cities[slot].netTrade() = c.routes[i].net;
+            r.tradePartners()[static_cast<int>(i)] = static_cast<uint8_t>(slot);
+        }
+        g_government[kHuman] = static_cast<int16_t>(c.government);
+        g_taxRate[kHuman] = static_cast<int16_t>(c.tax);
+        g_scienceRate[kHuman] = static_cast<int16_t>(c.science);
+        process(kSlotHere, kEvaluate);
+        ASSERT_EQ(r.workedSquares(), 2u << 26) << "no square, two specialists";
+        EXPECT_EQ(g_cityYields[0], 0);
+        EXPECT_EQ(g_cityTrade, c.trade);
+        EXPECT_EQ(g_cityDistanceToCapital, c.distance);
+        EXPECT_EQ(g_cityCorruption, c.corruption);
+        EXPECT_EQ(g_cityLuxury, c.luxury);
+        EXPECT_EQ(g_cityTax, c.taxes);
+        EXPECT_EQ(g_cityScience, c.sciences);
+        EXPECT_EQ(r.netTrade(), 0);  // the squares' trade less the first corruption
+    }
+}
+
 TEST_F(CityRoutineTest, TheCityWorkVariablesOfAFixedCity) {
     // A human city of size 3 on meadow with a road everywhere, working the
     // city square and three of its neighbours, one stored specialist: the
