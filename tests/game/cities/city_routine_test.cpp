@@ -937,7 +937,9 @@ TEST_F(CityRoutineTest, TheTradeSplitOfFixedCitiesByHand) {
     const std::vector<int64_t> &rdx = fact_nums("directions.city_radius_dx");
     const std::vector<int64_t> &rdy = fact_nums("directions.city_radius_dy");
     constexpr int kOther = 4, kSlotHere = 9, kX = 30, kY = 20;
-    constexpr uint32_t kPalace = 1u, kCourt = 1u << 6;
+    constexpr uint32_t kPalace = 1u, kMarket = 1u << 4, kLibrary = 1u << 5, kCourt = 1u << 6,
+                       kBank = 1u << 9, kUniversity = 1u << 11;
+    constexpr int kLearning = 12, kScienceCity = 10;  // wonders
     struct Route {
         int owner;
         uint8_t net;
@@ -948,6 +950,7 @@ TEST_F(CityRoutineTest, TheTradeSplitOfFixedCitiesByHand) {
         int government, tax, science;
         std::vector<Route> routes;
         int trade, distance, corruption, luxury, taxes, sciences;
+        std::vector<int> wonders = {};  // held by the city
     };
     const Case cases[] = {
         // n = 7 at tax 4, science 4: luxury (2 x 7 + 5) / 10 = 1, tax 33 / 10
@@ -966,7 +969,23 @@ TEST_F(CityRoutineTest, TheTradeSplitOfFixedCitiesByHand) {
          8, 12},
         {"a second route at home", kPalace, 1, 5, 5, {{kOther, 95}, {kHuman, 20}}, 14, 0, 0, 0,
          7, 11},
+        // Science s = 10 + 4: a library adds s / 2, a university s / 2 more,
+        // the learning wonder s / 3 with each; the science city doubles.
+        {"a library", kPalace | kLibrary, 1, 0, 10, {{kOther, 80}}, 10, 0, 0, 0, 0, 21},
+        {"a library and the learning wonder", kPalace | kLibrary, 1, 0, 10, {{kOther, 80}}, 10,
+         0, 0, 0, 0, 25, {kLearning}},
+        {"a library, a university and the learning wonder", kPalace | kLibrary | kUniversity, 1,
+         0, 10, {{kOther, 80}}, 10, 0, 0, 0, 0, 36, {kLearning}},
+        {"a university in the science city", kPalace | kUniversity, 1, 0, 10, {{kOther, 80}}, 10,
+         0, 0, 0, 0, 42, {kScienceCity}},
+        // A market adds half the tax and the luxury, a bank half again.
+        {"market and bank on tax", kPalace | kMarket | kBank, 1, 10, 0, {{kOther, 80}}, 10, 0, 0,
+         0, 22, 4},
+        {"market and bank on luxury", kPalace | kMarket | kBank, 1, 0, 0, {{kOther, 80}}, 10, 0,
+         0, 22, 0, 4},
     };
+    for (const int w : {kLearning, kScienceCity})
+        ASSERT_NE(fact_nums("rules.wonder_obsolete")[static_cast<size_t>(w)], -1);
     g_humanPlayer = kHuman;
     g_humanZansMask = 1 << kHuman;
     g_gameRuleFlags = 0x02;
@@ -988,6 +1007,8 @@ TEST_F(CityRoutineTest, TheTradeSplitOfFixedCitiesByHand) {
         g_government[kHuman] = static_cast<int16_t>(c.government);
         g_taxRate[kHuman] = static_cast<int16_t>(c.tax);
         g_scienceRate[kHuman] = static_cast<int16_t>(c.science);
+        for (int w = 0; w <= 21; ++w) g_wonderCities[w] = -1;
+        for (const int w : c.wonders) g_wonderCities[w] = kSlotHere;
         process(kSlotHere, kEvaluate);
         ASSERT_EQ(r.workedSquares(), 2u << 26) << "no square, two specialists";
         EXPECT_EQ(g_cityYields[0], 0);
