@@ -1361,7 +1361,7 @@ TEST_F(CityTurnTest, OnlyTheFirstDisorderOfATurnIsAnimated) {
     city(other, kHuman, otherX, kY, 8);
     for (const int slot : {kSlot, other})
         g_cities[slot].production() = static_cast<int8_t>(-kLibrary);
-    const auto told = [this](int slot) {
+    const auto told = [](int slot) {
         return city_kit::Shown{"dialog", text(0x054A) + city_name(slot) + text(0x055D)};
     };
 
