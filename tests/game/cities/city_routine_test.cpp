@@ -502,7 +502,10 @@ class CityRoutineTest : public CityKit {
         Case k;
         MCity &c = k.city;
         c.slot = static_cast<int>(rng() % 100) + 1;
-        c.owner = rng() % 2 ? kHuman : static_cast<int>(rng() % 6) + 2;
+        // The human, a computer nation or now and then the barbarians (who
+        // work the squares they never saw).
+        c.owner = rng() % 2 ? kHuman : static_cast<int>(rng() % 7) + 2;
+        if (c.owner == 8) c.owner = 0;
         c.x = static_cast<int>(rng() % 80);
         c.y = static_cast<int>(rng() % 50);
         c.size = static_cast<int>(rng() % 16) + 1;
