@@ -1025,6 +1025,64 @@ TEST_F(CityRoutineTest, TheTradeSplitOfFixedCitiesByHand) {
     }
 }
 
+TEST_F(CityRoutineTest, TheShieldMultipliersOfFixedCitiesByHand) {
+    // A human city of size 1 that sees only its own square, a land square of
+    // B shields without improvement or resource under monarchy: its shields
+    // are B before the multipliers. A factory adds half, a plant all; a power
+    // plant adds half more, but only beside a factory or a plant. The
+    // pollution divisor: 2 with a hydro or nuclear plant, 3 with recycling.
+    const std::vector<int64_t> &rdx = fact_nums("directions.city_radius_dx");
+    const std::vector<int64_t> &rdy = fact_nums("directions.city_radius_dy");
+    int t = -1;
+    for (int k = 0; k < 12; ++k)
+        if (k != 2 && k != 10 && k != 11 &&
+            (t < 0 || terrain[k * kTerrainRecordBytes + 3] > terrain[t * kTerrainRecordBytes + 3]))
+            t = k;
+    const int B = static_cast<int>(terrain[t * kTerrainRecordBytes + 3]);
+    ASSERT_GE(B, 2);
+    int x = 20;
+    const int y = 20;
+    for (; x < 60; ++x) {
+        square(x, y) = {static_cast<int16_t>(t), 0, false, 1};
+        sync_square(x, y);
+        if (!square(x, y).special) break;
+    }
+    ASSERT_LT(x, 60);
+    g_humanPlayer = kHuman;
+    g_humanZansMask = 1 << kHuman;
+    g_gameRuleFlags = 0x02;
+    g_government[kHuman] = 2;
+    for (int m = 0; m < 20; ++m)
+        g_tileVisibility[x + rdx[m]][y + rdy[m]] = static_cast<uint8_t>(0xFF & ~(1 << kHuman));
+    struct Case {
+        std::vector<int> improvements;
+        int shields, divisor;
+    };
+    const Case cases[] = {
+        {{}, B, 1},
+        {{15}, B + B * 2 / 4, 1},
+        {{16}, 2 * B, 1},
+        {{15, 16}, 2 * B, 1},
+        {{19}, B, 1},
+        {{15, 19}, B + B * 2 / 4 + B * 2 / 4, 1},
+        {{16, 20}, 2 * B + B * 2 / 4, 2},
+        {{16, 21}, 2 * B + B * 2 / 4, 2},
+        {{20, 18}, B, 3},
+        {{18}, B, 3},
+    };
+    for (const Case &c : cases) {
+        uint32_t bits = 0;
+        for (const int k : c.improvements) bits |= 1u << (k - 1);
+        SCOPED_TRACE(testing::Message() << "improvements " << std::hex << bits);
+        city(7, kHuman, x, y, 1);
+        g_cities[7].improvements() = bits;
+        process(7, kEvaluate);
+        ASSERT_EQ(g_cities[7].workedSquares() & 0x1FFFFFu, 1u << 20);
+        EXPECT_EQ(g_cityShieldTotal, c.shields);
+        EXPECT_EQ(g_cityShieldPollutionDivisor, c.divisor);
+    }
+}
+
 TEST_F(CityRoutineTest, TheCityWorkVariablesOfAFixedCity) {
     // A human city of size 3 on meadow with a road everywhere, working the
     // city square and three of its neighbours, one stored specialist: the
