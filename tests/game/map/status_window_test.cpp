@@ -181,6 +181,32 @@ TEST_F(StatusWindowTest, ItOpensAtTheSavedRectangleOrInTheDesktopsCorner) {
               (std::vector<int>{140 + cx, cap + 2 * cy + 87, 160 + cx, 329 + cy}));
 }
 
+// The port's rectangle is the client area of the opening: after the window
+// is made larger the two panel functions still copy only that, while the
+// whole redraw copies the current client area.
+TEST_F(StatusWindowTest, AfterAResizeOnlyTheWholeRedrawCopiesTheNewClientArea) {
+    open_windows(for_client(300, 0, 160, 100), for_client(0, 0, 140, 240));
+    const std::vector<int> opening = client_rect(status());
+    ASSERT_EQ(opening[2], 140);
+    w16_MoveWindow(status(), 0, 0, 160 + 2 * g_cxFrame, g_captionHeight + 2 * g_cyFrame + 300, 1);
+    const std::vector<int> now = client_rect(status());
+    ASSERT_GT(now[2], opening[2]);
+    ASSERT_GT(now[3], opening[3] + 50);
+    EXPECT_EQ(block_of(g_hStatusWindowData).client, now);
+    EXPECT_EQ(rect_of(g_statusWindowPort.rect().addr), opening);
+    std::vector<std::vector<int>> copied;
+    watch(FR_CopyPortToWindow, {4, 4, 4, 4}, [&copied](const uint32_t *a, int) {
+        EXPECT_EQ(rect_of(a[2]), rect_of(a[3]));
+        copied.push_back(rect_of(a[3]));
+    });
+    call_c(kSite, DrawUnitInfoPanel, int16_t{-1}, int16_t{0});
+    call_c(kSite, DrawStatusZanPanels);
+    EXPECT_EQ(copied, (std::vector<std::vector<int>>{opening, opening}));
+    copied.clear();
+    call_c(kSite, RedrawStatusWindow, g_statusWindowPort.addr);
+    EXPECT_EQ(copied, (std::vector<std::vector<int>>{opening, opening, now}));
+}
+
 TEST_F(StatusWindowTest, AClickIsAPressAndAReleaseOnOnePanel) {
     open();
     bool waiting = false;
