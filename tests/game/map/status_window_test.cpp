@@ -207,6 +207,59 @@ TEST_F(StatusWindowTest, AfterAResizeOnlyTheWholeRedrawCopiesTheNewClientArea) {
     EXPECT_EQ(copied, (std::vector<std::vector<int>>{opening, opening, now}));
 }
 
+TEST_F(StatusWindowTest, TheWindowProcedureKeepsTheCursorThePositionAndTheVisibleFlag) {
+    open();
+    // A move over it: its cursor.
+    watch(FR_SetGameCursor, {2});
+    g_cursorSetFlag = 0;
+    size_t from = calls().size();
+    EXPECT_EQ(call_pascal(kSite, WdwStatusProc, status(), uint16_t{win16::WM_MOUSEMOVE},
+                          uint16_t{0}, uint32_t{0x0007'0009}),
+              0u);
+    EXPECT_EQ(calls_since(from), (std::vector<GameCall>{{"SetGameCursor", {129}}}));
+    EXPECT_EQ(g_cursorSetFlag, 1);
+    EXPECT_EQ(g_lastMouseLParam, 0x0007'0009u);
+    // Moved: the position words and the window rectangle follow.
+    const std::vector<int> w = window_rect(status());
+    w16_MoveWindow(status(), 40, 30, w[2] - w[0], w[3] - w[1], 1);
+    Block b = block_of(g_hStatusWindowData);
+    EXPECT_EQ(b.window, window_rect(status()));
+    const auto [sx, sy] = to_screen(status(), 0, 0);
+    EXPECT_EQ(b.x, sx);
+    EXPECT_EQ(b.y, sy);
+
+    // The whole window with an empty unit panel.
+    g_unitPanelZan = -1;
+    call_c(kSite, RedrawStatusWindow, g_statusWindowPort.addr);
+    const IndexedPicture empty = client_picture(status());
+    // Closed: hidden, not destroyed, and the menus follow.
+    watch(FR_UpdateGameMenus, {});
+    from = calls().size();
+    EXPECT_EQ(call_pascal(kSite, WdwStatusProc, status(), uint16_t{0x10}, uint16_t{0}, 0u), 0u);
+    EXPECT_EQ(block_of(g_hStatusWindowData).visible, 0);
+    EXPECT_EQ(w16_wnd_visible(status()), 0);
+    EXPECT_EQ(names_since(from), std::vector<std::string>{"UpdateGameMenus"});
+    // Hidden, the whole redraw draws nothing, while the unit panel is still
+    // drawn into the off-screen picture.
+    watch(FR_DrawStatusZanPanels, {});
+    watch(FR_DrawUnitInfoPanel, {2, 2});
+    from = calls().size();
+    call_c(kSite, RedrawStatusWindow, g_statusWindowPort.addr);
+    call_c(kSite, HandleStatusWindowSize, uint32_t{0});
+    EXPECT_TRUE(names_since(from).empty());
+    call_c(kSite, DrawUnitInfoPanel, int16_t{kHuman}, int16_t{128});
+    // Shown again, painting copies that picture: the prompt drawn while
+    // hidden shows, as a whole redraw draws it.
+    call_c(kSite, ToggleStatusWindow);
+    EXPECT_EQ(block_of(g_hStatusWindowData).visible, 1);
+    EXPECT_NE(w16_wnd_visible(status()), 0);
+    w16_UpdateWindow(status());
+    const IndexedPicture painted = client_picture(status());
+    EXPECT_NE(painted.pixels, empty.pixels);
+    call_c(kSite, RedrawStatusWindow, g_statusWindowPort.addr);
+    EXPECT_EQ(client_picture(status()).pixels, painted.pixels);
+}
+
 TEST_F(StatusWindowTest, AClickIsAPressAndAReleaseOnOnePanel) {
     open();
     bool waiting = false;
