@@ -342,6 +342,23 @@ TEST_F(WorldMapTest, TheWindowProcedureKeepsTheMouseTheSizesAndThePosition) {
     EXPECT_NE(w16_wnd_visible(world()), 0);
 }
 
+// Another window's palette realised: the world map is drawn again at the
+// next paint; its own realisation does not repaint it.
+TEST_F(WorldMapTest, AnotherWindowsPaletteChangeRepaintsTheWorldMap) {
+    open_windows(for_client(300, 0, 160, 100), {});
+    const uint16_t other = g_statusWindowPort.window();
+    watch(FR_DrawSmTiles, {4});
+    for (const uint16_t from_window : {other, world()}) {
+        SCOPED_TRACE(from_window == other ? "another window" : "its own");
+        w16_UpdateWindow(world());
+        const size_t from = calls().size();
+        call_pascal(kSite, WdwSmMapProc, world(), uint16_t{0x311}, from_window, 0u);
+        w16_UpdateWindow(world());
+        EXPECT_EQ(names_since(from), from_window == other ? std::vector<std::string>{"DrawSmTiles"}
+                                                          : std::vector<std::string>{});
+    }
+}
+
 TEST_F(WorldMapTest, TheCycleRotatesEightPaletteEntriesAndComesBackAfterEight) {
     const uint32_t block = w16_GlobalLock(g_hGodLogPalette);
     auto entries = [block]() {
