@@ -313,6 +313,94 @@ TEST_F(CombatTest, ExecutedFightsDrawAsTheSeedSaysAndLeaveTheSurvivors) {
     EXPECT_GE(second, 3) << "barbarian attacks on cities won at the first draw";
 }
 
+TEST_F(CombatTest, TheEasiestLevelsWeighTheHumansFightsOnlyWhenTheyAreDrawn) {
+    // At levels 0 and 1 the computer's attacks on the human are halved, at
+    // level 0 the human's own attacks count double; a barbarian's attack
+    // keeps only its own scaling. The odds never see these changes.
+    const int land = first_type([](int t) {
+        return unit_value(t, UnitField::kDomain) == kLand && unit_value(t, UnitField::kAttack) > 0 &&
+               unit_value(t, UnitField::kDefence) > 0;
+    });
+    ASSERT_GE(land, 0);
+    const int16_t attack = w(unit_value(land, UnitField::kAttack) * 8);
+    struct Case {
+        int an, dn, level;
+        int16_t a;
+    };
+    const Case cases[] = {
+        {kHuman, 3, 0, w(attack * 2)},
+        {kHuman, 3, 1, attack},
+        {kHuman, 3, 2, attack},
+        {3, kHuman, 0, w(attack / 2)},
+        {3, kHuman, 1, w(attack / 2)},
+        {3, kHuman, 2, attack},
+        {0, kHuman, 0, w(attack / 4)},
+        {0, kHuman, 1, w(w(attack * 2) / 4)},
+        {2, 3, 0, attack},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.an << " on " << c.dn << " at level " << c.level);
+        Pairing p{c.an, land, 0, 3, c.dn, land, 0, plain_land()};
+        p.cities = 2;
+        p.difficulty = c.level;
+        const Placed at = set_up(p);
+        const Strengths s = strengths(p, kHuman);
+        EXPECT_EQ(fight(p, at, 0), w(w(8 * s.a) / w(s.d + 1))) << "the odds as they are";
+        forget_calls();
+        call_c(kSite, rt_srand, uint16_t{77});
+        fight(p, at, 1);
+        const std::vector<int32_t> drawn = draws();
+        ASSERT_GE(drawn.size(), 2u);
+        EXPECT_EQ(drawn[0], c.a);
+        EXPECT_EQ(drawn[1], s.d);
+        g_diplomacyStatus[c.an][c.dn] = 0;
+        g_diplomacyStatus[c.dn][c.an] = 0;
+    }
+}
+
+TEST_F(CombatTest, AFightBetweenComputersIsShownWhenTheHumanHasSeenEitherSide) {
+    const int land = first_type([](int t) {
+        return unit_value(t, UnitField::kDomain) == kLand && unit_value(t, UnitField::kAttack) > 0;
+    });
+    struct Case {
+        const char *what;
+        uint8_t att_seen, def_seen;
+        int16_t reveal;
+        bool shown;
+    };
+    const uint8_t human_bit = 1 << kHuman;
+    watch(FR_EnsureSquareInMapView, {2, 2, 2});
+    const Case cases[] = {
+        {"unseen", 0, 0, 0, false},
+        {"the attacker seen", human_bit, 0, 0, true},
+        {"the defender seen", 0, human_bit, 0, true},
+        {"seen by another nation only", 1 << 4, 1 << 4, 0, false},
+        {"all revealed", 0, 0, 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Pairing p{2, land, 0, 3, 3, land, 0, plain_land()};
+        p.cities = 2;
+        p.difficulty = 3;
+        const Placed at = set_up(p);
+        g_units[2][at.a].seenBy() = static_cast<uint8_t>((1 << 2) | c.att_seen);
+        g_units[3][at.d].seenBy() = static_cast<uint8_t>((1 << 3) | c.def_seen);
+        g_revealAll = c.reveal;
+        forget_calls();
+        fight(p, at, 1);
+        g_revealAll = 0;
+        // Only the showing brings the defender's square into view (the
+        // deletion after the fight redraws squares the human has seen).
+        const std::vector<GameCall> viewed = calls_of({"EnsureSquareInMapView"});
+        EXPECT_EQ(viewed.size(), c.shown ? 1u : 0u);
+        if (c.shown) {
+            EXPECT_EQ(viewed.front(), (GameCall{"EnsureSquareInMapView", {kHuman, kDx, kDy}}));
+        }
+        g_diplomacyStatus[2][3] = 0;
+        g_diplomacyStatus[3][2] = 0;
+    }
+}
+
 TEST_F(CombatTest, AStackBeatenInTheOpenLosesItsFirstTenAndTheHumanIsTold) {
     const int land = first_type([](int t) {
         return unit_value(t, UnitField::kDomain) == kLand && unit_value(t, UnitField::kAttack) > 0;
