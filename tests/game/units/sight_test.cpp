@@ -229,6 +229,68 @@ TEST_F(SightTest, ASubmarineMarksItsOuterRingButSeesNoUnitsThere) {
                                      {"AddAiObjective", {kThird, 15, 35, 3, 2}}}));
 }
 
+TEST_F(SightTest, AFarSightedShipNoticesOnlyWhatComesBySea) {
+    // A ship that sees two squares wakes and stops for a foreign unit two
+    // squares away only when that unit stands on the ocean too.
+    const int walker = type_where(kLand, 1);
+    const int boat = type_where(kSea, 1);
+    const int watcher = type_where(kSea, 2);
+    ASSERT_GE(boat, 0);
+    ASSERT_GE(watcher, 0);
+    fill_terrain(41, 10, 49, 14, kOcean);
+    struct Case {
+        const char *what;
+        int type, x;
+        bool noticed;
+    };
+    const Case cases[] = {
+        {"a land unit on the coast", walker, 40, false},
+        {"a boat at sea", boat, 44, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_all_units();
+        const int16_t ship = place(kThird, watcher, 42, 12, kSentry);
+        g_units[kThird][ship].gotoX() = 3;
+        const int16_t me = place(kOther, c.type, c.x, 12);
+        sight(c.x, 12, kOther, me, 0);
+        EXPECT_EQ(g_units[kThird][ship].flags(), c.noticed ? 0 : kSentry);
+        EXPECT_EQ(g_units[kThird][ship].gotoX(), c.noticed ? 0xFF : 3);
+        EXPECT_EQ((g_units[kOther][me].seenBy() & (1 << kThird)) != 0, c.noticed);
+    }
+}
+
+TEST_F(SightTest, AUnitInACityIsNotSeenByTheNeighboursItMeets) {
+    const int walker = type_where(kLand, 1);
+    for (const bool in_city : {false, true}) {
+        SCOPED_TRACE(in_city ? "in its city" : "in the open");
+        remove_all_units();
+        for (int c = 0; c < 128; ++c) g_cities[c].status() = 0xFF;
+        set_improvements(10, 10, 0);
+        if (in_city) put_city(4, kOther, 10, 10);
+        const int16_t me = place(kOther, walker, 10, 10);
+        const int16_t them = place(kThird, walker, 11, 10);
+        sight(10, 10, kOther, me, 0);
+        EXPECT_EQ((g_units[kOther][me].seenBy() & (1 << kThird)) != 0, !in_city);
+        EXPECT_NE(g_units[kThird][them].seenBy() & (1 << kOther), 0) << "it sees them all the same";
+    }
+}
+
+TEST_F(SightTest, TheBarbariansMarkNoSquaresSeenAndTheirRaidsWeighLess) {
+    const int walker = type_where(kLand, 1);
+    const int16_t raider = place(0, walker, 10, 10);
+    place(kThird, walker, 11, 10);
+    sight(10, 10, 0, raider, 0);
+    for (int k = 1; k <= 8; ++k) EXPECT_FALSE(sees(0, 10 + dx(k), 10 + dy(k))) << "entry " << k;
+    EXPECT_EQ(calls_of({"AddAiObjective"}),
+              (std::vector<GameCall>{{"AddAiObjective", {0, 11, 10, 1, 3}},
+                                     {"AddAiObjective", {kThird, 10, 10, 2, 1}}}));
+    // Any other nation's walk marks its neighbours seen.
+    const int16_t scout = place(kOther, walker, 30, 30);
+    sight(30, 30, kOther, scout, 0);
+    for (int k = 1; k <= 8; ++k) EXPECT_TRUE(sees(kOther, 30 + dx(k), 30 + dy(k))) << "entry " << k;
+}
+
 TEST_F(SightTest, WithoutRedrawOnlyAUnitSeenFromAHumanCityIsRedrawn) {
     const int walker = type_where(kLand, 1);
     put_city(0, kHuman, 22, 22);
