@@ -578,6 +578,75 @@ TEST_F(CombatTest, AFightAtPeaceEndsTheTreatyAndNamesTheBetrayal) {
     EXPECT_NE(g_diplomacyStatus[kHuman][3] & 0x20, 0);
 }
 
+TEST_F(CombatTest, AHumanAttackOnANationAtPeaceWithHimLeavesAGrievance) {
+    // The treaty stands only on the other side: the human is not asked, the
+    // fight ends it, the defender keeps a grievance against the human and
+    // the human's warning mark with it is cleared. A fight between two
+    // computer nations at peace leaves no grievance, even when the defender
+    // is at peace with the human.
+    const int land = first_type([](int t) {
+        return unit_value(t, UnitField::kDomain) == kLand && unit_value(t, UnitField::kAttack) > 0;
+    });
+    struct Case {
+        int an, dn;
+        int16_t before_da, before_ad, before_dh;
+        int16_t after_da, after_ad;
+        size_t messages;
+    };
+    const Case cases[] = {
+        {kHuman, 3, 0x202, 0, 0x202, 0x28, 0x20, 1},
+        {2, 3, 0x02, 0x02, 0x02, 0x20, 0x20, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.an << " on " << c.dn);
+        Pairing p{c.an, land, 0, 3, c.dn, land, 0, plain_land()};
+        p.cities = 2;
+        p.difficulty = 3;
+        const Placed at = set_up(p);
+        for (int a = 0; a < 8; ++a)
+            for (int b = 0; b < 8; ++b) g_diplomacyStatus[a][b] = 0;
+        g_diplomacyStatus[c.dn][c.an] = c.before_da;
+        g_diplomacyStatus[c.an][c.dn] = c.before_ad;
+        if (c.an != kHuman) g_diplomacyStatus[c.dn][kHuman] = c.before_dh;
+        dialogs_.clear();
+        fight(p, at, 1);
+        EXPECT_EQ(g_diplomacyStatus[c.dn][c.an], c.after_da);
+        EXPECT_EQ(g_diplomacyStatus[c.an][c.dn], c.after_ad);
+        ASSERT_EQ(dialogs_.size(), c.messages);
+        if (c.messages != 0) {
+            EXPECT_EQ(dialogs_[0].picture, 5);
+            EXPECT_EQ(dialogs_[0].text, memory_text(g_zanPluralNames[c.dn].addr) +
+                                            facts().str("units.text_09EE") +
+                                            memory_text(g_zanPluralNames[c.an].addr) +
+                                            facts().str("units.text_0A09"));
+        }
+    }
+}
+
+TEST_F(CombatTest, ALoneDefenderDiesAloneInAFortressAndWakesNobody) {
+    // Only a city's last defender wakes the stacks around it.
+    const int land = first_type([](int t) {
+        return unit_value(t, UnitField::kDomain) == kLand && unit_value(t, UnitField::kAttack) > 0;
+    });
+    const int weak = first_type([](int t) { return unit_value(t, UnitField::kDefence) == 0; });
+    for (const bool city : {false, true}) {
+        SCOPED_TRACE(city ? "in a city" : "in a fortress");
+        Pairing p{3, land, 0, 3, 2, weak, 0, plain_land()};
+        p.cities = 2;
+        p.difficulty = 3;
+        p.fortress = !city;
+        p.city = city;
+        const Placed at = set_up(p);
+        const int16_t sleeper = place(4, land, kDx, kDy + 1, 0x01);
+        seed_for_a_win(w(unit_value(land, UnitField::kAttack) * 8));
+        ASSERT_EQ(fight(p, at, 1), 1);
+        EXPECT_EQ(g_units[2][at.d].type(), 0xFF);
+        EXPECT_EQ(g_units[4][sleeper].flags(), city ? 0 : 0x01);
+        EXPECT_EQ(g_unitsDestroyedBy[3][2], 1);
+        g_unitsDestroyedBy[3][2] = 0;
+    }
+}
+
 TEST_F(CombatTest, ABarbarianEnvoyBeatenByTheHumanPaysItsRansom) {
     open_game_files();
     const int land = first_type([](int t) {
@@ -683,6 +752,17 @@ TEST_F(CombatTest, TheFightIsShownAcrossTheSeamWithItsSoundAndExplosion) {
     seed_for_a_win(w(unit_value(big, UnitField::kAttack) * 8));
     ASSERT_EQ(call_c(kSite, ResolveCombat, w(3), b, w(kHuman), victim, w(1)), 1);
     EXPECT_EQ(sounds, std::vector<int32_t>{41});
+
+    // A winning attack of type 15 has a sound of its own.
+    constexpr int kBomber = 15;
+    remove_all_units();
+    const int16_t bomber = place(3, kBomber, 40, 15);
+    g_units[3][bomber].movesLeft() = 3;
+    const int16_t target = place(kHuman, weak, 41, 16);
+    sounds.clear();
+    seed_for_a_win(w(unit_value(kBomber, UnitField::kAttack) * 8));
+    ASSERT_EQ(call_c(kSite, ResolveCombat, w(3), bomber, w(kHuman), target, w(1)), 1);
+    EXPECT_EQ(sounds, std::vector<int32_t>{43});
 }
 
 }  // namespace combat_test_cpp
