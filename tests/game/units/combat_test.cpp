@@ -623,14 +623,24 @@ TEST_F(CombatTest, AHumanAttackOnANationAtPeaceWithHimLeavesAGrievance) {
     }
 }
 
-TEST_F(CombatTest, ALoneDefenderDiesAloneInAFortressAndWakesNobody) {
+TEST_F(CombatTest, OnlyTheLastDefenderOfACityWakesTheStacksAroundIt) {
     // Only a city's last defender wakes the stacks around it.
     const int land = first_type([](int t) {
         return unit_value(t, UnitField::kDomain) == kLand && unit_value(t, UnitField::kAttack) > 0;
     });
     const int weak = first_type([](int t) { return unit_value(t, UnitField::kDefence) == 0; });
-    for (const bool city : {false, true}) {
-        SCOPED_TRACE(city ? "in a city" : "in a fortress");
+    struct Case {
+        const char *what;
+        bool city, guarded;
+    };
+    const Case cases[] = {
+        {"alone in a fortress", false, false},
+        {"alone in a city", true, false},
+        {"one of two in a city", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool city = c.city;
         Pairing p{3, land, 0, 3, 2, weak, 0, plain_land()};
         p.cities = 2;
         p.difficulty = 3;
@@ -638,10 +648,14 @@ TEST_F(CombatTest, ALoneDefenderDiesAloneInAFortressAndWakesNobody) {
         p.city = city;
         const Placed at = set_up(p);
         const int16_t sleeper = place(4, land, kDx, kDy + 1, 0x01);
+        const int16_t second = c.guarded ? place(2, weak, kDx, kDy) : int16_t{-1};
         seed_for_a_win(w(unit_value(land, UnitField::kAttack) * 8));
         ASSERT_EQ(fight(p, at, 1), 1);
         EXPECT_EQ(g_units[2][at.d].type(), 0xFF);
-        EXPECT_EQ(g_units[4][sleeper].flags(), city ? 0 : 0x01);
+        EXPECT_EQ(g_units[4][sleeper].flags(), city && !c.guarded ? 0 : 0x01);
+        if (c.guarded) {
+            EXPECT_EQ(g_units[2][second].type(), weak) << "one dies in a city";
+        }
         EXPECT_EQ(g_unitsDestroyedBy[3][2], 1);
         g_unitsDestroyedBy[3][2] = 0;
     }
@@ -739,6 +753,32 @@ TEST_F(CombatTest, TheFightIsShownAcrossTheSeamWithItsSoundAndExplosion) {
     }
     EXPECT_EQ(targets[22], (KitRect{9 * 32 + 32 + 2, 322, 9 * 32 + 32 + 34, 354}));
     EXPECT_EQ(calls_of({"RedrawMapSquare"}).size() >= 2u, true);
+
+    // The human's unit losing: the explosion on its own square.
+    remove_all_units();
+    const int strong = first_type([](int t) {
+        return unit_value(t, UnitField::kDomain) == kLand && unit_value(t, UnitField::kDefence) >= 3;
+    });
+    ASSERT_GE(strong, 0);
+    const int16_t loser = place(kHuman, blades, 79, 20);
+    g_units[kHuman][loser].movesLeft() = 3;
+    const int16_t holder = place(3, strong, 0, 20);
+    {
+        const int16_t sa = w(unit_value(blades, UnitField::kAttack) * 8);
+        const int16_t sd =
+            w(unit_value(strong, UnitField::kDefence) * terrain_defence(plain_land()) * 4);
+        uint16_t seed = 1;
+        for (;; ++seed) {
+            Generator g{seed};
+            const int16_t da = g.below(sa);
+            if (g.below(sd) >= da) break;
+        }
+        call_c(kSite, rt_srand, seed);
+    }
+    targets.clear();
+    ASSERT_EQ(call_c(kSite, ResolveCombat, w(kHuman), loser, w(3), holder, w(1)), 0);
+    ASSERT_EQ(targets.size(), 38u);
+    EXPECT_EQ(targets[22], (KitRect{9 * 32 + 2, 322, 9 * 32 + 34, 354}));
 
     // A computer's strong unit beating the human's: the other sound, the big one.
     const int big = first_type([](int t) {

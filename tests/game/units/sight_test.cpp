@@ -260,6 +260,23 @@ TEST_F(SightTest, AFarSightedShipNoticesOnlyWhatComesBySea) {
     }
 }
 
+TEST_F(SightTest, AFarSightedUnitDoesNotSeeAUnitInACityTwoSquaresAway) {
+    const int walker = type_where(kLand, 1);
+    const int scout = type_where(kAir, 2);
+    ASSERT_GE(scout, 0);
+    for (const bool in_city : {false, true}) {
+        SCOPED_TRACE(in_city ? "in a city" : "in the open");
+        remove_all_units();
+        for (int c = 0; c < 128; ++c) g_cities[c].status() = 0xFF;
+        set_improvements(12, 10, 0);
+        if (in_city) put_city(4, kThird, 12, 10);
+        const int16_t them = place(kThird, walker, 12, 10);
+        const int16_t me = place(kOther, scout, 10, 10);
+        sight(10, 10, kOther, me, 0);
+        EXPECT_EQ((g_units[kThird][them].seenBy() & (1 << kOther)) != 0, !in_city);
+    }
+}
+
 TEST_F(SightTest, AUnitInACityIsNotSeenByTheNeighboursItMeets) {
     const int walker = type_where(kLand, 1);
     for (const bool in_city : {false, true}) {
@@ -429,7 +446,19 @@ TEST_F(SightTest, TheZoneCheckRevealsTheForeignUnitAndCityToTheHuman) {
     EXPECT_EQ(
         calls_of({"RedrawMapSquare"}),
         (std::vector<GameCall>{{"RedrawMapSquare", {26, 26}}, {"RedrawMapSquare", {26, 26}}}));
+    // A unit the human has already seen, on a square without a city, is not
+    // redrawn again.
+    remove_all_units();
+    const int16_t known = place(kThird, walker, 30, 30);
+    g_units[kThird][known].seenBy() = static_cast<uint8_t>((1 << kThird) | (1 << kHuman));
+    forget_calls();
+    EXPECT_EQ(call_c(kSite, CheckAdjacentForeignUnits, int16_t{kHuman}, int16_t{31}, int16_t{31}),
+              1);
+    EXPECT_TRUE(calls_of({"RedrawMapSquare"}).empty());
     // A computer nation's check reveals nothing.
+    remove_all_units();
+    const int16_t again = place(kThird, walker, 26, 26);
+    ASSERT_EQ(again, them);
     g_units[kThird][them].seenBy() = 1 << kThird;
     forget_calls();
     EXPECT_EQ(call_c(kSite, CheckAdjacentForeignUnits, int16_t{kOther}, int16_t{25}, int16_t{25}),
