@@ -168,6 +168,58 @@ TEST_F(SightTest, SmallThreatsAndPeaceChangeTheObjectives) {
               (std::vector<GameCall>{{"AddAiObjective", {kOther, 11, 10, 1, 3}}}));
 }
 
+TEST_F(SightTest, ALandUnitNextToAForeignCityIsSeenAndThreatensIt) {
+    const int walker = type_where(kLand, 1);
+    const int ship = type_where(kSea, 1);
+    fill_terrain(20, 9, 29, 9, kOcean);
+    put_city(6, kThird, 22, 10, 5);
+    struct Case {
+        const char *what;
+        int type, x, y;
+        bool peace;
+        bool seen;
+        std::vector<GameCall> want;
+    };
+    const Case cases[] = {
+        {"a land unit at war",
+         walker,
+         23,
+         10,
+         false,
+         true,
+         {{"AddAiObjective", {kThird, 22, 10, 1, 4}}, {"AddAiObjective", {kThird, 22, 10, 2, 2}}}},
+        {"a land unit at peace", walker, 23, 10, true, true, {}},
+        {"a ship at war", ship, 22, 9, false, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_all_units();
+        for (int a = 0; a < 8; ++a)
+            for (int b = 0; b < 8; ++b) g_diplomacyStatus[a][b] = 0;
+        if (c.peace) set_peace(kOther, kThird);
+        const int16_t me = place(kOther, c.type, c.x, c.y);
+        sight(c.x, c.y, kOther, me, 0);
+        EXPECT_EQ((g_units[kOther][me].seenBy() & (1 << kThird)) != 0, c.seen);
+        EXPECT_EQ(calls_of({"AddAiObjective"}), c.want);
+    }
+}
+
+TEST_F(SightTest, ShipsSightedAtSeaAreObjectivesUnlessBarbarian) {
+    const int ship = type_where(kSea, 1);
+    fill_terrain(30, 30, 39, 39, kOcean);
+    for (const int other : {kThird, 0}) {
+        SCOPED_TRACE(other);
+        remove_all_units();
+        place(other, ship, 34, 35);
+        const int16_t me = place(kOther, ship, 35, 35);
+        sight(35, 35, kOther, me, 0);
+        const std::vector<GameCall> want =
+            other == 0 ? std::vector<GameCall>{}
+                       : std::vector<GameCall>{{"AddAiObjective", {kOther, 34, 35, 3, 2}}};
+        EXPECT_EQ(calls_of({"AddAiObjective"}), want);
+    }
+}
+
 TEST_F(SightTest, GotosEndByTheSurfacesOfTheTwoSquares) {
     const int walker = type_where(kLand, 1);
     const int ship = type_where(kSea, 1);
@@ -318,6 +370,14 @@ TEST_F(SightTest, WithoutRedrawOnlyAUnitSeenFromAHumanCityIsRedrawn) {
               (std::vector<GameCall>{{"RedrawMapSquare", {20, 20}}}));
     EXPECT_NE(g_units[kOther][u].seenBy() & (1 << kHuman), 0);
     EXPECT_EQ(layer(20 + 240, 21), 0) << "the explored layer is not written";
+    // Another nation's city two squares away shows the human nothing.
+    remove_all_units();
+    put_city(0, kThird, 22, 22);
+    const int16_t w2 = place(kOther, walker, 20, 20);
+    sight(20, 20, kOther, w2, 0);
+    EXPECT_TRUE(calls_of({"RedrawMapSquare"}).empty());
+    EXPECT_EQ(g_units[kOther][w2].seenBy() & (1 << kHuman), 0);
+    put_city(0, kHuman, 22, 22);
     // Unseen by the human, the square is left alone.
     remove_all_units();
     set_seen(20, 20, 0);
