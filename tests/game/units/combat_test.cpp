@@ -780,29 +780,27 @@ TEST_F(CombatTest, TheFightIsShownAcrossTheSeamWithItsSoundAndExplosion) {
     ASSERT_EQ(targets.size(), 38u);
     EXPECT_EQ(targets[22], (KitRect{9 * 32 + 2, 322, 9 * 32 + 34, 354}));
 
-    // A computer's strong unit beating the human's: the other sound, the big one.
+    // A computer's unit beating the human's: the other sound, the big one
+    // for a strong unit; a winning attack of type 15 has a sound of its own.
+    constexpr int kBomber = 15;
     const int big = first_type([](int t) {
         return unit_value(t, UnitField::kDomain) == kLand && unit_value(t, UnitField::kAttack) >= 5;
     });
-    remove_all_units();
-    const int16_t b = place(3, big, 40, 15);
-    g_units[3][b].movesLeft() = 3;
-    const int16_t victim = place(kHuman, weak, 41, 16);
-    sounds.clear();
-    seed_for_a_win(w(unit_value(big, UnitField::kAttack) * 8));
-    ASSERT_EQ(call_c(kSite, ResolveCombat, w(3), b, w(kHuman), victim, w(1)), 1);
-    EXPECT_EQ(sounds, std::vector<int32_t>{41});
-
-    // A winning attack of type 15 has a sound of its own.
-    constexpr int kBomber = 15;
-    remove_all_units();
-    const int16_t bomber = place(3, kBomber, 40, 15);
-    g_units[3][bomber].movesLeft() = 3;
-    const int16_t target = place(kHuman, weak, 41, 16);
-    sounds.clear();
-    seed_for_a_win(w(unit_value(kBomber, UnitField::kAttack) * 8));
-    ASSERT_EQ(call_c(kSite, ResolveCombat, w(3), bomber, w(kHuman), target, w(1)), 1);
-    EXPECT_EQ(sounds, std::vector<int32_t>{43});
+    struct Winner {
+        int type;
+        int32_t sound;
+    };
+    for (const Winner &c : {Winner{big, 41}, Winner{kBomber, 43}}) {
+        SCOPED_TRACE(c.type);
+        remove_all_units();
+        const int16_t b = place(3, c.type, 40, 15);
+        g_units[3][b].movesLeft() = 3;
+        const int16_t victim = place(kHuman, weak, 41, 16);
+        sounds.clear();
+        seed_for_a_win(w(unit_value(c.type, UnitField::kAttack) * 8));
+        ASSERT_EQ(call_c(kSite, ResolveCombat, w(3), b, w(kHuman), victim, w(1)), 1);
+        EXPECT_EQ(sounds, std::vector<int32_t>{c.sound});
+    }
 }
 
 }  // namespace combat_test_cpp

@@ -312,36 +312,38 @@ TEST_F(SightTest, AFarSightedShipNoticesOnlyWhatComesBySea) {
     }
 }
 
-TEST_F(SightTest, AFarSightedUnitDoesNotSeeAUnitInACityTwoSquaresAway) {
+TEST_F(SightTest, AUnitInACityIsNotSeenByTheUnitsItMeets) {
+    // A unit standing in a city is not seen by a neighbour, whether it moves
+    // there or the neighbour comes, nor by a unit that sees two squares.
     const int walker = type_where(kLand, 1);
     const int scout = type_where(kAir, 2);
     ASSERT_GE(scout, 0);
-    for (const bool in_city : {false, true}) {
-        SCOPED_TRACE(in_city ? "in a city" : "in the open");
-        remove_all_units();
-        for (int c = 0; c < 128; ++c) g_cities[c].status() = 0xFF;
-        set_improvements(12, 10, 0);
-        if (in_city) put_city(4, kThird, 12, 10);
-        const int16_t them = place(kThird, walker, 12, 10);
-        const int16_t me = place(kOther, scout, 10, 10);
-        sight(10, 10, kOther, me, 0);
-        EXPECT_EQ((g_units[kThird][them].seenBy() & (1 << kOther)) != 0, !in_city);
-    }
-}
-
-TEST_F(SightTest, AUnitInACityIsNotSeenByTheNeighboursItMeets) {
-    const int walker = type_where(kLand, 1);
-    for (const bool in_city : {false, true}) {
-        SCOPED_TRACE(in_city ? "in its city" : "in the open");
-        remove_all_units();
-        for (int c = 0; c < 128; ++c) g_cities[c].status() = 0xFF;
-        set_improvements(10, 10, 0);
-        if (in_city) put_city(4, kOther, 10, 10);
-        const int16_t me = place(kOther, walker, 10, 10);
-        const int16_t them = place(kThird, walker, 11, 10);
-        sight(10, 10, kOther, me, 0);
-        EXPECT_EQ((g_units[kOther][me].seenBy() & (1 << kThird)) != 0, !in_city);
-        EXPECT_NE(g_units[kThird][them].seenBy() & (1 << kOther), 0) << "it sees them all the same";
+    struct Case {
+        const char *what;
+        int type, x;
+        bool it_moves;
+    };
+    const Case cases[] = {{"it meets a neighbour", walker, 11, true},
+                          {"a neighbour comes", walker, 11, false},
+                          {"a unit comes two squares away", scout, 12, false}};
+    for (const Case &c : cases) {
+        for (const bool in_city : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (in_city ? " in a city" : " in the open"));
+            remove_all_units();
+            for (int k = 0; k < 128; ++k) g_cities[k].status() = 0xFF;
+            set_improvements(10, 10, 0);
+            if (in_city) put_city(4, kOther, 10, 10);
+            const int16_t stays = place(kOther, walker, 10, 10);
+            const int16_t comes = place(kThird, c.type, c.x, 10);
+            if (c.it_moves)
+                sight(10, 10, kOther, stays, 0);
+            else
+                sight(c.x, 10, kThird, comes, 0);
+            EXPECT_EQ((g_units[kOther][stays].seenBy() & (1 << kThird)) != 0, !in_city);
+            if (c.type == walker) {
+                EXPECT_NE(g_units[kThird][comes].seenBy() & (1 << kOther), 0) << "it is seen";
+            }
+        }
     }
 }
 
