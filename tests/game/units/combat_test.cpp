@@ -138,6 +138,18 @@ class CombatTest : public UnitsTest {
             }
         }
     }
+    // A seed whose first pair of draws gives the outcome wanted for the
+    // strengths a and d (the attacker wins when d's draw is below a's).
+    static void seed_for_outcome(int16_t a, int16_t d, bool win) {
+        for (uint16_t seed = 1;; ++seed) {
+            Generator g{seed};
+            const int16_t da = g.below(a);
+            if ((g.below(d) < da) == win) {
+                call_c(kSite, rt_srand, seed);
+                return;
+            }
+        }
+    }
     // A random pairing of two nations other than the human.
     static Pairing random_pairing(std::mt19937 &rng, bool nuclear_too) {
         auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
@@ -318,8 +330,8 @@ TEST_F(CombatTest, TheEasiestLevelsWeighTheHumansFightsOnlyWhenTheyAreDrawn) {
     // level 0 the human's own attacks count double; a barbarian's attack
     // keeps only its own scaling. The odds never see these changes.
     const int land = first_type([](int t) {
-        return unit_value(t, UnitField::kDomain) == kLand && unit_value(t, UnitField::kAttack) > 0 &&
-               unit_value(t, UnitField::kDefence) > 0;
+        return unit_value(t, UnitField::kDomain) == kLand &&
+               unit_value(t, UnitField::kAttack) > 0 && unit_value(t, UnitField::kDefence) > 0;
     });
     ASSERT_GE(land, 0);
     const int16_t attack = w(unit_value(land, UnitField::kAttack) * 8);
@@ -462,13 +474,7 @@ TEST_F(CombatTest, ATransportSunkAtSeaWithItsCargoDeletesEachUnitOnce) {
         const std::vector<int16_t> order = stack_order(kOwner, at.d);
         ASSERT_EQ(call_c(kSite, FindBestDefenderInStack, w(kOwner), at.d), at.d);
         const Strengths s = strengths(p, kHuman);
-        uint16_t seed = 1;
-        for (;; ++seed) {
-            Generator g{seed};
-            const int16_t da = g.below(s.a);
-            if (g.below(s.d) < da) break;
-        }
-        call_c(kSite, rt_srand, seed);
+        seed_for_outcome(s.a, s.d, true);
         g_treasury[0] = 50;
         const int16_t lost_free = g_unitsLost[kOwner][0xFF];
         const int16_t active_free = g_activeUnits[kOwner][0xFF];
@@ -675,13 +681,7 @@ TEST_F(CombatTest, ABarbarianEnvoyBeatenByTheHumanPaysItsRansom) {
     const int16_t attack = w(unit_value(land, UnitField::kAttack) * 8);
     const int16_t defence =
         w(unit_value(kDiplomat, UnitField::kDefence) * terrain_defence(plain_land()) * 4);
-    uint16_t seed = 1;
-    for (;; ++seed) {
-        Generator g{seed};
-        const int16_t da = g.below(attack);
-        if (g.below(defence) < da) break;
-    }
-    call_c(kSite, rt_srand, seed);
+    seed_for_outcome(attack, defence, true);
     ASSERT_EQ(call_c(kSite, ResolveCombat, w(kHuman), a, w(0), d, w(1)), 1);
     EXPECT_EQ(g_treasury[kHuman], 120);
     std::string ransom;
@@ -757,24 +757,16 @@ TEST_F(CombatTest, TheFightIsShownAcrossTheSeamWithItsSoundAndExplosion) {
     // The human's unit losing: the explosion on its own square.
     remove_all_units();
     const int strong = first_type([](int t) {
-        return unit_value(t, UnitField::kDomain) == kLand && unit_value(t, UnitField::kDefence) >= 3;
+        return unit_value(t, UnitField::kDomain) == kLand &&
+               unit_value(t, UnitField::kDefence) >= 3;
     });
     ASSERT_GE(strong, 0);
     const int16_t loser = place(kHuman, blades, 79, 20);
     g_units[kHuman][loser].movesLeft() = 3;
     const int16_t holder = place(3, strong, 0, 20);
-    {
-        const int16_t sa = w(unit_value(blades, UnitField::kAttack) * 8);
-        const int16_t sd =
-            w(unit_value(strong, UnitField::kDefence) * terrain_defence(plain_land()) * 4);
-        uint16_t seed = 1;
-        for (;; ++seed) {
-            Generator g{seed};
-            const int16_t da = g.below(sa);
-            if (g.below(sd) >= da) break;
-        }
-        call_c(kSite, rt_srand, seed);
-    }
+    seed_for_outcome(w(unit_value(blades, UnitField::kAttack) * 8),
+                     w(unit_value(strong, UnitField::kDefence) * terrain_defence(plain_land()) * 4),
+                     false);
     targets.clear();
     ASSERT_EQ(call_c(kSite, ResolveCombat, w(kHuman), loser, w(3), holder, w(1)), 0);
     ASSERT_EQ(targets.size(), 38u);
