@@ -155,6 +155,9 @@ TEST_F(NewGameTest, EachChoiceSetsTheSlotsNamesTreasuryAndFirstUnits) {
         int16_t human;                          // -1: drawn among 1..opponents
         int16_t tribe;                          // the human's tribe number; -1: its slot's
         std::string adjective, plural, leader;  // empty: the tribe's from the lists
+        // The typed name left no adjective: the slot's set-up gives the
+        // human the adjective and plural name of its tribe from the lists.
+        bool names_from_lists = false;
     };
     const std::string long_tribe = "Abcdefghijklmnopqrstuvwxyzabcdefghijks";  // 38
     const std::string long_leader = "Lmnopqrstuvwxyzabcdefghijklmnopqrstu";   // 36
@@ -220,6 +223,7 @@ TEST_F(NewGameTest, EachChoiceSetsTheSlotsNamesTreasuryAndFirstUnits) {
          "Zorblings",
          "Quill"},
         {"a name without a plural s", 3, 0, 0, {"Folk", ""}, 6, 0xFF, -1, -1, "Folk", "Folk", ""},
+        {"a name of a lone s", 2, 2, 0, {"s", ""}, 4, 0x3F, -1, -1, "", "", "", true},
         {"names longer than their fields are cut to 31 characters",
          1,
          1,
@@ -263,7 +267,13 @@ TEST_F(NewGameTest, EachChoiceSetsTheSlotsNamesTreasuryAndFirstUnits) {
         // lists' adjective only when that leaves nothing).
         const std::string plural = c.plural.empty() ? plurals[size_t(tribe)] : c.plural;
         std::string adjective = c.adjective;
-        if (adjective.empty()) {
+        if (c.names_from_lists) {
+            EXPECT_EQ(name_at(g_zanPluralNames[human].addr), plurals[size_t(tribe)]);
+            EXPECT_EQ(name_at(g_zanAdjectives[human].addr), adjectives[size_t(tribe)]);
+            adjective = adjectives[size_t(tribe)];
+            EXPECT_NE(adjective, plural.substr(0, plural.size() - 1))
+                << "the lists' adjective differs from the plural cut by its s";
+        } else if (adjective.empty()) {
             adjective = plural;
             if (!adjective.empty() && adjective.back() == 's') adjective.pop_back();
             if (adjective.empty()) adjective = adjectives[size_t(tribe)];
