@@ -321,6 +321,75 @@ TEST_F(NewGameTest, EachChoiceSetsTheSlotsNamesTreasuryAndFirstUnits) {
     }
 }
 
+// The starts on the generated world, rated as the balance rates them: the
+// nearest rival on the same land mass, the rivers or grassland among the
+// start's nine squares, the land mass's size; a nation more than 3 points
+// behind the best has a second settlers unit on its start, and every nation
+// behind completes one research for each point it still lacks.
+TEST_F(NewGameTest, TheStartsAreBalancedOnTheGeneratedWorld) {
+    constexpr int16_t kRiverType = 11;
+    constexpr int16_t kGrasslandType = 2;
+    std::vector<uint32_t> researched;
+    watch(FR_CompleteResearch, {2, 2}, [&](const uint32_t *a, int) {
+        EXPECT_EQ(a[1], 0u);
+        researched.push_back(a[0]);
+    });
+    menus = {1, 0, 1};
+    texts = {""};
+    play();
+    auto terrain = [](int x, int y) {
+        return call_c(kSite, GetTerrainType, int16_t(x), int16_t(y));
+    };
+    auto body = [](int x, int y) { return call_c(kSite, GetBodyId, int16_t(x), int16_t(y)); };
+    int score[kNations] = {};
+    bool placed[kNations] = {};
+    int best = 0;
+    for (int i = 1; i < kNations; ++i) {
+        const UnitRecord first = g_units[i][0];
+        if (first.type() == kFreeUnit) continue;
+        placed[i] = true;
+        const int x = first.x(), y = first.y();
+        int nearest = 999;
+        for (int o = 1; o < kNations; ++o) {
+            const UnitRecord rival = g_units[o][0];
+            if (o == i || rival.type() == kFreeUnit || body(rival.x(), rival.y()) != body(x, y))
+                continue;
+            const int d = call_c(kSite, MapDistance, int16_t(x), int16_t(rival.x()), int16_t(y),
+                                 int16_t(rival.y()));
+            if (d < nearest) nearest = d;
+        }
+        int s = nearest == 999 ? 4 : nearest >= 20 ? 2 : nearest >= 10 ? 1 : 0;
+        int rivers = 0, grassland = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int t = terrain(x + dx, y + dy);
+                rivers += t == kRiverType;
+                grassland += t == kGrasslandType;
+            }
+        s += rivers >= 2 ? 2 : grassland >= 3 ? 1 : 0;
+        const int mass = call_c(kSite, GetBodySize, int16_t(x), int16_t(y)) / 50;
+        s += mass >= 4 ? 2 : mass >= 2 ? 1 : 0;
+        score[i] = s;
+        if (s > best) best = s;
+    }
+    std::vector<uint32_t> want_research;
+    for (int i = 1; i < kNations; ++i) {
+        SCOPED_TRACE(i);
+        if (!placed[i]) continue;
+        const UnitRecord first = g_units[i][0];
+        int settlers = 0;
+        for (int u = 0; u < 128; ++u) {
+            const UnitRecord unit = g_units[i][u];
+            if (unit.type() == 0 && unit.x() == first.x() && unit.y() == first.y()) ++settlers;
+        }
+        const bool far_behind = best - score[i] > 3;
+        EXPECT_EQ(settlers, far_behind ? 2 : 1);
+        for (int k = score[i] + (far_behind ? 3 : 0); k < best; ++k)
+            want_research.push_back(uint32_t(i));
+    }
+    EXPECT_EQ(researched, want_research);
+}
+
 // Going back: from the opponents to the difficulty, whose answer stays
 // selected; from the leader's name straight to the tribe menu with the tribe
 // chosen before selected.
