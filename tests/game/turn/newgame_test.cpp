@@ -433,4 +433,47 @@ TEST_F(NewGameTest, TheOpeningScreenShowsThePortraitAndTheIntroduction) {
     EXPECT_TRUE(matches_golden(seen, std::string(ZAN_TURN_GOLDEN_DIR) + "/newgame_opening.png"));
 }
 
+// The set-up dialog that cannot open (the game's dialog class is not
+// registered here): the colour tables are built, the difficulty and the
+// number of opponents take their first values and the fixed dialog size is
+// requested; nothing else is asked or set.
+class NewGameNoDialogTest : public MapTest {
+  protected:
+    void SetUp() override {
+        MapTest::SetUp();
+        free_all_slots();
+        ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
+        add_new_game_doubles(world, [this](const char *name, NewGameDoubleFn fn) {
+            add_double(name, std::move(fn));
+        });
+        call_c(kSite, LoadGameSpriteSheet);
+    }
+    NewGameWorld world;
+};
+
+TEST_F(NewGameNoDialogTest, ADialogThatCannotOpenEndsTheSetupAtOnce) {
+    g_difficultyLevel = 3;
+    g_numAiOpponents = 2;
+    g_dialogFixedSizeRequest = 0;
+    g_gameYear = 123;
+    g_humanPlayer = 2;
+    watch(FR_InitGameColorTables, {});
+    watch(FR_GR_DialogOpen, {2, 2, 4});
+    watch(FR_MenuZ, {4, 4, 2, 2, 2, 2, 4});
+    watch(FR_InitZanovia, {2});
+    watch(FR_LoadAdvisors, {});
+    const size_t from = calls().size();
+    call_c(kSite, RunNewGameSetup);
+    std::vector<std::string> seen;
+    for (size_t k = from; k < calls().size(); ++k) seen.push_back(calls()[k].name);
+    EXPECT_EQ(seen, (std::vector<std::string>{"InitGameColorTables", "GR_DialogOpen"}));
+    EXPECT_EQ(g_difficultyLevel, 0);
+    EXPECT_EQ(g_numAiOpponents, 6);
+    EXPECT_EQ(g_dialogFixedSizeRequest, 1);
+    EXPECT_EQ(g_dialogFixedWidth, 512);
+    EXPECT_EQ(g_dialogFixedHeight, 320);
+    EXPECT_EQ(g_gameYear, 123);
+    EXPECT_EQ(g_humanPlayer, 2);
+}
+
 }  // namespace newgame_test_cpp
