@@ -20,6 +20,17 @@ using namespace gv;
 
 void DiplomacyKit::SetUp() {
     TurnKit::SetUp();
+    // The turn's kit gives every nation a settler (its analysis would take
+    // a nation without units for destroyed); the diplomacy tests start from
+    // the empty world, so the settlers go again, with what they saw.
+    const int16_t silent = g_silentUnitUpdates;
+    g_silentUnitUpdates = 1;
+    for (int16_t n = 0; n < 8; ++n)
+        for (int16_t u = 0; u < 128; ++u)
+            if (g_units[n][u].type() != 0xFF) call_c(kSite, DeleteUnit, n, u);
+    g_silentUnitUpdates = silent;
+    for (int x = 0; x < 80; ++x)
+        for (int y = 0; y < 50; ++y) set_seen(x, y, 0);
     // What an earlier run of the fixture (restart) left.
     dialogs_.clear();
     answers.clear();

@@ -9,6 +9,7 @@
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "platform/w16/kernel/w16_clock.h"
 #include "tests/game/diplomacy/diplomacy_kit.h"
 
 namespace diplomats_test_cpp {
@@ -404,18 +405,36 @@ TEST_F(DiplomatsTest, AStackCannotBeBribed) {
     EXPECT_EQ(g_treasury[kComputer], 30000);
 }
 
-// The delay after the report waits for the game's timer, which these tests
-// do not run.
-TEST_F(DiplomatsTest, DISABLED_TheHumanHearsOfHisUnitBribed) {
+// The pause after the report waits for the game's 5 ms clock to count it
+// down, so the clock runs as the game starts it.
+TEST_F(DiplomatsTest, TheHumanHearsOfHisUnitBribed) {
+    ASSERT_NE(w16_SetTimer(0, 1, 5, FR_TimerProc.address), 0);
+    watch(FR_DelayTimerTicks, {2});
+    watch(FR_CreateUnit, {2, 2, 2, 2});
     put_city(kCapital, kHuman, 42, 20, 3, 0x01);
     g_treasury[kComputer] = 30000;
+    g_treasury[kHuman] = 250;
     const int16_t v = place(kHuman, 1, 40, 20);
+    forget_calls();
     call_c(kSite, DiplomatBribeUnit, int16_t{kHuman}, v, kComputer);
     ASSERT_EQ(dialogs_.size(), 1u);
     EXPECT_EQ(dialogs_[0], (Dialog{adjective(kHuman) + text(0x4153) + entry(132, 1) + text(0x4155) +
                                        plural(kComputer) + text(0x4166),
                                    0, 80, 40}));
     EXPECT_EQ(args_of("CenterMapViewOn"), (std::vector<std::vector<int32_t>>{{kHuman, 40, 20}}));
+    // The report comes before the unit changes sides; the pause ends it all.
+    const std::set<std::string> watched = {"CenterMapViewOn", "DeleteUnit", "CreateUnit",
+                                           "DelayTimerTicks"};
+    std::vector<GameCall> order;
+    for (const GameCall &c : recent())
+        if (watched.count(c.name) != 0) order.push_back(c);
+    EXPECT_EQ(order, (std::vector<GameCall>{{"CenterMapViewOn", {kHuman, 40, 20}},
+                                            {"DeleteUnit", {kHuman, static_cast<uint32_t>(v)}},
+                                            {"CreateUnit", {kComputer, 1, 40, 20}},
+                                            {"DelayTimerTicks", {30}}}));
+    EXPECT_EQ(g_delayTicks, 0);
+    EXPECT_EQ(g_units[kHuman][v].type(), 0xFF);
+    EXPECT_EQ(g_treasury[kComputer], 30000 - (250 + 750) / 4 * g_unitTypes[1].cost() / 2);
 }
 
 }  // namespace diplomats_test_cpp
