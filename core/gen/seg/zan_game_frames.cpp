@@ -709,7 +709,6 @@ const char *const zan_game_standin_names[] = {
     "AnimateSpaceshipStarfield",
     "AnimateTileZoomInRect",
     "BuildEmissaryGreeting",
-    "CaptureCity",
     "CloseLeaderScreen",
     "ClosePalaceView",
     "CloseSpaceshipScreen",
@@ -744,7 +743,6 @@ const char *const zan_game_standin_names[] = {
     "RunPalaceImprovement",
     "RunPediaModalLoop",
     "SetPortPixelIndex",
-    "ShowCityScreen",
     "ShowConqueredZanLeader",
     "ShowConquerorEnding",
     "ShowFindCityDialog",
@@ -761,4 +759,4 @@ const char *const zan_game_standin_names[] = {
     "WaitTicksOrInput",
     nullptr,
 };
-const int zan_game_standin_count = 55;
+const int zan_game_standin_count = 53;
