@@ -121,7 +121,11 @@ void DiplomacyKit::SetUp() {
     // Once the dossier is translated it runs (the player's Return ends it),
     // and its calls are still recorded.
     if (!game_is_standin("ShowZanDossier")) watch(FR_ShowZanDossier, {2});
-    standin("ShowCityScreen");
+    if (game_is_standin("ShowCityScreen")) {
+        add_double("ShowCityScreen");
+    } else {
+        watch(FR_ShowCityScreen, {2, 2});
+    }
     if (game_is_standin("CenterMapViewOn"))
         add_double("CenterMapViewOn");
     else
@@ -130,12 +134,28 @@ void DiplomacyKit::SetUp() {
     standin("ClearAiStrategicGoals");
     standin("GetCourtStyle");
     standin("DrawAdvisorPortrait");
-    standin("CaptureCity", [this](const uint32_t *a, int) {
-        at_capture.emplace_back(g_cityDefectionInProgress.get(), g_gameOptions.get());
-        g_cities[static_cast<int16_t>(a[1])].owner() = static_cast<int8_t>(a[0]);
-        return 0u;
-    });
+    if (game_is_standin("CaptureCity")) {
+        add_double("CaptureCity", [this](const uint32_t *a, int) {
+            at_capture.emplace_back(g_cityDefectionInProgress.get(), g_gameOptions.get());
+            g_cities[static_cast<int16_t>(a[1])].owner() = static_cast<int8_t>(a[0]);
+            return 0u;
+        });
+    } else {
+        watch(FR_CaptureCity, {2, 2, 2}, [this](const uint32_t *, int) {
+            at_capture.emplace_back(g_cityDefectionInProgress.get(), g_gameOptions.get());
+        });
+    }
+    if (!game_is_standin("ProcessCity")) close_city_screens();
     forget_calls();
+}
+
+void DiplomacyKit::close_city_screens() {
+    // A city screen that opens (a city the human gains, an investigated
+    // city) waits for the player: its Exit key closes it.
+    watch(FR_SetMapViewOrigin, {2, 2}, [](const uint32_t *, int) {
+        if (g_cityScreenActive == 0 || g_cityScreenWindow == 0) return;
+        w16_queue_post(WindowPort{g_cityScreenWindow.get()}.window(), win16::WM_CHAR, 'e', 0);
+    });
 }
 
 std::string DiplomacyKit::text(uint16_t offset) {

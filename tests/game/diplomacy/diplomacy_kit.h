@@ -44,6 +44,8 @@ class DiplomacyKit : public TurnKit {
     static uint32_t seed_for(const std::vector<std::pair<int16_t, int16_t>> &draws);
     // The names given to the nations: plural and adjective of each slot.
     void name_nations();
+    // Every city screen that opens is closed at its first wait.
+    void close_city_screens();
 
   private:
     int menus_ = 0;

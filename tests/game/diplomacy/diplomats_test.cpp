@@ -1,6 +1,7 @@
 // Diplomats: the human's missions chosen from the menu, a computer
 // diplomat's theft and sabotage with fixed draws, the price of a revolt and
 // of a bribe, and a city changing sides in a revolt.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -302,12 +303,18 @@ TEST_F(DiplomatsTest, ARevoltPaidOnceEndsTheTreatyTwiceKeepsIt) {
         set_both(kHuman, kOwner, 0x03);
         const int16_t u = diplomat(kHuman);
         answers = {4, choice};
+        // The capture that follows the revolt moves the city's plunder, at
+        // most the owner's 500.
+        const int16_t plunder = static_cast<int16_t>(
+            std::min<uint32_t>(call_c(kSite, GetCityPlunderGold, kCity) & 0xFFFF, 500));
+        ASSERT_GT(plunder, 0);
         forget_calls();
         call_c(kSite, DiplomatEntersCity, kCity, int16_t{kHuman}, u);
         ASSERT_GE(dialogs_.size(), 2u);
         EXPECT_EQ(dialogs_[1].text, text(0x40CD) + city_name(kCity) + text(0x40DC) + "2400" +
                                         text(0x40EF) + text(0x40F1) + text(0x410B));
-        EXPECT_EQ(g_treasury[kHuman], 5000 - 2400 * choice);
+        EXPECT_EQ(g_treasury[kHuman], 5000 - 2400 * choice + plunder);
+        EXPECT_EQ(g_treasury[kOwner], 500 - plunder);
         EXPECT_EQ(args_of("TransferCityByRevolt"),
                   (std::vector<std::vector<int32_t>>{{kCity, kHuman}}));
         EXPECT_EQ(g_cities[kCity].owner(), kHuman);
