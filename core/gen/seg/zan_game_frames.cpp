@@ -707,7 +707,6 @@ const char *const zan_game_standin_names[] = {
     "AiPlaceSpaceshipPart",
     "AnimateSpaceshipStarfield",
     "AnimateTileZoomInRect",
-    "CaptureCity",
     "ClosePalaceView",
     "CloseSpaceshipScreen",
     "ComputePalaceSlotPieces",
@@ -732,7 +731,6 @@ const char *const zan_game_standin_names[] = {
     "RunPalaceImprovement",
     "RunPediaModalLoop",
     "SetPortPixelIndex",
-    "ShowCityScreen",
     "ShowConqueredZanLeader",
     "ShowConquerorEnding",
     "ShowFindCityDialog",
@@ -746,4 +744,4 @@ const char *const zan_game_standin_names[] = {
     "WaitTicksOrInput",
     nullptr,
 };
-const int zan_game_standin_count = 40;
+const int zan_game_standin_count = 38;
