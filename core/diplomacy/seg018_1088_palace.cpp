@@ -2,6 +2,7 @@
 // improvement needs, the size of the small palace a score buys, and the
 // small palace itself, drawn in the status window's nation panel and the
 // historian's report (a computer nation's made up from the world seed).
+#include "core/draw_port.h"
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
@@ -93,7 +94,8 @@ void DrawMiniPalace(uint32_t site, int16_t nation, int16_t size, int16_t x, int1
     constexpr Marks<FR_DrawMiniPalace> S{};
 
     S(1);
-    const uint16_t dc = GrPort{g_currentGrPort.get()}.dc();
+    // The current port's draw port: the line goes where its shapes go.
+    const uint16_t dc = graf_dc();
     const uint16_t pen = pascal<API_CreatePen>(kPenSolid, 1, kGroundColour);
     S(2);
     const uint16_t old = pascal<API_SelectObject>(dc, pen);
