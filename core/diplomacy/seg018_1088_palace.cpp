@@ -46,7 +46,13 @@ constexpr int16_t kMostDraws = 999;
 // The small palace's shapes: 5 pieces per level, 4 levels per style.
 constexpr int16_t kShapePieces = 5;
 constexpr int16_t kShapeLevels = 4;
-enum MiniPiece : int16_t { kLeftEnd = 0, kLeftWing = 1, kCentre = 2, kRightWing = 3, kRightEnd = 4 };
+enum MiniPiece : int16_t {
+    kLeftEnd = 0,
+    kLeftWing = 1,
+    kCentre = 2,
+    kRightWing = 3,
+    kRightEnd = 4
+};
 
 }  // namespace seg018_1088_palace_cpp
 
@@ -111,8 +117,8 @@ void DrawMiniPalace(uint32_t site, int16_t nation, int16_t size, int16_t x, int1
     if (g_zanCityCount[nation] == 0) return;
 
     S(8);
-    const int16_t n = call<ClampInt>(i16(size + kSizeImprovements), kSizeImprovements,
-                                     kMostImprovements);
+    const int16_t n =
+        call<ClampInt>(i16(size + kSizeImprovements), kSizeImprovements, kMostImprovements);
     int16_t level[kMiniSections];
     int16_t style[kMiniSections];
     for (int16_t s = 0; s < kMiniSections; ++s) {

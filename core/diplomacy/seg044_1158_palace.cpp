@@ -34,7 +34,13 @@ constexpr uint8_t kNoPiece = 0xFF;
 constexpr int16_t kSides = 2;
 constexpr int16_t kSprites = 16;
 enum Side : int16_t { kLeft = 0, kRight = 1 };
-enum PieceType : uint8_t { kCentrePiece = 0, kMiddle1 = 1, kMiddle2 = 2, kLeftEndPiece = 3, kRightEndPiece = 4 };
+enum PieceType : uint8_t {
+    kCentrePiece = 0,
+    kMiddle1 = 1,
+    kMiddle2 = 2,
+    kLeftEndPiece = 3,
+    kRightEndPiece = 4
+};
 enum SectionClass { kClassCentre, kClassLeftEnd, kClassMiddle, kClassRightEnd };
 
 // The widths of g_palacePieceWidths and the rows of g_palacePieceYOffsets.
@@ -151,9 +157,9 @@ SectionClass section_class(int16_t s) {
     if (s == kCentre) return kClassCentre;
     if (s < kCentre)
         return s == kFirstMain || g_palaceSectionLevel[s - 1] == kNotBuilt ? kClassLeftEnd
-                                                                          : kClassMiddle;
+                                                                           : kClassMiddle;
     return s == kLastMain || g_palaceSectionLevel[s + 1] == kNotBuilt ? kClassRightEnd
-                                                                     : kClassMiddle;
+                                                                      : kClassMiddle;
 }
 
 int16_t width(Width w) {
@@ -190,32 +196,32 @@ void ComputePalaceSlotPieces(uint32_t site, int16_t s, int16_t mode) {
     auto types = g_palaceSlotPieceTypes[s];
     S(2);
     switch (section_class(s)) {
-    case kClassLeftEnd:
-        S(3);
-        types[kLeft] = kLeftEndPiece;
-        S(4);
-        if (s == 3 || mode == 0) types[kRight] = level == 0 ? kMiddle2 : kMiddle1;
-        break;
-    case kClassMiddle:
-        S(5);
-        types[kLeft] = s != 5 && g_palaceSectionLevel[s - 1] <= level &&
-                               g_palaceSectionLevel[s - 2] != kNotBuilt
-                           ? kMiddle2
-                           : kMiddle1;
-        S(6);
-        types[kRight] = kMiddle2;
-        break;
-    case kClassCentre:
-        S(7);
-        types[kLeft] = kCentrePiece;
-        break;
-    case kClassRightEnd:
-        S(8);
-        if (s == 5 || mode == 0)
-            types[kLeft] = s != 5 && g_palaceSectionLevel[s - 1] <= level ? kMiddle2 : kMiddle1;
-        S(9);
-        types[kRight] = kRightEndPiece;
-        break;
+        case kClassLeftEnd:
+            S(3);
+            types[kLeft] = kLeftEndPiece;
+            S(4);
+            if (s == 3 || mode == 0) types[kRight] = level == 0 ? kMiddle2 : kMiddle1;
+            break;
+        case kClassMiddle:
+            S(5);
+            types[kLeft] = s != 5 && g_palaceSectionLevel[s - 1] <= level &&
+                                   g_palaceSectionLevel[s - 2] != kNotBuilt
+                               ? kMiddle2
+                               : kMiddle1;
+            S(6);
+            types[kRight] = kMiddle2;
+            break;
+        case kClassCentre:
+            S(7);
+            types[kLeft] = kCentrePiece;
+            break;
+        case kClassRightEnd:
+            S(8);
+            if (s == 5 || mode == 0)
+                types[kLeft] = s != 5 && g_palaceSectionLevel[s - 1] <= level ? kMiddle2 : kMiddle1;
+            S(9);
+            types[kRight] = kRightEndPiece;
+            break;
     }
 }
 
@@ -439,64 +445,64 @@ void OpenPalaceView(uint32_t site, int16_t flag) {
             continue;
         }
         switch (section_class(s)) {
-        case kClassCentre:
-            S(32);
-            if (style(s) == kWideStyle) x = i16(x - 1);
-            S(33);
-            piece(l, kCentre, i16(x - kCentreBack), kRowY, kLeft);
-            S(34);
-            x = i16(x + width(kWidthCentre));
-            if (style(s) == kWideStyle) x = i16(x - 1);
-            break;
-        case kClassLeftEnd:
-            S(35);
-            if (s == 3) piece(l, 3, i16(x + width(kWidthLeftEnd)), kRowY, kRight);
-            S(36);
-            if (style(s) != kWideStyle || s == 3) piece(l, s, x, kRowY, kLeft);
-            S(37);
-            x = i16(x + width(kWidthLeftEnd));
-            if (s == 3) x = i16(x + width(kWidthMiddle));
-            left_end = s;
-            break;
-        case kClassRightEnd:
-            S(38);
-            if (s == 5) {
-                piece(l, 5, x, kRowY, kLeft);
-                S(39);
+            case kClassCentre:
+                S(32);
+                if (style(s) == kWideStyle) x = i16(x - 1);
+                S(33);
+                piece(l, kCentre, i16(x - kCentreBack), kRowY, kLeft);
+                S(34);
+                x = i16(x + width(kWidthCentre));
+                if (style(s) == kWideStyle) x = i16(x - 1);
+                break;
+            case kClassLeftEnd:
+                S(35);
+                if (s == 3) piece(l, 3, i16(x + width(kWidthLeftEnd)), kRowY, kRight);
+                S(36);
+                if (style(s) != kWideStyle || s == 3) piece(l, s, x, kRowY, kLeft);
+                S(37);
+                x = i16(x + width(kWidthLeftEnd));
+                if (s == 3) x = i16(x + width(kWidthMiddle));
+                left_end = s;
+                break;
+            case kClassRightEnd:
+                S(38);
+                if (s == 5) {
+                    piece(l, 5, x, kRowY, kLeft);
+                    S(39);
+                    x = i16(x + width(kWidthMiddle));
+                }
+                S(40);
+                if (style(s) == kWideStyle && l < level(i16(s - 1))) {
+                    S(41);
+                    piece(l, s, i16(x - kWideRightEndBack), i16(kRowY + 1 + level(i16(s - 1)) - l),
+                          kRight);
+                } else {
+                    S(42);
+                    piece(l, s, i16(x - kRightEndBack - (style(s) == kWideStyle ? 1 : 0)), kRowY,
+                          kRight);
+                }
+                S(43);
+                x = i16(x + width(kWidthRightEnd));
+                break;
+            case kClassMiddle:
+                S(44);
+                if (s == left_end + 1 && style(left_end) == style(i16(left_end + 1))) {
+                    S(45);
+                    piece(l, left_end, i16(x + width(kWidthMiddle) - kJoinBack), kJoinY, kLeft);
+                }
+                S(46);
+                if (s == right_end - 1 && style(i16(right_end - 1)) == style(right_end)) {
+                    S(47);
+                    piece(l, right_end, i16(x + width(kWidthMiddle) - kJoinBack), kJoinY, kRight);
+                }
+                S(48);
+                piece(l, s, x, kRowY, kLeft);
+                S(49);
                 x = i16(x + width(kWidthMiddle));
-            }
-            S(40);
-            if (style(s) == kWideStyle && l < level(i16(s - 1))) {
-                S(41);
-                piece(l, s, i16(x - kWideRightEndBack), i16(kRowY + 1 + level(i16(s - 1)) - l),
-                      kRight);
-            } else {
-                S(42);
-                piece(l, s, i16(x - kRightEndBack - (style(s) == kWideStyle ? 1 : 0)), kRowY,
-                      kRight);
-            }
-            S(43);
-            x = i16(x + width(kWidthRightEnd));
-            break;
-        case kClassMiddle:
-            S(44);
-            if (s == left_end + 1 && style(left_end) == style(i16(left_end + 1))) {
-                S(45);
-                piece(l, left_end, i16(x + width(kWidthMiddle) - kJoinBack), kJoinY, kLeft);
-            }
-            S(46);
-            if (s == right_end - 1 && style(i16(right_end - 1)) == style(right_end)) {
-                S(47);
-                piece(l, right_end, i16(x + width(kWidthMiddle) - kJoinBack), kJoinY, kRight);
-            }
-            S(48);
-            piece(l, s, x, kRowY, kLeft);
-            S(49);
-            x = i16(x + width(kWidthMiddle));
-            piece(l, s, x, kRowY, kRight);
-            S(50);
-            x = i16(x + width(kWidthMiddle));
-            break;
+                piece(l, s, x, kRowY, kRight);
+                S(50);
+                x = i16(x + width(kWidthMiddle));
+                break;
         }
     }
     // A wide left end that is not section 3 is drawn last, over its
@@ -577,7 +583,9 @@ void RunPalaceImprovement(uint32_t site, int16_t) {
     const MemBlock copy = f.local_block(kTextCopyAt, kTextCopyBytes);
     const RectRecord rect{f.local_block(kRectAt, RectRecord::kSize).addr};
     const uint32_t label = f.local_block(kLabelAt, 2).addr;
-    const auto screen_font = [] { return Mem<int16_t>{fp_add(g_pScreenPort.get(), kScreenPortFont)}; };
+    const auto screen_font = [] {
+        return Mem<int16_t>{fp_add(g_pScreenPort.get(), kScreenPortFont)};
+    };
     const auto level = [](int16_t s) { return int16_t{g_palaceSectionLevel[s]}; };
     // A label of one character.
     const auto set_label = [&](int16_t c) {
@@ -652,8 +660,9 @@ void RunPalaceImprovement(uint32_t site, int16_t) {
         S(21);
         if (g_mouseClickButton != 0) {
             S(22);
-            s = g_clickY < kMainClickBottom ? i16(div16(i16(g_clickX + kMainClickShift), kSectionRoom) + 1)
-                                            : i16(div16(g_clickX, kGardenClickWidth) + kFirstGarden);
+            s = g_clickY < kMainClickBottom
+                    ? i16(div16(i16(g_clickX + kMainClickShift), kSectionRoom) + 1)
+                    : i16(div16(g_clickX, kGardenClickWidth) + kFirstGarden);
         } else {
             S(23);
             const int16_t c = key >= 'A' && key <= 'Z' ? i16(key + ('a' - 'A')) : key;
@@ -730,30 +739,30 @@ void RunPalaceImprovement(uint32_t site, int16_t) {
                                kTransparentOwn);
             };
             switch (kind) {
-            case kClassCentre:
-                draw(41, left, x, kCentrePiece);
-                break;
-            case kClassLeftEnd:
-                S(42);
-                if (s != kFirstMain) draw(43, right, i16(x + width(kWidthLeftEnd)), kMiddle1);
-                draw(44, left, x, kLeftEndPiece);
-                break;
-            case kClassMiddle:
-                draw(45, left, x, kMiddle1);
-                S(46);
-                x = i16(x + width(kWidthMiddle));
-                draw(47, right, x, kMiddle2);
-                break;
-            case kClassRightEnd:
-                S(48);
-                if (s != kLastMain) {
-                    draw(49, left, x, kMiddle1);
-                    S(50);
+                case kClassCentre:
+                    draw(41, left, x, kCentrePiece);
+                    break;
+                case kClassLeftEnd:
+                    S(42);
+                    if (s != kFirstMain) draw(43, right, i16(x + width(kWidthLeftEnd)), kMiddle1);
+                    draw(44, left, x, kLeftEndPiece);
+                    break;
+                case kClassMiddle:
+                    draw(45, left, x, kMiddle1);
+                    S(46);
                     x = i16(x + width(kWidthMiddle));
-                }
-                draw(51, right, i16(x - (v == 2 ? kMiddleStyleRightBack : kRightBack)),
-                     kRightEndPiece);
-                break;
+                    draw(47, right, x, kMiddle2);
+                    break;
+                case kClassRightEnd:
+                    S(48);
+                    if (s != kLastMain) {
+                        draw(49, left, x, kMiddle1);
+                        S(50);
+                        x = i16(x + width(kWidthMiddle));
+                    }
+                    draw(51, right, i16(x - (v == 2 ? kMiddleStyleRightBack : kRightBack)),
+                         kRightEndPiece);
+                    break;
             }
             S(52);
             set_label(i16('0' + v));

@@ -86,8 +86,16 @@ TEST_F(PalaceTest, TheScoreEachImprovementNeedsAndTheSmallPalacesSize) {
     struct Size {
         int16_t score, size;
     };
-    for (const Size &c : std::vector<Size>{
-             {-40, 0}, {0, 0}, {5, 0}, {6, 1}, {15, 1}, {16, 2}, {30, 2}, {31, 3}, {50, 3}, {51, 4}})
+    for (const Size &c : std::vector<Size>{{-40, 0},
+                                           {0, 0},
+                                           {5, 0},
+                                           {6, 1},
+                                           {15, 1},
+                                           {16, 2},
+                                           {30, 2},
+                                           {31, 3},
+                                           {50, 3},
+                                           {51, 4}})
         EXPECT_EQ(call_c(kSite, GetPalaceSizeFromScore, c.score), c.size) << c.score;
 }
 
@@ -105,7 +113,12 @@ TEST_F(PalaceTest, TheSlotsPiecesFollowTheSectionsClass) {
         {"left end 3 at level 2", {-1, -1, -1, 2, 0, 0, -1, -1, -1, 0, 0, 0}, 3, 1, 3, 1},
         {"left end 2 in the view", {-1, -1, 1, 1, 0, 0, -1, -1, -1, 0, 0, 0}, 2, 1, 3, 0xFF},
         {"left end 2 choosing", {-1, -1, 1, 1, 0, 0, -1, -1, -1, 0, 0, 0}, 2, 0, 3, 1},
-        {"middle 3 beside a lower 2 with 1 built", {-1, 1, 1, 2, 0, 0, -1, -1, -1, 0, 0, 0}, 3, 1, 2, 2},
+        {"middle 3 beside a lower 2 with 1 built",
+         {-1, 1, 1, 2, 0, 0, -1, -1, -1, 0, 0, 0},
+         3,
+         1,
+         2,
+         2},
         {"middle 3 beside a lower end", {-1, -1, 1, 2, 0, 0, -1, -1, -1, 0, 0, 0}, 3, 1, 1, 2},
         {"middle 3 beside a higher 2", {-1, 1, 3, 2, 0, 0, -1, -1, -1, 0, 0, 0}, 3, 1, 1, 2},
         {"middle 5", {-1, -1, -1, 0, 0, 1, 1, -1, -1, 0, 0, 0}, 5, 1, 1, 2},
@@ -132,20 +145,34 @@ TEST_F(PalaceTest, ASequenceOfImprovementsBuildsSectionsAndStyles) {
         Palace levels, styles;
     };
     const std::vector<Step> steps = {
-        {"the centre in style 2", {'4', '2'},
-         {-1, -1, -1, 0, 1, 0, -1, -1, -1, 0, 0, 0}, {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}},
-        {"section 1 moves in to 3", {'1', '3'},
-         {-1, -1, -1, 1, 1, 0, -1, -1, -1, 0, 0, 0}, {0, 0, 0, 2, 1, 0, 0, 0, 0, 0, 0, 0}},
-        {"section 1 moves in to 2 beside a built 3", {'1', '1'},
-         {-1, -1, 1, 1, 1, 0, -1, -1, -1, 0, 0, 0}, {0, 0, 0, 2, 1, 0, 0, 0, 0, 0, 0, 0}},
-        {"8 and 9 wait, A is the left garden", {'8', '9', 'A'},
-         {-1, -1, 1, 1, 1, 0, -1, -1, -1, 1, 0, 0}, {0, 0, 0, 2, 1, 0, 0, 0, 0, 0, 0, 0}},
-        {"c the right garden", {'c'},
-         {-1, -1, 1, 1, 1, 0, -1, -1, -1, 1, 0, 1}, {0, 0, 0, 2, 1, 0, 0, 0, 0, 0, 0, 0}},
-        {"section 7 moves in to 5", {'7', '3'},
-         {-1, -1, 1, 1, 1, 1, -1, -1, -1, 1, 0, 1}, {0, 0, 0, 2, 1, 2, 0, 0, 0, 0, 0, 0}},
-        {"a key that is no style waits", {'5', 'x', '2'},
-         {-1, -1, 1, 1, 1, 2, -1, -1, -1, 1, 0, 1}, {0, 0, 0, 2, 1, 1, 0, 0, 0, 0, 0, 0}},
+        {"the centre in style 2",
+         {'4', '2'},
+         {-1, -1, -1, 0, 1, 0, -1, -1, -1, 0, 0, 0},
+         {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}},
+        {"section 1 moves in to 3",
+         {'1', '3'},
+         {-1, -1, -1, 1, 1, 0, -1, -1, -1, 0, 0, 0},
+         {0, 0, 0, 2, 1, 0, 0, 0, 0, 0, 0, 0}},
+        {"section 1 moves in to 2 beside a built 3",
+         {'1', '1'},
+         {-1, -1, 1, 1, 1, 0, -1, -1, -1, 0, 0, 0},
+         {0, 0, 0, 2, 1, 0, 0, 0, 0, 0, 0, 0}},
+        {"8 and 9 wait, A is the left garden",
+         {'8', '9', 'A'},
+         {-1, -1, 1, 1, 1, 0, -1, -1, -1, 1, 0, 0},
+         {0, 0, 0, 2, 1, 0, 0, 0, 0, 0, 0, 0}},
+        {"c the right garden",
+         {'c'},
+         {-1, -1, 1, 1, 1, 0, -1, -1, -1, 1, 0, 1},
+         {0, 0, 0, 2, 1, 0, 0, 0, 0, 0, 0, 0}},
+        {"section 7 moves in to 5",
+         {'7', '3'},
+         {-1, -1, 1, 1, 1, 1, -1, -1, -1, 1, 0, 1},
+         {0, 0, 0, 2, 1, 2, 0, 0, 0, 0, 0, 0}},
+        {"a key that is no style waits",
+         {'5', 'x', '2'},
+         {-1, -1, 1, 1, 1, 2, -1, -1, -1, 1, 0, 1},
+         {0, 0, 0, 2, 1, 1, 0, 0, 0, 0, 0, 0}},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.what);
@@ -213,11 +240,11 @@ TEST_F(PalaceTest, TheSmallPalace) {
     set_palace({-1, 1, 2, 0, 4, 3, -1, 1, -1, 0, 0, 0}, {0, 2, 1, 0, 1, 0, 0, 2, 0, 0, 0, 0});
     call_c(kSite, DrawMiniPalace, kHuman, int16_t{9}, int16_t{10}, int16_t{40});
     EXPECT_EQ(drawn, (std::vector<std::vector<int32_t>>{
-                         {200 + 0, 24, 36},        // 1: left end, style 2, level 1
-                         {100 + 5 + 1, 38, 36},    // 2: wing, style 1, level 2
-                         {100 + 15 + 2, 66, 36},   // 4: centre, level 4 (as level 4)
-                         {0 + 10 + 4, 80, 36},     // 5: right end (6 not built)
-                         {200 + 0 + 4, 108, 36}})); // 7: right end
+                         {200 + 0, 24, 36},          // 1: left end, style 2, level 1
+                         {100 + 5 + 1, 38, 36},      // 2: wing, style 1, level 2
+                         {100 + 15 + 2, 66, 36},     // 4: centre, level 4 (as level 4)
+                         {0 + 10 + 4, 80, 36},       // 5: right end (6 not built)
+                         {200 + 0 + 4, 108, 36}}));  // 7: right end
     // No city: the ground line only.
     drawn.clear();
     g_zanCityCount[2] = 0;

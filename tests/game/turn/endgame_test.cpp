@@ -191,8 +191,8 @@ TEST_F(EndGameTest, ThePalaceGrowsWithTheScore) {
         std::vector<int16_t> grown;
     };
     const std::vector<Case> cases = {
-        {true, 0x80, 4, 0, true, {1}},   {true, 0x80, 0, 30, false, {}},
-        {false, 0x80, 4, 0, true, {}},   {true, 0x00, 4, 0, true, {}},
+        {true, 0x80, 4, 0, true, {1}}, {true, 0x80, 0, 30, false, {}},
+        {false, 0x80, 4, 0, true, {}}, {true, 0x00, 4, 0, true, {}},
         {true, 0x80, 0, 96, true, {}},  // counted, but no more than 37 shown
     };
     for (const Case &c : cases) {
