@@ -247,6 +247,9 @@ void LoadPalaceSectionSprites(uint32_t site, int16_t mask, int16_t mode) {
             if (mode != 0 && g_palaceSectionLevel[s] != level) continue;
             S(4);
             const int16_t style = mode == 0 ? i16(s - 1) : g_palaceSectionVariant[s].get();
+            // Choosing a style, slots 4..7 would stand for styles 3..6, which
+            // have no pictures (and nothing of them is drawn): they are left.
+            if (style < 0 || style >= kStyles) continue;
             const int16_t picture =
                 level == 0 ? kLevel0Pieces
                            : i16(kPiecesBase + kPiecesPerLevel * level + kStyleColumn[style]);
