@@ -92,13 +92,18 @@ void DiplomacyKit::SetUp() {
         key(13);
     });
 
-    // A wait for a key or a click (the newspaper) is answered with Return
-    // once it has flushed what came before.
+    // A wait for a key or a click (the newspaper) is answered with Return,
+    // or the next of wait_keys, once it has flushed what came before.
     watch(FR_WaitForKeyOrClick, {}, [this](const uint32_t *, int) { waiting_ = true; });
     watch(FR_FlushInputEvents, {}, {}, [this] {
         if (!waiting_) return;
         waiting_ = false;
-        w16_queue_post(0, win16::WM_CHAR, 13, 0);
+        int16_t key = 13;
+        if (!wait_keys.empty()) {
+            key = wait_keys.front();
+            wait_keys.pop_front();
+        }
+        w16_queue_post(0, win16::WM_CHAR, static_cast<uint16_t>(key), 0);
     });
 
     // The rooms not translated yet.

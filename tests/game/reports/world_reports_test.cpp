@@ -74,10 +74,13 @@ TEST_F(WorldReportsTest, TheHistorianRanksTheLivingNationsAndAwardsPoints) {
     std::vector<int16_t> draws;
     watch(FR_RandomBelow, {2}, {}, [&] { draws.push_back(static_cast<int16_t>(cpu.ax)); });
     std::vector<std::vector<uint32_t>> palaces;
-    add_double("GetPalaceSizeFromScore", [](const uint32_t *a, int) { return a[0] / 100; });
-    add_double("DrawMiniPalace", [&](const uint32_t *a, int) {
+    // Each nation's small palace at the size its score buys.
+    std::vector<uint32_t> sizes;
+    for (int16_t n = 0; n < 8; ++n)
+        sizes.push_back(
+            static_cast<uint16_t>(call_c(kSite, GetPalaceSizeFromScore, g_zanScore[n].get())));
+    watch(FR_DrawMiniPalace, {2, 2, 2, 2}, [&](const uint32_t *a, int) {
         palaces.push_back({a[0], a[1], a[2], a[3]});
-        return 0u;
     });
     std::set<int16_t> categories;
     const std::vector<std::string> adjectives = facts().strs("reports.rank_adjectives");
@@ -116,7 +119,8 @@ TEST_F(WorldReportsTest, TheHistorianRanksTheLivingNationsAndAwardsPoints) {
                                 read_text(g_zanPluralNames[j].addr) +
                                 facts().str("reports.historian_line_close"),
                             40, static_cast<int16_t>(y + 5), 15});
-            want_palaces.push_back({uint32_t(j), uint32_t(j), 352, uint32_t((16 * y - 64) / 10)});
+            want_palaces.push_back(
+                {uint32_t(j), sizes[size_t(j)], 352, uint32_t((16 * y - 64) / 10)});
             y = static_cast<int16_t>(y + 24);
         }
         EXPECT_EQ(std::vector<Drawn>(texts.begin() + 2, texts.end()), want);
@@ -136,8 +140,6 @@ TEST_F(WorldReportsTest, TheHistoriansPage) {
         g_treasury[n] = static_cast<int16_t>(50 * n);
         g_zanMilitaryPower[n] = static_cast<int16_t>(8 - n);
     }
-    add_double("GetPalaceSizeFromScore");
-    add_double("DrawMiniPalace");
     call_c(kSite, rt_srand, uint16_t{3});
     call_c(kSite, ShowHistorianReport);
     ASSERT_EQ(pages.size(), 1u);
