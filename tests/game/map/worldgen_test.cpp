@@ -411,6 +411,36 @@ TEST_F(WorldGenTest, RiverMakingEndsAfter256TriesOrWithoutHills) {
     }
 }
 
+// Fifty-one failures in a row end river making. Single squares of hills
+// among peaks, far from water: every try runs into peaks after one step and
+// is undone with its course mark, so the tries stop at the 51st and leave
+// the map as it was.
+TEST_F(WorldGenTest, FiftyOneFailedRiversInARowEndRiverMaking) {
+    std::vector<uint8_t> start(64000, 0);
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 80; ++x) {
+            const bool inland = x >= 2 && x <= 77 && y >= 2 && y <= 47;
+            const bool hills = inland && x % 4 == 2 && y % 4 == 2 && x > 2 && y > 2 && x < 76 &&
+                               y < 46;
+            start[static_cast<size_t>(320 * y + x)] = hills ? 12 : inland ? 13 : 1;
+        }
+    set_layers(start);
+    seed_world(0x51F, 0, {2, 0, 2, 0});  // a goal of 14 rivers, never met
+    const size_t from = calls().size();
+    call_c(kSite, GenerateRivers);
+    const std::vector<int16_t> asked = draws_asked(from);
+    // Each try: its start among the hills, its heading, one turn.
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), int16_t{4}), 51);
+    EXPECT_EQ(asked.size(), 3u * 51u);
+    const std::vector<uint8_t> now = layers();
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 160; ++x) {
+            const uint8_t want = y < 50 && x < 80 ? start[static_cast<size_t>(320 * y + x)] : 0;
+            ASSERT_EQ(now[static_cast<size_t>(320 * y + x)], want) << x << ", " << y;
+        }
+    }
+}
+
 // A land mass walks from its start at least one step, whatever that step:
 // from x = 76 a first step east leaves at once.
 TEST_F(WorldGenTest, ALandMassTakesItsFirstStepEvenOutOfRange) {
