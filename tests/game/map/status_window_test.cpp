@@ -181,6 +181,85 @@ TEST_F(StatusWindowTest, ItOpensAtTheSavedRectangleOrInTheDesktopsCorner) {
               (std::vector<int>{140 + cx, cap + 2 * cy + 87, 160 + cx, 329 + cy}));
 }
 
+// The port's rectangle is the client area of the opening: after the window
+// is made larger the two panel functions still copy only that, while the
+// whole redraw copies the current client area.
+TEST_F(StatusWindowTest, AfterAResizeOnlyTheWholeRedrawCopiesTheNewClientArea) {
+    open_windows(for_client(300, 0, 160, 100), for_client(0, 0, 140, 240));
+    const std::vector<int> opening = client_rect(status());
+    ASSERT_EQ(opening[2], 140);
+    w16_MoveWindow(status(), 0, 0, 160 + 2 * g_cxFrame, g_captionHeight + 2 * g_cyFrame + 300, 1);
+    const std::vector<int> now = client_rect(status());
+    ASSERT_GT(now[2], opening[2]);
+    ASSERT_GT(now[3], opening[3] + 50);
+    EXPECT_EQ(block_of(g_hStatusWindowData).client, now);
+    EXPECT_EQ(rect_of(g_statusWindowPort.rect().addr), opening);
+    std::vector<std::vector<int>> copied;
+    watch(FR_CopyPortToWindow, {4, 4, 4, 4}, [&copied](const uint32_t *a, int) {
+        EXPECT_EQ(rect_of(a[2]), rect_of(a[3]));
+        copied.push_back(rect_of(a[3]));
+    });
+    call_c(kSite, DrawUnitInfoPanel, int16_t{-1}, int16_t{0});
+    call_c(kSite, DrawStatusZanPanels);
+    EXPECT_EQ(copied, (std::vector<std::vector<int>>{opening, opening}));
+    copied.clear();
+    call_c(kSite, RedrawStatusWindow, g_statusWindowPort.addr);
+    EXPECT_EQ(copied, (std::vector<std::vector<int>>{opening, opening, now}));
+}
+
+TEST_F(StatusWindowTest, TheWindowProcedureKeepsTheCursorThePositionAndTheVisibleFlag) {
+    open();
+    // A move over it: its cursor.
+    watch(FR_SetGameCursor, {2});
+    g_cursorSetFlag = 0;
+    size_t from = calls().size();
+    EXPECT_EQ(call_pascal(kSite, WdwStatusProc, status(), uint16_t{win16::WM_MOUSEMOVE},
+                          uint16_t{0}, uint32_t{0x0007'0009}),
+              0u);
+    EXPECT_EQ(calls_since(from), (std::vector<GameCall>{{"SetGameCursor", {129}}}));
+    EXPECT_EQ(g_cursorSetFlag, 1);
+    EXPECT_EQ(g_lastMouseLParam, 0x0007'0009u);
+    // Moved: the position words and the window rectangle follow.
+    const std::vector<int> w = window_rect(status());
+    w16_MoveWindow(status(), 40, 30, w[2] - w[0], w[3] - w[1], 1);
+    Block b = block_of(g_hStatusWindowData);
+    EXPECT_EQ(b.window, window_rect(status()));
+    const auto [sx, sy] = to_screen(status(), 0, 0);
+    EXPECT_EQ(b.x, sx);
+    EXPECT_EQ(b.y, sy);
+
+    // The whole window with an empty unit panel.
+    g_unitPanelZan = -1;
+    call_c(kSite, RedrawStatusWindow, g_statusWindowPort.addr);
+    const IndexedPicture empty = client_picture(status());
+    // Closed: hidden, not destroyed, and the menus follow.
+    watch(FR_UpdateGameMenus, {});
+    from = calls().size();
+    EXPECT_EQ(call_pascal(kSite, WdwStatusProc, status(), uint16_t{0x10}, uint16_t{0}, 0u), 0u);
+    EXPECT_EQ(block_of(g_hStatusWindowData).visible, 0);
+    EXPECT_EQ(w16_wnd_visible(status()), 0);
+    EXPECT_EQ(names_since(from), std::vector<std::string>{"UpdateGameMenus"});
+    // Hidden, the whole redraw draws nothing, while the unit panel is still
+    // drawn into the off-screen picture.
+    watch(FR_DrawStatusZanPanels, {});
+    watch(FR_DrawUnitInfoPanel, {2, 2});
+    from = calls().size();
+    call_c(kSite, RedrawStatusWindow, g_statusWindowPort.addr);
+    call_c(kSite, HandleStatusWindowSize, uint32_t{0});
+    EXPECT_TRUE(names_since(from).empty());
+    call_c(kSite, DrawUnitInfoPanel, int16_t{kHuman}, int16_t{128});
+    // Shown again, painting copies that picture: the prompt drawn while
+    // hidden shows, as a whole redraw draws it.
+    call_c(kSite, ToggleStatusWindow);
+    EXPECT_EQ(block_of(g_hStatusWindowData).visible, 1);
+    EXPECT_NE(w16_wnd_visible(status()), 0);
+    w16_UpdateWindow(status());
+    const IndexedPicture painted = client_picture(status());
+    EXPECT_NE(painted.pixels, empty.pixels);
+    call_c(kSite, RedrawStatusWindow, g_statusWindowPort.addr);
+    EXPECT_EQ(client_picture(status()).pixels, painted.pixels);
+}
+
 TEST_F(StatusWindowTest, AClickIsAPressAndAReleaseOnOnePanel) {
     open();
     bool waiting = false;

@@ -11,6 +11,7 @@
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "core/win16_defs.h"
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/gdi/gdi_pal.h"
 #include "platform/w16/kernel/kernel_global.h"
@@ -265,6 +266,32 @@ TEST_F(WorldMapTest, APlottedSquareLandsWhereTheLastDrawingPutIt) {
     call_c(kSite, PlotSmMapSquare, int16_t{30}, int16_t{16}, int16_t{0xF9});
 }
 
+// The visible flag gates every drawing of the world map but the plotted
+// square: hidden, neither a paint, a size change, a redraw nor a moved view
+// draws it.
+TEST_F(WorldMapTest, HiddenNothingDrawsTheWorldMap) {
+    open_windows(for_client(300, 0, 160, 100), {});
+    g_mapViewLeft = 30;
+    g_mapViewTop = 15;
+    call_c(kSite, DrawSmTiles, g_worldMapWindowPort.addr);
+    call_c(kSite, ToggleSmMapWindow);
+    ASSERT_EQ(block_of(g_hWorldMapWindowData).visible, 0);
+    watch(FR_DrawSmTiles, {4});
+    const size_t from = calls().size();
+    g_mapViewLeft = 40;
+    call_c(kSite, RedrawSmMapIfViewMoved);
+    call_c(kSite, RedrawSmMap, g_worldMapWindowPort.addr);
+    call_c(kSite, OnSmMapSize, uint32_t{0});
+    call_pascal(kSite, WdwSmMapProc, world(), uint16_t{win16::WM_PAINT}, uint16_t{0}, 0u);
+    EXPECT_TRUE(names_since(from).empty());
+    // The last drawing's origin stays, so the view still counts as moved.
+    EXPECT_EQ(block_of(g_hWorldMapWindowData).word46, 30);
+    // Shown again, the moved view is drawn.
+    call_c(kSite, ToggleSmMapWindow);
+    call_c(kSite, RedrawSmMapIfViewMoved);
+    EXPECT_EQ(block_of(g_hWorldMapWindowData).word46, 40);
+}
+
 TEST_F(WorldMapTest, TheWindowProcedureKeepsTheMouseTheSizesAndThePosition) {
     open_windows(for_client(300, 0, 160, 100), {});
     const int cx = g_cxFrame, cy = g_cyFrame, cap = g_captionHeight;
@@ -313,6 +340,23 @@ TEST_F(WorldMapTest, TheWindowProcedureKeepsTheMouseTheSizesAndThePosition) {
     call_c(kSite, ToggleSmMapWindow);
     EXPECT_EQ(block_of(g_hWorldMapWindowData).visible, 1);
     EXPECT_NE(w16_wnd_visible(world()), 0);
+}
+
+// Another window's palette realised: the world map is drawn again at the
+// next paint; its own realisation does not repaint it.
+TEST_F(WorldMapTest, AnotherWindowsPaletteChangeRepaintsTheWorldMap) {
+    open_windows(for_client(300, 0, 160, 100), {});
+    const uint16_t other = g_statusWindowPort.window();
+    watch(FR_DrawSmTiles, {4});
+    for (const uint16_t from_window : {other, world()}) {
+        SCOPED_TRACE(from_window == other ? "another window" : "its own");
+        w16_UpdateWindow(world());
+        const size_t from = calls().size();
+        call_pascal(kSite, WdwSmMapProc, world(), uint16_t{0x311}, from_window, 0u);
+        w16_UpdateWindow(world());
+        EXPECT_EQ(names_since(from), from_window == other ? std::vector<std::string>{"DrawSmTiles"}
+                                                          : std::vector<std::string>{});
+    }
 }
 
 TEST_F(WorldMapTest, TheCycleRotatesEightPaletteEntriesAndComesBackAfterEight) {
