@@ -502,7 +502,10 @@ class CityRoutineTest : public CityKit {
         Case k;
         MCity &c = k.city;
         c.slot = static_cast<int>(rng() % 100) + 1;
-        c.owner = rng() % 2 ? kHuman : static_cast<int>(rng() % 6) + 2;
+        // The human, a computer nation or now and then the barbarians (who
+        // work the squares they never saw).
+        c.owner = rng() % 2 ? kHuman : static_cast<int>(rng() % 7) + 2;
+        if (c.owner == 8) c.owner = 0;
         c.x = static_cast<int>(rng() % 80);
         c.y = static_cast<int>(rng() % 50);
         c.size = static_cast<int>(rng() % 16) + 1;
@@ -894,6 +897,189 @@ TEST_F(CityRoutineTest, ACityAtTheMapsEdgeWorksNoSquareOffTheMap) {
                 EXPECT_EQ(claims.count({qx + 80, qy}), 0u);
             }
         }
+    }
+}
+
+TEST_F(CityRoutineTest, TheSpecialistCountIsASignedSixBitField) {
+    // A human city whose owner has seen none of its squares but its own:
+    // every worker but the one on the city square is a specialist. The
+    // count goes back into the record as its low six bits, and the next run
+    // reads those bits signed: 32 specialists and more come back negative
+    // (kept: only a city of 31 or more citizens has so many).
+    const std::vector<int64_t> &rdx = fact_nums("directions.city_radius_dx");
+    const std::vector<int64_t> &rdy = fact_nums("directions.city_radius_dy");
+    const int x = 30, y = 30;
+    g_humanPlayer = kHuman;
+    g_humanZansMask = 1 << kHuman;
+    for (int m = 0; m < 20; ++m)
+        g_tileVisibility[x + rdx[m]][y + rdy[m]] = static_cast<uint8_t>(0xFF & ~(1 << kHuman));
+    struct Row {
+        int size;
+        int readBack;  // the count the next run reads
+    };
+    for (const Row row : {Row{20, 20}, Row{31, 31}, Row{32, -32}, Row{40, -24}, Row{63, -1}}) {
+        SCOPED_TRACE(row.size);
+        city(7, kHuman, x, y, row.size);
+        g_cities[7].workedSquares() = 1u << 20;
+        process(7, kEvaluate);
+        const uint32_t worked = g_cities[7].workedSquares();
+        EXPECT_EQ(worked & 0x03FFFFFFu, 1u << 20);
+        EXPECT_EQ(worked >> 26, static_cast<uint32_t>(row.size & 0x3F));
+        process(7, kEvaluate);
+        EXPECT_EQ(g_citySpecialistCount, row.readBack);
+        EXPECT_EQ(g_cities[7].workedSquares(), worked);
+    }
+}
+
+TEST_F(CityRoutineTest, TheTradeSplitOfFixedCitiesByHand) {
+    // A human city of size 1 whose owner has seen none of its squares: it
+    // works none, its two workers are scientists (2 science each), and all
+    // its trade comes from its routes, so every figure is worked by hand.
+    // Partners of another nation bring (net + trade + 4) / 8, of the same
+    // nation / 16.
+    const std::vector<int64_t> &rdx = fact_nums("directions.city_radius_dx");
+    const std::vector<int64_t> &rdy = fact_nums("directions.city_radius_dy");
+    constexpr int kOther = 4, kSlotHere = 9, kX = 30, kY = 20;
+    constexpr uint32_t kPalace = 1u, kMarket = 1u << 4, kLibrary = 1u << 5, kCourt = 1u << 6,
+                       kBank = 1u << 9, kUniversity = 1u << 11;
+    constexpr int kLearning = 12, kScienceCity = 10;  // wonders
+    struct Route {
+        int owner;
+        uint8_t net;
+    };
+    struct Case {
+        const char *what;
+        uint32_t improvements;
+        int government, tax, science;
+        std::vector<Route> routes;
+        int trade, distance, corruption, luxury, taxes, sciences;
+        std::vector<int> wonders = {};  // held by the city
+    };
+    const Case cases[] = {
+        // n = 7 at tax 4, science 4: luxury (2 x 7 + 5) / 10 = 1, tax 33 / 10
+        // = 3, science 7 - 1 - 3 = 3, and 4 from the scientists.
+        {"rates 4 and 4 on 7", kPalace, 1, 4, 4, {{kOther, 56}}, 7, 0, 0, 1, 3, 7},
+        // Trade 10 at distance 32 under despotism: 10 x 32 x 3 / 100 = 9.
+        {"no palace", 0, 1, 5, 5, {{kOther, 80}}, 10, 32, 9, 0, 1, 4},
+        {"a courthouse halves it", kCourt, 1, 5, 5, {{kOther, 80}}, 10, 32, 4, 0, 3, 7},
+        // The commune: distance 10 everywhere, and the palace no longer
+        // halves the corruption kept: 10 x 10 x 3 / 140 = 2.
+        {"the commune", kPalace, 3, 5, 5, {{kOther, 80}}, 10, 10, 2, 0, 4, 8},
+        {"democracy", 0, 5, 5, 5, {{kOther, 80}}, 10, 32, 0, 0, 5, 9},
+        // A second route counts the trade the first left: (20 + 12 + 4) / 8
+        // = 4 from another nation, / 16 = 2 from the same.
+        {"a second foreign route", kPalace, 1, 5, 5, {{kOther, 95}, {kOther, 20}}, 16, 0, 0, 0,
+         8, 12},
+        {"a second route at home", kPalace, 1, 5, 5, {{kOther, 95}, {kHuman, 20}}, 14, 0, 0, 0,
+         7, 11},
+        // Science s = 10 + 4: a library adds s / 2, a university s / 2 more,
+        // the learning wonder s / 3 with each; the science city doubles.
+        {"a library", kPalace | kLibrary, 1, 0, 10, {{kOther, 80}}, 10, 0, 0, 0, 0, 21},
+        {"a library and the learning wonder", kPalace | kLibrary, 1, 0, 10, {{kOther, 80}}, 10,
+         0, 0, 0, 0, 25, {kLearning}},
+        {"a library, a university and the learning wonder", kPalace | kLibrary | kUniversity, 1,
+         0, 10, {{kOther, 80}}, 10, 0, 0, 0, 0, 36, {kLearning}},
+        {"a university in the science city", kPalace | kUniversity, 1, 0, 10, {{kOther, 80}}, 10,
+         0, 0, 0, 0, 42, {kScienceCity}},
+        // A market adds half the tax and the luxury, a bank half again.
+        {"market and bank on tax", kPalace | kMarket | kBank, 1, 10, 0, {{kOther, 80}}, 10, 0, 0,
+         0, 22, 4},
+        {"market and bank on luxury", kPalace | kMarket | kBank, 1, 0, 0, {{kOther, 80}}, 10, 0,
+         0, 22, 0, 4},
+    };
+    for (const int w : {kLearning, kScienceCity})
+        ASSERT_NE(fact_nums("rules.wonder_obsolete")[static_cast<size_t>(w)], -1);
+    g_humanPlayer = kHuman;
+    g_humanZansMask = 1 << kHuman;
+    g_gameRuleFlags = 0x02;
+    for (int m = 0; m < 21; ++m)
+        g_tileVisibility[kX + rdx[m]][kY + rdy[m]] = static_cast<uint8_t>(0xFF & ~(1 << kHuman));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int slot = 0; slot < city_kit::kSlots; ++slot) g_cities[slot].status() = 0xFF;
+        city(kSlotHere, kHuman, kX, kY, 1);
+        const CityRecord r = g_cities[kSlotHere];
+        r.improvements() = c.improvements;
+        r.specialistKinds() = 0x000A;  // two scientists
+        for (size_t i = 0; i < c.routes.size(); ++i) {
+            const int slot = 110 + static_cast<int>(i);
+            city(slot, c.routes[i].owner, (kX + 40) % 80, (kY + 25) % 50, 3);
+            g_cities[slot].netTrade() = c.routes[i].net;
+            r.tradePartners()[static_cast<int>(i)] = static_cast<uint8_t>(slot);
+        }
+        g_government[kHuman] = static_cast<int16_t>(c.government);
+        g_taxRate[kHuman] = static_cast<int16_t>(c.tax);
+        g_scienceRate[kHuman] = static_cast<int16_t>(c.science);
+        for (int w = 0; w <= 21; ++w) g_wonderCities[w] = -1;
+        for (const int w : c.wonders) g_wonderCities[w] = kSlotHere;
+        process(kSlotHere, kEvaluate);
+        ASSERT_EQ(r.workedSquares(), 2u << 26) << "no square, two specialists";
+        EXPECT_EQ(g_cityYields[0], 0);
+        EXPECT_EQ(g_cityTrade, c.trade);
+        EXPECT_EQ(g_cityDistanceToCapital, c.distance);
+        EXPECT_EQ(g_cityCorruption, c.corruption);
+        EXPECT_EQ(g_cityLuxury, c.luxury);
+        EXPECT_EQ(g_cityTax, c.taxes);
+        EXPECT_EQ(g_cityScience, c.sciences);
+        EXPECT_EQ(r.netTrade(), 0);  // the squares' trade less the first corruption
+    }
+}
+
+TEST_F(CityRoutineTest, TheShieldMultipliersOfFixedCitiesByHand) {
+    // A human city of size 1 that sees only its own square, a land square of
+    // B shields without improvement or resource under monarchy: its shields
+    // are B before the multipliers. A factory adds half, a plant all; a power
+    // plant adds half more, but only beside a factory or a plant. The
+    // pollution divisor: 2 with a hydro or nuclear plant, 3 with recycling.
+    const std::vector<int64_t> &rdx = fact_nums("directions.city_radius_dx");
+    const std::vector<int64_t> &rdy = fact_nums("directions.city_radius_dy");
+    int t = -1;
+    for (int k = 0; k < 12; ++k)
+        if (k != 2 && k != 10 && k != 11 &&
+            (t < 0 || terrain[k * kTerrainRecordBytes + 3] > terrain[t * kTerrainRecordBytes + 3]))
+            t = k;
+    const int B = static_cast<int>(terrain[t * kTerrainRecordBytes + 3]);
+    ASSERT_GE(B, 2);
+    int x = 20;
+    const int y = 20;
+    for (; x < 60; ++x) {
+        square(x, y) = {static_cast<int16_t>(t), 0, false, 1};
+        sync_square(x, y);
+        if (!square(x, y).special) break;
+    }
+    ASSERT_LT(x, 60);
+    g_humanPlayer = kHuman;
+    g_humanZansMask = 1 << kHuman;
+    g_gameRuleFlags = 0x02;
+    g_government[kHuman] = 2;
+    for (int m = 0; m < 20; ++m)
+        g_tileVisibility[x + rdx[m]][y + rdy[m]] = static_cast<uint8_t>(0xFF & ~(1 << kHuman));
+    struct Case {
+        std::vector<int> improvements;
+        int shields, divisor;
+    };
+    const Case cases[] = {
+        {{}, B, 1},
+        {{15}, B + B * 2 / 4, 1},
+        {{16}, 2 * B, 1},
+        {{15, 16}, 2 * B, 1},
+        {{19}, B, 1},
+        {{15, 19}, B + B * 2 / 4 + B * 2 / 4, 1},
+        {{16, 20}, 2 * B + B * 2 / 4, 2},
+        {{16, 21}, 2 * B + B * 2 / 4, 2},
+        {{20, 18}, B, 3},
+        {{18}, B, 3},
+    };
+    for (const Case &c : cases) {
+        uint32_t bits = 0;
+        for (const int k : c.improvements) bits |= 1u << (k - 1);
+        SCOPED_TRACE(testing::Message() << "improvements " << std::hex << bits);
+        city(7, kHuman, x, y, 1);
+        g_cities[7].improvements() = bits;
+        process(7, kEvaluate);
+        ASSERT_EQ(g_cities[7].workedSquares() & 0x1FFFFFu, 1u << 20);
+        EXPECT_EQ(g_cityShieldTotal, c.shields);
+        EXPECT_EQ(g_cityShieldPollutionDivisor, c.divisor);
     }
 }
 

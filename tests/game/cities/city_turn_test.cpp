@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <map>
 #include <random>
 #include <string>
@@ -274,6 +275,11 @@ TEST_F(CityTurnTest, LackOfShieldsDisbandsOnlyWhatCanBeDisbanded) {
             EXPECT_TRUE(gone.empty());
         else
             EXPECT_EQ(gone, (std::vector<std::vector<uint32_t>>{{kHuman, uint32_t(u)}}));
+        // The human hears which unit went.
+        const city_kit::Shown told{"dialog", city_name(kSlot) + text(0x0489) +
+                                                 list_entry(132, footman) + text(0x0499)};
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), told), own == caravan ? 0 : 1);
+        shown.clear();
     }
 }
 
@@ -699,6 +705,9 @@ TEST_F(CityTurnTest, ANuclearPlantMeltsDownInDisorder) {
         const bool melts = got.back() == 0 && !safe;
         EXPECT_EQ(args_of("ApplyNuclearBlast").size() - blasts, melts ? 1u : 0u) << seed;
         EXPECT_EQ((rec().improvements() & 1u << 20) == 0, melts) << seed;
+        const city_kit::Shown news{"news", text(0x062E) + city_name(kSlot) + text(0x0646)};
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), news), melts ? 1 : 0) << seed;
+        shown.clear();
         (melts ? melted : held)++;
     }
     EXPECT_GT(melted, 0);
@@ -1209,6 +1218,201 @@ TEST_F(CityTurnTest, ThePalaceMovesAndTheAnnouncedWonderIsTold) {
     EXPECT_EQ(g_wonderCities[announced], kSlot);
     const city_kit::Shown news{"news", text(0x0421) + city_name(kSlot) + text(0x044D)};
     EXPECT_EQ(std::count(shown.begin(), shown.end(), news), 1);
+}
+
+// A human city whose stored squares outnumber its workers (its size fell)
+// has all its squares chosen anew; only in its turn is the player told, and
+// asked to look at the city.
+TEST_F(CityTurnTest, MoreSquaresThanWorkersAreToldOnlyInTheTurn) {
+    const city_kit::Shown told{"dialog", text(0x03F9) + city_name(kSlot) + text(0x0411)};
+    for (const int mode : {-1, kTurn}) {
+        SCOPED_TRACE(mode);
+        shown.clear();
+        g_requestCityScreen = 0;
+        city(kSlot, kHuman, kX, kY, 2);
+        rec().production() = static_cast<int8_t>(-kLibrary);
+        rec().workedSquares() = 0x3Fu | 1u << 20;  // seven squares for three workers
+        process(kSlot, mode);
+        const uint32_t worked = rec().workedSquares();
+        EXPECT_EQ(std::popcount(worked & 0x1FFFFFu) + static_cast<int>(worked >> 26), 3);
+        EXPECT_NE(worked, 0x3Fu | 1u << 20);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), told), mode == kTurn ? 1 : 0);
+        EXPECT_EQ(g_requestCityScreen, mode == kTurn ? 1 : 0);
+    }
+}
+
+// The human hears of a completed unit only for settlers, diplomats and
+// caravans; the stock starts again at 0 in every case.
+TEST_F(CityTurnTest, TheHumanHearsOfSettlersDiplomatsAndCaravans) {
+    for (const int type : {0, 2, 26, 27}) {
+        SCOPED_TRACE(type);
+        const bool tells = type == 0 || type >= 26;
+        for (int u = 0; u < city_kit::kSlots; ++u) g_units[kHuman][u].type() = 0xFF;
+        shown.clear();
+        g_requestCityScreen = 0;
+        g_messagePicture = 0;
+        const size_t made = args_of("CreateUnit").size();
+        city(kSlot, kHuman, kX, kY, 3);
+        rec().production() = static_cast<int8_t>(type);
+        rec().shieldStock() = 999;
+        process(kSlot, kTurn);
+        ASSERT_EQ(args_of("CreateUnit").size() - made, 1u);
+        EXPECT_EQ(rec().shieldStock(), 0);
+        const city_kit::Shown told{"dialog", city_name(kSlot) + text(0x0416) +
+                                                 list_entry(132, type) + text(0x041F)};
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), told), tells ? 1 : 0);
+        EXPECT_EQ(g_requestCityScreen, tells ? 1 : 0);
+        if (tells) {
+            EXPECT_EQ(g_messagePicture, 3);
+        }
+    }
+}
+
+// A computer nation's palace moves: the human hears of it only through an
+// embassy, in the words for another nation.
+TEST_F(CityTurnTest, AnotherNationsPalaceIsToldThroughAnEmbassy) {
+    const city_kit::Shown moved{"dialog", text(0x045A) + list_entry(143, kComputer) +
+                                              text(0x046C) + city_name(kSlot) + text(0x047F)};
+    for (const bool embassy : {false, true}) {
+        SCOPED_TRACE(embassy);
+        shown.clear();
+        g_diplomacyStatus[kHuman][kComputer] = static_cast<int16_t>(embassy ? 0x40 : 0);
+        city(2, kComputer, 10, 10, 5);
+        g_cities[2].improvements() = 1;
+        city(kSlot, kComputer, kX, kY, 4);
+        rec().production() = -1;
+        rec().shieldStock() = 999;
+        process(kSlot, kTurn);
+        EXPECT_EQ(g_cities[2].improvements() & 1u, 0u);
+        EXPECT_EQ(rec().improvements() & 1u, 1u);
+        EXPECT_EQ(g_capitalX[kComputer], kX);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), moved), embassy ? 1 : 0);
+    }
+}
+
+// The moods' figures the rules give for a few cities, worked by hand: the
+// human's base by slot, difficulty and number of cities; the units away
+// under a republic and a democracy, with and without the wonder that eases
+// them; martial law, at most three and never more than the unhappy. No
+// luxury, no improvement, no specialist: only the step looked at counts.
+TEST_F(CityTurnTest, TheMoodsOfFixedCitiesByHand) {
+    struct Case {
+        const char *what;
+        int owner, slot, size, government, difficulty, cities;
+        int away, inCity;  // attacking units away from the city, and in it
+        bool eased;        // the owner holds the wonder that eases the units away
+        int unhappy;
+    };
+    const Case cases[] = {
+        // D = (7 - 2) x (1 / 2 + 2) = 10: 5 + 2 - 6 + (9 + 12 - 10) / 10 = 2.
+        {"the human's slot 9", kHuman, 9, 5, 1, 2, 12, 0, 0, false, 2},
+        {"the human's slot 3", kHuman, 3, 5, 1, 2, 12, 0, 0, false, 1},
+        // A computer city of size 6: 3 unhappy before its units.
+        {"democracy, eased", kComputer, 9, 6, 5, 2, 1, 3, 0, true, 6},
+        {"republic, eased", kComputer, 9, 6, 4, 2, 1, 3, 0, true, 3},
+        {"democracy", kComputer, 9, 6, 5, 2, 1, 1, 0, false, 5},
+        {"republic", kComputer, 9, 6, 4, 2, 1, 2, 0, false, 5},
+        // Martial law under monarchy.
+        {"five in the city", kComputer, 9, 7, 2, 2, 1, 0, 5, false, 1},
+        {"two in the city", kComputer, 9, 7, 2, 2, 1, 0, 2, false, 2},
+        {"more units than unhappy", kComputer, 9, 5, 2, 2, 1, 0, 5, false, 0},
+    };
+    const int footman = 2;
+    ASSERT_NE(unit_word(footman, kAttackWord), 0);
+    const int easing = 16;
+    ASSERT_NE(fact_nums("rules.wonder_obsolete")[easing], -1);
+    g_gameRuleFlags = kHappinessRule;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int n = 0; n < city_kit::kNations; ++n)
+            for (int u = 0; u < city_kit::kSlots; ++u) g_units[n][u].type() = 0xFF;
+        for (int slot = 0; slot < city_kit::kSlots; ++slot) g_cities[slot].status() = 0xFF;
+        city(c.slot, c.owner, kX, kY, c.size);
+        g_government[c.owner] = static_cast<int16_t>(c.government);
+        g_taxRate[c.owner] = 5;
+        g_scienceRate[c.owner] = 5;
+        g_difficultyLevel = static_cast<int16_t>(c.difficulty);
+        g_zanCityCount[c.owner] = static_cast<int16_t>(c.cities);
+        g_wonderCities[easing] = static_cast<int16_t>(c.eased ? c.slot : -1);
+        for (int i = 0; i < c.away; ++i) unit(c.owner, footman, kX + 5, kY + i, c.slot);
+        for (int i = 0; i < c.inCity; ++i) unit(c.owner, footman, kX, kY, -1);
+        process(c.slot, -1);
+        ASSERT_EQ(g_cities[c.slot].workedSquares() >> 26, 0u) << "no specialist";
+        ASSERT_EQ(g_cityLuxury, 0);
+        EXPECT_EQ(g_cityMilitaryUnitsAway, c.away);
+        EXPECT_EQ(g_cityHappyCount, 0);
+        EXPECT_EQ(g_cityUnhappyCount, c.unhappy);
+    }
+}
+
+// The human's cities falling into disorder in one turn: with pictures on,
+// the first is shown in the city view with the animation, the later ones
+// are told in a dialog.
+TEST_F(CityTurnTest, OnlyTheFirstDisorderOfATurnIsAnimated) {
+    g_gameRuleFlags = kHappinessRule;
+    g_gameOptions = 0x08;
+    g_difficultyLevel = 4;
+    g_zanCityCount[kHuman] = 20;
+    g_disorderAnimShownThisTurn = 0;
+    const int other = 10, otherX = kX + 10;
+    for (int x = otherX - 3; x <= otherX + 3; ++x)
+        for (int y = kY - 3; y <= kY + 3; ++y) square(x, y) = {1, 0x0A, false, 1};
+    city(kSlot, kHuman, kX, kY, 8);
+    city(other, kHuman, otherX, kY, 8);
+    for (const int slot : {kSlot, other})
+        g_cities[slot].production() = static_cast<int8_t>(-kLibrary);
+    const auto told = [](int slot) {
+        return city_kit::Shown{"dialog", text(0x054A) + city_name(slot) + text(0x055D)};
+    };
+
+    process(kSlot, kTurn);
+    ASSERT_EQ(rec().status() & kDisorder, kDisorder);
+    ASSERT_EQ(args_of("ShowCityView").size(), 1u);
+    EXPECT_EQ(args_of("ShowCityView")[0][0], uint32_t(kSlot));
+    EXPECT_EQ(static_cast<int16_t>(args_of("ShowCityView")[0][1]), -2);
+    EXPECT_EQ(args_of("PlayCivilDisorderAnimation").size(), 1u);
+    EXPECT_EQ(g_disorderAnimShownThisTurn, 1);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), told(kSlot)), 0);
+
+    process(other, kTurn);
+    ASSERT_EQ(g_cities[other].status() & kDisorder, kDisorder);
+    EXPECT_EQ(args_of("ShowCityView").size(), 1u);
+    EXPECT_EQ(args_of("PlayCivilDisorderAnimation").size(), 1u);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), told(other)), 1);
+}
+
+// A celebrating city that falls into disorder keeps its celebration bit and
+// nobody hears of the end; calm again without meeting the rule, the end is
+// told then and the bit goes.
+TEST_F(CityTurnTest, ACelebrationOutlastsDisorderUntilTheCityIsCalm) {
+    g_gameRuleFlags = kHappinessRule;
+    g_difficultyLevel = 4;
+    g_zanCityCount[kHuman] = 20;
+    const int government = g_government[kHuman];
+    const std::string title = list_entry(146, government);
+    const city_kit::Shown ends{
+        "news", text(0x05F1) + title + text(0x05FF) + city_name(kSlot) + text(0x061A)};
+    city(kSlot, kHuman, kX, kY, 8);
+    rec().production() = static_cast<int8_t>(-kLibrary);
+    rec().status() = kCelebrating;
+    process(kSlot, kTurn);
+    ASSERT_LT(g_cityHappyCount, g_cityUnhappyCount);
+    EXPECT_EQ(rec().status() & (kDisorder | kCelebrating), kDisorder | kCelebrating);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), ends), 0);
+
+    // The easiest level, the palace and every coin to luxuries: calm, but
+    // still with unhappy citizens.
+    shown.clear();
+    g_difficultyLevel = 0;
+    g_zanCityCount[kHuman] = 1;
+    g_taxRate[kHuman] = 0;
+    g_scienceRate[kHuman] = 0;
+    rec().improvements() = 1;
+    process(kSlot, kTurn);
+    ASSERT_GE(g_cityHappyCount, g_cityUnhappyCount);
+    ASSERT_NE(g_cityUnhappyCount, 0);
+    EXPECT_EQ(rec().status() & (kDisorder | kCelebrating), 0);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), ends), 1);
 }
 
 }  // namespace city_turn_test_cpp
