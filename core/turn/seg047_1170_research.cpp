@@ -571,8 +571,10 @@ int16_t CompleteResearch(uint32_t site, int16_t nation, int16_t source) {
                     // The advance's picture grows out of the middle of its
                     // place; a picture that cannot be read leaves it empty.
                     S(37);
-                    if (call<GR_PicRead>(i16(kAdvancePictureBase + target), kAdvancePictureOption,
-                                         picture.addr) == 0) {
+                    const bool picture_read =
+                        call<GR_PicRead>(i16(kAdvancePictureBase + target), kAdvancePictureOption,
+                                         picture.addr) == 0;
+                    if (picture_read) {
                         S(38);
                         call_c(at(0x1170'25C0, FR_AnimatePaletteFromGrPort),
                                AnimatePaletteFromGrPort, window, picture.addr, kAdvanceFirstColour,
@@ -600,11 +602,13 @@ int16_t CompleteResearch(uint32_t site, int16_t nation, int16_t source) {
                                                     kZoomSteps);
                         S(44);
                         call<TileDispose>(tile);
-                        S(45);
-                        call<GR_PortClose>(picture.addr);
                     }
+                    // The screen stays until a key or a click; then both
+                    // ports and the dialog are closed.
                     S(46);
                     call<WaitForKeyOrClick>();
+                    S(45);
+                    if (picture_read) call<GR_PortClose>(picture.addr);
                     S(47);
                     call<GR_PortClose>(backdrop.addr);
                     S(48);
@@ -732,7 +736,7 @@ int16_t CompleteResearch(uint32_t site, int16_t nation, int16_t source) {
         S(87);
         const bool shown = j != kNone;
         if (!shown) j = 0;
-        const int16_t a = listed[j < listed_count ? j : 0];
+        const int16_t a = listed[j >= 0 && j < listed_count ? j : 0];
         S(88);
         if (shown && g_dialogHelpRequested != 0) {
             S(89);

@@ -4,6 +4,7 @@
 // picture item; then the choice of the next target, answered with Return.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,10 +58,13 @@ class DiscoveryTest : public BoxKit {
         for (size_t i = 0; i <= adjective.size(); ++i)
             g_zanAdjectives[kHuman][static_cast<int32_t>(i)] =
                 i < adjective.size() ? static_cast<uint8_t>(adjective[i]) : 0;
-        watch(FR_GR_DialogOpen, {2, 2, 4},
-              [this](const uint32_t *args, int) { port_out = args[2]; });
+        watch(FR_GR_DialogOpen, {2, 2, 4}, [this](const uint32_t *args, int) {
+            port_out = args[2];
+            screen_steps.push_back("open");
+        });
         // The screen while the discovery waits, then a key to end it.
         watch(FR_WaitForKeyOrClick, {}, [this](const uint32_t *, int) {
+            screen_steps.push_back("wait");
             const uint16_t w = WindowPort{mem_rd32(port_out)}.window();
             frame = screen_copy();
             frame_rect = window_rect(w);
@@ -89,6 +93,7 @@ class DiscoveryTest : public BoxKit {
         });
     }
     uint32_t port_out = 0;
+    std::vector<std::string> screen_steps;  // the discovery screen's opening, wait and closing
     std::vector<uint8_t> frame;
     W16Rect frame_rect{};
     W16Rect picture_item{};  // in the dialog's client coordinates
@@ -118,6 +123,26 @@ TEST_F(DiscoveryTest, TheFinishedResearchIsShownWithItsPicture) {
     EXPECT_NEAR((zoom.top + zoom.bottom) / 2.0, (picture_item.top + picture_item.bottom) / 2.0,
                 1.0);
     EXPECT_TRUE(matches_golden(pic, std::string(ZAN_TURN_GOLDEN_DIR) + "/discovery.png"));
+}
+
+// The screen stays whole until the key: both ports and the dialog are
+// closed after the wait, the advance's picture with the backdrop.
+TEST_F(DiscoveryTest, ThePortsAndTheDialogAreClosedAfterTheWait) {
+    g_researchTarget = 2;
+    g_gameOptions = 0x08;
+    watch(FR_GR_PortClose, {4}, [this](const uint32_t *, int) {
+        if (!screen_steps.empty()) screen_steps.push_back("close port");
+    });
+    watch(FR_GR_DialogClose, {4}, [this](const uint32_t *, int) {
+        if (!screen_steps.empty()) screen_steps.push_back("close dialog");
+    });
+    call_c(kSite, CompleteResearch, kHuman, int16_t{0});
+    ASSERT_FALSE(frame.empty()) << "the discovery screen was not shown";
+    const auto close = std::find(screen_steps.begin(), screen_steps.end(), "close dialog");
+    ASSERT_NE(close, screen_steps.end());
+    EXPECT_EQ(std::vector<std::string>(screen_steps.begin(), close + 1),
+              (std::vector<std::string>{"open", "wait", "close port", "close port",
+                                        "close dialog"}));
 }
 
 // A help request at the choice shows the advance's page and asks again
