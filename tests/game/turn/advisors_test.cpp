@@ -10,6 +10,7 @@
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "platform/w16/kernel/kernel_global.h"
 #include "tests/fixtures/resource_content.h"
 #include "tests/game/dialog_kit.h"
 #include "tests/game/newgame_kit.h"
@@ -80,6 +81,11 @@ TEST_F(AdvisorsTest, TheCourtsPortraitsAreCutAndTheEarlierOnesGiven) {
     for (int16_t h : first) first_handles.push_back(uint16_t(h));
     EXPECT_EQ(disposed, first_handles);
     EXPECT_NE(g_hAdvisorColorTable.get(), 0);
+    // So is the first copy of the court's colours (its handle free, unless
+    // the second copy took it again).
+    if (g_hAdvisorColorTable.get() != first_colours) {
+        EXPECT_EQ(w16_GlobalSize(first_colours), 0u);
+    }
 }
 
 TEST_F(AdvisorsTest, ANewGovernmentButAnarchyIsOnTheNewspaper) {
