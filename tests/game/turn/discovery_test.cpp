@@ -140,9 +140,9 @@ TEST_F(DiscoveryTest, ThePortsAndTheDialogAreClosedAfterTheWait) {
     ASSERT_FALSE(frame.empty()) << "the discovery screen was not shown";
     const auto close = std::find(screen_steps.begin(), screen_steps.end(), "close dialog");
     ASSERT_NE(close, screen_steps.end());
-    EXPECT_EQ(std::vector<std::string>(screen_steps.begin(), close + 1),
-              (std::vector<std::string>{"open", "wait", "close port", "close port",
-                                        "close dialog"}));
+    EXPECT_EQ(
+        std::vector<std::string>(screen_steps.begin(), close + 1),
+        (std::vector<std::string>{"open", "wait", "close port", "close port", "close dialog"}));
 }
 
 // A help request at the choice shows the advance's page and asks again
