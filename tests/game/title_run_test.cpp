@@ -120,4 +120,40 @@ TEST_F(TitleRunTest, TheHallOfFameShowsItsEntriesAndAKeyBringsTheTitleBack) {
                                    std::filesystem::copy_options::overwrite_existing);
 }
 
+// New game from the title: every question of the set-up answered with its
+// default (Return), the world made, the opening screen and the first advice
+// dismissed, and the first turn is under way: the map window with the
+// human's settlers on it, the world map and the status window (4000 BC).
+// Two runs of the script see the same frames.
+TEST_F(TitleRunTest, ANewGameReachesTheMapAndItsFirstTurnTheSameEveryTime) {
+    std::string script = at(kMenuUpMs, kKeyReturn);
+    constexpr int kAnswers = 9;
+    constexpr int kAnswerGapMs = 3000;
+    for (int i = 1; i <= kAnswers; ++i) script += ";" + at(kMenuUpMs + i * kAnswerGapMs, kKeyReturn);
+    const int shown = kMenuUpMs + (kAnswers + 4) * kAnswerGapMs;
+    const auto run_to_map = [&](const std::string &tag) {
+        return run(script + ";" + snap(shown, tag + ".png") + ";" + at(shown + 1000, "quit"),
+                   "frames_" + tag);
+    };
+    const ProgramOutcome first = run_to_map("first");
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.err.find("not ported"), std::string::npos) << first.err;
+    const std::map<std::string, std::pair<int, int>> hits = probe_hits(first.err);
+    const std::pair<const char *, int> entered[] = {
+        {"RunNewGameSetup", 1}, {"GenerateWorldMap", 1}, {"ProcessGameTurn", 1}};
+    for (const auto &[name, times] : entered) {
+        const auto it = hits.find(name);
+        ASSERT_NE(it, hits.end()) << name << "\n" << first.err;
+        EXPECT_EQ(it->second.first, times) << name;
+    }
+    ASSERT_FALSE(file("first.png").empty());
+    if (const char *keep = std::getenv("ZAN_TEST_PICTURES"))
+        std::filesystem::copy_file(dir.at("first.png"), std::string(keep) + "/title_run_map.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    const ProgramOutcome second = run_to_map("second");
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(file("first.png"), file("second.png"));
+    EXPECT_TRUE(dumps("frames_first") == dumps("frames_second"));
+}
+
 }  // namespace title_run_test_cpp
