@@ -784,8 +784,10 @@ TEST_F(CityTurnModelTest, AComputerCitysTurnFollowsTheRulesOverRandomCities) {
         const int16_t stay = g_aiGovStayScore, republic = g_aiRepublicScore;
         // The production choice is the model's: the routine is held to the
         // model around it, so the choice's own evaluation of the city does
-        // not count in the government counters and its answer is the
-        // production the model keeps.
+        // not count in the government counters, and the reselection's answer
+        // is the production the model keeps (the choice's native result is
+        // what its caller takes, so it is held where the reselection
+        // returns).
         // The choice's evaluation of the city (its worked squares, the work
         // variables) is put back as the model has it.
         constexpr uint32_t kWorkVariables = 0x1260'00AE;
@@ -807,8 +809,8 @@ TEST_F(CityTurnModelTest, AComputerCitysTurnFollowsTheRulesOverRandomCities) {
                     g_aiRepublicScore = republic_at_choice;
                     mem_write_bytes(kWorkVariables, work, kWorkBytes);
                     mem_write_bytes(rec.addr, record, kCityBytes);
-                    cpu.ax = static_cast<uint16_t>(-production);
                 });
+            hold_reselected_production();
         }
         const int16_t ret = process(k.city.slot, 0);
         Turn got;

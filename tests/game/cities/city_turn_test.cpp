@@ -907,6 +907,7 @@ TEST_F(CityTurnTest, AComputersPurchasesFollowItsRules) {
     g_difficultyLevel = 2;
     g_gameYear = -500;
     const int f = 12;
+    hold_reselected_production();
     struct Case {
         const char *what;
         int production;

@@ -180,6 +180,8 @@ TEST_F(CivilWarTest, WithNoCityFarEnoughNothingMovesAndNoPalaceIsMisplaced) {
 }
 
 TEST_F(CivilWarTest, UnitsFollowTheirHomesAndTheCitiesTheyStandIn) {
+    // Only the units placed here: not the turn kit's settler of each nation.
+    remove_all_units();
     city(0, 30, 20, 8, 1, true);
     city(2, 50, 20, 3, 2);
     city(3, 60, 30, 4, 3);

@@ -23,6 +23,12 @@ class RevoltTest : public DiplomacyKit {
     void SetUp() override {
         DiplomacyKit::SetUp();
         name_nations();
+        // The turn kit's settler of every nation (for the computer's
+        // analysis) is no part of a revolt's world, whose tests follow each
+        // unit and each seen square of the nations concerned.
+        remove_all_units();
+        for (int x = 0; x < 80; ++x)
+            for (int y = 0; y < 50; ++y) set_seen(x, y, 0);
         forget_calls();
     }
     void city(int16_t owner, int x, int y) {
