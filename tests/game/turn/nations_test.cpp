@@ -438,6 +438,8 @@ TEST_F(NationsTest, TheNewsNamesTheDestroyerWithItsPicture) {
             picture = g_messagePicture;
         });
         watch(FR_AddReplayEvent, {2, 2, 2, 2, 2, 2});
+        // The cancelling of the spaceship, a double until it was translated.
+        if (!game_is_standin("CancelSpaceship")) watch(FR_CancelSpaceship, {2});
         const size_t from = calls().size();
         call_c(kSite, CheckZanoviaDestroyed, c.lost, c.destroyer);
         EXPECT_EQ(picture, c.picture);

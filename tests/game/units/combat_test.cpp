@@ -773,8 +773,8 @@ TEST_F(CombatTest, TheFightIsShownAcrossTheSeamWithItsSoundAndExplosion) {
                      false);
     targets.clear();
     ASSERT_EQ(call_c(kSite, ResolveCombat, w(kHuman), loser, w(3), holder, w(1)), 0);
-    ASSERT_EQ(targets.size(), 38u);
-    EXPECT_EQ(targets[22], (KitRect{9 * 32 + 2, 322, 9 * 32 + 34, 354}));
+    ASSERT_EQ(targets.size(), 39u);
+    EXPECT_EQ(targets[23], (KitRect{9 * 32 + 2, 322, 9 * 32 + 34, 354}));
 
     // A computer's unit beating the human's: the other sound, the big one
     // for a strong unit; a winning attack of type 15 has a sound of its own.
