@@ -479,6 +479,15 @@ TEST_F(CityScreenTest, AClickOnAUnitInTheCityWakesIt) {
 // view, the map window (redrawn, or its deferred size applied).
 TEST_F(CityScreenTest, ClosingRestoresTheMenusTheScrollAndTheMapWindow) {
     watch(FR_RedrawMapWindow, {4, 2});
+    // The map window's redraws by their mode: the full one of the closing,
+    // and the copy of the map's picture when the screen's dialog closes.
+    const auto redraws = [this](uint32_t mode) {
+        int n = 0;
+        for (size_t i = calls_seen; i < calls().size(); ++i)
+            if (calls()[i].name == "RedrawMapWindow" && calls()[i].args.at(1) == mode) ++n;
+        return n;
+    };
+    constexpr uint32_t kFullRedraw = 0, kCopyOnly = 2;
     watch(FR_DrawSmTiles, {4});
     g_mapViewLeft = 31;
     g_mapViewTop = 17;
@@ -493,7 +502,9 @@ TEST_F(CityScreenTest, ClosingRestoresTheMenusTheScrollAndTheMapWindow) {
     EXPECT_EQ(g_cityScreenMapMode, 0);
     EXPECT_EQ(g_autoFlushToWindow, 1);
     EXPECT_EQ(g_mapWindowLocked, 0);
-    EXPECT_EQ(count_calls("RedrawMapWindow"), 1);
+    EXPECT_EQ(redraws(kFullRedraw), 1);
+    EXPECT_EQ(redraws(kCopyOnly), 1);
+    EXPECT_EQ(count_calls("RedrawMapWindow"), 2);
     EXPECT_EQ(count_calls("DrawSmTiles"), 1);
     // A size change deferred while the screen was open is applied instead.
     forget();
@@ -503,7 +514,9 @@ TEST_F(CityScreenTest, ClosingRestoresTheMenusTheScrollAndTheMapWindow) {
         g_deferredMapSizeMsg[1] = 5;
     });
     run({key('e')});
-    EXPECT_EQ(count_calls("RedrawMapWindow"), 1);
+    EXPECT_EQ(redraws(kFullRedraw), 1);
+    EXPECT_EQ(redraws(kCopyOnly), 1);
+    EXPECT_EQ(count_calls("RedrawMapWindow"), 2);
     EXPECT_EQ(g_mapResizePending, 0);
 }
 
