@@ -603,7 +603,10 @@ TEST_F(UnitTurnTest, ClicksOnTheMapByButtonAndSquare) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        // The unit inside the view, which shows rows -9..3 inside its edge.
+        // The view as the cases expect it (a centring moves it), and the
+        // unit inside it, which shows rows -9..3 inside its edge.
+        g_mapViewLeft = 2;
+        g_mapViewTop = -10;
         remove_all_units();
         const UnitRecord r = g_units[kHuman][place(kHuman, soldier(), 10, 2)];
         if (c.goto_mode) {
