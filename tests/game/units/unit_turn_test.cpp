@@ -405,10 +405,17 @@ TEST_F(UnitTurnTest, MovesAreResetAtEntryUnlessTheGameResumesWithOne) {
         ai_keys_ = {};
         ai_next_ = 0;
         int seen = -1;
-        add_double("ChooseAiUnitOrder", [&](const uint32_t *, int) {
+        const auto first_ask = [&] {
             if (seen == -1) seen = g_units[kComputer][u].movesLeft();
-            return static_cast<uint32_t>(' ');
-        });
+        };
+        if (game_is_standin("ChooseAiUnitOrder")) {
+            add_double("ChooseAiUnitOrder", [&](const uint32_t *, int) {
+                first_ask();
+                return static_cast<uint32_t>(' ');
+            });
+        } else {
+            watch(FR_ChooseAiUnitOrder, {2, 2}, [&](const uint32_t *, int) { first_ask(); });
+        }
         EXPECT_EQ(run(kComputer, {}), 0);
         EXPECT_EQ(seen, c.want);
     }
