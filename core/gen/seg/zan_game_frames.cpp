@@ -711,7 +711,6 @@ const char *const zan_game_standin_names[] = {
     "ClosePalaceView",
     "CloseSpaceshipScreen",
     "ComputePalaceSlotPieces",
-    "DrawAdvisorPortrait",
     "DrawMiniPalace",
     "DrawPalaceSectionPiece",
     "EvaluateAndShowSpaceship",
@@ -746,4 +745,4 @@ const char *const zan_game_standin_names[] = {
     "WaitTicksOrInput",
     nullptr,
 };
-const int zan_game_standin_count = 40;
+const int zan_game_standin_count = 39;

@@ -36,7 +36,10 @@ class NewspaperTest : public ShellTest {
         g_humanPlayer = kHuman;
         const uint16_t font = w16_GetStockObject(13);  // the system font
         for (int i = 0; i < 30; ++i) g_zanFonts[i] = font;
-        add_double("DrawAdvisorPortrait");
+        // The advisors' portraits are the real ones, on the generated
+        // pictures.
+        call_c(kSite, LoadAdvisors);
+        watch(FR_DrawAdvisorPortrait, {4, 2, 2, 2});
         // The page is shown in a dialog of the game's class, opened and closed
         // for real on the master palette.
         g_hInstance = kSelDgroup;  // the instance, as the start-up has it
