@@ -24,7 +24,7 @@ constexpr int16_t kPortraitColours = 80;
 constexpr int16_t kPortraitWidth = 53;
 constexpr int16_t kPortraitHeight = 96;
 // The box rectangle in the frame.
-constexpr int16_t kRectAt = -12;
+constexpr int16_t kRectAt = -10;
 
 }  // namespace seg004_1018_advisor_portrait_cpp
 

@@ -257,13 +257,14 @@ TEST_F(AdvisorReportsTest, APortraitBringsItsColoursAndSitsInASunkenBox) {
             << k;
     EXPECT_EQ(mem_rd32(fp_add(port_cells, 4 * 71)), 0x00123456u);
     EXPECT_EQ(mem_rd32(fp_add(port_cells, 4 * 152)), 0x00654321u);
-    ASSERT_EQ(made.size(), 3u);
-    EXPECT_EQ(made[0].name, "AnimatePaletteFromGrPort");
-    EXPECT_EQ(made[1].name, "DrawSunkenFrame3");
-    EXPECT_EQ(made[2].name, "DrawTile");
-    EXPECT_EQ(made[0].args, (std::vector<uint32_t>{g_currentDialogPort.get(), g_reportPort.addr,
+    ASSERT_EQ(made.size(), 4u);
+    EXPECT_EQ(made[0].name, "DrawAdvisorPortrait");
+    EXPECT_EQ(made[1].name, "AnimatePaletteFromGrPort");
+    EXPECT_EQ(made[2].name, "DrawSunkenFrame3");
+    EXPECT_EQ(made[3].name, "DrawTile");
+    EXPECT_EQ(made[1].args, (std::vector<uint32_t>{g_currentDialogPort.get(), g_reportPort.addr,
                                                       72u, 80u}));
-    EXPECT_EQ(made[2].args,
+    EXPECT_EQ(made[3].args,
               (std::vector<uint32_t>{uint16_t(g_advisorShapes[1].get()), g_reportPort.addr,
                                      uint32_t(kX), uint32_t(kY), 255u}));
     call_c(kSite, CloseReportScreen);

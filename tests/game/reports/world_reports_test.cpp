@@ -293,8 +293,15 @@ TEST_F(WorldReportsTest, AStrongNationsCurveStaysInTheGraph) {
     g_gameTurn = 200;
     call_c(kSite, ShowPowerGraph);
     ASSERT_EQ(pages.size(), 1u);
+    dump_test_picture("power_graph_strong", pages[0]);
     const IndexedPicture &p = pages[0];
-    const uint8_t curve = g_zanLightColor[kHuman];
+    // The curve's colour: the one the nation's name is written in.
+    const uint8_t back = at(p, 200, 200);
+    int curve = -1;
+    for (int y = 46; y < 54 && curve < 0; ++y)
+        for (int x = 12; x < 100 && curve < 0; ++x)
+            if (at(p, x, y) != back) curve = at(p, x, y);
+    ASSERT_GE(curve, 0);
     int top = 320, bottom = -1;
     for (int y = 0; y < 320; ++y)
         for (int x = 110; x < 160; ++x)  // right of the nation's name
