@@ -118,7 +118,8 @@ void DiplomacyKit::SetUp() {
     standin("DrawStatusZanPanels");
     standin("ClearAiStrategicGoals");
     standin("GetCourtStyle");
-    standin("DrawAdvisorPortrait");
+    // The advisors' portraits as the start-up loads them.
+    call_c(kSite, LoadAdvisors);
     standin("CaptureCity", [this](const uint32_t *a, int) {
         at_capture.emplace_back(g_cityDefectionInProgress.get(), g_gameOptions.get());
         g_cities[static_cast<int16_t>(a[1])].owner() = static_cast<int8_t>(a[0]);

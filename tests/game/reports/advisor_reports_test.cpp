@@ -280,4 +280,19 @@ TEST_F(AdvisorReportsTest, APortraitBringsItsColoursAndSitsInASunkenBox) {
     EXPECT_TRUE(matches_golden(pages[0], golden("advisor_portrait")));
 }
 
+// Reports whose window cannot open run to their end without a portrait:
+// the report's port is not open, and a portrait would take its colours into
+// a colour table that does not exist.
+class AdvisorReportsWithoutWindowTest : public ReportScreenKit {};
+TEST_F(AdvisorReportsWithoutWindowTest, RunToTheirEndWithoutAPortrait) {
+    prepare(false);
+    watch(FR_DrawAdvisorPortrait, {4, 2, 2, 2});
+    g_activeUnits[kHuman][1] = 2;
+    call_c(kSite, ShowMilitaryReport, kHuman);
+    call_c(kSite, ShowScienceReport, kHuman);
+    call_c(kSite, ShowTradeReport, kHuman);
+    EXPECT_TRUE(pages.empty());
+    for (const GameCall &c : calls()) EXPECT_NE(c.name, "DrawAdvisorPortrait");
+}
+
 }  // namespace advisor_reports_test_cpp
