@@ -55,6 +55,6 @@ void DrawAdvisorPortrait(uint32_t site, uint32_t port, int16_t advisor, int16_t 
     call<DrawSunkenFrame3>(rect.addr);
 
     S(8);
-    call_c(at(0x1018'259F, FR_DrawTile), DrawTile, u16(g_advisorShapes[advisor].get()), port, x,
-           y, int16_t{kTileOpaque});
+    call_c(at(0x1018'259F, FR_DrawTile), DrawTile, u16(g_advisorShapes[advisor].get()), port, x, y,
+           int16_t{kTileOpaque});
 }

@@ -226,8 +226,7 @@ void ShowScienceReport(uint32_t site, int16_t nation) {
     const int16_t width = clamp(i16(div16(i16(cost * s), 8) + 8), kBarMin, kBarMax);
     const int16_t x0 = i16(kCentreX - div16(width, 2));
     S(4);
-    if (width < kBarPortraitBelow)
-        draw_portrait(kAdvisorScience);
+    if (width < kBarPortraitBelow) draw_portrait(kAdvisorScience);
     S(5);
     call_c(at(0x1018'051A, FR_FillRectLogical), FillRectLogical, g_pScreenPort.get(), x0, kBarTop,
            width, kBarHeight, kLightBlue);

@@ -27,9 +27,8 @@ class AdvisorReportsTest : public ReportScreenKit {
         ReportScreenKit::SetUp();
         prepare();
         g_government[kHuman] = 2;
-        watch(FR_DrawAdvisorPortrait, {4, 2, 2, 2}, [this](const uint32_t *a, int) {
-            portraits.push_back(static_cast<int16_t>(a[1]));
-        });
+        watch(FR_DrawAdvisorPortrait, {4, 2, 2, 2},
+              [this](const uint32_t *a, int) { portraits.push_back(static_cast<int16_t>(a[1])); });
         watch(FR_FillRectLogical, {4, 2, 2, 2, 2, 2}, [this](const uint32_t *a, int) {
             fills.push_back({static_cast<int16_t>(a[1]), static_cast<int16_t>(a[2]),
                              static_cast<int16_t>(a[3]), static_cast<int16_t>(a[4]),
@@ -262,8 +261,8 @@ TEST_F(AdvisorReportsTest, APortraitBringsItsColoursAndSitsInASunkenBox) {
     EXPECT_EQ(made[1].name, "AnimatePaletteFromGrPort");
     EXPECT_EQ(made[2].name, "DrawSunkenFrame3");
     EXPECT_EQ(made[3].name, "DrawTile");
-    EXPECT_EQ(made[1].args, (std::vector<uint32_t>{g_currentDialogPort.get(), g_reportPort.addr,
-                                                      72u, 80u}));
+    EXPECT_EQ(made[1].args,
+              (std::vector<uint32_t>{g_currentDialogPort.get(), g_reportPort.addr, 72u, 80u}));
     EXPECT_EQ(made[3].args,
               (std::vector<uint32_t>{uint16_t(g_advisorShapes[1].get()), g_reportPort.addr,
                                      uint32_t(kX), uint32_t(kY), 255u}));

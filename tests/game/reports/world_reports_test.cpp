@@ -508,8 +508,13 @@ TEST_F(WorldReportsTest, ADiseaseFigureOfMinusTwentyDoesNotStopTheReport) {
     const struct {
         int8_t size;
         uint32_t works;
-    } cities[] = {{120, kBothWorks}, {120, kBothWorks}, {120, kBothWorks}, {33, kOneWorks},
-                  {120, 0},          {120, 0},          {87, 0}};
+    } cities[] = {{120, kBothWorks},
+                  {120, kBothWorks},
+                  {120, kBothWorks},
+                  {33, kOneWorks},
+                  {120, 0},
+                  {120, 0},
+                  {87, 0}};
     int16_t c = 0;
     for (const auto &k : cities) {
         g_cities[c].status() = 0;

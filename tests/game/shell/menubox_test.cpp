@@ -447,8 +447,9 @@ TEST_F(MenuRunTest, PicturesAndTheirCaptions) {
     watch(FR_DrawTextInRect, {4, 4, 2, 2},
           [&](const uint32_t *args, int) { caption = read_text(args[0]); });
     call_c(kSite, LoadAdvisors);
-    watch(FR_DrawAdvisorPortrait, {4, 2, 2, 2},
-          [&](const uint32_t *args, int) { portrait = {args[1], args[2], args[3]}; });
+    watch(FR_DrawAdvisorPortrait, {4, 2, 2, 2}, [&](const uint32_t *args, int) {
+        portrait = {args[1], args[2], args[3]};
+    });
     const std::vector<std::string> captions = facts().strs("values.captions");
     struct Case {
         int16_t picture;
