@@ -138,7 +138,8 @@ void DiplomacyKit::SetUp() {
     standin("DrawStatusZanPanels");
     standin("ClearAiStrategicGoals");
     standin("GetCourtStyle");
-    standin("DrawAdvisorPortrait");
+    // The advisors' portraits as the start-up loads them.
+    call_c(kSite, LoadAdvisors);
     if (game_is_standin("CaptureCity")) {
         add_double("CaptureCity", [this](const uint32_t *a, int) {
             at_capture.emplace_back(g_cityDefectionInProgress.get(), g_gameOptions.get());

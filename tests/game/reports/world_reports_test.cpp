@@ -286,6 +286,35 @@ TEST_F(WorldReportsTest, AnEarlyPowerGraphHasOnlyItsFirstLine) {
             ASSERT_NE(at(p, x, y), g_zanLightColor[kHuman]) << x << ", " << y;
 }
 
+// A nation as strong as the history holds (bytes up to 255) tops its curve
+// at the graph's top, 180 above its foot: port row (3024 - 16 x 180) / 10.
+TEST_F(WorldReportsTest, AStrongNationsCurveStaysInTheGraph) {
+    g_aliveZansMask = (1 << kHuman);
+    follow("TurnToYear", FR_TurnToYear, {2}, {}, uint32_t(uint16_t(-4000)));
+    for (int k = 0; k < 150; ++k) g_powerHistory[k][kHuman] = 250;
+    g_gameTurn = 200;
+    call_c(kSite, ShowPowerGraph);
+    ASSERT_EQ(pages.size(), 1u);
+    dump_test_picture("power_graph_strong", pages[0]);
+    const IndexedPicture &p = pages[0];
+    // The curve's colour: the one the nation's name is written in.
+    const uint8_t back = at(p, 200, 200);
+    int curve = -1;
+    for (int y = 46; y < 54 && curve < 0; ++y)
+        for (int x = 12; x < 100 && curve < 0; ++x)
+            if (at(p, x, y) != back) curve = at(p, x, y);
+    ASSERT_GE(curve, 0);
+    int top = 320, bottom = -1;
+    for (int y = 0; y < 320; ++y)
+        for (int x = 110; x < 160; ++x)  // right of the nation's name
+            if (at(p, x, y) == curve) {
+                if (y < top) top = y;
+                if (y > bottom) bottom = y;
+            }
+    EXPECT_EQ(top, 14);
+    EXPECT_EQ(bottom, 14);
+}
+
 }  // namespace world_reports_test_cpp
 
 namespace world_reports_test_cpp {
@@ -468,6 +497,42 @@ TEST_F(WorldReportsTest, TheDemographicsLeaveOutCitiesOfNoNation) {
     call_c(kSite, ShowDemographicsReport, kHuman);
     EXPECT_EQ(processed, std::vector<int16_t>{4});
     EXPECT_EQ(pages.size(), 1u);
+}
+
+// A realm so large that people x 50 leaves 16 bits can make the disease
+// figure -20 (721 people, 753 of them in health works: -29486 / 1474); the
+// life expectancy then divides by 0, which counts as 1 here.
+TEST_F(WorldReportsTest, ADiseaseFigureOfMinusTwentyDoesNotStopTheReport) {
+    g_lpScreenBuffer = call_c(kSite, NewPtr, kLayerBytes);
+    g_aliveZansMask = (1 << kHuman);
+    constexpr uint32_t kBothWorks = (1u << (3 - 1)) | (1u << (9 - 1));
+    constexpr uint32_t kOneWorks = 1u << (3 - 1);
+    const struct {
+        int8_t size;
+        uint32_t works;
+    } cities[] = {{120, kBothWorks},
+                  {120, kBothWorks},
+                  {120, kBothWorks},
+                  {33, kOneWorks},
+                  {120, 0},
+                  {120, 0},
+                  {87, 0}};
+    int16_t c = 0;
+    for (const auto &k : cities) {
+        g_cities[c].status() = 0;
+        g_cities[c].owner() = static_cast<int8_t>(kHuman);
+        g_cities[c].size() = k.size;
+        g_cities[c].improvements() = k.works;
+        g_cities[c].x() = static_cast<uint8_t>(10 + 8 * c);
+        g_cities[c].y() = 20;
+        ++c;
+    }
+    call_c(kSite, ShowDemographicsReport, kHuman);
+    ASSERT_EQ(pages.size(), 1u);
+    std::string disease;
+    for (const Drawn &d : texts)
+        if (d.x == 104 && d.y == 96) disease = d.text;
+    EXPECT_EQ(disease, "-20" + facts().str("reports.demo_disease_unit"));
 }
 
 }  // namespace world_reports_test_cpp

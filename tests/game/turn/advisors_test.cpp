@@ -95,8 +95,6 @@ TEST_F(AdvisorsTest, ANewGovernmentButAnarchyIsOnTheNewspaper) {
         mem_wr8(g_zanAdjectives[2].addr + uint32_t(i),
                 i < adjective.size() ? uint8_t(adjective[i]) : 0);
     std::string shown;
-    // The page's portraits are later work.
-    add_double("DrawAdvisorPortrait");
     // The page as it opens; the reader ends it with a key.
     watch(FR_ShowNewspaper, {2}, [&](const uint32_t *a, int) {
         EXPECT_EQ(int16_t(a[0]), -2);

@@ -44,7 +44,8 @@ class DiscoveryTest : public BoxKit {
         g_zanTechCount[kHuman] = 12;
         g_audienceResponse = -1;
         // The advisors' loading is the real one, on the generated pictures.
-        for (const char *name : {"ShowZanloreEntry", "DrawAdvisorPortrait"}) add_double(name);
+        call_c(kSite, LoadAdvisors);
+        add_double("ShowZanloreEntry");
         watch(FR_AddReplayEvent, {2, 2, 2, 2, 2, 2});
         // The zoom, not translated yet: where it would grow the picture to.
         add_double("AnimateTileZoomInRect", [this](const uint32_t *a, int) {
