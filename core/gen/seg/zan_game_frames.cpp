@@ -708,7 +708,6 @@ const char *const zan_game_standin_names[] = {
     "AnimateSpaceshipStarfield",
     "AnimateTileZoomInRect",
     "CloseSpaceshipScreen",
-    "DrawAdvisorPortrait",
     "EvaluateAndShowSpaceship",
     "GetPediaTerrainPictureSlot",
     "GetPortPixelIndex",
@@ -734,4 +733,4 @@ const char *const zan_game_standin_names[] = {
     "WaitTicksOrInput",
     nullptr,
 };
-const int zan_game_standin_count = 28;
+const int zan_game_standin_count = 27;
