@@ -90,6 +90,8 @@ TEST_F(AdvisorsTest, TheCourtsPortraitsAreCutAndTheEarlierOnesGiven) {
 }
 
 TEST_F(AdvisorsTest, ANewGovernmentButAnarchyIsOnTheNewspaper) {
+    // The newspaper's portraits, on the advisors as the start-up loads them.
+    call_c(kSite, LoadAdvisors);
     const std::string adjective = "Kelvish";
     for (size_t i = 0; i <= adjective.size(); ++i)
         mem_wr8(g_zanAdjectives[2].addr + uint32_t(i),

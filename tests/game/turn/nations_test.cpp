@@ -416,8 +416,8 @@ TEST_F(NationsTest, TheNewsNamesTheDestroyerWithItsPicture) {
         SetUp();
         in_play_at_turn_120(4);
         publish();
-        // The dialog's portraits are later work.
-        if (game_is_standin("DrawAdvisorPortrait")) add_double("DrawAdvisorPortrait");
+        // The dialog's portraits, on the advisors as the start-up loads them.
+        call_c(kSite, LoadAdvisors);
         std::vector<std::string> plurals;
         for (int n = 0; n < kNations; ++n) {
             const std::string name = "Plural" + std::to_string(n);
