@@ -51,16 +51,16 @@ constexpr int16_t kAllBodies = -1;
 constexpr int16_t kNoAnswer = -1;
 
 // The capture.
-constexpr int16_t kContactSoon = -2;   // the human conquered: contact soon
-constexpr int16_t kContactNow = -1;    // the human lost: contact at once
+constexpr int16_t kContactSoon = -2;    // the human conquered: contact soon
+constexpr int16_t kContactNow = -1;     // the human lost: contact at once
 constexpr int16_t kCivilWarCities = 5;  // the loser's cities for a civil war
 constexpr int8_t kBuildPalace = -1;
 constexpr int16_t kBarbarians = 0;
 constexpr int16_t kRazingAttack = 3;  // barbarians with less attack raze
 constexpr int16_t kConquest = 0;
 constexpr uint8_t kCityAdvanceStolen = 0x20;
-constexpr uint32_t kLostOnCapture = 1u << (kImpPalace - 1) | 1u << (kImpShrine - 1) |
-                                    1u << (kImpCourt - 1) | 1u << (kImpArena - 1);
+constexpr uint32_t kLostOnCapture =
+    1u << (kImpPalace - 1) | 1u << (kImpShrine - 1) | 1u << (kImpCourt - 1) | 1u << (kImpArena - 1);
 constexpr uint32_t kConquestKeeps = 0xAAAA;  // shifted right by the draw
 constexpr int16_t kReplayCaptured = 9;
 constexpr int16_t kReplayPayload = 4;
@@ -402,7 +402,8 @@ void CaptureCity(uint32_t site, int16_t winner, int16_t city, int16_t flag) {
     if (c.size() != 0) {
         S(65);
         if (c.production() >= 0 && known_unit_type(c.production()))
-            g_unitsInProduction[old][c.production()] = i16(g_unitsInProduction[old][c.production()] - 1);
+            g_unitsInProduction[old][c.production()] =
+                i16(g_unitsInProduction[old][c.production()] - 1);
         S(66);
         if (winner == g_humanPlayer) {
             S(67);

@@ -31,9 +31,9 @@ constexpr int16_t kDisorderCap = 11;
 constexpr int16_t kHighRates = 7;
 constexpr int16_t kLowRates = 8;
 constexpr int16_t kLuxuryMax = 4;
-constexpr int16_t kRateTurns = 3;       // every fourth turn
-constexpr int16_t kRichMargin = 100;    // a treasury above turn + 100
-constexpr int16_t kAdvNoScience = 63;   // science stops
+constexpr int16_t kRateTurns = 3;      // every fourth turn
+constexpr int16_t kRichMargin = 100;   // a treasury above turn + 100
+constexpr int16_t kAdvNoScience = 63;  // science stops
 constexpr int kTribeScienceWord = 2;
 
 }  // namespace seg047_1170_city_pass_cpp

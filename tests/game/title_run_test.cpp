@@ -129,7 +129,8 @@ TEST_F(TitleRunTest, ANewGameReachesTheMapAndItsFirstTurnTheSameEveryTime) {
     std::string script = at(kMenuUpMs, kKeyReturn);
     constexpr int kAnswers = 9;
     constexpr int kAnswerGapMs = 3000;
-    for (int i = 1; i <= kAnswers; ++i) script += ";" + at(kMenuUpMs + i * kAnswerGapMs, kKeyReturn);
+    for (int i = 1; i <= kAnswers; ++i)
+        script += ";" + at(kMenuUpMs + i * kAnswerGapMs, kKeyReturn);
     const int shown = kMenuUpMs + (kAnswers + 4) * kAnswerGapMs;
     const auto run_to_map = [&](const std::string &tag) {
         return run(script + ";" + snap(shown, tag + ".png") + ";" + at(shown + 1000, "quit"),

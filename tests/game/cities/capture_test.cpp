@@ -48,8 +48,9 @@ class CaptureTest : public CityKit {
             g_zanRank[n] = 0;
             for (int m = 0; m < city_kit::kNations; ++m) g_diplomacyStatus[n][m] = 0;
         }
-        for (const char *name : {"RemoveAiStrategicGoalsNear", "ShowCityView", "PlayCityCaptureAnimation",
-                                 "ClearAiStrategicGoals", "DrawMiniPalace"})
+        for (const char *name :
+             {"RemoveAiStrategicGoalsNear", "ShowCityView", "PlayCityCaptureAnimation",
+              "ClearAiStrategicGoals", "DrawMiniPalace"})
             if (game_is_standin(name)) add_double(name);
         watch(FR_RandomBelow, {2});
         watch(FR_GiveAdvance, {2, 2, 2});
@@ -62,7 +63,8 @@ class CaptureTest : public CityKit {
     CityRecord rec() const { return g_cities[kSlot]; }
     void capture(int winner, int flag) {
         sync_world();
-        call_c(kSite, CaptureCity, static_cast<int16_t>(winner), int16_t{kSlot}, static_cast<int16_t>(flag));
+        call_c(kSite, CaptureCity, static_cast<int16_t>(winner), int16_t{kSlot},
+               static_cast<int16_t>(flag));
         read_world();
     }
     // The first unit type whose attack is below 3 (or at least 3).
@@ -207,7 +209,7 @@ TEST_F(CaptureTest, TheHumanIsToldOfTheCapture) {
     ASSERT_EQ(shown.size(), 1u);
     const std::string plural = memory_text(g_zanPluralNames[kHuman].addr);
     EXPECT_EQ(shown[0], (city_kit::Shown{"news", plural + text(0x06EA) + city_name(kSlot) +
-                                                        text(0x06F4) + "23" + text(0x06F7)}));
+                                                     text(0x06F4) + "23" + text(0x06F7)}));
     EXPECT_EQ(g_zanContactTurn[kLoser], -2);
 
     // Between two others, with an embassy with the winner.
@@ -216,9 +218,9 @@ TEST_F(CaptureTest, TheHumanIsToldOfTheCapture) {
     city(kSlot, kLoser, kX, kY, 3);
     capture(kWinner, kRevolt);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, text(0x070F) + memory_text(g_zanPluralNames[kWinner].addr) + text(0x071E) +
-                                 memory_text(g_zanAdjectives[kLoser].addr) + text(0x073A) +
-                                 city_name(kSlot) + text(0x0744));
+    EXPECT_EQ(shown[0].text, text(0x070F) + memory_text(g_zanPluralNames[kWinner].addr) +
+                                 text(0x071E) + memory_text(g_zanAdjectives[kLoser].addr) +
+                                 text(0x073A) + city_name(kSlot) + text(0x0744));
     EXPECT_EQ(g_messagePicture, 0);
 
     // Without one, nothing.
@@ -240,7 +242,8 @@ TEST_F(CaptureTest, TheTakerTakesOneAdvanceTheLoserKnows) {
     int best = -1, best_weight = -1;
     for (int a = 71; a >= 0; --a) {
         if (!known[kHuman][a] || known[kWinner][a]) continue;
-        const int w = static_cast<int16_t>(call_c(kSite, GetAIAdvanceWeight, int16_t{kWinner}, static_cast<int16_t>(a)));
+        const int w = static_cast<int16_t>(
+            call_c(kSite, GetAIAdvanceWeight, int16_t{kWinner}, static_cast<int16_t>(a)));
         if (w > best_weight) best_weight = w, best = a;
     }
     call_c(kSite, TakeAdvanceFromZan, int16_t{kWinner}, int16_t{kHuman});
@@ -277,7 +280,8 @@ TEST_F(CaptureTest, TheSpaceshipEndsWithTheCapital) {
         int16_t ending;  // the text appended, 0 none shown
     };
     const int launched = 1 << kLoser, parts = 1 << (kLoser + 8);
-    const Case cases[] = {{int16_t(launched | parts | 0x0102), 0x0752}, {int16_t(parts), 0x0764}, {0, 0}};
+    const Case cases[] = {
+        {int16_t(launched | parts | 0x0102), 0x0752}, {int16_t(parts), 0x0764}, {0, 0}};
     for (const Case &k : cases) {
         SCOPED_TRACE(k.flags);
         shown.clear();
@@ -289,7 +293,8 @@ TEST_F(CaptureTest, TheSpaceshipEndsWithTheCapital) {
             EXPECT_TRUE(shown.empty());
         } else {
             ASSERT_EQ(shown.size(), 1u);
-            EXPECT_EQ(shown[0].text, memory_text(g_zanAdjectives[kLoser].addr) + text(0x0746) + text(k.ending));
+            EXPECT_EQ(shown[0].text,
+                      memory_text(g_zanAdjectives[kLoser].addr) + text(0x0746) + text(k.ending));
         }
     }
 }
@@ -313,7 +318,8 @@ class TradeRouteTest : public CaptureTest {
     }
     int16_t route(int nation, int dest = kDest) {
         return static_cast<int16_t>(call_c(kSite, EstablishTradeRoute, static_cast<int16_t>(nation),
-                                           static_cast<int16_t>(caravan), static_cast<int16_t>(dest)));
+                                           static_cast<int16_t>(caravan),
+                                           static_cast<int16_t>(dest)));
     }
 };
 
@@ -355,7 +361,7 @@ TEST_F(TradeRouteTest, TheHomeKeepsTheRouteInPlaceOfALesserPartner) {
         const char *what;
         std::vector<int> partners;  // their net trades; -1 an empty slot, 9 the destination
         int dest_trade;
-        std::vector<int> after;     // slots holding the destination
+        std::vector<int> after;  // slots holding the destination
     };
     const Case cases[] = {
         {"worth 5, 3, 3 against 4: slot 1", {5, 3, 3}, 2, {1}},
@@ -393,8 +399,9 @@ TEST_F(TradeRouteTest, TheHumanIsToldAndAHomelessCaravanIsUsedUp) {
     g_treasury[kHuman] = 0;
     route(kHuman);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, list_entry(142, caravan & 7) + text(0x079A) + city_name(kHome) + text(0x07A9) +
-                                 city_name(kDest) + text(0x07B6) + "30" + text(0x07DA));
+    EXPECT_EQ(shown[0].text, list_entry(142, caravan & 7) + text(0x079A) + city_name(kHome) +
+                                 text(0x07A9) + city_name(kDest) + text(0x07B6) + "30" +
+                                 text(0x07DA));
 
     shown.clear();
     cities(kHuman, 10, 14, kLoser, false);

@@ -106,8 +106,7 @@ class UnitTurnTest : public UnitsTest {
         if (game_is_standin("ChooseAiUnitOrder")) {
             add_double("ChooseAiUnitOrder", [this](const uint32_t *a, int) {
                 ai_asked_.push_back(static_cast<int16_t>(a[1]));
-                const int16_t k =
-                    ai_next_ < ai_keys_.size() ? ai_keys_[ai_next_++] : int16_t{'x'};
+                const int16_t k = ai_next_ < ai_keys_.size() ? ai_keys_[ai_next_++] : int16_t{'x'};
                 return static_cast<uint32_t>(static_cast<uint16_t>(k));
             });
         } else {
