@@ -392,6 +392,7 @@ TEST_F(CityScreenTest, ChangingTheProduction) {
 // counts as closed, its menu group greyed meanwhile; back on the units page.
 TEST_F(CityScreenTest, TheCityViewFromTheScreen) {
     int16_t active_during = -1;
+    bool waiting = false;  // read by the watches through the whole run
     if (game_is_standin("ShowCityView")) {
         add_double("ShowCityView", [&](const uint32_t *, int) {
             active_during = g_cityScreenActive;
@@ -402,7 +403,6 @@ TEST_F(CityScreenTest, TheCityViewFromTheScreen) {
               [&](const uint32_t *, int) { active_during = g_cityScreenActive; });
         // The view waits for the player: a key, once the wait has flushed
         // the input.
-        bool waiting = false;
         watch(FR_WaitForKeyOrClick, {}, [&](const uint32_t *, int) { waiting = true; });
         watch(FR_FlushInputEvents, {}, {}, [&] {
             if (!waiting) return;
