@@ -58,54 +58,51 @@ TEST_F(ProductionTest, EveryCityOfTheNationOrOfOneBodyChoosesAgain) {
     }
 }
 
+// Whatever the city chooses, the count of units in production leaves the
+// type it built and follows the type it builds now; an improvement or
+// wonder is in no count, nor a code beyond the unit table (only a corrupt
+// saved game holds one).
 TEST_F(ProductionTest, TheUnitsInProductionFollowTheNewChoice) {
-    if (!production_doubled()) GTEST_SKIP() << "the production choice is translated";
+    constexpr int16_t kStart = 5;
     struct Case {
         const char *what;
-        int16_t before, after;
-        int16_t count_before, count_after;  // of type 2
+        int16_t before;
     };
     const Case cases[] = {
-        {"a unit chosen again", 2, 2, 3, 3},
-        {"a unit for an improvement", 2, -4, 3, 2},
-        {"an improvement for a unit", -4, 2, 3, 4},
-        {"an improvement for a wonder", -4, -30, 3, 3},
+        {"a unit", 2},
+        {"an improvement", -4},
+        {"a wonder", -30},
+        {"a code beyond the unit table", 40},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         city_building(7, kN, 10, 10, c.before);
-        g_unitsInProduction[kN][2] = c.count_before;
-        chosen_production[7] = c.after;
+        for (int16_t n = 0; n < 8; ++n)
+            for (int16_t t = 0; t < 28; ++t) g_unitsInProduction[n][t] = kStart;
         forget_calls();
         call_c(kSite, ReselectCityProduction, int16_t{7});
-        EXPECT_EQ(g_cities[7].production(), c.after);
-        EXPECT_EQ(g_unitsInProduction[kN][2], c.count_after);
-        EXPECT_EQ(calls_of({"ChooseCityProduction"}),
-                  (std::vector<GameCall>{{"ChooseCityProduction", {kN, 7}}}));
+        EXPECT_EQ(args_of("ChooseCityProduction"), (Args{{kN, 7}}));
+        const int16_t after = g_cities[7].production();
+        for (int16_t n = 0; n < 8; ++n)
+            for (int16_t t = 0; t < 28; ++t) {
+                int16_t want = kStart;
+                if (n == kN && t == c.before) --want;
+                if (n == kN && t == after) ++want;
+                EXPECT_EQ(g_unitsInProduction[n][t], want) << "nation " << n << ", type " << t;
+            }
     }
-    // Only the low byte of the choice is kept.
-    city_building(7, kN, 10, 10, -4);
-    chosen_production[7] = 0x1203;
-    call_c(kSite, ReselectCityProduction, int16_t{7});
-    EXPECT_EQ(g_cities[7].production(), 3);
-    EXPECT_EQ(g_unitsInProduction[kN][3], 1);
 }
 
-TEST_F(ProductionTest, AProductionBeyondTheUnitTableCountsNowhere) {
-    if (!production_doubled()) GTEST_SKIP() << "the production choice is translated";
-    // A corrupt saved game's code 40: no count is read or written for it.
-    city_building(7, kN, 10, 10, 40);
-    g_unitsInProduction[kN + 1][12] = 5;  // where [kN][40] would lie
-    chosen_production[7] = 1;
-    call_c(kSite, ReselectCityProduction, int16_t{7});
-    EXPECT_EQ(g_unitsInProduction[kN + 1][12], 5);
-    EXPECT_EQ(g_unitsInProduction[kN][1], 1);
-    // An owner outside the nations: nothing is chosen.
+TEST_F(ProductionTest, ACityOfNoNationChoosesNothing) {
+    // An owner outside the nations (a corrupt saved game): nothing is
+    // chosen and no count changes.
     city_building(8, 9, 12, 10, 1);
+    g_unitsInProduction[kN][1] = 2;
     forget_calls();
     call_c(kSite, ReselectCityProduction, int16_t{8});
-    EXPECT_TRUE(calls_of({"ChooseCityProduction"}).empty());
+    EXPECT_TRUE(args_of("ChooseCityProduction").empty());
     EXPECT_EQ(g_cities[8].production(), 1);
+    EXPECT_EQ(g_unitsInProduction[kN][1], 2);
 }
 
 // The transport at (20, 20) in a sea; land around, units here and there.

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/gen/game_standin.h"
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/xlat.h"
@@ -83,17 +82,45 @@ TEST_F(SeaOrdersTest, ALoadedTransportUnloadsBesideABodyWorthLanding) {
     EXPECT_TRUE(calls_of({"FindBestUnloadingDirection"}).empty());
 }
 
+// With more than 3 thirds left the transport first asks for the best sea
+// square to unload from, and sails there when it is not its own. Here the
+// other nation's units on (60, 19) and (60, 20) leave the transport's square
+// one free beach and the square south of it two.
 TEST_F(SeaOrdersTest, WithMovesToSpareTheTransportFirstLooksForABetterShore) {
-    if (!game_is_standin("FindBestUnloadingDirection")) GTEST_SKIP() << "translated: its own tests";
-    int16_t answer = 2;
-    add_double("FindBestUnloadingDirection",
-               [&answer](const uint32_t *, int) { return static_cast<uint32_t>(answer); });
-    const int16_t t = loaded(59, 20, {kBlades}, 6);
-    EXPECT_EQ(order(t), 2);
-    EXPECT_EQ(calls_of({"FindBestUnloadingDirection"}),
-              (std::vector<GameCall>{{"FindBestUnloadingDirection", {kAi, 59, 20}}}));
-    answer = 0;
-    EXPECT_EQ(order(t), 'u');
+    struct Case {
+        const char *what;
+        int moves;
+        bool crowded;
+        int16_t key;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"a better square south", 6, true, 5, true},
+        {"its own square is best", 6, false, 'u', true},
+        {"3 thirds left: unloads where it stands", 3, true, 'u', false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_all_units();
+        if (c.crowded) {
+            place(kOther, kBlades, 60, 19);
+            place(kOther, kBlades, 60, 20);
+        }
+        const int16_t t = loaded(59, 20, {kBlades}, c.moves);
+        EXPECT_EQ(order(t), c.key);
+        const std::vector<GameCall> asked = calls_of({"FindBestUnloadingDirection"});
+        if (c.asked) {
+            EXPECT_EQ(asked,
+                      (std::vector<GameCall>{{"FindBestUnloadingDirection", {kAi, 59, 20}}}));
+        } else {
+            EXPECT_TRUE(asked.empty());
+        }
+        if (c.key == 'u') {
+            EXPECT_EQ(g_units[kAi][t].movesLeft(), 0);
+        } else {
+            EXPECT_EQ(g_units[kAi][t].movesLeft(), c.moves) << "it sails on";
+        }
+    }
 }
 
 TEST_F(SeaOrdersTest, AShoreInTheFirstOrLastRowsIsNeverLandedOn) {
