@@ -5,6 +5,7 @@
 #include "core/ai/ai_plans.h"
 #include "core/gen/seg/seg016_1078.h"
 #include "core/gen/seg/seg035_1110.h"
+#include "core/gen/seg/seg038_1128.h"
 #include "core/gen/seg/seg047_1170.h"
 #include "core/gen/seg/seg058_11C8.h"
 #include "core/gen/seg/seg062_11E8.h"
@@ -26,6 +27,11 @@ constexpr int16_t kNoDirection = -1;
 constexpr int16_t kSiteColumns = 80;
 // A transport is sent when the city lies within its moves in thirds.
 constexpr int16_t kThirds = 3;
+
+// True for a row of the map (0..49).
+bool on_map_row(int16_t y) {
+    return y >= 0 && y < game_rules::kMapHeight;
+}
 
 }  // namespace seg016_1078_production_cpp
 
@@ -76,9 +82,11 @@ void ReselectCityProduction(uint32_t site, int16_t city) {
 // 1078:4DD2 FindBestUnloadingDirection: of the transport's square and the
 // free ocean squares around it, the one with most free land squares around
 // (the human's claimed squares not counted while the nation is at peace with
-// the human); -1 when none is ocean, the lower direction on a tie. Columns
-// are not wrapped: past the map's east and west edges the squares read are
-// the map layer buffer's bytes there.
+// the human); -1 when none is ocean, the lower direction on a tie. Squares
+// across the map's east and west edges are taken across the wrapping
+// columns, as the transport would sail there; a row off the map is neither
+// a sea square nor land (unwrapped, the accessors read the neighbouring
+// layers' bytes there, or 0 outside the buffer, as if they were squares).
 int16_t FindBestUnloadingDirection(uint32_t site, int16_t nation, int16_t x, int16_t y) {
     FrameGuard f(FR_FindBestUnloadingDirection, site);
     using namespace seg016_1078_production_cpp;
@@ -89,26 +97,30 @@ int16_t FindBestUnloadingDirection(uint32_t site, int16_t nation, int16_t x, int
     int16_t result = kNoDirection;
     for (int16_t d = kOwnSquare; d <= kLastNeighbour; ++d) {
         S(1);
-        const int16_t tx = i16(x + g_dirDX[d]);
         const int16_t ty = i16(y + g_dirDY[d]);
-        if (call<GetTerrainType>(tx, ty) != ai_plans::kOcean) continue;
+        if (!on_map_row(ty)) continue;
+        const int16_t tx = call<WrapMapX>(i16(x + g_dirDX[d]));
         S(2);
+        if (call<GetTerrainType>(tx, ty) != ai_plans::kOcean) continue;
+        S(3);
         if (d != kOwnSquare && call<GetTileUnitZan>(tx, ty) != ai_plans::kNone) continue;
         int16_t count = 0;
         for (int16_t k = kOwnSquare + 1; k <= kLastNeighbour; ++k) {
-            S(3);
-            const int16_t wx = i16(tx + g_dirDX[k]);
-            const int16_t wy = i16(ty + g_dirDY[k]);
-            if (call<GetTerrainType>(wx, wy) == ai_plans::kOcean) continue;
             S(4);
-            if (call<GetTileUnitZan>(wx, wy) != ai_plans::kNone) continue;
+            const int16_t wy = i16(ty + g_dirDY[k]);
+            if (!on_map_row(wy)) continue;
+            const int16_t wx = call<WrapMapX>(i16(tx + g_dirDX[k]));
             S(5);
+            if (call<GetTerrainType>(wx, wy) == ai_plans::kOcean) continue;
+            S(6);
+            if (call<GetTileUnitZan>(wx, wy) != ai_plans::kNone) continue;
+            S(7);
             count = i16(count + 1);
             if (at_peace_with_human &&
                 call<GetScreenBufferPixel>(i16(wx + kSiteColumns), wy) == g_humanPlayer)
                 count = i16(count - 1);
         }
-        S(6);
+        S(8);
         if (count > best) {
             best = count;
             result = d;

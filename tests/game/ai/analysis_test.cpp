@@ -95,8 +95,7 @@ TEST_F(AnalysisTest, TheNationsUnitsAndCitiesAreCountedPerBody) {
     g_cities[9].storedUnits()[1] = 0x3E;
     put_city(11, kOther, 70, 40, 9);
     // The policies for both bodies change: the cities choose their
-    // production again, and keep it.
-    chosen_production = {{5, static_cast<int16_t>(spear)}, {9, -5}};
+    // production again.
 
     run();
 
@@ -120,11 +119,7 @@ TEST_F(AnalysisTest, TheNationsUnitsAndCitiesAreCountedPerBody) {
     EXPECT_EQ(g_zanTotalCitySize[kN], 9);
     // The counts of units in production follow the cities' productions after
     // the choice: the stale count is gone and the reselection kept them in
-    // step; the choice's double gives each city back what it had.
-    if (production_doubled()) {
-        EXPECT_EQ(g_cities[5].production(), spear);
-        EXPECT_EQ(g_cities[9].production(), -5);
-    }
+    // step.
     for (int t = 0; t < 28; ++t) {
         int producing = 0;
         for (const int c : {5, 9}) producing += g_cities[c].production() == t;

@@ -175,16 +175,36 @@ TEST_F(BarbarianOrdersTest, AShipAttacksAUnitOfTheNationsNextToIt) {
     EXPECT_EQ(order(ship), 6);
 }
 
+// The plunder of a city is the share of its owner's gold that the city's
+// size carries; the ship weighs it against the distance: (plunder + 50) /
+// (distance + 1).
 TEST_F(BarbarianOrdersTest, AShipHeadsForThePlunderThatPaysMostForItsDistance) {
-    if (!plunder_doubled()) GTEST_SKIP() << "the plunder is translated";
     const int16_t ship = barbarian(kShip, 20, 20);
     barbarian(kBlades, 20, 20);
-    // (100 + 50) / (35 + 1) = 4 against (300 + 50) / (35 + 1) = 9 and
-    // (400 + 50) / (54 + 1) = 8.
-    put_city(3, kOther, 50, 10);
-    put_city(5, kHuman, 45, 40);
-    put_city(6, kHuman, 60, 48);
-    plunder = {{3, 100}, {5, 300}, {6, 400}};
+    put_city(3, kOther, 50, 10, 4);  // poor, as near as city 5
+    put_city(5, kHuman, 45, 40, 5);
+    put_city(6, kHuman, 60, 48, 7);  // the richest, farther
+    g_treasury[kHuman] = 600;
+    g_zanTotalCitySize[kHuman] = 11;
+    g_treasury[kOther] = 0;
+    g_zanTotalCitySize[kOther] = 3;
+    auto plunder_of = [](int16_t c) { return call_c(kSite, GetCityPlunderGold, c); };
+    auto distance = [ship](int16_t c) {
+        const UnitRecord u = g_units[0][ship];
+        return call_c(kSite, MapDistance, int16_t{u.x()}, int16_t{g_cities[c].x()}, int16_t{u.y()},
+                      int16_t{g_cities[c].y()});
+    };
+    auto weight = [&](int16_t c) {
+        return static_cast<int16_t>((plunder_of(c) + 50) / (distance(c) + 1));
+    };
+    // The arrangement: city 6 plunders most, cities 3 and 5 lie nearest,
+    // and city 5 weighs most.
+    ASSERT_GT(plunder_of(6), plunder_of(5));
+    ASSERT_GT(plunder_of(5), plunder_of(3));
+    ASSERT_EQ(distance(3), distance(5));
+    ASSERT_LT(distance(5), distance(6));
+    ASSERT_GT(weight(5), weight(6));
+    ASSERT_GT(weight(5), weight(3));
     EXPECT_EQ(order(ship), 0);
     EXPECT_EQ(goto_of(0, ship), (std::pair<int, int>{45, 40}));
     EXPECT_EQ(args_of("GetCityPlunderGold"), (Args{{3}, {5}, {6}}));
@@ -193,9 +213,24 @@ TEST_F(BarbarianOrdersTest, AShipHeadsForThePlunderThatPaysMostForItsDistance) {
     EXPECT_EQ(order(ship), 0);
     EXPECT_TRUE(args_of("GetCityPlunderGold").empty());
 
-    // Nothing worth it: disbanded, the unit aboard with it.
+    // Equal weights: the first city in slot order. City 6 becomes city 5's
+    // twin as far from the ship, north of it.
     g_units[0][ship].gotoX() = 0xFF;
-    plunder = {{3, -50}, {5, -50}, {6, -50}};
+    g_cities[6].x() = 45;
+    g_cities[6].y() = 0;
+    g_cities[6].size() = 5;
+    ASSERT_EQ(weight(6), weight(5));
+    EXPECT_EQ(order(ship), 0);
+    EXPECT_EQ(goto_of(0, ship), (std::pair<int, int>{45, 40}));
+
+    // Nothing worth it: a poor city 50 or more squares away weighs
+    // 50 / 51 = 0; the ship is disbanded, the unit aboard with it.
+    g_units[0][ship].gotoX() = 0xFF;
+    for (int16_t c : {int16_t{5}, int16_t{6}}) g_cities[c].status() = 0xFF;
+    g_units[0][ship].y() = 3;
+    g_cities[3].x() = 60;
+    g_cities[3].y() = 47;
+    ASSERT_EQ(weight(3), 0) << "distance " << distance(3);
     EXPECT_EQ(order(ship), kDone);
     EXPECT_TRUE(gone(ship));
 }

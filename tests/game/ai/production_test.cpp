@@ -58,54 +58,51 @@ TEST_F(ProductionTest, EveryCityOfTheNationOrOfOneBodyChoosesAgain) {
     }
 }
 
+// Whatever the city chooses, the count of units in production leaves the
+// type it built and follows the type it builds now; an improvement or
+// wonder is in no count, nor a code beyond the unit table (only a corrupt
+// saved game holds one).
 TEST_F(ProductionTest, TheUnitsInProductionFollowTheNewChoice) {
-    if (!production_doubled()) GTEST_SKIP() << "the production choice is translated";
+    constexpr int16_t kStart = 5;
     struct Case {
         const char *what;
-        int16_t before, after;
-        int16_t count_before, count_after;  // of type 2
+        int16_t before;
     };
     const Case cases[] = {
-        {"a unit chosen again", 2, 2, 3, 3},
-        {"a unit for an improvement", 2, -4, 3, 2},
-        {"an improvement for a unit", -4, 2, 3, 4},
-        {"an improvement for a wonder", -4, -30, 3, 3},
+        {"a unit", 2},
+        {"an improvement", -4},
+        {"a wonder", -30},
+        {"a code beyond the unit table", 40},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         city_building(7, kN, 10, 10, c.before);
-        g_unitsInProduction[kN][2] = c.count_before;
-        chosen_production[7] = c.after;
+        for (int16_t n = 0; n < 8; ++n)
+            for (int16_t t = 0; t < 28; ++t) g_unitsInProduction[n][t] = kStart;
         forget_calls();
         call_c(kSite, ReselectCityProduction, int16_t{7});
-        EXPECT_EQ(g_cities[7].production(), c.after);
-        EXPECT_EQ(g_unitsInProduction[kN][2], c.count_after);
-        EXPECT_EQ(calls_of({"ChooseCityProduction"}),
-                  (std::vector<GameCall>{{"ChooseCityProduction", {kN, 7}}}));
+        EXPECT_EQ(args_of("ChooseCityProduction"), (Args{{kN, 7}}));
+        const int16_t after = g_cities[7].production();
+        for (int16_t n = 0; n < 8; ++n)
+            for (int16_t t = 0; t < 28; ++t) {
+                int16_t want = kStart;
+                if (n == kN && t == c.before) --want;
+                if (n == kN && t == after) ++want;
+                EXPECT_EQ(g_unitsInProduction[n][t], want) << "nation " << n << ", type " << t;
+            }
     }
-    // Only the low byte of the choice is kept.
-    city_building(7, kN, 10, 10, -4);
-    chosen_production[7] = 0x1203;
-    call_c(kSite, ReselectCityProduction, int16_t{7});
-    EXPECT_EQ(g_cities[7].production(), 3);
-    EXPECT_EQ(g_unitsInProduction[kN][3], 1);
 }
 
-TEST_F(ProductionTest, AProductionBeyondTheUnitTableCountsNowhere) {
-    if (!production_doubled()) GTEST_SKIP() << "the production choice is translated";
-    // A corrupt saved game's code 40: no count is read or written for it.
-    city_building(7, kN, 10, 10, 40);
-    g_unitsInProduction[kN + 1][12] = 5;  // where [kN][40] would lie
-    chosen_production[7] = 1;
-    call_c(kSite, ReselectCityProduction, int16_t{7});
-    EXPECT_EQ(g_unitsInProduction[kN + 1][12], 5);
-    EXPECT_EQ(g_unitsInProduction[kN][1], 1);
-    // An owner outside the nations: nothing is chosen.
+TEST_F(ProductionTest, ACityOfNoNationChoosesNothing) {
+    // An owner outside the nations (a corrupt saved game): nothing is
+    // chosen and no count changes.
     city_building(8, 9, 12, 10, 1);
+    g_unitsInProduction[kN][1] = 2;
     forget_calls();
     call_c(kSite, ReselectCityProduction, int16_t{8});
-    EXPECT_TRUE(calls_of({"ChooseCityProduction"}).empty());
+    EXPECT_TRUE(args_of("ChooseCityProduction").empty());
     EXPECT_EQ(g_cities[8].production(), 1);
+    EXPECT_EQ(g_unitsInProduction[kN][1], 2);
 }
 
 // The transport at (20, 20) in a sea; land around, units here and there.
@@ -176,20 +173,59 @@ TEST_F(UnloadingTest, TheHumansClaimedSquaresDoNotCountInPeace) {
     EXPECT_EQ(unloading(), 2);
 }
 
-// Columns are not wrapped: west of column 0 lies outside the buffer
-// (terrain code 0, land), east of column 79 lies the site layer's first
-// column (site 0, terrain code 0 as well). A transport at either edge sees
-// three land squares there, whatever the other edge holds.
-TEST_F(UnloadingTest, ColumnsAreNotWrappedAtTheMapEdge) {
+// At the map's east and west edges the squares across the edge are those
+// of the other edge (the columns wrap), and a row off the map is neither a
+// sea square nor land. Read unwrapped, the squares past the edges held
+// phantom land (terrain code 0 outside the buffer, the site layer's bytes
+// east of column 79), and the transport's own square won with three of them.
+TEST_F(UnloadingTest, AtTheMapEdgeColumnsWrapAndRowsOffTheMapCountForNothing) {
+    struct Case {
+        const char *what;
+        int land_x, land_y;  // the only land square
+        int16_t x, y;        // the transport
+        int16_t want;
+    };
+    const Case cases[] = {
+        // Column 1's squares north-east, east and south-east see it.
+        {"land two east of column 0", 2, 20, 0, 20, 2},
+        // Across the west edge: column 79's squares south-west, west and
+        // north-west see it.
+        {"land across the west edge", 78, 20, 0, 20, 6},
+        // Across the east edge: column 0's squares north-east first.
+        {"land across the east edge", 1, 20, 79, 20, 2},
+        {"the east edge, land west of it", 77, 20, 79, 20, 6},
+        // In row 0 the row above is no land: the squares of row 1 that see
+        // the land, south-east first.
+        {"row 0, land two rows south", 20, 2, 20, 0, 4},
+        {"row 49, land two rows north", 20, 47, 20, 49, 1},
+        // No land anywhere near an edge: the own square, count 0.
+        {"no land near row 0", 60, 30, 20, 0, 0},
+        {"no land near column 0", 60, 30, 0, 25, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fill_terrain(0, 0, 79, 49, kOcean);
+        set_terrain(c.land_x, c.land_y, plain_land());
+        EXPECT_EQ(unloading(c.x, c.y), c.want);
+    }
+    // A unit across the edge takes that square as it takes any other: with
+    // a ship on (79, 21) south-west is no place to go, west comes next.
     fill_terrain(0, 0, 79, 49, kOcean);
+    set_terrain(78, 20, plain_land());
+    place(kOther, 16, 79, 21);
+    EXPECT_EQ(unloading(0, 20), 7);
+    // The human's claims across the edge are read there too: two claimed
+    // land squares west of the edge outweigh one east of the transport,
+    // unless the nation is at peace with the human.
+    remove_all_units();
+    fill_terrain(0, 0, 79, 49, kOcean);
+    fill_terrain(78, 19, 78, 20, plain_land());
+    set_site(78, 19, kHuman);
+    set_site(78, 20, kHuman);
     set_terrain(2, 20, plain_land());
-    EXPECT_EQ(unloading(0, 20), 0);
-    fill_terrain(0, 0, 79, 49, kOcean);
-    set_terrain(77, 20, plain_land());
-    EXPECT_EQ(unloading(79, 20), 0);
-    // One column in, the edge column's squares still see it: north-east
-    // (2) before the real land's squares.
-    EXPECT_EQ(unloading(78, 20), 2);
+    EXPECT_EQ(unloading(0, 20), 7);
+    set_peace(kN, kHuman);
+    EXPECT_EQ(unloading(0, 20), 2);
 }
 
 class TransportsTest : public ProductionTest {

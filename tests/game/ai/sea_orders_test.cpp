@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/gen/game_standin.h"
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/xlat.h"
@@ -83,17 +82,45 @@ TEST_F(SeaOrdersTest, ALoadedTransportUnloadsBesideABodyWorthLanding) {
     EXPECT_TRUE(calls_of({"FindBestUnloadingDirection"}).empty());
 }
 
+// With more than 3 thirds left the transport first asks for the best sea
+// square to unload from, and sails there when it is not its own. Here the
+// other nation's units on (60, 19) and (60, 20) leave the transport's square
+// one free beach and the square south of it two.
 TEST_F(SeaOrdersTest, WithMovesToSpareTheTransportFirstLooksForABetterShore) {
-    if (!game_is_standin("FindBestUnloadingDirection")) GTEST_SKIP() << "translated: its own tests";
-    int16_t answer = 2;
-    add_double("FindBestUnloadingDirection",
-               [&answer](const uint32_t *, int) { return static_cast<uint32_t>(answer); });
-    const int16_t t = loaded(59, 20, {kBlades}, 6);
-    EXPECT_EQ(order(t), 2);
-    EXPECT_EQ(calls_of({"FindBestUnloadingDirection"}),
-              (std::vector<GameCall>{{"FindBestUnloadingDirection", {kAi, 59, 20}}}));
-    answer = 0;
-    EXPECT_EQ(order(t), 'u');
+    struct Case {
+        const char *what;
+        int moves;
+        bool crowded;
+        int16_t key;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"a better square south", 6, true, 5, true},
+        {"its own square is best", 6, false, 'u', true},
+        {"3 thirds left: unloads where it stands", 3, true, 'u', false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_all_units();
+        if (c.crowded) {
+            place(kOther, kBlades, 60, 19);
+            place(kOther, kBlades, 60, 20);
+        }
+        const int16_t t = loaded(59, 20, {kBlades}, c.moves);
+        EXPECT_EQ(order(t), c.key);
+        const std::vector<GameCall> asked = calls_of({"FindBestUnloadingDirection"});
+        if (c.asked) {
+            EXPECT_EQ(asked,
+                      (std::vector<GameCall>{{"FindBestUnloadingDirection", {kAi, 59, 20}}}));
+        } else {
+            EXPECT_TRUE(asked.empty());
+        }
+        if (c.key == 'u') {
+            EXPECT_EQ(g_units[kAi][t].movesLeft(), 0);
+        } else {
+            EXPECT_EQ(g_units[kAi][t].movesLeft(), c.moves) << "it sails on";
+        }
+    }
 }
 
 TEST_F(SeaOrdersTest, AShoreInTheFirstOrLastRowsIsNeverLandedOn) {
@@ -138,12 +165,44 @@ TEST_F(SeaOrdersTest, AShipGoesForTheNearestEnemyCityOfTheTurnsSixteen) {
     put_city(turn_slot + 8, kOther, 62, 20, 5);
     put_city(turn_slot + 16, 5, 61, 21, 5);      // at peace
     put_city(turn_slot + 1, kOther, 60, 20, 5);  // not among this turn's
+    put_city(turn_slot + 24, kOther, 75, 30, 5);  // farther, tried after the nearest
     g_diplomacyStatus[kAi][kOther] = 0x01;
     g_diplomacyStatus[kAi][5] = 0x03;
     g_zanRank[kHuman] = 0;
     const int16_t s = place(kAi, kCruiser, 45, 20);
     EXPECT_EQ(order(s), 0);
     EXPECT_EQ(goto_of(s), std::make_pair(62, 20));
+}
+
+// Without an enemy city, an own city farther than 7 squares on another
+// body whose policy is not to invade: the nearest, its distance doubled
+// unless the units aboard are of the role the body's policy asks for.
+TEST_F(SeaOrdersTest, WithoutAnEnemyCityAShipGoesToTheNearestOwnCityOfAnotherBody) {
+    struct Case {
+        const char *what;
+        std::vector<int> cargo;  // a transport with these aboard; none: a cruiser
+        int16_t far_policy;      // of body 3
+        std::pair<int, int> want;
+    };
+    const Case cases[] = {
+        {"the nearest", {}, 0, {65, 20}},
+        {"the nearest not on an invaded body", {}, 5, {20, 20}},
+        {"attackers aboard for a body to attack", {kBlades}, 0, {20, 20}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_all_units();
+        put_city(0, kAi, 65, 20, 5);  // 20 away, body 3
+        put_city(1, kAi, 75, 20, 5);  // 30 away, body 3
+        put_city(2, kAi, 20, 20, 5);  // 25 away, body 1
+        put_city(3, kAi, 52, 20, 5);  // 7 away: too near
+        g_aiContinentPolicy[kAi][kFarBody] = c.far_policy;
+        g_aiContinentPolicy[kAi][kLandBody] = 1;
+        const int16_t s =
+            c.cargo.empty() ? place(kAi, kCruiser, 45, 20) : loaded(45, 20, c.cargo);
+        EXPECT_EQ(order(s), 0);
+        EXPECT_EQ(goto_of(s), c.want);
+    }
 }
 
 TEST_F(SeaOrdersTest, WithNoTargetAShipExploresWithAtMostTwentyTwoDraws) {

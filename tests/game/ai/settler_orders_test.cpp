@@ -237,4 +237,21 @@ TEST_F(SettlerOrdersTest, WorkBesideACityAtTheEdgeLeavesTheSiteLayerAlone) {
     }
 }
 
+// Below row 49 the improvement layers hold other rows' bits: a settler in
+// the last row sees no road there. Here row 0's bit 0x80 would read as a
+// road south-east of it, opposite the real road north-west.
+TEST_F(SettlerOrdersTest, ASettlerInTheLastRowSeesNoRoadBelowTheMap) {
+    put_city(0, kAi, 30, 46, 5);
+    fill_terrain(25, 40, 35, 49, kWoods);
+    set_improvements(29, 48, 0x08);
+    set_improvements(31, 0, 0x80);
+    const int16_t u = place(kAi, kSettlers, 30, 49);
+    EXPECT_NE(order(u), 'r');
+    // With the road really on both sides it builds.
+    set_improvements(31, 49, 0x08);
+    set_improvements(29, 48, 0x00);
+    set_improvements(29, 49, 0x08);
+    EXPECT_EQ(order(u), 'r');
+}
+
 }  // namespace settler_orders_test_cpp

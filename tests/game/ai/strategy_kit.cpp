@@ -52,22 +52,9 @@ void StrategyTest::SetUp() {
     g_mapViewTop = -1;
     g_mapViewCols = 82;
     g_mapViewRows = 52;
-    if (production_doubled())
-        add_double("ChooseCityProduction", [this](const uint32_t *a, int) {
-            const auto it = chosen_production.find(static_cast<int16_t>(a[1]));
-            return static_cast<uint32_t>(
-                static_cast<uint16_t>(it == chosen_production.end() ? int16_t{-1} : it->second));
-        });
-    else
-        watch(FR_ChooseCityProduction, {2, 2});
-    if (plunder_doubled())
-        add_double("GetCityPlunderGold", [this](const uint32_t *a, int) {
-            const auto it = plunder.find(static_cast<int16_t>(a[0]));
-            return static_cast<uint32_t>(
-                static_cast<uint16_t>(it == plunder.end() ? int16_t{0} : it->second));
-        });
-    else
-        watch(FR_GetCityPlunderGold, {2});
+    // The production choice and the plunder of other rooms: spied on.
+    watch(FR_ChooseCityProduction, {2, 2});
+    watch(FR_GetCityPlunderGold, {2});
     // The nation-replacement path of CheckZanoviaDestroyed ends the
     // spaceship of the nation replaced.
     if (game_is_standin("CancelSpaceship")) add_double("CancelSpaceship");
@@ -83,14 +70,6 @@ void StrategyTest::SetUp() {
     watch(FR_GetGotoStepDirection, {2, 2});
     watch(FR_FindNearestCity, {2, 2});
     forget_calls();
-}
-
-bool StrategyTest::production_doubled() {
-    return game_is_standin("ChooseCityProduction");
-}
-
-bool StrategyTest::plunder_doubled() {
-    return game_is_standin("GetCityPlunderGold");
 }
 
 void StrategyTest::set_body(int x, int y, uint8_t body) {

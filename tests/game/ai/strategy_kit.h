@@ -2,12 +2,10 @@
 // world (every unit slot and city free, land everywhere, nothing seen, no
 // treaties, the human in slot 1) with a prepared geography of land and sea
 // bodies, readers and writers of the plan lists, and the callees of other
-// rooms answered by recording doubles while they are stand-ins (the
-// production choice, the plunder) and spied on once translated.
+// rooms (the production choice, the plunder, ...) spied on.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <ostream>
 #include <vector>
 
@@ -50,15 +48,6 @@ class StrategyTest : public UnitsTest {
 
     // ---- Units: the goto of a unit (x FF when none).
     static std::pair<int, int> goto_of(int n, int u);
-
-    // ---- Doubles. The production the choice gives each city (none: the
-    // city's first improvement, code -1); the plunder of each city (none: 0).
-    std::map<int16_t, int16_t> chosen_production;
-    std::map<int16_t, int16_t> plunder;
-    // True while the production choice and the plunder answer through the
-    // doubles above (they are another room's stand-ins).
-    static bool production_doubled();
-    static bool plunder_doubled();
 
     // The names of the recorded calls of these functions since the last
     // forget_calls(), with their arguments as signed words.

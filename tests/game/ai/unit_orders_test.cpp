@@ -251,6 +251,18 @@ TEST_F(UnitOrdersTest, SettlersFoundOnGoodSitesOrStepTowardABetterOneAndOthersRe
     }
 }
 
+// Below row 49 lies the copy of the site layer, whose row 50 holds row 0's
+// sites: a settler in the last row takes no site from there.
+TEST_F(UnitOrdersTest, ASettlerInTheLastRowSeesNoSiteBelowTheMap) {
+    set_site(30, 49, 9);
+    for (int x = 29; x <= 31; ++x) set_site_copy(x, 0, 14);
+    const int16_t u = place(kAi, kSettlers, 30, 49);
+    EXPECT_EQ(order(u), 'b');
+    // A better site inside the map is still taken.
+    set_site(31, 48, 12);
+    EXPECT_EQ(order(u), direction(1, -1));
+}
+
 TEST_F(UnitOrdersTest, AUnitOtherThanASettlerStepsOntoAHutBesideAGoodSite) {
     // Find a square with a hut by the map's own test, and stand beside it.
     int hx = -1, hy = -1;
