@@ -25,18 +25,22 @@ inline constexpr char kKeyReturn[] = "key:36:cr";
 // backend's clock, which moves only while the program waits).
 inline constexpr int kMenuUpMs = 40000;
 
-class ProgramRun : public ::testing::Test {
-  protected:
-    void SetUp() override { write_game_folder(dir.at("game")); }
+// The runs and their folders, for a fixture of any kind (ProgramRun below,
+// or a game fixture that also reads what a run left).
+class ProgramRunner {
+  public:
+    ProgramRunner() { write_game_folder(dir.at("game")); }
 
     // One run with the script, its 8-bit frames dumped into the folder
-    // `frames`, and the DOS edition of the folder `dos` ("none" without).
+    // `frames` (none when empty), and the DOS edition of the folder `dos` ("none" without).
     ProgramOutcome run(const std::string &events, const std::string &frames,
                        std::vector<std::string> more = {}, const std::string &dos = "none") {
-        std::filesystem::create_directories(dir.at(frames));
-        std::vector<std::string> args = {
-            "--data",      dir.at("game"), "--dos-data",    dos,
-            "--music-sfx", "none",         "--dump-frames", dir.at(frames)};
+        std::vector<std::string> args = {"--data", dir.at("game"), "--dos-data", dos,
+                                         "--music-sfx", "none"};
+        if (!frames.empty()) {
+            std::filesystem::create_directories(dir.at(frames));
+            args.insert(args.end(), {"--dump-frames", dir.at(frames)});
+        }
         args.insert(args.end(), more.begin(), more.end());
         return run_program(
             ZAN64_RUN_BIN, args,
@@ -81,3 +85,5 @@ class ProgramRun : public ::testing::Test {
 
     TempDir dir;
 };
+
+class ProgramRun : public ::testing::Test, public ProgramRunner {};

@@ -1,0 +1,330 @@
+// The game played by the program on the generated folder, headless and
+// scripted as a player: a new game from the title, the settlers found a city
+// whose screen opens and closes, the turns go by while the computer nations
+// play, the game is saved through its own menu and the scripted file dialog,
+// and a fresh run loads it from the title and plays on. What a run leaves in
+// its saved games is read back here by the game's own loader, on a machine
+// booted as the other game tests boot it.
+//
+// ZAN64_PLAY_TURNS sets the length of the long run (default 30 rounds of
+// input, saved at half way); scripts/soak runs it with 200.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/gen/zan_gvars.h"
+#include "core/gen/zan_records.h"
+#include "tests/game/program_run.h"
+#include "tests/game/saves/saves_kit.h"
+
+namespace play_run_test_cpp {
+
+using namespace gv;
+
+constexpr char kKeyFoundCity[] = "key:56:b";
+constexpr char kKeyEscape[] = "key:9:esc";
+constexpr char kKeySentry[] = "key:39:s";
+constexpr char kKeyDown[] = "key:116";
+constexpr int kNations = 8;
+constexpr int kCitySlots = 128;
+constexpr int kUnitSlots = 128;
+constexpr uint8_t kNoCity = 0xFF;
+constexpr uint8_t kNoUnit = 0xFF;
+constexpr int kAdvanceWords = 5;
+constexpr int kDefaultRounds = 30;
+constexpr int kFirstYear = -4000;
+constexpr int kYearsPerEarlyTurn = 20;
+// One round of the long run: sentry for the active unit, then Return for
+// whatever the game asks or waits for, this far apart.
+constexpr int kRoundGapMs = 1000;
+
+// A player's script: timed entries, each some milliseconds after the last.
+class Script {
+  public:
+    explicit Script(int start_ms) : t_(start_ms) {}
+    Script &after(int ms, const std::string &entry) {
+        t_ += ms;
+        if (!text_.empty()) text_ += ";";
+        text_ += std::to_string(t_) + ":" + entry;
+        return *this;
+    }
+    const std::string &text() const { return text_; }
+
+  private:
+    int t_;
+    std::string text_;
+};
+
+// New game from the title with every question of the set-up answered with
+// its default, as the title run plays it, up to the first turn.
+Script new_game() {
+    constexpr int kAnswers = 9;
+    constexpr int kAnswerGapMs = 3000;
+    Script s(kMenuUpMs - kAnswerGapMs);
+    for (int i = 0; i <= kAnswers; ++i) s.after(kAnswerGapMs, kKeyReturn);
+    return s;
+}
+
+// The settlers found the first city: its name confirmed, the note about the
+// royal hall closed, the city screen shown (snapshot `city`) and closed
+// again (snapshot `map`).
+void found_city(Script &s, const std::string &city_snap, const std::string &map_snap) {
+    constexpr int kFirstTurnMs = 13000;  // the map and the first unit are up
+    s.after(kFirstTurnMs, kKeyFoundCity);
+    s.after(3000, kKeyReturn);
+    s.after(5000, kKeyReturn);
+    s.after(4000, "snap:" + city_snap);
+    s.after(1000, kKeyEscape);
+    s.after(3000, "snap:" + map_snap);
+}
+
+// Rounds of input that keep the human's units at their posts and give every
+// question and pause of the game its default.
+void keep_busy(Script &s, int rounds) {
+    for (int i = 0; i < rounds; ++i) {
+        s.after(kRoundGapMs, kKeySentry);
+        s.after(kRoundGapMs, kKeyReturn);
+    }
+}
+
+// Save Game from the game's menu, the scripted file dialog answering name.
+void save_as(Script &s, const std::string &name) {
+    s.after(1000, "file:" + name);
+    s.after(500, "menu:Game/Save");
+    s.after(3000, kKeyReturn);
+}
+
+// Some figures of a game, from its saved file.
+struct Figures {
+    int turn = 0;
+    int year = 0;
+    int human = 0;
+    int cities[kNations] = {};
+    int units[kNations] = {};
+    int advances[kNations] = {};
+    int wars = 0;
+    std::string line() const {
+        std::string out = "turn " + std::to_string(turn) + " year " + std::to_string(year) +
+                          " human " + std::to_string(human);
+        for (int n = 0; n < kNations; ++n)
+            out += " | nation " + std::to_string(n) + ": " + std::to_string(cities[n]) +
+                   " cities " + std::to_string(units[n]) + " units " +
+                   std::to_string(advances[n]) + " advances";
+        return out + " | wars " + std::to_string(wars);
+    }
+};
+
+class PlayRunTest : public SavesTest {
+  protected:
+    ProgramRunner program;
+
+    // The file the program's game folder holds under name, or empty.
+    std::vector<uint8_t> saved(const std::string &name) {
+        const std::string path = program.dir.at("game") + "/" + name;
+        if (!std::filesystem::exists(path)) return {};
+        const std::string bytes = ProgramRunner::whole(path);
+        return {bytes.begin(), bytes.end()};
+    }
+    // The figures of the game the program saved under name, read by the
+    // game's loader.
+    Figures figures(const std::string &name) {
+        const std::vector<uint8_t> bytes = saved(name);
+        EXPECT_FALSE(bytes.empty()) << name;
+        write_file(name, bytes);
+        EXPECT_EQ(load(name), 1) << name;
+        Figures f;
+        f.turn = g_gameTurn;
+        f.year = g_gameYear;
+        f.human = g_humanPlayer;
+        for (int c = 0; c < kCitySlots; ++c) {
+            const CityRecord city = g_cities[c];
+            if (city.status() == kNoCity) continue;
+            const int owner = city.owner();
+            if (owner >= 0 && owner < kNations) ++f.cities[owner];
+        }
+        for (int n = 0; n < kNations; ++n) {
+            for (int u = 0; u < kUnitSlots; ++u)
+                if (UnitRecord(g_units[n][u]).type() != kNoUnit) ++f.units[n];
+            for (int w = 0; w < kAdvanceWords; ++w)
+                f.advances[n] += std::popcount(static_cast<uint16_t>(g_zanKnownAdvances[n][w]));
+            for (int m = n + 1; m < kNations; ++m)
+                if ((g_diplomacyStatus[n][m] & (kDiplomacyContactBit | kDiplomacyPeaceBit)) ==
+                    kDiplomacyContactBit)
+                    ++f.wars;
+        }
+        return f;
+    }
+    // The blocks of the saved-game image in which two saved files differ
+    // (the map part as "map").
+    static std::string differing_blocks(const std::vector<uint8_t> &a,
+                                        const std::vector<uint8_t> &b) {
+        using namespace saves_kit;
+        const std::vector<uint8_t> x = model_decode(a, kImageBytes);
+        const std::vector<uint8_t> y = model_decode(b, kImageBytes);
+        if (x.size() != y.size()) return "the sizes";
+        std::string out;
+        const auto differs = [&](size_t from, size_t bytes) {
+            for (size_t i = from; i < from + bytes && i < x.size(); ++i)
+                if (x[i] != y[i]) return true;
+            return false;
+        };
+        for (const Block &blk : blocks())
+            if (differs(static_cast<size_t>(blk.offset), blk.image_bytes()))
+                out += std::string(" ") + blk.name;
+        if (differs(kMapAt, kMapBytes)) out += " map";
+        return out;
+    }
+    static constexpr uint16_t kDiplomacyContactBit = 0x0001;
+    static constexpr uint16_t kDiplomacyPeaceBit = 0x0002;
+
+    static int rounds() {
+        const char *v = std::getenv("ZAN64_PLAY_TURNS");
+        const int n = v ? std::atoi(v) : 0;
+        return n > 0 ? n : kDefaultRounds;
+    }
+};
+
+// Run 2: the settlers found a city, its screen opens and closes, the turn
+// ends and the next one comes: the city has food in its box, the year has
+// stepped. Two runs see the same frames.
+TEST_F(PlayRunTest, ACityIsFoundedItsScreenOpensAndClosesAndTheNextTurnComes) {
+    const auto script = [&](const std::string &tag) {
+        Script s = new_game();
+        found_city(s, program.dir.at(tag + "_city.png"), program.dir.at(tag + "_map.png"));
+        s.after(1000, kKeyReturn);  // the end of the first turn
+        s.after(6000, kKeyReturn);  // the end of the second
+        save_as(s, tag + ".SVE");  // the file dialog gives names in capitals
+        s.after(2000, "quit");
+        return s.text();
+    };
+    const ProgramOutcome first = program.run(script("ONE"), "frames_one");
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.err.find("not ported"), std::string::npos) << first.err;
+    const std::map<std::string, std::pair<int, int>> hits = ProgramRunner::probe_hits(first.err);
+    for (const char *name : {"PromptCityName", "RunTextEntryDialog", "ShowTextNoteDialog"}) {
+        const auto it = hits.find(name);
+        ASSERT_NE(it, hits.end()) << name << "\n" << first.err;
+        EXPECT_EQ(it->second.first, it->second.second) << name << " left as often as entered";
+    }
+    EXPECT_EQ(hits.at("PromptCityName").first, 1);
+    // The city screen is a window of its own while it is open.
+    ASSERT_NE(hits.find("CityScreenWndProc"), hits.end()) << first.err;
+    EXPECT_GE(hits.at("ProcessGameTurn").first, 3) << "three turns begun";
+    const std::string city = program.file("ONE_city.png"), map = program.file("ONE_map.png");
+    ASSERT_FALSE(city.empty());
+    ASSERT_FALSE(map.empty());
+    EXPECT_NE(city, map);
+    if (const char *keep = std::getenv("ZAN_TEST_PICTURES")) {
+        for (const char *name : {"ONE_city.png", "ONE_map.png"})
+            std::filesystem::copy_file(program.dir.at(name),
+                                       std::string(keep) + "/play_run_" + name,
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+
+    ASSERT_FALSE(saved("ONE.SVE").empty()) << first.err;
+    const Figures f = figures("ONE.SVE");
+    EXPECT_GE(f.turn, 2) << f.line();
+    EXPECT_EQ(f.year, kFirstYear + kYearsPerEarlyTurn * f.turn) << f.line();
+    EXPECT_EQ(f.cities[g_humanPlayer], 1) << f.line();
+    int human_city = -1;
+    for (int c = 0; c < kCitySlots; ++c)
+        if (CityRecord(g_cities[c]).status() != kNoCity &&
+            CityRecord(g_cities[c]).owner() == g_humanPlayer)
+            human_city = c;
+    ASSERT_GE(human_city, 0);
+    EXPECT_GT(CityRecord(g_cities[human_city]).foodStock(), 0) << "the food box has grown";
+
+    const ProgramOutcome second = program.run(script("TWO"), "frames_two");
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(saved("ONE.SVE"), saved("TWO.SVE"));
+    EXPECT_TRUE(program.dumps("frames_one") == program.dumps("frames_two"));
+}
+
+// Runs 3 and 4, short: the turns go by with the computer nations playing;
+// the game is saved half way and at the end, the same bytes on two runs. A
+// fresh run loads the half-way save from the title, saves it again at once
+// (the same bytes: nothing is lost or changed on the way through the
+// program) and plays on as long; two such runs save the same end.
+TEST_F(PlayRunTest, TheTurnsGoByTheSameTwiceAndASavedGameLoadsAndPlaysOn) {
+    const int half = rounds() / 2;
+    const auto long_run = [&](const std::string &tag) {
+        Script s = new_game();
+        found_city(s, program.dir.at(tag + "_city.png"), program.dir.at(tag + "_map.png"));
+        keep_busy(s, half);
+        save_as(s, tag + "H.SVE");
+        keep_busy(s, rounds() - half);
+        save_as(s, tag + "E.SVE");
+        s.after(1000, "snap:" + program.dir.at(tag + "_end.png"));
+        s.after(1000, "quit");
+        return program.run(s.text(), "");
+    };
+    const ProgramOutcome a = long_run("A");
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.err.find("not ported"), std::string::npos) << a.err;
+    const ProgramOutcome b = long_run("B");
+    ASSERT_EQ(b.status, 0) << b.err;
+    ASSERT_FALSE(saved("AH.SVE").empty());
+    ASSERT_FALSE(saved("AE.SVE").empty());
+    EXPECT_EQ(saved("AH.SVE"), saved("BH.SVE"));
+    EXPECT_EQ(saved("AE.SVE"), saved("BE.SVE"));
+    EXPECT_EQ(program.file("A_end.png"), program.file("B_end.png"));
+
+    const Figures end = figures("AE.SVE");
+    std::printf("after %d rounds: %s\n", rounds(), end.line().c_str());
+    int computer_cities = 0;
+    for (int n = 0; n < kNations; ++n)
+        if (n != g_humanPlayer) computer_cities += end.cities[n];
+    EXPECT_GT(computer_cities, 0) << end.line();
+    const Figures mid = figures("AH.SVE");
+    std::printf("half way: %s\n", mid.line().c_str());
+    EXPECT_LT(mid.turn, end.turn);
+
+    // Load from the title: Down to the second choice, the file dialog
+    // answered with the half-way save.
+    const auto load_run = [&](const std::string &tag) {
+        std::filesystem::copy_file(program.dir.at("game") + "/AH.SVE",
+                                   program.dir.at("game") + "/" + tag + "0.SVE",
+                                   std::filesystem::copy_options::overwrite_existing);
+        Script s(kMenuUpMs - 1000);
+        s.after(0, "file:" + tag + "0.SVE");
+        s.after(1000, kKeyDown);
+        s.after(500, kKeyReturn);
+        s.after(4000, "snap:" + program.dir.at(tag + "_loaded.png"));
+        save_as(s, tag + "H.SVE");
+        keep_busy(s, rounds() - half);
+        save_as(s, tag + "E.SVE");
+        s.after(1000, "snap:" + program.dir.at(tag + "_end.png"));
+        s.after(1000, "quit");
+        return program.run(s.text(), "");
+    };
+    const ProgramOutcome c = load_run("C");
+    ASSERT_EQ(c.status, 0) << c.err;
+    EXPECT_EQ(c.err.find("not ported"), std::string::npos) << c.err;
+    // Loaded and saved again, nothing changed but the scores: the game
+    // resumes a loaded game's turn at the human's slot without the city
+    // passes, and the scores are counted again on the way.
+    const std::string changed = differing_blocks(saved("CH.SVE"), saved("AH.SVE"));
+    EXPECT_TRUE(changed.empty() || changed == " g_zanScore") << "changed in:" << changed;
+    const ProgramOutcome d = load_run("D");
+    ASSERT_EQ(d.status, 0) << d.err;
+    ASSERT_FALSE(saved("CE.SVE").empty());
+    EXPECT_EQ(saved("CE.SVE"), saved("DE.SVE"));
+    const Figures on = figures("CE.SVE");
+    std::printf("loaded at turn %d, played on: %s\n", mid.turn, on.line().c_str());
+    EXPECT_GT(on.turn, mid.turn);
+    if (const char *keep = std::getenv("ZAN_TEST_PICTURES")) {
+        for (const char *name : {"A_end.png", "C_loaded.png", "C_end.png"})
+            std::filesystem::copy_file(program.dir.at(name),
+                                       std::string(keep) + "/play_run_" + name,
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
+}  // namespace play_run_test_cpp
