@@ -498,6 +498,19 @@ TEST_F(CityScreenTest, AClickOnAUnitInTheCityWakesIt) {
     EXPECT_EQ(u.gotoX(), 0xFF);
 }
 
+// The units page takes its click rows 32 logical pixels apart though it
+// draws its rows 44 apart, as the game did: a click low on the first row
+// drawn reaches the seventh unit, the first of the second row.
+TEST_F(CityScreenTest, TheUnitsPagesClickRowsLieCloserThanItsRows) {
+    std::vector<int> shown_units = {0};  // slot 0 stands in the city already
+    for (int i = 0; i < 6; ++i) shown_units.push_back(unit(kHuman, 2, kCityX, kCityY, kCity));
+    for (const int slot : shown_units) g_units[kHuman][slot].flags() = 0x08;
+    // Logical y 128 is pixel row 204, inside the first row drawn (170 to 213).
+    run({click(160, 128)});
+    for (size_t j = 0; j < shown_units.size(); ++j)
+        EXPECT_EQ(g_units[kHuman][shown_units[j]].flags(), j == 6 ? 0 : 0x08) << j;
+}
+
 // Closing gives back what the screen took: the menus, the map's scroll and
 // view, the map window (redrawn, or its deferred size applied).
 TEST_F(CityScreenTest, ClosingRestoresTheMenusTheScrollAndTheMapWindow) {
@@ -737,6 +750,29 @@ TEST_F(CityScreenKeysTest, TheScreensButtons) {
     EXPECT_EQ(g_cityScreenActive, 0);
     EXPECT_EQ(g_mouseX, 999);
     EXPECT_EQ(g_mouseY, 999);
+}
+
+// The keys that close the screen at once, the one that draws it all again
+// and those that do nothing (the loop reads on). The loop's key test drains
+// the typed characters into the key queue before its pump could hand them
+// to the window's procedure, so a space is an ordinary key here, not the
+// exit button.
+TEST_F(CityScreenKeysTest, KeysThatCloseRedrawOrDoNothing) {
+    struct Case {
+        int16_t key;
+        size_t waits;  // the loop's waits for the player (the last one: e)
+        int passes;    // full passes at the last wait
+    };
+    for (const Case k : {Case{'q', 1, 1}, Case{'Q', 1, 1}, Case{27, 1, 1}, Case{13, 1, 1},
+                         Case{'#', 2, 2}, Case{'z', 2, 1}, Case{' ', 2, 1}}) {
+        SCOPED_TRACE(k.key);
+        waits.clear();
+        passes = 0;
+        run({key(k.key)});
+        ASSERT_EQ(waits.size(), k.waits);
+        EXPECT_EQ(waits.back().passes, k.passes);
+        EXPECT_EQ(g_cityScreenActive, 0);
+    }
 }
 
 // A city in the map's second column: the radius squares beyond the west
