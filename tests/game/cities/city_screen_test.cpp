@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,7 +23,9 @@
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/gdi/gdi_pal.h"
 #include "platform/w16/user/queue.h"
+#include "platform/w16/user/user_menu.h"
 #include "platform/w16/user/user_wnd.h"
+#include "platform/w16/user/user_wnd_int.h"
 #include "tests/game/cities/screen_kit.h"
 #include "tests/game/dialog_kit.h"
 #include "tests/game/map/side_windows_env.h"
@@ -43,6 +48,7 @@ constexpr uint16_t kEnter = 13, kEscape = 27;
 constexpr int16_t kNoChoice = 99;
 constexpr uint16_t kWmLButtonDown = 0x0201;
 constexpr uint16_t kWmLButtonUp = 0x0202;
+constexpr uint16_t kWmKeyUp = 0x0101;
 constexpr int16_t kSelDgroup = 0x1420;
 
 // Improvement numbers the tests build with (bit k - 1).
@@ -56,16 +62,21 @@ std::string c_text(uint32_t at) {
     return t;
 }
 
-// One input of the script: a character, or a click at a logical point.
+// One input of the script: a character, a click at a logical point, or a
+// click on one of the screen's buttons.
 struct Input {
     int16_t key;  // 0: a click
     int16_t x, y;
+    int16_t button = 0;  // the id of the button clicked
 };
 Input key(int16_t k) {
     return {k, 0, 0};
 }
 Input click(int16_t x, int16_t y) {
     return {0, x, y};
+}
+Input button(int16_t id) {
+    return {0, 0, 0, id};
 }
 
 class CityScreenTest : public ScreenKit {
@@ -116,6 +127,7 @@ class CityScreenTest : public ScreenKit {
         watch(FR_SetMapViewOrigin, {2, 2}, [this](const uint32_t *, int) {
             if (g_cityScreenActive == 0 || g_cityScreenWindow == 0) return;
             pictures.push_back(window_picture());
+            if (on_wait) on_wait();
             if (hold) return;
             if (script.empty()) {
                 give(key('e'));
@@ -196,6 +208,15 @@ class CityScreenTest : public ScreenKit {
     // release of the left button at the logical point.
     void give(const Input &in) {
         const uint16_t w = screen_window();
+        if (in.button != 0) {
+            // Pressed and released inside the button, which tells its parent.
+            const uint16_t b = w16_GetDlgItem(w, uint16_t(in.button));
+            ASSERT_NE(b, 0) << in.button;
+            constexpr uint32_t kInside = 4 | 4 << 16;
+            w16_queue_post(b, kWmLButtonDown, 1, kInside);
+            w16_queue_post(b, kWmLButtonUp, 0, kInside);
+            return;
+        }
         if (in.key != 0) {
             w16_queue_post(w, kWmChar, uint16_t(in.key), 0);
             return;
@@ -227,6 +248,8 @@ class CityScreenTest : public ScreenKit {
         return v;
     }
     std::deque<Input> script;
+    // Called whenever the loop waits for the player, before the next input.
+    std::function<void()> on_wait;
     bool hold = false;  // no input given by the loop's turn
     std::vector<IndexedPicture> pictures;
     bool in_menu = false;
@@ -475,6 +498,19 @@ TEST_F(CityScreenTest, AClickOnAUnitInTheCityWakesIt) {
     EXPECT_EQ(u.gotoX(), 0xFF);
 }
 
+// The units page takes its click rows 32 logical pixels apart though it
+// draws its rows 44 apart, as the game did: a click low on the first row
+// drawn reaches the seventh unit, the first of the second row.
+TEST_F(CityScreenTest, TheUnitsPagesClickRowsLieCloserThanItsRows) {
+    std::vector<int> shown_units = {0};  // slot 0 stands in the city already
+    for (int i = 0; i < 6; ++i) shown_units.push_back(unit(kHuman, 2, kCityX, kCityY, kCity));
+    for (const int slot : shown_units) g_units[kHuman][slot].flags() = 0x08;
+    // Logical y 128 is pixel row 204, inside the first row drawn (170 to 213).
+    run({click(160, 128)});
+    for (size_t j = 0; j < shown_units.size(); ++j)
+        EXPECT_EQ(g_units[kHuman][shown_units[j]].flags(), j == 6 ? 0 : 0x08) << j;
+}
+
 // Closing gives back what the screen took: the menus, the map's scroll and
 // view, the map window (redrawn, or its deferred size applied).
 TEST_F(CityScreenTest, ClosingRestoresTheMenusTheScrollAndTheMapWindow) {
@@ -535,6 +571,231 @@ TEST_F(CityScreenTest, AForeignCitysScreenClosesAtTheNextKey) {
     EXPECT_EQ(g_cityScreenActive, 0);
     // Its menu group of the city commands was greyed at opening.
     EXPECT_EQ(groups().front(), 7010);
+}
+
+// What the screen shows each time it waits for the player.
+struct Wait {
+    bool auto_build;  // the city's status has the automatic building
+    int16_t production;
+    int16_t page;
+    int passes;      // full passes so far (the radius map redrawn)
+    int world_maps;  // world-map panels drawn so far
+    bool checked;    // the automatic-building item's check mark
+    bool operator==(const Wait &) const = default;
+};
+void PrintTo(const Wait &w, std::ostream *os) {
+    *os << "{auto " << w.auto_build << ", production " << w.production << ", page " << w.page
+        << ", passes " << w.passes << ", world maps " << w.world_maps << ", checked " << w.checked
+        << "}";
+}
+
+class CityScreenKeysTest : public CityScreenTest {
+  protected:
+    void SetUp() override {
+        CityScreenTest::SetUp();
+        // The map window with the game's menu bar, whose items the screen
+        // greys, checks and renames.
+        uint16_t menu = 0;
+        ASSERT_NE(w16_menu_attach(0, kMenuBar, &menu), 0);
+        window_record(g_mapWindowPort.window().get())->menu = menu;
+        // A full pass restores the stored units first, and only it does.
+        watch(FR_RestoreCityStoredUnits, {2}, [this](const uint32_t *, int) { ++passes; });
+        watch(FR_DrawCityWorldMapPanel, {}, [this](const uint32_t *, int) { ++world_maps; });
+        on_wait = [this] {
+            const CityRecord c = g_cities[kCity];
+            constexpr uint8_t kAutoBuild = 0x10;
+            waits.push_back({(c.status() & kAutoBuild) != 0, c.production(), g_cityInfoPanelMode,
+                             passes, world_maps, auto_build_checked()});
+        };
+    }
+    // The map window's menu item 701, read by setting it and putting it back.
+    static bool auto_build_checked() {
+        constexpr uint16_t kItem = 701, kByCommand = 0x0000, kChecked = 0x0008;
+        const uint16_t menu = w16_GetMenu(g_mapWindowPort.window().get());
+        const int16_t was = w16_CheckMenuItem(menu, kItem, kByCommand);
+        EXPECT_NE(was, -1) << "the menu has item 701";
+        w16_CheckMenuItem(menu, kItem, uint16_t(kByCommand | (was & kChecked)));
+        return (was & kChecked) != 0;
+    }
+    static constexpr uint32_t kMenuBar = 128;
+    std::vector<Wait> waits;
+    int passes = 0;
+    int world_maps = 0;
+};
+
+// The key a turns the automatic building on: the domestic recommendation,
+// taken without the dialog, becomes the production at once (the nation's
+// count of the unit that was in production follows, the request for the
+// screen is answered), and the screen is drawn again from the change of
+// production, with the menu item checked. Again, it turns the building off
+// and changes nothing else.
+TEST_F(CityScreenKeysTest, TheAutomaticBuildingKey) {
+    const CityRecord c = g_cities[kCity];
+    c.production() = kBlades;
+    g_unitsInProduction[kHuman][kBlades] = 1;
+    g_requestCityScreen = 1;
+    // Improvements offered, the market among them.
+    constexpr int kMarket = 5;
+    g_gameRuleFlags = g_gameRuleFlags | 0x04;
+    known[kHuman].set(size_t(g_improvementTypes[kMarket].requiredAdvance()));
+    int16_t chosen = 0;
+    int choices = 0;
+    bool dialog = false;
+    watch(FR_ChooseCityProduction, {2, 2}, {}, [&] {
+        chosen = int16_t(cpu.ax);
+        ++choices;
+    });
+    watch(FR_GR_DialogOpen, {2, 2, 4}, [&](const uint32_t *a, int) { dialog |= a[0] == 140; });
+    run({key('a'), key('a')});
+    ASSERT_EQ(choices, 1);
+    ASSERT_LT(chosen, 0) << "an improvement is recommended";
+    EXPECT_FALSE(dialog);
+    EXPECT_EQ(waits, (std::vector<Wait>{{false, kBlades, 0, 1, 0, false},
+                                        {true, chosen, 0, 1, 0, true},
+                                        {false, chosen, 0, 1, 0, false}}));
+    EXPECT_EQ(g_unitsInProduction[kHuman][kBlades], 0);
+    EXPECT_EQ(g_requestCityScreen, 0);
+}
+
+// With nothing to recommend (the rules offer no improvements) the building
+// stays on, the production and the request as they were, and the whole
+// screen is drawn again.
+TEST_F(CityScreenKeysTest, TheAutomaticBuildingWithNothingToRecommend) {
+    const CityRecord c = g_cities[kCity];
+    ASSERT_EQ(g_gameRuleFlags & 0x04, 0);
+    g_requestCityScreen = 1;
+    const int16_t production = c.production();
+    int16_t chosen = 0;
+    watch(FR_ChooseCityProduction, {2, 2}, {}, [&] { chosen = int16_t(cpu.ax); });
+    run({key('a')});
+    ASSERT_EQ(chosen, kNoChoice);
+    EXPECT_EQ(waits, (std::vector<Wait>{{false, production, 0, 1, 0, false},
+                                        {true, production, 0, 2, 0, true}}));
+    EXPECT_EQ(g_requestCityScreen, 1);
+}
+
+// The keys i, h and m choose the page of the right-hand panel and draw the
+// screen again from the change of production; m draws the world map
+// unless the key before was m too. The moods page and the world map as the
+// player sees them.
+TEST_F(CityScreenKeysTest, ThePagesOfTheRightHandPanel) {
+    const CityRecord c = g_cities[kCity];
+    run({key('h'), key('m'), key('m'), key('i'), key('m')});
+    const int16_t p = c.production();
+    EXPECT_EQ(waits, (std::vector<Wait>{{false, p, 0, 1, 0, false},
+                                        {false, p, 1, 1, 0, false},
+                                        {false, p, 2, 1, 1, false},
+                                        {false, p, 2, 1, 1, false},
+                                        {false, p, 0, 1, 1, false},
+                                        {false, p, 2, 1, 2, false}}));
+    ASSERT_EQ(pictures.size(), 6u);
+    EXPECT_TRUE(golden("city_screen_moods", pictures[1]));
+    EXPECT_TRUE(golden("city_screen_world", pictures[2]));
+}
+
+// The key r asks for the city's new name, with the input flushed and the
+// dialogs' font, and draws the whole screen again.
+TEST_F(CityScreenKeysTest, TheRenameKey) {
+    int16_t font = 0;
+    watch(FR_FlushInputEvents, {});
+    watch(FR_PromptCityName, {2}, [&](const uint32_t *, int) {
+        font = int16_t(mem_rd16(fp_add(g_pScreenPort.get(), 16)));
+    });
+    // The name typed once the dialog waits (the flush before it would
+    // throw away anything typed earlier).
+    watch(FR_RunTextEntryDialog, {2, 2}, [](const uint32_t *, int) {
+        for (const char ch : std::string("Ann\r")) {
+            ASSERT_EQ(w16_queue_post_key(0, kWmChar, uint8_t(ch), 0, 0), 0);
+            ASSERT_EQ(w16_queue_post_key(0, kWmKeyUp, 'Z', 0, 0), 0);
+        }
+    });
+    run({key('r')});
+    EXPECT_EQ(memory_text(g_cityNames[g_cities[kCity].nameIndex()].addr), "Ann");
+    EXPECT_EQ(font, 1);
+    const std::vector<std::string> names = call_names();
+    const auto prompt = std::find(names.begin(), names.end(), "PromptCityName");
+    ASSERT_NE(prompt, names.end());
+    EXPECT_EQ(*std::find_if(std::make_reverse_iterator(prompt), names.rend(),
+                            [](const std::string &n) { return n == "FlushInputEvents"; }),
+              "FlushInputEvents");
+    EXPECT_EQ(std::count(names.begin(), prompt, "FlushInputEvents"), 2);
+    ASSERT_EQ(waits.size(), 2u);
+    EXPECT_EQ(waits[1].passes, 2);
+}
+
+// The owner-drawn buttons: the arrows scroll the list a line (the down
+// arrow 152, the up arrow 151), the list's part of the picture copied to
+// the window and the loop going on without drawing the screen again; the
+// exit button closes the screen as Enter does, with the mouse put aside.
+TEST_F(CityScreenKeysTest, TheScreensButtons) {
+    const CityRecord c = g_cities[kCity];
+    c.improvements() = 0x3FFFu;  // 14 lines
+    std::vector<int> firsts;
+    watch(FR_DrawCityImprovementList, {2, 4, 4, 4},
+          [&](const uint32_t *a, int) { firsts.push_back(int16_t(mem_rd16(a[1]))); });
+    std::vector<std::vector<int16_t>> copies;
+    watch(FR_CopyPortToWindow, {4, 4, 4, 4}, [&](const uint32_t *a, int) {
+        const RectRecord r{a[2]};
+        copies.push_back({r.left(), r.top(), r.right(), r.bottom()});
+    });
+    run({button(152), button(152), button(151), button(150)});
+    EXPECT_EQ(firsts, (std::vector<int>{0, 1, 2, 1}));
+    ASSERT_EQ(waits.size(), 4u);
+    for (const Wait &w : waits) EXPECT_EQ(w.passes, 1);
+    ASSERT_GE(copies.size(), 4u);
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_EQ(copies[i], (std::vector<int16_t>{340, 0, 512, 148})) << i;
+    // Closed by the button: no key was needed.
+    EXPECT_EQ(script.size(), 0u);
+    EXPECT_EQ(g_cityScreenActive, 0);
+    EXPECT_EQ(g_mouseX, 999);
+    EXPECT_EQ(g_mouseY, 999);
+}
+
+// The keys that close the screen at once, the one that draws it all again
+// and those that do nothing (the loop reads on). The loop's key test drains
+// the typed characters into the key queue before its pump could hand them
+// to the window's procedure, so a space is an ordinary key here, not the
+// exit button.
+TEST_F(CityScreenKeysTest, KeysThatCloseRedrawOrDoNothing) {
+    struct Case {
+        int16_t key;
+        size_t waits;  // the loop's waits for the player (the last one: e)
+        int passes;    // full passes at the last wait
+    };
+    for (const Case k : {Case{'q', 1, 1}, Case{'Q', 1, 1}, Case{27, 1, 1}, Case{13, 1, 1},
+                         Case{'#', 2, 2}, Case{'z', 2, 1}, Case{' ', 2, 1}}) {
+        SCOPED_TRACE(k.key);
+        waits.clear();
+        passes = 0;
+        run({key(k.key)});
+        ASSERT_EQ(waits.size(), k.waits);
+        EXPECT_EQ(waits.back().passes, k.passes);
+        EXPECT_EQ(g_cityScreenActive, 0);
+    }
+}
+
+// A city in the map's second column: the radius squares beyond the west
+// edge are never seen, never drawn, never worked, and a click on one
+// changes nothing (the game looked them up before the visibility table).
+TEST_F(CityScreenKeysTest, ACityAtTheWestEdge) {
+    for (int x = 0; x < 5; ++x)
+        for (int y = 0; y < 50; ++y) square(x, y).terrain = 1;
+    const CityRecord c = g_cities[kCity];
+    c.x() = 1;
+    g_capitalX[kHuman] = 1;
+    for (int x = 0; x < 4; ++x)
+        for (int y = kCityY - 2; y <= kCityY + 2; ++y) g_tileVisibility[x][y] = 0xFF;
+    const int beyond = radius_index(-2, 0);
+    ASSERT_GE(beyond, 0);
+    std::vector<int> drawn;
+    watch(FR_DrawCityMapTile, {2, 2, 2},
+          [&](const uint32_t *a, int) { drawn.push_back(int16_t(a[0])); });
+    run({square_click(beyond)});
+    EXPECT_EQ(c.workedSquares() >> beyond & 1u, 0u);
+    for (const int x : drawn) EXPECT_GE(x, 0);
+    ASSERT_EQ(waits.size(), 2u);
+    EXPECT_EQ(waits[1].passes, 2);
 }
 
 class CityScreenClosedTest : public CityScreenTest {
