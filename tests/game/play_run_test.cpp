@@ -6,9 +6,11 @@
 // its saved games is read back here by the game's own loader, on a machine
 // booted as the other game tests boot it.
 //
-// ZAN64_PLAY_TURNS sets the length of the long run (default 30 rounds of
+// ZAN64_PLAY_ROUNDS sets the length of the long run (default 30 rounds of
 // input, saved at half way); scripts/soak runs it with 200.
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 #include <bit>
 #include <cstdio>
@@ -121,6 +123,21 @@ struct Figures {
     }
 };
 
+// The processor time (user and system) the finished programs of this
+// process took so far, in seconds, and the largest resident set any of them
+// had, in MiB.
+double children_cpu_s() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+double children_peak_mib() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
 class PlayRunTest : public SavesTest {
   protected:
     ProgramRunner program;
@@ -185,7 +202,7 @@ class PlayRunTest : public SavesTest {
     static constexpr uint16_t kDiplomacyPeaceBit = 0x0002;
 
     static int rounds() {
-        const char *v = std::getenv("ZAN64_PLAY_TURNS");
+        const char *v = std::getenv("ZAN64_PLAY_ROUNDS");
         const int n = v ? std::atoi(v) : 0;
         return n > 0 ? n : kDefaultRounds;
     }
@@ -304,7 +321,9 @@ TEST_F(PlayRunTest, TheTurnsGoByTheSameTwiceAndASavedGameLoadsAndPlaysOn) {
         s.after(1000, "quit");
         return program.run(s.text(), "");
     };
+    const double cpu_before = children_cpu_s();
     const ProgramOutcome c = load_run("C");
+    const double cpu_load_run = children_cpu_s() - cpu_before;
     ASSERT_EQ(c.status, 0) << c.err;
     EXPECT_EQ(c.err.find("not ported"), std::string::npos) << c.err;
     // Loaded and saved again, nothing changed but the scores: the game
@@ -318,6 +337,13 @@ TEST_F(PlayRunTest, TheTurnsGoByTheSameTwiceAndASavedGameLoadsAndPlaysOn) {
     EXPECT_EQ(saved("CE.SVE"), saved("DE.SVE"));
     const Figures on = figures("CE.SVE");
     std::printf("loaded at turn %d, played on: %s\n", mid.turn, on.line().c_str());
+    // What the program costs (its start, the title and the load included),
+    // for scripts/soak to record.
+    if (on.turn > mid.turn)
+        std::printf("program: %.1f ms of processor time a turn over turns %d to %d; "
+                    "peak resident memory of the runs %.1f MiB\n",
+                    1000.0 * cpu_load_run / (on.turn - mid.turn), mid.turn, on.turn,
+                    children_peak_mib());
     EXPECT_GT(on.turn, mid.turn);
     if (const char *keep = std::getenv("ZAN_TEST_PICTURES")) {
         for (const char *name : {"A_end.png", "C_loaded.png", "C_end.png"})
