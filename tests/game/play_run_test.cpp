@@ -264,6 +264,51 @@ TEST_F(PlayRunTest, ACityIsFoundedItsScreenOpensAndClosesAndTheNextTurnComes) {
     EXPECT_TRUE(program.dumps("frames_one") == program.dumps("frames_two"));
 }
 
+// With the map window open, the world map and the status window stand
+// beside it and follow it: a click on the world map centres the map window
+// there (the map drawn again, the world map with it), and the frames show
+// each step.
+TEST_F(PlayRunTest, AClickOnTheWorldMapMovesTheMapAndTheWorldMapFollows) {
+    // Points of the world map window's client in the 640 x 480 screen of
+    // the headless runs: its upper left part, then its lower right.
+    constexpr char kWorldMapUpperLeft[] = "click:480,30";
+    constexpr char kWorldMapLowerRight[] = "click:590,100";
+    const auto script = [&](bool clicks) {
+        Script s = new_game();
+        s.after(13000, "snap:" + program.dir.at(clicks ? "before.png" : "still.png"));
+        if (clicks) {
+            s.after(1000, kWorldMapUpperLeft);
+            s.after(3000, "snap:" + program.dir.at("first.png"));
+            s.after(1000, kWorldMapLowerRight);
+            s.after(3000, "snap:" + program.dir.at("second.png"));
+        }
+        s.after(1000, "quit");
+        return s.text();
+    };
+    const ProgramOutcome still = program.run(script(false), "");
+    ASSERT_EQ(still.status, 0) << still.err;
+    const ProgramOutcome moved = program.run(script(true), "frames");
+    ASSERT_EQ(moved.status, 0) << moved.err;
+    const auto hits_still = ProgramRunner::probe_hits(still.err);
+    const auto hits_moved = ProgramRunner::probe_hits(moved.err);
+    // Each click sets the map's view and draws the world map again.
+    for (const char *name : {"SetMapViewAndRedraw", "DrawSmTiles"}) {
+        ASSERT_NE(hits_still.find(name), hits_still.end()) << name << "\n" << still.err;
+        ASSERT_NE(hits_moved.find(name), hits_moved.end()) << name << "\n" << moved.err;
+        EXPECT_EQ(hits_moved.at(name).first, hits_still.at(name).first + 2) << name;
+    }
+    EXPECT_EQ(program.file("before.png"), program.file("still.png"));
+    EXPECT_NE(program.file("first.png"), program.file("before.png"));
+    EXPECT_NE(program.file("second.png"), program.file("first.png"));
+    EXPECT_GT(program.dumps("frames").size(), 0u);
+    if (const char *keep = std::getenv("ZAN_TEST_PICTURES")) {
+        for (const char *name : {"before.png", "first.png", "second.png"})
+            std::filesystem::copy_file(program.dir.at(name),
+                                       std::string(keep) + "/play_run_world_" + name,
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
 // Runs 3 and 4, short: the turns go by with the computer nations playing;
 // the game is saved half way and at the end, the same bytes on two runs. A
 // fresh run loads the half-way save from the title, saves it again at once
