@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The program idles as a Linux program should: at the title menu, with
-# nothing happening, it uses at most 2 % of a core over 10 s as pidstat
-# measures it, in its window on the X server this runs under (ctest runs it
-# through xvfb-run) and headless alike, without a script (a player's run).
+# The program idles as a Linux program should: at the title menu, and in the
+# map window of a new game with its first unit blinking, with nothing
+# happening, it uses at most 2 % of a core over 10 s as pidstat measures it,
+# in its window on the X server this runs under (ctest runs it through
+# xvfb-run) and headless alike, without a script (a player's run).
 #   idle_cpu_test.sh ZAN64 MAKE_GAME_FOLDER
 set -u
 zan64=$1 make_game_folder=$2
@@ -56,6 +57,30 @@ wait "$pid"
 status=$?
 pid=
 [ "$status" -eq 0 ] || { echo "FAIL: the window run ended with status $status"; failed=1; }
+
+# The map window: New game from the title, every question of the set-up
+# answered with its default (Return, some seconds apart as a player gives
+# them), then the first turn waits with its unit blinking.
+"$zan64" "${args[@]}" >"$tmp/map.out" 2>"$tmp/map.err" &
+pid=$!
+if ! timeout 60 xdotool search --sync --onlyvisible --name '^Zanovia 64bit$' >"$tmp/ids"; then
+  echo "FAIL: no window titled Zanovia 64bit"; cat "$tmp/map.err"; exit 1
+fi
+sleep 2
+window=$(head -1 "$tmp/ids")
+xdotool windowfocus --sync "$window" key a
+sleep 3
+for answer in 1 2 3 4 5 6 7 8 9 10; do
+  xdotool windowfocus --sync "$window" key Return
+  sleep 3
+done
+sleep 5
+judge "the map window with its unit blinking" "$(cpu_of "$pid")"
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+pid=
+[ "$status" -eq 0 ] || { echo "FAIL: the map run ended with status $status"; failed=1; }
 
 # Headless: the intro plays to its end by itself (some 20 s of real time),
 # then the title menu waits.
