@@ -8,9 +8,11 @@
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "core/win16_defs.h"
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/kernel/kernel_global.h"
 #include "platform/w16/kernel/w16_clock.h"
+#include "platform/w16/user/user_wnd.h"
 #include "rt/rt_string.h"
 #include "tests/game/diplomacy/diplomacy_kit.h"
 #include "tests/support/screen_png.h"
@@ -463,6 +465,118 @@ TEST_F(LeaderScreenTest, TheMessageBoxPutsBackWhatLayUnderIt) {
     EXPECT_EQ(port_picture(52, 220, 408, 94).pixels, under.pixels);
     EXPECT_EQ(port_picture(512, 220, 408, 94).pixels, under.pixels);
     call_c(kSite, CloseLeaderScreen);
+}
+
+}  // namespace leader_screen_test_cpp
+
+namespace leader_screen_test_cpp {
+
+// The first request of an audience asks the human (the map moved once to
+// the meeting, the dossier looked at on the way), opens the screen with the
+// greeting and stops the sound; a later request neither asks nor plays.
+TEST_F(LeaderScreenTest, TheAudienceIsAskedOnceAndTheDossierOnTheWay) {
+    open_map_window();
+    constexpr int16_t kN = 2;
+    const int16_t h = kHuman;
+    const int16_t sound = g_zanAttributes[g_playerZanId[kN]].tribeSound();
+    const std::string question =
+        text(0x336B) + plural(kN) + text(0x3381) + text(0x339D) + text(0x33BA);
+    std::vector<std::string> asked;
+    watch(FR_PlaySoundEffect, {2, 2}, [&](const uint32_t *a, int) {
+        if (a[1] == 3 && g_leaderScreenActive == 0) asked.push_back(turn_text(g_messageText.addr));
+    });
+    watch(FR_SetMapViewAndRedraw, {2, 2, 2});
+    watch(FR_GR_DialogOpen, {2, 2, 4});
+    g_diplomacyStatus[h][kN] = 0x41;  // an embassy: the dossier may be asked for
+    g_audienceResponse = 0;
+    g_leaderAudienceOpen = 0;
+    answers = {2, 0, 0};  // the dossier, receive, the greeting
+    forget_calls();
+    EXPECT_EQ(call_c(kSite, RequestLeaderAudience, kN, int16_t{30}, int16_t{20}), 0);
+    EXPECT_EQ(args_of("SetMapViewAndRedraw"),
+              (std::vector<std::vector<int32_t>>{{h, 30 - g_mapViewCols / 2, 18}}));
+    EXPECT_EQ(asked, (std::vector<std::string>{question, question}));
+    EXPECT_EQ(firsts("ShowZanDossier"), (std::vector<int16_t>{kN}));
+    EXPECT_EQ(args_of("PlaySoundEffect"),
+              (std::vector<std::vector<int32_t>>{{sound, 3}, {sound, 3}, {sound, 3}, {1, 1}}));
+    EXPECT_EQ(firsts("GR_DialogOpen").back(), 142);
+    EXPECT_EQ(g_leaderScreenActive, 1);
+    const int16_t font = static_cast<int16_t>(
+        facts().nums("leaders.tribe_fonts")[static_cast<size_t>(g_playerZanId[kN].get())]);
+    EXPECT_EQ(g_leaderFontId, font);
+    EXPECT_EQ(mem_rd16(fp_add(g_pScreenPort.get(), 16)), font);
+    EXPECT_EQ(g_leaderAudienceShownFlag, 1);
+    EXPECT_EQ(g_leaderAudienceOpen, 1);
+    EXPECT_TRUE(answers.empty());
+
+    // Again within the audience: the same answer at once.
+    forget_calls();
+    EXPECT_EQ(call_c(kSite, RequestLeaderAudience, kN, int16_t{30}, int16_t{20}), 0);
+    EXPECT_EQ(count("ShowTextDialog"), 0);
+    EXPECT_EQ(count("PlaySoundEffect"), 0);
+
+    call_c(kSite, EndLeaderAudience);
+    EXPECT_EQ(g_leaderScreenActive, 0);
+    EXPECT_EQ(g_leaderDialog, 0u);
+    EXPECT_EQ(g_leaderMood, -1);
+    EXPECT_EQ(g_audienceResponse, 0);
+    EXPECT_EQ(g_leaderAudienceOpen, 0);
+    EXPECT_EQ(mem_rd16(fp_add(g_pScreenPort.get(), 16)), 1);
+
+    // Declined (no embassy, no dossier line): no screen, -1 from then on.
+    g_diplomacyStatus[h][kN] = 0x01;
+    answers = {1};
+    asked.clear();
+    forget_calls();
+    EXPECT_EQ(call_c(kSite, RequestLeaderAudience, kN, int16_t{-1}, int16_t{0}), -1);
+    EXPECT_EQ(asked,
+              (std::vector<std::string>{text(0x336B) + plural(kN) + text(0x3381) + text(0x339D)}));
+    EXPECT_EQ(count("SetMapViewAndRedraw"), 0);
+    for (int16_t t : firsts("GR_DialogOpen")) EXPECT_NE(t, 142);
+    EXPECT_EQ(args_of("PlaySoundEffect"), (std::vector<std::vector<int32_t>>{{sound, 3}, {1, 1}}));
+    EXPECT_EQ(g_leaderScreenActive, 0);
+    forget_calls();
+    EXPECT_EQ(call_c(kSite, RequestLeaderAudience, kN, int16_t{-1}, int16_t{0}), -1);
+    EXPECT_EQ(count("ShowTextDialog"), 0);
+
+    // Granted without asking (a diplomat's audience).
+    g_leaderAudienceOpen = 0;
+    g_audienceResponse = 1;
+    answers = {0};
+    forget_calls();
+    EXPECT_EQ(call_c(kSite, RequestLeaderAudience, kN, int16_t{-1}, int16_t{0}), 1);
+    EXPECT_EQ(count("ShowTextDialog"), 0);
+    EXPECT_EQ(g_leaderScreenActive, 1);
+    call_c(kSite, EndLeaderAudience);
+}
+
+// A question whose dialog cannot open (-1) is a refusal, not an audience
+// granted without asking.
+TEST_F(LeaderScreenTest, AQuestionThatCannotOpenIsARefusal) {
+    constexpr int16_t kN = 2;
+    g_audienceResponse = 0;
+    g_leaderAudienceOpen = 0;
+    watch(FR_LoadLeaderScreen, {2});
+    // No window can be made once every window handle is taken.
+    open_map_window();
+    const uint16_t parent = g_mapWindowPort.window();
+    const uint32_t cls = take(8);
+    mem_write_bytes(cls, "STATIC", 7);
+    std::vector<uint16_t> taken;
+    for (;;) {
+        const uint16_t w =
+            w16_CreateWindow(cls, 0, win16::WS_CHILD, 0, 0, 1, 1, parent, 0, g_hInstance, 0);
+        if (w == 0) break;
+        taken.push_back(w);
+    }
+    forget_calls();
+    const int16_t r = call_c(kSite, RequestLeaderAudience, kN, int16_t{-1}, int16_t{0});
+    for (uint16_t w : taken) w16_DestroyWindow(w);
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(g_audienceResponse, -1);
+    EXPECT_EQ(count("LoadLeaderScreen"), 0);
+    EXPECT_EQ(g_leaderScreenActive, 0);
+    g_leaderAudienceOpen = 0;
 }
 
 }  // namespace leader_screen_test_cpp
