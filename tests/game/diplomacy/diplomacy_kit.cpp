@@ -103,6 +103,15 @@ void DiplomacyKit::SetUp() {
             key = wait_keys.front();
             wait_keys.pop_front();
         }
+        if (key == kClick && !wait_clicks.empty() && g_currentDialogPort != 0u) {
+            const auto [x, y] = wait_clicks.front();
+            wait_clicks.pop_front();
+            const uint32_t at =
+                static_cast<uint32_t>(y * 16 / 10) << 16 | static_cast<uint16_t>(x * 16 / 10);
+            w16_queue_post(WindowPort{g_currentDialogPort.get()}.window(), win16::WM_LBUTTONDOWN, 1,
+                           at);
+            return;
+        }
         w16_queue_post(0, win16::WM_CHAR, static_cast<uint16_t>(key), 0);
     });
 

@@ -22,8 +22,12 @@ class DiplomacyKit : public TurnKit {
     // answer left takes what Return gives.
     std::deque<int16_t> answers;
     // The keys of the next waits for a key or a click, one each; a wait
-    // without a key left gets Return.
+    // without a key left gets Return. kClick there takes the next of
+    // wait_clicks instead: a left click on the current dialog at that point
+    // of its 320 x 200 layout (x and y multiples of 5, exact in pixels).
+    static constexpr int16_t kClick = -1;
     std::deque<int16_t> wait_keys;
+    std::deque<std::pair<int16_t, int16_t>> wait_clicks;
     // g_diplomacyStatus[a][b] when each HoldDiplomaticAudience was called.
     std::vector<int16_t> status_at_audience;
     // g_cityDefectionInProgress and g_gameOptions when CaptureCity was

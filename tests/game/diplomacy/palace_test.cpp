@@ -9,8 +9,10 @@
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "core/win16_defs.h"
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/kernel/kernel_global.h"
+#include "platform/w16/user/user_wnd.h"
 #include "tests/game/diplomacy/diplomacy_kit.h"
 #include "tests/support/screen_png.h"
 
@@ -271,6 +273,131 @@ TEST_F(PalaceTest, TheSmallPalace) {
     drawn.clear();
     call_c(kSite, DrawMiniPalace, int16_t{2}, int16_t{20}, int16_t{0}, int16_t{0});
     EXPECT_NE(drawn, first);
+}
+
+}  // namespace palace_test_cpp
+
+namespace palace_test_cpp {
+
+// The section and the style chosen with the mouse: the row of main sections
+// above y 154 (48 wide from x -12), the gardens below it (107 wide), the
+// styles 107 wide; an unbuilt section moves towards the centre while its
+// inner neighbour is not built above level 0.
+TEST_F(PalaceTest, SectionsAndStylesChosenByClicks) {
+    struct Step {
+        const char *what;
+        std::vector<std::pair<int16_t, int16_t>> clicks;  // the section, then the style
+        Palace levels, styles;
+    };
+    const std::vector<Step> steps = {
+        // (180 + 12) / 48 + 1 = 5; style 215 / 107 = 2.
+        {"section 5 in style 2",
+         {{180, 100}, {215, 50}},
+         {-1, -1, -1, 0, 0, 1, -1, -1, -1, 0, 0, 0},
+         {0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0}},
+        // 110 / 107 + 9 = 10: the middle garden.
+        {"the middle garden",
+         {{110, 160}},
+         {-1, -1, -1, 0, 0, 1, -1, -1, -1, 0, 1, 0},
+         {0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0}},
+        // (300 + 12) / 48 + 1 = 7, not built beside an unbuilt 6: 6, whose
+        // inner neighbour 5 stands at level 1.
+        {"section 7 moves in to 6",
+         {{300, 150}, {0, 50}},
+         {-1, -1, -1, 0, 0, 1, 1, -1, -1, 0, 1, 0},
+         {0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        wait_keys.assign(s.clicks.size(), kClick);
+        wait_clicks.assign(s.clicks.begin(), s.clicks.end());
+        call_c(kSite, RunPalaceImprovement, int16_t{1});
+        EXPECT_TRUE(wait_clicks.empty());
+        EXPECT_EQ(levels(), s.levels);
+        EXPECT_EQ(styles(), s.styles);
+    }
+}
+
+// A view whose dialog cannot open (no window can be made): its sprites are
+// freed, it is marked not open, and the improvement ends without a choice,
+// closing nothing (not even the dialog an earlier view left).
+TEST_F(PalaceTest, AViewThatCannotOpenEndsTheImprovement) {
+    call_c(kSite, OpenPalaceView, int16_t{0});
+    ASSERT_NE(g_palaceWindow, 0u);
+    call_c(kSite, ClosePalaceView);
+    open_map_window();
+    const uint16_t parent = g_mapWindowPort.window();
+    const uint32_t cls = take(8);
+    mem_write_bytes(cls, "STATIC", 7);
+    std::vector<uint16_t> taken;
+    for (;;) {
+        const uint16_t w =
+            w16_CreateWindow(cls, 0, win16::WS_CHILD, 0, 0, 1, 1, parent, 0, g_hInstance, 0);
+        if (w == 0) break;
+        taken.push_back(w);
+    }
+    watch(FR_TileExtract, {4, 4});
+    watch(FR_TileDispose, {2});
+    watch(FR_GR_PortClose, {4});
+    watch(FR_GR_DialogClose, {4});
+    watch(FR_PlaySoundEffect, {2, 2});
+    watch(FR_DrawShadowedScreenText, {4, 2, 2, 2});
+    forget_calls();
+    const Palace before = levels();
+    call_c(kSite, RunPalaceImprovement, int16_t{1});
+    for (uint16_t w : taken) w16_DestroyWindow(w);
+    EXPECT_EQ(g_palaceWindow, 0u);
+    EXPECT_EQ(levels(), before);
+    EXPECT_GT(count("TileExtract"), 0);
+    EXPECT_EQ(count("TileDispose"), count("TileExtract"));
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(g_palaceSpriteLoaded[i], 0u) << i;
+    EXPECT_EQ(count("GR_DialogClose"), 0);
+    EXPECT_EQ(count("DrawShadowedScreenText"), 0);
+    EXPECT_EQ(count("WaitForKeyOrClick"), 0);
+    EXPECT_EQ(args_of("PlaySoundEffect"), (std::vector<std::vector<int32_t>>{{1, 1}}));
+    EXPECT_EQ(mem_rd16(fp_add(g_pScreenPort.get(), 16)), 0);
+}
+
+// A computer nation's small palace worked out by hand: size 2 gives 5
+// improvements up to level 1 in the style 2 mod 3 = 2; seed 10 x nation 2
+// = 20, then r = 5r + 1 mod 256 and section r mod 9: 2 (level 0), 4 after
+// two refusals, 3 after one, 5 after three, 2 (level 1) after two.
+TEST_F(PalaceTest, AComputerNationsSmallPalaceFromTheSeed) {
+    std::map<uint16_t, int32_t> place;
+    for (int st = 0; st < 3; ++st)
+        for (int i = 0; i < 20; ++i) {
+            const uint16_t tile = call_c(kSite, TileNew, int16_t{4}, int16_t{4}, int16_t{0});
+            g_miniPalaceShapes[st][i] = tile;
+            place[tile] = 100 * st + i;
+        }
+    const uint32_t port = call_c(kSite, NewPtr, uint32_t{GrPort::kSize});
+    call_c(kSite, GR_PortOpen, port, put_rect({0, 0, 512, 320}), uint16_t{0}, 0u);
+    call_c(kSite, SetGrPort, port);
+    std::vector<std::vector<int32_t>> drawn;
+    watch(FR_DrawTile, {2, 4, 2, 2, 2}, [&](const uint32_t *a, int) {
+        drawn.push_back({place.at(static_cast<uint16_t>(a[0])), static_cast<int16_t>(a[2]),
+                         static_cast<int16_t>(a[3])});
+    });
+    watch(FR_RandomBelow, {2});
+    constexpr int16_t kN = 2;
+    g_zanCityCount[kN] = 3;
+    g_randomSeed = 10;
+    forget_calls();
+    call_c(kSite, DrawMiniPalace, kN, int16_t{2}, int16_t{0}, int16_t{0});
+    // Sections 2..5 at level 1: a left end, a wing, the centre, a right end.
+    EXPECT_EQ(drawn, (std::vector<std::vector<int32_t>>{
+                         {200, 28, -4}, {201, 42, -4}, {202, 56, -4}, {204, 70, -4}}));
+    EXPECT_EQ(count("RandomBelow"), 0);
+    // A seed whose product with the nation is negative as a word still
+    // names sections 0..8.
+    g_randomSeed = 20000;
+    drawn.clear();
+    call_c(kSite, DrawMiniPalace, kN, int16_t{30}, int16_t{0}, int16_t{0});
+    EXPECT_FALSE(drawn.empty());
+    for (const auto &d : drawn) {
+        EXPECT_GE(d[1], 0);
+        EXPECT_LE(d[1], 8 * 14);
+    }
 }
 
 }  // namespace palace_test_cpp
