@@ -173,6 +173,25 @@ void DiplomacyKit::close_city_screens() {
     });
 }
 
+std::vector<uint16_t> DiplomacyKit::take_every_window() {
+    open_map_window();
+    const uint16_t parent = g_mapWindowPort.window();
+    const uint32_t cls = take(8);
+    mem_write_bytes(cls, "STATIC", 7);
+    std::vector<uint16_t> taken;
+    for (;;) {
+        const uint16_t w =
+            w16_CreateWindow(cls, 0, win16::WS_CHILD, 0, 0, 1, 1, parent, 0, g_hInstance, 0);
+        if (w == 0) break;
+        taken.push_back(w);
+    }
+    return taken;
+}
+
+void DiplomacyKit::give_back_windows(const std::vector<uint16_t> &taken) {
+    for (uint16_t w : taken) w16_DestroyWindow(w);
+}
+
 std::string DiplomacyKit::text(uint16_t offset) {
     return turn_text(vm_addr(kSelDgroup, offset));
 }

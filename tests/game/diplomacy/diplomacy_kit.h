@@ -53,6 +53,10 @@ class DiplomacyKit : public TurnKit {
     void name_nations();
     // Every city screen that opens is closed at its first wait.
     void close_city_screens();
+    // Every window handle taken (children of the map window, which opens),
+    // so that no dialog can open; and given back.
+    std::vector<uint16_t> take_every_window();
+    static void give_back_windows(const std::vector<uint16_t> &taken);
 
   private:
     int menus_ = 0;

@@ -558,20 +558,10 @@ TEST_F(LeaderScreenTest, AQuestionThatCannotOpenIsARefusal) {
     g_leaderAudienceOpen = 0;
     watch(FR_LoadLeaderScreen, {2});
     // No window can be made once every window handle is taken.
-    open_map_window();
-    const uint16_t parent = g_mapWindowPort.window();
-    const uint32_t cls = take(8);
-    mem_write_bytes(cls, "STATIC", 7);
-    std::vector<uint16_t> taken;
-    for (;;) {
-        const uint16_t w =
-            w16_CreateWindow(cls, 0, win16::WS_CHILD, 0, 0, 1, 1, parent, 0, g_hInstance, 0);
-        if (w == 0) break;
-        taken.push_back(w);
-    }
+    const std::vector<uint16_t> taken = take_every_window();
     forget_calls();
     const int16_t r = call_c(kSite, RequestLeaderAudience, kN, int16_t{-1}, int16_t{0});
-    for (uint16_t w : taken) w16_DestroyWindow(w);
+    give_back_windows(taken);
     EXPECT_EQ(r, -1);
     EXPECT_EQ(g_audienceResponse, -1);
     EXPECT_EQ(count("LoadLeaderScreen"), 0);

@@ -49,6 +49,33 @@ class PalaceTest : public DiplomacyKit {
         return out;
     }
 
+    // Small tiles as the small palace's shapes; a drawn one is named by its
+    // place in the table, 100 x style + 5 x level + piece.
+    static std::map<uint16_t, int32_t> small_palace_shapes() {
+        std::map<uint16_t, int32_t> place;
+        for (int st = 0; st < 3; ++st)
+            for (int i = 0; i < 20; ++i) {
+                const uint16_t tile = call_c(kSite, TileNew, int16_t{4}, int16_t{4}, int16_t{0});
+                g_miniPalaceShapes[st][i] = tile;
+                place[tile] = 100 * st + i;
+            }
+        return place;
+    }
+    // The report's off-screen port, current, as the historian's page has it.
+    void open_report_port() {
+        const uint32_t port = call_c(kSite, NewPtr, uint32_t{GrPort::kSize});
+        call_c(kSite, GR_PortOpen, port, put_rect({0, 0, 512, 320}), uint16_t{0}, 0u);
+        call_c(kSite, SetGrPort, port);
+    }
+    // Each shape drawn: its place, x and y.
+    void watch_small_palace(const std::map<uint16_t, int32_t> &place,
+                            std::vector<std::vector<int32_t>> &drawn) {
+        watch(FR_DrawTile, {2, 4, 2, 2, 2}, [&place, &drawn](const uint32_t *a, int) {
+            drawn.push_back({place.at(static_cast<uint16_t>(a[0])), static_cast<int16_t>(a[2]),
+                             static_cast<int16_t>(a[3])});
+        });
+    }
+
     // The palace port's picture, with its colours.
     static IndexedPicture palace_picture() {
         const GrPort port{g_palacePort.addr};
@@ -219,24 +246,10 @@ TEST_F(PalaceTest, ClosingAViewThatDidNotOpenClosesNothing) {
 }
 
 TEST_F(PalaceTest, TheSmallPalace) {
-    // Small tiles as the shapes; a drawn one is named by its place in the
-    // table, 100 x style + 5 x level + piece.
-    std::map<uint16_t, int32_t> place;
-    for (int st = 0; st < 3; ++st)
-        for (int i = 0; i < 20; ++i) {
-            const uint16_t tile = call_c(kSite, TileNew, int16_t{4}, int16_t{4}, int16_t{0});
-            g_miniPalaceShapes[st][i] = tile;
-            place[tile] = 100 * st + i;
-        }
-    // The report's off-screen port, current, as the historian's page has it.
-    const uint32_t port = call_c(kSite, NewPtr, uint32_t{GrPort::kSize});
-    call_c(kSite, GR_PortOpen, port, put_rect({0, 0, 512, 320}), uint16_t{0}, 0u);
-    call_c(kSite, SetGrPort, port);
+    const std::map<uint16_t, int32_t> place = small_palace_shapes();
+    open_report_port();
     std::vector<std::vector<int32_t>> drawn;
-    watch(FR_DrawTile, {2, 4, 2, 2, 2}, [&](const uint32_t *a, int) {
-        drawn.push_back({place.at(static_cast<uint16_t>(a[0])), static_cast<int16_t>(a[2]),
-                         static_cast<int16_t>(a[3])});
-    });
+    watch_small_palace(place, drawn);
     // The human's own palace: sections built above level 0 only.
     g_zanCityCount[kHuman] = 1;
     set_palace({-1, 1, 2, 0, 4, 3, -1, 1, -1, 0, 0, 0}, {0, 2, 1, 0, 1, 0, 0, 2, 0, 0, 0, 0});
@@ -325,17 +338,7 @@ TEST_F(PalaceTest, AViewThatCannotOpenEndsTheImprovement) {
     call_c(kSite, OpenPalaceView, int16_t{0});
     ASSERT_NE(g_palaceWindow, 0u);
     call_c(kSite, ClosePalaceView);
-    open_map_window();
-    const uint16_t parent = g_mapWindowPort.window();
-    const uint32_t cls = take(8);
-    mem_write_bytes(cls, "STATIC", 7);
-    std::vector<uint16_t> taken;
-    for (;;) {
-        const uint16_t w =
-            w16_CreateWindow(cls, 0, win16::WS_CHILD, 0, 0, 1, 1, parent, 0, g_hInstance, 0);
-        if (w == 0) break;
-        taken.push_back(w);
-    }
+    const std::vector<uint16_t> taken = take_every_window();
     watch(FR_TileExtract, {4, 4});
     watch(FR_TileDispose, {2});
     watch(FR_GR_PortClose, {4});
@@ -345,7 +348,7 @@ TEST_F(PalaceTest, AViewThatCannotOpenEndsTheImprovement) {
     forget_calls();
     const Palace before = levels();
     call_c(kSite, RunPalaceImprovement, int16_t{1});
-    for (uint16_t w : taken) w16_DestroyWindow(w);
+    give_back_windows(taken);
     EXPECT_EQ(g_palaceWindow, 0u);
     EXPECT_EQ(levels(), before);
     EXPECT_GT(count("TileExtract"), 0);
@@ -363,21 +366,10 @@ TEST_F(PalaceTest, AViewThatCannotOpenEndsTheImprovement) {
 // = 20, then r = 5r + 1 mod 256 and section r mod 9: 2 (level 0), 4 after
 // two refusals, 3 after one, 5 after three, 2 (level 1) after two.
 TEST_F(PalaceTest, AComputerNationsSmallPalaceFromTheSeed) {
-    std::map<uint16_t, int32_t> place;
-    for (int st = 0; st < 3; ++st)
-        for (int i = 0; i < 20; ++i) {
-            const uint16_t tile = call_c(kSite, TileNew, int16_t{4}, int16_t{4}, int16_t{0});
-            g_miniPalaceShapes[st][i] = tile;
-            place[tile] = 100 * st + i;
-        }
-    const uint32_t port = call_c(kSite, NewPtr, uint32_t{GrPort::kSize});
-    call_c(kSite, GR_PortOpen, port, put_rect({0, 0, 512, 320}), uint16_t{0}, 0u);
-    call_c(kSite, SetGrPort, port);
+    const std::map<uint16_t, int32_t> place = small_palace_shapes();
+    open_report_port();
     std::vector<std::vector<int32_t>> drawn;
-    watch(FR_DrawTile, {2, 4, 2, 2, 2}, [&](const uint32_t *a, int) {
-        drawn.push_back({place.at(static_cast<uint16_t>(a[0])), static_cast<int16_t>(a[2]),
-                         static_cast<int16_t>(a[3])});
-    });
+    watch_small_palace(place, drawn);
     watch(FR_RandomBelow, {2});
     constexpr int16_t kN = 2;
     g_zanCityCount[kN] = 3;
