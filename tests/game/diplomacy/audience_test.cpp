@@ -592,6 +592,58 @@ TEST_F(AudienceTest, TheLeadersOffersAndTheHumansProposals) {
          1000,
          400,
          66},
+        // A large rival well above the human in rank: the advisor's remark
+        // names him.
+        {"the advisor warns of a great rival",
+         0x01,
+         [this] {
+             g_zanCityCount[nation] = 5;
+             g_zanRank[nation] = 3;
+             watch(FR_ShowInstantAdvice, {4});
+         },
+         1,
+         {0, 0, 0},
+         {0x320A, 0x3258},
+         0x01,
+         1000,
+         400,
+         0,
+         [this] {
+             EXPECT_EQ(firsts("ShowInstantAdvice"), (std::vector<int16_t>{0x3364}));
+             EXPECT_EQ(turn_text(g_textSubstParams[1].addr), plural(nation));
+         }},
+        // A hostile republic stronger than 2/3 of the human turns monarchy
+        // and stays hostile: the refused tribute means war.
+        {"a hostile republic turns monarchy",
+         0x01,
+         [this] {
+             face_off(96);
+             g_government[nation] = 4;
+             g_zanMilitaryPower[nation] = 20;
+         },
+         1,
+         {0, 0, 0},
+         {0x31DB, 0x31FB},
+         0x01,
+         1000,
+         400,
+         0,
+         [this] { EXPECT_EQ(g_government[nation], 2); }},
+        // A weaker republic holds back: the tribute is asked, then peace.
+        {"a weaker republic holds back",
+         0x01,
+         [this] {
+             face_off(96);
+             g_government[nation] = 4;
+         },
+         1,
+         {0, 0, 0, 0},
+         {0x31DB, 0x320A, 0x3258},
+         0x01,
+         1000,
+         400,
+         0,
+         [this] { EXPECT_EQ(g_government[nation], 4); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
