@@ -11,6 +11,7 @@
 #include "core/gen/zan_records.h"
 #include "core/win16_defs.h"
 #include "platform/vm/vm_mem.h"
+#include "platform/w16/gdi/gdi_pal.h"
 #include "platform/w16/kernel/kernel_global.h"
 #include "platform/w16/user/user_wnd.h"
 #include "tests/game/diplomacy/diplomacy_kit.h"
@@ -390,6 +391,51 @@ TEST_F(PalaceTest, AComputerNationsSmallPalaceFromTheSeed) {
         EXPECT_GE(d[1], 0);
         EXPECT_LE(d[1], 8 * 14);
     }
+}
+
+}  // namespace palace_test_cpp
+
+namespace palace_test_cpp {
+
+// The choice of style: the three styles of a section side by side at its
+// new level, over a black field, with their digits, as the window shows them
+// when the style is asked for (a golden picture): the centre, and a left end
+// (section 3, its inner piece beside it).
+TEST_F(PalaceTest, TheChoiceOfStyle) {
+    IndexedPicture seen;
+    bool drawn = false;
+    watch(FR_FreePalaceSectionSprites, {2, 2}, [&](const uint32_t *a, int) {
+        if (a[1] == 0) drawn = true;  // the styles are drawn, the window follows
+    });
+    watch(FR_SetGameCursor, {2}, [&](const uint32_t *a, int) {
+        if (!drawn || a[0] != 129) return;
+        drawn = false;
+        const uint16_t hwnd = WindowPort{g_palaceWindow.get()}.window();
+        int32_t x0 = 0, y0 = 0;
+        w16_wnd_client_origin(hwnd, &x0, &y0);
+        seen = indexed_picture(w16_screen() + y0 * w16_screen_w + x0, 512, 320, w16_screen_w,
+                               w16_system_rgb());
+    });
+    set_palace({-1, -1, -1, 1, 2, 0, -1, -1, -1, 0, 0, 0}, Palace(kSections, 0));
+    std::vector<IndexedPicture> shots;
+    for (const int16_t section : {'4', '3'}) {
+        wait_keys = {section, '1'};
+        seen = IndexedPicture{};
+        call_c(kSite, RunPalaceImprovement, int16_t{1});
+        ASSERT_GT(seen.width, 0);
+        shots.push_back(seen);
+    }
+    // The two choices one above the other, their top 280 rows.
+    constexpr int kRows = 280;
+    IndexedPicture both = shots[0];
+    both.height = 2 * kRows;
+    both.pixels.assign(static_cast<size_t>(both.width) * both.height, 0);
+    for (size_t k = 0; k < shots.size(); ++k)
+        std::copy_n(shots[k].pixels.begin(), static_cast<size_t>(both.width) * kRows,
+                    both.pixels.begin() + static_cast<ptrdiff_t>(k * both.width * kRows));
+    dump_test_picture("palace_styles", both);
+    EXPECT_TRUE(matches_golden(both, std::string(ZAN_DIPLOMACY_GOLDEN_DIR) + "/palace_styles.png"));
+    EXPECT_EQ(levels(), (Palace{-1, -1, -1, 2, 3, 0, -1, -1, -1, 0, 0, 0}));
 }
 
 }  // namespace palace_test_cpp
