@@ -342,10 +342,8 @@ void AnimateLeaderPortrait(uint32_t site) {
     const uint32_t now = call<TickCount>();
     if (static_cast<int32_t>(now - static_cast<uint32_t>(g_leaderAnimLastTick.get())) <= kAnimTicks)
         return;
-    // Without a built screen there is nothing to animate (the tiles are 0
-    // and the court port is not filled).
-    S(2);
-    if (g_leaderScreenActive == 0) return;
+    // Without a built screen the step still runs (its draws of the
+    // generator included); the drawing draws nothing then.
     S(3);
     g_leaderAnimLastTick = static_cast<int32_t>(call<TickCount>());
     S(4);
@@ -663,9 +661,6 @@ void DrawLeaderAnimationFrame(uint32_t site, int16_t upper, int16_t lower, int16
             S(8);
             g_lastAttendantFrame = attendant;
         }
-        S(9);
-        pascal<API_GlobalUnlock>(court_res);
-        call<ReleaseResource>(court_res);
     }
     S(10);
     const uint16_t face_res =
@@ -694,7 +689,14 @@ void DrawLeaderAnimationFrame(uint32_t site, int16_t upper, int16_t lower, int16
                        g_leaderDialog.get(), rect.addr, rect.addr);
             });
         }
-        S(16);
+    }
+    // Both layouts are let go once the frame is drawn.
+    S(16);
+    if (court_res != 0) {
+        pascal<API_GlobalUnlock>(court_res);
+        call<ReleaseResource>(court_res);
+    }
+    if (face_res != 0) {
         pascal<API_GlobalUnlock>(face_res);
         call<ReleaseResource>(face_res);
     }

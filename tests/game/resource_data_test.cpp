@@ -510,7 +510,7 @@ TEST_F(ResourceDataTest, EveryNamedTextTheGameAsksForIsThereOnceAndFitsItsBuffer
         EXPECT_LT(text.size(), 512u) << "the message buffer holds 511 characters";
         EXPECT_TRUE(menu_problems(text).empty()) << text;
         const size_t choices = static_cast<size_t>(std::count(text.begin(), text.end(), '_'));
-        EXPECT_EQ(choices, l.choices == LabelChoices::None ? 0u : 2u) << text;
+        EXPECT_EQ(choices, label_choice_count(l.choices)) << text;
     }
     // The production advisor's remark on every unit type and every
     // improvement and wonder.

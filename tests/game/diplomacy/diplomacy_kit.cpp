@@ -103,6 +103,15 @@ void DiplomacyKit::SetUp() {
             key = wait_keys.front();
             wait_keys.pop_front();
         }
+        if (key == kClick && !wait_clicks.empty() && g_currentDialogPort != 0u) {
+            const auto [x, y] = wait_clicks.front();
+            wait_clicks.pop_front();
+            const uint32_t at =
+                static_cast<uint32_t>(y * 16 / 10) << 16 | static_cast<uint16_t>(x * 16 / 10);
+            w16_queue_post(WindowPort{g_currentDialogPort.get()}.window(), win16::WM_LBUTTONDOWN, 1,
+                           at);
+            return;
+        }
         w16_queue_post(0, win16::WM_CHAR, static_cast<uint16_t>(key), 0);
     });
 
@@ -162,6 +171,25 @@ void DiplomacyKit::close_city_screens() {
         if (g_cityScreenActive == 0 || g_cityScreenWindow == 0) return;
         w16_queue_post(WindowPort{g_cityScreenWindow.get()}.window(), win16::WM_CHAR, 'e', 0);
     });
+}
+
+std::vector<uint16_t> DiplomacyKit::take_every_window() {
+    open_map_window();
+    const uint16_t parent = g_mapWindowPort.window();
+    const uint32_t cls = take(8);
+    mem_write_bytes(cls, "STATIC", 7);
+    std::vector<uint16_t> taken;
+    for (;;) {
+        const uint16_t w =
+            w16_CreateWindow(cls, 0, win16::WS_CHILD, 0, 0, 1, 1, parent, 0, g_hInstance, 0);
+        if (w == 0) break;
+        taken.push_back(w);
+    }
+    return taken;
+}
+
+void DiplomacyKit::give_back_windows(const std::vector<uint16_t> &taken) {
+    for (uint16_t w : taken) w16_DestroyWindow(w);
 }
 
 std::string DiplomacyKit::text(uint16_t offset) {

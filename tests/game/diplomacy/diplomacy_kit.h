@@ -22,8 +22,12 @@ class DiplomacyKit : public TurnKit {
     // answer left takes what Return gives.
     std::deque<int16_t> answers;
     // The keys of the next waits for a key or a click, one each; a wait
-    // without a key left gets Return.
+    // without a key left gets Return. kClick there takes the next of
+    // wait_clicks instead: a left click on the current dialog at that point
+    // of its 320 x 200 layout (x and y multiples of 5, exact in pixels).
+    static constexpr int16_t kClick = -1;
     std::deque<int16_t> wait_keys;
+    std::deque<std::pair<int16_t, int16_t>> wait_clicks;
     // g_diplomacyStatus[a][b] when each HoldDiplomaticAudience was called.
     std::vector<int16_t> status_at_audience;
     // g_cityDefectionInProgress and g_gameOptions when CaptureCity was
@@ -49,6 +53,10 @@ class DiplomacyKit : public TurnKit {
     void name_nations();
     // Every city screen that opens is closed at its first wait.
     void close_city_screens();
+    // Every window handle taken (children of the map window, which opens),
+    // so that no dialog can open; and given back.
+    std::vector<uint16_t> take_every_window();
+    static void give_back_windows(const std::vector<uint16_t> &taken);
 
   private:
     int menus_ = 0;

@@ -9,8 +9,11 @@
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "core/win16_defs.h"
 #include "platform/vm/vm_mem.h"
+#include "platform/w16/gdi/gdi_pal.h"
 #include "platform/w16/kernel/kernel_global.h"
+#include "platform/w16/user/user_wnd.h"
 #include "tests/game/diplomacy/diplomacy_kit.h"
 #include "tests/support/screen_png.h"
 
@@ -45,6 +48,33 @@ class PalaceTest : public DiplomacyKit {
         Palace out;
         for (int s = 0; s < kSections; ++s) out.push_back(g_palaceSectionVariant[s]);
         return out;
+    }
+
+    // Small tiles as the small palace's shapes; a drawn one is named by its
+    // place in the table, 100 x style + 5 x level + piece.
+    static std::map<uint16_t, int32_t> small_palace_shapes() {
+        std::map<uint16_t, int32_t> place;
+        for (int st = 0; st < 3; ++st)
+            for (int i = 0; i < 20; ++i) {
+                const uint16_t tile = call_c(kSite, TileNew, int16_t{4}, int16_t{4}, int16_t{0});
+                g_miniPalaceShapes[st][i] = tile;
+                place[tile] = 100 * st + i;
+            }
+        return place;
+    }
+    // The report's off-screen port, current, as the historian's page has it.
+    void open_report_port() {
+        const uint32_t port = call_c(kSite, NewPtr, uint32_t{GrPort::kSize});
+        call_c(kSite, GR_PortOpen, port, put_rect({0, 0, 512, 320}), uint16_t{0}, 0u);
+        call_c(kSite, SetGrPort, port);
+    }
+    // Each shape drawn: its place, x and y.
+    void watch_small_palace(const std::map<uint16_t, int32_t> &place,
+                            std::vector<std::vector<int32_t>> &drawn) {
+        watch(FR_DrawTile, {2, 4, 2, 2, 2}, [&place, &drawn](const uint32_t *a, int) {
+            drawn.push_back({place.at(static_cast<uint16_t>(a[0])), static_cast<int16_t>(a[2]),
+                             static_cast<int16_t>(a[3])});
+        });
     }
 
     // The palace port's picture, with its colours.
@@ -217,24 +247,10 @@ TEST_F(PalaceTest, ClosingAViewThatDidNotOpenClosesNothing) {
 }
 
 TEST_F(PalaceTest, TheSmallPalace) {
-    // Small tiles as the shapes; a drawn one is named by its place in the
-    // table, 100 x style + 5 x level + piece.
-    std::map<uint16_t, int32_t> place;
-    for (int st = 0; st < 3; ++st)
-        for (int i = 0; i < 20; ++i) {
-            const uint16_t tile = call_c(kSite, TileNew, int16_t{4}, int16_t{4}, int16_t{0});
-            g_miniPalaceShapes[st][i] = tile;
-            place[tile] = 100 * st + i;
-        }
-    // The report's off-screen port, current, as the historian's page has it.
-    const uint32_t port = call_c(kSite, NewPtr, uint32_t{GrPort::kSize});
-    call_c(kSite, GR_PortOpen, port, put_rect({0, 0, 512, 320}), uint16_t{0}, 0u);
-    call_c(kSite, SetGrPort, port);
+    const std::map<uint16_t, int32_t> place = small_palace_shapes();
+    open_report_port();
     std::vector<std::vector<int32_t>> drawn;
-    watch(FR_DrawTile, {2, 4, 2, 2, 2}, [&](const uint32_t *a, int) {
-        drawn.push_back({place.at(static_cast<uint16_t>(a[0])), static_cast<int16_t>(a[2]),
-                         static_cast<int16_t>(a[3])});
-    });
+    watch_small_palace(place, drawn);
     // The human's own palace: sections built above level 0 only.
     g_zanCityCount[kHuman] = 1;
     set_palace({-1, 1, 2, 0, 4, 3, -1, 1, -1, 0, 0, 0}, {0, 2, 1, 0, 1, 0, 0, 2, 0, 0, 0, 0});
@@ -271,6 +287,155 @@ TEST_F(PalaceTest, TheSmallPalace) {
     drawn.clear();
     call_c(kSite, DrawMiniPalace, int16_t{2}, int16_t{20}, int16_t{0}, int16_t{0});
     EXPECT_NE(drawn, first);
+}
+
+}  // namespace palace_test_cpp
+
+namespace palace_test_cpp {
+
+// The section and the style chosen with the mouse: the row of main sections
+// above y 154 (48 wide from x -12), the gardens below it (107 wide), the
+// styles 107 wide; an unbuilt section moves towards the centre while its
+// inner neighbour is not built above level 0.
+TEST_F(PalaceTest, SectionsAndStylesChosenByClicks) {
+    struct Step {
+        const char *what;
+        std::vector<std::pair<int16_t, int16_t>> clicks;  // the section, then the style
+        Palace levels, styles;
+    };
+    const std::vector<Step> steps = {
+        // (180 + 12) / 48 + 1 = 5; style 215 / 107 = 2.
+        {"section 5 in style 2",
+         {{180, 100}, {215, 50}},
+         {-1, -1, -1, 0, 0, 1, -1, -1, -1, 0, 0, 0},
+         {0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0}},
+        // 110 / 107 + 9 = 10: the middle garden.
+        {"the middle garden",
+         {{110, 160}},
+         {-1, -1, -1, 0, 0, 1, -1, -1, -1, 0, 1, 0},
+         {0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0}},
+        // (300 + 12) / 48 + 1 = 7, not built beside an unbuilt 6: 6, whose
+        // inner neighbour 5 stands at level 1.
+        {"section 7 moves in to 6",
+         {{300, 150}, {0, 50}},
+         {-1, -1, -1, 0, 0, 1, 1, -1, -1, 0, 1, 0},
+         {0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        wait_keys.assign(s.clicks.size(), kClick);
+        wait_clicks.assign(s.clicks.begin(), s.clicks.end());
+        call_c(kSite, RunPalaceImprovement, int16_t{1});
+        EXPECT_TRUE(wait_clicks.empty());
+        EXPECT_EQ(levels(), s.levels);
+        EXPECT_EQ(styles(), s.styles);
+    }
+}
+
+// A view whose dialog cannot open (no window can be made): its sprites are
+// freed, it is marked not open, and the improvement ends without a choice,
+// closing nothing (not even the dialog an earlier view left).
+TEST_F(PalaceTest, AViewThatCannotOpenEndsTheImprovement) {
+    call_c(kSite, OpenPalaceView, int16_t{0});
+    ASSERT_NE(g_palaceWindow, 0u);
+    call_c(kSite, ClosePalaceView);
+    const std::vector<uint16_t> taken = take_every_window();
+    watch(FR_TileExtract, {4, 4});
+    watch(FR_TileDispose, {2});
+    watch(FR_GR_PortClose, {4});
+    watch(FR_GR_DialogClose, {4});
+    watch(FR_PlaySoundEffect, {2, 2});
+    watch(FR_DrawShadowedScreenText, {4, 2, 2, 2});
+    forget_calls();
+    const Palace before = levels();
+    call_c(kSite, RunPalaceImprovement, int16_t{1});
+    give_back_windows(taken);
+    EXPECT_EQ(g_palaceWindow, 0u);
+    EXPECT_EQ(levels(), before);
+    EXPECT_GT(count("TileExtract"), 0);
+    EXPECT_EQ(count("TileDispose"), count("TileExtract"));
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(g_palaceSpriteLoaded[i], 0u) << i;
+    EXPECT_EQ(count("GR_DialogClose"), 0);
+    EXPECT_EQ(count("DrawShadowedScreenText"), 0);
+    EXPECT_EQ(count("WaitForKeyOrClick"), 0);
+    EXPECT_EQ(args_of("PlaySoundEffect"), (std::vector<std::vector<int32_t>>{{1, 1}}));
+    EXPECT_EQ(mem_rd16(fp_add(g_pScreenPort.get(), 16)), 0);
+}
+
+// A computer nation's small palace worked out by hand: size 2 gives 5
+// improvements up to level 1 in the style 2 mod 3 = 2; seed 10 x nation 2
+// = 20, then r = 5r + 1 mod 256 and section r mod 9: 2 (level 0), 4 after
+// two refusals, 3 after one, 5 after three, 2 (level 1) after two.
+TEST_F(PalaceTest, AComputerNationsSmallPalaceFromTheSeed) {
+    const std::map<uint16_t, int32_t> place = small_palace_shapes();
+    open_report_port();
+    std::vector<std::vector<int32_t>> drawn;
+    watch_small_palace(place, drawn);
+    watch(FR_RandomBelow, {2});
+    constexpr int16_t kN = 2;
+    g_zanCityCount[kN] = 3;
+    g_randomSeed = 10;
+    forget_calls();
+    call_c(kSite, DrawMiniPalace, kN, int16_t{2}, int16_t{0}, int16_t{0});
+    // Sections 2..5 at level 1: a left end, a wing, the centre, a right end.
+    EXPECT_EQ(drawn, (std::vector<std::vector<int32_t>>{
+                         {200, 28, -4}, {201, 42, -4}, {202, 56, -4}, {204, 70, -4}}));
+    EXPECT_EQ(count("RandomBelow"), 0);
+    // A seed whose product with the nation is negative as a word still
+    // names sections 0..8.
+    g_randomSeed = 20000;
+    drawn.clear();
+    call_c(kSite, DrawMiniPalace, kN, int16_t{30}, int16_t{0}, int16_t{0});
+    EXPECT_FALSE(drawn.empty());
+    for (const auto &d : drawn) {
+        EXPECT_GE(d[1], 0);
+        EXPECT_LE(d[1], 8 * 14);
+    }
+}
+
+}  // namespace palace_test_cpp
+
+namespace palace_test_cpp {
+
+// The choice of style: the three styles of a section side by side at its
+// new level, over a black field, with their digits, as the window shows them
+// when the style is asked for (a golden picture): the centre, and a left end
+// (section 3, its inner piece beside it).
+TEST_F(PalaceTest, TheChoiceOfStyle) {
+    IndexedPicture seen;
+    bool drawn = false;
+    watch(FR_FreePalaceSectionSprites, {2, 2}, [&](const uint32_t *a, int) {
+        if (a[1] == 0) drawn = true;  // the styles are drawn, the window follows
+    });
+    watch(FR_SetGameCursor, {2}, [&](const uint32_t *a, int) {
+        if (!drawn || a[0] != 129) return;
+        drawn = false;
+        const uint16_t hwnd = WindowPort{g_palaceWindow.get()}.window();
+        int32_t x0 = 0, y0 = 0;
+        w16_wnd_client_origin(hwnd, &x0, &y0);
+        seen = indexed_picture(w16_screen() + y0 * w16_screen_w + x0, 512, 320, w16_screen_w,
+                               w16_system_rgb());
+    });
+    set_palace({-1, -1, -1, 1, 2, 0, -1, -1, -1, 0, 0, 0}, Palace(kSections, 0));
+    std::vector<IndexedPicture> shots;
+    for (const int16_t section : {'4', '3'}) {
+        wait_keys = {section, '1'};
+        seen = IndexedPicture{};
+        call_c(kSite, RunPalaceImprovement, int16_t{1});
+        ASSERT_GT(seen.width, 0);
+        shots.push_back(seen);
+    }
+    // The two choices one above the other, their top 280 rows.
+    constexpr int kRows = 280;
+    IndexedPicture both = shots[0];
+    both.height = 2 * kRows;
+    both.pixels.assign(static_cast<size_t>(both.width) * both.height, 0);
+    for (size_t k = 0; k < shots.size(); ++k)
+        std::copy_n(shots[k].pixels.begin(), static_cast<size_t>(both.width) * kRows,
+                    both.pixels.begin() + static_cast<ptrdiff_t>(k * both.width * kRows));
+    dump_test_picture("palace_styles", both);
+    EXPECT_TRUE(matches_golden(both, std::string(ZAN_DIPLOMACY_GOLDEN_DIR) + "/palace_styles.png"));
+    EXPECT_EQ(levels(), (Palace{-1, -1, -1, 2, 3, 0, -1, -1, -1, 0, 0, 0}));
 }
 
 }  // namespace palace_test_cpp
