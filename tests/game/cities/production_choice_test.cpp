@@ -3,6 +3,8 @@
 // the disasters, each with the generator's draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -335,6 +337,75 @@ TEST_F(DisasterTest, UnrestInACapitalTakesTheStoresNotTheCity) {
         EXPECT_EQ(g_cities[kSlot].foodStock(), 0);
         EXPECT_EQ(g_cities[kSlot].shieldStock(), 0);
         EXPECT_EQ(g_cities[kSlot].owner(), kComputer);
+    }
+}
+
+// An unhappy city that may be lost goes over to the nation of the city
+// that draws it most: among the cities before it and before the first free
+// slot, the greatest (happy - unhappy) x 32 / distance above 4, the first on
+// equal scores; none when that city is the owner's own. The mood of each
+// city is what its evaluation leaves, given here as each evaluation ends.
+TEST_F(DisasterTest, AnUnhappyCityGoesOverToTheCityThatDrawsItMost) {
+    struct Other {
+        int slot, owner, dx, mood;  // mood: happy - unhappy
+    };
+    struct Case {
+        const char *what;
+        std::vector<Other> others;
+        int new_owner;  // -1: stays
+    };
+    constexpr int kA = 5, kB = 6;
+    const Case cases[] = {
+        {"the nearer of two", {{0, kA, 4, 1}, {1, kB, 2, 1}}, kB},
+        {"equal scores: the first", {{0, kA, 2, 1}, {1, kB, 4, 2}}, kA},
+        {"the owner's own city draws most", {{0, kA, 4, 1}, {1, kComputer, 1, 3}}, -1},
+        {"a score of 4 is not enough", {{0, kA, 8, 1}}, -1},
+        {"a free slot first ends the search", {{1, kA, 1, 5}}, -1},
+        {"cities after it do not count", {{0, kA, 8, 1}, {kSlot + 1, kB, 1, 5}}, -1},
+    };
+    std::map<int, int> mood;
+    std::vector<int> evaluated;
+    watch(
+        FR_ProcessCity, {2, 2},
+        [&](const uint32_t *a, int) {
+            if (static_cast<int16_t>(a[1]) == -1) evaluated.push_back(static_cast<int16_t>(a[0]));
+        },
+        [&] {
+            if (evaluated.empty()) return;
+            const int slot = evaluated.back();
+            g_cityHappyCount = static_cast<int16_t>(std::max(mood[slot], 0));
+            g_cityUnhappyCount = static_cast<int16_t>(std::max(-mood[slot], 0));
+        });
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        shown.clear();
+        for (int c = 0; c < city_kit::kSlots; ++c) g_cities[c].status() = kFree;
+        mood.clear();
+        mood[kSlot] = -3;
+        for (int s = 0; s < kSlot; ++s)
+            if (s != 0 && s != 1) city(s, kComputer, 5 + s, 5, 1);  // far, calm
+        for (const Other &o : k.others) {
+            city(o.slot, o.owner, kX + o.dx, kY, 3);
+            mood[o.slot] = o.mood;
+        }
+        city(kSlot, kComputer, kX, kY, 6);
+        g_zanCityCount[kComputer] = 5;
+        seed_for(7);
+        disaster();
+        evaluated.clear();
+        const int expected = k.new_owner < 0 ? kComputer : k.new_owner;
+        EXPECT_EQ(g_cities[kSlot].owner(), expected);
+        EXPECT_EQ(g_cities[kSlot].foodStock(), 0);
+        if (k.new_owner >= 0) {
+            int master = -1;
+            for (const Other &o : k.others)
+                if (o.owner == k.new_owner) master = o.slot;
+            bool told = false;
+            for (const city_kit::Shown &s : shown)
+                told = told || s.text == text(0x08A8) + city_name(kSlot) + text(0x08B6) +
+                                             city_name(master) + text(0x08D1);
+            EXPECT_TRUE(told);
+        }
     }
 }
 
