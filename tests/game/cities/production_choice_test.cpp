@@ -158,14 +158,71 @@ TEST_F(ChoiceTest, ADiplomatCandidateDrawsOnce) {
     EXPECT_EQ(args_of("RandomBelow").size(), again);
 }
 
-// A human city on automatic building takes the best improvement-like
-// recommendation, or 99, without a dialog.
-TEST_F(ChoiceTest, AnAutomaticHumanCityTakesTheRecommendation) {
-    city(kSlot, kHuman, kX, kY, 4);
-    g_cities[kSlot].status() = 0x10;
-    unit(kHuman, 2, kX, kY, kSlot);
-    const int16_t r = choose(kHuman, kSlot);
-    EXPECT_TRUE(r == 99 || r < 0 || r == 26 || r == 27) << r;
+// A human city on automatic building takes, without a dialog, the
+// improvement-like candidate of the least score when it is below 501, else
+// 99. Scores from the text, with the city's figures as its evaluation
+// leaves them (given here) and no continent policy (L false): improvement 2
+// 5 (flagged: x 20), 3 8 under 3 shields else 4, 6 10 - trade / 3, 7
+// 12 - 2 x corruption, 12 10 - trade / 4, 4 99 out of disorder (others x 10);
+// all then x 3 / (tribe word + 3), which keeps their order.
+TEST_F(ChoiceTest, AnAutomaticHumanCityTakesTheBestRecommendation) {
+    g_gameRuleFlags = 0x04;
+    struct Case {
+        const char *what;
+        std::vector<int> improvements;  // whose advances the human knows
+        bool has2;                      // the city has improvement 2 (not offered)
+        int16_t shields, trade, corruption;
+        int16_t choice;
+    };
+    const Case cases[] = {
+        // 2: 100; 3: 80.
+        {"few shields: 3 before 2", {3}, false, 2, 0, 0, -3},
+        // 2: 100; 3: 80; 6: (10 - 3) x 10 = 70.
+        {"few shields: 6 before 3", {3, 6}, false, 2, 9, 0, -6},
+        // 3: 40; 6: 70.
+        {"more shields: 3 before 6", {3, 6}, false, 5, 9, 0, -3},
+        // 2: 100; 12: 10 x 10 = 100: the first listed.
+        {"equal scores: the first listed", {12}, false, 5, 0, 0, -2},
+        // 12: (10 - 2) x 10 = 80.
+        {"12 before 2", {12}, false, 5, 8, 0, -12},
+        // 7: (12 - 10) x 10 = 20.
+        {"a corrupt city: 7", {3, 7}, false, 5, 0, 5, -7},
+        // 4: 990, at least 742 after the tribe's word.
+        {"nothing below 501: 99", {4}, true, 5, 0, 0, 99},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        known[kHuman].reset();
+        for (const int i : k.improvements) {
+            const int a = g_improvementTypes[i].requiredAdvance();
+            ASSERT_GE(a, 0);
+            known[kHuman][static_cast<size_t>(a)] = true;
+        }
+        city(kSlot, kHuman, kX, kY, 4);
+        g_cities[kSlot].status() = 0x10;
+        g_cities[kSlot].improvements() = k.has2 ? 0x02u : 0u;
+        g_aiContinentPolicy[kHuman][1] = 0;
+        g_humanIsRunawayLeader = 0;
+        watch(FR_ProcessCity, {2, 2}, {}, [&] {
+            g_cityShieldTotal = k.shields;
+            g_cityTrade = k.trade;
+            g_cityCorruption = k.corruption;
+        });
+        EXPECT_EQ(choose(kHuman, kSlot), k.choice);
+    }
+}
+
+// No candidate at all (no table the game data holds does this: every unit
+// type here needs an advance nobody knows): the computer goes on with what
+// the city builds.
+TEST_F(ChoiceTest, WithoutACandidateTheComputerKeepsItsProduction) {
+    for (int t = 0; t < 28; ++t) g_unitTypes[t].requiredAdvance() = 70;
+    city(kSlot, kComputer, kX, kY, 4);
+    unit(kComputer, 2, 50, 40, -1);
+    g_cities[kSlot].production() = 5;
+    EXPECT_EQ(choose(kComputer, kSlot), 5);
+    g_cities[kSlot].production() = -7;
+    EXPECT_EQ(choose(kComputer, kSlot), -7);
 }
 
 class DisasterTest : public ChoiceTest {
