@@ -12,10 +12,14 @@
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "core/win16_defs.h"
 #include "platform/vm/vm_cpu.h"
 #include "platform/vm/vm_mem.h"
+#include "platform/w16/user/queue.h"
+#include "platform/w16/user/user_wnd.h"
 #include "rt/rt_rand.h"
 #include "tests/game/cities/city_kit.h"
+#include "tests/game/dialog_kit.h"
 #include "tests/game/map/side_windows_env.h"
 
 namespace production_choice_test_cpp {
@@ -102,6 +106,32 @@ TEST_F(ChoiceTest, TheDialogsProcedureTakesTheEndingKeysAndButtons) {
         EXPECT_EQ(g_dialogResult, k.result);
         EXPECT_EQ(r & 0xFFFF, 1u);
     }
+}
+
+// Keys pressed in the production dialog go through the dialog manager:
+// Return presses the default button, Build (101), which ends the loop;
+// Escape becomes the dialog's cancel command (2), which is none of the
+// dialog's items and leaves it open.
+TEST_F(ChoiceTest, InTheDialogReturnBuildsAndEscapeIsInert) {
+    constexpr uint16_t kVkReturn = 0x0D, kVkEscape = 0x1B, kWmKeyUp = 0x0101;
+    g_hInstance = kSelDgroup;
+    call_c(kSite, CreateZanFonts);
+    DialogKit::make_master_palette();
+    DialogKit::register_dialog_class();
+    const uint32_t port = DialogKit::block(4);
+    const uint32_t result = DialogKit::block(2);
+    ASSERT_EQ(call_c(kSite, GR_DialogOpen, int16_t{140}, int16_t{1}, port), 0);
+    // Shown with the list focused, as the choice leaves it.
+    const uint16_t dialog = WindowPort{mem_rd32(port)}.window();
+    w16_ShowWindow(dialog, 5);
+    w16_SetFocus(w16_GetDlgItem(dialog, 104));
+    for (const uint16_t key : {kVkEscape, kVkReturn}) {
+        ASSERT_EQ(w16_queue_post_key(0, win16::WM_KEYDOWN, key, 0, key), 0);
+        ASSERT_EQ(w16_queue_post_key(0, kWmKeyUp, key, 0, 0), 0);
+    }
+    EXPECT_EQ(call_c(kSite, RunModalDialogLoop, mem_rd32(port), result), 0);
+    EXPECT_EQ(static_cast<int16_t>(mem_rd16(result)), 101);
+    call_c(kSite, GR_DialogClose, mem_rd32(port));
 }
 
 // The computer's choice in a few cities: a nation without units under
