@@ -79,7 +79,12 @@ bool visible(const March &m, int16_t x) {
 
 // The loop the three share, in the routine R's frame. animate(sheet) makes
 // the palette call and copy_frame(port, strip) the frame's copy to the
-// window, each with its routine's call site.
+// window, each with its routine's call site. The presentation knows three
+// return addresses of frame copies, 11B0:1BF4, 1FC4 and 231A, and takes each
+// as a frame of whichever procession runs: one goes to each procession, in
+// the order of their entries (the third lies below the celebration's entry,
+// so no reading by address alone gives every procession one). The last
+// copy, of the clean strip, is not a frame and has none of them.
 template <const FrameRecord &R, typename Animate, typename CopyFrame>
 void march(FrameGuard &f, const March &m, Animate animate, CopyFrame copy_frame) {
     // Its statements follow the routine's own first one.

@@ -299,6 +299,126 @@ TEST_F(CaptureTest, TheSpaceshipEndsWithTheCapital) {
     }
 }
 
+// The capital of a computer nation of five cities or more, of a greater
+// rank than the human's, falls to a conquest: a civil war is tried first;
+// when it does not happen (no nation slot is free here), the most central of
+// the loser's other cities, sought while the captured city counts as the
+// winner's, starts the new palace. The spaceship ends with the capital in
+// every case; a revolt, a smaller nation or a lower rank try no civil war.
+TEST_F(CaptureTest, AFallenCapitalTriesACivilWarThenANewPalace) {
+    watch(FR_StartCivilWar, {2});
+    std::vector<int> owner_while_sought;
+    watch(FR_FindMostCentralCity, {2},
+          [&](const uint32_t *, int) { owner_while_sought.push_back(rec().owner()); });
+    watch(FR_CancelSpaceship, {2});
+    struct Case {
+        const char *what;
+        int16_t flag;
+        int16_t cities;
+        int16_t loser_rank;
+        bool tried;
+    };
+    const Case cases[] = {
+        {"a conquest of a large nation's capital", kConquest, 5, 3, true},
+        {"a revolt", kRevolt, 5, 3, false},
+        {"four cities", kConquest, 4, 3, false},
+        {"a rank not above the human's", kConquest, 5, 1, false},
+    };
+    // The loser's other cities in a row: the middle one is the most central.
+    constexpr int kWest = 10, kMiddle = 11, kEast = 12;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        const size_t from = calls().size();
+        owner_while_sought.clear();
+        g_cities[0].status() = kFree;
+        city(kWest, kLoser, 60, 40, 3);
+        city(kMiddle, kLoser, 64, 40, 3);
+        city(kEast, kLoser, 68, 40, 3);
+        for (const int s : {kWest, kMiddle, kEast}) g_cities[s].production() = 2;
+        city(kSlot, kLoser, kX, kY, 4);
+        rec().improvements() = 1;  // the palace
+        g_zanCityCount[kLoser] = k.cities;
+        g_zanRank[kLoser] = k.loser_rank;
+        g_zanRank[kHuman] = 1;
+        capture(kWinner, k.flag);
+        std::vector<std::string> order;
+        for (size_t i = from; i < calls().size(); ++i)
+            for (const char *name : {"StartCivilWar", "FindMostCentralCity", "CancelSpaceship"})
+                if (calls()[i].name == name) order.push_back(name);
+        if (k.tried) {
+            EXPECT_EQ(order, (std::vector<std::string>{"StartCivilWar", "FindMostCentralCity",
+                                                       "CancelSpaceship"}));
+            EXPECT_EQ(owner_while_sought, std::vector<int>{kWinner});
+            EXPECT_EQ(g_cities[kMiddle].production(), -1);
+            EXPECT_EQ(g_cities[kWest].production(), 2);
+        } else {
+            EXPECT_EQ(order, std::vector<std::string>{"CancelSpaceship"});
+            EXPECT_EQ(g_cities[kMiddle].production(), 2);
+        }
+        EXPECT_EQ(rec().owner(), kWinner);
+        EXPECT_EQ(rec().improvements() & 1u, 0u);
+    }
+}
+
+// The human's conquest with pictures: the view is left open for the
+// march, framed by the transitions, then the capture's sound; the city
+// comes in disorder under the governments up to 3, its size unknown to
+// the human (who owns it), and its screen is opened. A city lost by the
+// human is shown on the human's map and known at its size.
+TEST_F(CaptureTest, TheHumansConquestIsShownAndStartsInDisorderUnderLowGovernments) {
+    watch(FR_ShowCityView, {2, 2});
+    watch(FR_TransitionStub_1108_01A9, {2, 2});
+    watch(FR_PlayCityCaptureAnimation, {2});
+    watch(FR_PlaySoundEffect, {2, 2});
+    watch(FR_ProcessCity, {2, 2});
+    watch(FR_EnsureSquareInMapView, {2, 2, 2});
+    g_gameOptions = 0x08;
+    const int16_t sound = g_zanAttributes[g_playerZanId[kHuman]].discoverySound();
+    for (const int16_t government : {3, 4}) {
+        SCOPED_TRACE(government);
+        g_government[kHuman] = government;
+        city(kSlot, kLoser, kX, kY, 4);
+        rec().knownSize() = 2;
+        const size_t from = calls().size();
+        capture(kHuman, kConquest);
+        std::vector<GameCall> seen;
+        for (size_t i = from; i < calls().size(); ++i)
+            for (const char *name : {"ShowCityView", "TransitionStub_1108_01A9",
+                                     "PlayCityCaptureAnimation", "PlaySoundEffect", "ProcessCity"})
+                if (calls()[i].name == name &&
+                    (calls()[i].name != "ProcessCity" || calls()[i].args[1] == 1))
+                    seen.push_back(calls()[i]);
+        EXPECT_EQ(seen, (std::vector<GameCall>{
+                            {"PlaySoundEffect", {uint32_t(uint16_t(sound)), 1}},
+                            {"ShowCityView", {kSlot, 0xFFFE}},
+                            {"TransitionStub_1108_01A9", {1, 1}},
+                            {"PlayCityCaptureAnimation", {kHuman}},
+                            {"TransitionStub_1108_01A9", {0, 1}},
+                            {"PlaySoundEffect", {1, 1}},
+                            {"ProcessCity", {kSlot, 1}},
+                        }));
+        EXPECT_EQ(rec().status() & 0x01, government <= 3 ? 0x01 : 0);
+        EXPECT_EQ(rec().knownSize(), 0);
+        EXPECT_EQ(rec().owner(), kHuman);
+        EXPECT_EQ(g_zanContactTurn[kLoser], -2);
+    }
+
+    // The human loses a city: the map shows it and its size is known; the
+    // winner's contact is at once.
+    g_gameOptions = 0;
+    city(kSlot, kHuman, kX, kY, 4);
+    const size_t from = calls().size();
+    capture(kWinner, kConquest);
+    bool ensured = false;
+    for (size_t i = from; i < calls().size(); ++i)
+        if (calls()[i].name == "EnsureSquareInMapView")
+            ensured = calls()[i].args == std::vector<uint32_t>{kHuman, kX, kY};
+    EXPECT_TRUE(ensured);
+    EXPECT_EQ(rec().knownSize(), 3);
+    EXPECT_EQ(rec().status() & 0x01, 0);
+    EXPECT_EQ(g_zanContactTurn[kWinner], -1);
+}
+
 class TradeRouteTest : public CaptureTest {
   protected:
     static constexpr int kHome = 2, kDest = 9;

@@ -280,6 +280,93 @@ TEST_F(CityPassTest, AComputerNationsRatesFollowFromThePass) {
     }
 }
 
+// A city's screen asked for in its turn opens after it; a screen that asks
+// for 2 runs the city's turn once more (and may open again), any other
+// request goes on with the next city; the request is reset either way.
+TEST_F(CityPassTest, ARequestedScreenOpensAndTwoRunsTheTurnAgain) {
+    for (int x = kX - 10; x <= kX + 10; ++x)
+        for (int y = kY - 3; y <= kY + 3; ++y) square(x, y) = {1, 0x0A, false, 1};
+    struct Case {
+        const char *what;
+        std::vector<int16_t> requests;  // set as each run of the first city ends
+        Args runs;
+    };
+    const Case cases[] = {
+        {"no request", {0}, {{2, 0}, {7, 0}}},
+        {"a screen", {1, 1}, {{2, 0}, {2, 1}, {7, 0}}},
+        {"a screen asking again", {1, 2, 0}, {{2, 0}, {2, 1}, {2, 0}, {7, 0}}},
+        {"twice again", {1, 2, 1, 2, 0}, {{2, 0}, {2, 1}, {2, 0}, {2, 1}, {2, 0}, {7, 0}}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        city(2, kComputer, kX, kY, 2);
+        city(7, kComputer, kX + 10, kY, 2);
+        // The screen itself is the city screen's concern: each outermost run
+        // of the first city leaves the request the case gives next.
+        std::vector<std::pair<int, int>> open;  // (city, mode) of the runs entered
+        size_t next = 0;
+        watch(
+            FR_ProcessCity, {2, 2},
+            [&](const uint32_t *a, int) {
+                open.push_back({static_cast<int16_t>(a[0]), static_cast<int16_t>(a[1])});
+            },
+            [&] {
+                const auto [slot, mode] = open.back();
+                open.pop_back();
+                if (!open.empty() || mode < 0) return;
+                g_requestCityScreen =
+                    slot == 2 && next < k.requests.size() ? k.requests[next++] : int16_t{0};
+            });
+        const size_t from = calls().size();
+        pass(kComputer);
+        Args runs;
+        for (size_t i = from; i < calls().size(); ++i)
+            if (calls()[i].name == "ProcessCity" && static_cast<int16_t>(calls()[i].args[1]) >= 0)
+                runs.push_back(calls()[i].args);
+        EXPECT_EQ(runs, k.runs);
+        EXPECT_EQ(g_requestCityScreen, 0);
+    }
+}
+
+// A city in disorder in its turn lets tax and science fill eleven tenths
+// when they take seven or more (else ten), and keeps the fourth turn's
+// step toward more luxury from being taken.
+TEST_F(CityPassTest, ACityInDisorderChangesTheLuxuryShare) {
+    struct Case {
+        const char *what;
+        int16_t science, tax, turn;
+        bool disorder;
+        int luxury;
+    };
+    const Case cases[] = {
+        {"disorder, high rates", 4, 4, 5, true, 3},
+        {"disorder, high rates, a fourth turn", 4, 4, 8, true, 3},
+        {"disorder, rates at 7", 4, 3, 5, true, 4},
+        {"disorder, low rates", 3, 3, 8, true, 4},
+        {"calm, high rates", 4, 4, 5, false, 2},
+        {"calm, high rates, a fourth turn", 4, 3, 8, false, 2},
+    };
+    for (int x = kX - 3; x <= kX + 3; ++x)
+        for (int y = kY - 3; y <= kY + 3; ++y) square(x, y) = {1, 0x0A, false, 1};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        city(2, kComputer, kX, kY, 2);
+        // The disorder the city's turn ends with.
+        watch(FR_ProcessCity, {2, 2}, {}, [&] {
+            const CityRecord c = g_cities[2];
+            c.status() = static_cast<uint8_t>(k.disorder ? c.status() | 0x01 : c.status() & ~0x01);
+        });
+        g_scienceRate[kComputer] = k.science;
+        g_taxRate[kComputer] = k.tax;
+        g_gameTurn = k.turn;
+        g_treasury[kComputer] = 0;
+        pass(kComputer);
+        const int science = tribe_word(kComputer) + (10 - k.luxury) / 2;
+        EXPECT_EQ(g_scienceRate[kComputer], science);
+        EXPECT_EQ(g_taxRate[kComputer], 10 - k.luxury - science);
+    }
+}
+
 // A large city that was calm in its turn is noted: the fourth turn's step
 // toward more luxury is not taken.
 TEST_F(CityPassTest, ALargeCalmCityKeepsTheLuxury) {

@@ -15,6 +15,7 @@
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/win16_defs.h"
+#include "platform/vm/vm_cpu.h"
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/gdi/gdi_pal.h"
 #include "platform/w16/user/queue.h"
@@ -543,6 +544,50 @@ TEST_F(ProcessionTest, ThePaletteCallsComeInEachProcessionsOrder) {
         const auto frame_colours = since(from, copy).back();
         EXPECT_EQ(std::vector<uint32_t>(frame_colours.begin() + 3, frame_colours.end()),
                   (std::vector<uint32_t>{72, 160}));
+    }
+}
+
+// The presentation takes a frame of a procession from the copy to the
+// window at one of three return addresses, one for each procession; the
+// last copy, of the clean strip, is not a frame and comes from none of
+// them (else a frame of figures would follow the end).
+TEST_F(ProcessionTest, EachFrameIsCopiedFromItsProcessionsSite) {
+    constexpr uint32_t kCaptureFrame = 0x11B0'1BF4, kDisorderFrame = 0x11B0'1FC4,
+                       kCelebrationFrame = 0x11B0'231A;
+    std::vector<std::pair<bool, uint32_t>> copies;  // (a frame, its return address)
+    watch(FR_CopyPortToWindow, {4, 4, 4, 4}, [&](const uint32_t *a, int) {
+        const uint32_t ret = mem_rd32(vm_addr(kSelDgroup, static_cast<uint16_t>(cpu.bp + 2)));
+        copies.push_back({a[0] != g_cityViewPort.addr, ret});
+    });
+    // The way of reading the return address, on the view's own copy.
+    call_c(kSite, ShowCityView, kCity, kBeforeAnimation);
+    ASSERT_EQ(copies.size(), 1u);
+    ASSERT_EQ(copies[0].second, 0x11B0'10FEu);
+    struct Case {
+        const char *what;
+        void (*play)(uint32_t);
+        uint32_t site;
+    };
+    const Case cases[] = {
+        {"capture", [](uint32_t) { call_c(kSite, PlayCityCaptureAnimation, int16_t{3}); },
+         kCaptureFrame},
+        {"disorder", [](uint32_t) { call_c(kSite, PlayCivilDisorderAnimation); }, kDisorderFrame},
+        {"celebration", [](uint32_t) { call_c(kSite, PlayCelebrationAnimation); },
+         kCelebrationFrame},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        call_c(kSite, ShowCityView, kCity, kBeforeAnimation);
+        copies.clear();
+        c.play(kSite);
+        ASSERT_GE(copies.size(), 2u);
+        for (size_t i = 0; i + 1 < copies.size(); ++i) {
+            EXPECT_TRUE(copies[i].first);
+            EXPECT_EQ(copies[i].second, c.site) << i;
+        }
+        EXPECT_FALSE(copies.back().first);
+        for (const uint32_t frame : {kCaptureFrame, kDisorderFrame, kCelebrationFrame})
+            EXPECT_NE(copies.back().second, frame);
     }
 }
 

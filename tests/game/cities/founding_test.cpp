@@ -14,7 +14,9 @@
 #include "core/gen/zan_records.h"
 #include "platform/vm/vm_cpu.h"
 #include "platform/vm/vm_mem.h"
+#include "platform/w16/user/queue.h"
 #include "tests/game/cities/city_kit.h"
+#include "tests/game/dialog_kit.h"
 
 namespace founding_test_cpp {
 
@@ -241,6 +243,78 @@ TEST_F(FoundingTest, AComputerCityNearTheHumansOrUnderTheirWonderIsKnown) {
     ASSERT_EQ(found(kComputer, kX + 10, kY, 1), 2);
     EXPECT_EQ(g_cities[2].knownSize(), 1);
     EXPECT_EQ(g_tileVisibility[kX + 10][kY], 1 << kHuman);
+}
+
+// The human's city: the name is asked for (the dialog cannot open here,
+// which keeps the proposed name); the first city's palace brings the
+// advice; the founding is shown with pictures; the city's screen follows.
+// The first production follows the advances 34 and 64, the later one
+// winning.
+TEST_F(FoundingTest, TheHumansCityIsNamedAdvisedShownAndOpened) {
+    std::vector<uint32_t> prompt_sites;
+    watch(FR_PromptCityName, {2}, [&](const uint32_t *, int) {
+        prompt_sites.push_back(mem_rd32(vm_addr(kSelDgroup, static_cast<uint16_t>(cpu.bp + 2))));
+    });
+    watch(FR_ShowInstantAdvice, {4});
+    watch(FR_ShowCityFoundedAnimation, {2});
+    watch(FR_ShowCityScreen, {2, 2});
+    struct Case {
+        const char *what;
+        bool knows34, knows64;
+        int16_t options;
+        int8_t production;
+    };
+    const Case cases[] = {
+        {"no advance, no pictures", false, false, 0, 1},
+        {"advance 34, pictures", true, false, 0x08, 4},
+        {"advance 64", false, true, 0, 5},
+        {"both", true, true, 0x08, 5},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        free_all();
+        for (int c = 0; c < city_kit::kSlots; ++c) g_cities[c].owner() = 0;
+        prompt_sites.clear();
+        known[kHuman].reset();
+        known[kHuman][34] = k.knows34;
+        known[kHuman][64] = k.knows64;
+        g_gameOptions = k.options;
+        const size_t from = calls().size();
+        ASSERT_EQ(found(kHuman, kX, kY, 1), 0);
+        EXPECT_EQ(prompt_sites, std::vector<uint32_t>{0x1040'0104});
+        EXPECT_EQ(g_cities[0].production(), k.production);
+        EXPECT_EQ(g_cities[0].improvements(), 1u);
+        std::vector<GameCall> seen;
+        for (size_t i = from; i < calls().size(); ++i)
+            for (const char *name :
+                 {"ShowInstantAdvice", "ShowCityFoundedAnimation", "ShowCityScreen"})
+                if (calls()[i].name == name) seen.push_back(calls()[i]);
+        std::vector<GameCall> want = {{"ShowInstantAdvice", {vm_addr(kSelDgroup, 0x07DE)}}};
+        if (k.options != 0) want.push_back({"ShowCityFoundedAnimation", {0}});
+        want.push_back({"ShowCityScreen", {kHuman, 0}});
+        EXPECT_EQ(seen, want);
+        EXPECT_TRUE(args_of("ChooseCityProduction").empty());
+    }
+}
+
+// A cancelled name prompt founds nothing: the slot stays free, but the name
+// is used up and the goals near the square were already dropped.
+TEST_F(FoundingTest, ACancelledNameFoundsNothingButUsesTheName) {
+    g_hInstance = kSelDgroup;
+    call_c(kSite, CreateZanFonts);
+    DialogKit::make_master_palette();
+    DialogKit::register_dialog_class();
+    watch(FR_RemoveAiStrategicGoalsNear, {2, 2, 2, 2, 2});
+    ASSERT_EQ(w16_queue_post_key(0, 0x0102, 27, 0, 0), 0);  // Escape
+    ASSERT_EQ(found(kHuman, kX, kY, 1), -1);
+    const int name = 16 * kHuman;  // tribe kHuman + 1's first
+    EXPECT_EQ(g_cities[0].status(), kFree);
+    EXPECT_EQ(g_cityNameSiteX[name], kX);
+    EXPECT_EQ(g_cityNameSiteY[name], kY);
+    EXPECT_EQ(args_of("RemoveAiStrategicGoalsNear"),
+              (std::vector<std::vector<uint32_t>>{{kHuman, 0, kX, kY, 4}}));
+    EXPECT_TRUE(args_of("AddReplayEvent").empty());
+    EXPECT_EQ(square(kX, kY).improvements & 0x01, 0);
 }
 
 // No free slot: the human is told, the computer not; nothing changes.

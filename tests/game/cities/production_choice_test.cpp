@@ -3,6 +3,8 @@
 // the disasters, each with the generator's draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,10 +12,14 @@
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "core/win16_defs.h"
 #include "platform/vm/vm_cpu.h"
 #include "platform/vm/vm_mem.h"
+#include "platform/w16/user/queue.h"
+#include "platform/w16/user/user_wnd.h"
 #include "rt/rt_rand.h"
 #include "tests/game/cities/city_kit.h"
+#include "tests/game/dialog_kit.h"
 #include "tests/game/map/side_windows_env.h"
 
 namespace production_choice_test_cpp {
@@ -102,6 +108,32 @@ TEST_F(ChoiceTest, TheDialogsProcedureTakesTheEndingKeysAndButtons) {
     }
 }
 
+// Keys pressed in the production dialog go through the dialog manager:
+// Return presses the default button, Build (101), which ends the loop;
+// Escape becomes the dialog's cancel command (2), which is none of the
+// dialog's items and leaves it open.
+TEST_F(ChoiceTest, InTheDialogReturnBuildsAndEscapeIsInert) {
+    constexpr uint16_t kVkReturn = 0x0D, kVkEscape = 0x1B, kWmKeyUp = 0x0101;
+    g_hInstance = kSelDgroup;
+    call_c(kSite, CreateZanFonts);
+    DialogKit::make_master_palette();
+    DialogKit::register_dialog_class();
+    const uint32_t port = DialogKit::block(4);
+    const uint32_t result = DialogKit::block(2);
+    ASSERT_EQ(call_c(kSite, GR_DialogOpen, int16_t{140}, int16_t{1}, port), 0);
+    // Shown with the list focused, as the choice leaves it.
+    const uint16_t dialog = WindowPort{mem_rd32(port)}.window();
+    w16_ShowWindow(dialog, 5);
+    w16_SetFocus(w16_GetDlgItem(dialog, 104));
+    for (const uint16_t key : {kVkEscape, kVkReturn}) {
+        ASSERT_EQ(w16_queue_post_key(0, win16::WM_KEYDOWN, key, 0, key), 0);
+        ASSERT_EQ(w16_queue_post_key(0, kWmKeyUp, key, 0, 0), 0);
+    }
+    EXPECT_EQ(call_c(kSite, RunModalDialogLoop, mem_rd32(port), result), 0);
+    EXPECT_EQ(static_cast<int16_t>(mem_rd16(result)), 101);
+    call_c(kSite, GR_DialogClose, mem_rd32(port));
+}
+
 // The computer's choice in a few cities: a nation without units under
 // despotism builds type 1 at once, the barbarians 3 or 7 by advance 56, a
 // city building the palace keeps it, and a city without a defender of its
@@ -156,14 +188,71 @@ TEST_F(ChoiceTest, ADiplomatCandidateDrawsOnce) {
     EXPECT_EQ(args_of("RandomBelow").size(), again);
 }
 
-// A human city on automatic building takes the best improvement-like
-// recommendation, or 99, without a dialog.
-TEST_F(ChoiceTest, AnAutomaticHumanCityTakesTheRecommendation) {
-    city(kSlot, kHuman, kX, kY, 4);
-    g_cities[kSlot].status() = 0x10;
-    unit(kHuman, 2, kX, kY, kSlot);
-    const int16_t r = choose(kHuman, kSlot);
-    EXPECT_TRUE(r == 99 || r < 0 || r == 26 || r == 27) << r;
+// A human city on automatic building takes, without a dialog, the
+// improvement-like candidate of the least score when it is below 501, else
+// 99. Scores from the text, with the city's figures as its evaluation
+// leaves them (given here) and no continent policy (L false): improvement 2
+// 5 (flagged: x 20), 3 8 under 3 shields else 4, 6 10 - trade / 3, 7
+// 12 - 2 x corruption, 12 10 - trade / 4, 4 99 out of disorder (others x 10);
+// all then x 3 / (tribe word + 3), which keeps their order.
+TEST_F(ChoiceTest, AnAutomaticHumanCityTakesTheBestRecommendation) {
+    g_gameRuleFlags = 0x04;
+    struct Case {
+        const char *what;
+        std::vector<int> improvements;  // whose advances the human knows
+        bool has2;                      // the city has improvement 2 (not offered)
+        int16_t shields, trade, corruption;
+        int16_t choice;
+    };
+    const Case cases[] = {
+        // 2: 100; 3: 80.
+        {"few shields: 3 before 2", {3}, false, 2, 0, 0, -3},
+        // 2: 100; 3: 80; 6: (10 - 3) x 10 = 70.
+        {"few shields: 6 before 3", {3, 6}, false, 2, 9, 0, -6},
+        // 3: 40; 6: 70.
+        {"more shields: 3 before 6", {3, 6}, false, 5, 9, 0, -3},
+        // 2: 100; 12: 10 x 10 = 100: the first listed.
+        {"equal scores: the first listed", {12}, false, 5, 0, 0, -2},
+        // 12: (10 - 2) x 10 = 80.
+        {"12 before 2", {12}, false, 5, 8, 0, -12},
+        // 7: (12 - 10) x 10 = 20.
+        {"a corrupt city: 7", {3, 7}, false, 5, 0, 5, -7},
+        // 4: 990, at least 742 after the tribe's word.
+        {"nothing below 501: 99", {4}, true, 5, 0, 0, 99},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        known[kHuman].reset();
+        for (const int i : k.improvements) {
+            const int a = g_improvementTypes[i].requiredAdvance();
+            ASSERT_GE(a, 0);
+            known[kHuman][static_cast<size_t>(a)] = true;
+        }
+        city(kSlot, kHuman, kX, kY, 4);
+        g_cities[kSlot].status() = 0x10;
+        g_cities[kSlot].improvements() = k.has2 ? 0x02u : 0u;
+        g_aiContinentPolicy[kHuman][1] = 0;
+        g_humanIsRunawayLeader = 0;
+        watch(FR_ProcessCity, {2, 2}, {}, [&] {
+            g_cityShieldTotal = k.shields;
+            g_cityTrade = k.trade;
+            g_cityCorruption = k.corruption;
+        });
+        EXPECT_EQ(choose(kHuman, kSlot), k.choice);
+    }
+}
+
+// No candidate at all (no table the game data holds does this: every unit
+// type here needs an advance nobody knows): the computer goes on with what
+// the city builds.
+TEST_F(ChoiceTest, WithoutACandidateTheComputerKeepsItsProduction) {
+    for (int t = 0; t < 28; ++t) g_unitTypes[t].requiredAdvance() = 70;
+    city(kSlot, kComputer, kX, kY, 4);
+    unit(kComputer, 2, 50, 40, -1);
+    g_cities[kSlot].production() = 5;
+    EXPECT_EQ(choose(kComputer, kSlot), 5);
+    g_cities[kSlot].production() = -7;
+    EXPECT_EQ(choose(kComputer, kSlot), -7);
 }
 
 class DisasterTest : public ChoiceTest {
@@ -335,6 +424,75 @@ TEST_F(DisasterTest, UnrestInACapitalTakesTheStoresNotTheCity) {
         EXPECT_EQ(g_cities[kSlot].foodStock(), 0);
         EXPECT_EQ(g_cities[kSlot].shieldStock(), 0);
         EXPECT_EQ(g_cities[kSlot].owner(), kComputer);
+    }
+}
+
+// An unhappy city that may be lost goes over to the nation of the city
+// that draws it most: among the cities before it and before the first free
+// slot, the greatest (happy - unhappy) x 32 / distance above 4, the first on
+// equal scores; none when that city is the owner's own. The mood of each
+// city is what its evaluation leaves, given here as each evaluation ends.
+TEST_F(DisasterTest, AnUnhappyCityGoesOverToTheCityThatDrawsItMost) {
+    struct Other {
+        int slot, owner, dx, mood;  // mood: happy - unhappy
+    };
+    struct Case {
+        const char *what;
+        std::vector<Other> others;
+        int new_owner;  // -1: stays
+    };
+    constexpr int kA = 5, kB = 6;
+    const Case cases[] = {
+        {"the nearer of two", {{0, kA, 4, 1}, {1, kB, 2, 1}}, kB},
+        {"equal scores: the first", {{0, kA, 2, 1}, {1, kB, 4, 2}}, kA},
+        {"the owner's own city draws most", {{0, kA, 4, 1}, {1, kComputer, 1, 3}}, -1},
+        {"a score of 4 is not enough", {{0, kA, 8, 1}}, -1},
+        {"a free slot first ends the search", {{1, kA, 1, 5}}, -1},
+        {"cities after it do not count", {{0, kA, 8, 1}, {kSlot + 1, kB, 1, 5}}, -1},
+    };
+    std::map<int, int> mood;
+    std::vector<int> evaluated;
+    watch(
+        FR_ProcessCity, {2, 2},
+        [&](const uint32_t *a, int) {
+            if (static_cast<int16_t>(a[1]) == -1) evaluated.push_back(static_cast<int16_t>(a[0]));
+        },
+        [&] {
+            if (evaluated.empty()) return;
+            const int slot = evaluated.back();
+            g_cityHappyCount = static_cast<int16_t>(std::max(mood[slot], 0));
+            g_cityUnhappyCount = static_cast<int16_t>(std::max(-mood[slot], 0));
+        });
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        shown.clear();
+        for (int c = 0; c < city_kit::kSlots; ++c) g_cities[c].status() = kFree;
+        mood.clear();
+        mood[kSlot] = -3;
+        for (int s = 0; s < kSlot; ++s)
+            if (s != 0 && s != 1) city(s, kComputer, 5 + s, 5, 1);  // far, calm
+        for (const Other &o : k.others) {
+            city(o.slot, o.owner, kX + o.dx, kY, 3);
+            mood[o.slot] = o.mood;
+        }
+        city(kSlot, kComputer, kX, kY, 6);
+        g_zanCityCount[kComputer] = 5;
+        seed_for(7);
+        disaster();
+        evaluated.clear();
+        const int expected = k.new_owner < 0 ? kComputer : k.new_owner;
+        EXPECT_EQ(g_cities[kSlot].owner(), expected);
+        EXPECT_EQ(g_cities[kSlot].foodStock(), 0);
+        if (k.new_owner >= 0) {
+            int master = -1;
+            for (const Other &o : k.others)
+                if (o.owner == k.new_owner) master = o.slot;
+            bool told = false;
+            for (const city_kit::Shown &s : shown)
+                told = told || s.text == text(0x08A8) + city_name(kSlot) + text(0x08B6) +
+                                             city_name(master) + text(0x08D1);
+            EXPECT_TRUE(told);
+        }
     }
 }
 
