@@ -208,6 +208,34 @@ class PlayRunTest : public SavesTest {
     }
 };
 
+// The title's other ways into a game: Earth (the third choice) and a
+// customised world (the fourth), every question answered with its default,
+// reach the first turn with the human's first unit waiting for orders.
+TEST_F(PlayRunTest, EarthAndACustomisedWorldReachTheFirstTurn) {
+    struct Case {
+        const char *name;
+        int downs;    // Down presses from the first choice (3: customise)
+        int answers;  // Returns after the choice
+    };
+    const Case cases[] = {{"Earth", 2, 9}, {"customised world", 3, 12}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Script s(kMenuUpMs - 500);
+        for (int i = 0; i < c.downs; ++i) s.after(500, kKeyDown);
+        s.after(500, kKeyReturn);
+        for (int i = 0; i < c.answers; ++i) s.after(3000, kKeyReturn);
+        s.after(12000, "quit");
+        const ProgramOutcome r = program.run(s.text(), "");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("not ported"), std::string::npos) << r.err;
+        const auto hits = ProgramRunner::probe_hits(r.err);
+        for (const char *name : {"ProcessGameTurn", "BlinkActiveUnitUntilInput"})
+            EXPECT_NE(hits.find(name), hits.end()) << name << "\n" << r.err;
+        // Only the customised world asks for its world first.
+        EXPECT_EQ(hits.count("CustomizeWorldDialog"), c.downs == 3 ? 1u : 0u);
+    }
+}
+
 // Run 2: the settlers found a city, its screen opens and closes, the turn
 // ends and the next one comes: the city has food in its box, the year has
 // stepped. Two runs see the same frames.
