@@ -23,6 +23,8 @@
 
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "tests/fixtures/fame_file.h"
+#include "tests/fixtures/game_data.h"
 #include "tests/game/program_run.h"
 #include "tests/game/saves/saves_kit.h"
 
@@ -290,6 +292,38 @@ TEST_F(PlayRunTest, ACityIsFoundedItsScreenOpensAndClosesAndTheNextTurnComes) {
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(saved("ONE.SVE"), saved("TWO.SVE"));
     EXPECT_TRUE(program.dumps("frames_one") == program.dumps("frames_two"));
+}
+
+// Retiring from the game's menu, confirmed: the game ends as a game ends,
+// with the power graph, the score and the hall of fame, which now holds the
+// player's entry in its file, and the program ends by itself (status 0)
+// before the script's last entries.
+TEST_F(PlayRunTest, RetiringEndsTheGameWithTheScoreAndTheHallOfFame) {
+    Script s = new_game();
+    found_city(s, program.dir.at("city.png"), program.dir.at("map.png"));
+    s.after(2000, "menu:Game/Retire");
+    s.after(1000, kKeyDown);  // the second answer: leave the game
+    s.after(500, kKeyReturn);
+    for (int i = 0; i < 4; ++i) s.after(3000, kKeyReturn);  // graph, score, rating, hall
+    s.after(30000, "snap:" + program.dir.at("still_running.png"));
+    s.after(1000, "quit");
+    const ProgramOutcome r = program.run(s.text(), "");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(program.dir.exists("still_running.png")) << "the program ended with the game";
+    const auto hits = ProgramRunner::probe_hits(r.err);
+    for (const char *name : {"ShowPowerGraph", "ShowZanoviaScore", "ShowHallOfFame"}) {
+        const auto it = hits.find(name);
+        ASSERT_NE(it, hits.end()) << name << "\n" << r.err;
+        EXPECT_EQ(it->second, std::make_pair(1, 1)) << name;
+    }
+    const std::string fame =
+        program.file("game/" + game_data().facts.str("score.fame_file"));
+    const std::vector<FameEntry> entries =
+        read_fame_file(std::vector<uint8_t>(fame.begin(), fame.end()));
+    ASSERT_EQ(entries.size(), static_cast<size_t>(kFameEntries));
+    EXPECT_NE(entries[0].score, kFameEmptyScore);
+    EXPECT_FALSE(entries[0].leader.empty());
+    EXPECT_EQ(entries[1].score, kFameEmptyScore);
 }
 
 // With the map window open, the world map and the status window stand
