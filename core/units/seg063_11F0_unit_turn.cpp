@@ -642,14 +642,17 @@ TurnGo unit_turn_command(FrameGuard &f, UnitTurn &s) {
             }
         }
         if (step) {
-            // A goto step of the human's unit that does not move clears the
-            // goto: the unit would otherwise take the same step again and
-            // again without input.
+            // A goto step of the human's unit that neither moves it nor
+            // spends its moves clears the goto: the unit would otherwise
+            // take the same step again and again without input. A step
+            // stopped on rough terrain has spent the moves; its goto stays
+            // for the next turn.
             const bool moved = unit_turn_step(f, s);
             S(111);
-            if (!moved && s.gotoStep && s.humanControlled() &&
-                g_units[s.nation][s.slot].type() != kFreeSlot)
-                g_units[s.nation][s.slot].gotoX() = kNoGoto;
+            const UnitRecord after = g_units[s.nation][s.slot];
+            if (!moved && s.gotoStep && s.humanControlled() && after.type() != kFreeSlot &&
+                after.movesLeft() > 0)
+                after.gotoX() = kNoGoto;
         }
     }
     // Table 3 for every slot.
