@@ -83,9 +83,9 @@ void UnitTurnKit::SetUp() {
     // are recorded.
     watch(FR_ChooseAiUnitOrder, {2, 2},
           [this](const uint32_t *a, int) { ai_asked_.push_back(static_cast<int16_t>(a[1])); });
-    for (const char *name : {"ShowCityScreen", "ShowZanloreEntry", "ShowFindCityDialog",
-                             "AIReconsiderCityProduction", "CaptureCity", "DestroyCity",
-                             "EstablishTradeRoute"})
+    for (const char *name :
+         {"ShowCityScreen", "ShowZanloreEntry", "ShowFindCityDialog", "AIReconsiderCityProduction",
+          "CaptureCity", "DestroyCity", "EstablishTradeRoute"})
         if (game_is_standin(name)) add_double(name);
     if (game_is_standin("FoundCity"))
         add_double("FoundCity", [](const uint32_t *, int) { return 0xFFFFu; });
@@ -161,17 +161,25 @@ void UnitTurnKit::open_dialogs() {
     DialogKit::make_master_palette();
     DialogKit::register_dialog_class();
     call_c(kSite, CreateZanFonts);
+    // The player's choice: the menu starts on it, and the first look at
+    // the keyboard inside the menu finds Return.
     watch(
         FR_MenuZ, {4, 4, 2, 2, 2, 2, 4},
         [this](const uint32_t *, int) {
             in_dialog_ = true;
+            answered_ = false;
             if (!answers.empty()) {
                 g_menuInitialSelection = answers.front();
                 answers.pop_front();
             }
-            call_c(kSite, EnqueueKey, kReturnKey);
         },
         [this] { in_dialog_ = false; });
+    watch(FR_ProcessKeyboardMessage, {4}, [this](const uint32_t *, int) {
+        if (!in_dialog_ || answered_) return;
+        answered_ = true;
+        g_keyQueue[g_keyQueueCount.get()] = kReturnKey;
+        g_keyQueueCount = static_cast<int16_t>(g_keyQueueCount + 1);
+    });
 }
 
 void UnitTurnKit::learn(int16_t n, int16_t a) {

@@ -75,4 +75,5 @@ class UnitTurnKit : public UnitsTest {
 
   private:
     bool in_dialog_ = false;
+    bool answered_ = false;
 };
