@@ -168,6 +168,7 @@ void UnitTurnKit::open_dialogs() {
         [this](const uint32_t *, int) {
             in_dialog_ = true;
             answered_ = false;
+            menu_masks.push_back(g_menuDisabledMask.get());
             if (!answers.empty()) {
                 g_menuInitialSelection = answers.front();
                 answers.pop_front();

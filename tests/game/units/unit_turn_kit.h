@@ -60,6 +60,8 @@ class UnitTurnKit : public UnitsTest {
     // left, the choice the caller preselected.
     void open_dialogs();
     std::deque<int16_t> answers;
+    // g_menuDisabledMask as each dialog's menu began.
+    std::vector<int16_t> menu_masks;
 
     // Nation n knows advance a.
     static void learn(int16_t n, int16_t a);
