@@ -65,12 +65,12 @@ TEST_F(SettlerWorkTest, EachOrderIsDoneOnItsTurnAndChangesTheSquare) {
         const char *what;
         int16_t key;
         int terrain;
-        uint8_t before;  // the square's improvements at the start
-        int16_t advance; // the nation knows it (-1: none)
-        int turns;       // the turn the work is done
-        uint8_t flag;    // the order's flags while it lasts
-        uint8_t after;   // the improvements when done
-        int code;        // the terrain code when done (-1: unchanged)
+        uint8_t before;   // the square's improvements at the start
+        int16_t advance;  // the nation knows it (-1: none)
+        int turns;        // the turn the work is done
+        uint8_t flag;     // the order's flags while it lasts
+        uint8_t after;    // the improvements when done
+        int code;         // the terrain code when done (-1: unchanged)
     };
     const uint8_t woods_cleared = static_cast<uint8_t>(work_rule(kWoods, 0));
     const uint8_t meadow_planted = static_cast<uint8_t>(work_rule(kMeadow, 2));
@@ -143,8 +143,8 @@ TEST_F(SettlerWorkTest, RefusedOrdersShowTheirNotesAndCostNothing) {
         int16_t key;
         int type;
         int terrain;
-        bool water;      // a river beside the square
-        uint32_t note;   // 0: none
+        bool water;     // a river beside the square
+        uint32_t note;  // 0: none
     };
     const Case cases[] = {
         {"irrigation by another unit", 'i', soldier(), kDunes, true, 0x4620},

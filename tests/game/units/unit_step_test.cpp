@@ -520,9 +520,12 @@ TEST_F(UnitStepTest, BarbariansSpoilTheFarmlandOfTheHumansCitiesAndStop) {
         EXPECT_EQ(run(kBarbarians, {}), 0);
         ASSERT_FALSE(ai_asked_.empty());
         EXPECT_EQ(improvements(10, 10) & 0x02, c.spoils ? 0 : 0x02);
+        const UnitRecord r = g_units[kBarbarians][u];
         if (c.spoils) {
-            EXPECT_EQ(g_units[kBarbarians][u].x(), 10);
-            EXPECT_EQ(g_units[kBarbarians][u].movesLeft(), 0);
+            EXPECT_EQ(r.x(), 10);
+            EXPECT_EQ(r.movesLeft(), 0);
+        } else if (c.type == soldier() && c.city_owner == kComputer) {
+            EXPECT_TRUE(r.x() != 10 || r.y() != 10) << "a barbarian that spoils nothing moves on";
         }
     }
 }

@@ -435,6 +435,56 @@ TEST_F(UnitTurnTest, AGotoStepStoppedOnRoughTerrainKeepsTheGoto) {
     EXPECT_EQ(blinked(), std::vector<int16_t>{128}) << "the unit took no input";
 }
 
+TEST_F(UnitTurnTest, DamagedTypeBytesAreRepairedToType1) {
+    // Bytes past the 28 types, as a damaged saved game may hold them; the
+    // free slot's 0xFF stays free.
+    const uint8_t damaged[] = {28, 127, 128, 200, 254};
+    std::vector<int16_t> slots;
+    for (const uint8_t b : damaged) {
+        const int16_t u =
+            place(kComputer, soldier(), 10, static_cast<int>(10 + slots.size()), 0x08);
+        g_units[kComputer][u].type() = b;
+        slots.push_back(u);
+    }
+    EXPECT_EQ(run(kComputer, {}), 0);
+    for (const int16_t u : slots) EXPECT_EQ(g_units[kComputer][u].type(), 1) << u;
+}
+
+TEST_F(UnitTurnTest, TheLeaveFlagIsTheCallsAndFortifyAtSeaLeavesItAsItWas) {
+    // 'f' for a ship changes nothing, not even the leave flag: as the
+    // call's first command the ship is asked again at once; after a wait of
+    // another unit it ends the ship's handling until the next pass.
+    const int boat = transport(1);
+    fill_terrain(10, 5, 15, 15, kOcean);
+    struct Case {
+        const char *what;
+        bool wait_first;
+        std::vector<int16_t> blinks;  // by role: 0 the soldier, 1 the ship
+    };
+    const Case cases[] = {
+        {"first command of the call", false, {1, 1}},
+        {"after a wait", true, {0, 1, 0, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_all_units();
+        const int16_t soldier_slot = place(kHuman, soldier(), 8, 8);
+        const int16_t ship = place(kHuman, boat, 12, 8);
+        std::vector<Input> script;
+        if (c.wait_first) {
+            script = {{'w'}, {'f'}, {' '}, {' '}};
+        } else {
+            g_units[kHuman][soldier_slot].flags() = 0x08;
+            script = {{'f'}, {' '}};
+        }
+        EXPECT_EQ(run(kHuman, script), 0);
+        std::vector<int16_t> want;
+        for (const int16_t r : c.blinks) want.push_back(r == 0 ? soldier_slot : ship);
+        EXPECT_EQ(blinked(), want);
+        EXPECT_EQ(g_units[kHuman][ship].flags(), 0);
+    }
+}
+
 TEST_F(UnitTurnTest, FindNextNonShipUnitInStackTakesTheNearestSlotAfterTheShip) {
     const int ship = first_type([](int t) {
         return unit_value(t, UnitField::kDomain) == 2 && unit_value(t, UnitField::kCapacity) > 0;
