@@ -485,6 +485,19 @@ TEST_F(UnitTurnTest, TheLeaveFlagIsTheCallsAndFortifyAtSeaLeavesItAsItWas) {
     }
 }
 
+TEST_F(UnitTurnTest, AnAirUnitFlyingBackThatStandsInACityEndsItsFlight) {
+    // Its flight back ended outside a city, and a city was founded under it:
+    // the order's key comes back without input; in the city it must end.
+    const int air = first_type([](int t) { return unit_value(t, UnitField::kDomain) == 1; });
+    ASSERT_NE(air, -1);
+    put_city(0, kHuman, 10, 10);
+    const int16_t u = place(kHuman, air, 10, 10, 0x02);
+    EXPECT_EQ(run(kHuman, {{' '}}), 0);
+    EXPECT_EQ(g_units[kHuman][u].flags() & 0x02, 0);
+    EXPECT_EQ(g_units[kHuman][u].homeCity(), 0);
+    EXPECT_EQ(blinked(), (std::vector<int16_t>{u})) << "then the player is asked";
+}
+
 TEST_F(UnitTurnTest, FindNextNonShipUnitInStackTakesTheNearestSlotAfterTheShip) {
     const int ship = first_type([](int t) {
         return unit_value(t, UnitField::kDomain) == 2 && unit_value(t, UnitField::kCapacity) > 0;
