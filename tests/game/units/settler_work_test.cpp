@@ -197,7 +197,9 @@ TEST_F(SettlerWorkTest, ASettlerJoinsACityBelowTenAndFoundsOnlyOnLandInsideTheRo
         g_mapViewTop = static_cast<int16_t>(c.y - 5);
         run(kHuman, {{'b'}, {' '}});
         EXPECT_EQ(g_units[kHuman][u].type() == 0xFF, c.used);
-        if (c.city_size != 0) EXPECT_EQ(g_cities[0].size(), c.size_after);
+        if (c.city_size != 0) {
+            EXPECT_EQ(g_cities[0].size(), c.size_after);
+        }
         EXPECT_EQ(notes(), c.note == 0 ? std::vector<uint32_t>{} : std::vector<uint32_t>{c.note});
         if (!c.used) {
             EXPECT_EQ(blinked(), (std::vector<int16_t>{u, u})) << "nothing spent: asked again";

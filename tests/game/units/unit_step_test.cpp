@@ -261,9 +261,12 @@ TEST_F(UnitStepTest, ACaravanAtAnOwnCityMovesInOrIsAskedWhatToDo) {
         } else {
             EXPECT_EQ(g_cities[0].shieldStock(), 5);
         }
-        if (c.moves_in) EXPECT_EQ(g_units[kHuman][u].x(), 11);
-        if (!c.moves_in && !c.helps && g_units[kHuman][u].type() != 0xFF)
+        if (c.moves_in) {
+            EXPECT_EQ(g_units[kHuman][u].x(), 11);
+        }
+        if (!c.moves_in && !c.helps && g_units[kHuman][u].type() != 0xFF) {
             EXPECT_EQ(g_units[kHuman][u].x(), 10);
+        }
     }
 }
 
