@@ -326,9 +326,10 @@ void fortify(UnitTurn &s) {
     }
 }
 
-// Home: in a city, it becomes the unit's home; an air unit outside flies
-// back a step, or (without a way back) the human's only loses its order and
-// a computer's is lost. True when the unit is to take its step now.
+// Home: in a city, it becomes the unit's home (and an air unit's flight
+// back ends there); an air unit outside flies back a step, or (without a way
+// back) the human's only loses its order and a computer's is lost. True when
+// the unit is to take its step now.
 bool home(UnitTurn &s) {
     constexpr CommandMarks S{};
     const UnitRecord u = s.unit();
@@ -337,6 +338,11 @@ bool home(UnitTurn &s) {
     S(54);
     if (g_nearestDistance == 0) {
         u.homeCity() = u8(c);
+        // An air unit still flying back that stands in a city (one founded
+        // under it) has arrived: its order ends, or the order's key would
+        // come back in every cycle without input and without a move.
+        if (s.type().domain() == kAir && (u.flags() & kFlyingBack) != 0)
+            u.flags() = u8(u.flags() & ~kFlyingBack);
         return false;
     }
     S(55);
@@ -642,14 +648,17 @@ TurnGo unit_turn_command(FrameGuard &f, UnitTurn &s) {
             }
         }
         if (step) {
-            // A goto step of the human's unit that does not move clears the
-            // goto: the unit would otherwise take the same step again and
-            // again without input.
+            // A goto step of the human's unit that neither moves it nor
+            // spends its moves clears the goto: the unit would otherwise
+            // take the same step again and again without input. A step
+            // stopped on rough terrain has spent the moves; its goto stays
+            // for the next turn.
             const bool moved = unit_turn_step(f, s);
             S(111);
-            if (!moved && s.gotoStep && s.humanControlled() &&
-                g_units[s.nation][s.slot].type() != kFreeSlot)
-                g_units[s.nation][s.slot].gotoX() = kNoGoto;
+            const UnitRecord after = g_units[s.nation][s.slot];
+            if (!moved && s.gotoStep && s.humanControlled() && after.type() != kFreeSlot &&
+                after.movesLeft() > 0)
+                after.gotoX() = kNoGoto;
         }
     }
     // Table 3 for every slot.

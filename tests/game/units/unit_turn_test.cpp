@@ -16,170 +16,16 @@
 #include "platform/w16/kernel/w16_clock.h"
 #include "rt/rt_rand.h"
 #include "tests/game/map/side_windows_env.h"
-#include "tests/game/units/units_kit.h"
+#include "tests/game/units/unit_turn_kit.h"
 
 namespace unit_turn_test_cpp {
 
 using namespace gv;
 
-constexpr int16_t kComputer = 3;
 constexpr int kRiver = 11;
-constexpr int16_t kLeaveTurnKey = 0x2001;
-constexpr int16_t kUnitPanelKey = 0x2000;
-// The button of a click as the poll reports it.
-constexpr int16_t kLeftButton = 1;
-// Polls without input after the script before the driver gives up with the
-// key that leaves the turn (result 1): a script that ran out.
-constexpr int kIdlePolls = 20;
-// The visibility bit that marks a square where no village can be.
-constexpr uint8_t kNoVillage = 0x01;
+using Input = UnitTurnKit::Input;
 
-// One input of the player's script: a key, or a click of a button at a
-// point of the map window.
-struct Input {
-    int16_t key;
-    int16_t button = 0;
-    int16_t cx = 0;
-    int16_t cy = 0;
-};
-
-class UnitTurnTest : public UnitsTest {
-  protected:
-    void SetUp() override {
-        UnitsTest::SetUp();
-        open_map_window();
-        call_c(kSite, LoadGameSpriteSheet);
-        call_c(kSite, InitGameColorTables);
-        open_hidden_side_windows();
-        g_gameOptions = 0;
-        g_resumeAfterLoad = 0;
-        g_quitRequested = 0;
-        g_gameTurn = 1;
-        g_mapViewLeft = 0;
-        g_mapViewTop = 0;
-        g_mapViewCols = 20;
-        g_mapViewRows = 15;
-        g_mapScrollX = 0;
-        g_mapScrollY = 0;
-        g_mouseClickButton = 0;
-        // The game's 5 ms clock, which counts the delays down.
-        ASSERT_NE(w16_SetTimer(0, 1, 5, FR_TimerProc.address), 0);
-        // No village anywhere: a step never opens one.
-        for (int x = 0; x < 80; ++x)
-            for (int y = 0; y < 50; ++y) set_seen(x, y, kNoVillage);
-        // The player: each poll of the blinking gives the next input of the
-        // script (a key queued once the poll is done, or a button held down
-        // in the map window for the poll to report, and released after it);
-        // after it, the leave key.
-        watch(
-            FR_PollMouseClick, {},
-            [this](const uint32_t *, int) {
-                w16_clock_advance(20'000);
-                key_after_poll_ = false;
-                if (next_ < script_.size()) {
-                    const Input in = script_[next_++];
-                    if (in.button == 0) {
-                        key_after_poll_ = true;
-                        key_ = in.key;
-                        return;
-                    }
-                    g_mouseHwnd = g_mapWindowPort.window();
-                    g_mouseX = in.cx;
-                    g_mouseY = in.cy;
-                    if (in.button == kLeftButton)
-                        g_mouseButtonDown = 1;
-                    else
-                        g_rightButtonDown = 1;
-                } else if (++idle_ == kIdlePolls) {
-                    key_after_poll_ = true;
-                    key_ = kLeaveTurnKey;
-                }
-            },
-            [this] {
-                g_mouseButtonDown = 0;
-                g_rightButtonDown = 0;
-                if (key_after_poll_) call_c(kSite, EnqueueKey, key_);
-            });
-        // The computer player's orders, from its own script ('x' when it
-        // ran out: an order that does nothing) while the computer's choice
-        // is a stand-in; once it is translated, its own choice, watched.
-        if (game_is_standin("ChooseAiUnitOrder")) {
-            add_double("ChooseAiUnitOrder", [this](const uint32_t *a, int) {
-                ai_asked_.push_back(static_cast<int16_t>(a[1]));
-                const int16_t k = ai_next_ < ai_keys_.size() ? ai_keys_[ai_next_++] : int16_t{'x'};
-                return static_cast<uint32_t>(static_cast<uint16_t>(k));
-            });
-        } else {
-            watch(FR_ChooseAiUnitOrder, {2, 2}, [this](const uint32_t *a, int) {
-                ai_asked_.push_back(static_cast<int16_t>(a[1]));
-            });
-        }
-        auto maybe = [this](const char *name) {
-            if (game_is_standin(name)) add_double(name);
-        };
-        maybe("ShowCityScreen");
-        maybe("ShowZanloreEntry");
-        maybe("ShowFindCityDialog");
-        maybe("AIReconsiderCityProduction");
-        maybe("CaptureCity");
-        maybe("DestroyCity");
-        maybe("EstablishTradeRoute");
-        if (game_is_standin("FoundCity"))
-            add_double("FoundCity", [](const uint32_t *, int) { return 0xFFFFu; });
-        watch(FR_BlinkActiveUnitUntilInput, {2, 2});
-        watch(FR_DrawUnitInfoPanel, {2, 2});
-        watch(FR_DelayTimerTicks, {2});
-    }
-
-    int16_t run(int16_t nation, std::vector<Input> script) {
-        script_ = std::move(script);
-        next_ = 0;
-        idle_ = 0;
-        forget_calls();
-        return call_c(kSite, MoveZanUnits, nation);
-    }
-    // The slots the blinking showed, in order.
-    std::vector<int16_t> blinked() const {
-        std::vector<int16_t> out;
-        for (const GameCall &c : calls_of({"BlinkActiveUnitUntilInput"}))
-            out.push_back(static_cast<int16_t>(c.args[1]));
-        return out;
-    }
-    // A land unit type that attacks and is not treated apart.
-    static int soldier() {
-        return first_type([](int t) {
-            return t != 0 && unit_value(t, UnitField::kDomain) == 0 &&
-                   unit_value(t, UnitField::kMoves) == 1 && unit_value(t, UnitField::kAttack) > 0 &&
-                   unit_value(t, UnitField::kRange) == 0 && t < 14;
-        });
-    }
-    // The move cost of a terrain type, and the first land type of a cost.
-    int move_cost(int terrain) const {
-        return static_cast<int>(facts().nums("rules.terrain")[static_cast<size_t>(terrain * 8)]);
-    }
-    int land_of_cost(int cost) const {
-        for (int t = 0; t < kOcean; ++t)
-            if (move_cost(t) == cost) return t;
-        return -1;
-    }
-    // The draw RandomBelow(n) will give from this seed.
-    int16_t draw_from(uint16_t seed, int16_t n) {
-        call_c(kSite, rt_srand, seed);
-        const int16_t r = call_c(kSite, RandomBelow, n);
-        call_c(kSite, rt_srand, seed);
-        return r;
-    }
-
-    std::vector<Input> script_;
-    // The key the poll under way leaves queued, if any.
-    bool key_after_poll_ = false;
-    int16_t key_ = 0;
-    size_t next_ = 0;
-    int idle_ = 0;
-    std::vector<int16_t> ai_keys_;
-    size_t ai_next_ = 0;
-    std::vector<int16_t> ai_asked_;
-};
+class UnitTurnTest : public UnitTurnKit {};
 
 // ---- The player's command keys.
 
@@ -370,24 +216,48 @@ TEST_F(UnitTurnTest, AStepCostsByTerrainRoadAndRailroadWithTheDrawForPartialMove
     }
 }
 
-TEST_F(UnitTurnTest, OnARailroadAComputerUnitPaysAThird) {
-    // The computer's order is scripted here; the translated computer player
-    // decides for itself and needs a world built to make it give this order.
-    if (!game_is_standin("ChooseAiUnitOrder"))
-        GTEST_SKIP() << "needs a world in which the computer player gives the scripted order";
+TEST_F(UnitTurnTest, OnARailroadAComputerUnitAndAUnitOnGotoPayAThird) {
+    // Both follow a goto along a road between two waters, starting on a
+    // railroad: the
+    // computer player leaves a unit with a goto to it, and the human's unit
+    // takes the goto's steps without input. Neither moves free: each road
+    // step costs a third, so two thirds take each two squares.
     const int type = soldier();
-    set_terrain(11, 10, land_of_cost(2));
-    set_improvements(10, 10, 0x18);
-    set_improvements(11, 10, 0x08);
-    const int16_t u = place(kComputer, type, 10, 10);
-    g_units[kComputer][u].movesLeft() = 2;
-    g_resumeAfterLoad = 1;
-    ai_keys_ = {3, ' '};
-    EXPECT_EQ(run(kComputer, {}), 0);
-    EXPECT_EQ(g_units[kComputer][u].x(), 11);
-    EXPECT_TRUE(draws().empty());
-    EXPECT_EQ(ai_asked_, (std::vector<int16_t>{u, u}))
-        << "one third left after the step: asked again";
+    struct Case {
+        const char *what;
+        int16_t nation;
+        std::vector<Input> script;
+    };
+    const Case cases[] = {
+        {"the computer's unit", kComputer, {}},
+        {"the human's unit on goto", kHuman, {{kUnitPanelKey}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_all_units();
+        set_improvements(10, 10, 0x18);
+        set_improvements(11, 10, 0x08);
+        set_improvements(12, 10, 0x08);
+        set_terrain(13, 10, land_of_cost(2));
+        // Water on both sides: the road is the only way east.
+        fill_terrain(8, 9, 16, 9, kOcean);
+        fill_terrain(8, 11, 16, 11, kOcean);
+        const int16_t u = place(c.nation, type, 10, 10);
+        g_units[c.nation][u].movesLeft() = 2;
+        g_units[c.nation][u].gotoX() = 15;
+        g_units[c.nation][u].gotoY() = 10;
+        g_resumeAfterLoad = 1;
+        ai_asked_.clear();
+        EXPECT_EQ(run(c.nation, c.script), 0);
+        EXPECT_EQ(g_units[c.nation][u].x(), 12);
+        EXPECT_EQ(g_units[c.nation][u].movesLeft(), 0);
+        EXPECT_TRUE(draws().empty()) << "road steps draw nothing";
+
+        if (c.nation == kComputer) {
+            EXPECT_EQ(ai_asked_, (std::vector<int16_t>{u, u}))
+                << "one third left after the first step: asked again";
+        }
+    }
 }
 
 // ---- The loop.
@@ -405,20 +275,11 @@ TEST_F(UnitTurnTest, MovesAreResetAtEntryUnlessTheGameResumesWithOne) {
         SCOPED_TRACE(c.resume);
         g_units[kComputer][u].movesLeft() = 1;
         g_resumeAfterLoad = c.resume;
-        ai_keys_ = {};
-        ai_next_ = 0;
         int seen = -1;
         const auto first_ask = [&] {
             if (seen == -1) seen = g_units[kComputer][u].movesLeft();
         };
-        if (game_is_standin("ChooseAiUnitOrder")) {
-            add_double("ChooseAiUnitOrder", [&](const uint32_t *, int) {
-                first_ask();
-                return static_cast<uint32_t>(' ');
-            });
-        } else {
-            watch(FR_ChooseAiUnitOrder, {2, 2}, [&](const uint32_t *, int) { first_ask(); });
-        }
+        watch(FR_ChooseAiUnitOrder, {2, 2}, [&](const uint32_t *, int) { first_ask(); });
         EXPECT_EQ(run(kComputer, {}), 0);
         EXPECT_EQ(seen, c.want);
     }
@@ -448,7 +309,6 @@ TEST_F(UnitTurnTest, SentriedFortifiedAndSpentUnitsAreSkippedAndAFortifyingOneIs
     const int16_t fortified = place(kComputer, type, 11, 10, 0x08);
     const int16_t fortifying = place(kComputer, type, 12, 10, 0x04);
     const int16_t active = place(kComputer, type, 13, 10);
-    ai_keys_ = {' '};
     EXPECT_EQ(run(kComputer, {}), 0);
     EXPECT_EQ(ai_asked_, (std::vector<int16_t>{active}));
     EXPECT_EQ(g_units[kComputer][fortifying].flags(), 0x08);
@@ -458,21 +318,38 @@ TEST_F(UnitTurnTest, SentriedFortifiedAndSpentUnitsAreSkippedAndAFortifyingOneIs
 }
 
 TEST_F(UnitTurnTest, AComputerUnitStopsAfterFiveOrdersThatDoNotMoveIt) {
-    // The computer's order is scripted here; the translated computer player
-    // decides for itself and needs a world built to make it give this order.
-    if (!game_is_standin("ChooseAiUnitOrder"))
-        GTEST_SKIP() << "needs a world in which the computer player gives the scripted order";
-    const int type = soldier();
-    const int16_t u = place(kComputer, type, 10, 10);
-    const int16_t v = place(kComputer, type, 20, 10);
-    g_units[kComputer][u].lastDirection() = 3;
-    EXPECT_EQ(run(kComputer, {}), 0);  // every order is 'x'
+    // Two computer diplomats aboard their sentried ships, each beside
+    // another nation's coastal city: the computer player sends each into
+    // the city, and each step ends at once (nobody lands into a foreign city
+    // from the sea), costing nothing. The fifth order is no orders: the
+    // goto and last direction go and the moves end; the next unit gets its
+    // own five.
+    constexpr int16_t kOther = 5;
+    constexpr int kDiplomat = 26;
+    const int ship = transport(1);
+    ASSERT_NE(ship, -1);
+    fill_terrain(5, 5, 10, 15, kOcean);
+    fill_terrain(15, 5, 20, 15, kOcean);
+    put_city(0, kOther, 11, 10);
+    put_city(1, kOther, 21, 10);
+    const int16_t u = place(kComputer, kDiplomat, 10, 10);
+    const int16_t v = place(kComputer, kDiplomat, 20, 10);
+    place(kComputer, ship, 10, 10, 0x01);
+    place(kComputer, ship, 20, 10, 0x01);
+    watch(FR_DiplomatEntersCity, {2, 2, 2});
+    ai_asked_.clear();
+    EXPECT_EQ(run(kComputer, {}), 0);
     EXPECT_EQ(ai_asked_, (std::vector<int16_t>{u, u, u, u, u, v, v, v, v, v}));
-    EXPECT_EQ(g_units[kComputer][u].movesLeft(), 0);
-    EXPECT_EQ(g_units[kComputer][u].lastDirection(), 0xFF);
-    EXPECT_EQ(g_units[kComputer][u].gotoX(), 0xFF);
-    const std::vector<GameCall> panel = calls_of({"DrawUnitInfoPanel"});
-    EXPECT_TRUE(panel.empty()) << "a computer nation's turn draws no unit panel";
+    for (const int16_t w : {u, v}) {
+        const UnitRecord r = g_units[kComputer][w];
+        EXPECT_EQ(r.x(), w == u ? 10 : 20) << "it never landed";
+        EXPECT_EQ(r.movesLeft(), 0);
+        EXPECT_EQ(r.lastDirection(), 0xFF);
+        EXPECT_EQ(r.gotoX(), 0xFF);
+    }
+    EXPECT_TRUE(calls_of({"DiplomatEntersCity"}).empty());
+    EXPECT_TRUE(calls_of({"DrawUnitInfoPanel"}).empty())
+        << "a computer nation's turn draws no unit panel";
 }
 
 TEST_F(UnitTurnTest, TheEndOfTurnSlotWaitsWithTheOptionAndEndsOnReturn) {
@@ -505,7 +382,6 @@ TEST_F(UnitTurnTest, AnAirUnitOutOfRangeIsLostAndOneInACityIsRefuelled) {
     const int16_t home = place(kComputer, air, 20, 10);
     g_units[kComputer][field].rangeOrWork() = 0;
     g_units[kComputer][home].rangeOrWork() = 0;
-    ai_keys_ = {' ', ' '};
     EXPECT_EQ(run(kComputer, {}), 0);
     EXPECT_EQ(g_units[kComputer][field].type(), 0xFF);
     EXPECT_EQ(g_units[kComputer][home].type(), air);
@@ -532,6 +408,94 @@ TEST_F(UnitTurnTest, AFreshRoadOrderOnARiverWithoutBridgesDoesNothing) {
     EXPECT_EQ(run(kHuman, {{'r'}, {' '}}), 0);
     EXPECT_EQ(g_units[kHuman][u].flags(), 0);
     EXPECT_EQ(blinked(), (std::vector<int16_t>{u, u}));
+}
+
+TEST_F(UnitTurnTest, AGotoStepStoppedOnRoughTerrainKeepsTheGoto) {
+    // Two thirds left before land of move cost 2, and a draw above them: the
+    // step fails and spends the moves. Nothing repeats without input, so the
+    // goto stays for the next turn.
+    const int rough = land_of_cost(2);
+    ASSERT_NE(rough, -1);
+    fill_terrain(8, 9, 16, 9, kOcean);
+    fill_terrain(8, 11, 16, 11, kOcean);
+    set_terrain(11, 10, rough);
+    const int16_t u = place(kHuman, soldier(), 10, 10);
+    g_units[kHuman][u].movesLeft() = 2;
+    g_units[kHuman][u].gotoX() = 13;
+    g_units[kHuman][u].gotoY() = 10;
+    g_resumeAfterLoad = 1;
+    const int16_t m3 = static_cast<int16_t>(move_cost(rough) * 3);
+    seed_where({m3}, [](const std::vector<int16_t> &d) { return d[0] > 2; });
+    EXPECT_EQ(run(kHuman, {{kUnitPanelKey}}), 0);
+    EXPECT_EQ(draws(), std::vector<int32_t>{m3});
+    const UnitRecord r = g_units[kHuman][u];
+    EXPECT_EQ(r.x(), 10);
+    EXPECT_EQ(r.movesLeft(), 0);
+    EXPECT_EQ(r.gotoX(), 13);
+    EXPECT_EQ(blinked(), std::vector<int16_t>{128}) << "the unit took no input";
+}
+
+TEST_F(UnitTurnTest, DamagedTypeBytesAreRepairedToType1) {
+    // Bytes past the 28 types, as a damaged saved game may hold them; the
+    // free slot's 0xFF stays free.
+    const uint8_t damaged[] = {28, 127, 128, 200, 254};
+    std::vector<int16_t> slots;
+    for (const uint8_t b : damaged) {
+        const int16_t u =
+            place(kComputer, soldier(), 10, static_cast<int>(10 + slots.size()), 0x08);
+        g_units[kComputer][u].type() = b;
+        slots.push_back(u);
+    }
+    EXPECT_EQ(run(kComputer, {}), 0);
+    for (const int16_t u : slots) EXPECT_EQ(g_units[kComputer][u].type(), 1) << u;
+}
+
+TEST_F(UnitTurnTest, TheLeaveFlagIsTheCallsAndFortifyAtSeaLeavesItAsItWas) {
+    // 'f' for a ship changes nothing, not even the leave flag: as the
+    // call's first command the ship is asked again at once; after a wait of
+    // another unit it ends the ship's handling until the next pass.
+    const int boat = transport(1);
+    fill_terrain(10, 5, 15, 15, kOcean);
+    struct Case {
+        const char *what;
+        bool wait_first;
+        std::vector<int16_t> blinks;  // by role: 0 the soldier, 1 the ship
+    };
+    const Case cases[] = {
+        {"first command of the call", false, {1, 1}},
+        {"after a wait", true, {0, 1, 0, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_all_units();
+        const int16_t soldier_slot = place(kHuman, soldier(), 8, 8);
+        const int16_t ship = place(kHuman, boat, 12, 8);
+        std::vector<Input> script;
+        if (c.wait_first) {
+            script = {{'w'}, {'f'}, {' '}, {' '}};
+        } else {
+            g_units[kHuman][soldier_slot].flags() = 0x08;
+            script = {{'f'}, {' '}};
+        }
+        EXPECT_EQ(run(kHuman, script), 0);
+        std::vector<int16_t> want;
+        for (const int16_t r : c.blinks) want.push_back(r == 0 ? soldier_slot : ship);
+        EXPECT_EQ(blinked(), want);
+        EXPECT_EQ(g_units[kHuman][ship].flags(), 0);
+    }
+}
+
+TEST_F(UnitTurnTest, AnAirUnitFlyingBackThatStandsInACityEndsItsFlight) {
+    // Its flight back ended outside a city, and a city was founded under it:
+    // the order's key comes back without input; in the city it must end.
+    const int air = first_type([](int t) { return unit_value(t, UnitField::kDomain) == 1; });
+    ASSERT_NE(air, -1);
+    put_city(0, kHuman, 10, 10);
+    const int16_t u = place(kHuman, air, 10, 10, 0x02);
+    EXPECT_EQ(run(kHuman, {{' '}}), 0);
+    EXPECT_EQ(g_units[kHuman][u].flags() & 0x02, 0);
+    EXPECT_EQ(g_units[kHuman][u].homeCity(), 0);
+    EXPECT_EQ(blinked(), (std::vector<int16_t>{u})) << "then the player is asked";
 }
 
 TEST_F(UnitTurnTest, FindNextNonShipUnitInStackTakesTheNearestSlotAfterTheShip) {
