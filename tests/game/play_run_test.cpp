@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -203,6 +204,16 @@ class PlayRunTest : public SavesTest {
     static constexpr uint16_t kDiplomacyContactBit = 0x0001;
     static constexpr uint16_t kDiplomacyPeaceBit = 0x0002;
 
+    // With ZAN_TEST_PICTURES naming a folder, the run's pictures are copied
+    // there under the prefix, for a person to look at.
+    void keep_pictures(const std::string &prefix, std::initializer_list<const char *> names) {
+        const char *keep = std::getenv("ZAN_TEST_PICTURES");
+        if (keep == nullptr) return;
+        for (const char *name : names)
+            std::filesystem::copy_file(program.dir.at(name), std::string(keep) + "/" + prefix + name,
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+
     static int rounds() {
         const char *v = std::getenv("ZAN64_PLAY_ROUNDS");
         const int n = v ? std::atoi(v) : 0;
@@ -268,12 +279,7 @@ TEST_F(PlayRunTest, ACityIsFoundedItsScreenOpensAndClosesAndTheNextTurnComes) {
     ASSERT_FALSE(city.empty());
     ASSERT_FALSE(map.empty());
     EXPECT_NE(city, map);
-    if (const char *keep = std::getenv("ZAN_TEST_PICTURES")) {
-        for (const char *name : {"ONE_city.png", "ONE_map.png"})
-            std::filesystem::copy_file(program.dir.at(name),
-                                       std::string(keep) + "/play_run_" + name,
-                                       std::filesystem::copy_options::overwrite_existing);
-    }
+    keep_pictures("play_run_", {"ONE_city.png", "ONE_map.png"});
 
     ASSERT_FALSE(saved("ONE.SVE").empty()) << first.err;
     const Figures f = figures("ONE.SVE");
@@ -363,12 +369,7 @@ TEST_F(PlayRunTest, AClickOnTheWorldMapMovesTheMapAndTheWorldMapFollows) {
     EXPECT_NE(program.file("first.png"), program.file("before.png"));
     EXPECT_NE(program.file("second.png"), program.file("first.png"));
     EXPECT_GT(program.dumps("frames").size(), 0u);
-    if (const char *keep = std::getenv("ZAN_TEST_PICTURES")) {
-        for (const char *name : {"before.png", "first.png", "second.png"})
-            std::filesystem::copy_file(program.dir.at(name),
-                                       std::string(keep) + "/play_run_world_" + name,
-                                       std::filesystem::copy_options::overwrite_existing);
-    }
+    keep_pictures("play_run_world_", {"before.png", "first.png", "second.png"});
 }
 
 // Runs 3 and 4, short: the turns go by with the computer nations playing;
@@ -452,12 +453,7 @@ TEST_F(PlayRunTest, TheTurnsGoByTheSameTwiceAndASavedGameLoadsAndPlaysOn) {
                     1000.0 * cpu_load_run / (on.turn - mid.turn), mid.turn, on.turn,
                     children_peak_mib());
     EXPECT_GT(on.turn, mid.turn);
-    if (const char *keep = std::getenv("ZAN_TEST_PICTURES")) {
-        for (const char *name : {"A_end.png", "C_loaded.png", "C_end.png"})
-            std::filesystem::copy_file(program.dir.at(name),
-                                       std::string(keep) + "/play_run_" + name,
-                                       std::filesystem::copy_options::overwrite_existing);
-    }
+    keep_pictures("play_run_", {"A_end.png", "C_loaded.png", "C_end.png"});
 }
 
 }  // namespace play_run_test_cpp
