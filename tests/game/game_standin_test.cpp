@@ -23,14 +23,14 @@ constexpr uint32_t kSite2 = 0xFF00'0205;
 class GameStandinTest : public GameTest {};
 
 TEST_F(GameStandinTest, WithoutADoubleAStandInStopsWithKindEightNamingItself) {
-    add_double("ShowZanoviaDestroyed");  // a double of another function changes nothing
+    add_double("CloseSpaceshipScreen");  // a double of another function changes nothing
     struct Case {
         const FrameRecord &record;
         std::function<void()> call;
     };
     const std::vector<Case> cases = {
-        {FR_GetPediaTerrainPictureSlot, [] { call_c(kSite, GetPediaTerrainPictureSlot, 12); }},
-        {FR_ShowZanloreEntry, [] { call_c(kSite, ShowZanloreEntry, 3, 0); }},
+        {FR_IsSpaceshipStructureAt, [] { call_c(kSite, IsSpaceshipStructureAt, 1, 3, 4); }},
+        {FR_LaunchSpaceship, [] { call_c(kSite, LaunchSpaceship, 3); }},
         {FR_SpaceshipWndProc, [] { call_pascal(kSite, SpaceshipWndProc, 1, 0, 0, 0x1000'0081u); }},
     };
     for (const Case &c : cases) {
@@ -46,15 +46,15 @@ TEST_F(GameStandinTest, WithoutADoubleAStandInStopsWithKindEightNamingItself) {
 }
 
 TEST_F(GameStandinTest, DoublesGetWidenedArgumentsAndSetTheRegistersOfTheResultType) {
-    add_double("GetPediaTerrainPictureSlot", [](const uint32_t *, int) { return 0xFFFFu; });
+    add_double("IsSpaceshipStructureAt", [](const uint32_t *, int) { return 0xFFFFu; });
     add_double("SetPortPixelIndex", [](const uint32_t *, int) { return 0x1420'2D65u; });
-    add_double("ShowZanloreEntry");
+    add_double("LaunchSpaceship");
 
     // (No function with a byte result is left a stand-in; the generator's
     // checks hold that such a stand-in sets AL only.)
     // A word: the whole of AX, signed as the type says.
     cpu.dx = 0x7777;
-    EXPECT_EQ(call_c(kSite, GetPediaTerrainPictureSlot, 0x2C), -1);
+    EXPECT_EQ(call_c(kSite, IsSpaceshipStructureAt, 0x2C, 5, -3), -1);
     EXPECT_EQ(cpu.ax, 0xFFFF);
     EXPECT_EQ(cpu.dx, 0x7777);
     // A double word: DX:AX.
@@ -64,13 +64,13 @@ TEST_F(GameStandinTest, DoublesGetWidenedArgumentsAndSetTheRegistersOfTheResultT
     EXPECT_EQ(cpu.ax, 0x2D65);
     // No result: AX left alone.
     cpu.ax = 0x0BAD;
-    call_c(kSite, ShowZanloreEntry, -2, 1);
+    call_c(kSite, LaunchSpaceship, -2);
     EXPECT_EQ(cpu.ax, 0x0BAD);
 
     const std::vector<GameCall> want = {
-        {"GetPediaTerrainPictureSlot", {0x2C}},
+        {"IsSpaceshipStructureAt", {0x2C, 5, 0xFFFD}},
         {"SetPortPixelIndex", {0x13E8'0010, 1, 2, 3}},
-        {"ShowZanloreEntry", {0xFFFE, 1}},
+        {"LaunchSpaceship", {0xFFFE}},
     };
     EXPECT_EQ(calls(), want);
 }

@@ -13,13 +13,13 @@
 
 // 1068:004C ShowFindCityDialog (watched at entry and exit, probe channel 29)
 inline constexpr FrameRecord FR_ShowFindCityDialog{
-    0x1068004C, "ShowFindCityDialog", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1068004C, "ShowFindCityDialog", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 514, 0};
 void ShowFindCityDialog(uint32_t site);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowFindCityDialog> = &FR_ShowFindCityDialog;
 // 1068:0295 ShowZanloreSection (watched at entry and exit, probe channel 30)
 inline constexpr FrameRecord FR_ShowZanloreSection{
-    0x10680295, "ShowZanloreSection", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10680295, "ShowZanloreSection", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 2012, 0};
 void ShowZanloreSection(uint32_t site, int16_t section);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowZanloreSection> = &FR_ShowZanloreSection;
@@ -69,7 +69,7 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&TextBoxDraw> = &FR_TextBoxDraw;
 // 1068:282D PediaDialogSubclassProc (pops its arguments)
 inline constexpr FrameRecord FR_PediaDialogSubclassProc{
-    0x1068282D, "PediaDialogSubclassProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1068282D, "PediaDialogSubclassProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 32, 0};
 uint32_t PediaDialogSubclassProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                                  uint32_t lparam);
 template <>

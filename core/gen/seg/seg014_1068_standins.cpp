@@ -9,15 +9,6 @@
 
 #include "core/gen/game_standin.h"
 
-void ShowFindCityDialog(uint32_t site) {
-    game_standin(FR_ShowFindCityDialog, site, nullptr, 0);
-}
-
-void ShowZanloreSection(uint32_t site, int16_t section) {
-    const uint32_t args[] = {static_cast<uint16_t>(section)};
-    game_standin(FR_ShowZanloreSection, site, args, 1);
-}
-
 void OnZanloreListSelect(uint32_t site, uint32_t window, int16_t index, uint32_t name) {
     const uint32_t args[] = {window, static_cast<uint16_t>(index), name};
     game_standin(FR_OnZanloreListSelect, site, args, 3);
@@ -34,24 +25,5 @@ int16_t AnimateTileZoomInRect(uint32_t site, uint16_t tile, uint32_t window, uin
                               uint32_t rect, int16_t steps) {
     const uint32_t args[] = {tile, window, port, rect, static_cast<uint16_t>(steps)};
     const uint32_t answer = game_standin(FR_AnimateTileZoomInRect, site, args, 5);
-    return ax(static_cast<int16_t>(answer));
-}
-
-uint32_t PediaDialogSubclassProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
-                                 uint32_t lparam) {
-    const uint32_t args[] = {hwnd, message, wparam, lparam};
-    const uint32_t answer = game_standin(FR_PediaDialogSubclassProc, site, args, 4);
-    return dxax(answer);
-}
-
-int16_t GetPediaTerrainPictureSlot(uint32_t site, int16_t terrain) {
-    const uint32_t args[] = {static_cast<uint16_t>(terrain)};
-    const uint32_t answer = game_standin(FR_GetPediaTerrainPictureSlot, site, args, 1);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t RunPediaModalLoop(uint32_t site, uint32_t port, uint32_t result) {
-    const uint32_t args[] = {port, result};
-    const uint32_t answer = game_standin(FR_RunPediaModalLoop, site, args, 2);
     return ax(static_cast<int16_t>(answer));
 }
