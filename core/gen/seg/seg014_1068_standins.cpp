@@ -20,10 +20,3 @@ void ShowPediaEntry(uint32_t site, uint32_t window, uint32_t rect, int16_t kind,
                              static_cast<uint16_t>(index), name};
     game_standin(FR_ShowPediaEntry, site, args, 5);
 }
-
-int16_t AnimateTileZoomInRect(uint32_t site, uint16_t tile, uint32_t window, uint32_t port,
-                              uint32_t rect, int16_t steps) {
-    const uint32_t args[] = {tile, window, port, rect, static_cast<uint16_t>(steps)};
-    const uint32_t answer = game_standin(FR_AnimateTileZoomInRect, site, args, 5);
-    return ax(static_cast<int16_t>(answer));
-}

@@ -706,7 +706,6 @@ const int zan_game_frames_count = 697;
 const char *const zan_game_standin_names[] = {
     "AiPlaceSpaceshipPart",
     "AnimateSpaceshipStarfield",
-    "AnimateTileZoomInRect",
     "CaptureCity",
     "ClosePalaceView",
     "CloseSpaceshipScreen",
@@ -738,4 +737,4 @@ const char *const zan_game_standin_names[] = {
     "SpaceshipWndProc",
     nullptr,
 };
-const int zan_game_standin_count = 32;
+const int zan_game_standin_count = 31;

@@ -363,4 +363,34 @@ TEST_F(ZanloreTest, TheDestroyedNationSceneShowsEachLineThenTheTribesSound) {
     }
 }
 
+TEST_F(ZanloreTest, ThePictureGrowsOutOfTheMiddleOfItsRectangleOverWhatThePortHeld) {
+    open_map_window();
+    // A 20 x 10 picture.
+    const uint16_t tile = call_c(kSite, TileNew, int16_t{20}, int16_t{10}, int16_t{0});
+    call_c(kSite, FillTileRect, tile, int16_t{0}, int16_t{0}, int16_t{20}, int16_t{10}, int16_t{5});
+    call_c(kSite, FillTileRect, tile, int16_t{5}, int16_t{0}, int16_t{10}, int16_t{10}, int16_t{0});
+
+    std::vector<std::vector<uint32_t>> drawn_at, scales;
+    int shown = 0;
+    watch(FR_DrawTile, {2, 4, 2, 2, 2}, [&](const uint32_t *a, int) {
+        drawn_at.push_back({a[2], a[3], a[4]});
+    });
+    watch(FR_SetTileScale, {2, 2}, [&](const uint32_t *a, int) { scales.push_back({a[0], a[1]}); });
+    watch(FR_CopyPortToWindow, {4, 4, 4, 4}, [&](const uint32_t *, int) { ++shown; });
+    const uint32_t rect = put_rect({10, 10, 50, 40});
+    EXPECT_EQ(
+        call_c(kSite, AnimateTileZoomInRect, tile, g_mapWindowPort.addr, port, rect, int16_t{5}),
+        1);
+    // Step k of 5: k / 5 of the size, centred on (30, 25).
+    std::vector<std::vector<uint32_t>> want_at, want_scales;
+    for (uint32_t k = 1; k <= 5; ++k) {
+        want_at.push_back({30 - 2 * k, 25 - k, 0});
+        want_scales.push_back({k, 5});
+    }
+    want_scales.push_back({1, 1});
+    EXPECT_EQ(drawn_at, want_at);
+    EXPECT_EQ(scales, want_scales);
+    EXPECT_EQ(shown, 5);
+}
+
 }  // namespace zanlore_test_cpp
