@@ -118,8 +118,8 @@ void run_command_line(const uint8_t *data, size_t size) {
     message[0] = 0;
     const int r = parse_command_line(static_cast<int>(words.size()), argv.data(), &opts, message,
                                      sizeof message);
-    fuzz_check(r == 0 || r == -1);
-    if (r == -1) {
+    fuzz_check(r == 0 || r == -1 || r == kOptionsHelp);
+    if (r != 0) {  // a bad argument or --help: the message says what to type
         fuzz_check(message[0] != 0);
         return;
     }

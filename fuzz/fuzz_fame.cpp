@@ -6,11 +6,11 @@
 // the entries the file did not reach must be empty; the saver then writes the
 // table back over the file's start and leaves the rest. A fault or stop of
 // the program aborts the run.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>

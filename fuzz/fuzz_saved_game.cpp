@@ -209,7 +209,7 @@ struct Machine {
     }();
     NeModule module;
     std::string folder;
-    uint32_t spec = 0;
+    uint32_t file_ref = 0;
     std::vector<Region> parts;
     std::vector<uint8_t> start;
     Machine() {
@@ -230,10 +230,10 @@ struct Machine {
                        0);
         g_lpScreenBuffer = call_c(kSite, NewPtr, kMapBytes);
         fuzz_check(g_lpScreenBuffer != 0);
-        spec = call_c(kSite, NewPtr, uint32_t{FileSpec::kSize});
+        file_ref = call_c(kSite, NewPtr, uint32_t{FileSpec::kSize});
         const uint32_t name = call_c(kSite, NewPtr, uint32_t{sizeof kSaveName});
         mem_write_bytes(name, kSaveName, sizeof kSaveName);
-        call_c(kSite, MakeFileSpec, name, spec);
+        call_c(kSite, MakeFileSpec, name, file_ref);
         // A running game that the loader may not touch on a refusal.
         g_humanPlayer = 1;
         for (int c = 0; c < 128; ++c) g_cities[c].status() = 0xFF;
@@ -255,7 +255,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string path = machine->folder + "/" + kSaveName;
     fuzz_put_file(path, data, size);
     vm_set_fault_handler(fault_is_a_crash);
-    const int16_t r = call_c(kSite, ZanLoadGame, machine->spec);
+    const int16_t r = call_c(kSite, ZanLoadGame, machine->file_ref);
     fuzz_check(r == 1 || r == -1);
     if (r == -1)
         fuzz_check(snapshot(machine->parts) == machine->start);

@@ -1,6 +1,7 @@
 // A nation's pass over its cities each turn: every city's turn, the city
 // screen of a human city that asked for it, and a computer nation's tax and
-// science rates set from what the pass showed.
+// science rates set from what the pass showed. And the small entry that
+// opens the city screen for one city.
 #include "core/cities/city_rules.h"
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
@@ -92,4 +93,14 @@ void ProcessZanCitiesAndAiRates(uint32_t site, int16_t nation) {
     if (call<PlayerKnowsAdvance>(nation, kAdvNoScience) != 0) g_scienceRate[nation] = 0;
     S(16);
     g_taxRate[nation] = i16(kWhole - luxury - g_scienceRate[nation]);
+}
+
+// 1170:05AF ShowCityScreen: the city screen of the city; the first word is
+// not read.
+int16_t ShowCityScreen(uint32_t site, int16_t, int16_t city) {
+    using namespace seg047_1170_city_pass_cpp;
+    FrameGuard f(FR_ShowCityScreen, site);
+    constexpr Marks<FR_ShowCityScreen> S{};
+    S(1);
+    return ax(call<ProcessCity>(city, kModeScreen));
 }

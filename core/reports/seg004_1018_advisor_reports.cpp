@@ -182,6 +182,13 @@ int16_t clamp(int16_t v, int16_t lo, int16_t hi) {
     return v < lo ? lo : v > hi ? hi : v;
 }
 
+// An advisor's portrait on the report's port, while that port is open: the
+// portrait takes its colours into the port's own colour table.
+void draw_portrait(int16_t advisor) {
+    if (report_frame::opened().port)
+        call<DrawAdvisorPortrait>(g_reportPort.addr, advisor, kPortraitX, kPortraitY);
+}
+
 // The page so far to the window and the player's key or click, while the
 // report window is open.
 void show_page(const RectRecord &rect) {
@@ -219,8 +226,7 @@ void ShowScienceReport(uint32_t site, int16_t nation) {
     const int16_t width = clamp(i16(div16(i16(cost * s), 8) + 8), kBarMin, kBarMax);
     const int16_t x0 = i16(kCentreX - div16(width, 2));
     S(4);
-    if (width < kBarPortraitBelow)
-        call<DrawAdvisorPortrait>(g_reportPort.addr, kAdvisorScience, kPortraitX, kPortraitY);
+    if (width < kBarPortraitBelow) draw_portrait(kAdvisorScience);
     S(5);
     call_c(at(0x1018'051A, FR_FillRectLogical), FillRectLogical, g_pScreenPort.get(), x0, kBarTop,
            width, kBarHeight, kLightBlue);
@@ -333,7 +339,7 @@ void ShowMilitaryReport(uint32_t site, int16_t nation) {
     S(17);
     call<SetTileScale>(1, 1);
     S(18);
-    call<DrawAdvisorPortrait>(g_reportPort.addr, kAdvisorMilitary, kPortraitX, kPortraitY);
+    draw_portrait(kAdvisorMilitary);
     S(19);
     call<SetTileScale>(kScaleNum, kScaleDen);
     S(20);
@@ -421,7 +427,7 @@ void ShowTradeReport(uint32_t site, int16_t nation) {
     S(2);
     call<OpenReportScreenWithHeader>(title(kTitleTrade), kGreen);
     S(3);
-    call<DrawAdvisorPortrait>(g_reportPort.addr, kAdvisorTrade, kPortraitX, kPortraitY);
+    draw_portrait(kAdvisorTrade);
     S(4);
     call<DrawScreenText>(ds(kTxtCities), kLeftColumnX, kTradeHeadingY, kWhite);
 

@@ -412,7 +412,9 @@ void ShowPowerGraph(uint32_t site) {
         pascal<API_MoveTo>(dc, 6, 300);
         for (int16_t k = 0; k < rows && k < kHistoryRows; ++k) {
             S(19);
-            const int16_t h = div16(i16(g_powerHistory[k][n] * kCurveHeight), most);
+            // The product in full: a byte above 182 times 180 leaves 16 bits
+            // and would throw the curve off the graph.
+            const int16_t h = i16(div32(int32_t{g_powerHistory[k][n]} * kCurveHeight, most));
             pascal<API_LineTo>(dc, div16(i16(32 * k + 64), 10), div16(i16(3024 - 16 * h), 10));
         }
         S(20);

@@ -74,8 +74,8 @@ void fail(Replacing &r, int why) {
 int replace_file(Replacing &r, int flags) {
     r.old = aside_path_of(r.path);
     if (::rename(r.path.c_str(), r.old.c_str()) != 0) return -1;
-    const int fd = open(r.path.c_str(),
-                        (flags & O_ACCMODE) | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0644);
+    const int fd =
+        open(r.path.c_str(), (flags & O_ACCMODE) | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) {
         const int why = errno;
         ::rename(r.old.c_str(), r.path.c_str());
@@ -214,8 +214,7 @@ int32_t host_file_truncate(int32_t slot) {
     if (pos < 0) return -1;
     Replacing &r = g_replacing[slot];
     struct stat st;
-    if (pos == 0 && r.writable && !r.aside && !r.created && fstat(fd, &st) == 0 &&
-        st.st_size > 0) {
+    if (pos == 0 && r.writable && !r.aside && !r.created && fstat(fd, &st) == 0 && st.st_size > 0) {
         // Emptied from its start: written over as a new file (see Replacing).
         const int fresh = replace_file(r, fcntl(fd, F_GETFL));
         if (fresh < 0) return -1;

@@ -1,16 +1,21 @@
 // The program on the generated game folder, headless, scripted as a player:
 // the intro plays, the title menu appears, and Quit (Up from the first
 // choice wraps to the last, then Return) ends the program with status 0;
-// a key during the intro reaches the same title menu; the hall of fame
-// shows and a key brings the title menu back. Two runs of one script dump the same frames. The
-// program under test tells at its end which watched game routines it entered and left (the
-// observation hub's counts).
+// a key during the intro reaches the same title menu; the hall of fame shows
+// its entries and a key brings the title menu back. Two runs of one script
+// dump the same frames. The program under test tells at its end which
+// watched game routines it entered and left (the observation hub's counts).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <utility>
 
+#include "tests/fixtures/fame_file.h"
+#include "tests/fixtures/game_data.h"
 #include "tests/game/program_run.h"
 
 namespace title_run_test_cpp {
@@ -78,15 +83,26 @@ TEST_F(TitleRunTest, WindowlessModePresentsTheTitleAsTheWindowedModeDoes) {
     EXPECT_TRUE(shown == dumps("shown1"));
 }
 
-TEST_F(TitleRunTest, TheHallOfFameShowsAndAKeyBringsTheTitleBack) {
-    // The hall of fame chosen, a key once it shows, then Quit from the title
-    // menu (Up from the choice the menu comes back on, as the script's first
-    // run does from the first choice, would not reach Quit reliably: the
-    // script ends the run instead, once the title menu is up again).
-    const ProgramOutcome hall =
-        run(at(kMenuUpMs, "key:43:h") + ";" + at(kMenuUpMs + 500, kKeyReturn) + ";" +
-                at(kMenuUpMs + 4000, "key:38:a") + ";" + at(kMenuUpMs + 8000, "quit"),
-            "frames");
+TEST_F(TitleRunTest, TheHallOfFameShowsItsEntriesAndAKeyBringsTheTitleBack) {
+    // The hall of fame chosen, a key once it shows, then the script ends the
+    // run (Up from the choice the menu comes back on, as the first run does
+    // from the first choice, would not reach Quit reliably).
+    const auto hall_script = [&](const std::string &snap_entry) {
+        return at(kMenuUpMs, "key:43:h") + ";" + at(kMenuUpMs + 500, kKeyReturn) + ";" +
+               snap_entry + ";" + at(kMenuUpMs + 4000, "key:38:a") + ";" +
+               at(kMenuUpMs + 8000, "quit");
+    };
+    const ProgramOutcome empty = run(hall_script(snap(kMenuUpMs + 3000, "empty.png")), "frames0");
+    EXPECT_EQ(empty.status, 0) << empty.err;
+    // The same with five games in the hall.
+    const std::vector<uint8_t> fame = fame_file(sample_fame_entries());
+    {
+        std::ofstream out(dir.at("game") + "/" + game_data().facts.str("score.fame_file"),
+                          std::ios::binary);
+        out.write(reinterpret_cast<const char *>(fame.data()),
+                  static_cast<std::streamsize>(fame.size()));
+    }
+    const ProgramOutcome hall = run(hall_script(snap(kMenuUpMs + 3000, "hall.png")), "frames");
     EXPECT_EQ(hall.status, 0) << hall.err;
     EXPECT_EQ(hall.err.find("not ported"), std::string::npos) << hall.err;
     const std::map<std::string, std::pair<int, int>> hits = probe_hits(hall.err);
@@ -96,6 +112,49 @@ TEST_F(TitleRunTest, TheHallOfFameShowsAndAKeyBringsTheTitleBack) {
     const auto title = hits.find("MenuZ");
     ASSERT_NE(title, hits.end()) << hall.err;
     EXPECT_EQ(title->second.first, 2) << "the title menu again after the hall";
+    // The entries are drawn: the hall differs from the empty one.
+    ASSERT_FALSE(file("hall.png").empty());
+    EXPECT_NE(file("hall.png"), file("empty.png"));
+    if (const char *keep = std::getenv("ZAN_TEST_PICTURES"))
+        std::filesystem::copy_file(dir.at("hall.png"), std::string(keep) + "/title_run_hall.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+}
+
+// New game from the title: every question of the set-up answered with its
+// default (Return), the world made, the opening screen and the first advice
+// dismissed, and the first turn is under way: the map window with the
+// human's settlers on it, the world map and the status window (4000 BC).
+// Two runs of the script see the same frames.
+TEST_F(TitleRunTest, ANewGameReachesTheMapAndItsFirstTurnTheSameEveryTime) {
+    std::string script = at(kMenuUpMs, kKeyReturn);
+    constexpr int kAnswers = 9;
+    constexpr int kAnswerGapMs = 3000;
+    for (int i = 1; i <= kAnswers; ++i)
+        script += ";" + at(kMenuUpMs + i * kAnswerGapMs, kKeyReturn);
+    const int shown = kMenuUpMs + (kAnswers + 4) * kAnswerGapMs;
+    const auto run_to_map = [&](const std::string &tag) {
+        return run(script + ";" + snap(shown, tag + ".png") + ";" + at(shown + 1000, "quit"),
+                   "frames_" + tag);
+    };
+    const ProgramOutcome first = run_to_map("first");
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.err.find("not ported"), std::string::npos) << first.err;
+    const std::map<std::string, std::pair<int, int>> hits = probe_hits(first.err);
+    const std::pair<const char *, int> entered[] = {
+        {"RunNewGameSetup", 1}, {"GenerateWorldMap", 1}, {"ProcessGameTurn", 1}};
+    for (const auto &[name, times] : entered) {
+        const auto it = hits.find(name);
+        ASSERT_NE(it, hits.end()) << name << "\n" << first.err;
+        EXPECT_EQ(it->second.first, times) << name;
+    }
+    ASSERT_FALSE(file("first.png").empty());
+    if (const char *keep = std::getenv("ZAN_TEST_PICTURES"))
+        std::filesystem::copy_file(dir.at("first.png"), std::string(keep) + "/title_run_map.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    const ProgramOutcome second = run_to_map("second");
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(file("first.png"), file("second.png"));
+    EXPECT_TRUE(dumps("frames_first") == dumps("frames_second"));
 }
 
 }  // namespace title_run_test_cpp

@@ -91,7 +91,7 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&AppendPercent> = &FR_AppendPercent;
 // 1018:F040 DrawAdvisorPortrait (entry not known: placeholder)
 inline constexpr FrameRecord FR_DrawAdvisorPortrait{
-    0x1018F040, "DrawAdvisorPortrait", 10, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1018F040, "DrawAdvisorPortrait", 10, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void DrawAdvisorPortrait(uint32_t site, uint32_t port, int16_t advisor, int16_t x, int16_t y);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&DrawAdvisorPortrait> = &FR_DrawAdvisorPortrait;

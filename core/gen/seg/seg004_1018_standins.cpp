@@ -8,9 +8,3 @@
 #include "core/gen/seg/seg004_1018.h"
 
 #include "core/gen/game_standin.h"
-
-void DrawAdvisorPortrait(uint32_t site, uint32_t port, int16_t advisor, int16_t x, int16_t y) {
-    const uint32_t args[] = {port, static_cast<uint16_t>(advisor), static_cast<uint16_t>(x),
-                             static_cast<uint16_t>(y)};
-    game_standin(FR_DrawAdvisorPortrait, site, args, 4);
-}

@@ -8,9 +8,3 @@
 #include "core/gen/seg/seg008_1038.h"
 
 #include "core/gen/game_standin.h"
-
-void CaptureCity(uint32_t site, int16_t nation, int16_t city, int16_t flag) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(city),
-                             static_cast<uint16_t>(flag)};
-    game_standin(FR_CaptureCity, site, args, 3);
-}

@@ -8,21 +8,3 @@
 #include "core/gen/seg/seg018_1088.h"
 
 #include "core/gen/game_standin.h"
-
-void DrawMiniPalace(uint32_t site, int16_t nation, int16_t level, int16_t x, int16_t y) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(level),
-                             static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
-    game_standin(FR_DrawMiniPalace, site, args, 4);
-}
-
-int16_t GetPalaceImprovementThreshold(uint32_t site, int16_t improvement) {
-    const uint32_t args[] = {static_cast<uint16_t>(improvement)};
-    const uint32_t answer = game_standin(FR_GetPalaceImprovementThreshold, site, args, 1);
-    return ax(static_cast<int16_t>(answer));
-}
-
-int16_t GetPalaceSizeFromScore(uint32_t site, int16_t score) {
-    const uint32_t args[] = {static_cast<uint16_t>(score)};
-    const uint32_t answer = game_standin(FR_GetPalaceSizeFromScore, site, args, 1);
-    return ax(static_cast<int16_t>(answer));
-}

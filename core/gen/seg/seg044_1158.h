@@ -13,13 +13,13 @@
 
 // 1158:0000 RunPalaceImprovement (watched at entry and exit, probe channel 117)
 inline constexpr FrameRecord FR_RunPalaceImprovement{
-    0x11580000, "RunPalaceImprovement", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11580000, "RunPalaceImprovement", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 1036, 0};
 void RunPalaceImprovement(uint32_t site, int16_t unused);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&RunPalaceImprovement> = &FR_RunPalaceImprovement;
 // 1158:08E7 OpenPalaceView (watched at entry and exit, probe channel 118)
 inline constexpr FrameRecord FR_OpenPalaceView{
-    0x115808E7, "OpenPalaceView", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x115808E7, "OpenPalaceView", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 78, 0};
 void OpenPalaceView(uint32_t site, int16_t mode);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&OpenPalaceView> = &FR_OpenPalaceView;
@@ -44,7 +44,7 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&DrawPalaceSectionPiece> = &FR_DrawPalaceSectionPiece;
 // 1158:14B7 LoadPalaceSectionSprites
 inline constexpr FrameRecord FR_LoadPalaceSectionSprites{
-    0x115814B7, "LoadPalaceSectionSprites", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x115814B7, "LoadPalaceSectionSprites", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 70, 0};
 void LoadPalaceSectionSprites(uint32_t site, int16_t mask, int16_t mode);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&LoadPalaceSectionSprites> = &FR_LoadPalaceSectionSprites;

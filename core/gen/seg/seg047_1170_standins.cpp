@@ -8,9 +8,3 @@
 #include "core/gen/seg/seg047_1170.h"
 
 #include "core/gen/game_standin.h"
-
-int16_t ShowCityScreen(uint32_t site, int16_t unused, int16_t city) {
-    const uint32_t args[] = {static_cast<uint16_t>(unused), static_cast<uint16_t>(city)};
-    const uint32_t answer = game_standin(FR_ShowCityScreen, site, args, 2);
-    return ax(static_cast<int16_t>(answer));
-}

@@ -118,7 +118,18 @@ TEST_F(AnalysisTest, TheNationsUnitsAndCitiesAreCountedPerBody) {
     EXPECT_EQ(g_zanCitiesPerContinent[kN][2], 1);
     EXPECT_EQ(g_zanCityCount[kN], 2);
     EXPECT_EQ(g_zanTotalCitySize[kN], 9);
-    for (int t = 0; t < 28; ++t) EXPECT_EQ(g_unitsInProduction[kN][t], t == spear ? 1 : 0) << t;
+    // The counts of units in production follow the cities' productions after
+    // the choice: the stale count is gone and the reselection kept them in
+    // step; the choice's double gives each city back what it had.
+    if (production_doubled()) {
+        EXPECT_EQ(g_cities[5].production(), spear);
+        EXPECT_EQ(g_cities[9].production(), -5);
+    }
+    for (int t = 0; t < 28; ++t) {
+        int producing = 0;
+        for (const int c : {5, 9}) producing += g_cities[c].production() == t;
+        EXPECT_EQ(g_unitsInProduction[kN][t], producing) << t;
+    }
 
     // The presence map: bit 0 a city, bit r + 1 a unit of role r.
     auto bit = [](int t) { return 2 << role(t); };

@@ -1,6 +1,6 @@
-// What a capture takes (the plunder, the end of a spaceship, the theft of
-// an advance) and the one-time revenue of a trade route with the partner
-// its home city keeps.
+// Capturing a city (conquest, razing, revolt), the plunder, the end of a
+// spaceship, the theft of an advance and the one-time revenue of a trade
+// route with the partner its home city keeps.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +12,7 @@
 #include "core/gen/zan_records.h"
 #include "platform/vm/vm_cpu.h"
 #include "platform/vm/vm_mem.h"
+#include "rt/rt_rand.h"
 #include "tests/game/cities/city_kit.h"
 #include "tests/game/map/side_windows_env.h"
 
@@ -25,6 +26,8 @@ constexpr int kLoser = 5;
 constexpr int kSlot = 6;
 constexpr int kX = 30, kY = 20;
 constexpr uint8_t kFree = 0xFF;
+constexpr int kSiteX = 80;
+constexpr int16_t kConquest = 0, kRevolt = 1;
 
 using Args = std::vector<std::vector<uint32_t>>;
 
@@ -45,12 +48,38 @@ class CaptureTest : public CityKit {
             g_zanRank[n] = 0;
             for (int m = 0; m < city_kit::kNations; ++m) g_diplomacyStatus[n][m] = 0;
         }
-        for (const char *name : {"ClearAiStrategicGoals", "DrawMiniPalace"})
+        for (const char *name :
+             {"RemoveAiStrategicGoalsNear", "ShowCityView", "PlayCityCaptureAnimation",
+              "ClearAiStrategicGoals", "DrawMiniPalace"})
             if (game_is_standin(name)) add_double(name);
+        watch(FR_RandomBelow, {2});
         watch(FR_GiveAdvance, {2, 2, 2});
         watch(FR_ResetSpaceship, {2});
         open_map_window();
         open_hidden_side_windows();
+        // Another city of the loser's far away: its nation lives on.
+        city(0, kLoser, 70, 45, 2);
+    }
+    CityRecord rec() const { return g_cities[kSlot]; }
+    void capture(int winner, int flag) {
+        sync_world();
+        call_c(kSite, CaptureCity, static_cast<int16_t>(winner), int16_t{kSlot},
+               static_cast<int16_t>(flag));
+        read_world();
+    }
+    // The first unit type whose attack is below 3 (or at least 3).
+    static int type_with_attack(bool weak) {
+        for (int t = 0; t < 26; ++t)
+            if (g_unitTypes[t].domain() == 0 && (g_unitTypes[t].attack() < 3) == weak) return t;
+        return -1;
+    }
+    // The next draw of RandomBelow(n) from the generator's state, which is
+    // put back.
+    static int16_t next_draw(uint16_t seed, int n) {
+        call_c(kSite, rt_srand, seed);
+        const int16_t r = static_cast<int16_t>((int32_t{n} * call_c(kSite, rt_rand)) >> 15);
+        call_c(kSite, rt_srand, seed);
+        return r;
     }
 };
 
@@ -73,6 +102,133 @@ TEST_F(CaptureTest, ThePlunderIsTheLosersGoldPerCitizen) {
         g_zanTotalCitySize[kLoser] = k.total;
         EXPECT_EQ(call_c(kSite, GetCityPlunderGold, int16_t{kSlot}), k.plunder);
     }
+}
+
+// A conquest: the plunder moves, the city loses its shields, its palace,
+// shrine, court and arena, every improvement from 17 and half of the rest
+// (the odd or the even ones by one draw) and a citizen; the winner claims
+// its squares; the loser's units it supported go, but for those standing
+// in it; the winner's choice of production is counted.
+TEST_F(CaptureTest, AConquestTakesGoldBuildingsACitizenAndTheSupportedUnits) {
+    city(kSlot, kLoser, kX, kY, 4);
+    rec().improvements() = 0x1FFFFE;  // 2..21, no palace
+    rec().status() = 0x01 | 0x04 | 0x10 | 0x20 | 0x40;
+    rec().shieldStock() = 50;
+    rec().production() = 2;
+    g_unitsInProduction[kLoser][2] = 1;
+    g_treasury[kLoser] = 500;
+    g_treasury[kWinner] = 10;
+    const int away = unit(kLoser, 2, 40, 40, kSlot);
+    const int inside = unit(kLoser, 2, kX, kY, kSlot);
+    const int other = unit(kLoser, 2, 41, 40, 1);
+    for (int x = kX - 3; x <= kX + 3; ++x)
+        for (int y = kY - 3; y <= kY + 3; ++y) square(x, y) = {1, 0x0A, false, 1};
+    constexpr uint16_t kSeed = 77;
+    const int16_t r = next_draw(kSeed, 2);
+    capture(kWinner, kConquest);
+
+    const uint32_t lost = 1u << 0 | 1u << 3 | 1u << 6 | 1u << 10;
+    EXPECT_EQ(rec().improvements(), (0x1FFFFEu & ~lost) & (0xAAAAu >> r));
+    EXPECT_EQ(rec().size(), 3);
+    EXPECT_EQ(rec().shieldStock(), 0);
+    EXPECT_EQ(rec().status() & 0x75, 0);
+    EXPECT_EQ(rec().owner(), kWinner);
+    EXPECT_EQ(g_treasury[kLoser], 500 - 95);
+    EXPECT_EQ(g_treasury[kWinner], 10 + 95);
+    EXPECT_EQ(args_of("RandomBelow").front(), std::vector<uint32_t>{2});
+    EXPECT_EQ(args_of("AddReplayEvent"), (Args{{9, 4, kWinner, kSlot, kX, kY}}));
+    EXPECT_EQ((claims[{kX + kSiteX, kY}]), kWinner);
+    EXPECT_EQ((claims[{kX + 2 + kSiteX, kY}]), kWinner);
+    EXPECT_EQ(args_of("DeleteUnit"), (Args{{kLoser, uint32_t(away)}}));
+    EXPECT_NE(g_units[kLoser][inside].type(), kFree);
+    EXPECT_NE(g_units[kLoser][other].type(), kFree);
+    EXPECT_EQ(g_unitsInProduction[kLoser][2], 0);
+    EXPECT_EQ(args_of("ChooseCityProduction"), (Args{{kWinner, kSlot}}));
+    if (rec().production() >= 0) {
+        EXPECT_EQ(g_unitsInProduction[kWinner][rec().production()], 1);
+    }
+    EXPECT_EQ(args_of("CheckZanoviaDestroyed"), (Args{{kLoser, kWinner}}));
+    EXPECT_TRUE(shown.empty()) << "neither nation is the human's, and no embassy";
+}
+
+// Barbarians whose unit on the square has an attack below 3 raze the city:
+// the loser pays all the same, the barbarians keep nothing, every unit the
+// city supported goes; a stronger unit takes the city.
+TEST_F(CaptureTest, WeakBarbariansRazeTheCityStrongOnesTakeIt) {
+    for (const bool weak : {true, false}) {
+        SCOPED_TRACE(weak);
+        for (int n : {0, kLoser})
+            for (int u = 0; u < city_kit::kSlots; ++u) g_units[n][u].type() = kFree;
+        city(kSlot, kLoser, kX, kY, 3);
+        g_treasury[kLoser] = 500;
+        g_treasury[0] = 0;
+        g_cityDefectionInProgress = 0;
+        const int type = type_with_attack(weak);
+        ASSERT_GE(type, 0);
+        unit(0, type, kX, kY, -1);
+        const int inside = unit(kLoser, 2, kX, kY, kSlot);
+        const size_t deleted = args_of("DeleteUnit").size();
+        const size_t destroyed = args_of("DestroyCity").size();
+        capture(0, kConquest);
+        EXPECT_EQ(args_of("DestroyCity").size() - destroyed, weak ? 1u : 0u);
+        EXPECT_EQ(rec().size(), weak ? 0 : 2);
+        EXPECT_EQ(rec().owner(), 0);
+        EXPECT_EQ(g_treasury[kLoser], 500 - 500 * 3 / 21);
+        EXPECT_EQ(g_treasury[0], 0);
+        EXPECT_EQ(args_of("DeleteUnit").size() - deleted, weak ? 1u : 0u);
+        EXPECT_EQ(g_units[kLoser][inside].type() == kFree, weak);
+    }
+}
+
+// A revolt draws no number, keeps every even and odd building alike and
+// never ends the city.
+TEST_F(CaptureTest, ARevoltDrawsNothingAndNeverEndsTheCity) {
+    struct Case {
+        int size, after;
+    };
+    for (const Case k : {Case{1, 1}, Case{3, 2}}) {
+        SCOPED_TRACE(k.size);
+        city(kSlot, kLoser, kX, kY, k.size);
+        rec().improvements() = 0x3E;  // 2..6
+        const size_t draws = args_of("RandomBelow").size();
+        capture(kWinner, kRevolt);
+        EXPECT_EQ(args_of("RandomBelow").size(), draws);
+        EXPECT_EQ(rec().size(), k.after);
+        EXPECT_EQ(rec().improvements(), 0x3Eu & ~(1u << 3));
+        EXPECT_EQ(rec().status(), 0);
+    }
+}
+
+// The human is told of a capture of theirs in the newspaper; a capture
+// between others is told only where the human has an embassy.
+TEST_F(CaptureTest, TheHumanIsToldOfTheCapture) {
+    // The human takes a city of one: it ends, the plunder is told.
+    city(kSlot, kLoser, kX, kY, 1);
+    g_treasury[kLoser] = 500;
+    capture(kHuman, kConquest);
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string plural = memory_text(g_zanPluralNames[kHuman].addr);
+    EXPECT_EQ(shown[0], (city_kit::Shown{"news", plural + text(0x06EA) + city_name(kSlot) +
+                                                     text(0x06F4) + "23" + text(0x06F7)}));
+    EXPECT_EQ(g_zanContactTurn[kLoser], -2);
+
+    // Between two others, with an embassy with the winner.
+    shown.clear();
+    g_diplomacyStatus[kHuman][kWinner] = 0x40;
+    city(kSlot, kLoser, kX, kY, 3);
+    capture(kWinner, kRevolt);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, text(0x070F) + memory_text(g_zanPluralNames[kWinner].addr) +
+                                 text(0x071E) + memory_text(g_zanAdjectives[kLoser].addr) +
+                                 text(0x073A) + city_name(kSlot) + text(0x0744));
+    EXPECT_EQ(g_messagePicture, 0);
+
+    // Without one, nothing.
+    shown.clear();
+    g_diplomacyStatus[kHuman][kWinner] = 0;
+    city(kSlot, kLoser, kX, kY, 3);
+    capture(kWinner, kRevolt);
+    EXPECT_TRUE(shown.empty());
 }
 
 // A computer taker takes the advance it weighs most (the highest-numbered

@@ -195,6 +195,26 @@ void CityKit::install_doubles() {
     }
 }
 
+void CityKit::hold_reselected_production() {
+    if (game_is_standin("ChooseCityProduction") || game_is_standin("ReselectCityProduction"))
+        return;
+    constexpr int kUnitTypes = 28;
+    auto count = [](int owner, int production, int by) {
+        if (production < 0 || production >= kUnitTypes) return;
+        g_unitsInProduction[owner][production] =
+            static_cast<int16_t>(g_unitsInProduction[owner][production] + by);
+    };
+    watch(
+        FR_ReselectCityProduction, {2},
+        [this](const uint32_t *a, int) { reselected_city_ = arg16(a, 0); },
+        [this, count] {
+            const CityRecord c = g_cities[reselected_city_];
+            count(c.owner(), c.production(), -1);
+            c.production() = static_cast<int8_t>(production_choice);
+            count(c.owner(), production_choice, 1);
+        });
+}
+
 void CityKit::sync_square(int x, int y) {
     const std::vector<int64_t> &codes = facts().nums("rules.terrain_of_code");
     city_kit::KitSquare &sq = squares[x][y];

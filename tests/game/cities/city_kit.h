@@ -112,8 +112,15 @@ class CityKit : public ShellTest {
     std::vector<std::string> events() const;
     // The arguments of every call of one double, in order.
     std::vector<std::vector<uint32_t>> args_of(const std::string &name) const;
+    // A city's production chosen again (ReselectCityProduction) comes out as
+    // production_choice, with the owner's count of units in production in
+    // step, for tests of what follows the choice rather than of the choice:
+    // the double answers so already; the real choice is overridden when the
+    // reselection returns.
+    void hold_reselected_production();
 
   private:
     std::bitset<city_kit::kMapW * city_kit::kMapH> special_;
+    int16_t reselected_city_ = -1;
     void install_doubles();
 };

@@ -784,8 +784,10 @@ TEST_F(CityTurnModelTest, AComputerCitysTurnFollowsTheRulesOverRandomCities) {
         const int16_t stay = g_aiGovStayScore, republic = g_aiRepublicScore;
         // The production choice is the model's: the routine is held to the
         // model around it, so the choice's own evaluation of the city does
-        // not count in the government counters and its answer is the
-        // production the model keeps.
+        // not count in the government counters, and the reselection's answer
+        // is the production the model keeps (the choice's native result is
+        // what its caller takes, so it is held where the reselection
+        // returns).
         // The choice's evaluation of the city (its worked squares, the work
         // variables) is put back as the model has it.
         constexpr uint32_t kWorkVariables = 0x1260'00AE;
@@ -807,8 +809,8 @@ TEST_F(CityTurnModelTest, AComputerCitysTurnFollowsTheRulesOverRandomCities) {
                     g_aiRepublicScore = republic_at_choice;
                     mem_write_bytes(kWorkVariables, work, kWorkBytes);
                     mem_write_bytes(rec.addr, record, kCityBytes);
-                    cpu.ax = static_cast<uint16_t>(-production);
                 });
+            hold_reselected_production();
         }
         const int16_t ret = process(k.city.slot, 0);
         Turn got;
@@ -998,24 +1000,97 @@ TEST_F(CityRoutineTest, TheTradeSplitOfFixedCitiesByHand) {
         {"democracy", 0, 5, 5, 5, {{kOther, 80}}, 10, 32, 0, 0, 5, 9},
         // A second route counts the trade the first left: (20 + 12 + 4) / 8
         // = 4 from another nation, / 16 = 2 from the same.
-        {"a second foreign route", kPalace, 1, 5, 5, {{kOther, 95}, {kOther, 20}}, 16, 0, 0, 0,
-         8, 12},
-        {"a second route at home", kPalace, 1, 5, 5, {{kOther, 95}, {kHuman, 20}}, 14, 0, 0, 0,
-         7, 11},
+        {"a second foreign route",
+         kPalace,
+         1,
+         5,
+         5,
+         {{kOther, 95}, {kOther, 20}},
+         16,
+         0,
+         0,
+         0,
+         8,
+         12},
+        {"a second route at home",
+         kPalace,
+         1,
+         5,
+         5,
+         {{kOther, 95}, {kHuman, 20}},
+         14,
+         0,
+         0,
+         0,
+         7,
+         11},
         // Science s = 10 + 4: a library adds s / 2, a university s / 2 more,
         // the learning wonder s / 3 with each; the science city doubles.
         {"a library", kPalace | kLibrary, 1, 0, 10, {{kOther, 80}}, 10, 0, 0, 0, 0, 21},
-        {"a library and the learning wonder", kPalace | kLibrary, 1, 0, 10, {{kOther, 80}}, 10,
-         0, 0, 0, 0, 25, {kLearning}},
-        {"a library, a university and the learning wonder", kPalace | kLibrary | kUniversity, 1,
-         0, 10, {{kOther, 80}}, 10, 0, 0, 0, 0, 36, {kLearning}},
-        {"a university in the science city", kPalace | kUniversity, 1, 0, 10, {{kOther, 80}}, 10,
-         0, 0, 0, 0, 42, {kScienceCity}},
+        {"a library and the learning wonder",
+         kPalace | kLibrary,
+         1,
+         0,
+         10,
+         {{kOther, 80}},
+         10,
+         0,
+         0,
+         0,
+         0,
+         25,
+         {kLearning}},
+        {"a library, a university and the learning wonder",
+         kPalace | kLibrary | kUniversity,
+         1,
+         0,
+         10,
+         {{kOther, 80}},
+         10,
+         0,
+         0,
+         0,
+         0,
+         36,
+         {kLearning}},
+        {"a university in the science city",
+         kPalace | kUniversity,
+         1,
+         0,
+         10,
+         {{kOther, 80}},
+         10,
+         0,
+         0,
+         0,
+         0,
+         42,
+         {kScienceCity}},
         // A market adds half the tax and the luxury, a bank half again.
-        {"market and bank on tax", kPalace | kMarket | kBank, 1, 10, 0, {{kOther, 80}}, 10, 0, 0,
-         0, 22, 4},
-        {"market and bank on luxury", kPalace | kMarket | kBank, 1, 0, 0, {{kOther, 80}}, 10, 0,
-         0, 22, 0, 4},
+        {"market and bank on tax",
+         kPalace | kMarket | kBank,
+         1,
+         10,
+         0,
+         {{kOther, 80}},
+         10,
+         0,
+         0,
+         0,
+         22,
+         4},
+        {"market and bank on luxury",
+         kPalace | kMarket | kBank,
+         1,
+         0,
+         0,
+         {{kOther, 80}},
+         10,
+         0,
+         0,
+         22,
+         0,
+         4},
     };
     for (const int w : {kLearning, kScienceCity})
         ASSERT_NE(fact_nums("rules.wonder_obsolete")[static_cast<size_t>(w)], -1);

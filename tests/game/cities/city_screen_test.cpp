@@ -16,6 +16,7 @@
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "core/win16_defs.h"
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/gdi/gdi_pal.h"
 #include "platform/w16/user/queue.h"
@@ -35,6 +36,11 @@ constexpr int kCity = 5;
 constexpr int kNeighbour = 6;
 constexpr int kCityX = 20, kCityY = 12;
 constexpr uint16_t kWmChar = 0x0102;
+// The production choice's dialog: its list's item, the keys that end it,
+// and the kit's "no choice" answer, given as the player's Escape.
+constexpr int16_t kChoiceList = 104;
+constexpr uint16_t kEnter = 13, kEscape = 27;
+constexpr int16_t kNoChoice = 99;
 constexpr uint16_t kWmLButtonDown = 0x0201;
 constexpr uint16_t kWmLButtonUp = 0x0202;
 constexpr int16_t kSelDgroup = 0x1420;
@@ -81,6 +87,9 @@ class CityScreenTest : public ScreenKit {
         g_government[kHuman] = 2;
         g_gameRuleFlags = 0x02;
         g_treasury[kHuman] = 500;
+        // The advance the unit type the tests build with asks for: the
+        // production choice offers it.
+        known[kHuman].set(size_t(g_unitTypes[kBlades].requiredAdvance()));
         // Grassland-like land around the city, sea to the west.
         for (int x = 0; x < 80; ++x)
             for (int y = 0; y < 50; ++y) square(x, y).terrain = x < 17 ? 10 : 1;
@@ -116,6 +125,30 @@ class CityScreenTest : public ScreenKit {
             script.pop_front();
         });
         watch(FR_EnableMenuGroup, {2, 2});
+        // The production choice's dialog, once it waits for the player: the
+        // line of the unit type production_choice selected and Enter, or
+        // Escape for no choice.
+        if (!game_is_standin("ChooseCityProduction")) {
+            line_text = call_c(kSite, NewPtr, uint32_t{kLineBytes});
+            watch(FR_RunModalDialogLoop, {4, 4}, [this](const uint32_t *a, int) {
+                const uint16_t dialog = WindowPort{a[0]}.window();
+                if (production_choice == kNoChoice) {
+                    w16_queue_post(dialog, kWmChar, kEscape, 0);
+                    return;
+                }
+                const uint16_t list = w16_GetDlgItem(dialog, kChoiceList);
+                const std::string name = list_entry(kUnitNames, production_choice);
+                const int lines = w16_SendMessage(list, win16::LB_GETCOUNT, 0, 0);
+                int chosen = -1;
+                for (int i = 0; i < lines && chosen < 0; ++i) {
+                    w16_SendMessage(list, win16::LB_GETTEXT, uint16_t(i), int32_t(line_text));
+                    if (c_text(line_text).starts_with(name)) chosen = i;
+                }
+                EXPECT_GE(chosen, 0) << name << " is offered";
+                w16_SendMessage(list, win16::LB_SETCURSEL, uint16_t(chosen), 0);
+                w16_queue_post(dialog, kWmChar, chosen >= 0 ? kEnter : kEscape, 0);
+            });
+        }
         // The text dialogs' menus answered: the second choice when asked to.
         watch(FR_MenuZ, {4, 4}, [this](const uint32_t *, int) { in_menu = true; });
         watch(FR_ProcessKeyboardMessage, {4}, [this](const uint32_t *, int) {
@@ -128,6 +161,10 @@ class CityScreenTest : public ScreenKit {
             }
         });
     }
+    // A line of the production choice's list, read.
+    static constexpr uint32_t kLineBytes = 128;
+    static constexpr int kUnitNames = 132;
+    uint32_t line_text = 0;
     // Without the game's dialog class no dialog opens.
     virtual bool register_class() const { return true; }
     // The calls recorded so far forgotten.
@@ -355,6 +392,7 @@ TEST_F(CityScreenTest, ChangingTheProduction) {
 // counts as closed, its menu group greyed meanwhile; back on the units page.
 TEST_F(CityScreenTest, TheCityViewFromTheScreen) {
     int16_t active_during = -1;
+    bool waiting = false;  // read by the watches through the whole run
     if (game_is_standin("ShowCityView")) {
         add_double("ShowCityView", [&](const uint32_t *, int) {
             active_during = g_cityScreenActive;
@@ -363,6 +401,14 @@ TEST_F(CityScreenTest, TheCityViewFromTheScreen) {
     } else {
         watch(FR_ShowCityView, {2, 2},
               [&](const uint32_t *, int) { active_during = g_cityScreenActive; });
+        // The view waits for the player: a key, once the wait has flushed
+        // the input.
+        watch(FR_WaitForKeyOrClick, {}, [&](const uint32_t *, int) { waiting = true; });
+        watch(FR_FlushInputEvents, {}, {}, [&] {
+            if (!waiting) return;
+            waiting = false;
+            w16_queue_post(0, kWmChar, ' ', 0);
+        });
     }
     forget();
     run({key('h'), key('v')});
@@ -433,6 +479,15 @@ TEST_F(CityScreenTest, AClickOnAUnitInTheCityWakesIt) {
 // view, the map window (redrawn, or its deferred size applied).
 TEST_F(CityScreenTest, ClosingRestoresTheMenusTheScrollAndTheMapWindow) {
     watch(FR_RedrawMapWindow, {4, 2});
+    // The map window's redraws by their mode: the full one of the closing,
+    // and the copy of the map's picture when the screen's dialog closes.
+    const auto redraws = [this](uint32_t mode) {
+        int n = 0;
+        for (size_t i = calls_seen; i < calls().size(); ++i)
+            if (calls()[i].name == "RedrawMapWindow" && calls()[i].args.at(1) == mode) ++n;
+        return n;
+    };
+    constexpr uint32_t kFullRedraw = 0, kCopyOnly = 2;
     watch(FR_DrawSmTiles, {4});
     g_mapViewLeft = 31;
     g_mapViewTop = 17;
@@ -447,7 +502,9 @@ TEST_F(CityScreenTest, ClosingRestoresTheMenusTheScrollAndTheMapWindow) {
     EXPECT_EQ(g_cityScreenMapMode, 0);
     EXPECT_EQ(g_autoFlushToWindow, 1);
     EXPECT_EQ(g_mapWindowLocked, 0);
-    EXPECT_EQ(count_calls("RedrawMapWindow"), 1);
+    EXPECT_EQ(redraws(kFullRedraw), 1);
+    EXPECT_EQ(redraws(kCopyOnly), 1);
+    EXPECT_EQ(count_calls("RedrawMapWindow"), 2);
     EXPECT_EQ(count_calls("DrawSmTiles"), 1);
     // A size change deferred while the screen was open is applied instead.
     forget();
@@ -457,7 +514,9 @@ TEST_F(CityScreenTest, ClosingRestoresTheMenusTheScrollAndTheMapWindow) {
         g_deferredMapSizeMsg[1] = 5;
     });
     run({key('e')});
-    EXPECT_EQ(count_calls("RedrawMapWindow"), 1);
+    EXPECT_EQ(redraws(kFullRedraw), 1);
+    EXPECT_EQ(redraws(kCopyOnly), 1);
+    EXPECT_EQ(count_calls("RedrawMapWindow"), 2);
     EXPECT_EQ(g_mapResizePending, 0);
 }
 

@@ -282,8 +282,8 @@ TEST_F(CityTurnTest, LackOfShieldsDisbandsOnlyWhatCanBeDisbanded) {
         else
             EXPECT_EQ(gone, (std::vector<std::vector<uint32_t>>{{kHuman, uint32_t(u)}}));
         // The human hears which unit went.
-        const city_kit::Shown told{"dialog", city_name(kSlot) + text(0x0489) +
-                                                 list_entry(132, footman) + text(0x0499)};
+        const city_kit::Shown told{
+            "dialog", city_name(kSlot) + text(0x0489) + list_entry(132, footman) + text(0x0499)};
         EXPECT_EQ(std::count(shown.begin(), shown.end(), told), own == caravan ? 0 : 1);
         shown.clear();
     }
@@ -907,6 +907,7 @@ TEST_F(CityTurnTest, AComputersPurchasesFollowItsRules) {
     g_difficultyLevel = 2;
     g_gameYear = -500;
     const int f = 12;
+    hold_reselected_production();
     struct Case {
         const char *what;
         int production;
@@ -1277,8 +1278,8 @@ TEST_F(CityTurnTest, TheHumanHearsOfSettlersDiplomatsAndCaravans) {
         process(kSlot, kTurn);
         ASSERT_EQ(args_of("CreateUnit").size() - made, 1u);
         EXPECT_EQ(rec().shieldStock(), 0);
-        const city_kit::Shown told{"dialog", city_name(kSlot) + text(0x0416) +
-                                                 list_entry(132, type) + text(0x041F)};
+        const city_kit::Shown told{
+            "dialog", city_name(kSlot) + text(0x0416) + list_entry(132, type) + text(0x041F)};
         EXPECT_EQ(std::count(shown.begin(), shown.end(), told), tells ? 1 : 0);
         EXPECT_EQ(g_requestCityScreen, tells ? 1 : 0);
         if (tells) {
@@ -1290,8 +1291,8 @@ TEST_F(CityTurnTest, TheHumanHearsOfSettlersDiplomatsAndCaravans) {
 // A computer nation's palace moves: the human hears of it only through an
 // embassy, in the words for another nation.
 TEST_F(CityTurnTest, AnotherNationsPalaceIsToldThroughAnEmbassy) {
-    const city_kit::Shown moved{"dialog", text(0x045A) + list_entry(143, kComputer) +
-                                              text(0x046C) + city_name(kSlot) + text(0x047F)};
+    const city_kit::Shown moved{"dialog", text(0x045A) + list_entry(143, kComputer) + text(0x046C) +
+                                              city_name(kSlot) + text(0x047F)};
     for (const bool embassy : {false, true}) {
         SCOPED_TRACE(embassy);
         shown.clear();

@@ -14,6 +14,7 @@
 #include "platform/vm/vm_mem.h"
 #include "rt/rt_rand.h"
 #include "tests/game/cities/city_kit.h"
+#include "tests/game/map/side_windows_env.h"
 
 namespace production_choice_test_cpp {
 
@@ -170,7 +171,15 @@ class DisasterTest : public ChoiceTest {
     void SetUp() override {
         ChoiceTest::SetUp();
         for (int n = 0; n < city_kit::kNations; ++n) g_zanCityCount[n] = 5;
-        if (game_is_standin("CenterMapViewOn")) add_double("CenterMapViewOn");
+        // The map re-centred on another nation's disaster redraws the map
+        // and the status panels: both windows are there, hidden.
+        if (game_is_standin("CenterMapViewOn")) {
+            add_double("CenterMapViewOn");
+        } else {
+            open_hidden_map_windows();
+            watch(FR_CenterMapViewOn, {2, 2, 2});
+            if (game_is_standin("DrawMiniPalace")) add_double("DrawMiniPalace");
+        }
     }
     // A seed whose first draw of RandomBelow(10) is r; the generator is
     // seeded with it.
@@ -286,6 +295,7 @@ TEST_F(DisasterTest, OthersDisastersAreToldByTheirFirstLine) {
     for (const bool seen : {true, false}) {
         SCOPED_TRACE(seen);
         shown.clear();
+        const size_t centred = args_of("CenterMapViewOn").size();
         city(kSlot, kComputer, kX, kY, 3);
         g_cities[kSlot].foodStock() = 20;
         g_tileVisibility[kX][kY] = seen ? 0xFF : 0;
@@ -298,6 +308,8 @@ TEST_F(DisasterTest, OthersDisastersAreToldByTheirFirstLine) {
             continue;
         }
         ASSERT_EQ(shown.size(), 1u);
+        ASSERT_EQ(args_of("CenterMapViewOn").size(), centred + 1);
+        EXPECT_EQ(args_of("CenterMapViewOn").back(), (std::vector<uint32_t>{kHuman, kX, kY}));
         const size_t cr = shown[0].text.find('\r');
         EXPECT_TRUE(cr == std::string::npos || cr + 1 == shown[0].text.size());
         EXPECT_EQ(g_messagePicture, 2);

@@ -180,6 +180,8 @@ TEST_F(CivilWarTest, WithNoCityFarEnoughNothingMovesAndNoPalaceIsMisplaced) {
 }
 
 TEST_F(CivilWarTest, UnitsFollowTheirHomesAndTheCitiesTheyStandIn) {
+    // Only the units placed here: not the turn kit's settler of each nation.
+    remove_all_units();
     city(0, 30, 20, 8, 1, true);
     city(2, 50, 20, 3, 2);
     city(3, 60, 30, 4, 3);
@@ -229,6 +231,36 @@ TEST_F(CivilWarTest, UnitsFollowTheirHomesAndTheCitiesTheyStandIn) {
         }
     }
     EXPECT_EQ(remaining, 3);
+}
+
+// A unit without a home city belongs to no nation: in a city that went over
+// it joins the city's new owner afresh, outside a city it stays.
+TEST_F(CivilWarTest, AUnitWithoutAHomeJoinsTheCityItStandsIn) {
+    city(0, 30, 20, 8, 1, true);
+    city(2, 50, 20, 3, 2);
+    city(3, 60, 30, 4, 3);
+    g_capitalX[kOld] = 30;
+    const int16_t inside = place(kOld, 1, 50, 20, 0x08);
+    g_units[kOld][inside].homeCity() = 0xFF;
+    const int16_t outside = place(kOld, 2, 40, 40, 0x08);
+    g_units[kOld][outside].homeCity() = 0xFF;
+    EXPECT_EQ(call_c(kSite, StartCivilWar, kOld), 1);
+    EXPECT_EQ(transferred(), (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(g_units[kOld][inside].type(), 0xFF);
+    int joined = 0;
+    for (int16_t u = 0; u < 128; ++u) {
+        const UnitRecord r = g_units[kNew][u];
+        if (r.type() == 0xFF) continue;
+        ++joined;
+        EXPECT_EQ(r.type(), 1);
+        EXPECT_EQ(r.x(), 50);
+        EXPECT_EQ(r.y(), 20);
+        EXPECT_EQ(r.flags(), 0x00);
+    }
+    EXPECT_EQ(joined, 1);
+    EXPECT_EQ(g_units[kOld][outside].type(), 2);
+    EXPECT_EQ(g_units[kOld][outside].x(), 40);
+    EXPECT_EQ(g_units[kOld][outside].homeCity(), 0xFF);
 }
 
 }  // namespace civil_war_test_cpp

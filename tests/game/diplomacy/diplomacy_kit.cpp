@@ -20,6 +20,17 @@ using namespace gv;
 
 void DiplomacyKit::SetUp() {
     TurnKit::SetUp();
+    // The turn's kit gives every nation a settler (its analysis would take
+    // a nation without units for destroyed); the diplomacy tests start from
+    // the empty world, so the settlers go again, with what they saw.
+    const int16_t silent = g_silentUnitUpdates;
+    g_silentUnitUpdates = 1;
+    for (int16_t n = 0; n < 8; ++n)
+        for (int16_t u = 0; u < 128; ++u)
+            if (g_units[n][u].type() != 0xFF) call_c(kSite, DeleteUnit, n, u);
+    g_silentUnitUpdates = silent;
+    for (int x = 0; x < 80; ++x)
+        for (int y = 0; y < 50; ++y) set_seen(x, y, 0);
     // What an earlier run of the fixture (restart) left.
     dialogs_.clear();
     answers.clear();
@@ -81,13 +92,18 @@ void DiplomacyKit::SetUp() {
         key(13);
     });
 
-    // A wait for a key or a click (the newspaper) is answered with Return
-    // once it has flushed what came before.
+    // A wait for a key or a click (the newspaper) is answered with Return,
+    // or the next of wait_keys, once it has flushed what came before.
     watch(FR_WaitForKeyOrClick, {}, [this](const uint32_t *, int) { waiting_ = true; });
     watch(FR_FlushInputEvents, {}, {}, [this] {
         if (!waiting_) return;
         waiting_ = false;
-        w16_queue_post(0, win16::WM_CHAR, 13, 0);
+        int16_t key = 13;
+        if (!wait_keys.empty()) {
+            key = wait_keys.front();
+            wait_keys.pop_front();
+        }
+        w16_queue_post(0, win16::WM_CHAR, static_cast<uint16_t>(key), 0);
     });
 
     // The rooms not translated yet.
@@ -110,7 +126,11 @@ void DiplomacyKit::SetUp() {
     // Once the dossier is translated it runs (the player's Return ends it),
     // and its calls are still recorded.
     if (!game_is_standin("ShowZanDossier")) watch(FR_ShowZanDossier, {2});
-    standin("ShowCityScreen");
+    if (game_is_standin("ShowCityScreen")) {
+        add_double("ShowCityScreen");
+    } else {
+        watch(FR_ShowCityScreen, {2, 2});
+    }
     if (game_is_standin("CenterMapViewOn"))
         add_double("CenterMapViewOn");
     else
@@ -118,13 +138,30 @@ void DiplomacyKit::SetUp() {
     standin("DrawStatusZanPanels");
     standin("ClearAiStrategicGoals");
     standin("GetCourtStyle");
-    standin("DrawAdvisorPortrait");
-    standin("CaptureCity", [this](const uint32_t *a, int) {
-        at_capture.emplace_back(g_cityDefectionInProgress.get(), g_gameOptions.get());
-        g_cities[static_cast<int16_t>(a[1])].owner() = static_cast<int8_t>(a[0]);
-        return 0u;
-    });
+    // The advisors' portraits as the start-up loads them.
+    call_c(kSite, LoadAdvisors);
+    if (game_is_standin("CaptureCity")) {
+        add_double("CaptureCity", [this](const uint32_t *a, int) {
+            at_capture.emplace_back(g_cityDefectionInProgress.get(), g_gameOptions.get());
+            g_cities[static_cast<int16_t>(a[1])].owner() = static_cast<int8_t>(a[0]);
+            return 0u;
+        });
+    } else {
+        watch(FR_CaptureCity, {2, 2, 2}, [this](const uint32_t *, int) {
+            at_capture.emplace_back(g_cityDefectionInProgress.get(), g_gameOptions.get());
+        });
+    }
+    if (!game_is_standin("ProcessCity")) close_city_screens();
     forget_calls();
+}
+
+void DiplomacyKit::close_city_screens() {
+    // A city screen that opens (a city the human gains, an investigated
+    // city) waits for the player: its Exit key closes it.
+    watch(FR_SetMapViewOrigin, {2, 2}, [](const uint32_t *, int) {
+        if (g_cityScreenActive == 0 || g_cityScreenWindow == 0) return;
+        w16_queue_post(WindowPort{g_cityScreenWindow.get()}.window(), win16::WM_CHAR, 'e', 0);
+    });
 }
 
 std::string DiplomacyKit::text(uint16_t offset) {

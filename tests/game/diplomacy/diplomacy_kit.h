@@ -21,6 +21,9 @@ class DiplomacyKit : public TurnKit {
     // 0): the menu starts on it and Return takes it; a dialog without an
     // answer left takes what Return gives.
     std::deque<int16_t> answers;
+    // The keys of the next waits for a key or a click, one each; a wait
+    // without a key left gets Return.
+    std::deque<int16_t> wait_keys;
     // g_diplomacyStatus[a][b] when each HoldDiplomaticAudience was called.
     std::vector<int16_t> status_at_audience;
     // g_cityDefectionInProgress and g_gameOptions when CaptureCity was
@@ -44,6 +47,8 @@ class DiplomacyKit : public TurnKit {
     static uint32_t seed_for(const std::vector<std::pair<int16_t, int16_t>> &draws);
     // The names given to the nations: plural and adjective of each slot.
     void name_nations();
+    // Every city screen that opens is closed at its first wait.
+    void close_city_screens();
 
   private:
     int menus_ = 0;

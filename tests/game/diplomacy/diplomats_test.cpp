@@ -1,6 +1,7 @@
 // Diplomats: the human's missions chosen from the menu, a computer
 // diplomat's theft and sabotage with fixed draws, the price of a revolt and
 // of a bribe, and a city changing sides in a revolt.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "platform/w16/kernel/w16_clock.h"
 #include "tests/game/diplomacy/diplomacy_kit.h"
 
 namespace diplomats_test_cpp {
@@ -301,12 +303,18 @@ TEST_F(DiplomatsTest, ARevoltPaidOnceEndsTheTreatyTwiceKeepsIt) {
         set_both(kHuman, kOwner, 0x03);
         const int16_t u = diplomat(kHuman);
         answers = {4, choice};
+        // The capture that follows the revolt moves the city's plunder, at
+        // most the owner's 500.
+        const int16_t plunder = static_cast<int16_t>(
+            std::min<uint32_t>(call_c(kSite, GetCityPlunderGold, kCity) & 0xFFFF, 500));
+        ASSERT_GT(plunder, 0);
         forget_calls();
         call_c(kSite, DiplomatEntersCity, kCity, int16_t{kHuman}, u);
         ASSERT_GE(dialogs_.size(), 2u);
         EXPECT_EQ(dialogs_[1].text, text(0x40CD) + city_name(kCity) + text(0x40DC) + "2400" +
                                         text(0x40EF) + text(0x40F1) + text(0x410B));
-        EXPECT_EQ(g_treasury[kHuman], 5000 - 2400 * choice);
+        EXPECT_EQ(g_treasury[kHuman], 5000 - 2400 * choice + plunder);
+        EXPECT_EQ(g_treasury[kOwner], 500 - plunder);
         EXPECT_EQ(args_of("TransferCityByRevolt"),
                   (std::vector<std::vector<int32_t>>{{kCity, kHuman}}));
         EXPECT_EQ(g_cities[kCity].owner(), kHuman);
@@ -404,18 +412,36 @@ TEST_F(DiplomatsTest, AStackCannotBeBribed) {
     EXPECT_EQ(g_treasury[kComputer], 30000);
 }
 
-// The delay after the report waits for the game's timer, which these tests
-// do not run.
-TEST_F(DiplomatsTest, DISABLED_TheHumanHearsOfHisUnitBribed) {
+// The pause after the report waits for the game's 5 ms clock to count it
+// down, so the clock runs as the game starts it.
+TEST_F(DiplomatsTest, TheHumanHearsOfHisUnitBribed) {
+    ASSERT_NE(w16_SetTimer(0, 1, 5, FR_TimerProc.address), 0);
+    watch(FR_DelayTimerTicks, {2});
+    watch(FR_CreateUnit, {2, 2, 2, 2});
     put_city(kCapital, kHuman, 42, 20, 3, 0x01);
     g_treasury[kComputer] = 30000;
+    g_treasury[kHuman] = 250;
     const int16_t v = place(kHuman, 1, 40, 20);
+    forget_calls();
     call_c(kSite, DiplomatBribeUnit, int16_t{kHuman}, v, kComputer);
     ASSERT_EQ(dialogs_.size(), 1u);
     EXPECT_EQ(dialogs_[0], (Dialog{adjective(kHuman) + text(0x4153) + entry(132, 1) + text(0x4155) +
                                        plural(kComputer) + text(0x4166),
                                    0, 80, 40}));
     EXPECT_EQ(args_of("CenterMapViewOn"), (std::vector<std::vector<int32_t>>{{kHuman, 40, 20}}));
+    // The report comes before the unit changes sides; the pause ends it all.
+    const std::set<std::string> watched = {"CenterMapViewOn", "DeleteUnit", "CreateUnit",
+                                           "DelayTimerTicks"};
+    std::vector<GameCall> order;
+    for (const GameCall &c : recent())
+        if (watched.count(c.name) != 0) order.push_back(c);
+    EXPECT_EQ(order, (std::vector<GameCall>{{"CenterMapViewOn", {kHuman, 40, 20}},
+                                            {"DeleteUnit", {kHuman, static_cast<uint32_t>(v)}},
+                                            {"CreateUnit", {kComputer, 1, 40, 20}},
+                                            {"DelayTimerTicks", {30}}}));
+    EXPECT_EQ(g_delayTicks, 0);
+    EXPECT_EQ(g_units[kHuman][v].type(), 0xFF);
+    EXPECT_EQ(g_treasury[kComputer], 30000 - (250 + 750) / 4 * g_unitTypes[1].cost() / 2);
 }
 
 }  // namespace diplomats_test_cpp

@@ -7,6 +7,7 @@
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "platform/vm/vm_scratch.h"
 #include "tests/game/diplomacy/diplomacy_kit.h"
 
 namespace government_test_cpp {
@@ -95,6 +96,33 @@ TEST_F(GovernmentTest, TheHumanChoosesAmongTheGovernmentsHeMayHave) {
     call_c(kSite, SetGovernment, int16_t{kHuman}, int16_t{0});
     EXPECT_EQ(g_government[kHuman], 0);
     EXPECT_TRUE(dialogs_.empty());
+}
+
+// A choice that cannot be shown (its dialog does not open: no memory is
+// left for the template) takes the first government offered, which is
+// always government 1, instead of asking again for ever.
+TEST_F(GovernmentTest, AChoiceThatCannotBeShownTakesTheFirstGovernment) {
+    g_government[kHuman] = 0;
+    learn(kHuman, 5);
+    learn(kHuman, 44);
+    uint32_t kept = 0;
+    watch(
+        FR_GR_DialogOpen, {2, 2, 4},
+        [&kept](const uint32_t *, int) {
+            kept = g_scratch_top;
+            g_scratch_top = 0x10000;
+        },
+        [&kept] { g_scratch_top = kept; });
+    call_c(kSite, SetGovernment, int16_t{kHuman}, int16_t{1});
+    EXPECT_EQ(g_government[kHuman], 1);
+    ASSERT_FALSE(dialogs_.empty());
+    EXPECT_EQ(dialogs_[0].text.rfind(text(0x350A), 0), 0u);
+    EXPECT_EQ(std::count_if(dialogs_.begin(), dialogs_.end(),
+                            [this](const Dialog &d) { return d.text.rfind(text(0x350A), 0) == 0; }),
+              1)
+        << "the choice is asked once";
+    EXPECT_EQ(args_of("AddReplayEvent"),
+              (std::vector<std::vector<int32_t>>{{8, 2, kHuman, 1, 0, 0}}));
 }
 
 TEST_F(GovernmentTest, AnarchyEndsEveryFourthTurn) {

@@ -358,6 +358,49 @@ TEST_F(MapWindowTest, TheScrollBarsTheTimerAndASizeChange) {
     g_mapWindowLocked = 0;
 }
 
+TEST_F(MapWindowTest, MovesPaletteChangesAndTheEnd) {
+    open_client(480, 320);
+    // Moved: the position words and the window rectangle follow.
+    const std::vector<int> w = window_rect(map());
+    w16_MoveWindow(map(), 230, 14, int16_t(w[2] - w[0]), int16_t(w[3] - w[1]), 1);
+    const Block b = block_of(g_hMapWindowData);
+    EXPECT_EQ(b.window, window_rect(map()));
+    EXPECT_EQ(b.window[0], 230);
+    const auto [sx, sy] = to_screen(map(), 0, 0);
+    EXPECT_EQ(b.x, sx);
+    EXPECT_EQ(b.y, sy);
+    // Another window's palette realised: the map is painted again from its
+    // picture; its own realisation paints nothing.
+    call_c(kSite, CenterMapViewOn, int16_t{kHuman}, int16_t{10}, int16_t{10});
+    const IndexedPicture shown = client_picture(map());
+    ASSERT_NE(shown.pixels, std::vector<uint8_t>(shown.pixels.size(), 0));
+    const uint16_t other = g_statusWindowPort.window();
+    for (const uint16_t from : {other, map()}) {
+        SCOPED_TRACE(from == other ? "another window" : "its own");
+        w16_UpdateWindow(map());
+        black_out();
+        send(win16::WM_PALETTECHANGED, from, 0);
+        w16_UpdateWindow(map());
+        EXPECT_EQ(client_picture(map()).pixels,
+                  from == other ? shown.pixels : std::vector<uint8_t>(shown.pixels.size(), 0));
+    }
+    // Before the data block exists (while the window opens) a move and the
+    // tracking sizes change nothing.
+    const uint16_t data = g_hMapWindowData;
+    g_hMapWindowData = 0;
+    const uint32_t mmi = w16_GlobalLock(w16_GlobalAlloc(0x42, 20));
+    for (uint16_t k = 0; k < 10; ++k) mem_wr16(fp_add(mmi, uint16_t(2 * k)), 0x55AA);
+    EXPECT_EQ(send(win16::WM_GETMINMAXINFO, 0, mmi), 0u);
+    EXPECT_EQ(send(win16::WM_MOVE, 0, at(7, 9)), 0u);
+    for (uint16_t k = 0; k < 10; ++k) EXPECT_EQ(mem_rd16(fp_add(mmi, uint16_t(2 * k))), 0x55AA);
+    g_hMapWindowData = data;
+    EXPECT_EQ(block_of(g_hMapWindowData).x, sx);
+    // Destroyed: the game's message loop ends.
+    EXPECT_EQ(w16_queue_quit_pending(), 0);
+    EXPECT_EQ(send(win16::WM_DESTROY, 0, 0), 0u);
+    EXPECT_NE(w16_queue_quit_pending(), 0);
+}
+
 TEST_F(MapWindowTest, APollReportsTheButtonAndWhereItWasPressed) {
     open_client(480, 320);
     watch(FR_CenterMapOnSmMapClick, {4, 2, 2});
@@ -384,6 +427,7 @@ TEST_F(MapWindowTest, APollReportsTheButtonAndWhereItWasPressed) {
         {"in the world map: centred there", world, 1, 0, 30, 40, 0, 0, 0, true},
         {"in a dialog: its units", dialog, 1, 0, 160, 80, 1, 100, 50, false},
         {"in a dialog, left of it", dialog, 0, 1, -16, 8, 2, -10, 5, false},
+        {"in a dialog: truncated toward zero", dialog, 1, 0, -17, -3, 1, -10, -1, false},
         {"in another window", uint16_t(status + 100), 1, 0, 30, 40, 1, 0, 0, false},
         {"no window", 0, 1, 0, 30, 40, 1, 0, 0, false},
     };

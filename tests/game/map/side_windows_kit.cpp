@@ -68,9 +68,9 @@ void SideWindowsTest::SetUp() {
     g_hMapWindowData = map;
     g_mapViewCols = kViewCols;
     g_mapViewRows = kViewRows;
-    // The palace is drawn by later work.
-    for (const char *name : {"DrawMiniPalace", "OpenPalaceView", "ClosePalaceView"})
-        if (game_is_standin(name)) add_double(name);
+    // The palace's view opens and closes for real; its calls are recorded.
+    watch(FR_OpenPalaceView, {2});
+    watch(FR_ClosePalaceView, {});
 }
 
 void SideWindowsTest::open_windows(const std::vector<int> &world, const std::vector<int> &status) {

@@ -549,8 +549,8 @@ TEST_F(StatusWindowTest, ThePopulationNewsComesOnceForEachNewStep) {
     open();
     const std::string start =
         text_at(0x16F4) + read_text(g_zanAdjectives[kHuman].addr) + text_at(0x1713);
-    // The news dialog's portrait is drawn by later work.
-    if (game_is_standin("DrawAdvisorPortrait")) add_double("DrawAdvisorPortrait");
+    // The news dialog's portrait, on the advisors the start-up loads.
+    call_c(kSite, LoadAdvisors);
     std::vector<std::string> news;
     std::vector<int> pictures;
     bool answered = true;

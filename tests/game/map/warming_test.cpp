@@ -33,7 +33,7 @@ class WarmingTest : public MapTest {
         register_dialog_class();
         const uint16_t font = w16_GetStockObject(13);  // the system font
         for (int i = 0; i < 30; ++i) g_zanFonts[i] = font;
-        add_double("DrawAdvisorPortrait");
+        call_c(kSite, LoadAdvisors);
         // The square's redraw runs and is recorded in order. No map window:
         // it draws nothing; in the world map report's mode it does not look
         // for units either (a look clears unit marks the model keeps).

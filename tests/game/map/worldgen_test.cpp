@@ -420,8 +420,8 @@ TEST_F(WorldGenTest, FiftyOneFailedRiversInARowEndRiverMaking) {
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 80; ++x) {
             const bool inland = x >= 2 && x <= 77 && y >= 2 && y <= 47;
-            const bool hills = inland && x % 4 == 2 && y % 4 == 2 && x > 2 && y > 2 && x < 76 &&
-                               y < 46;
+            const bool hills =
+                inland && x % 4 == 2 && y % 4 == 2 && x > 2 && y > 2 && x < 76 && y < 46;
             start[static_cast<size_t>(320 * y + x)] = hills ? 12 : inland ? 13 : 1;
         }
     set_layers(start);

@@ -10,6 +10,7 @@
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/xlat.h"
+#include "platform/w16/kernel/kernel_global.h"
 #include "tests/game/reports/report_screen_kit.h"
 
 namespace advisor_reports_test_cpp {
@@ -26,10 +27,8 @@ class AdvisorReportsTest : public ReportScreenKit {
         ReportScreenKit::SetUp();
         prepare();
         g_government[kHuman] = 2;
-        add_double("DrawAdvisorPortrait", [this](const uint32_t *a, int) {
-            portraits.push_back(static_cast<int16_t>(a[1]));
-            return 0u;
-        });
+        watch(FR_DrawAdvisorPortrait, {4, 2, 2, 2},
+              [this](const uint32_t *a, int) { portraits.push_back(static_cast<int16_t>(a[1])); });
         watch(FR_FillRectLogical, {4, 2, 2, 2, 2, 2}, [this](const uint32_t *a, int) {
             fills.push_back({static_cast<int16_t>(a[1]), static_cast<int16_t>(a[2]),
                              static_cast<int16_t>(a[3]), static_cast<int16_t>(a[4]),
@@ -228,6 +227,71 @@ TEST_F(AdvisorReportsTest, ANationWithoutUnitsHasEmptyPages) {
     frames.clear();
     call_c(kSite, ShowMilitaryReport, kHuman);
     EXPECT_EQ(frames, (std::vector<Box>{{100, 25, 18, 3, 15}}));
+}
+
+// A portrait brings the advisors' colours 72 to 151 into the port (the
+// rest of its table untouched) and sits in a box of the panel colour with a
+// sunken frame around it; the shape covers the box and is drawn opaque.
+TEST_F(AdvisorReportsTest, APortraitBringsItsColoursAndSitsInASunkenBox) {
+    constexpr int16_t kX = 100, kY = 60;
+    call_c(kSite, OpenBlankReportScreen, int16_t{0});
+    const uint32_t port_cells = w16_GlobalLock(g_reportPort.colorTable());
+    const uint32_t advisor_cells = w16_GlobalLock(uint16_t(g_hAdvisorColorTable.get()));
+    // Cells outside the advisors' range: they must keep what they hold.
+    mem_wr32(fp_add(port_cells, 4 * 71), 0x00123456);
+    mem_wr32(fp_add(port_cells, 4 * 152), 0x00654321);
+    watch(FR_AnimatePaletteFromGrPort, {4, 4, 2, 2});
+    watch(FR_DrawSunkenFrame3, {4}, [](const uint32_t *a, int) {
+        const RectRecord r{a[0]};
+        EXPECT_EQ((std::vector<int16_t>{r.left(), r.top(), r.right(), r.bottom()}),
+                  (std::vector<int16_t>{kX, kY, int16_t(kX + 53), int16_t(kY + 96)}));
+    });
+    watch(FR_DrawTile, {2, 4, 2, 2, 2});
+    const size_t before = calls().size();
+    call_c(kSite, DrawAdvisorPortrait, g_reportPort.addr, int16_t{1}, kX, kY);
+    const std::vector<GameCall> made(calls().begin() + long(before), calls().end());
+    for (int k = 72; k < 152; ++k)
+        EXPECT_EQ(mem_rd32(fp_add(port_cells, uint32_t(4 * k))),
+                  mem_rd32(fp_add(advisor_cells, uint32_t(4 * k))))
+            << k;
+    EXPECT_EQ(mem_rd32(fp_add(port_cells, 4 * 71)), 0x00123456u);
+    EXPECT_EQ(mem_rd32(fp_add(port_cells, 4 * 152)), 0x00654321u);
+    ASSERT_EQ(made.size(), 4u);
+    EXPECT_EQ(made[0].name, "DrawAdvisorPortrait");
+    EXPECT_EQ(made[1].name, "AnimatePaletteFromGrPort");
+    EXPECT_EQ(made[2].name, "DrawSunkenFrame3");
+    EXPECT_EQ(made[3].name, "DrawTile");
+    EXPECT_EQ(made[1].args,
+              (std::vector<uint32_t>{g_currentDialogPort.get(), g_reportPort.addr, 72u, 80u}));
+    EXPECT_EQ(made[3].args,
+              (std::vector<uint32_t>{uint16_t(g_advisorShapes[1].get()), g_reportPort.addr,
+                                     uint32_t(kX), uint32_t(kY), 255u}));
+    call_c(kSite, CloseReportScreen);
+    ASSERT_EQ(pages.size(), 1u);
+    // The frame's three rings lie around the box, on the black page.
+    const uint8_t black = at(pages[0], 2, 2);
+    for (int ring = 1; ring <= 3; ++ring) {
+        EXPECT_NE(at(pages[0], kX - ring, kY + 40), black) << ring;
+        EXPECT_NE(at(pages[0], kX + 53 - 1 + ring, kY + 40), black) << ring;
+    }
+    EXPECT_EQ(at(pages[0], kX - 4, kY + 40), black);
+    dump_test_picture("advisor_portrait", pages[0]);
+    EXPECT_TRUE(matches_golden(pages[0], golden("advisor_portrait")));
+}
+
+// Reports whose window cannot open run to their end without a portrait:
+// the report's port is not open, and a portrait would take its colours into
+// a colour table that does not exist.
+class AdvisorReportsWithoutWindowTest : public ReportScreenKit {};
+TEST_F(AdvisorReportsWithoutWindowTest, RunToTheirEndWithoutAPortrait) {
+    prepare(false);
+    watch(FR_DrawAdvisorPortrait, {4, 2, 2, 2});
+    g_activeUnits[kHuman][1] = 2;
+    call_c(kSite, ShowMilitaryReport, kHuman);
+    call_c(kSite, ShowScienceReport, kHuman);
+    call_c(kSite, ShowTradeReport, kHuman);
+    EXPECT_TRUE(pages.empty());
+    for (const GameCall &c : calls()) EXPECT_NE(c.name, "DrawAdvisorPortrait");
 }
 
 }  // namespace advisor_reports_test_cpp

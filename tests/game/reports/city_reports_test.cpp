@@ -82,7 +82,6 @@ TEST_F(CityReportsTest, TheTradeReportSumsTheCitiesAndTheirWorks) {
     city(9, kHuman, 30, 14, 3, works({2, 7}));
     city(11, 6, 40, 16, 8, works({3}));
     g_cities[5].status() = 0x01;  // in disorder
-    add_double("DrawAdvisorPortrait");
     call_c(kSite, ShowTradeReport, kHuman);
     ASSERT_EQ(pages.size(), 1u);
     ASSERT_EQ(evaluated.size(), 3u);

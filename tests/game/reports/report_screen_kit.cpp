@@ -50,6 +50,8 @@ void ReportScreenKit::prepare(bool with_window) {
     call_c(kSite, AnimatePortPalette, g_mapWindowPort.addr, g_hColorTable.get(), int16_t{0},
            int16_t{72});
     call_c(kSite, InitGameColorTables);
+    // The advisors' portraits and their colours.
+    call_c(kSite, LoadAdvisors);
     // The outermost of the text routines only: the centred ones draw
     // through the plain one.
     auto text = [this](const uint32_t *a, int) {

@@ -74,10 +74,13 @@ TEST_F(WorldReportsTest, TheHistorianRanksTheLivingNationsAndAwardsPoints) {
     std::vector<int16_t> draws;
     watch(FR_RandomBelow, {2}, {}, [&] { draws.push_back(static_cast<int16_t>(cpu.ax)); });
     std::vector<std::vector<uint32_t>> palaces;
-    add_double("GetPalaceSizeFromScore", [](const uint32_t *a, int) { return a[0] / 100; });
-    add_double("DrawMiniPalace", [&](const uint32_t *a, int) {
+    // Each nation's small palace at the size its score buys.
+    std::vector<uint32_t> sizes;
+    for (int16_t n = 0; n < 8; ++n)
+        sizes.push_back(
+            static_cast<uint16_t>(call_c(kSite, GetPalaceSizeFromScore, g_zanScore[n].get())));
+    watch(FR_DrawMiniPalace, {2, 2, 2, 2}, [&](const uint32_t *a, int) {
         palaces.push_back({a[0], a[1], a[2], a[3]});
-        return 0u;
     });
     std::set<int16_t> categories;
     const std::vector<std::string> adjectives = facts().strs("reports.rank_adjectives");
@@ -116,7 +119,8 @@ TEST_F(WorldReportsTest, TheHistorianRanksTheLivingNationsAndAwardsPoints) {
                                 read_text(g_zanPluralNames[j].addr) +
                                 facts().str("reports.historian_line_close"),
                             40, static_cast<int16_t>(y + 5), 15});
-            want_palaces.push_back({uint32_t(j), uint32_t(j), 352, uint32_t((16 * y - 64) / 10)});
+            want_palaces.push_back(
+                {uint32_t(j), sizes[size_t(j)], 352, uint32_t((16 * y - 64) / 10)});
             y = static_cast<int16_t>(y + 24);
         }
         EXPECT_EQ(std::vector<Drawn>(texts.begin() + 2, texts.end()), want);
@@ -136,8 +140,6 @@ TEST_F(WorldReportsTest, TheHistoriansPage) {
         g_treasury[n] = static_cast<int16_t>(50 * n);
         g_zanMilitaryPower[n] = static_cast<int16_t>(8 - n);
     }
-    add_double("GetPalaceSizeFromScore");
-    add_double("DrawMiniPalace");
     call_c(kSite, rt_srand, uint16_t{3});
     call_c(kSite, ShowHistorianReport);
     ASSERT_EQ(pages.size(), 1u);
@@ -282,6 +284,35 @@ TEST_F(WorldReportsTest, AnEarlyPowerGraphHasOnlyItsFirstLine) {
     for (int y = 20; y < 300; ++y)
         for (int x = 150; x < 490; ++x)
             ASSERT_NE(at(p, x, y), g_zanLightColor[kHuman]) << x << ", " << y;
+}
+
+// A nation as strong as the history holds (bytes up to 255) tops its curve
+// at the graph's top, 180 above its foot: port row (3024 - 16 x 180) / 10.
+TEST_F(WorldReportsTest, AStrongNationsCurveStaysInTheGraph) {
+    g_aliveZansMask = (1 << kHuman);
+    follow("TurnToYear", FR_TurnToYear, {2}, {}, uint32_t(uint16_t(-4000)));
+    for (int k = 0; k < 150; ++k) g_powerHistory[k][kHuman] = 250;
+    g_gameTurn = 200;
+    call_c(kSite, ShowPowerGraph);
+    ASSERT_EQ(pages.size(), 1u);
+    dump_test_picture("power_graph_strong", pages[0]);
+    const IndexedPicture &p = pages[0];
+    // The curve's colour: the one the nation's name is written in.
+    const uint8_t back = at(p, 200, 200);
+    int curve = -1;
+    for (int y = 46; y < 54 && curve < 0; ++y)
+        for (int x = 12; x < 100 && curve < 0; ++x)
+            if (at(p, x, y) != back) curve = at(p, x, y);
+    ASSERT_GE(curve, 0);
+    int top = 320, bottom = -1;
+    for (int y = 0; y < 320; ++y)
+        for (int x = 110; x < 160; ++x)  // right of the nation's name
+            if (at(p, x, y) == curve) {
+                if (y < top) top = y;
+                if (y > bottom) bottom = y;
+            }
+    EXPECT_EQ(top, 14);
+    EXPECT_EQ(bottom, 14);
 }
 
 }  // namespace world_reports_test_cpp
@@ -466,6 +497,42 @@ TEST_F(WorldReportsTest, TheDemographicsLeaveOutCitiesOfNoNation) {
     call_c(kSite, ShowDemographicsReport, kHuman);
     EXPECT_EQ(processed, std::vector<int16_t>{4});
     EXPECT_EQ(pages.size(), 1u);
+}
+
+// A realm so large that people x 50 leaves 16 bits can make the disease
+// figure -20 (721 people, 753 of them in health works: -29486 / 1474); the
+// life expectancy then divides by 0, which counts as 1 here.
+TEST_F(WorldReportsTest, ADiseaseFigureOfMinusTwentyDoesNotStopTheReport) {
+    g_lpScreenBuffer = call_c(kSite, NewPtr, kLayerBytes);
+    g_aliveZansMask = (1 << kHuman);
+    constexpr uint32_t kBothWorks = (1u << (3 - 1)) | (1u << (9 - 1));
+    constexpr uint32_t kOneWorks = 1u << (3 - 1);
+    const struct {
+        int8_t size;
+        uint32_t works;
+    } cities[] = {{120, kBothWorks},
+                  {120, kBothWorks},
+                  {120, kBothWorks},
+                  {33, kOneWorks},
+                  {120, 0},
+                  {120, 0},
+                  {87, 0}};
+    int16_t c = 0;
+    for (const auto &k : cities) {
+        g_cities[c].status() = 0;
+        g_cities[c].owner() = static_cast<int8_t>(kHuman);
+        g_cities[c].size() = k.size;
+        g_cities[c].improvements() = k.works;
+        g_cities[c].x() = static_cast<uint8_t>(10 + 8 * c);
+        g_cities[c].y() = 20;
+        ++c;
+    }
+    call_c(kSite, ShowDemographicsReport, kHuman);
+    ASSERT_EQ(pages.size(), 1u);
+    std::string disease;
+    for (const Drawn &d : texts)
+        if (d.x == 104 && d.y == 96) disease = d.text;
+    EXPECT_EQ(disease, "-20" + facts().str("reports.demo_disease_unit"));
 }
 
 }  // namespace world_reports_test_cpp

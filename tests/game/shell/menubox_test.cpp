@@ -446,9 +446,9 @@ TEST_F(MenuRunTest, PicturesAndTheirCaptions) {
     std::vector<uint32_t> portrait;
     watch(FR_DrawTextInRect, {4, 4, 2, 2},
           [&](const uint32_t *args, int) { caption = read_text(args[0]); });
-    add_double("DrawAdvisorPortrait", [&](const uint32_t *args, int) {
+    call_c(kSite, LoadAdvisors);
+    watch(FR_DrawAdvisorPortrait, {4, 2, 2, 2}, [&](const uint32_t *args, int) {
         portrait = {args[1], args[2], args[3]};
-        return 0u;
     });
     const std::vector<std::string> captions = facts().strs("values.captions");
     struct Case {

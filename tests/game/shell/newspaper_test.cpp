@@ -36,12 +36,16 @@ class NewspaperTest : public ShellTest {
         g_humanPlayer = kHuman;
         const uint16_t font = w16_GetStockObject(13);  // the system font
         for (int i = 0; i < 30; ++i) g_zanFonts[i] = font;
-        add_double("DrawAdvisorPortrait");
         // The page is shown in a dialog of the game's class, opened and closed
         // for real on the master palette.
         g_hInstance = kSelDgroup;  // the instance, as the start-up has it
         DialogKit::make_master_palette();
         DialogKit::register_dialog_class();
+        // The advisors' portraits are the real ones, on the generated
+        // pictures.
+        ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
+        call_c(kSite, LoadAdvisors);
+        watch(FR_DrawAdvisorPortrait, {4, 2, 2, 2});
         // City c is named "City<c>" (the real AppendCityName appends it).
         for (int c = 0; c < 128; ++c) {
             g_cities[c].nameIndex() = static_cast<uint8_t>(c);

@@ -249,7 +249,10 @@ TEST_F(ShellMainTest, TheCommandTable) {
         else
             watch(t.record, t.widths);
     }
-    for (const char *name : {"DrawAdvisorPortrait", "DrawBeveledLabelBox", "DrawCityPeopleRow",
+    // The god palette and the advisors' portraits, as the start-up has them.
+    call_c(kSite, InitGodPalette);
+    call_c(kSite, LoadAdvisors);
+    for (const char *name : {"DrawBeveledLabelBox", "DrawCityPeopleRow",
                              "DrawImprovementIconLogical", "RestoreMapAfterDialog"})
         if (game_is_standin(name)) add_double(name);
     // Each poll finds the left button held down outside every window, and

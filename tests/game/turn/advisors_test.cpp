@@ -10,6 +10,7 @@
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "platform/w16/kernel/kernel_global.h"
 #include "tests/fixtures/resource_content.h"
 #include "tests/game/dialog_kit.h"
 #include "tests/game/newgame_kit.h"
@@ -81,16 +82,21 @@ TEST_F(AdvisorsTest, TheCourtsPortraitsAreCutAndTheEarlierOnesGiven) {
     for (int16_t h : first) first_handles.push_back(uint16_t(h));
     EXPECT_EQ(disposed, first_handles);
     EXPECT_NE(g_hAdvisorColorTable.get(), 0);
+    // So is the first copy of the court's colours (its handle free, unless
+    // the second copy took it again).
+    if (g_hAdvisorColorTable.get() != first_colours) {
+        EXPECT_EQ(w16_GlobalSize(first_colours), 0u);
+    }
 }
 
 TEST_F(AdvisorsTest, ANewGovernmentButAnarchyIsOnTheNewspaper) {
+    // The newspaper's portraits, on the advisors as the start-up loads them.
+    call_c(kSite, LoadAdvisors);
     const std::string adjective = "Kelvish";
     for (size_t i = 0; i <= adjective.size(); ++i)
         mem_wr8(g_zanAdjectives[2].addr + uint32_t(i),
                 i < adjective.size() ? uint8_t(adjective[i]) : 0);
     std::string shown;
-    // The page's portraits are later work.
-    add_double("DrawAdvisorPortrait");
     // The page as it opens; the reader ends it with a key.
     watch(FR_ShowNewspaper, {2}, [&](const uint32_t *a, int) {
         EXPECT_EQ(int16_t(a[0]), -2);

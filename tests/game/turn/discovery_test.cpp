@@ -44,7 +44,8 @@ class DiscoveryTest : public BoxKit {
         g_zanTechCount[kHuman] = 12;
         g_audienceResponse = -1;
         // The advisors' loading is the real one, on the generated pictures.
-        for (const char *name : {"ShowZanloreEntry", "DrawAdvisorPortrait"}) add_double(name);
+        call_c(kSite, LoadAdvisors);
+        add_double("ShowZanloreEntry");
         watch(FR_AddReplayEvent, {2, 2, 2, 2, 2, 2});
         // The zoom, not translated yet: where it would grow the picture to.
         add_double("AnimateTileZoomInRect", [this](const uint32_t *a, int) {
@@ -140,9 +141,9 @@ TEST_F(DiscoveryTest, ThePortsAndTheDialogAreClosedAfterTheWait) {
     ASSERT_FALSE(frame.empty()) << "the discovery screen was not shown";
     const auto close = std::find(screen_steps.begin(), screen_steps.end(), "close dialog");
     ASSERT_NE(close, screen_steps.end());
-    EXPECT_EQ(std::vector<std::string>(screen_steps.begin(), close + 1),
-              (std::vector<std::string>{"open", "wait", "close port", "close port",
-                                        "close dialog"}));
+    EXPECT_EQ(
+        std::vector<std::string>(screen_steps.begin(), close + 1),
+        (std::vector<std::string>{"open", "wait", "close port", "close port", "close dialog"}));
 }
 
 // A help request at the choice shows the advance's page and asks again

@@ -179,42 +179,48 @@ TEST_F(EndGameTest, LowFundsAreWarnedOfWhenTheyFallFast) {
 }
 
 TEST_F(EndGameTest, ThePalaceGrowsWithTheScore) {
+    // The score is the game's own (one city of size 6); the thresholds are
+    // the game's: 2 for the first improvement at level 4, 1737 for the
+    // 31st at level 0, and below every score for the 97th at level 0 (the
+    // sum of the threshold wraps in its 16-bit word).
     struct Case {
         bool palace;
         uint16_t options;
-        int16_t score, threshold, count_before;
+        int16_t difficulty, count_before;
+        bool reached;
         std::vector<int16_t> grown;
     };
     const std::vector<Case> cases = {
-        {true, 0x80, 500, 400, 3, {4}}, {true, 0x80, 300, 400, 3, {}},
-        {false, 0x80, 500, 400, 3, {}}, {true, 0x00, 500, 400, 3, {}},
-        {true, 0x80, 500, 400, 37, {}},  // counted, but no more than 37 shown
+        {true, 0x80, 4, 0, true, {1}}, {true, 0x80, 0, 30, false, {}},
+        {false, 0x80, 4, 0, true, {}}, {true, 0x00, 4, 0, true, {}},
+        {true, 0x80, 0, 96, true, {}},  // counted, but no more than 37 shown
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.palace << " " << c.options << " " << c.score);
+        SCOPED_TRACE(testing::Message() << c.palace << " " << c.options << " " << c.difficulty
+                                        << " " << c.count_before);
         restart();
         g_gameYear = 500;
         g_gameOptions = c.options;
+        g_difficultyLevel = c.difficulty;
         g_palaceImprovementCount = c.count_before;
         put_city(7, kHuman, 3, 3, 6);
         g_cities[7].improvements() = c.palace ? 0x03 : 0x02;
-        // The score is the game's own; the threshold stands as far from it
-        // as the case's threshold from the case's score.
-        const int16_t margin = static_cast<int16_t>(c.threshold - c.score);
         int16_t scored = 0;
         watch(FR_ShowZanoviaScore, {2, 2}, {},
               [&scored] { scored = static_cast<int16_t>(cpu.ax); });
-        add_double("GetPalaceImprovementThreshold", [margin, &scored](const uint32_t *, int) {
-            return static_cast<uint32_t>(static_cast<uint16_t>(scored + margin));
-        });
+        std::vector<int16_t> thresholds;
+        watch(FR_GetPalaceImprovementThreshold, {2}, {},
+              [&thresholds] { thresholds.push_back(static_cast<int16_t>(cpu.ax)); });
         turn();
         EXPECT_EQ(firsts("RunPalaceImprovement"), c.grown);
-        const bool counted = c.palace && c.options != 0 && c.score >= c.threshold;
-        EXPECT_EQ(g_palaceImprovementCount, c.count_before + (counted ? 1 : 0));
         if (c.palace && c.options != 0) {
             EXPECT_EQ(firsts("GetPalaceImprovementThreshold"),
                       std::vector<int16_t>{int16_t(c.count_before + 1)});
+            ASSERT_EQ(thresholds.size(), 1u);
+            EXPECT_EQ(scored >= thresholds[0], c.reached) << scored << " " << thresholds[0];
         }
+        const bool counted = c.palace && c.options != 0 && c.reached;
+        EXPECT_EQ(g_palaceImprovementCount, c.count_before + (counted ? 1 : 0));
     }
 }
 

@@ -344,6 +344,123 @@ TEST_F(NationsTest, ASlotBackDuringTheGameSharesTheHumansAdvancesByChance) {
     EXPECT_EQ(events, expected);
 }
 
+// After year 0 a slot set up again starts only on a land mass where no
+// nation but the barbarians has a city; before, anywhere.
+TEST_F(NationsTest, AfterYearZeroASlotStartsOnlyOnALandMassWithoutCities) {
+    constexpr int kSlot = 4;
+    constexpr int kEastColumn = 60;  // body 1 west of it, body 2 from it
+    struct Case {
+        const char *what;
+        int16_t year;
+        int16_t barbarian_cities, nation_cities;  // on bodies 2 and 1
+        bool west_allowed;
+    } const cases[] = {
+        {"after year 0: only the land mass without cities", 10, 2, 3, false},
+        {"in year 0 any land mass", 0, 2, 3, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        in_play_at_turn_120(kSlot);
+        g_gameYear = c.year;
+        for (int y = 0; y < NewGameWorld::kHeight; ++y)
+            for (int x = 0; x < NewGameWorld::kWidth; ++x)
+                world.body_at(x, y) = int16_t(x < kEastColumn ? 1 : 2);
+        for (int k = 0; k < kNations; ++k)
+            for (int b = 0; b < 16; ++b) g_zanCitiesPerContinent[k][b] = 0;
+        g_zanCitiesPerContinent[0][2] = c.barbarian_cities;
+        g_zanCitiesPerContinent[2][1] = c.nation_cities;
+        publish();
+        std::vector<int16_t> drawn;
+        watch(FR_RandomBelow, {2}, {}, [&] { drawn.push_back(int16_t(cpu.ax)); });
+        EXPECT_EQ(call_c(kSite, InitZanovia, int16_t{kSlot}), 1);
+        // Every square passes all other tests: the first square tried on an
+        // allowed land mass is the start.
+        size_t i = 0;
+        for (; i + 1 < drawn.size(); i += 2)
+            if (c.west_allowed || drawn[i] + 8 >= kEastColumn) break;
+        ASSERT_LT(i + 1, drawn.size());
+        if (!c.west_allowed) {
+            EXPECT_GT(i, 0u) << "no try fell on the land mass with cities";
+        }
+        EXPECT_EQ(g_units[kSlot][0].type(), 0);
+        EXPECT_EQ(g_units[kSlot][0].x(), drawn[i] + 8);
+        EXPECT_EQ(g_units[kSlot][0].y(), drawn[i + 1] + 8);
+    }
+}
+
+// The news of a nation replaced: who replaced it, the picture beside it
+// (the human's doing, an embassy with it, or neither), the spaceship
+// cancelled and the replay's event; nothing for the barbarians or the human.
+TEST_F(NationsTest, TheNewsNamesTheDestroyerWithItsPicture) {
+    constexpr int16_t kHuman = 1;
+    constexpr uint16_t kEmbassy = 0x40;
+    struct Case {
+        const char *what;
+        int16_t lost, destroyer;
+        bool embassy;
+        int16_t picture;  // -1: no news at all
+    } const cases[] = {
+        {"another nation's doing", 4, 2, false, 2},
+        {"the human's doing", 4, kHuman, false, 3},
+        {"with an embassy", 4, 2, true, 5},
+        {"the human's doing with an embassy", 4, kHuman, true, 3},
+        {"a city that starved: the barbarians", 4, 0, false, 2},
+        {"the barbarians themselves", 0, 2, false, -1},
+        {"the human", kHuman, 2, false, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        in_play_at_turn_120(4);
+        publish();
+        // The dialog's portraits, on the advisors as the start-up loads them.
+        call_c(kSite, LoadAdvisors);
+        std::vector<std::string> plurals;
+        for (int n = 0; n < kNations; ++n) {
+            const std::string name = "Plural" + std::to_string(n);
+            for (size_t i = 0; i <= name.size(); ++i)
+                mem_wr8(g_zanPluralNames[n].addr + uint32_t(i),
+                        i < name.size() ? uint8_t(name[i]) : 0);
+            plurals.push_back(name);
+        }
+        const std::string adjective = text_at(g_zanAdjectives[c.lost].addr);
+        if (c.embassy) g_diplomacyStatus[kHuman][c.lost] = int16_t(kEmbassy);
+        unit(c.lost, 0, 20, 20);
+        std::string shown;
+        int16_t picture = -1;
+        watch(FR_ShowTextDialog, {4, 2, 2}, [&](const uint32_t *a, int) {
+            EXPECT_EQ(a[1], 100u);
+            EXPECT_EQ(a[2], 80u);
+            shown = text_at(a[0]);
+            picture = g_messagePicture;
+        });
+        watch(FR_AddReplayEvent, {2, 2, 2, 2, 2, 2});
+        // The cancelling of the spaceship, a double until it was translated.
+        if (!game_is_standin("CancelSpaceship")) watch(FR_CancelSpaceship, {2});
+        const size_t from = calls().size();
+        call_c(kSite, CheckZanoviaDestroyed, c.lost, c.destroyer);
+        EXPECT_EQ(picture, c.picture);
+        std::vector<GameCall> order;
+        for (size_t k = from; k < calls().size(); ++k)
+            if (calls()[k].name == "CancelSpaceship" || calls()[k].name == "AddReplayEvent")
+                order.push_back(calls()[k]);
+        if (c.picture < 0) {
+            EXPECT_TRUE(order.empty());
+            EXPECT_EQ(g_units[c.lost][0].type(), 1);
+            continue;
+        }
+        EXPECT_EQ(shown, adjective + facts().str("turn.text_2B05") + plurals[size_t(c.destroyer)] +
+                             facts().str("turn.text_2B21"));
+        EXPECT_EQ(order,
+                  (std::vector<GameCall>{
+                      {"CancelSpaceship", {uint32_t(c.lost)}},
+                      {"AddReplayEvent", {13, 2, uint32_t(c.lost), uint32_t(c.destroyer), 0, 0}}}));
+    }
+}
+
 TEST_F(NationsTest, OnTheEarthTheStartIsTheTribesAndNearBarbariansGo) {
     const std::vector<int64_t> starts = facts().nums("earth_map.starts");
     constexpr int kTribe = 3;

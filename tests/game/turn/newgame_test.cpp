@@ -155,6 +155,9 @@ TEST_F(NewGameTest, EachChoiceSetsTheSlotsNamesTreasuryAndFirstUnits) {
         int16_t human;                          // -1: drawn among 1..opponents
         int16_t tribe;                          // the human's tribe number; -1: its slot's
         std::string adjective, plural, leader;  // empty: the tribe's from the lists
+        // The typed name left no adjective: the slot's set-up gives the
+        // human the adjective and plural name of its tribe from the lists.
+        bool names_from_lists = false;
     };
     const std::string long_tribe = "Abcdefghijklmnopqrstuvwxyzabcdefghijks";  // 38
     const std::string long_leader = "Lmnopqrstuvwxyzabcdefghijklmnopqrstu";   // 36
@@ -220,6 +223,7 @@ TEST_F(NewGameTest, EachChoiceSetsTheSlotsNamesTreasuryAndFirstUnits) {
          "Zorblings",
          "Quill"},
         {"a name without a plural s", 3, 0, 0, {"Folk", ""}, 6, 0xFF, -1, -1, "Folk", "Folk", ""},
+        {"a name of a lone s", 2, 2, 0, {"s", ""}, 4, 0x3F, -1, -1, "", "", "", true},
         {"names longer than their fields are cut to 31 characters",
          1,
          1,
@@ -263,7 +267,13 @@ TEST_F(NewGameTest, EachChoiceSetsTheSlotsNamesTreasuryAndFirstUnits) {
         // lists' adjective only when that leaves nothing).
         const std::string plural = c.plural.empty() ? plurals[size_t(tribe)] : c.plural;
         std::string adjective = c.adjective;
-        if (adjective.empty()) {
+        if (c.names_from_lists) {
+            EXPECT_EQ(name_at(g_zanPluralNames[human].addr), plurals[size_t(tribe)]);
+            EXPECT_EQ(name_at(g_zanAdjectives[human].addr), adjectives[size_t(tribe)]);
+            adjective = adjectives[size_t(tribe)];
+            EXPECT_NE(adjective, plural.substr(0, plural.size() - 1))
+                << "the lists' adjective differs from the plural cut by its s";
+        } else if (adjective.empty()) {
             adjective = plural;
             if (!adjective.empty() && adjective.back() == 's') adjective.pop_back();
             if (adjective.empty()) adjective = adjectives[size_t(tribe)];
@@ -311,6 +321,75 @@ TEST_F(NewGameTest, EachChoiceSetsTheSlotsNamesTreasuryAndFirstUnits) {
     }
 }
 
+// The starts on the generated world, rated as the balance rates them: the
+// nearest rival on the same land mass, the rivers or grassland among the
+// start's nine squares, the land mass's size; a nation more than 3 points
+// behind the best has a second settlers unit on its start, and every nation
+// behind completes one research for each point it still lacks.
+TEST_F(NewGameTest, TheStartsAreBalancedOnTheGeneratedWorld) {
+    constexpr int16_t kRiverType = 11;
+    constexpr int16_t kGrasslandType = 2;
+    std::vector<uint32_t> researched;
+    watch(FR_CompleteResearch, {2, 2}, [&](const uint32_t *a, int) {
+        EXPECT_EQ(a[1], 0u);
+        researched.push_back(a[0]);
+    });
+    menus = {1, 0, 1};
+    texts = {""};
+    play();
+    auto terrain = [](int x, int y) {
+        return call_c(kSite, GetTerrainType, int16_t(x), int16_t(y));
+    };
+    auto body = [](int x, int y) { return call_c(kSite, GetBodyId, int16_t(x), int16_t(y)); };
+    int score[kNations] = {};
+    bool placed[kNations] = {};
+    int best = 0;
+    for (int i = 1; i < kNations; ++i) {
+        const UnitRecord first = g_units[i][0];
+        if (first.type() == kFreeUnit) continue;
+        placed[i] = true;
+        const int x = first.x(), y = first.y();
+        int nearest = 999;
+        for (int o = 1; o < kNations; ++o) {
+            const UnitRecord rival = g_units[o][0];
+            if (o == i || rival.type() == kFreeUnit || body(rival.x(), rival.y()) != body(x, y))
+                continue;
+            const int d = call_c(kSite, MapDistance, int16_t(x), int16_t(rival.x()), int16_t(y),
+                                 int16_t(rival.y()));
+            if (d < nearest) nearest = d;
+        }
+        int s = nearest == 999 ? 4 : nearest >= 20 ? 2 : nearest >= 10 ? 1 : 0;
+        int rivers = 0, grassland = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int t = terrain(x + dx, y + dy);
+                rivers += t == kRiverType;
+                grassland += t == kGrasslandType;
+            }
+        s += rivers >= 2 ? 2 : grassland >= 3 ? 1 : 0;
+        const int mass = call_c(kSite, GetBodySize, int16_t(x), int16_t(y)) / 50;
+        s += mass >= 4 ? 2 : mass >= 2 ? 1 : 0;
+        score[i] = s;
+        if (s > best) best = s;
+    }
+    std::vector<uint32_t> want_research;
+    for (int i = 1; i < kNations; ++i) {
+        SCOPED_TRACE(i);
+        if (!placed[i]) continue;
+        const UnitRecord first = g_units[i][0];
+        int settlers = 0;
+        for (int u = 0; u < 128; ++u) {
+            const UnitRecord unit = g_units[i][u];
+            if (unit.type() == 0 && unit.x() == first.x() && unit.y() == first.y()) ++settlers;
+        }
+        const bool far_behind = best - score[i] > 3;
+        EXPECT_EQ(settlers, far_behind ? 2 : 1);
+        for (int k = score[i] + (far_behind ? 3 : 0); k < best; ++k)
+            want_research.push_back(uint32_t(i));
+    }
+    EXPECT_EQ(researched, want_research);
+}
+
 // Going back: from the opponents to the difficulty, whose answer stays
 // selected; from the leader's name straight to the tribe menu with the tribe
 // chosen before selected.
@@ -352,6 +431,49 @@ TEST_F(NewGameTest, TheOpeningScreenShowsThePortraitAndTheIntroduction) {
     ASSERT_EQ(seen.width, kOpeningWidth);
     dump_test_picture("newgame_opening", seen);
     EXPECT_TRUE(matches_golden(seen, std::string(ZAN_TURN_GOLDEN_DIR) + "/newgame_opening.png"));
+}
+
+// The set-up dialog that cannot open (the game's dialog class is not
+// registered here): the colour tables are built, the difficulty and the
+// number of opponents take their first values and the fixed dialog size is
+// requested; nothing else is asked or set.
+class NewGameNoDialogTest : public MapTest {
+  protected:
+    void SetUp() override {
+        MapTest::SetUp();
+        free_all_slots();
+        ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
+        add_new_game_doubles(world, [this](const char *name, NewGameDoubleFn fn) {
+            add_double(name, std::move(fn));
+        });
+        call_c(kSite, LoadGameSpriteSheet);
+    }
+    NewGameWorld world;
+};
+
+TEST_F(NewGameNoDialogTest, ADialogThatCannotOpenEndsTheSetupAtOnce) {
+    g_difficultyLevel = 3;
+    g_numAiOpponents = 2;
+    g_dialogFixedSizeRequest = 0;
+    g_gameYear = 123;
+    g_humanPlayer = 2;
+    watch(FR_InitGameColorTables, {});
+    watch(FR_GR_DialogOpen, {2, 2, 4});
+    watch(FR_MenuZ, {4, 4, 2, 2, 2, 2, 4});
+    watch(FR_InitZanovia, {2});
+    watch(FR_LoadAdvisors, {});
+    const size_t from = calls().size();
+    call_c(kSite, RunNewGameSetup);
+    std::vector<std::string> seen;
+    for (size_t k = from; k < calls().size(); ++k) seen.push_back(calls()[k].name);
+    EXPECT_EQ(seen, (std::vector<std::string>{"InitGameColorTables", "GR_DialogOpen"}));
+    EXPECT_EQ(g_difficultyLevel, 0);
+    EXPECT_EQ(g_numAiOpponents, 6);
+    EXPECT_EQ(g_dialogFixedSizeRequest, 1);
+    EXPECT_EQ(g_dialogFixedWidth, 512);
+    EXPECT_EQ(g_dialogFixedHeight, 320);
+    EXPECT_EQ(g_gameYear, 123);
+    EXPECT_EQ(g_humanPlayer, 2);
 }
 
 }  // namespace newgame_test_cpp

@@ -7,9 +7,15 @@
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "platform/vm/vm_mem.h"
+#include "platform/w16/kernel/w16_clock.h"
 #include "tests/game/map/side_windows_env.h"
 
 using namespace gv;
+
+namespace {
+// A unit's flag: sentried.
+constexpr uint8_t kSentried = 0x01;
+}  // namespace
 
 void TurnKit::SetUp() {
     UnitsTest::SetUp();
@@ -48,7 +54,9 @@ void TurnKit::SetUp() {
             g_zanSettlersCount[posed_nation_] = posed_[1];
             g_zanTotalCitySize[posed_nation_] = posed_[2];
         });
-    for (int n = 1; n < 8; ++n) place(n, 0, 4 + 9 * n, 47);
+    // The human's settler is sentried: the unit turn passes it by and does
+    // not wait for the player's order for it.
+    for (int n = 1; n < 8; ++n) place(n, 0, 4 + 9 * n, 47, n == kHuman ? kSentried : 0);
     follow("RebuildAiObjectives", FR_RebuildAiObjectives, {2});
     follow("DrawStatusZanPanels", FR_DrawStatusZanPanels, {});
     follow("DrawMiniPalace", FR_DrawMiniPalace, {2, 2, 2, 2});
@@ -102,14 +110,15 @@ void TurnKit::SetUp() {
           "ReadFileSpec", "WriteFileSpec", "CloseFileSpec", "CreateFileSpec", "DeleteFileSpecStub",
           "StripNonAlphanumeric", "ChooseFileToSave", "ShowConqueredZanLeader"})
         if (game_is_standin(name)) add_double(name);
+    // The game's 5 ms clock, set at start-up, which counts the unit turn's
+    // delays down (centring the view on a unit waits on it).
+    ASSERT_NE(w16_SetTimer(0, 1, 5, FR_TimerProc.address), 0);
     // The human's unit turn waits at its end-of-turn slot for the player:
-    // each poll of the mouse gives the player's key (the click on the unit
+    // each poll of the mouse leaves the player's key queued (the click on the unit
     // panel that ends the wait, unless a test chose another).
-    if (game_is_standin("PollMouseClick"))
-        add_double("PollMouseClick", [this](const uint32_t *, int) {
-            if (call_c(kSite, IsKeyPending) == 0) call_c(kSite, EnqueueKey, player_key);
-            return 0u;
-        });
+    watch(FR_PollMouseClick, {}, {}, [this] {
+        if (call_c(kSite, IsKeyPending) == 0) call_c(kSite, EnqueueKey, player_key);
+    });
     if (game_is_standin("OpenFileSpec"))
         add_double("OpenFileSpec", [](const uint32_t *, int) { return 1u; });
     // The historian's and the power graph's own callees not translated

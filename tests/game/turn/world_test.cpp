@@ -150,6 +150,37 @@ TEST_F(WorldTest, ChoicesAreTakenReturnAcceptsAndEscapeCancels) {
     }
 }
 
+// A row's title gives that row's help; the whole dialog is drawn again and
+// the choices stay as they were.
+TEST_F(WorldTest, ARowsTitleShowsItsHelpAndTheChoicesStay) {
+    constexpr uint16_t kReturnChar = 13;
+    std::vector<uint32_t> labels;
+    watch(
+        FR_ShowHelpNote, {4},
+        [&](const uint32_t *a, int) {
+            labels.push_back(a[0]);
+            // The note is read and put away with Return.
+            w16_queue_post_key(0, kWmChar, kReturnChar, 0, 0);
+        },
+        [&] {
+            // After the help the player accepts.
+            w16_queue_post(WindowPort{mem_rd32(port_out)}.window(), kWmCommand, 101, 0);
+        });
+    std::vector<int16_t> titles;
+    watch(FR_DrawIndStringInRect, {2, 2, 4, 2, 2}, [&](const uint32_t *a, int) {
+        if (a[1] % 4 == 0) titles.push_back(int16_t(a[1]));
+    });
+    // Row 2's first choice, then row 1's title.
+    inputs = {{0, 803 + 4 * 2}, {0, 803 + 4 * 1 + 3}};
+    EXPECT_EQ(call_c(kSite, CustomizeWorldDialog, g_worldParams.addr), 0);
+    EXPECT_EQ(labels, (std::vector<uint32_t>{ds(0x2E28)}));
+    // The titles drawn when the dialog opens and again after the help.
+    EXPECT_EQ(titles, (std::vector<int16_t>{4, 8, 12, 16, 4, 8, 12, 16}));
+    std::vector<int16_t> params;
+    for (int r = 0; r < 4; ++r) params.push_back(g_worldParams[r]);
+    EXPECT_EQ(params, (std::vector<int16_t>{1, 1, 0, 1}));
+}
+
 // The dialog's procedure on its own, over the open dialog: keys, presses and
 // releases (the point in the dialog's client coordinates), the help cursor.
 class WorldProcTest : public WorldTest {

@@ -44,6 +44,17 @@ TEST_F(AirReturnTest, TheWayHomeCrossesTheSeamWhereShorter) {
     EXPECT_EQ(way_home(u), direction(1, 0));
     put_city(0, kNation, 74, 23);
     EXPECT_EQ(way_home(u), direction(-1, 1));
+    // The base too is chosen across the seam: 5 columns east beat 6 west.
+    put_city(0, kNation, 72, 20);
+    put_city(1, kNation, 3, 20);
+    EXPECT_EQ(way_home(u), direction(1, 0));
+}
+
+TEST_F(AirReturnTest, ItsOwnCityNextToItIsAStepHome) {
+    put_city(0, kNation, 20, 20);
+    put_city(1, kNation, 22, 20);
+    const int16_t u = place(kNation, plane, 23, 20);
+    EXPECT_EQ(way_home(u), direction(-1, 0));
 }
 
 TEST_F(AirReturnTest, ACityBeforeACarrierAtTheSameDistanceAndTheNearerFirst) {

@@ -138,6 +138,18 @@ class CombatTest : public UnitsTest {
             }
         }
     }
+    // A seed whose first pair of draws gives the outcome wanted for the
+    // strengths a and d (the attacker wins when d's draw is below a's).
+    static void seed_for_outcome(int16_t a, int16_t d, bool win) {
+        for (uint16_t seed = 1;; ++seed) {
+            Generator g{seed};
+            const int16_t da = g.below(a);
+            if ((g.below(d) < da) == win) {
+                call_c(kSite, rt_srand, seed);
+                return;
+            }
+        }
+    }
     // A random pairing of two nations other than the human.
     static Pairing random_pairing(std::mt19937 &rng, bool nuclear_too) {
         auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
@@ -313,6 +325,94 @@ TEST_F(CombatTest, ExecutedFightsDrawAsTheSeedSaysAndLeaveTheSurvivors) {
     EXPECT_GE(second, 3) << "barbarian attacks on cities won at the first draw";
 }
 
+TEST_F(CombatTest, TheEasiestLevelsWeighTheHumansFightsOnlyWhenTheyAreDrawn) {
+    // At levels 0 and 1 the computer's attacks on the human are halved, at
+    // level 0 the human's own attacks count double; a barbarian's attack
+    // keeps only its own scaling. The odds never see these changes.
+    const int land = first_type([](int t) {
+        return unit_value(t, UnitField::kDomain) == kLand &&
+               unit_value(t, UnitField::kAttack) > 0 && unit_value(t, UnitField::kDefence) > 0;
+    });
+    ASSERT_GE(land, 0);
+    const int16_t attack = w(unit_value(land, UnitField::kAttack) * 8);
+    struct Case {
+        int an, dn, level;
+        int16_t a;
+    };
+    const Case cases[] = {
+        {kHuman, 3, 0, w(attack * 2)},
+        {kHuman, 3, 1, attack},
+        {kHuman, 3, 2, attack},
+        {3, kHuman, 0, w(attack / 2)},
+        {3, kHuman, 1, w(attack / 2)},
+        {3, kHuman, 2, attack},
+        {0, kHuman, 0, w(attack / 4)},
+        {0, kHuman, 1, w(w(attack * 2) / 4)},
+        {2, 3, 0, attack},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.an << " on " << c.dn << " at level " << c.level);
+        Pairing p{c.an, land, 0, 3, c.dn, land, 0, plain_land()};
+        p.cities = 2;
+        p.difficulty = c.level;
+        const Placed at = set_up(p);
+        const Strengths s = strengths(p, kHuman);
+        EXPECT_EQ(fight(p, at, 0), w(w(8 * s.a) / w(s.d + 1))) << "the odds as they are";
+        forget_calls();
+        call_c(kSite, rt_srand, uint16_t{77});
+        fight(p, at, 1);
+        const std::vector<int32_t> drawn = draws();
+        ASSERT_GE(drawn.size(), 2u);
+        EXPECT_EQ(drawn[0], c.a);
+        EXPECT_EQ(drawn[1], s.d);
+        g_diplomacyStatus[c.an][c.dn] = 0;
+        g_diplomacyStatus[c.dn][c.an] = 0;
+    }
+}
+
+TEST_F(CombatTest, AFightBetweenComputersIsShownWhenTheHumanHasSeenEitherSide) {
+    const int land = first_type([](int t) {
+        return unit_value(t, UnitField::kDomain) == kLand && unit_value(t, UnitField::kAttack) > 0;
+    });
+    struct Case {
+        const char *what;
+        uint8_t att_seen, def_seen;
+        int16_t reveal;
+        bool shown;
+    };
+    const uint8_t human_bit = 1 << kHuman;
+    watch(FR_EnsureSquareInMapView, {2, 2, 2});
+    const Case cases[] = {
+        {"unseen", 0, 0, 0, false},
+        {"the attacker seen", human_bit, 0, 0, true},
+        {"the defender seen", 0, human_bit, 0, true},
+        {"seen by another nation only", 1 << 4, 1 << 4, 0, false},
+        {"all revealed", 0, 0, 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Pairing p{2, land, 0, 3, 3, land, 0, plain_land()};
+        p.cities = 2;
+        p.difficulty = 3;
+        const Placed at = set_up(p);
+        g_units[2][at.a].seenBy() = static_cast<uint8_t>((1 << 2) | c.att_seen);
+        g_units[3][at.d].seenBy() = static_cast<uint8_t>((1 << 3) | c.def_seen);
+        g_revealAll = c.reveal;
+        forget_calls();
+        fight(p, at, 1);
+        g_revealAll = 0;
+        // Only the showing brings the defender's square into view (the
+        // deletion after the fight redraws squares the human has seen).
+        const std::vector<GameCall> viewed = calls_of({"EnsureSquareInMapView"});
+        EXPECT_EQ(viewed.size(), c.shown ? 1u : 0u);
+        if (c.shown) {
+            EXPECT_EQ(viewed.front(), (GameCall{"EnsureSquareInMapView", {kHuman, kDx, kDy}}));
+        }
+        g_diplomacyStatus[2][3] = 0;
+        g_diplomacyStatus[3][2] = 0;
+    }
+}
+
 TEST_F(CombatTest, AStackBeatenInTheOpenLosesItsFirstTenAndTheHumanIsTold) {
     const int land = first_type([](int t) {
         return unit_value(t, UnitField::kDomain) == kLand && unit_value(t, UnitField::kAttack) > 0;
@@ -374,13 +474,7 @@ TEST_F(CombatTest, ATransportSunkAtSeaWithItsCargoDeletesEachUnitOnce) {
         const std::vector<int16_t> order = stack_order(kOwner, at.d);
         ASSERT_EQ(call_c(kSite, FindBestDefenderInStack, w(kOwner), at.d), at.d);
         const Strengths s = strengths(p, kHuman);
-        uint16_t seed = 1;
-        for (;; ++seed) {
-            Generator g{seed};
-            const int16_t da = g.below(s.a);
-            if (g.below(s.d) < da) break;
-        }
-        call_c(kSite, rt_srand, seed);
+        seed_for_outcome(s.a, s.d, true);
         g_treasury[0] = 50;
         const int16_t lost_free = g_unitsLost[kOwner][0xFF];
         const int16_t active_free = g_activeUnits[kOwner][0xFF];
@@ -490,6 +584,89 @@ TEST_F(CombatTest, AFightAtPeaceEndsTheTreatyAndNamesTheBetrayal) {
     EXPECT_NE(g_diplomacyStatus[kHuman][3] & 0x20, 0);
 }
 
+TEST_F(CombatTest, AHumanAttackOnANationAtPeaceWithHimLeavesAGrievance) {
+    // The treaty stands only on the other side: the human is not asked, the
+    // fight ends it, the defender keeps a grievance against the human and
+    // the human's warning mark with it is cleared. A fight between two
+    // computer nations at peace leaves no grievance, even when the defender
+    // is at peace with the human.
+    const int land = first_type([](int t) {
+        return unit_value(t, UnitField::kDomain) == kLand && unit_value(t, UnitField::kAttack) > 0;
+    });
+    struct Case {
+        int an, dn;
+        int16_t before_da, before_ad, before_dh;
+        int16_t after_da, after_ad;
+        size_t messages;
+    };
+    const Case cases[] = {
+        {kHuman, 3, 0x202, 0, 0x202, 0x28, 0x20, 1},
+        {2, 3, 0x02, 0x02, 0x02, 0x20, 0x20, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.an << " on " << c.dn);
+        Pairing p{c.an, land, 0, 3, c.dn, land, 0, plain_land()};
+        p.cities = 2;
+        p.difficulty = 3;
+        const Placed at = set_up(p);
+        for (int a = 0; a < 8; ++a)
+            for (int b = 0; b < 8; ++b) g_diplomacyStatus[a][b] = 0;
+        g_diplomacyStatus[c.dn][c.an] = c.before_da;
+        g_diplomacyStatus[c.an][c.dn] = c.before_ad;
+        if (c.an != kHuman) g_diplomacyStatus[c.dn][kHuman] = c.before_dh;
+        dialogs_.clear();
+        fight(p, at, 1);
+        EXPECT_EQ(g_diplomacyStatus[c.dn][c.an], c.after_da);
+        EXPECT_EQ(g_diplomacyStatus[c.an][c.dn], c.after_ad);
+        ASSERT_EQ(dialogs_.size(), c.messages);
+        if (c.messages != 0) {
+            EXPECT_EQ(dialogs_[0].picture, 5);
+            EXPECT_EQ(dialogs_[0].text, memory_text(g_zanPluralNames[c.dn].addr) +
+                                            facts().str("units.text_09EE") +
+                                            memory_text(g_zanPluralNames[c.an].addr) +
+                                            facts().str("units.text_0A09"));
+        }
+    }
+}
+
+TEST_F(CombatTest, OnlyTheLastDefenderOfACityWakesTheStacksAroundIt) {
+    // Only a city's last defender wakes the stacks around it.
+    const int land = first_type([](int t) {
+        return unit_value(t, UnitField::kDomain) == kLand && unit_value(t, UnitField::kAttack) > 0;
+    });
+    const int weak = first_type([](int t) { return unit_value(t, UnitField::kDefence) == 0; });
+    struct Case {
+        const char *what;
+        bool city, guarded;
+    };
+    const Case cases[] = {
+        {"alone in a fortress", false, false},
+        {"alone in a city", true, false},
+        {"one of two in a city", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool city = c.city;
+        Pairing p{3, land, 0, 3, 2, weak, 0, plain_land()};
+        p.cities = 2;
+        p.difficulty = 3;
+        p.fortress = !city;
+        p.city = city;
+        const Placed at = set_up(p);
+        const int16_t sleeper = place(4, land, kDx, kDy + 1, 0x01);
+        const int16_t second = c.guarded ? place(2, weak, kDx, kDy) : int16_t{-1};
+        seed_for_a_win(w(unit_value(land, UnitField::kAttack) * 8));
+        ASSERT_EQ(fight(p, at, 1), 1);
+        EXPECT_EQ(g_units[2][at.d].type(), 0xFF);
+        EXPECT_EQ(g_units[4][sleeper].flags(), city && !c.guarded ? 0 : 0x01);
+        if (c.guarded) {
+            EXPECT_EQ(g_units[2][second].type(), weak) << "one dies in a city";
+        }
+        EXPECT_EQ(g_unitsDestroyedBy[3][2], 1);
+        g_unitsDestroyedBy[3][2] = 0;
+    }
+}
+
 TEST_F(CombatTest, ABarbarianEnvoyBeatenByTheHumanPaysItsRansom) {
     open_game_files();
     const int land = first_type([](int t) {
@@ -504,13 +681,7 @@ TEST_F(CombatTest, ABarbarianEnvoyBeatenByTheHumanPaysItsRansom) {
     const int16_t attack = w(unit_value(land, UnitField::kAttack) * 8);
     const int16_t defence =
         w(unit_value(kDiplomat, UnitField::kDefence) * terrain_defence(plain_land()) * 4);
-    uint16_t seed = 1;
-    for (;; ++seed) {
-        Generator g{seed};
-        const int16_t da = g.below(attack);
-        if (g.below(defence) < da) break;
-    }
-    call_c(kSite, rt_srand, seed);
+    seed_for_outcome(attack, defence, true);
     ASSERT_EQ(call_c(kSite, ResolveCombat, w(kHuman), a, w(0), d, w(1)), 1);
     EXPECT_EQ(g_treasury[kHuman], 120);
     std::string ransom;
@@ -587,18 +758,45 @@ TEST_F(CombatTest, TheFightIsShownAcrossTheSeamWithItsSoundAndExplosion) {
     EXPECT_EQ(targets[23], (KitRect{9 * 32 + 32 + 2, 322, 9 * 32 + 32 + 34, 354}));
     EXPECT_EQ(calls_of({"RedrawMapSquare"}).size() >= 2u, true);
 
-    // A computer's strong unit beating the human's: the other sound, the big one.
+    // The human's unit losing: the explosion on its own square.
+    remove_all_units();
+    const int strong = first_type([](int t) {
+        return unit_value(t, UnitField::kDomain) == kLand &&
+               unit_value(t, UnitField::kDefence) >= 3;
+    });
+    ASSERT_GE(strong, 0);
+    const int16_t loser = place(kHuman, blades, 79, 20);
+    g_units[kHuman][loser].movesLeft() = 3;
+    const int16_t holder = place(3, strong, 0, 20);
+    seed_for_outcome(w(unit_value(blades, UnitField::kAttack) * 8),
+                     w(unit_value(strong, UnitField::kDefence) * terrain_defence(plain_land()) * 4),
+                     false);
+    targets.clear();
+    ASSERT_EQ(call_c(kSite, ResolveCombat, w(kHuman), loser, w(3), holder, w(1)), 0);
+    ASSERT_EQ(targets.size(), 39u);
+    EXPECT_EQ(targets[23], (KitRect{9 * 32 + 2, 322, 9 * 32 + 34, 354}));
+
+    // A computer's unit beating the human's: the other sound, the big one
+    // for a strong unit; a winning attack of type 15 has a sound of its own.
+    constexpr int kBomber = 15;
     const int big = first_type([](int t) {
         return unit_value(t, UnitField::kDomain) == kLand && unit_value(t, UnitField::kAttack) >= 5;
     });
-    remove_all_units();
-    const int16_t b = place(3, big, 40, 15);
-    g_units[3][b].movesLeft() = 3;
-    const int16_t victim = place(kHuman, weak, 41, 16);
-    sounds.clear();
-    seed_for_a_win(w(unit_value(big, UnitField::kAttack) * 8));
-    ASSERT_EQ(call_c(kSite, ResolveCombat, w(3), b, w(kHuman), victim, w(1)), 1);
-    EXPECT_EQ(sounds, std::vector<int32_t>{41});
+    struct Winner {
+        int type;
+        int32_t sound;
+    };
+    for (const Winner &c : {Winner{big, 41}, Winner{kBomber, 43}}) {
+        SCOPED_TRACE(c.type);
+        remove_all_units();
+        const int16_t b = place(3, c.type, 40, 15);
+        g_units[3][b].movesLeft() = 3;
+        const int16_t victim = place(kHuman, weak, 41, 16);
+        sounds.clear();
+        seed_for_a_win(w(unit_value(c.type, UnitField::kAttack) * 8));
+        ASSERT_EQ(call_c(kSite, ResolveCombat, w(3), b, w(kHuman), victim, w(1)), 1);
+        EXPECT_EQ(sounds, std::vector<int32_t>{c.sound});
+    }
 }
 
 }  // namespace combat_test_cpp

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/gen/seg/zan_game.h"
@@ -79,6 +80,19 @@ TEST_F(NuclearTest, AStrikeOnTheSeamDestroysTheStacksAcrossIt) {
                   (GameCall{"RedrawMapSquare",
                             {static_cast<uint32_t>(x), static_cast<uint32_t>(20 + g_dirDY[k])}}));
     }
+}
+
+TEST_F(NuclearTest, TheStacksDieFromTheLastDirectionToTheCentre) {
+    for (int k = 0; k <= 8; ++k) place(kVictim, walker, 50 + g_dirDX[k], 25 + g_dirDY[k]);
+    std::vector<std::pair<int, int>> squares;
+    watch(FR_DeleteUnit, {2, 2}, [&](const uint32_t *a, int) {
+        const UnitRecord u = g_units[static_cast<int16_t>(a[0])][static_cast<int16_t>(a[1])];
+        squares.emplace_back(u.x(), u.y());
+    });
+    strike(50, 25);
+    std::vector<std::pair<int, int>> want;
+    for (int k = 8; k >= 0; --k) want.emplace_back(50 + g_dirDX[k], 25 + g_dirDY[k]);
+    EXPECT_EQ(squares, want);
 }
 
 TEST_F(NuclearTest, PollutionFollowsTheDrawsOnLandOnly) {

@@ -168,6 +168,58 @@ TEST_F(SightTest, SmallThreatsAndPeaceChangeTheObjectives) {
               (std::vector<GameCall>{{"AddAiObjective", {kOther, 11, 10, 1, 3}}}));
 }
 
+TEST_F(SightTest, ALandUnitNextToAForeignCityIsSeenAndThreatensIt) {
+    const int walker = type_where(kLand, 1);
+    const int ship = type_where(kSea, 1);
+    fill_terrain(20, 9, 29, 9, kOcean);
+    put_city(6, kThird, 22, 10, 5);
+    struct Case {
+        const char *what;
+        int type, x, y;
+        bool peace;
+        bool seen;
+        std::vector<GameCall> want;
+    };
+    const Case cases[] = {
+        {"a land unit at war",
+         walker,
+         23,
+         10,
+         false,
+         true,
+         {{"AddAiObjective", {kThird, 22, 10, 1, 4}}, {"AddAiObjective", {kThird, 22, 10, 2, 2}}}},
+        {"a land unit at peace", walker, 23, 10, true, true, {}},
+        {"a ship at war", ship, 22, 9, false, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_all_units();
+        for (int a = 0; a < 8; ++a)
+            for (int b = 0; b < 8; ++b) g_diplomacyStatus[a][b] = 0;
+        if (c.peace) set_peace(kOther, kThird);
+        const int16_t me = place(kOther, c.type, c.x, c.y);
+        sight(c.x, c.y, kOther, me, 0);
+        EXPECT_EQ((g_units[kOther][me].seenBy() & (1 << kThird)) != 0, c.seen);
+        EXPECT_EQ(calls_of({"AddAiObjective"}), c.want);
+    }
+}
+
+TEST_F(SightTest, ShipsSightedAtSeaAreObjectivesUnlessBarbarian) {
+    const int ship = type_where(kSea, 1);
+    fill_terrain(30, 30, 39, 39, kOcean);
+    for (const int other : {kThird, 0}) {
+        SCOPED_TRACE(other);
+        remove_all_units();
+        place(other, ship, 34, 35);
+        const int16_t me = place(kOther, ship, 35, 35);
+        sight(35, 35, kOther, me, 0);
+        const std::vector<GameCall> want =
+            other == 0 ? std::vector<GameCall>{}
+                       : std::vector<GameCall>{{"AddAiObjective", {kOther, 34, 35, 3, 2}}};
+        EXPECT_EQ(calls_of({"AddAiObjective"}), want);
+    }
+}
+
 TEST_F(SightTest, GotosEndByTheSurfacesOfTheTwoSquares) {
     const int walker = type_where(kLand, 1);
     const int ship = type_where(kSea, 1);
@@ -229,6 +281,87 @@ TEST_F(SightTest, ASubmarineMarksItsOuterRingButSeesNoUnitsThere) {
                                      {"AddAiObjective", {kThird, 15, 35, 3, 2}}}));
 }
 
+TEST_F(SightTest, AFarSightedShipNoticesOnlyWhatComesBySea) {
+    // A ship that sees two squares wakes and stops for a foreign unit two
+    // squares away only when that unit stands on the ocean too.
+    const int walker = type_where(kLand, 1);
+    const int boat = type_where(kSea, 1);
+    const int watcher = type_where(kSea, 2);
+    ASSERT_GE(boat, 0);
+    ASSERT_GE(watcher, 0);
+    fill_terrain(41, 10, 49, 14, kOcean);
+    struct Case {
+        const char *what;
+        int type, x;
+        bool noticed;
+    };
+    const Case cases[] = {
+        {"a land unit on the coast", walker, 40, false},
+        {"a boat at sea", boat, 44, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_all_units();
+        const int16_t ship = place(kThird, watcher, 42, 12, kSentry);
+        g_units[kThird][ship].gotoX() = 3;
+        const int16_t me = place(kOther, c.type, c.x, 12);
+        sight(c.x, 12, kOther, me, 0);
+        EXPECT_EQ(g_units[kThird][ship].flags(), c.noticed ? 0 : kSentry);
+        EXPECT_EQ(g_units[kThird][ship].gotoX(), c.noticed ? 0xFF : 3);
+        EXPECT_EQ((g_units[kOther][me].seenBy() & (1 << kThird)) != 0, c.noticed);
+    }
+}
+
+TEST_F(SightTest, AUnitInACityIsNotSeenByTheUnitsItMeets) {
+    // A unit standing in a city is not seen by a neighbour, whether it moves
+    // there or the neighbour comes, nor by a unit that sees two squares.
+    const int walker = type_where(kLand, 1);
+    const int scout = type_where(kAir, 2);
+    ASSERT_GE(scout, 0);
+    struct Case {
+        const char *what;
+        int type, x;
+        bool it_moves;
+    };
+    const Case cases[] = {{"it meets a neighbour", walker, 11, true},
+                          {"a neighbour comes", walker, 11, false},
+                          {"a unit comes two squares away", scout, 12, false}};
+    for (const Case &c : cases) {
+        for (const bool in_city : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (in_city ? " in a city" : " in the open"));
+            remove_all_units();
+            for (int k = 0; k < 128; ++k) g_cities[k].status() = 0xFF;
+            set_improvements(10, 10, 0);
+            if (in_city) put_city(4, kOther, 10, 10);
+            const int16_t stays = place(kOther, walker, 10, 10);
+            const int16_t comes = place(kThird, c.type, c.x, 10);
+            if (c.it_moves)
+                sight(10, 10, kOther, stays, 0);
+            else
+                sight(c.x, 10, kThird, comes, 0);
+            EXPECT_EQ((g_units[kOther][stays].seenBy() & (1 << kThird)) != 0, !in_city);
+            if (c.type == walker) {
+                EXPECT_NE(g_units[kThird][comes].seenBy() & (1 << kOther), 0) << "it is seen";
+            }
+        }
+    }
+}
+
+TEST_F(SightTest, TheBarbariansMarkNoSquaresSeenAndTheirRaidsWeighLess) {
+    const int walker = type_where(kLand, 1);
+    const int16_t raider = place(0, walker, 10, 10);
+    place(kThird, walker, 11, 10);
+    sight(10, 10, 0, raider, 0);
+    for (int k = 1; k <= 8; ++k) EXPECT_FALSE(sees(0, 10 + dx(k), 10 + dy(k))) << "entry " << k;
+    EXPECT_EQ(calls_of({"AddAiObjective"}),
+              (std::vector<GameCall>{{"AddAiObjective", {0, 11, 10, 1, 3}},
+                                     {"AddAiObjective", {kThird, 10, 10, 2, 1}}}));
+    // Any other nation's walk marks its neighbours seen.
+    const int16_t scout = place(kOther, walker, 30, 30);
+    sight(30, 30, kOther, scout, 0);
+    for (int k = 1; k <= 8; ++k) EXPECT_TRUE(sees(kOther, 30 + dx(k), 30 + dy(k))) << "entry " << k;
+}
+
 TEST_F(SightTest, WithoutRedrawOnlyAUnitSeenFromAHumanCityIsRedrawn) {
     const int walker = type_where(kLand, 1);
     put_city(0, kHuman, 22, 22);
@@ -239,6 +372,14 @@ TEST_F(SightTest, WithoutRedrawOnlyAUnitSeenFromAHumanCityIsRedrawn) {
               (std::vector<GameCall>{{"RedrawMapSquare", {20, 20}}}));
     EXPECT_NE(g_units[kOther][u].seenBy() & (1 << kHuman), 0);
     EXPECT_EQ(layer(20 + 240, 21), 0) << "the explored layer is not written";
+    // Another nation's city two squares away shows the human nothing.
+    remove_all_units();
+    put_city(0, kThird, 22, 22);
+    const int16_t w2 = place(kOther, walker, 20, 20);
+    sight(20, 20, kOther, w2, 0);
+    EXPECT_TRUE(calls_of({"RedrawMapSquare"}).empty());
+    EXPECT_EQ(g_units[kOther][w2].seenBy() & (1 << kHuman), 0);
+    put_city(0, kHuman, 22, 22);
     // Unseen by the human, the square is left alone.
     remove_all_units();
     set_seen(20, 20, 0);
@@ -371,7 +512,19 @@ TEST_F(SightTest, TheZoneCheckRevealsTheForeignUnitAndCityToTheHuman) {
     EXPECT_EQ(
         calls_of({"RedrawMapSquare"}),
         (std::vector<GameCall>{{"RedrawMapSquare", {26, 26}}, {"RedrawMapSquare", {26, 26}}}));
+    // A unit the human has already seen, on a square without a city, is not
+    // redrawn again.
+    remove_all_units();
+    const int16_t known = place(kThird, walker, 30, 30);
+    g_units[kThird][known].seenBy() = static_cast<uint8_t>((1 << kThird) | (1 << kHuman));
+    forget_calls();
+    EXPECT_EQ(call_c(kSite, CheckAdjacentForeignUnits, int16_t{kHuman}, int16_t{31}, int16_t{31}),
+              1);
+    EXPECT_TRUE(calls_of({"RedrawMapSquare"}).empty());
     // A computer nation's check reveals nothing.
+    remove_all_units();
+    const int16_t again = place(kThird, walker, 26, 26);
+    ASSERT_EQ(again, them);
     g_units[kThird][them].seenBy() = 1 << kThird;
     forget_calls();
     EXPECT_EQ(call_c(kSite, CheckAdjacentForeignUnits, int16_t{kOther}, int16_t{25}, int16_t{25}),

@@ -26,6 +26,8 @@ constexpr int16_t kComputer = 3;
 constexpr int kRiver = 11;
 constexpr int16_t kLeaveTurnKey = 0x2001;
 constexpr int16_t kUnitPanelKey = 0x2000;
+// The button of a click as the poll reports it.
+constexpr int16_t kLeftButton = 1;
 // Polls without input after the script before the driver gives up with the
 // key that leaves the turn (result 1): a script that ran out.
 constexpr int kIdlePolls = 20;
@@ -66,33 +68,52 @@ class UnitTurnTest : public UnitsTest {
         for (int x = 0; x < 80; ++x)
             for (int y = 0; y < 50; ++y) set_seen(x, y, kNoVillage);
         // The player: each poll of the blinking gives the next input of the
-        // script (a key queued, or a click reported as the poll reports
-        // one); after it, the leave key.
-        add_double("PollMouseClick", [this](const uint32_t *, int) {
-            w16_clock_advance(20'000);
-            // As the poll does: the button of this poll's click, or none.
-            g_mouseClickButton = 0;
-            if (next_ < script_.size()) {
-                const Input in = script_[next_++];
-                if (in.button != 0) {
-                    g_mouseClickButton = in.button;
-                    g_clickX = in.cx;
-                    g_clickY = in.cy;
-                } else {
-                    call_c(kSite, EnqueueKey, in.key);
+        // script (a key queued once the poll is done, or a button held down
+        // in the map window for the poll to report, and released after it);
+        // after it, the leave key.
+        watch(
+            FR_PollMouseClick, {},
+            [this](const uint32_t *, int) {
+                w16_clock_advance(20'000);
+                key_after_poll_ = false;
+                if (next_ < script_.size()) {
+                    const Input in = script_[next_++];
+                    if (in.button == 0) {
+                        key_after_poll_ = true;
+                        key_ = in.key;
+                        return;
+                    }
+                    g_mouseHwnd = g_mapWindowPort.window();
+                    g_mouseX = in.cx;
+                    g_mouseY = in.cy;
+                    if (in.button == kLeftButton)
+                        g_mouseButtonDown = 1;
+                    else
+                        g_rightButtonDown = 1;
+                } else if (++idle_ == kIdlePolls) {
+                    key_after_poll_ = true;
+                    key_ = kLeaveTurnKey;
                 }
-            } else if (++idle_ == kIdlePolls) {
-                call_c(kSite, EnqueueKey, kLeaveTurnKey);
-            }
-            return 0u;
-        });
+            },
+            [this] {
+                g_mouseButtonDown = 0;
+                g_rightButtonDown = 0;
+                if (key_after_poll_) call_c(kSite, EnqueueKey, key_);
+            });
         // The computer player's orders, from its own script ('x' when it
-        // ran out: an order that does nothing).
-        add_double("ChooseAiUnitOrder", [this](const uint32_t *a, int) {
-            ai_asked_.push_back(static_cast<int16_t>(a[1]));
-            const int16_t k = ai_next_ < ai_keys_.size() ? ai_keys_[ai_next_++] : int16_t{'x'};
-            return static_cast<uint32_t>(static_cast<uint16_t>(k));
-        });
+        // ran out: an order that does nothing) while the computer's choice
+        // is a stand-in; once it is translated, its own choice, watched.
+        if (game_is_standin("ChooseAiUnitOrder")) {
+            add_double("ChooseAiUnitOrder", [this](const uint32_t *a, int) {
+                ai_asked_.push_back(static_cast<int16_t>(a[1]));
+                const int16_t k = ai_next_ < ai_keys_.size() ? ai_keys_[ai_next_++] : int16_t{'x'};
+                return static_cast<uint32_t>(static_cast<uint16_t>(k));
+            });
+        } else {
+            watch(FR_ChooseAiUnitOrder, {2, 2}, [this](const uint32_t *a, int) {
+                ai_asked_.push_back(static_cast<int16_t>(a[1]));
+            });
+        }
         auto maybe = [this](const char *name) {
             if (game_is_standin(name)) add_double(name);
         };
@@ -150,6 +171,9 @@ class UnitTurnTest : public UnitsTest {
     }
 
     std::vector<Input> script_;
+    // The key the poll under way leaves queued, if any.
+    bool key_after_poll_ = false;
+    int16_t key_ = 0;
     size_t next_ = 0;
     int idle_ = 0;
     std::vector<int16_t> ai_keys_;
@@ -347,6 +371,10 @@ TEST_F(UnitTurnTest, AStepCostsByTerrainRoadAndRailroadWithTheDrawForPartialMove
 }
 
 TEST_F(UnitTurnTest, OnARailroadAComputerUnitPaysAThird) {
+    // The computer's order is scripted here; the translated computer player
+    // decides for itself and needs a world built to make it give this order.
+    if (!game_is_standin("ChooseAiUnitOrder"))
+        GTEST_SKIP() << "needs a world in which the computer player gives the scripted order";
     const int type = soldier();
     set_terrain(11, 10, land_of_cost(2));
     set_improvements(10, 10, 0x18);
@@ -380,10 +408,17 @@ TEST_F(UnitTurnTest, MovesAreResetAtEntryUnlessTheGameResumesWithOne) {
         ai_keys_ = {};
         ai_next_ = 0;
         int seen = -1;
-        add_double("ChooseAiUnitOrder", [&](const uint32_t *, int) {
+        const auto first_ask = [&] {
             if (seen == -1) seen = g_units[kComputer][u].movesLeft();
-            return static_cast<uint32_t>(' ');
-        });
+        };
+        if (game_is_standin("ChooseAiUnitOrder")) {
+            add_double("ChooseAiUnitOrder", [&](const uint32_t *, int) {
+                first_ask();
+                return static_cast<uint32_t>(' ');
+            });
+        } else {
+            watch(FR_ChooseAiUnitOrder, {2, 2}, [&](const uint32_t *, int) { first_ask(); });
+        }
         EXPECT_EQ(run(kComputer, {}), 0);
         EXPECT_EQ(seen, c.want);
     }
@@ -423,6 +458,10 @@ TEST_F(UnitTurnTest, SentriedFortifiedAndSpentUnitsAreSkippedAndAFortifyingOneIs
 }
 
 TEST_F(UnitTurnTest, AComputerUnitStopsAfterFiveOrdersThatDoNotMoveIt) {
+    // The computer's order is scripted here; the translated computer player
+    // decides for itself and needs a world built to make it give this order.
+    if (!game_is_standin("ChooseAiUnitOrder"))
+        GTEST_SKIP() << "needs a world in which the computer player gives the scripted order";
     const int type = soldier();
     const int16_t u = place(kComputer, type, 10, 10);
     const int16_t v = place(kComputer, type, 20, 10);
@@ -578,7 +617,10 @@ TEST_F(UnitTurnTest, ClicksOnTheMapByButtonAndSquare) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        // The unit inside the view, which shows rows -9..3 inside its edge.
+        // The view as the cases expect it (a centring moves it), and the
+        // unit inside it, which shows rows -9..3 inside its edge.
+        g_mapViewLeft = 2;
+        g_mapViewTop = -10;
         remove_all_units();
         const UnitRecord r = g_units[kHuman][place(kHuman, soldier(), 10, 2)];
         if (c.goto_mode) {
