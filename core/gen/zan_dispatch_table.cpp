@@ -90,7 +90,6 @@ const DispEntry disp_table[] = {
 const int disp_count = 50;
 
 const char *const disp_standins[] = {
-    "OnZanloreListSelect",
     "SpaceshipWndProc",
 };
-const int disp_standin_count = 2;
+const int disp_standin_count = 1;

@@ -80,6 +80,15 @@ constexpr int16_t kFcSelection = -4;
 constexpr int16_t kFcItems = kFcSelection - 4 * kCitySlots;
 static_assert(-2 - kFcItems == 514);
 
+// The entry rectangle of the list's dialog.
+constexpr int16_t kEntryLeft = 16;
+constexpr int16_t kEntryTop = 16;
+constexpr int16_t kEntryRight = 496;
+constexpr int16_t kEntryBottom = 274;
+// OnZanloreListSelect's frame: the entry rectangle.
+constexpr int16_t kSelRect = -4 - int16_t{RectRecord::kSize} + 2;
+static_assert(-2 - kSelRect == 8);
+
 // PediaDialogSubclassProc's frame: the paint structure.
 constexpr int16_t kPsPaint = -2 - int16_t{PaintStructRecord::kSize};
 
@@ -348,4 +357,36 @@ void ShowFindCityDialog(uint32_t site) {
     }
     S(13);
     call<DisposPtr>(block);
+}
+
+// 1068:056E OnZanloreListSelect: the chosen name's entry page, its kind and
+// index found from where the name lies among the sections' names.
+void OnZanloreListSelect(uint32_t site, uint32_t window, int16_t /*index: the name decides*/,
+                         uint32_t name) {
+    using namespace seg014_1068_zanlore_lists_cpp;
+    FrameGuard f(FR_OnZanloreListSelect, site);
+    constexpr Marks<FR_OnZanloreListSelect> S{};
+    const RectRecord rect = f.local_record<RectRecord>(kSelRect);
+    S(1);
+    pascal<API_SetRect>(rect.addr, kEntryLeft, kEntryTop, kEntryRight, kEntryBottom);
+    int16_t i = 0;
+    for (;; ++i) {
+        S(2);
+        if (i >= g_pediaEntryCount) return;
+        S(3);
+        if (call<rt_strcmp>(mem_rd32(fp_add(g_pediaItemsCopy.get(), u16(kPointerBytes * i))),
+                            name) == 0)
+            break;
+    }
+    // The section the name lies in; the index counts from its first name.
+    int16_t s = 0;
+    for (;;) {
+        S(4);
+        if (s >= kSections - 1 || i < g_pediaSectionEnds[s]) break;
+        ++s;
+    }
+    S(5);
+    const int16_t first = s > 0 ? g_pediaSectionEnds[s - 1].get() : int16_t{0};
+    S(6);
+    call<ShowPediaEntry>(window, rect.addr, g_pediaSectionIds[s].get(), i16(i - first), name);
 }

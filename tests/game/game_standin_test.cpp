@@ -85,8 +85,8 @@ Inside g_inside;
 
 TEST_F(GameStandinTest, TheFrameIsOpenAroundTheDoubleAndTheStackBalances) {
     // (No function that takes a structure by value is left untranslated; a
-    // far pointer to a rectangle reaches the double as the address pushed.)
-    add_double("ShowPediaEntry", [](const uint32_t *args, int) {
+    // far pointer to a block reaches the double as the address pushed.)
+    add_double("PumpSpaceshipWindowMessage", [](const uint32_t *args, int) {
         g_inside.ret = mem_rd32(vm_addr(kSelDgroup, static_cast<uint16_t>(cpu.bp + 2)));
         g_inside.ds = mem_rd16(vm_addr(kSelDgroup, static_cast<uint16_t>(cpu.bp - 2)));
         for (uint16_t i = 0; i < 8; ++i) g_inside.rect.push_back(mem_rd8(fp_add(args[1], i)));
@@ -99,7 +99,7 @@ TEST_F(GameStandinTest, TheFrameIsOpenAroundTheDoubleAndTheStackBalances) {
     mem_write_bytes(rect, bytes, 8);
     const uint16_t sp = cpu.sp;
 
-    call_c(kSite, ShowPediaEntry, uint32_t{0}, rect, int16_t{1}, int16_t{2}, uint32_t{0});
+    call_c(kSite, PumpSpaceshipWindowMessage, uint32_t{0}, rect);
     EXPECT_EQ(g_inside.ret, kSite);
     EXPECT_EQ(g_inside.ds, kSelDgroup);
     EXPECT_EQ(g_inside.rect, std::vector<uint8_t>(bytes, bytes + 8));

@@ -25,13 +25,13 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowZanloreSection> = &FR_ShowZanloreSection;
 // 1068:056E OnZanloreListSelect
 inline constexpr FrameRecord FR_OnZanloreListSelect{
-    0x1068056E, "OnZanloreListSelect", 10, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1068056E, "OnZanloreListSelect", 10, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void OnZanloreListSelect(uint32_t site, uint32_t window, int16_t index, uint32_t name);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&OnZanloreListSelect> = &FR_OnZanloreListSelect;
 // 1068:06AF ShowPediaEntry (watched at entry and exit, probe channel 31)
 inline constexpr FrameRecord FR_ShowPediaEntry{
-    0x106806AF, "ShowPediaEntry", 16, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x106806AF, "ShowPediaEntry", 16, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 114, 0};
 void ShowPediaEntry(uint32_t site, uint32_t window, uint32_t rect, int16_t kind, int16_t index,
                     uint32_t name);
 template <>

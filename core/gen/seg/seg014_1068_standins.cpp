@@ -8,15 +8,3 @@
 #include "core/gen/seg/seg014_1068.h"
 
 #include "core/gen/game_standin.h"
-
-void OnZanloreListSelect(uint32_t site, uint32_t window, int16_t index, uint32_t name) {
-    const uint32_t args[] = {window, static_cast<uint16_t>(index), name};
-    game_standin(FR_OnZanloreListSelect, site, args, 3);
-}
-
-void ShowPediaEntry(uint32_t site, uint32_t window, uint32_t rect, int16_t kind, int16_t index,
-                    uint32_t name) {
-    const uint32_t args[] = {window, rect, static_cast<uint16_t>(kind),
-                             static_cast<uint16_t>(index), name};
-    game_standin(FR_ShowPediaEntry, site, args, 5);
-}

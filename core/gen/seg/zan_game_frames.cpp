@@ -712,16 +712,14 @@ const char *const zan_game_standin_names[] = {
     "HumanPlaceSpaceshipPart",
     "IsSpaceshipStructureAt",
     "LaunchSpaceship",
-    "OnZanloreListSelect",
     "OpenSpaceshipScreen",
     "PumpSpaceshipWindowMessage",
     "SetPortPixelIndex",
     "ShowConqueredZanLeader",
     "ShowConquerorEnding",
-    "ShowPediaEntry",
     "ShowSpaceshipArrival",
     "ShowSpaceshipOfChosenNation",
     "SpaceshipWndProc",
     nullptr,
 };
-const int zan_game_standin_count = 18;
+const int zan_game_standin_count = 16;

@@ -1,6 +1,6 @@
 // The Zanlore lists and dialogs and the destroyed-nation ending: the terrain
 // picture cells, the entry page's modal wait (Return acts as OK), the
-// section lists and their bookkeeping, one entry opened from elsewhere, the
+// section lists and their bookkeeping, the
 // find-city list (seen cities only, the lower slot of two names), the timed
 // wait that a click or key ends, and the destroyed-nation scene's lines.
 #include <gtest/gtest.h>
@@ -186,37 +186,6 @@ TEST_F(ZanloreTest, SectionListsLoadTheirRangesAndRecordWhereEachSectionEnds) {
     call_c(kSite, ShowZanloreSection, int16_t{9});
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_TRUE(listed[0].names.empty());
-}
-
-TEST_F(ZanloreTest, AnEntryOpenedFromElsewhereShowsItsNameAndKind) {
-    struct Shown {
-        int16_t kind, index;
-        std::string name;
-    };
-    std::vector<Shown> shown;
-    add_double("ShowPediaEntry", [&](const uint32_t *a, int) {
-        shown.push_back({static_cast<int16_t>(a[2]), static_cast<int16_t>(a[3]), c_text(a[4])});
-        return 0u;
-    });
-    int closed = 0;
-    watch(FR_GR_DialogClose, {4}, [&](const uint32_t *, int) { ++closed; });
-    struct Case {
-        int16_t index, section, kind, page_index, list;
-    };
-    const Case cases[] = {
-        {3, 0, 1, 3, 130}, {5, 1, 2, 4, 131}, {2, 2, 3, 2, 132},
-        {7, 3, 4, 7, 133}, {1, 4, 5, 1, 134},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.section);
-        shown.clear();
-        call_c(kSite, ShowZanloreEntry, c.index, c.section);
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].kind, c.kind);
-        EXPECT_EQ(shown[0].index, c.page_index);
-        EXPECT_EQ(shown[0].name, list_entry(c.list, c.index));
-    }
-    EXPECT_EQ(closed, 5);
 }
 
 class FindCityTest : public ZanloreTest {

@@ -118,7 +118,12 @@ class UnitTurnTest : public UnitsTest {
             if (game_is_standin(name)) add_double(name);
         };
         maybe("ShowCityScreen");
-        maybe("ShowZanloreEntry");
+        if (game_is_standin("ShowZanloreEntry")) {
+            add_double("ShowZanloreEntry");
+        } else {
+            watch(FR_ShowZanloreEntry, {2, 2});
+            close_lore_pages();
+        }
         maybe("ShowFindCityDialog");
         maybe("AIReconsiderCityProduction");
         maybe("CaptureCity");
