@@ -7,10 +7,9 @@
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
-#include "core/logical_screen.h"
+#include "core/reports/report_text.h"
 #include "core/win16_defs.h"
 #include "core/xlat.h"
-#include "rt/rt_int_conv.h"
 #include "rt/rt_string.h"
 
 using namespace gv;
@@ -110,7 +109,6 @@ constexpr int16_t kListAdvances = 130;
 constexpr int16_t kListWorks = 131;
 constexpr int16_t kListUnits = 132;
 constexpr int16_t kListTerrain = 133;
-constexpr int16_t kRadix = 10;
 
 // Logical colours of the figures.
 constexpr int16_t kBlack = 0;
@@ -236,28 +234,8 @@ constexpr int16_t kPeBounds = kPeText - int16_t{RectRecord::kSize};
 constexpr int16_t kPePicture = kPeBounds - int16_t{GrPort::kSize};
 static_assert(-2 - kPePicture == 114);
 
-uint32_t msg() {
-    return g_messageText.addr;
-}
-void msg_ds(uint16_t offset) {
-    call<rt_strcpy>(msg(), ds(offset));
-}
-void cat_ds(uint16_t offset) {
-    call<rt_strcat>(msg(), ds(offset));
-}
-void cat(uint32_t text) {
-    call<rt_strcat>(msg(), text);
-}
-void cat_number(int16_t n) {
-    call<rt_itoa>(n, g_numberTextBuffer.addr, kRadix);
-    call<rt_strcat>(msg(), g_numberTextBuffer.addr);
-}
 uint32_t name_of(int16_t list, int16_t n) {
     return call<GetIndCString>(list, n);
-}
-// The screen-text font: the word the screen-text routines select.
-void set_screen_font(int16_t font) {
-    mem_wr16(fp_add(g_pScreenPort.get(), kScreenPortFont), u16(font));
 }
 // A page position in pixels as logical units, and back.
 int16_t to_logical(int16_t pixels) {
@@ -340,6 +318,7 @@ int16_t AnimateTileZoomInRect(uint32_t site, uint16_t tile, uint32_t window, uin
 void ShowPediaEntry(uint32_t site, uint32_t window, uint32_t rect, int16_t kind, int16_t index,
                     uint32_t name) {
     using namespace seg014_1068_zanlore_page_cpp;
+    using namespace report_text;
     FrameGuard f(FR_ShowPediaEntry, site);
     constexpr Marks<FR_ShowPediaEntry> S{};
     const Mem<int16_t> result = f.local<int16_t>(kPeResult);
@@ -542,7 +521,7 @@ void ShowPediaEntry(uint32_t site, uint32_t window, uint32_t rect, int16_t kind,
             S(47);
             if (food != 0 || irrigation < kNoWorkResult) {
                 S(48);
-                msg_ds(kTxtFood);
+                copy_ds(kTxtFood);
                 cat_number(food);
                 if (food >= kRichYield) cat_ds(kTxtFoodRich);
                 S(49);
@@ -561,7 +540,7 @@ void ShowPediaEntry(uint32_t site, uint32_t window, uint32_t rect, int16_t kind,
             S(52);
             if (shields != 0 || mine < kNoWorkResult) {
                 S(53);
-                msg_ds(kTxtShields);
+                copy_ds(kTxtShields);
                 if (t == kSomeShieldsA || t == kSomeShieldsB) cat_ds(kTxtShieldsSome);
                 cat_number(shields);
                 S(54);
@@ -580,7 +559,7 @@ void ShowPediaEntry(uint32_t site, uint32_t window, uint32_t rect, int16_t kind,
             S(57);
             if (trade != 0 || index <= kRoadTradeTerrainsUpTo) {
                 S(58);
-                msg_ds(kTxtTrade);
+                copy_ds(kTxtTrade);
                 cat_number(trade);
                 if (trade != 0) cat_ds(kTxtTradeSome);
                 if (trade >= kRichYield) cat_ds(kTxtTradeRich);
@@ -612,12 +591,12 @@ void ShowPediaEntry(uint32_t site, uint32_t window, uint32_t rect, int16_t kind,
         y = i16(y + static_cast<int16_t>(kLine * g_pediaGapLineFactor.get()));
         const TerrainTypeRecord base = g_terrainTypes[index];
         S(67);
-        msg_ds(kTxtMoveCost);
+        copy_ds(kTxtMoveCost);
         cat_number(base.moveCost());
         cat_ds(kTxtMoveCostAfter);
         call<DrawScreenText>(msg(), kFigureColumnX, y, kLightRed);
         S(68);
-        msg_ds(kTxtDefence);
+        copy_ds(kTxtDefence);
         cat_number(i16(base.defenceFactor() * kDefencePercent - kDefenceBase));
         cat_ds(kTxtDefenceAfter);
         call<DrawScreenText>(msg(), kFigureColumnX, i16(y + kLine), kLightRed);
@@ -698,18 +677,18 @@ void ShowPediaEntry(uint32_t site, uint32_t window, uint32_t rect, int16_t kind,
         if (kind == kKindImprovement) {
             const ImprovementTypeRecord work = g_improvementTypes[i16(index + 1)];
             S(98);
-            msg_ds(kTxtWorksRequires);
+            copy_ds(kTxtWorksRequires);
             cat(name_of(kListAdvances, work.requiredAdvance()));
             call<DrawScreenText>(msg(), kFigureColumnX, y, kLightBlue);
             y = i16(y + kLine);
             S(99);
-            msg_ds(kTxtWorksCost);
+            copy_ds(kTxtWorksCost);
             cat_number(i16(work.cost() * kCostFactor));
             cat_ds(kTxtWorksCostAfter);
             call<DrawScreenText>(msg(), kFigureColumnX, y, kLightBlue);
             y = i16(y + kLine);
             S(100);
-            msg_ds(kTxtWorksUpkeep);
+            copy_ds(kTxtWorksUpkeep);
             cat_number(work.upkeep());
             call<DrawScreenText>(msg(), kFigureColumnX, y, kLightRed);
             y = i16(y + kLine);
@@ -722,7 +701,7 @@ void ShowPediaEntry(uint32_t site, uint32_t window, uint32_t rect, int16_t kind,
             S(102);
             if (first != kNoAdvance) {
                 S(103);
-                msg_ds(kTxtRequires);
+                copy_ds(kTxtRequires);
                 cat(name_of(kListAdvances, first));
                 S(104);
                 if (second != kNoAdvance) {
@@ -818,13 +797,13 @@ void ShowPediaEntry(uint32_t site, uint32_t window, uint32_t rect, int16_t kind,
             mem_wr8(msg(), 0);
             if (source == kSourceOwn) {
                 S(125);
-                msg_ds(kTxtSourceOwn);
+                copy_ds(kTxtSourceOwn);
             } else if (source == kSourceRuins) {
                 S(126);
-                msg_ds(kTxtSourceRuins);
+                copy_ds(kTxtSourceRuins);
             } else if (source != kSourceNone && source <= kLastNation) {
                 S(127);
-                msg_ds(kTxtSourceFrom);
+                copy_ds(kTxtSourceFrom);
                 cat(g_zanPluralNames[source].addr);
                 cat_ds(kTxtSourceFromAfter);
             }
@@ -838,29 +817,29 @@ void ShowPediaEntry(uint32_t site, uint32_t window, uint32_t rect, int16_t kind,
         if (kind == kKindUnit) {
             const UnitTypeRecord unit = g_unitTypes[index];
             S(131);
-            msg_ds(kTxtUnitRequires);
+            copy_ds(kTxtUnitRequires);
             cat(name_of(kListAdvances, unit.requiredAdvance()));
             if (index == kGreatProjectUnit) cat_ds(kTxtUnitProject);
             call<DrawScreenText>(msg(), kFigureColumnX, y, kLightBlue);
             y = i16(y + kLine);
             S(132);
-            msg_ds(kTxtUnitCost);
+            copy_ds(kTxtUnitCost);
             cat_number(i16(unit.cost() * kCostFactor));
             cat_ds(kTxtUnitCostAfter);
             call<DrawScreenText>(msg(), kFigureColumnX, y, kLightBlue);
             y = i16(y + kLine);
             S(133);
-            msg_ds(kTxtUnitAttack);
+            copy_ds(kTxtUnitAttack);
             cat_number(unit.attack());
             call<DrawScreenText>(msg(), kFigureColumnX, y, kLightRed);
             y = i16(y + kLine);
             S(134);
-            msg_ds(kTxtUnitDefence);
+            copy_ds(kTxtUnitDefence);
             cat_number(unit.defence());
             call<DrawScreenText>(msg(), kFigureColumnX, y, kLightRed);
             y = i16(y + kLine);
             S(135);
-            msg_ds(kTxtUnitMoves);
+            copy_ds(kTxtUnitMoves);
             cat_number(unit.moves());
             call<DrawScreenText>(msg(), kFigureColumnX, y, kBlack);
             y = i16(y + kLine);

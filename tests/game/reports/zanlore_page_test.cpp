@@ -42,12 +42,10 @@ class PediaPageTest : public ReportScreenKit {
             if (!answers.empty()) answers.erase(answers.begin());
             w16_queue_post(w, win16::WM_COMMAND, static_cast<uint16_t>(answer), 0);
         });
-        watch(FR_GR_PicRead, {2, 2, 4}, [this](const uint32_t *a, int) {
-            pictures.push_back(static_cast<int16_t>(a[0]));
-        });
-        watch(FR_ShowTextByName, {4, 4, 4}, [this](const uint32_t *a, int) {
-            named.push_back(read_text(a[0]));
-        });
+        watch(FR_GR_PicRead, {2, 2, 4},
+              [this](const uint32_t *a, int) { pictures.push_back(static_cast<int16_t>(a[0])); });
+        watch(FR_ShowTextByName, {4, 4, 4},
+              [this](const uint32_t *a, int) { named.push_back(read_text(a[0])); });
         watch(FR_DrawTextInRect, {4, 4, 2, 2}, [this](const uint32_t *a, int) {
             const RectRecord r{a[1]};
             in_rect.push_back({read_text(a[0]), r.left(), r.top(), static_cast<int16_t>(a[3])});
@@ -64,7 +62,8 @@ class PediaPageTest : public ReportScreenKit {
             if (g_advancePrerequisites[a][0] < 0 || g_advancePrerequisites[a][1] < 0) continue;
             bool unit = false, work = false;
             for (int t = 0; t < 28; ++t) unit = unit || g_unitTypes[t].requiredAdvance() == a;
-            for (int k = 1; k <= 45; ++k) work = work || g_improvementTypes[k].requiredAdvance() == a;
+            for (int k = 1; k <= 45; ++k)
+                work = work || g_improvementTypes[k].requiredAdvance() == a;
             if (unit && work) return a;
         }
         return -1;
@@ -94,9 +93,8 @@ TEST_F(PediaPageTest, EachKindOfEntryShowsItsPagesAsTheGoldenPictures) {
         size_t pages;
     };
     const Case cases[] = {
-        {"pedia_advance", advance, 0, 2}, {"pedia_improvement", 5, 1, 2},
-        {"pedia_unit", 2, 2, 2},          {"pedia_terrain", 2, 3, 1},
-        {"pedia_concept", 1, 4, 2},
+        {"pedia_advance", advance, 0, 2}, {"pedia_improvement", 5, 1, 2}, {"pedia_unit", 2, 2, 2},
+        {"pedia_terrain", 2, 3, 1},       {"pedia_concept", 1, 4, 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,7 +175,8 @@ TEST_F(PediaPageTest, EachKindReadsItsPictureAndTheNameStartsBesideIt) {
         {"spaceship part", 23, 1, false, 0, 0},
         {"wonder", 30, 1, false, 0, 0},
         {"unit", 2, 2, false, 1202, 213},
-        {"terrain", 4, 3, false, static_cast<int16_t>(1013 + slot_of(4) / 6), (213 - 143) / 2 + 143},
+        {"terrain", 4, 3, false, static_cast<int16_t>(1013 + slot_of(4) / 6),
+         (213 - 143) / 2 + 143},
         {"concept", 1, 4, false, 0, 0},
     };
     for (const Case &c : cases) {
@@ -228,15 +227,17 @@ TEST_F(PediaPageTest, AnAdvancesSecondPageListsWhatItNeedsAndLeadsTo) {
             const int16_t j1 = g_advancePrerequisites[j][0];
             const int16_t j2 = g_advancePrerequisites[j][1];
             if (j1 == a) {
-                want.push_back(name(j) + (j2 >= 0 ? facts().str("pedia.leads_with_open") + name(j2) +
-                                                        facts().str("pedia.leads_with_close")
-                                                  : ""));
+                want.push_back(name(j) + (j2 >= 0
+                                              ? facts().str("pedia.leads_with_open") + name(j2) +
+                                                    facts().str("pedia.leads_with_close")
+                                              : ""));
                 leads = true;
             }
             if (j2 == a) {
-                want.push_back(name(j) + (j1 >= 0 ? facts().str("pedia.leads_also_open") + name(j1) +
-                                                        facts().str("pedia.leads_also_close")
-                                                  : ""));
+                want.push_back(name(j) + (j1 >= 0
+                                              ? facts().str("pedia.leads_also_open") + name(j1) +
+                                                    facts().str("pedia.leads_also_close")
+                                              : ""));
                 leads = true;
             }
         }
@@ -254,17 +255,18 @@ TEST_F(PediaPageTest, AnAdvancesSecondPageListsWhatItNeedsAndLeadsTo) {
         // the advance leads somewhere, never when nothing at all names it.
         bool allows = false;
         for (int t = 0; t < 28; ++t) allows = allows || g_unitTypes[t].requiredAdvance() == a;
-        for (int k = 1; k <= 45; ++k) allows = allows || g_improvementTypes[k].requiredAdvance() == a;
+        for (int k = 1; k <= 45; ++k)
+            allows = allows || g_improvementTypes[k].requiredAdvance() == a;
         if (leads) {
             EXPECT_TRUE(heading);
         } else if (!allows) {
             EXPECT_FALSE(heading);
         }
-        const std::string source =
-            a % 3 == 0   ? facts().str("pedia.source_own")
-            : a % 3 == 1 ? facts().str("pedia.source_ruins")
-                         : facts().str("pedia.source_from") + read_text(g_zanPluralNames[4].addr) +
-                               facts().str("pedia.source_from_after");
+        const std::string source = a % 3 == 0   ? facts().str("pedia.source_own")
+                                   : a % 3 == 1 ? facts().str("pedia.source_ruins")
+                                                : facts().str("pedia.source_from") +
+                                                      read_text(g_zanPluralNames[4].addr) +
+                                                      facts().str("pedia.source_from_after");
         ASSERT_FALSE(in_rect.empty());
         EXPECT_EQ(in_rect.back().text, source);
         if (HasFailure()) break;
@@ -363,7 +365,8 @@ TEST_F(PediaPageTest, AnEntryOpenedFromElsewhereShowsItsNameAndKind) {
         int16_t list;
     };
     const Case cases[] = {
-        {3, 0, 1, 3, 130}, {5, 1, 2, 4, 131}, {2, 2, 3, 2, 132}, {7, 3, 4, 7, 133}, {1, 4, 5, 1, 134},
+        {3, 0, 1, 3, 130}, {5, 1, 2, 4, 131}, {2, 2, 3, 2, 132},
+        {7, 3, 4, 7, 133}, {1, 4, 5, 1, 134},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.section);

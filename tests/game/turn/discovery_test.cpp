@@ -48,8 +48,10 @@ class DiscoveryTest : public BoxKit {
         watch(FR_ShowZanloreEntry, {2, 2});
         close_lore_pages();
         watch(FR_AddReplayEvent, {2, 2, 2, 2, 2, 2});
-        // Where the zoom grows the picture to, and in how many steps.
+        // Where the discovery's zoom grows the picture to, and in how many
+        // steps (the first zoom: the advance's page may zoom after it).
         watch(FR_AnimateTileZoomInRect, {2, 4, 4, 4, 2}, [this](const uint32_t *a, int) {
+            if (zoom_steps != 0) return;
             const RectRecord r{a[3]};
             zoom = {r.left(), r.top(), r.right(), r.bottom()};
             zoom_steps = static_cast<int16_t>(a[4]);
