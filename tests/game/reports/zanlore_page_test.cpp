@@ -379,3 +379,44 @@ TEST_F(PediaPageTest, AnEntryOpenedFromElsewhereShowsItsNameAndKind) {
 }
 
 }  // namespace zanlore_page_test_cpp
+
+namespace zanlore_page_test_cpp {
+
+// A terrain's figures: its name and then, unless its food is 2, its special
+// resource's name, each above its own figures; the move cost and defence
+// bonus of the terrain last, in red.
+TEST_F(PediaPageTest, ATerrainShowsItsSpecialResourceUnlessItsFoodIsTwo) {
+    bool some_skipped = false, some_shown = false;
+    for (int16_t t = 0; t < 12; ++t) {
+        SCOPED_TRACE(t);
+        texts.clear();
+        call_c(kSite, ShowZanloreEntry, t, int16_t{3});
+        const std::string base = list_entry(133, t);
+        const std::string special = list_entry(133, static_cast<int16_t>(t + 12));
+        const bool special_shown = g_terrainTypes[t + 12].food() != 2;
+        (special_shown ? some_shown : some_skipped) = true;
+        std::vector<std::string> names;
+        for (const Drawn &d : texts)
+            if (d.colour == 1 && d.x == 150) names.push_back(d.text);
+        std::vector<std::string> want = {base};
+        if (special_shown) want.push_back(special);
+        EXPECT_EQ(names, want);
+        ASSERT_GE(texts.size(), 2u);
+        const Drawn &cost = texts[texts.size() - 2];
+        const Drawn &defence = texts.back();
+        EXPECT_EQ(cost.text, facts().str("pedia.move_cost") +
+                                 std::to_string(g_terrainTypes[t].moveCost()) +
+                                 facts().str("pedia.move_cost_after"));
+        EXPECT_EQ(defence.text, facts().str("pedia.defence_bonus") +
+                                    std::to_string(g_terrainTypes[t].defenceFactor() * 50 - 100) +
+                                    facts().str("pedia.defence_bonus_after"));
+        EXPECT_EQ(cost.colour, 12);
+        EXPECT_EQ(defence.y, cost.y + 8);
+        EXPECT_GE(cost.y, 110);
+    }
+    // The generated terrains show both outcomes.
+    EXPECT_TRUE(some_shown);
+    EXPECT_TRUE(some_skipped);
+}
+
+}  // namespace zanlore_page_test_cpp
