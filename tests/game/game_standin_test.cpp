@@ -23,14 +23,14 @@ constexpr uint32_t kSite2 = 0xFF00'0205;
 class GameStandinTest : public GameTest {};
 
 TEST_F(GameStandinTest, WithoutADoubleAStandInStopsWithKindEightNamingItself) {
-    add_double("ShowZanoviaDestroyed");  // a double of another function changes nothing
+    add_double("CloseSpaceshipScreen");  // a double of another function changes nothing
     struct Case {
         const FrameRecord &record;
         std::function<void()> call;
     };
     const std::vector<Case> cases = {
-        {FR_GetPediaTerrainPictureSlot, [] { call_c(kSite, GetPediaTerrainPictureSlot, 12); }},
-        {FR_ShowZanloreEntry, [] { call_c(kSite, ShowZanloreEntry, 3, 0); }},
+        {FR_IsSpaceshipStructureAt, [] { call_c(kSite, IsSpaceshipStructureAt, 1, 3, 4); }},
+        {FR_LaunchSpaceship, [] { call_c(kSite, LaunchSpaceship, 3); }},
         {FR_SpaceshipWndProc, [] { call_pascal(kSite, SpaceshipWndProc, 1, 0, 0, 0x1000'0081u); }},
     };
     for (const Case &c : cases) {
@@ -46,15 +46,15 @@ TEST_F(GameStandinTest, WithoutADoubleAStandInStopsWithKindEightNamingItself) {
 }
 
 TEST_F(GameStandinTest, DoublesGetWidenedArgumentsAndSetTheRegistersOfTheResultType) {
-    add_double("GetPediaTerrainPictureSlot", [](const uint32_t *, int) { return 0xFFFFu; });
+    add_double("IsSpaceshipStructureAt", [](const uint32_t *, int) { return 0xFFFFu; });
     add_double("SetPortPixelIndex", [](const uint32_t *, int) { return 0x1420'2D65u; });
-    add_double("ShowZanloreEntry");
+    add_double("LaunchSpaceship");
 
     // (No function with a byte result is left a stand-in; the generator's
     // checks hold that such a stand-in sets AL only.)
     // A word: the whole of AX, signed as the type says.
     cpu.dx = 0x7777;
-    EXPECT_EQ(call_c(kSite, GetPediaTerrainPictureSlot, 0x2C), -1);
+    EXPECT_EQ(call_c(kSite, IsSpaceshipStructureAt, 0x2C, 5, -3), -1);
     EXPECT_EQ(cpu.ax, 0xFFFF);
     EXPECT_EQ(cpu.dx, 0x7777);
     // A double word: DX:AX.
@@ -64,13 +64,13 @@ TEST_F(GameStandinTest, DoublesGetWidenedArgumentsAndSetTheRegistersOfTheResultT
     EXPECT_EQ(cpu.ax, 0x2D65);
     // No result: AX left alone.
     cpu.ax = 0x0BAD;
-    call_c(kSite, ShowZanloreEntry, -2, 1);
+    call_c(kSite, LaunchSpaceship, -2);
     EXPECT_EQ(cpu.ax, 0x0BAD);
 
     const std::vector<GameCall> want = {
-        {"GetPediaTerrainPictureSlot", {0x2C}},
+        {"IsSpaceshipStructureAt", {0x2C, 5, 0xFFFD}},
         {"SetPortPixelIndex", {0x13E8'0010, 1, 2, 3}},
-        {"ShowZanloreEntry", {0xFFFE, 1}},
+        {"LaunchSpaceship", {0xFFFE}},
     };
     EXPECT_EQ(calls(), want);
 }
@@ -85,8 +85,8 @@ Inside g_inside;
 
 TEST_F(GameStandinTest, TheFrameIsOpenAroundTheDoubleAndTheStackBalances) {
     // (No function that takes a structure by value is left untranslated; a
-    // far pointer to a rectangle reaches the double as the address pushed.)
-    add_double("ShowPediaEntry", [](const uint32_t *args, int) {
+    // far pointer to a block reaches the double as the address pushed.)
+    add_double("PumpSpaceshipWindowMessage", [](const uint32_t *args, int) {
         g_inside.ret = mem_rd32(vm_addr(kSelDgroup, static_cast<uint16_t>(cpu.bp + 2)));
         g_inside.ds = mem_rd16(vm_addr(kSelDgroup, static_cast<uint16_t>(cpu.bp - 2)));
         for (uint16_t i = 0; i < 8; ++i) g_inside.rect.push_back(mem_rd8(fp_add(args[1], i)));
@@ -99,7 +99,7 @@ TEST_F(GameStandinTest, TheFrameIsOpenAroundTheDoubleAndTheStackBalances) {
     mem_write_bytes(rect, bytes, 8);
     const uint16_t sp = cpu.sp;
 
-    call_c(kSite, ShowPediaEntry, uint32_t{0}, rect, int16_t{1}, int16_t{2}, uint32_t{0});
+    call_c(kSite, PumpSpaceshipWindowMessage, uint32_t{0}, rect);
     EXPECT_EQ(g_inside.ret, kSite);
     EXPECT_EQ(g_inside.ds, kSelDgroup);
     EXPECT_EQ(g_inside.rect, std::vector<uint8_t>(bytes, bytes + 8));

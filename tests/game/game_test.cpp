@@ -8,6 +8,7 @@
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/w16_api.h"
 #include "core/gen/zan_dispatch_table.h"
+#include "core/gen/zan_records.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_gamefiles.h"
 #include "platform/host/host_time.h"
@@ -18,6 +19,7 @@
 #include "platform/w16/kernel/dos_services.h"
 #include "platform/w16/kernel/kernel_task.h"
 #include "platform/w16/kernel/w16_clock.h"
+#include "platform/w16/user/queue.h"
 #include "platform/w16/w16_reset.h"
 #include "tests/fixtures/game_folder.h"
 #include "tests/support/machine_test.h"
@@ -204,4 +206,13 @@ int GameTest::answer(const char *name, const uint32_t *args, int nargs, uint32_t
     current_->calls_.push_back({name, std::vector<uint32_t>(args, args + nargs)});
     *result = it->second ? it->second(args, nargs) : 0;
     return 1;
+}
+
+void GameTest::close_lore_pages() {
+    // The page's Cancel button.
+    constexpr uint16_t kPageCancel = 102;
+    constexpr uint16_t kWmCommand = 0x0111;
+    watch(FR_RunPediaModalLoop, {4, 4}, [](const uint32_t *args, int) {
+        w16_queue_post(WindowPort{args[0]}.window(), kWmCommand, kPageCancel, 0);
+    });
 }

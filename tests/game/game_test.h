@@ -102,6 +102,11 @@ class GameTest : public ZanTest {
     // The names of calls(), in order.
     std::vector<std::string> call_names() const;
 
+    // Every Zanlore entry page the code under test opens is cancelled as soon
+    // as it waits, as a player who closes it at once would (the page's modal
+    // wait takes the player's input).
+    void close_lore_pages();
+
     // The run-time's start-up on the loaded image (the task, the cleared
     // uninitialised data, the start-up table with the streams, the program
     // path and the environment) up to where WinMain would be called; the

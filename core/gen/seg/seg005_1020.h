@@ -13,7 +13,7 @@
 
 // 1020:0000 ShowZanloreEntry (watched at entry and exit, probe channel 15)
 inline constexpr FrameRecord FR_ShowZanloreEntry{
-    0x10200000, "ShowZanloreEntry", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10200000, "ShowZanloreEntry", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 12, 0};
 void ShowZanloreEntry(uint32_t site, int16_t index, int16_t section);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowZanloreEntry> = &FR_ShowZanloreEntry;

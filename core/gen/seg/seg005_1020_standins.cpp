@@ -8,8 +8,3 @@
 #include "core/gen/seg/seg005_1020.h"
 
 #include "core/gen/game_standin.h"
-
-void ShowZanloreEntry(uint32_t site, int16_t index, int16_t section) {
-    const uint32_t args[] = {static_cast<uint16_t>(index), static_cast<uint16_t>(section)};
-    game_standin(FR_ShowZanloreEntry, site, args, 2);
-}

@@ -13,25 +13,25 @@
 
 // 1068:004C ShowFindCityDialog (watched at entry and exit, probe channel 29)
 inline constexpr FrameRecord FR_ShowFindCityDialog{
-    0x1068004C, "ShowFindCityDialog", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1068004C, "ShowFindCityDialog", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 514, 0};
 void ShowFindCityDialog(uint32_t site);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowFindCityDialog> = &FR_ShowFindCityDialog;
 // 1068:0295 ShowZanloreSection (watched at entry and exit, probe channel 30)
 inline constexpr FrameRecord FR_ShowZanloreSection{
-    0x10680295, "ShowZanloreSection", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10680295, "ShowZanloreSection", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 2012, 0};
 void ShowZanloreSection(uint32_t site, int16_t section);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowZanloreSection> = &FR_ShowZanloreSection;
 // 1068:056E OnZanloreListSelect
 inline constexpr FrameRecord FR_OnZanloreListSelect{
-    0x1068056E, "OnZanloreListSelect", 10, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1068056E, "OnZanloreListSelect", 10, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void OnZanloreListSelect(uint32_t site, uint32_t window, int16_t index, uint32_t name);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&OnZanloreListSelect> = &FR_OnZanloreListSelect;
 // 1068:06AF ShowPediaEntry (watched at entry and exit, probe channel 31)
 inline constexpr FrameRecord FR_ShowPediaEntry{
-    0x106806AF, "ShowPediaEntry", 16, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x106806AF, "ShowPediaEntry", 16, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 114, 0};
 void ShowPediaEntry(uint32_t site, uint32_t window, uint32_t rect, int16_t kind, int16_t index,
                     uint32_t name);
 template <>
@@ -69,7 +69,7 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&TextBoxDraw> = &FR_TextBoxDraw;
 // 1068:282D PediaDialogSubclassProc (pops its arguments)
 inline constexpr FrameRecord FR_PediaDialogSubclassProc{
-    0x1068282D, "PediaDialogSubclassProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1068282D, "PediaDialogSubclassProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 32, 0};
 uint32_t PediaDialogSubclassProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                                  uint32_t lparam);
 template <>

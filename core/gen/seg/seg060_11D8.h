@@ -19,7 +19,7 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowSpaceshipArrival> = &FR_ShowSpaceshipArrival;
 // 11D8:087F ShowZanoviaDestroyed (watched at entry and exit, probe channel 166)
 inline constexpr FrameRecord FR_ShowZanoviaDestroyed{
-    0x11D8087F, "ShowZanoviaDestroyed", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11D8087F, "ShowZanoviaDestroyed", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 152, 0};
 void ShowZanoviaDestroyed(uint32_t site);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowZanoviaDestroyed> = &FR_ShowZanoviaDestroyed;

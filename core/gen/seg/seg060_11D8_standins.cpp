@@ -13,13 +13,3 @@ void ShowSpaceshipArrival(uint32_t site, int16_t nation) {
     const uint32_t args[] = {static_cast<uint16_t>(nation)};
     game_standin(FR_ShowSpaceshipArrival, site, args, 1);
 }
-
-void ShowZanoviaDestroyed(uint32_t site) {
-    game_standin(FR_ShowZanoviaDestroyed, site, nullptr, 0);
-}
-
-int16_t WaitTicksOrInput(uint32_t site, int32_t ticks) {
-    const uint32_t args[] = {static_cast<uint32_t>(ticks)};
-    const uint32_t answer = game_standin(FR_WaitTicksOrInput, site, args, 1);
-    return ax(static_cast<int16_t>(answer));
-}

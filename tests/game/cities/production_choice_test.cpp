@@ -51,6 +51,7 @@ class ChoiceTest : public CityKit {
             for (int y = kY - 3; y <= kY + 3; ++y) square(x, y) = {1, 0x0A, false, 1};
         watch(FR_RandomBelow, {2});
         if (game_is_standin("ShowZanloreEntry")) add_double("ShowZanloreEntry");
+        close_lore_pages();
     }
     int16_t choose(int nation, int city) {
         sync_world();

@@ -119,13 +119,15 @@ TEST_F(ListBoxTest, TheLoreListShowsEachChoiceThroughItsCallbackAndStaysUntilEsc
         int32_t list_width;
     };
     std::vector<Shown> shown;
-    add_double("OnZanloreListSelect", [&](const uint32_t *a, int) {
+    // The callback runs for real; with no section list of the encyclopedia
+    // loaded it finds no entry and opens no page.
+    g_pediaEntryCount = 0;
+    watch(FR_OnZanloreListSelect, {4, 2, 4}, [&](const uint32_t *a, int) {
         const uint16_t list = w16_GetDlgItem(dialog, kList);
         const W16Rect r = window_rect(list);
         shown.push_back({a[0], static_cast<int16_t>(a[1]), read_text(a[2]),
                          (w16_wnd_get_long(list, -16) & WS_VISIBLE) != 0, r.right - r.left});
         if (shown.size() == 1) w16_SendMessage(list, LB_SETCURSEL, 4, 0);
-        return 0u;
     });
     // Return on the first entry; while it is shown the last (the long one,
     // sorted last) is clicked, then double-clicked; then Escape.

@@ -249,6 +249,22 @@ TEST_F(ShellMainTest, TheCommandTable) {
         else
             watch(t.record, t.widths);
     }
+    // The encyclopedia's list is cancelled as soon as it is framed (Escape
+    // typed to it); an entry page it opens would be closed at once.
+    close_lore_pages();
+    bool lore_list = false;
+    uint32_t lore_port = 0;
+    if (!game_is_standin("ShowZanloreSection")) {
+        watch(
+            FR_ShowZanloreSection, {2}, [&](const uint32_t *, int) { lore_list = true; },
+            [&] { lore_list = false; });
+        watch(FR_GR_DialogOpen, {2, 2, 4}, [&](const uint32_t *a, int) { lore_port = a[2]; });
+        watch(FR_QdFrameRect, {4}, [&](const uint32_t *, int) {
+            if (!lore_list) return;
+            lore_list = false;
+            w16_queue_post_key(WindowPort{mem_rd32(lore_port)}.window(), win16::WM_CHAR, 27, 0, 0);
+        });
+    }
     // The god palette and the advisors' portraits, as the start-up has them.
     call_c(kSite, InitGodPalette);
     call_c(kSite, LoadAdvisors);

@@ -45,14 +45,16 @@ class DiscoveryTest : public BoxKit {
         g_audienceResponse = -1;
         // The advisors' loading is the real one, on the generated pictures.
         call_c(kSite, LoadAdvisors);
-        add_double("ShowZanloreEntry");
+        watch(FR_ShowZanloreEntry, {2, 2});
+        close_lore_pages();
         watch(FR_AddReplayEvent, {2, 2, 2, 2, 2, 2});
-        // The zoom, not translated yet: where it would grow the picture to.
-        add_double("AnimateTileZoomInRect", [this](const uint32_t *a, int) {
+        // Where the discovery's zoom grows the picture to, and in how many
+        // steps (the first zoom: the advance's page may zoom after it).
+        watch(FR_AnimateTileZoomInRect, {2, 4, 4, 4, 2}, [this](const uint32_t *a, int) {
+            if (zoom_steps != 0) return;
             const RectRecord r{a[3]};
             zoom = {r.left(), r.top(), r.right(), r.bottom()};
             zoom_steps = static_cast<int16_t>(a[4]);
-            return 0u;
         });
         // The nation's adjective, as the new game's set-up leaves it.
         const std::string adjective = "Lakeland";

@@ -81,6 +81,7 @@ void TurnKit::SetUp() {
     follow("InsertHallOfFameEntry", FR_InsertHallOfFameEntry, {2});
     follow("SaveHallOfFame", FR_SaveHallOfFame, {});
     follow("ShowZanloreEntry", FR_ShowZanloreEntry, {2, 2});
+    close_lore_pages();
     follow("ShowCityScreen", FR_ShowCityScreen, {2, 2});
     follow("AIReconsiderCityProduction", FR_AIReconsiderCityProduction, {2, 2});
     follow("CreateUnit", FR_CreateUnit, {2, 2, 2, 2});

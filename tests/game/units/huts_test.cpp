@@ -43,6 +43,7 @@ class HutsTest : public UnitsTest {
         // What a new advance sets going elsewhere: the replay, the lore.
         for (const char *name : {"AddReplayEvent", "ShowZanloreEntry"})
             if (game_is_standin(name)) add_double(name);
+        close_lore_pages();
         walker = first_type([](int t) { return t > 0 && unit_value(t, UnitField::kDomain) == 0; });
         plane = first_type([](int t) { return unit_value(t, UnitField::kDomain) == 1; });
         g_gameYear = -2000;

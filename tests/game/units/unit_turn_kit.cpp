@@ -87,6 +87,11 @@ void UnitTurnKit::SetUp() {
          {"ShowCityScreen", "ShowZanloreEntry", "ShowFindCityDialog", "AIReconsiderCityProduction",
           "CaptureCity", "DestroyCity", "EstablishTradeRoute"})
         if (game_is_standin(name)) add_double(name);
+    // A lore page the turn opens is recorded and closed at once.
+    if (!game_is_standin("ShowZanloreEntry")) {
+        watch(FR_ShowZanloreEntry, {2, 2});
+        close_lore_pages();
+    }
     if (game_is_standin("FoundCity"))
         add_double("FoundCity", [](const uint32_t *, int) { return 0xFFFFu; });
     watch(FR_BlinkActiveUnitUntilInput, {2, 2});
