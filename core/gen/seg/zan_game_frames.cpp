@@ -716,12 +716,9 @@ const char *const zan_game_standin_names[] = {
     "OpenSpaceshipScreen",
     "PumpSpaceshipWindowMessage",
     "SetPortPixelIndex",
-    "ShowConqueredZanLeader",
-    "ShowConquerorEnding",
     "ShowPediaEntry",
-    "ShowSpaceshipArrival",
     "ShowSpaceshipOfChosenNation",
     "SpaceshipWndProc",
     nullptr,
 };
-const int zan_game_standin_count = 18;
+const int zan_game_standin_count = 15;
