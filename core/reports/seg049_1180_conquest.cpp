@@ -76,8 +76,7 @@ constexpr int16_t kStopSound = 1;
 // two expressions; on a monochrome display an unscaled face and none.
 constexpr int16_t kPortraitPictures = 500;
 constexpr int16_t kFaceX = 181, kFaceY = 67, kFaceW = 139, kFaceH = 133;
-constexpr int16_t kMonoFaceLeft = 0, kMonoFaceTop = 25, kMonoFaceRight = 206,
-                  kMonoFaceBottom = 237;
+constexpr int16_t kMonoFaceLeft = 0, kMonoFaceTop = 25, kMonoFaceRight = 206, kMonoFaceBottom = 237;
 constexpr int16_t kExpressionW = 79;
 constexpr int16_t kFirstExpressionTop = 81, kSecondExpressionTop = 243;
 constexpr int16_t kExpressionH = 60;
@@ -237,8 +236,8 @@ void ShowConquerorEnding(uint32_t site) {
     S(27);
     rect_set(r, 0, kBandTop, kSceneWidth, kSceneHeight);
     S(28);
-    call_c(at(0x1180'1764, FR_CopyPortToWindow), CopyPortToWindow, hall.addr,
-           g_replayWindow.get(), r.addr, r.addr);
+    call_c(at(0x1180'1764, FR_CopyPortToWindow), CopyPortToWindow, hall.addr, g_replayWindow.get(),
+           r.addr, r.addr);
     S(29);
     call<GR_PortClose>(g_replayPort.addr);
     S(30);
