@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,10 +31,6 @@ constexpr int16_t kWar = 2;
 constexpr int16_t kTribeSoundMode = 3;
 constexpr uint8_t kEmpty = 0xFF;
 constexpr int16_t kTrophySlots = 14;
-
-void PrintTo(const ReportScreenKit::Drawn &d, std::ostream *os) {
-    *os << "\"" << d.text << "\" at (" << d.x << ", " << d.y << ") colour " << d.colour;
-}
 
 class EndingsTest : public ReportScreenKit {
   protected:
@@ -66,8 +61,9 @@ class EndingsTest : public ReportScreenKit {
             sounds.push_back({static_cast<int16_t>(a[0]), static_cast<int16_t>(a[1])});
             sited.push_back({"sound", GameSpy::site()});
         });
-        watch(FR_CopyPortToWindow, {4, 4, 4, 4},
-              [this](const uint32_t *, int) { sited.push_back({"show", GameSpy::site()}); });
+        watch(FR_CopyPortToWindow, {4, 4, 4, 4}, [this](const uint32_t *, int) {
+            sited.push_back({"show", GameSpy::site()});
+        });
         // The page while the scene waits for the player, then a key once
         // the wait has flushed the input.
         watch(
@@ -134,8 +130,9 @@ TEST_F(EndingsTest, TheConquerorsHallHangsEachConqueredLeadersHeadInTheWallsOrde
     destroyed(35, 5, 6);  // not by the human: no leader, no trophy
     for (const Fall &f : falls) destroyed(f.turn, f.nation, kHuman);
     std::vector<std::vector<uint32_t>> leaders;
-    watch(FR_ShowConqueredZanLeader, {2, 2},
-          [&leaders](const uint32_t *a, int) { leaders.push_back({a[0], a[1]}); });
+    watch(FR_ShowConqueredZanLeader, {2, 2}, [&leaders](const uint32_t *a, int) {
+        leaders.push_back({a[0], a[1]});
+    });
     // The first leader's page while he speaks.
     std::vector<IndexedPicture> speaking;
     watch(FR_DelayTimerTicks, {2}, [&speaking](const uint32_t *a, int) {
@@ -153,12 +150,11 @@ TEST_F(EndingsTest, TheConquerorsHallHangsEachConqueredLeadersHeadInTheWallsOrde
     for (const Fall &f : falls) {
         const int16_t year = call_c(kSite, TurnToYear, f.turn);
         want_leaders.push_back({uint32_t(f.nation), uint16_t(year)});
-        want_lines.push_back({std::to_string(year < 0 ? -year : year) +
-                                  fact(year < 0 ? "endings.trophy_era_before"
-                                                : "endings.trophy_era_after") +
-                                  fact("endings.trophy_date_after") + plural +
-                                  fact("endings.trophy_conquer"),
-                              160, 151, 23});
+        want_lines.push_back(
+            {std::to_string(year < 0 ? -year : year) +
+                 fact(year < 0 ? "endings.trophy_era_before" : "endings.trophy_era_after") +
+                 fact("endings.trophy_date_after") + plural + fact("endings.trophy_conquer"),
+             160, 151, 23});
         want_lines.push_back({fact("endings.trophy_nation_before") + list_entry(148, f.tribe) +
                                   fact("endings.trophy_nation_after"),
                               160, 167, 23});
@@ -168,9 +164,9 @@ TEST_F(EndingsTest, TheConquerorsHallHangsEachConqueredLeadersHeadInTheWallsOrde
                                                {1, 1}});
     }
     want_lines.push_back({fact("endings.conquest_line"), 160, 151, 23});
-    want_lines.push_back({read_text(g_leaderNames[kHuman].addr) +
-                              fact("endings.conquest_leader_after"),
-                          160, 167, 23});
+    want_lines.push_back(
+        {read_text(g_leaderNames[kHuman].addr) + fact("endings.conquest_leader_after"), 160, 167,
+         23});
     want_sounds.insert(want_sounds.end(), {{tribe_sound(kHuman), kTribeSoundMode}, {1, 1}});
     EXPECT_EQ(leaders, want_leaders);
     EXPECT_EQ(lines, want_lines);
@@ -220,11 +216,10 @@ TEST_F(EndingsTest, AConquestWithoutADestroyedNationShowsOnlyTheClosingLines) {
     watch(FR_ShowConqueredZanLeader, {2, 2});
     call_c(kSite, ShowConquerorEnding);
     for (const std::string &name : call_names()) EXPECT_NE(name, "ShowConqueredZanLeader");
-    EXPECT_EQ(lines, (std::vector<Drawn>{
-                         {fact("endings.conquest_line"), 160, 151, 23},
-                         {read_text(g_leaderNames[kHuman].addr) +
-                              fact("endings.conquest_leader_after"),
-                          160, 167, 23}}));
+    EXPECT_EQ(lines, (std::vector<Drawn>{{fact("endings.conquest_line"), 160, 151, 23},
+                                         {read_text(g_leaderNames[kHuman].addr) +
+                                              fact("endings.conquest_leader_after"),
+                                          160, 167, 23}}));
     for (int s = 0; s < kTrophySlots; ++s) EXPECT_EQ(g_conquestTrophySlots[s], kEmpty);
     EXPECT_EQ(g_conquestTrophyCount, 0);
     EXPECT_EQ(pages.size(), 1u);
@@ -267,17 +262,50 @@ TEST_F(EndingsTest, AConquestWhoseDialogFailsShowsNothing) {
     EXPECT_TRUE(pages.empty());
 }
 
+// The slot of each trophy follows the count of those placed before: the
+// first row from the outside in, then the second; the count, a signed byte,
+// stops at its largest value instead of turning negative.
+TEST_F(EndingsTest, ATrophysSlotFollowsTheCountWhichStopsAtItsLargestValue) {
+    ASSERT_EQ(call_c(kSite, GR_DialogOpen, int16_t{148}, int16_t{65}, g_replayWindow.addr), 0);
+    ASSERT_EQ(call_c(kSite, LoadPictureToPortBitmap, int16_t{5591}, int16_t{152},
+                     g_conquestBackgroundPort.addr),
+              0);
+    struct Case {
+        int8_t placed;
+        int slot;
+        int8_t after;
+    };
+    const Case cases[] = {{0, 0, 1},   {1, 6, 2},     {2, 1, 3},     {5, 4, 6},
+                          {6, 3, 7},   {7, 7, 8},     {8, 13, 9},    {13, 10, 14},
+                          {14, 7, 15}, {126, 7, 127}, {127, 13, 127}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.placed));
+        for (int s = 0; s < kTrophySlots; ++s) g_conquestTrophySlots[s] = kEmpty;
+        g_conquestTrophyCount = c.placed;
+        call_c(kSite, ShowConqueredZanLeader, int16_t{1}, int16_t{1200});
+        std::vector<uint8_t> want(kTrophySlots, kEmpty);
+        want[size_t(c.slot)] = static_cast<uint8_t>(head_cell(g_playerZanId[1]));
+        std::vector<uint8_t> got;
+        for (int s = 0; s < kTrophySlots; ++s) got.push_back(g_conquestTrophySlots[s]);
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(g_conquestTrophyCount, c.after);
+    }
+    call_c(kSite, GR_PortClose, g_conquestBackgroundPort.addr);
+    call_c(kSite, GR_DialogClose, g_replayWindow.get());
+}
+
 // ---- The arrival of a spaceship ---------------------------------------------
 
 class ArrivalTest : public EndingsTest {
   protected:
     void SetUp() override {
         EndingsTest::SetUp();
-        watch(FR_GR_DialogOpen, {2, 2, 4}, [this](const uint32_t *a, int) { out_ = a[2]; },
-              [this] {
-                  if (out_ != 0) dialog = mem_rd32(out_);
-                  out_ = 0;
-              });
+        watch(
+            FR_GR_DialogOpen, {2, 2, 4}, [this](const uint32_t *a, int) { out_ = a[2]; },
+            [this] {
+                if (out_ != 0) dialog = mem_rd32(out_);
+                out_ = 0;
+            });
         scene_window = [this] { return dialog; };
         g_gameYear = 1990;
         for (int16_t n = 0; n < 8; ++n) {
@@ -294,8 +322,7 @@ class ArrivalTest : public EndingsTest {
                 fact("endings.title_name") + read_text(g_leaderNames[kHuman].addr),
             read_text(g_zanAdjectives[nation].addr),
             std::to_string(g_spaceshipHabitation[nation].get()),
-            std::to_string(g_spaceshipLaunchYear[nation].get()),
-            std::to_string(g_gameYear.get())};
+            std::to_string(g_spaceshipLaunchYear[nation].get()), std::to_string(g_gameYear.get())};
         for (int i = 0; i < 5; ++i) {
             const std::string token = read_text(g_textSubstTokens[i].get());
             for (size_t at; (at = s.find(token)) != std::string::npos;)
@@ -331,8 +358,8 @@ TEST_F(ArrivalTest, TheHumansShipFliesThenLandsOnItsNewWorld) {
     watch(FR_SetGameCursor, {2}, [&](const uint32_t *a, int) {
         if (GameSpy::site() == 0x11D8'054B) {
             EXPECT_EQ(a[0], 132u);
-            flown.push_back(screen_part(
-                screen_copy(), client_rect_screen(WindowPort{dialog}.window())));
+            flown.push_back(
+                screen_part(screen_copy(), client_rect_screen(WindowPort{dialog}.window())));
         }
     });
     watch(FR_CopyPortToWindow, {4, 4, 4, 4}, [&](const uint32_t *, int) {
