@@ -316,8 +316,9 @@ void ShowConqueredZanLeader(uint32_t site, int16_t nation, int16_t year) {
     rect_set(from, 0, kBandTop, kSceneWidth, kSceneHeight);
     call<CopyPortBits>(hall.addr, band.addr, from.addr, to.addr, kCopyPlain);
 
-    // The expressions' places, from the face layout; without a layout long
-    // enough to hold them the expressions are not drawn.
+    // The expressions' places, from the face layout; without a layout, or
+    // with one whose block does not reach the last place, the expressions
+    // are not drawn.
     bool expressions = false;
     int16_t first_x = 0, first_y = 0, second_x = 0, second_y = 0;
     S(14);

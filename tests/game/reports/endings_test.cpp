@@ -19,6 +19,7 @@
 #include "platform/w16/kernel/w16_clock.h"
 #include "platform/w16/user/queue.h"
 #include "rt/rt_string.h"
+#include "tests/fixtures/resource_content.h"
 #include "tests/game/reports/report_screen_kit.h"
 
 using namespace gv;
@@ -290,6 +291,27 @@ TEST_F(EndingsTest, ATrophysSlotFollowsTheCountWhichStopsAtItsLargestValue) {
         EXPECT_EQ(got, want);
         EXPECT_EQ(g_conquestTrophyCount, c.after);
     }
+    call_c(kSite, GR_PortClose, g_conquestBackgroundPort.addr);
+    call_c(kSite, GR_DialogClose, g_replayWindow.get());
+}
+
+// A leader's face is drawn at the corner of the face's port, his two
+// expressions where bytes 5 and 19, then 11 and 25 of his face layout say.
+TEST_F(EndingsTest, ALeadersExpressionsStandWhereHisFaceLayoutSays) {
+    const int16_t portrait = g_tribePortraitIndices[g_playerZanId[1]];
+    const std::vector<uint8_t> layout = game_face_layout(portrait);
+    ASSERT_GE(layout.size(), 26u);
+    ASSERT_EQ(call_c(kSite, GR_DialogOpen, int16_t{148}, int16_t{65}, g_replayWindow.addr), 0);
+    ASSERT_EQ(call_c(kSite, LoadPictureToPortBitmap, int16_t{5591}, int16_t{152},
+                     g_conquestBackgroundPort.addr),
+              0);
+    std::vector<std::vector<uint32_t>> drawn;
+    watch(FR_DrawTile, {2, 4, 2, 2, 2}, [&drawn](const uint32_t *a, int) {
+        drawn.push_back({a[2], a[3], a[4]});
+    });
+    call_c(kSite, ShowConqueredZanLeader, int16_t{1}, int16_t{1200});
+    EXPECT_EQ(drawn, (std::vector<std::vector<uint32_t>>{
+                         {0, 0, 0}, {layout[5], layout[19], 0}, {layout[11], layout[25], 0}}));
     call_c(kSite, GR_PortClose, g_conquestBackgroundPort.addr);
     call_c(kSite, GR_DialogClose, g_replayWindow.get());
 }
