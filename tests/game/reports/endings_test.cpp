@@ -471,7 +471,9 @@ TEST_F(ArrivalTest, AMonochromeArrivalFliesWithoutTheFrames) {
     EXPECT_EQ(pictures, (std::vector<uint32_t>{5556}));
     for (const GameCall &c : calls()) {
         EXPECT_NE(c.name, "DrawTileOpaque");
-        if (c.name == "GR_PicRead") EXPECT_LT(c.args[0], 5557u);
+        if (c.name == "GR_PicRead") {
+            EXPECT_LT(c.args[0], 5557u);
+        }
     }
     EXPECT_EQ(strip.size(), static_cast<size_t>(list_size(155)));
     for (uint32_t s : sites("show", 0x11D8)) EXPECT_NE(s, 0x11D8'051Cu);
