@@ -135,6 +135,7 @@ std::vector<int16_t> GameTest::open_game_files() {
 }
 
 GameSpy *GameSpy::current_ = nullptr;
+uint32_t GameSpy::site_ = 0;
 
 GameSpy::GameSpy(std::vector<GameCall> *calls) : calls_(calls) {
     current_ = this;
@@ -167,8 +168,8 @@ void GameSpy::watch(const FrameRecord &record, std::vector<int> widths, WatchFn 
               0);
 }
 
-void GameSpy::seen(uint16_t channel, int phase, const FrameRecord *record, uint32_t, uint16_t bp,
-                   uint16_t sp) {
+void GameSpy::seen(uint16_t channel, int phase, const FrameRecord *record, uint32_t ret,
+                   uint16_t bp, uint16_t sp) {
     if (current_ == nullptr || channel >= current_->watched_.size()) return;
     const Watched &w = current_->watched_[channel];
     if (phase == 2) {
@@ -179,6 +180,7 @@ void GameSpy::seen(uint16_t channel, int phase, const FrameRecord *record, uint3
         return;
     }
     if (phase != 1) return;
+    site_ = ret;
     // The arguments lie above the return address, and above the saved BP
     // when the function keeps a BP frame.
     const bool bp_frame = record->kind == FrameKind::WinFar || record->kind == FrameKind::IncBp ||

@@ -53,6 +53,9 @@ class GameSpy {
     // flushed the queue). Watching a function again replaces all three.
     void watch(const FrameRecord &record, std::vector<int> widths, WatchFn fn = {},
                std::function<void()> at_exit = {});
+    // The call site (the 16-bit return address) of the last entry a spy
+    // saw: a fn reads here where the call it sees was made from.
+    static uint32_t site() { return site_; }
 
   private:
     static void seen(uint16_t channel, int phase, const FrameRecord *record, uint32_t ret,
@@ -64,6 +67,7 @@ class GameSpy {
         std::function<void()> at_exit;
     };
     static GameSpy *current_;
+    static uint32_t site_;
     std::vector<GameCall> *calls_;
     std::vector<Watched> watched_;
 };

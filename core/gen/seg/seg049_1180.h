@@ -37,13 +37,13 @@ template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowReplayLine> = &FR_ShowReplayLine;
 // 1180:152F ShowConquerorEnding (watched at entry and exit, probe channel 131)
 inline constexpr FrameRecord FR_ShowConquerorEnding{
-    0x1180152F, "ShowConquerorEnding", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x1180152F, "ShowConquerorEnding", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 void ShowConquerorEnding(uint32_t site);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowConquerorEnding> = &FR_ShowConquerorEnding;
 // 1180:17E9 ShowConqueredZanLeader (watched at entry, probe channel 132)
 inline constexpr FrameRecord FR_ShowConqueredZanLeader{
-    0x118017E9, "ShowConqueredZanLeader", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x118017E9, "ShowConqueredZanLeader", 4, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 202, 0};
 void ShowConqueredZanLeader(uint32_t site, int16_t nation, int16_t year);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowConqueredZanLeader> = &FR_ShowConqueredZanLeader;

@@ -8,12 +8,3 @@
 #include "core/gen/seg/seg049_1180.h"
 
 #include "core/gen/game_standin.h"
-
-void ShowConquerorEnding(uint32_t site) {
-    game_standin(FR_ShowConquerorEnding, site, nullptr, 0);
-}
-
-void ShowConqueredZanLeader(uint32_t site, int16_t nation, int16_t year) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation), static_cast<uint16_t>(year)};
-    game_standin(FR_ShowConqueredZanLeader, site, args, 2);
-}

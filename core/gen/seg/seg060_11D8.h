@@ -13,7 +13,7 @@
 
 // 11D8:0000 ShowSpaceshipArrival (watched at entry and exit, probe channel 165)
 inline constexpr FrameRecord FR_ShowSpaceshipArrival{
-    0x11D80000, "ShowSpaceshipArrival", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x11D80000, "ShowSpaceshipArrival", 2, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 214, 0};
 void ShowSpaceshipArrival(uint32_t site, int16_t nation);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&ShowSpaceshipArrival> = &FR_ShowSpaceshipArrival;

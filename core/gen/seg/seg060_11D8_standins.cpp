@@ -8,8 +8,3 @@
 #include "core/gen/seg/seg060_11D8.h"
 
 #include "core/gen/game_standin.h"
-
-void ShowSpaceshipArrival(uint32_t site, int16_t nation) {
-    const uint32_t args[] = {static_cast<uint16_t>(nation)};
-    game_standin(FR_ShowSpaceshipArrival, site, args, 1);
-}

@@ -393,6 +393,7 @@ TEST_F(ReplayTest, TheLogKeepsRoomInMemoryBeyondItsSavedBytes) {
 }
 
 TEST_F(ReplayTest, ADestroyedNationOutsideTheComputerSlotsChangesNoTribe) {
+    open_conquest_hall();
     g_replayMode = kSilentMode;
     const uint16_t beyond = mem_rd16(fp_add(g_playerZanId.addr, 2 * 9));
     event(80, 13, {0, kHuman});
@@ -421,6 +422,7 @@ TEST_F(ReplayTest, ASilentReplayWhoseWindowFailsIsNotPlayed) {
     // The conquest's trophies are drawn into that window, so the forced
     // silent replay leaves the menu like any other.
     watch(FR_GR_DialogOpen, {2, 2, 4});
+    watch(FR_ShowConqueredZanLeader, {2, 2});
     // Were it played, the menu would come once more, unforced.
     watch(FR_PlayReplay, {}, {}, [] { g_forceSilentReplay = 0; });
     watch(FR_FlushInputEvents, {}, {}, [] { w16_queue_post(0, win16::WM_CHAR, ' ', 0); });

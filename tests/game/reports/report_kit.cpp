@@ -17,6 +17,7 @@
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/kernel/w16_clock.h"
 #include "rt/rt_string.h"
+#include "tests/game/dialog_kit.h"
 
 using namespace gv;
 
@@ -106,8 +107,7 @@ void ReportKit::SetUp() {
     });
     for (const char *name :
          {"OpenReportScreenWithHeader", "DrawReportHeader", "OpenBlankReportScreen",
-          "CloseReportScreen", "DrawImprovementIconLogical", "DrawCityPeopleRow", "PollMouseClick",
-          "ShowConqueredZanLeader"})
+          "CloseReportScreen", "DrawImprovementIconLogical", "DrawCityPeopleRow", "PollMouseClick"})
         maybe(name);
     // The report screen's frame, translated, is still seen in calls().
     const std::pair<const FrameRecord *, std::vector<int>> frame[] = {
@@ -192,6 +192,18 @@ void ReportKit::open_replay_window() {
     call_c(kSite, SetGrPort, g_replayPort.addr);
     // The game's clock procedure counts the replay's pauses down.
     ASSERT_NE(w16_SetTimer(0, 1, 55, FR_TimerProc.address), 0);
+}
+
+void ReportKit::open_conquest_hall() {
+    DialogKit::make_master_palette();
+    open_replay_window();
+    ASSERT_EQ(call_c(kSite, LoadPictureToPortBitmap, int16_t{5591}, int16_t{152},
+                     g_conquestBackgroundPort.addr),
+              0);
+    ASSERT_NE(g_conquestBackgroundPort.pixels(), 0);
+    for (int s = 0; s < 14; ++s) g_conquestTrophySlots[s] = 0xFF;
+    g_conquestTrophyCount = 0;
+    watch(FR_ShowConqueredZanLeader, {2, 2});
 }
 
 uint8_t ReportKit::port_pixel(uint32_t grport, int x, int y) {

@@ -62,6 +62,10 @@ class ReportKit : public CityKit {
   public:
     // A window and its port for the replay, which g_replayWindow names.
     void open_replay_window();
+    // The replay's window with the conquest's hall behind it, as the
+    // conqueror's ending opens them before its silent replay, no trophy
+    // placed; the replay's calls of the conquered leaders' scene are seen.
+    void open_conquest_hall();
     // The palette slot of a pixel of an off-screen port's bitmap.
     static uint8_t port_pixel(uint32_t port, int x, int y);
 };

@@ -99,6 +99,10 @@ void ReportScreenKit::name_nation(int16_t n, int16_t tribe) {
            call_c(kSite, GetIndCString, kLeaderList, tribe));
 }
 
+void PrintTo(const ReportScreenKit::Drawn &d, std::ostream *os) {
+    *os << "\"" << d.text << "\" at (" << d.x << ", " << d.y << ") colour " << d.colour;
+}
+
 std::string ReportScreenKit::golden(const std::string &name) {
     return std::string(ZAN_REPORTS_GOLDEN_DIR) + "/" + name + ".png";
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -54,3 +55,5 @@ class ReportScreenKit : public BoxKit {
   private:
     int text_depth_ = 0;
 };
+
+void PrintTo(const ReportScreenKit::Drawn &d, std::ostream *os);
