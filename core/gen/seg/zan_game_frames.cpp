@@ -715,11 +715,8 @@ const char *const zan_game_standin_names[] = {
     "OpenSpaceshipScreen",
     "PumpSpaceshipWindowMessage",
     "SetPortPixelIndex",
-    "ShowConqueredZanLeader",
-    "ShowConquerorEnding",
-    "ShowSpaceshipArrival",
     "ShowSpaceshipOfChosenNation",
     "SpaceshipWndProc",
     nullptr,
 };
-const int zan_game_standin_count = 16;
+const int zan_game_standin_count = 13;
