@@ -92,6 +92,5 @@ const int disp_count = 50;
 const char *const disp_standins[] = {
     "OnZanloreListSelect",
     "PediaDialogSubclassProc",
-    "SpaceshipWndProc",
 };
-const int disp_standin_count = 3;
+const int disp_standin_count = 2;

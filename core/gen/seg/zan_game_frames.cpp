@@ -704,33 +704,20 @@ const FrameRecord *const zan_game_frames[] = {
 const int zan_game_frames_count = 697;
 
 const char *const zan_game_standin_names[] = {
-    "AiPlaceSpaceshipPart",
-    "AnimateSpaceshipStarfield",
     "AnimateTileZoomInRect",
-    "CloseSpaceshipScreen",
-    "EvaluateAndShowSpaceship",
     "GetPediaTerrainPictureSlot",
-    "GetPortPixelIndex",
-    "HumanPlaceSpaceshipPart",
-    "IsSpaceshipStructureAt",
-    "LaunchSpaceship",
     "OnZanloreListSelect",
-    "OpenSpaceshipScreen",
     "PediaDialogSubclassProc",
-    "PumpSpaceshipWindowMessage",
     "RunPediaModalLoop",
-    "SetPortPixelIndex",
     "ShowConqueredZanLeader",
     "ShowConquerorEnding",
     "ShowFindCityDialog",
     "ShowPediaEntry",
     "ShowSpaceshipArrival",
-    "ShowSpaceshipOfChosenNation",
     "ShowZanloreEntry",
     "ShowZanloreSection",
     "ShowZanoviaDestroyed",
-    "SpaceshipWndProc",
     "WaitTicksOrInput",
     nullptr,
 };
-const int zan_game_standin_count = 27;
+const int zan_game_standin_count = 14;
