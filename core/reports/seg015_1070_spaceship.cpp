@@ -273,8 +273,8 @@ int16_t EvaluateAndShowSpaceship(uint32_t site, int16_t nation, int16_t delay, i
         const int16_t x = i16(kCellPixels * c + kGridLeft);
         const int16_t y = i16(kCellPixels * r + kGridTop);
         S(16);
-        call_c(at(0x1070'055E, FR_DrawTile), DrawTile, g_spaceshipPartTiles[code].get(), port, x,
-               y, int16_t{transparent});
+        call_c(at(0x1070'055E, FR_DrawTile), DrawTile, g_spaceshipPartTiles[code].get(), port, x, y,
+               int16_t{transparent});
         if (!linked) {
             S(17);
             call_c(at(0x1070'068A, FR_FrameRectDoubleDevice), FrameRectDoubleDevice, x, y,
@@ -288,8 +288,8 @@ int16_t EvaluateAndShowSpaceship(uint32_t site, int16_t nation, int16_t delay, i
     for (int16_t k = 0; k < kCodes; ++k) mass = i16(mass + count(k) * weight(k));
     if (drawn && mass >= kHeavyShip) {
         S(19);
-        call_c(at(0x1070'0716, FR_DrawTile), DrawTile, g_spaceshipPartTiles[kTallPart].get(),
-               port, kHeavyPartX, kHeavyPartY, int16_t{transparent});
+        call_c(at(0x1070'0716, FR_DrawTile), DrawTile, g_spaceshipPartTiles[kTallPart].get(), port,
+               kHeavyPartX, kHeavyPartY, int16_t{transparent});
     }
 
     // Life support counts only on a shown ship; a hidden one flies as if
@@ -298,22 +298,22 @@ int16_t EvaluateAndShowSpaceship(uint32_t site, int16_t nation, int16_t delay, i
     int16_t support = 0;
     int16_t s = kPercent;
     if (drawn) {
-        support = div16(i16(count(kLifeSupport) * kPercent),
-                        clamp16(count(kHabitation), 1, kDivisorMax));
+        support =
+            div16(i16(count(kLifeSupport) * kPercent), clamp16(count(kHabitation), 1, kDivisorMax));
         s = clamp16(support, 0, kPercent);
     }
     S(21);
-    const int16_t energy = div16(i16(count(kEnergy) * kEnergyFactor),
-                                 clamp16(i16(count(kHabitation) + count(kLifeSupport)), 1,
-                                         kDivisorMax));
+    const int16_t energy =
+        div16(i16(count(kEnergy) * kEnergyFactor),
+              clamp16(i16(count(kHabitation) + count(kLifeSupport)), 1, kDivisorMax));
     const int16_t e = clamp16(energy, 0, kPercent);
     int16_t p = div16(i16(s * e), kPercent);
     S(22);
     const int16_t fuel =
         div16(i16(count(kFuel) * kPercent), clamp16(count(kPropulsion), 1, kDivisorMax));
     S(23);
-    const int16_t thrust = clamp16(i16(kThrustPerDrive * count(kPropulsion)), 0,
-                                   i16(kThrustPerDrive * count(kFuel)));
+    const int16_t thrust =
+        clamp16(i16(kThrustPerDrive * count(kPropulsion)), 0, i16(kThrustPerDrive * count(kFuel)));
     const int16_t flight = div16(i16(mass * kTimeFactor), i16(thrust + 1));
     S(24);
     if (flight > kFreeFlight) p = i16(p - div16(i16(flight - kFreeFlight), kTenths));
@@ -340,8 +340,7 @@ int16_t EvaluateAndShowSpaceship(uint32_t site, int16_t nation, int16_t delay, i
         call_c(at(0x1070'0786, FR_DrawScreenLine), DrawScreenLine, int16_t{0}, kPanelBottom,
                kPanelLeft, kPanelBottom, panel);
 
-        auto line = [&](Marks<FR_EvaluateAndShowSpaceship>::Ordinal at, int16_t y,
-                        int16_t colour) {
+        auto line = [&](Marks<FR_EvaluateAndShowSpaceship>::Ordinal at, int16_t y, int16_t colour) {
             S(at);
             call<DrawScreenText>(msg(), kFiguresX, y, colour);
         };
@@ -398,15 +397,14 @@ int16_t EvaluateAndShowSpaceship(uint32_t site, int16_t nation, int16_t delay, i
         // The launch button, for the human's unlaunched ship when offered.
         S(51);
         uint16_t button = 0;
-        const bool offered = delay < 0 && nation == g_humanPlayer && !launched(nation) &&
-                             offer != 0;
+        const bool offered =
+            delay < 0 && nation == g_humanPlayer && !launched(nation) && offer != 0;
         if (offered) {
             S(52);
-            button = pascal<API_CreateWindow>(ds(kTxtButtonClass), ds(kTxtButtonCaption),
-                                              win16::WS_CHILD, kButtonX, kButtonY, kButtonWidth,
-                                              kButtonHeight,
-                                              WindowPort{g_spaceshipWindow.get()}.window().get(),
-                                              kButtonId, g_hInstance.get(), 0u);
+            button = pascal<API_CreateWindow>(
+                ds(kTxtButtonClass), ds(kTxtButtonCaption), win16::WS_CHILD, kButtonX, kButtonY,
+                kButtonWidth, kButtonHeight, WindowPort{g_spaceshipWindow.get()}.window().get(),
+                kButtonId, g_hInstance.get(), 0u);
         }
         S(53);
         rect_set(rect, 0, 0, g_spaceshipPort.width(), g_spaceshipPort.height());
@@ -670,7 +668,8 @@ void HumanPlaceSpaceshipPart(uint32_t site, int16_t nation, int16_t kind) {
                 for (int16_t i = 0; !is_end(i); ++i) {
                     S(8);
                     if (slot(i).part() == code && slot_part(nation, i) < 0) {
-                        g_exhaustedPartTypes[word] = i16(g_exhaustedPartTypes[word] & ~(1 << choice));
+                        g_exhaustedPartTypes[word] =
+                            i16(g_exhaustedPartTypes[word] & ~(1 << choice));
                         break;
                     }
                 }

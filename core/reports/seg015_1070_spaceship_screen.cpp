@@ -160,9 +160,8 @@ void OpenSpaceshipScreen(uint32_t site) {
         g_starY[i] = i16(kStarTop + call<RandomBelow>(kStarSpanY));
         S(18);
         g_starDrawn[i] = 0;
-        g_starColors[i] = g_monochromeMode != 0
-                              ? kMonoStar
-                              : int16_t{g_egaToSystemColor[kStarEgaColours[i % 4]]};
+        g_starColors[i] =
+            g_monochromeMode != 0 ? kMonoStar : int16_t{g_egaToSystemColor[kStarEgaColours[i % 4]]};
     }
 }
 

@@ -5,8 +5,8 @@
 #include "core/gen/zan_records.h"
 #include "core/win16_defs.h"
 #include "core/xlat.h"
-#include "platform/w16/user/queue.h"
 #include "platform/w16/kernel/w16_clock.h"
+#include "platform/w16/user/queue.h"
 
 using namespace gv;
 

@@ -52,8 +52,7 @@ class SpaceshipModelTest : public SpaceshipKit {
     }
     static int16_t mass_of(const std::vector<int16_t> &c) {
         int16_t m = 0;
-        for (int16_t k = 0; k < kCodes; ++k)
-            m = static_cast<int16_t>(m + c[size_t(k)] * weight(k));
+        for (int16_t k = 0; k < kCodes; ++k) m = static_cast<int16_t>(m + c[size_t(k)] * weight(k));
         return m;
     }
 };
@@ -138,8 +137,9 @@ TEST_F(SpaceshipModelTest, PartsCountWhenTheyTouchStructure) {
 
     // On the human's shown ship the lone drive is framed twice, in red.
     std::vector<std::vector<uint32_t>> frames;
-    watch(FR_FrameRectDoubleDevice, {2, 2, 2, 2, 2},
-          [&](const uint32_t *a, int) { frames.push_back({a[0], a[1], a[2], a[3], a[4]}); });
+    watch(FR_FrameRectDoubleDevice, {2, 2, 2, 2, 2}, [&](const uint32_t *a, int) {
+        frames.push_back({a[0], a[1], a[2], a[3], a[4]});
+    });
     place(kHuman, drive);
     g_spaceshipViewZan = kHuman;
     call_c(kSite, OpenSpaceshipScreen);
@@ -164,8 +164,8 @@ TEST_F(SpaceshipModelTest, StructureLiesOnTheGridOnly) {
     struct Case {
         int16_t column, row, want;
     };
-    const Case cases[] = {{s.column, s.row, 1},   {-1, 0, 0}, {15, 0, 0}, {0, -1, 0},
-                          {0, 12, 0},             {int16_t(s.column + 1), s.row, 0}};
+    const Case cases[] = {{s.column, s.row, 1}, {-1, 0, 0}, {15, 0, 0},
+                          {0, -1, 0},           {0, 12, 0}, {int16_t(s.column + 1), s.row, 0}};
     for (const Case &c : cases)
         EXPECT_EQ(call_c(kSite, IsSpaceshipStructureAt, kComputer, c.column, c.row), c.want)
             << c.column << "," << c.row;
@@ -204,9 +204,8 @@ TEST_F(SpaceshipModelTest, ALaunchedShipKeepsItsArrivalYear) {
 // ---- The computer's placement --------------------------------------------
 
 TEST_F(SpaceshipModelTest, TheComputerFillsTheFirstFreeSlotOfTheKind) {
-    const int16_t first_component = slots_of(3).front() < slots_of(4).front()
-                                        ? slots_of(3).front()
-                                        : slots_of(4).front();
+    const int16_t first_component =
+        slots_of(3).front() < slots_of(4).front() ? slots_of(3).front() : slots_of(4).front();
     std::vector<int16_t> modules;
     for (int16_t code : {6, 7, 8})
         for (int16_t i : slots_of(code, first_section())) modules.push_back(i);
@@ -227,8 +226,8 @@ TEST_F(SpaceshipModelTest, TheComputerFillsTheFirstFreeSlotOfTheKind) {
         EXPECT_EQ(g_spaceshipSuccessPct, 0);  // a lone part flies nowhere
         EXPECT_EQ(g_spaceshipViewZan, kComputer);
         ASSERT_EQ(dialogs.size(), 1u);
-        EXPECT_EQ(dialogs[0], read_text(g_zanPluralNames[kComputer].addr) +
-                                  fact_text("space.part_added"));
+        EXPECT_EQ(dialogs[0],
+                  read_text(g_zanPluralNames[kComputer].addr) + fact_text("space.part_added"));
     }
 }
 
@@ -323,8 +322,7 @@ TEST_F(SpaceshipModelTest, TheHumansFirstPartClearsTheContactTurnsOfShipBuilders
     g_spaceshipFlags = static_cast<int16_t>(1 << (kComputer + 8));
     for (int16_t m = 0; m < 8; ++m) g_zanContactTurn[m] = 40;
     call_c(kSite, HumanPlaceSpaceshipPart, kHuman, int16_t{0});
-    for (int16_t m = 0; m < 8; ++m)
-        EXPECT_EQ(g_zanContactTurn[m], m == kComputer ? 0 : 40) << m;
+    for (int16_t m = 0; m < 8; ++m) EXPECT_EQ(g_zanContactTurn[m], m == kComputer ? 0 : 40) << m;
     EXPECT_EQ(g_spaceshipFlags, (1 << (kComputer + 8)) | (1 << (kHuman + 8)));
     // Not on the second part.
     g_zanContactTurn[kComputer] = 40;
@@ -349,11 +347,11 @@ TEST_F(SpaceshipModelTest, TheHumanChoosesComponentsAndModules) {
     masks.clear();
     answers = {0, 0, 1};
     call_c(kSite, HumanPlaceSpaceshipPart, kHuman, int16_t{1});
-    EXPECT_EQ(dialogs, (std::vector<std::string>{
-                           fact_text("space.component_menu"),
-                           fact_text("space.no_slot_before") + list_entry(150, 3) +
-                               fact_text("space.no_slot_after"),
-                           fact_text("space.component_menu")}));
+    EXPECT_EQ(dialogs,
+              (std::vector<std::string>{fact_text("space.component_menu"),
+                                        fact_text("space.no_slot_before") + list_entry(150, 3) +
+                                            fact_text("space.no_slot_after"),
+                                        fact_text("space.component_menu")}));
     EXPECT_EQ(masks, (std::vector<int16_t>{0, 0, 1}));
     EXPECT_EQ(g_exhaustedPartTypes[0], 1);
     const Slot fuel2 = slots()[size_t(slots_of(4)[1])];
@@ -378,7 +376,6 @@ TEST_F(SpaceshipModelTest, NoMenuWhenBothComponentsAreExhausted) {
     EXPECT_TRUE(dialogs.empty());
     EXPECT_EQ(g_humanSpaceshipSuccessPct, 0);
     EXPECT_EQ(g_spaceshipFlags, 0);  // no part placed
-
 }
 
 // A choice marked exhausted is offered again once its part has a free slot
@@ -402,11 +399,10 @@ TEST_F(SpaceshipModelTest, TheLaunchIsAnnouncedWithTheArrivalYear) {
     call_c(kSite, LaunchSpaceship, kHuman);
     EXPECT_EQ(g_spaceshipFlags, (1 << (kHuman + 8)) | (1 << kHuman));
     EXPECT_EQ(g_spaceshipLaunchYear[kHuman], kYear);
-    EXPECT_EQ(dialogs, std::vector<std::string>{read_text(g_zanPluralNames[kHuman].addr) +
-                                                fact_text("space.launched") +
-                                                fact_text("space.arrival_before") +
-                                                std::to_string(kYear + 12) +
-                                                fact_text("space.arrival_after")});
+    EXPECT_EQ(dialogs, std::vector<std::string>{
+                           read_text(g_zanPluralNames[kHuman].addr) + fact_text("space.launched") +
+                           fact_text("space.arrival_before") + std::to_string(kYear + 12) +
+                           fact_text("space.arrival_after")});
     // The human's own ship is not shown again.
     EXPECT_EQ(count("OpenSpaceshipScreen"), 0);
     EXPECT_EQ(count("WaitForKeyOrClick"), 0);

@@ -193,7 +193,7 @@ TEST_F(SpaceshipScreenTest, TheButtonOnlyForAnUnlaunchedShipWithHabitation) {
         int buttons;
     };
     const Case cases[] = {
-        {"offered", true, false, -1, 1, 1},  {"not offered", true, false, -1, 0, 0},
+        {"offered", true, false, -1, 1, 1},     {"not offered", true, false, -1, 0, 0},
         {"no habitat", false, false, -1, 1, 0}, {"launched", true, true, -1, 1, 0},
         {"a glimpse", true, false, 15, 1, 0},
     };
@@ -266,8 +266,9 @@ TEST_F(SpaceshipScreenTest, TheStarsStepThroughTheSky) {
     g_starfieldFrame = 0;
 
     std::vector<std::vector<uint32_t>> painted;
-    watch(FR_SetPortPixelIndex, {4, 2, 2, 2},
-          [&](const uint32_t *a, int) { painted.push_back({a[1], a[2], a[3]}); });
+    watch(FR_SetPortPixelIndex, {4, 2, 2, 2}, [&](const uint32_t *a, int) {
+        painted.push_back({a[1], a[2], a[3]});
+    });
     call_c(kSite, AnimateSpaceshipStarfield);
     EXPECT_EQ(g_starfieldFrame, 1);
     EXPECT_EQ(g_starX[0], 16);
