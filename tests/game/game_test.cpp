@@ -29,6 +29,9 @@ GameTest *GameTest::current_ = nullptr;
 
 namespace {
 
+// Tests' own functions and call sites lie at FF00:0000 and above.
+constexpr uint32_t kTestSelectors = 0xFF00'0000;
+
 // The generated folder, made once for the whole test program.
 const std::vector<GameFile> &generated_files() {
     static const std::vector<GameFile> files = game_files();
@@ -101,6 +104,12 @@ void GameTest::add_double(std::string name, DoubleFn fn) {
     if (!game_is_standin(name.c_str()))
         ADD_FAILURE() << "a double for " << name << ", which is not a stand-in";
     doubles_[std::move(name)] = std::move(fn);
+}
+
+void GameTest::add_test_double(const FrameRecord &record, DoubleFn fn) {
+    if (record.address < kTestSelectors)
+        ADD_FAILURE() << "a test double for " << record.name << ", which is not the test's";
+    doubles_[record.name] = std::move(fn);
 }
 
 std::vector<std::string> GameTest::call_names() const {

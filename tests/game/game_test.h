@@ -90,6 +90,10 @@ class GameTest : public ZanTest {
     // double of one name replaces the first. A double of a translated
     // function fails the test.
     void add_double(std::string name, DoubleFn fn = {});
+    // The same for a test's own stand-in (a function of the test, in the
+    // test selectors, written as the generated stand-ins are), so that the
+    // stand-in machinery is checked whatever game function is left one.
+    void add_test_double(const FrameRecord &record, DoubleFn fn = {});
     const std::vector<GameCall> &calls() const { return calls_; }
     // A spy on a translated function: every entry into it is recorded in
     // calls() (interleaved with the doubles' calls, in order) under its name,

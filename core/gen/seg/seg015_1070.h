@@ -13,19 +13,19 @@
 
 // 1070:0000 OpenSpaceshipScreen (watched at entry, probe channel 36)
 inline constexpr FrameRecord FR_OpenSpaceshipScreen{
-    0x10700000, "OpenSpaceshipScreen", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10700000, "OpenSpaceshipScreen", 0, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 70, 0};
 void OpenSpaceshipScreen(uint32_t site);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&OpenSpaceshipScreen> = &FR_OpenSpaceshipScreen;
 // 1070:0327 EvaluateAndShowSpaceship (watched at entry and exit, probe channel 37)
 inline constexpr FrameRecord FR_EvaluateAndShowSpaceship{
-    0x10700327, "EvaluateAndShowSpaceship", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x10700327, "EvaluateAndShowSpaceship", 6, 0, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 18, 0};
 int16_t EvaluateAndShowSpaceship(uint32_t site, int16_t nation, int16_t delay, int16_t offer);
 template <>
 inline constexpr const FrameRecord *kRecordOf<&EvaluateAndShowSpaceship> = &FR_EvaluateAndShowSpaceship;
 // 1070:10CB SpaceshipWndProc (pops its arguments)
 inline constexpr FrameRecord FR_SpaceshipWndProc{
-    0x107010CB, "SpaceshipWndProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 0, 0};
+    0x107010CB, "SpaceshipWndProc", 10, 10, FrameKind::WinFar, 1, 1, 0, {0, 0, 0, 0}, 8, 0};
 uint32_t SpaceshipWndProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                           uint32_t lparam);
 template <>

@@ -10,10 +10,12 @@
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "core/win16_defs.h"
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/gdi/gdi_dc.h"
 #include "platform/w16/gdi/gdi_obj.h"
 #include "platform/w16/kernel/kernel_global.h"
+#include "platform/w16/user/queue.h"
 #include "rt/rt_string.h"
 
 namespace city_kit {
@@ -121,6 +123,16 @@ void CityKit::SetUp() {
     watch(FR_ShowTextDialog, {4, 2, 2}, [this](const uint32_t *a, int) {
         shown.push_back({"dialog", read_c_string(a[0])});
     });
+    // A wait for a key or a click (a computer's spaceship launching) gets
+    // Return once it has flushed what came before.
+    static bool waiting = false;
+    waiting = false;
+    watch(FR_WaitForKeyOrClick, {}, [](const uint32_t *, int) { waiting = true; });
+    watch(FR_FlushInputEvents, {}, {}, [] {
+        if (!waiting) return;
+        waiting = false;
+        w16_queue_post(0, win16::WM_CHAR, '\r', 0);
+    });
     watch(FR_ShowNewspaper, {2}, [this](const uint32_t *, int) {
         shown.push_back({"news", read_c_string(g_messageText.addr)});
     });
@@ -145,6 +157,7 @@ void CityKit::install_doubles() {
           [this, word](const uint32_t *, int) { return word(production_choice); });
     maybe("AiPlaceSpaceshipPart",
           [this, word](const uint32_t *, int) { return word(part_not_placed); });
+    if (!game_is_standin("AiPlaceSpaceshipPart")) watch(FR_AiPlaceSpaceshipPart, {2, 2});
     // The advisors a government change loads (the human's).
     maybe("GetCourtStyle", {});
     maybe("SetGovernment", [](const uint32_t *a, int) {

@@ -396,7 +396,23 @@ TEST_F(CityTurnTest, TheLaunchTestReadsTheTreasuryAtTheAliveMask) {
     const int structure = 22;
     g_humanIsRunawayLeader = 0;
     known[kHuman][40] = true;
-    g_spaceshipSuccessPct = 50;
+    // The computer's ship (the game data's slot list): its first section
+    // but the first structure slot, which the completed part fills, and one
+    // drive, whose lack slows the ship to a chance between the two marks of
+    // the launch (above 40%, at most 75%).
+    const std::vector<int64_t> &slots = facts().nums("space.slots");
+    const int64_t first_section = facts().num("space.first_section_slots");
+    for (int n = 0; n < 8; ++n) call_c(kSite, ResetSpaceship, static_cast<int16_t>(n));
+    bool drive_left_out = false;
+    for (int64_t i = 1; i < first_section; ++i) {
+        const int64_t column = slots[size_t(3 * i)], row = slots[size_t(3 * i + 1)];
+        const int64_t code = slots[size_t(3 * i + 2)];
+        if (code == 3 && !drive_left_out) {
+            drive_left_out = true;
+            continue;
+        }
+        g_spaceshipGrid[kComputer][int32_t(column * 12 + row)] = static_cast<uint8_t>(code);
+    }
     g_zanRank[kHuman] = 2;
     g_zanRank[kComputer] = 2;
     g_spaceshipFlags = static_cast<int16_t>(1 << (kHuman + 8));  // the human has parts
@@ -410,6 +426,8 @@ TEST_F(CityTurnTest, TheLaunchTestReadsTheTreasuryAtTheAliveMask) {
         rec().shieldStock() = 999;
         process(kSlot, kTurn);
         ASSERT_FALSE(args_of("AiPlaceSpaceshipPart").empty());
+        ASSERT_GE(g_spaceshipSuccessPct, 40);
+        ASSERT_LE(g_spaceshipSuccessPct, 75);
         EXPECT_EQ(args_of("LaunchSpaceship").size() - launches, word > 1000 ? 1u : 0u) << word;
     }
 }
