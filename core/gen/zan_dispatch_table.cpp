@@ -90,6 +90,6 @@ const DispEntry disp_table[] = {
 const int disp_count = 50;
 
 const char *const disp_standins[] = {
-    "SpaceshipWndProc",
+    nullptr,
 };
-const int disp_standin_count = 1;
+const int disp_standin_count = 0;

@@ -704,19 +704,6 @@ const FrameRecord *const zan_game_frames[] = {
 const int zan_game_frames_count = 697;
 
 const char *const zan_game_standin_names[] = {
-    "AiPlaceSpaceshipPart",
-    "AnimateSpaceshipStarfield",
-    "CloseSpaceshipScreen",
-    "EvaluateAndShowSpaceship",
-    "GetPortPixelIndex",
-    "HumanPlaceSpaceshipPart",
-    "IsSpaceshipStructureAt",
-    "LaunchSpaceship",
-    "OpenSpaceshipScreen",
-    "PumpSpaceshipWindowMessage",
-    "SetPortPixelIndex",
-    "ShowSpaceshipOfChosenNation",
-    "SpaceshipWndProc",
     nullptr,
 };
-const int zan_game_standin_count = 13;
+const int zan_game_standin_count = 0;
