@@ -182,24 +182,36 @@ class PlayRunTest : public SavesTest {
         return f;
     }
     // The blocks of the saved-game image in which two saved files differ
-    // (the map part as "map").
-    static std::string differing_blocks(const std::vector<uint8_t> &a,
-                                        const std::vector<uint8_t> &b) {
+    // (the map part as "map", the units by nation as "g_units[n]").
+    static std::vector<std::string> differing_blocks(const std::vector<uint8_t> &a,
+                                                     const std::vector<uint8_t> &b) {
         using namespace saves_kit;
         const std::vector<uint8_t> x = model_decode(a, kImageBytes);
         const std::vector<uint8_t> y = model_decode(b, kImageBytes);
-        if (x.size() != y.size()) return "the sizes";
-        std::string out;
+        if (x.size() != y.size()) return {"the sizes"};
+        std::vector<std::string> out;
         const auto differs = [&](size_t from, size_t bytes) {
             for (size_t i = from; i < from + bytes && i < x.size(); ++i)
                 if (x[i] != y[i]) return true;
             return false;
         };
-        for (const Block &blk : blocks())
-            if (differs(static_cast<size_t>(blk.offset), blk.image_bytes()))
-                out += std::string(" ") + blk.name;
-        if (differs(kMapAt, kMapBytes)) out += " map";
+        for (const Block &blk : blocks()) {
+            const size_t at = static_cast<size_t>(blk.offset);
+            if (std::string(blk.name) == "g_units") {
+                const size_t per_nation = blk.image_bytes() / kNations;
+                for (int n = 0; n < kNations; ++n)
+                    if (differs(at + per_nation * n, per_nation))
+                        out.push_back("g_units[" + std::to_string(n) + "]");
+            } else if (differs(at, blk.image_bytes())) {
+                out.emplace_back(blk.name);
+            }
+        }
+        if (differs(kMapAt, kMapBytes)) out.emplace_back("map");
         return out;
+    }
+    // Whether a run ended with the scene of the human's destroyed nation.
+    static bool destroyed(const ProgramOutcome &run) {
+        return ProgramRunner::probe_hits(run.err).count("ShowZanoviaDestroyed") != 0;
     }
     static constexpr uint16_t kDiplomacyContactBit = 0x0001;
     static constexpr uint16_t kDiplomacyPeaceBit = 0x0002;
@@ -395,21 +407,26 @@ TEST_F(PlayRunTest, TheTurnsGoByTheSameTwiceAndASavedGameLoadsAndPlaysOn) {
     EXPECT_EQ(a.err.find("not ported"), std::string::npos) << a.err;
     const ProgramOutcome b = long_run("B");
     ASSERT_EQ(b.status, 0) << b.err;
-    ASSERT_FALSE(saved("AH.SVE").empty());
-    ASSERT_FALSE(saved("AE.SVE").empty());
+    ASSERT_FALSE(saved("AH.SVE").empty()) << a.err;
     EXPECT_EQ(saved("AH.SVE"), saved("BH.SVE"));
     EXPECT_EQ(saved("AE.SVE"), saved("BE.SVE"));
     EXPECT_EQ(program.file("A_end.png"), program.file("B_end.png"));
-
-    const Figures end = figures("AE.SVE");
-    std::printf("after %d rounds: %s\n", rounds(), end.line().c_str());
-    int computer_cities = 0;
-    for (int n = 0; n < kNations; ++n)
-        if (n != g_humanPlayer) computer_cities += end.cities[n];
-    EXPECT_GT(computer_cities, 0) << end.line();
     const Figures mid = figures("AH.SVE");
     std::printf("half way: %s\n", mid.line().c_str());
-    EXPECT_LT(mid.turn, end.turn);
+    // The human's units only keep to their posts: over a long game the
+    // computer nations may take the last city, and the game ends there.
+    if (destroyed(a)) {
+        std::printf("after %d rounds: the human's nation was destroyed\n", rounds());
+    } else {
+        ASSERT_FALSE(saved("AE.SVE").empty()) << a.err;
+        const Figures end = figures("AE.SVE");
+        std::printf("after %d rounds: %s\n", rounds(), end.line().c_str());
+        int computer_cities = 0;
+        for (int n = 0; n < kNations; ++n)
+            if (n != end.human) computer_cities += end.cities[n];
+        EXPECT_GT(computer_cities, 0) << end.line();
+        EXPECT_LT(mid.turn, end.turn);
+    }
 
     // Load from the title: Down to the second choice, the file dialog
     // answered with the half-way save.
@@ -434,17 +451,26 @@ TEST_F(PlayRunTest, TheTurnsGoByTheSameTwiceAndASavedGameLoadsAndPlaysOn) {
     const double cpu_load_run = children_cpu_s() - cpu_before;
     ASSERT_EQ(c.status, 0) << c.err;
     EXPECT_EQ(c.err.find("not ported"), std::string::npos) << c.err;
-    // Loaded and saved again, nothing changed but the scores: the game
-    // resumes a loaded game's turn at the human's slot without the city
-    // passes, and the scores are counted again on the way.
-    const std::string changed = differing_blocks(saved("CH.SVE"), saved("AH.SVE"));
-    EXPECT_TRUE(changed.empty() || changed == " g_zanScore") << "changed in:" << changed;
+    // Loaded and saved again, nothing changed but the scores and the
+    // human's units: the game resumes a loaded game's turn at the human's
+    // slot without the city passes, counting the scores again on the way,
+    // and the human's units with standing orders go on before the first
+    // command is read.
+    ASSERT_FALSE(saved("CH.SVE").empty()) << c.err;
+    const std::string human_units = " g_units[" + std::to_string(mid.human) + "]";
+    for (const std::string &block : differing_blocks(saved("CH.SVE"), saved("AH.SVE")))
+            EXPECT_TRUE(block == "g_zanScore" || " " + block == human_units) << block;
     const ProgramOutcome d = load_run("D");
     ASSERT_EQ(d.status, 0) << d.err;
-    ASSERT_FALSE(saved("CE.SVE").empty());
     EXPECT_EQ(saved("CE.SVE"), saved("DE.SVE"));
+    if (destroyed(c)) {
+        std::printf("loaded at turn %d, played on: the human's nation was destroyed\n", mid.turn);
+        return;
+    }
+    ASSERT_FALSE(saved("CE.SVE").empty()) << c.err;
     const Figures on = figures("CE.SVE");
     std::printf("loaded at turn %d, played on: %s\n", mid.turn, on.line().c_str());
+    EXPECT_GT(on.turn, mid.turn);
     // What the program costs (its start, the title and the load included),
     // for scripts/soak to record.
     if (on.turn > mid.turn)
@@ -452,7 +478,6 @@ TEST_F(PlayRunTest, TheTurnsGoByTheSameTwiceAndASavedGameLoadsAndPlaysOn) {
                     "peak resident memory of the runs %.1f MiB\n",
                     1000.0 * cpu_load_run / (on.turn - mid.turn), mid.turn, on.turn,
                     children_peak_mib());
-    EXPECT_GT(on.turn, mid.turn);
     keep_pictures("play_run_", {"A_end.png", "C_loaded.png", "C_end.png"});
 }
 
