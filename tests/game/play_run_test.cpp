@@ -222,7 +222,8 @@ class PlayRunTest : public SavesTest {
         const char *keep = std::getenv("ZAN_TEST_PICTURES");
         if (keep == nullptr) return;
         for (const char *name : names)
-            std::filesystem::copy_file(program.dir.at(name), std::string(keep) + "/" + prefix + name,
+            if (program.dir.exists(name))
+                std::filesystem::copy_file(program.dir.at(name), std::string(keep) + "/" + prefix + name,
                                        std::filesystem::copy_options::overwrite_existing);
     }
 
@@ -410,7 +411,7 @@ TEST_F(PlayRunTest, TheTurnsGoByTheSameTwiceAndASavedGameLoadsAndPlaysOn) {
     ASSERT_FALSE(saved("AH.SVE").empty()) << a.err;
     EXPECT_EQ(saved("AH.SVE"), saved("BH.SVE"));
     EXPECT_EQ(saved("AE.SVE"), saved("BE.SVE"));
-    EXPECT_EQ(program.file("A_end.png"), program.file("B_end.png"));
+    EXPECT_EQ(program.dir.read("A_end.png"), program.dir.read("B_end.png"));
     const Figures mid = figures("AH.SVE");
     std::printf("half way: %s\n", mid.line().c_str());
     // The human's units only keep to their posts: over a long game the
