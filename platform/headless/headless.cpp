@@ -153,8 +153,18 @@ void dispatch_one() {
     if (n.notice >= 0) hm_notice(static_cast<HostNotice>(n.notice));
 }
 
-// Watched descriptors that are readable now.
+// Watched descriptors that are readable now. They carry no game input (a
+// second start asking this one to come to the front): a look every few
+// milliseconds of real time answers them in time, where a look at every
+// pump made a system call for each of the game's millions of polls.
+constexpr uint64_t kWatchLookNs = 4'000'000;
+uint64_t g_watch_looked_ns = 0;
+
 void serve_watches() {
+    if (g_watches.empty()) return;
+    const uint64_t now = monotonic_ns();
+    if (g_watch_looked_ns != 0 && now - g_watch_looked_ns < kWatchLookNs) return;
+    g_watch_looked_ns = now;
     for (size_t i = 0; i < g_watches.size(); ++i) {
         struct pollfd p = {g_watches[i].fd, POLLIN, 0};
         if (poll(&p, 1, 0) == 1 && (p.revents & (POLLIN | POLLHUP))) g_watches[i].ready();
@@ -523,6 +533,7 @@ void headless_reset() {
     g_waited_us = 0;
     g_win = Window{};
     g_watches.clear();
+    g_watch_looked_ns = 0;
     g_activations = 0;
     g_pointer = Pointer{};
     g_shown = HeadlessCursor{};

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "app/app_instance.h"
 #include "platform/headless/headless.h"
@@ -87,15 +89,20 @@ TEST_F(Instance, RaiseRequestsReachTheFirstCopy) {
     EXPECT_EQ(si_serve(), 0);
 }
 
-// Once the window exists the event pump serves the socket, and a request
-// brings the application to the front.
+// Once the window exists the event pump serves the socket (it looks every
+// few milliseconds, not at every pump), and a request brings the
+// application to the front.
 TEST_F(Instance, ThePumpServesRaiseRequestsOnceWatched) {
     ASSERT_EQ(si_take_lock(settings.c_str(), "/a"), 0);
     si_watch();
     pump();
     EXPECT_EQ(headless_activations(), 0);
     EXPECT_EQ(si_ask_raise(settings.c_str()), 0);
-    pump();
+    constexpr int kPumpsAMillisecondApart = 200;
+    for (int i = 0; i < kPumpsAMillisecondApart && headless_activations() == 0; ++i) {
+        pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_EQ(headless_activations(), 1);
     EXPECT_EQ(si_serve(), 0) << "answered already";
 }
