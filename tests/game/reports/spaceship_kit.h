@@ -62,5 +62,4 @@ class SpaceshipKit : public ReportScreenKit {
 
   private:
     int pumps_in_view_ = 0;
-    bool armed_ = false;
 };

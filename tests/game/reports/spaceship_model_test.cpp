@@ -158,6 +158,54 @@ TEST_F(SpaceshipModelTest, PartsCountWhenTheyTouchStructure) {
     EXPECT_EQ(cell(kComputer, d.column, d.row), 3);
 }
 
+// A byte that names no part on a shown ship is drawn as an empty cell: no
+// tile (its handle would lie beyond the ten part pictures) and no frame.
+TEST_F(SpaceshipModelTest, AShownShipDrawsNoPictureForAByteThatNamesNoPart) {
+    const Slot s = slots()[0];
+    const int16_t x = static_cast<int16_t>(24 * s.column - 24);
+    const int16_t y = static_cast<int16_t>(24 * s.row + 20);
+    std::vector<std::pair<int16_t, int16_t>> tiles;
+    watch(FR_DrawTile, {2, 4, 2, 2, 2}, [&](const uint32_t *a, int) {
+        tiles.push_back({static_cast<int16_t>(a[2]), static_cast<int16_t>(a[3])});
+    });
+    watch(FR_FrameRectDoubleDevice, {2, 2, 2, 2, 2});
+    first_structure(kHuman);
+    g_spaceshipGrid[kHuman][s.column * 12 + s.row] = 200;
+    g_spaceshipViewZan = kHuman;
+    call_c(kSite, OpenSpaceshipScreen);
+    evaluate(kHuman);
+    call_c(kSite, CloseSpaceshipScreen);
+    EXPECT_EQ(std::count(tiles.begin(), tiles.end(), std::pair{x, y}), 0);
+    EXPECT_EQ(count("FrameRectDoubleDevice"), 0);
+    EXPECT_EQ(g_spaceshipPartCounts[s.code], 8);  // the other eight of the spine
+}
+
+// A ship heavier than 655 (the game's parts never make one; the generator's
+// weights keep a complete ship lighter by its rule, so the heavy part is
+// weighed here in place): mass x 50 is cut to 16 bits as the game cuts it,
+// the flight time comes out negative and the arrival year lies in the past;
+// such a flight costs no success point.
+TEST_F(SpaceshipModelTest, AShipTooHeavyForTheWordFliesIntoThePast) {
+    constexpr int16_t kHeavyWeight = 100;
+    g_spaceshipPartSprites[0][0] = kHeavyWeight;
+    first_structure(kComputer);
+    parts(kComputer, 3, 1);
+    parts(kComputer, 4, 1);
+    parts(kComputer, 8, 1);
+    const int16_t success = evaluate(kComputer);
+    std::vector<int16_t> c = counts();
+    int32_t mass = 0;
+    for (int16_t k = 0; k < kCodes; ++k)
+        mass += c[size_t(k)] * (k == 0 ? kHeavyWeight : weight(k));
+    ASSERT_GT(mass * 50, 32767);
+    const int16_t cut = static_cast<int16_t>(static_cast<uint16_t>(mass * 50));
+    const int16_t flight = static_cast<int16_t>(cut / (10 * 1 + 1));  // one drive, one tank
+    ASSERT_LT(flight, 0);
+    EXPECT_EQ(g_spaceshipArrivalYear[kComputer], kYear + flight / 10);
+    EXPECT_LT(g_spaceshipArrivalYear[kComputer], kYear);
+    EXPECT_EQ(success, 100);  // hidden: fully supported, the energy module alone
+}
+
 TEST_F(SpaceshipModelTest, StructureLiesOnTheGridOnly) {
     place(kComputer, 0);
     const Slot s = slots()[0];
@@ -270,6 +318,22 @@ TEST_F(SpaceshipModelTest, TheComputerWaitsForHigherPartsOrGivesUp) {
     for (int16_t i = 0; i < int16_t(slots().size()); ++i) place(kComputer, i);
     for (int16_t kind : {0, 1, 2})
         EXPECT_EQ(call_c(kSite, AiPlaceSpaceshipPart, kComputer, kind), 2) << kind;
+}
+
+// A slot list that ends before its second section (damaged game data: the
+// generator's list has both sections, so the end record is written in place
+// here): the computer's module search starts at the list's end and finds
+// nothing, instead of walking on beyond the end record.
+TEST_F(SpaceshipModelTest, AShortSlotListLeavesNoModuleSlot) {
+    const int16_t end = slots_of(6).front();  // the list ends before its first module
+    ASSERT_LT(end, first_section());
+    g_spaceshipLayout[end].column() = int8_t{-1};
+    EXPECT_EQ(call_c(kSite, AiPlaceSpaceshipPart, kComputer, int16_t{2}), 2);
+    for (int k = 0; k < 180; ++k) EXPECT_EQ(g_spaceshipGrid[kComputer][k], 0xFF) << k;
+    EXPECT_TRUE(dialogs.empty());
+    // Structure is still placed from the list's start.
+    EXPECT_EQ(call_c(kSite, AiPlaceSpaceshipPart, kComputer, int16_t{0}), 0);
+    EXPECT_EQ(cell(kComputer, slots()[0].column, slots()[0].row), slots()[0].code);
 }
 
 // ---- The human's placement ------------------------------------------------

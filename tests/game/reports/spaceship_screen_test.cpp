@@ -80,6 +80,26 @@ TEST_F(SpaceshipScreenTest, TheHumansShipAsThePlayerSeesIt) {
     EXPECT_EQ(count("DestroyButtonWindow"), 1);
 }
 
+// An adjective and ship's name shorter than seven characters together (the
+// game's name alone is longer; the short one is written in place) are drawn
+// as they are: no letter goes before the message buffer.
+TEST_F(SpaceshipScreenTest, AShortTitleKeepsItsLetters) {
+    const uint32_t middle = 0x1420'130E;  // the ship's name in the title
+    const char *name = "xy";
+    for (int i = 0; i < 3; ++i) mem_wr8(middle + uint32_t(i), static_cast<uint8_t>(name[i]));
+    const char *adjective = "Ab";
+    for (int i = 0; i < 3; ++i)
+        mem_wr8(g_zanAdjectives[kHuman].addr + uint32_t(i), static_cast<uint8_t>(adjective[i]));
+    std::vector<uint8_t> before;
+    for (uint32_t i = 1; i <= 8; ++i) before.push_back(mem_rd8(g_messageText.addr - i));
+    show_human(-1, 0);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0], (Drawn{"Abxy" + read_text(g_leaderNames[kHuman].addr), 160, 1, 0}));
+    std::vector<uint8_t> after;
+    for (uint32_t i = 1; i <= 8; ++i) after.push_back(mem_rd8(g_messageText.addr - i));
+    EXPECT_EQ(after, before);
+}
+
 // The view ends with a character key or with a click pressed and released
 // inside the window; a press released outside or a release alone does not.
 TEST_F(SpaceshipScreenTest, AKeyOrAWholeClickInsideEndsTheView) {
