@@ -120,8 +120,8 @@ struct Figures {
                           " human " + std::to_string(human);
         for (int n = 0; n < kNations; ++n)
             out += " | nation " + std::to_string(n) + ": " + std::to_string(cities[n]) +
-                   " cities " + std::to_string(units[n]) + " units " +
-                   std::to_string(advances[n]) + " advances";
+                   " cities " + std::to_string(units[n]) + " units " + std::to_string(advances[n]) +
+                   " advances";
         return out + " | wars " + std::to_string(wars);
     }
 };
@@ -223,8 +223,9 @@ class PlayRunTest : public SavesTest {
         if (keep == nullptr) return;
         for (const char *name : names)
             if (program.dir.exists(name))
-                std::filesystem::copy_file(program.dir.at(name), std::string(keep) + "/" + prefix + name,
-                                       std::filesystem::copy_options::overwrite_existing);
+                std::filesystem::copy_file(program.dir.at(name),
+                                           std::string(keep) + "/" + prefix + name,
+                                           std::filesystem::copy_options::overwrite_existing);
     }
 
     static int rounds() {
@@ -271,7 +272,7 @@ TEST_F(PlayRunTest, ACityIsFoundedItsScreenOpensAndClosesAndTheNextTurnComes) {
         found_city(s, program.dir.at(tag + "_city.png"), program.dir.at(tag + "_map.png"));
         s.after(1000, kKeyReturn);  // the end of the first turn
         s.after(6000, kKeyReturn);  // the end of the second
-        save_as(s, tag + ".SVE");  // the file dialog gives names in capitals
+        save_as(s, tag + ".SVE");   // the file dialog gives names in capitals
         s.after(2000, "quit");
         return s.text();
     };
@@ -335,8 +336,7 @@ TEST_F(PlayRunTest, RetiringEndsTheGameWithTheScoreAndTheHallOfFame) {
         ASSERT_NE(it, hits.end()) << name << "\n" << r.err;
         EXPECT_EQ(it->second, std::make_pair(1, 1)) << name;
     }
-    const std::string fame =
-        program.file("game/" + game_data().facts.str("score.fame_file"));
+    const std::string fame = program.file("game/" + game_data().facts.str("score.fame_file"));
     const std::vector<FameEntry> entries =
         read_fame_file(std::vector<uint8_t>(fame.begin(), fame.end()));
     ASSERT_EQ(entries.size(), static_cast<size_t>(kFameEntries));
@@ -460,7 +460,7 @@ TEST_F(PlayRunTest, TheTurnsGoByTheSameTwiceAndASavedGameLoadsAndPlaysOn) {
     ASSERT_FALSE(saved("CH.SVE").empty()) << c.err;
     const std::string human_units = " g_units[" + std::to_string(mid.human) + "]";
     for (const std::string &block : differing_blocks(saved("CH.SVE"), saved("AH.SVE")))
-            EXPECT_TRUE(block == "g_zanScore" || " " + block == human_units) << block;
+        EXPECT_TRUE(block == "g_zanScore" || " " + block == human_units) << block;
     const ProgramOutcome d = load_run("D");
     ASSERT_EQ(d.status, 0) << d.err;
     EXPECT_EQ(saved("CE.SVE"), saved("DE.SVE"));
@@ -475,10 +475,10 @@ TEST_F(PlayRunTest, TheTurnsGoByTheSameTwiceAndASavedGameLoadsAndPlaysOn) {
     // What the program costs (its start, the title and the load included),
     // for scripts/soak to record.
     if (on.turn > mid.turn)
-        std::printf("program: %.1f ms of processor time a turn over turns %d to %d; "
-                    "peak resident memory of the runs %.1f MiB\n",
-                    1000.0 * cpu_load_run / (on.turn - mid.turn), mid.turn, on.turn,
-                    children_peak_mib());
+        std::printf(
+            "program: %.1f ms of processor time a turn over turns %d to %d; "
+            "peak resident memory of the runs %.1f MiB\n",
+            1000.0 * cpu_load_run / (on.turn - mid.turn), mid.turn, on.turn, children_peak_mib());
     keep_pictures("play_run_", {"A_end.png", "C_loaded.png", "C_end.png"});
 }
 

@@ -35,8 +35,8 @@ class ProgramRunner {
     // `frames` (none when empty), and the DOS edition of the folder `dos` ("none" without).
     ProgramOutcome run(const std::string &events, const std::string &frames,
                        std::vector<std::string> more = {}, const std::string &dos = "none") {
-        std::vector<std::string> args = {"--data", dir.at("game"), "--dos-data", dos,
-                                         "--music-sfx", "none"};
+        std::vector<std::string> args = {"--data", dir.at("game"), "--dos-data",
+                                         dos,      "--music-sfx",  "none"};
         if (!frames.empty()) {
             std::filesystem::create_directories(dir.at(frames));
             args.insert(args.end(), {"--dump-frames", dir.at(frames)});

@@ -198,8 +198,7 @@ TEST_F(SeaOrdersTest, WithoutAnEnemyCityAShipGoesToTheNearestOwnCityOfAnotherBod
         put_city(3, kAi, 52, 20, 5);  // 7 away: too near
         g_aiContinentPolicy[kAi][kFarBody] = c.far_policy;
         g_aiContinentPolicy[kAi][kLandBody] = 1;
-        const int16_t s =
-            c.cargo.empty() ? place(kAi, kCruiser, 45, 20) : loaded(45, 20, c.cargo);
+        const int16_t s = c.cargo.empty() ? place(kAi, kCruiser, 45, 20) : loaded(45, 20, c.cargo);
         EXPECT_EQ(order(s), 0);
         EXPECT_EQ(goto_of(s), c.want);
     }

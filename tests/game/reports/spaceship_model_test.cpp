@@ -195,8 +195,7 @@ TEST_F(SpaceshipModelTest, AShipTooHeavyForTheWordFliesIntoThePast) {
     const int16_t success = evaluate(kComputer);
     std::vector<int16_t> c = counts();
     int32_t mass = 0;
-    for (int16_t k = 0; k < kCodes; ++k)
-        mass += c[size_t(k)] * (k == 0 ? kHeavyWeight : weight(k));
+    for (int16_t k = 0; k < kCodes; ++k) mass += c[size_t(k)] * (k == 0 ? kHeavyWeight : weight(k));
     ASSERT_GT(mass * 50, 32767);
     const int16_t cut = static_cast<int16_t>(static_cast<uint16_t>(mass * 50));
     const int16_t flight = static_cast<int16_t>(cut / (10 * 1 + 1));  // one drive, one tank
