@@ -385,6 +385,36 @@ TEST_F(PlayRunTest, AClickOnTheWorldMapMovesTheMapAndTheWorldMapFollows) {
     keep_pictures("play_run_world_", {"before.png", "first.png", "second.png"});
 }
 
+// The zoomed map in a running game: the first turn's map window seen at
+// the normal zoom, at +2 and -2 from the command line, and at +2 reached
+// through Zoom In twice in the native menu, which shows what --zoom +2 shows.
+TEST_F(PlayRunTest, MapZoomChangesTheMapWindowsPictureInARunningGame) {
+    const auto zoomed = [&](const std::string &name, const std::string &zoom, bool by_menu) {
+        Script s = new_game();
+        if (by_menu) {
+            s.after(12000, "menu:Map Zoom/Zoom In");
+            s.after(500, "menu:Map Zoom/Zoom In");
+            s.after(500, "snap:" + program.dir.at(name));
+        } else {
+            s.after(13000, "snap:" + program.dir.at(name));
+        }
+        s.after(1000, "quit");
+        const ProgramOutcome r = program.run(s.text(), "", {"--zoom", zoom});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return program.dir.read(name);
+    };
+    const std::string normal = zoomed("normal.png", "0", false);
+    const std::string in = zoomed("in.png", "+2", false);
+    const std::string out = zoomed("out.png", "-2", false);
+    const std::string menu = zoomed("menu.png", "0", true);
+    ASSERT_FALSE(normal.empty());
+    EXPECT_NE(in, normal);
+    EXPECT_NE(out, normal);
+    EXPECT_NE(in, out);
+    EXPECT_EQ(menu, in);
+    keep_pictures("play_run_zoom_", {"normal.png", "in.png", "out.png"});
+}
+
 // Runs 3 and 4, short: the turns go by with the computer nations playing;
 // the game is saved half way and at the end, the same bytes on two runs. A
 // fresh run loads the half-way save from the title, saves it again at once
