@@ -388,8 +388,16 @@ TEST_F(ArrivalTest, TheHumansShipFliesThenLandsOnItsNewWorld) {
         sited.push_back({"show", GameSpy::site()});
         if (GameSpy::site() == 0x11D8'051C) times.push_back(call_c(kSite, TickCount));
     });
+    // The landing's text colour, EGA colour 1, as the game's colour index.
+    std::vector<uint32_t> fore;
+    watch(FR_SetForeColor, {2}, [&fore](const uint32_t *a, int) {
+        if (GameSpy::site() >> 16 == 0x11D8) fore.push_back(a[0] & 0xFF);
+    });
 
     call_c(kSite, ShowSpaceshipArrival, kHuman);
+
+    ASSERT_NE(g_egaToSystemColor[1], 1) << "the data tell the colour number from its index";
+    EXPECT_EQ(fore, std::vector<uint32_t>{g_egaToSystemColor[1]});
 
     // The lines: the first eight in the flight, the rest after the landing.
     std::vector<std::string> want;
@@ -456,6 +464,25 @@ TEST_F(ArrivalTest, AnotherNationsShipIsSeenFromThePalaceAndAClickEndsItsLines) 
     ASSERT_EQ(pages.size(), 1u);
     dump_test_picture("arrival_palace", pages[0]);
     EXPECT_TRUE(matches_golden(pages[0], golden("arrival_palace")));
+}
+
+// The leader's title and name are cut to the 31 characters their text
+// parameter holds; the parameter after it keeps the nation's adjective and
+// every line shows the cut name.
+TEST_F(ArrivalTest, TheLeadersTitleAndNameAreCutToTheirParametersRoom) {
+    const std::string name = "Aurelia Maximiliana of the Dawn";
+    call_c(kSite, rt_strcpy, g_leaderNames[kHuman].addr, text(name));
+    const std::string full = read_text(g_leaderTitles[g_government[kHuman].get()].addr) +
+                             fact("endings.title_name") + name;
+    ASSERT_GT(full.size(), 31u);
+
+    call_c(kSite, ShowSpaceshipArrival, kHuman);
+
+    EXPECT_EQ(read_text(g_textSubstParams[0].addr), full.substr(0, 31));
+    EXPECT_EQ(read_text(g_textSubstParams[1].addr), read_text(g_zanAdjectives[kHuman].addr));
+    std::vector<std::string> want;
+    for (int16_t n = 0; n < list_size(155); ++n) want.push_back(line(155, n, kHuman));
+    EXPECT_EQ(strip, want);
 }
 
 // A monochrome display shows the arrival's one picture without the frames.
