@@ -296,8 +296,10 @@ TEST_F(EndingsTest, ATrophysSlotFollowsTheCountWhichStopsAtItsLargestValue) {
 }
 
 // A leader's face is drawn at the corner of the face's port, his two
-// expressions where bytes 5 and 19, then 11 and 25 of his face layout say.
-TEST_F(EndingsTest, ALeadersExpressionsStandWhereHisFaceLayoutSays) {
+// expressions where bytes 5 and 19, then 11 and 25 of his face layout say; a
+// layout that ends before the last of these places, or an empty one, places
+// neither expression (nothing is read past the layout).
+TEST_F(EndingsTest, ALeadersExpressionsStandWhereAFaceLayoutHoldingTheirPlacesSays) {
     const int16_t portrait = g_tribePortraitIndices[g_playerZanId[1]];
     const std::vector<uint8_t> layout = game_face_layout(portrait);
     ASSERT_GE(layout.size(), 26u);
@@ -305,42 +307,32 @@ TEST_F(EndingsTest, ALeadersExpressionsStandWhereHisFaceLayoutSays) {
     ASSERT_EQ(call_c(kSite, LoadPictureToPortBitmap, int16_t{5591}, int16_t{152},
                      g_conquestBackgroundPort.addr),
               0);
-    std::vector<std::vector<uint32_t>> drawn;
+    using Tiles = std::vector<std::vector<uint32_t>>;
+    Tiles drawn;
     watch(FR_DrawTile, {2, 4, 2, 2, 2}, [&drawn](const uint32_t *a, int) {
         drawn.push_back({a[2], a[3], a[4]});
     });
-    call_c(kSite, ShowConqueredZanLeader, int16_t{1}, int16_t{1200});
-    EXPECT_EQ(drawn, (std::vector<std::vector<uint32_t>>{
-                         {0, 0, 0}, {layout[5], layout[19], 0}, {layout[11], layout[25], 0}}));
-    call_c(kSite, GR_PortClose, g_conquestBackgroundPort.addr);
-    call_c(kSite, GR_DialogClose, g_replayWindow.get());
-}
-
-// A face layout that ends before the second expression's last place, or an
-// empty one, places neither expression: the leader shows his face alone and
-// nothing is read past the layout's block.
-TEST_F(EndingsTest, ALeaderWhoseFaceLayoutIsShortShowsHisFaceWithoutExpressions) {
-    const int16_t portrait = g_tribePortraitIndices[g_playerZanId[1]];
-    const std::vector<uint8_t> layout = game_face_layout(portrait);
-    ASSERT_GE(layout.size(), 26u);
-    ASSERT_EQ(call_c(kSite, GR_DialogOpen, int16_t{148}, int16_t{65}, g_replayWindow.addr), 0);
-    ASSERT_EQ(call_c(kSite, LoadPictureToPortBitmap, int16_t{5591}, int16_t{152},
-                     g_conquestBackgroundPort.addr),
-              0);
-    std::vector<std::vector<uint32_t>> drawn;
-    watch(FR_DrawTile, {2, 4, 2, 2, 2}, [&drawn](const uint32_t *a, int) {
-        drawn.push_back({a[2], a[3], a[4]});
-    });
-    // Each shorter layout in a file opened after the game's, which it hides.
-    for (const size_t length : {size_t{25}, size_t{0}}) {
-        SCOPED_TRACE(length);
-        open_test_resources(
-            {{fact("endings.face_layout_type"), static_cast<uint16_t>(kLayoutFirstId + portrait),
-              "", std::vector<uint8_t>(layout.begin(), layout.begin() + length)}},
-            "FACE" + std::to_string(length) + ".RSC");
+    struct Case {
+        size_t length;
+        Tiles want;
+    };
+    const Case cases[] = {
+        {layout.size(), {{0, 0, 0}, {layout[5], layout[19], 0}, {layout[11], layout[25], 0}}},
+        {25, {{0, 0, 0}}},
+        {0, {{0, 0, 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.length);
+        // A shorter layout in a file opened after the game's, which it hides.
+        if (c.length < layout.size())
+            open_test_resources(
+                {{fact("endings.face_layout_type"),
+                  static_cast<uint16_t>(kLayoutFirstId + portrait), "",
+                  std::vector<uint8_t>(layout.begin(), layout.begin() + std::ptrdiff_t(c.length))}},
+                "FACE" + std::to_string(c.length) + ".RSC");
         drawn.clear();
         call_c(kSite, ShowConqueredZanLeader, int16_t{1}, int16_t{1200});
-        EXPECT_EQ(drawn, (std::vector<std::vector<uint32_t>>{{0, 0, 0}}));
+        EXPECT_EQ(drawn, c.want);
     }
     call_c(kSite, GR_PortClose, g_conquestBackgroundPort.addr);
     call_c(kSite, GR_DialogClose, g_replayWindow.get());
