@@ -8,6 +8,7 @@
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/logical_screen.h"
+#include "core/res_index.h"
 #include "core/win16_defs.h"
 #include "core/xlat.h"
 #include "rt/rt_int_conv.h"
@@ -139,6 +140,16 @@ int16_t tribe_sound(int16_t nation) {
 // A rectangle of the given size at (x, y).
 void rect_at(const RectRecord &r, int16_t x, int16_t y, int16_t w, int16_t h) {
     rect_set(r, x, y, i16(x + w), i16(y + h));
+}
+
+// The length of a loaded resource's data as its index entry records it; the
+// block that holds the data may be larger (allocations are rounded up).
+uint32_t resource_bytes(uint16_t data) {
+    const uint16_t entry = call<FindResEntryByDataHandle>(data);
+    if (entry == 0) return 0;
+    const uint32_t length = ResEntry{res_lock(entry)}.dataLength();
+    res_unlock(entry);
+    return length;
 }
 
 // Copies a head of the sheet in the hall's picture into its trophy slot.
@@ -317,8 +328,8 @@ void ShowConqueredZanLeader(uint32_t site, int16_t nation, int16_t year) {
     call<CopyPortBits>(hall.addr, band.addr, from.addr, to.addr, kCopyPlain);
 
     // The expressions' places, from the face layout; without a layout, or
-    // with one whose block does not reach the last place, the expressions
-    // are not drawn.
+    // with one whose data end before the last place, the expressions are
+    // not drawn.
     bool expressions = false;
     int16_t first_x = 0, first_y = 0, second_x = 0, second_y = 0;
     S(14);
@@ -334,7 +345,7 @@ void ShowConqueredZanLeader(uint32_t site, int16_t nation, int16_t year) {
         const uint16_t layout =
             call<GetResource>(ds(kTxtFaceLayoutType), i16(kFaceLayoutFirstId + p));
         S(18);
-        if (layout != 0 && pascal<API_GlobalSize>(layout) >= kFaceLayoutBytes) {
+        if (layout != 0 && resource_bytes(layout) >= kFaceLayoutBytes) {
             const uint32_t bytes = pascal<API_GlobalLock>(layout);
             S(19);
             first_x = mem_rd8(fp_add(bytes, kFirstExpressionXAt));

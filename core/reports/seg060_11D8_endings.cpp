@@ -1,5 +1,6 @@
 // The endings shown from segment 11D8: the destroyed-nation scene, with the
 // timed wait between its lines, and the line strip the ending scenes share.
+#include "core/draw_port.h"
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
@@ -220,11 +221,7 @@ void ShowZanoviaDestroyed(uint32_t site) {
     const int16_t human = g_humanPlayer.get();
     set_param(kParamLeader, g_leaderNames[human].addr);
     S(13);
-    for (uint32_t p = g_textSubstParams[kParamLeader].addr;; p = fp_add(p, 1)) {
-        const uint8_t c = mem_rd8(p);
-        if (c == 0) break;
-        if (c >= 'a' && c <= 'z') mem_wr8(p, u8(c - 'a' + 'A'));
-    }
+    call<UppercaseStringInPlace>(g_textSubstParams[kParamLeader].addr);
     S(14);
     int16_t last = -1;
     for (int16_t a = 0; a < kAdvances; ++a) {
@@ -271,8 +268,6 @@ void ShowZanoviaDestroyed(uint32_t site) {
     S(30);
     call<GR_PortClose>(picture.addr);
     S(31);
-    call<SetZanFont>(kPlainFont);
-    S(32);
     call<GR_DialogClose>(dialog.get());
 }
 
@@ -460,7 +455,7 @@ void ShowSpaceshipArrival(uint32_t site, int16_t nation) {
         S(49);
         call<SetCurrentPort>(dialog.get());
         S(50);
-        call<SetForeColor>(kEgaTextColour);
+        call<SetForeColor>(int16_t{ega_colour_index(kEgaTextColour)});
         S(51);
         if (colour) {
             S(52);

@@ -296,8 +296,10 @@ TEST_F(EndingsTest, ATrophysSlotFollowsTheCountWhichStopsAtItsLargestValue) {
 }
 
 // A leader's face is drawn at the corner of the face's port, his two
-// expressions where bytes 5 and 19, then 11 and 25 of his face layout say.
-TEST_F(EndingsTest, ALeadersExpressionsStandWhereHisFaceLayoutSays) {
+// expressions where bytes 5 and 19, then 11 and 25 of his face layout say; a
+// layout that ends before the last of these places, or an empty one, places
+// neither expression (nothing is read past the layout).
+TEST_F(EndingsTest, ALeadersExpressionsStandWhereAFaceLayoutHoldingTheirPlacesSays) {
     const int16_t portrait = g_tribePortraitIndices[g_playerZanId[1]];
     const std::vector<uint8_t> layout = game_face_layout(portrait);
     ASSERT_GE(layout.size(), 26u);
@@ -305,13 +307,33 @@ TEST_F(EndingsTest, ALeadersExpressionsStandWhereHisFaceLayoutSays) {
     ASSERT_EQ(call_c(kSite, LoadPictureToPortBitmap, int16_t{5591}, int16_t{152},
                      g_conquestBackgroundPort.addr),
               0);
-    std::vector<std::vector<uint32_t>> drawn;
+    using Tiles = std::vector<std::vector<uint32_t>>;
+    Tiles drawn;
     watch(FR_DrawTile, {2, 4, 2, 2, 2}, [&drawn](const uint32_t *a, int) {
         drawn.push_back({a[2], a[3], a[4]});
     });
-    call_c(kSite, ShowConqueredZanLeader, int16_t{1}, int16_t{1200});
-    EXPECT_EQ(drawn, (std::vector<std::vector<uint32_t>>{
-                         {0, 0, 0}, {layout[5], layout[19], 0}, {layout[11], layout[25], 0}}));
+    struct Case {
+        size_t length;
+        Tiles want;
+    };
+    const Case cases[] = {
+        {layout.size(), {{0, 0, 0}, {layout[5], layout[19], 0}, {layout[11], layout[25], 0}}},
+        {25, {{0, 0, 0}}},
+        {0, {{0, 0, 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.length);
+        // A shorter layout in a file opened after the game's, which it hides.
+        if (c.length < layout.size())
+            open_test_resources(
+                {{fact("endings.face_layout_type"),
+                  static_cast<uint16_t>(kLayoutFirstId + portrait), "",
+                  std::vector<uint8_t>(layout.begin(), layout.begin() + std::ptrdiff_t(c.length))}},
+                "FACE" + std::to_string(c.length) + ".RSC");
+        drawn.clear();
+        call_c(kSite, ShowConqueredZanLeader, int16_t{1}, int16_t{1200});
+        EXPECT_EQ(drawn, c.want);
+    }
     call_c(kSite, GR_PortClose, g_conquestBackgroundPort.addr);
     call_c(kSite, GR_DialogClose, g_replayWindow.get());
 }
@@ -388,8 +410,16 @@ TEST_F(ArrivalTest, TheHumansShipFliesThenLandsOnItsNewWorld) {
         sited.push_back({"show", GameSpy::site()});
         if (GameSpy::site() == 0x11D8'051C) times.push_back(call_c(kSite, TickCount));
     });
+    // The landing's text colour, EGA colour 1, as the game's colour index.
+    std::vector<uint32_t> fore;
+    watch(FR_SetForeColor, {2}, [&fore](const uint32_t *a, int) {
+        if (GameSpy::site() >> 16 == 0x11D8) fore.push_back(a[0] & 0xFF);
+    });
 
     call_c(kSite, ShowSpaceshipArrival, kHuman);
+
+    ASSERT_NE(g_egaToSystemColor[1], 1) << "the data tell the colour number from its index";
+    EXPECT_EQ(fore, std::vector<uint32_t>{g_egaToSystemColor[1]});
 
     // The lines: the first eight in the flight, the rest after the landing.
     std::vector<std::string> want;
@@ -456,6 +486,25 @@ TEST_F(ArrivalTest, AnotherNationsShipIsSeenFromThePalaceAndAClickEndsItsLines) 
     ASSERT_EQ(pages.size(), 1u);
     dump_test_picture("arrival_palace", pages[0]);
     EXPECT_TRUE(matches_golden(pages[0], golden("arrival_palace")));
+}
+
+// The leader's title and name are cut to the 31 characters their text
+// parameter holds; the parameter after it keeps the nation's adjective and
+// every line shows the cut name.
+TEST_F(ArrivalTest, TheLeadersTitleAndNameAreCutToTheirParametersRoom) {
+    const std::string name = "Aurelia Maximiliana of the Dawn";
+    call_c(kSite, rt_strcpy, g_leaderNames[kHuman].addr, text(name));
+    const std::string full = read_text(g_leaderTitles[g_government[kHuman].get()].addr) +
+                             fact("endings.title_name") + name;
+    ASSERT_GT(full.size(), 31u);
+
+    call_c(kSite, ShowSpaceshipArrival, kHuman);
+
+    EXPECT_EQ(read_text(g_textSubstParams[0].addr), full.substr(0, 31));
+    EXPECT_EQ(read_text(g_textSubstParams[1].addr), read_text(g_zanAdjectives[kHuman].addr));
+    std::vector<std::string> want;
+    for (int16_t n = 0; n < list_size(155); ++n) want.push_back(line(155, n, kHuman));
+    EXPECT_EQ(strip, want);
 }
 
 // A monochrome display shows the arrival's one picture without the frames.

@@ -283,6 +283,9 @@ TEST_F(ZanloreTest, TheDestroyedNationSceneShowsEachLineThenTheTribesSound) {
     watch(FR_PlaySoundEffect, {2, 2}, [&](const uint32_t *a, int) {
         sounds.push_back({a[0], a[1]});
     });
+    // The lines are drawn in font 5; the scene changes no other font.
+    std::vector<uint32_t> fonts;
+    watch(FR_SetZanFont, {2}, [&](const uint32_t *a, int) { fonts.push_back(a[0]); });
     std::vector<std::string> tokens;
     for (int i = 0; i < 5; ++i) tokens.push_back(c_text(g_textSubstTokens[i].get()));
     auto fill = [&](std::string s, const std::string &leader, const std::string &advance) {
@@ -312,6 +315,7 @@ TEST_F(ZanloreTest, TheDestroyedNationSceneShowsEachLineThenTheTribesSound) {
         drawn.clear();
         waits.clear();
         sounds.clear();
+        fonts.clear();
         call_c(kSite, ShowZanoviaDestroyed);
 
         std::vector<std::string> want;
@@ -323,6 +327,7 @@ TEST_F(ZanloreTest, TheDestroyedNationSceneShowsEachLineThenTheTribesSound) {
             got.push_back(d.text);
         }
         EXPECT_EQ(got, want);
+        EXPECT_EQ(fonts, std::vector<uint32_t>(want.size(), 5));
         std::vector<uint32_t> want_waits(want.size(), 200);
         want_waits.push_back(300);
         EXPECT_EQ(waits, want_waits);
