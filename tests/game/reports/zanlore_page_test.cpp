@@ -506,3 +506,49 @@ TEST_F(PediaPageTest, AnAdvanceFromNoNationShowsNoSource) {
 }
 
 }  // namespace zanlore_page_test_cpp
+
+namespace zanlore_page_test_cpp {
+
+// The works an advance allows stand in columns 120 apart once a row would
+// pass 36 above the bottom of the text's rectangle; laying the second page's
+// text out fits that bottom to the text, so each work after the first
+// starts a column of its own at the column's top.
+TEST_F(PediaPageTest, AnAdvancesWorksAfterTheFirstStartNewColumns) {
+    struct Icon {
+        int16_t k, x, y;
+        bool operator==(const Icon &) const = default;
+    };
+    std::vector<Icon> icons;
+    watch(FR_DrawImprovementIconLogical, {2, 2, 2}, [&](const uint32_t *a, int) {
+        icons.push_back({static_cast<int16_t>(a[0]), static_cast<int16_t>(a[1]),
+                         static_cast<int16_t>(a[2])});
+    });
+    int several = 0;
+    for (int16_t a = 0; a < 72; ++a) {
+        SCOPED_TRACE(a);
+        std::vector<int16_t> works;
+        for (int16_t k = 1; k <= 45; ++k)
+            if (g_improvementTypes[k].requiredAdvance() == a) works.push_back(k);
+        icons.clear();
+        texts.clear();
+        call_c(kSite, ShowZanloreEntry, a, int16_t{0});
+        ASSERT_EQ(icons.size(), works.size());
+        if (works.empty()) continue;
+        // The column's top: the first unit's row, else the first work's.
+        int16_t top = icons[0].y;
+        for (const Drawn &d : texts)
+            if (d.x == 88 && d.colour == 12) {
+                top = d.y;
+                break;
+            }
+        std::vector<Icon> want;
+        for (size_t n = 0; n < works.size(); ++n)
+            want.push_back(
+                {works[n], static_cast<int16_t>(58 + 120 * n), n == 0 ? icons[0].y : top});
+        EXPECT_EQ(icons, want);
+        several += works.size() > 1;
+    }
+    EXPECT_GT(several, 0) << "the generated rules give no advance that allows two works";
+}
+
+}  // namespace zanlore_page_test_cpp
