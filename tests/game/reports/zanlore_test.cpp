@@ -276,6 +276,15 @@ TEST_F(FindCityTest, SeenCitiesAreListedByNameAndTheLowerSlotOfTwoNamesIsCentred
     post_when_listed({{false, win16::WM_COMMAND, 102, 0}});
     call_c(kSite, ShowFindCityDialog);
     EXPECT_TRUE(centred.empty());
+
+    // OK on an empty list (no city seen) chooses nothing and centres nothing.
+    for (int16_t c = 0; c < 128; ++c) g_cities[c].status() = 0xFF;
+    listed.clear();
+    post_when_listed({{false, win16::WM_COMMAND, 101, 0}});
+    call_c(kSite, ShowFindCityDialog);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_TRUE(listed[0].empty());
+    EXPECT_TRUE(centred.empty());
 }
 
 TEST_F(ZanloreTest, TheTimedWaitEndsOnTimeOnAClickOrOnAKey) {
