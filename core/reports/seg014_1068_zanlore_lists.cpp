@@ -257,15 +257,27 @@ void ShowZanloreSection(uint32_t site, int16_t section) {
     pool = block;
     cursor = items;
     // One range of names, cut where the pointer array or the block would
-    // run out: a list longer than the room keeps the names that fit.
+    // run out: a list longer than the room keeps the names that fit. The
+    // block's room is counted in longest names (each read may write that
+    // much), so a range is read in parts, each as long as the room left
+    // after the names already read, until its first empty entry, its last
+    // entry or the end of the room.
     auto load = [&](const SectionRange &r) {
-        const int16_t room_names = i16(kMaxNames - count);
-        const uint32_t used = lo16(pool.get()) - lo16(block);
-        const int16_t room_bytes = i16((kNamesBlockBytes - used) / kLongestName);
-        const int16_t room = room_names < room_bytes ? room_names : room_bytes;
-        if (room <= 0) return;
-        const int16_t last = i16(r.last - r.first + 1) > room ? i16(r.first + room - 1) : r.last;
-        call<LoadIndStringRange>(r.list, r.first, last, pool.addr, cursor.addr, count.addr);
+        int16_t first = r.first;
+        while (first <= r.last) {
+            const int16_t room_names = i16(kMaxNames - count);
+            const uint32_t used = lo16(pool.get()) - lo16(block);
+            const int16_t room_bytes = i16((kNamesBlockBytes - used) / kLongestName);
+            const int16_t room = room_names < room_bytes ? room_names : room_bytes;
+            if (room <= 0) return;
+            const int16_t asked = i16(r.last - first + 1);
+            const int16_t last = asked > room ? i16(first + room - 1) : r.last;
+            const int16_t before = count;
+            call<LoadIndStringRange>(r.list, first, last, pool.addr, cursor.addr, count.addr);
+            // An empty entry ended the range early.
+            if (i16(count - before) < i16(last - first + 1)) return;
+            first = i16(last + 1);
+        }
     };
     S(4);
     if (section == kAllSections) {

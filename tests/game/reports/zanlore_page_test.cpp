@@ -420,3 +420,135 @@ TEST_F(PediaPageTest, ATerrainShowsItsSpecialResourceUnlessItsFoodIsTwo) {
 }
 
 }  // namespace zanlore_page_test_cpp
+
+namespace zanlore_page_test_cpp {
+
+// A terrain's yield lines, for the terrain and then its special resource:
+// food with what irrigating adds, production with what a mine adds (terrains
+// 2 and 11 with their "some" mark), trade with what a road adds on the
+// first three terrains, and terrain 7's note; irrigation, mine and road are
+// the plain terrain's for both.
+TEST_F(PediaPageTest, ATerrainsYieldLinesShowWhatWorkingItAdds) {
+    auto f = [](const char *key) { return facts().str(std::string("pedia.") + key); };
+    auto n = [](int v) { return std::to_string(v); };
+    int irrigated = 0, mined = 0, rich_mine = 0, roads = 0;
+    for (int16_t i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        const int irrigation = g_terrainImprovementRules[i].irrigationResult();
+        const int mine = g_terrainImprovementRules[i].mineResult();
+        std::vector<std::string> want;
+        for (const int t : {i + 0, i + 12}) {
+            const TerrainTypeRecord tt = g_terrainTypes[t];
+            const int food = tt.food(), shields = tt.shields(), trade = tt.trade();
+            if (t != i && food == 2) continue;
+            if (food != 0 || irrigation < -1) {
+                std::string line = f("food") + n(food) + (food >= 3 ? f("food_rich") : "");
+                if (irrigation < -1) {
+                    line += f("food_irrigated_open") + n(food - irrigation - 1) +
+                            (food >= 2 ? f("food_irrigated_rich") : "") +
+                            f("food_irrigated_close");
+                    ++irrigated;
+                }
+                want.push_back(line + f("food_end"));
+            }
+            if (shields != 0 || mine < -1) {
+                std::string line =
+                    f("shields") + (t == 2 || t == 11 ? f("shields_some") : "") + n(shields);
+                if (mine < -1) {
+                    const bool rich = mine - shields <= -4;
+                    line += f("shields_mined_open") + n(shields - mine - 1) +
+                            (rich ? f("shields_mined_rich") : "") + f("shields_mined_close");
+                    ++mined;
+                    rich_mine += rich;
+                }
+                want.push_back(line + f("shields_end"));
+            }
+            if (trade != 0 || i <= 2) {
+                std::string line = f("trade") + n(trade) + (trade != 0 ? f("trade_some") : "") +
+                                   (trade >= 3 ? f("trade_rich") : "");
+                if (i <= 2) {
+                    line += f("trade_road_open") + n(trade + 1) + f("trade_road_close");
+                    ++roads;
+                }
+                want.push_back(line);
+            }
+            if (t == 7) want.push_back(f("terrain_7_note"));
+        }
+        texts.clear();
+        call_c(kSite, ShowZanloreEntry, i, int16_t{3});
+        std::vector<std::string> got;
+        for (const Drawn &d : texts)
+            if (d.x == 150 && d.colour == 9) got.push_back(d.text);
+        EXPECT_EQ(got, want);
+    }
+    // The generated rules show each addition.
+    EXPECT_GT(irrigated, 0);
+    EXPECT_GT(mined, 0);
+    EXPECT_GT(rich_mine, 0);
+    EXPECT_GT(roads, 0);
+}
+
+// A source byte that names no nation (only a damaged saved game holds one)
+// shows no source rather than a name read past the nations' names.
+TEST_F(PediaPageTest, AnAdvanceFromNoNationShowsNoSource) {
+    for (const uint8_t source : {uint8_t{7}, uint8_t{8}, uint8_t{200}}) {
+        SCOPED_TRACE(int{source});
+        g_advanceSource[kHuman][3] = source;
+        in_rect.clear();
+        call_c(kSite, ShowZanloreEntry, int16_t{3}, int16_t{0});
+        ASSERT_FALSE(in_rect.empty());
+        EXPECT_EQ(in_rect.back().text,
+                  source == 7 ? facts().str("pedia.source_from") +
+                                    read_text(g_zanPluralNames[7].addr) +
+                                    facts().str("pedia.source_from_after")
+                              : "");
+    }
+}
+
+}  // namespace zanlore_page_test_cpp
+
+namespace zanlore_page_test_cpp {
+
+// The works an advance allows stand in columns 120 apart once a row would
+// pass 36 above the bottom of the text's rectangle; laying the second page's
+// text out fits that bottom to the text, so each work after the first
+// starts a column of its own at the column's top.
+TEST_F(PediaPageTest, AnAdvancesWorksAfterTheFirstStartNewColumns) {
+    struct Icon {
+        int16_t k, x, y;
+        bool operator==(const Icon &) const = default;
+    };
+    std::vector<Icon> icons;
+    watch(FR_DrawImprovementIconLogical, {2, 2, 2}, [&](const uint32_t *a, int) {
+        icons.push_back({static_cast<int16_t>(a[0]), static_cast<int16_t>(a[1]),
+                         static_cast<int16_t>(a[2])});
+    });
+    int several = 0;
+    for (int16_t a = 0; a < 72; ++a) {
+        SCOPED_TRACE(a);
+        std::vector<int16_t> works;
+        for (int16_t k = 1; k <= 45; ++k)
+            if (g_improvementTypes[k].requiredAdvance() == a) works.push_back(k);
+        icons.clear();
+        texts.clear();
+        call_c(kSite, ShowZanloreEntry, a, int16_t{0});
+        ASSERT_EQ(icons.size(), works.size());
+        if (works.empty()) continue;
+        // The column's top: the first unit's row, else the first work's.
+        int16_t top = icons[0].y;
+        for (const Drawn &d : texts)
+            if (d.x == 88 && d.colour == 12) {
+                top = d.y;
+                break;
+            }
+        std::vector<Icon> want;
+        for (size_t n = 0; n < works.size(); ++n)
+            want.push_back(
+                {works[n], static_cast<int16_t>(58 + 120 * n), n == 0 ? icons[0].y : top});
+        EXPECT_EQ(icons, want);
+        several += works.size() > 1;
+    }
+    EXPECT_GT(several, 0) << "the generated rules give no advance that allows two works";
+}
+
+}  // namespace zanlore_page_test_cpp

@@ -5,6 +5,7 @@
 // wait that a click or key ends, and the destroyed-nation scene's lines.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/user/queue.h"
 #include "platform/w16/user/user_wnd.h"
+#include "tests/fixtures/resource_content.h"
+#include "tests/fixtures/rsc_writer.h"
 #include "tests/game/dialog_kit.h"
 #include "tests/game/map/side_windows_env.h"
 #include "tests/game/reports/report_kit.h"
@@ -188,6 +191,36 @@ TEST_F(ZanloreTest, SectionListsLoadTheirRangesAndRecordWhereEachSectionEnds) {
     EXPECT_TRUE(listed[0].names.empty());
 }
 
+// A concepts list longer than the section lists hold, in a resource file
+// opened after the game's: a list keeps 250 names at most, however long each
+// section's list is.
+TEST_F(ZanloreTest, SectionListsStopAtTwoHundredFiftyNames) {
+    std::vector<int16_t> counts;
+    watch(FR_RunListBoxDialog, {2, 2, 2, 4, 2, 4, 4},
+          [&](const uint32_t *a, int) { counts.push_back(static_cast<int16_t>(a[2])); });
+    post_when_listed({{false, win16::WM_CHAR, 27, 0}});
+    auto open_concepts = [&](const std::string &file, size_t n) {
+        std::vector<std::string> names;
+        for (size_t i = 0; i < n; ++i) names.push_back("Concept " + std::to_string(i));
+        const std::vector<uint8_t> bytes =
+            rsc_file({{kStrListType, 134, "", rsc_string_list(names)}});
+        std::ofstream out(data_dir + "/" + file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char *>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        ASSERT_TRUE(static_cast<bool>(out));
+        ASSERT_EQ(call_c(kSite, OpenResFile, DialogKit::text(file)), 0);
+    };
+    // 300 short concepts: the section alone lists 250 of them, all five
+    // sections 250 names in all.
+    open_concepts("MANY.RSC", 300);
+    ASSERT_EQ(list_entry(134, 299), "Concept 299");
+    call_c(kSite, ShowZanloreSection, int16_t{5});
+    call_c(kSite, ShowZanloreSection, int16_t{0});
+    EXPECT_EQ(counts, (std::vector<int16_t>{250, 250}));
+    EXPECT_EQ(g_pediaSectionEnds[4], 250);
+}
+
 class FindCityTest : public ZanloreTest {
   protected:
     void SetUp() override {
@@ -242,6 +275,15 @@ TEST_F(FindCityTest, SeenCitiesAreListedByNameAndTheLowerSlotOfTwoNamesIsCentred
     centred.clear();
     post_when_listed({{false, win16::WM_COMMAND, 102, 0}});
     call_c(kSite, ShowFindCityDialog);
+    EXPECT_TRUE(centred.empty());
+
+    // OK on an empty list (no city seen) chooses nothing and centres nothing.
+    for (int16_t c = 0; c < 128; ++c) g_cities[c].status() = 0xFF;
+    listed.clear();
+    post_when_listed({{false, win16::WM_COMMAND, 101, 0}});
+    call_c(kSite, ShowFindCityDialog);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_TRUE(listed[0].empty());
     EXPECT_TRUE(centred.empty());
 }
 
