@@ -153,7 +153,18 @@ int16_t RunListBoxDialog(uint32_t site, int16_t templateId, int16_t frameStyle, 
 
     for (int16_t i = 0; i < count; ++i) {
         S(18);
-        call<rt_strcpy>(buffer, mem_rd32(items_arg.get()));
+        // The game copied each item whole into its 64-byte buffer, over the
+        // frame for an item of 64 characters or more; such an item is cut
+        // to 63 characters.
+        const uint32_t item = mem_rd32(items_arg.get());
+        uint16_t length = 0;
+        while (length < kItemRoom && mem_rd8(fp_add(item, length)) != 0) ++length;
+        if (length < kItemRoom) {
+            call<rt_strcpy>(buffer, item);
+        } else {
+            mem_copy(buffer, item, kItemRoom - 1);
+            mem_wr8(fp_add(buffer, kItemRoom - 1), 0);
+        }
         S(19);
         if (mem_rd8(buffer) != 0)
             pascal<API_SendMessage>(list, win16::LB_ADDSTRING, 0, static_cast<int32_t>(buffer));

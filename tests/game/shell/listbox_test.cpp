@@ -106,6 +106,21 @@ TEST_F(ListBoxTest, TheFindCityListGivesOkAndTheSelectionOrCancelAndTheCurrentOn
     EXPECT_EQ(g_listDialogSnapshotValid, 0);
 }
 
+// An item of 64 characters or more (a damaged name list) is cut to the 63
+// that the item buffer holds; the whole text would run over the frame.
+TEST_F(ListBoxTest, AnItemLongerThanItsBufferIsCutTo63Characters) {
+    const std::string long_item(200, 'x');
+    int32_t shown_length = -1;
+    // The list holds its items once the dialog's own procedure runs.
+    watch(FR_ListDialogSubclassProc, {2, 2, 2, 4}, [&](const uint32_t *, int) {
+        const uint16_t list = w16_GetDlgItem(dialog, kList);
+        if (list != 0) shown_length = static_cast<int32_t>(w16_send(list, LB_GETTEXTLEN, 1, 0));
+    });
+    posts = {{false, WM_CHAR, 13, 0}};
+    EXPECT_EQ(run(131, {"short", long_item}, 0, 0u), 101);
+    EXPECT_EQ(shown_length, 63);
+}
+
 TEST_F(ListBoxTest, TheLoreListShowsEachChoiceThroughItsCallbackAndStaysUntilEscape) {
     std::vector<std::string> lore = facts().strs("listbox.lore");
     // An entry longer than the callback's text: it arrives cut to 31.
