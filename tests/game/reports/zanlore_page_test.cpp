@@ -445,8 +445,7 @@ TEST_F(PediaPageTest, ATerrainsYieldLinesShowWhatWorkingItAdds) {
                 std::string line = f("food") + n(food) + (food >= 3 ? f("food_rich") : "");
                 if (irrigation < -1) {
                     line += f("food_irrigated_open") + n(food - irrigation - 1) +
-                            (food >= 2 ? f("food_irrigated_rich") : "") +
-                            f("food_irrigated_close");
+                            (food >= 2 ? f("food_irrigated_rich") : "") + f("food_irrigated_close");
                     ++irrigated;
                 }
                 want.push_back(line + f("food_end"));
@@ -497,11 +496,10 @@ TEST_F(PediaPageTest, AnAdvanceFromNoNationShowsNoSource) {
         in_rect.clear();
         call_c(kSite, ShowZanloreEntry, int16_t{3}, int16_t{0});
         ASSERT_FALSE(in_rect.empty());
-        EXPECT_EQ(in_rect.back().text,
-                  source == 7 ? facts().str("pedia.source_from") +
-                                    read_text(g_zanPluralNames[7].addr) +
-                                    facts().str("pedia.source_from_after")
-                              : "");
+        EXPECT_EQ(in_rect.back().text, source == 7 ? facts().str("pedia.source_from") +
+                                                         read_text(g_zanPluralNames[7].addr) +
+                                                         facts().str("pedia.source_from_after")
+                                                   : "");
     }
 }
 
@@ -520,8 +518,8 @@ TEST_F(PediaPageTest, AnAdvancesWorksAfterTheFirstStartNewColumns) {
     };
     std::vector<Icon> icons;
     watch(FR_DrawImprovementIconLogical, {2, 2, 2}, [&](const uint32_t *a, int) {
-        icons.push_back({static_cast<int16_t>(a[0]), static_cast<int16_t>(a[1]),
-                         static_cast<int16_t>(a[2])});
+        icons.push_back(
+            {static_cast<int16_t>(a[0]), static_cast<int16_t>(a[1]), static_cast<int16_t>(a[2])});
     });
     int several = 0;
     for (int16_t a = 0; a < 72; ++a) {
