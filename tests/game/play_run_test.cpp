@@ -7,7 +7,7 @@
 // booted as the other game tests boot it.
 //
 // ZAN64_PLAY_ROUNDS sets the length of the long run (default 30 rounds of
-// input, saved at half way); scripts/soak runs it with 200.
+// input, saved at half way); scripts/soak runs it with 600.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
