@@ -263,6 +263,50 @@ TEST_F(PlayRunTest, EarthAndACustomisedWorldReachTheFirstTurn) {
     }
 }
 
+// The first settlers moved a square east (through a tribal village on the
+// generated world, whose message is closed), the turn ended; at the next
+// turn sentried, the turn ended again: saved before and after, the unit
+// stands one square east with its sentry order, at least two turns later.
+TEST_F(PlayRunTest, TheFirstSettlersMoveAreSentriedAndTheTurnsEnd) {
+    constexpr char kKeyRight[] = "key:114";
+    constexpr uint8_t kSentryFlag = 0x01;
+    constexpr int kMapColumns = 80;
+    Script s = new_game();
+    s.after(12000, "file:START.SVE");
+    s.after(500, "menu:Game/Save");
+    s.after(2000, kKeyRight);
+    s.after(3000, kKeyReturn);  // the village's message
+    s.after(3000, kKeySentry);
+    s.after(3000, kKeyReturn);  // the end of the turn
+    s.after(3000, "file:END.SVE");
+    s.after(500, "menu:Game/Save");
+    s.after(2000, "quit");
+    const ProgramOutcome r = program.run(s.text(), "");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto units_of = [&](const std::string &name) {
+        const Figures f = figures(name);
+        std::vector<std::pair<int, UnitRecord>> out;
+        for (int u = 0; u < kUnitSlots; ++u)
+            if (UnitRecord(g_units[f.human][u]).type() != kNoUnit)
+                out.emplace_back(u, UnitRecord(g_units[f.human][u]));
+        return std::make_pair(f, out);
+    };
+    const auto [start, start_units] = units_of("START.SVE");
+    ASSERT_EQ(start_units.size(), 1u) << start.line();
+    const int slot = start_units[0].first;
+    const int x0 = start_units[0].second.x(), y0 = start_units[0].second.y();
+    const auto [end, end_units] = units_of("END.SVE");
+    // At least the two turns the script ended (a turn in which no unit
+    // waits for orders ends by itself).
+    EXPECT_GE(end.year, start.year + 2 * kYearsPerEarlyTurn) << start.line() << "\n" << end.line();
+    ASSERT_EQ(end_units.size(), 1u) << end.line();
+    EXPECT_EQ(end_units[0].first, slot);
+    const UnitRecord settler = end_units[0].second;
+    EXPECT_EQ(settler.x(), (x0 + 1) % kMapColumns);
+    EXPECT_EQ(settler.y(), y0);
+    EXPECT_NE(settler.flags() & kSentryFlag, 0);
+}
+
 // Run 2: the settlers found a city, its screen opens and closes, the turn
 // ends and the next one comes: the city has food in its box, the year has
 // stepped. Two runs see the same frames.
