@@ -22,8 +22,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/game_rules.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "core/units/unit_rules.h"
 #include "tests/fixtures/fame_file.h"
 #include "tests/fixtures/game_data.h"
 #include "tests/game/program_run.h"
@@ -37,11 +39,15 @@ constexpr char kKeyFoundCity[] = "key:56:b";
 constexpr char kKeyEscape[] = "key:9:esc";
 constexpr char kKeySentry[] = "key:39:s";
 constexpr char kKeyDown[] = "key:116";
-constexpr int kNations = 8;
-constexpr int kCitySlots = 128;
-constexpr int kUnitSlots = 128;
-constexpr uint8_t kNoCity = 0xFF;
-constexpr uint8_t kNoUnit = 0xFF;
+using game_rules::kCitySlots;
+using game_rules::kDiplomacyContact;
+using game_rules::kDiplomacyPeace;
+using game_rules::kMapWidth;
+using game_rules::kNations;
+using game_rules::kUnitSlots;
+// A free slot of the city and unit tables (status, type).
+constexpr uint8_t kNoCity = game_rules::kFreeSlot;
+constexpr uint8_t kNoUnit = game_rules::kFreeSlot;
 constexpr int kAdvanceWords = 5;
 constexpr int kDefaultRounds = 30;
 constexpr int kFirstYear = -4000;
@@ -175,8 +181,8 @@ class PlayRunTest : public SavesTest {
             for (int w = 0; w < kAdvanceWords; ++w)
                 f.advances[n] += std::popcount(static_cast<uint16_t>(g_zanKnownAdvances[n][w]));
             for (int m = n + 1; m < kNations; ++m)
-                if ((g_diplomacyStatus[n][m] & (kDiplomacyContactBit | kDiplomacyPeaceBit)) ==
-                    kDiplomacyContactBit)
+                if ((g_diplomacyStatus[n][m] & (kDiplomacyContact | kDiplomacyPeace)) ==
+                    kDiplomacyContact)
                     ++f.wars;
         }
         return f;
@@ -213,8 +219,6 @@ class PlayRunTest : public SavesTest {
     static bool destroyed(const ProgramOutcome &run) {
         return ProgramRunner::probe_hits(run.err).count("ShowZanoviaDestroyed") != 0;
     }
-    static constexpr uint16_t kDiplomacyContactBit = 0x0001;
-    static constexpr uint16_t kDiplomacyPeaceBit = 0x0002;
 
     // With ZAN_TEST_PICTURES naming a folder, the run's pictures are copied
     // there under the prefix, for a person to look at.
@@ -269,8 +273,6 @@ TEST_F(PlayRunTest, EarthAndACustomisedWorldReachTheFirstTurn) {
 // stands one square east with its sentry order, at least two turns later.
 TEST_F(PlayRunTest, TheFirstSettlersMoveAreSentriedAndTheTurnsEnd) {
     constexpr char kKeyRight[] = "key:114";
-    constexpr uint8_t kSentryFlag = 0x01;
-    constexpr int kMapColumns = 80;
     Script s = new_game();
     s.after(12000, "file:START.SVE");
     s.after(500, "menu:Game/Save");
@@ -302,9 +304,9 @@ TEST_F(PlayRunTest, TheFirstSettlersMoveAreSentriedAndTheTurnsEnd) {
     ASSERT_EQ(end_units.size(), 1u) << end.line();
     EXPECT_EQ(end_units[0].first, slot);
     const UnitRecord settler = end_units[0].second;
-    EXPECT_EQ(settler.x(), (x0 + 1) % kMapColumns);
+    EXPECT_EQ(settler.x(), (x0 + 1) % kMapWidth);
     EXPECT_EQ(settler.y(), y0);
-    EXPECT_NE(settler.flags() & kSentryFlag, 0);
+    EXPECT_NE(settler.flags() & unit_rules::kSentry, 0);
 }
 
 // Run 2: the settlers found a city, its screen opens and closes, the turn
