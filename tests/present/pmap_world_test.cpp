@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "core/gen/seg/zan_game.h"
+#include "core/win16_defs.h"
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "platform/vm/vm_mem.h"
+#include "platform/w16/gdi/gdi_dc.h"
 #include "platform/w16/gdi/gdi_obj.h"
 #include "platform/w16/kernel/kernel_global.h"
 #include "present/map/pmap.h"
@@ -25,11 +27,13 @@
 #include "present/map/pmap_state.h"
 #include "present/map/pmap_win.h"
 #include "present/map/pmap_world.h"
+#include "present/obs_hub.h"
 #include "present/present_core.h"
 #include "tests/fixtures/game_data/earth_map.h"
 #include "tests/fixtures/game_folder.h"
 #include "tests/fixtures/resource_content.h"
-#include "tests/game/game_test.h"
+#include "tests/game/map/side_windows_env.h"
+#include "tests/game/shell_kit.h"
 #include "tests/game/tile_kit.h"
 #include "tests/support/screen_png.h"
 
@@ -37,7 +41,6 @@ namespace pmap_world_test_cpp {
 
 using namespace gv;
 
-constexpr uint32_t kSite = 0xFF00'0105;
 constexpr int kHuman = 1;
 constexpr uint16_t kViewerMask = 1u << kHuman;
 constexpr uint8_t kCodeWater = 1, kCodeRiver = 9, kCodeGrass = 2;
@@ -65,12 +68,12 @@ std::vector<uint8_t> sheet_palette() {
     return pal;
 }
 
-class PmapGame : public GameTest {
+class PmapGame : public ShellTest {
   protected:
     uint32_t layer = 0;  // the map layer buffer's far address
 
     void SetUp() override {
-        GameTest::SetUp();
+        ShellTest::SetUp();
         ASSERT_EQ(open_game_files(), std::vector<int16_t>(5, 0));
         g_hGodLogPalette = new_grey_master_palette();
         watch(FR_DebugBreakHook, {});
@@ -84,7 +87,7 @@ class PmapGame : public GameTest {
         pmap_mirror_end();
         pmap_reset();
         present_reset();
-        GameTest::TearDown();
+        ShellTest::TearDown();
     }
 
     uint32_t at(int x, int y) const { return fp_add(layer, uint32_t(y * 320 + x)); }
@@ -578,6 +581,108 @@ TEST_F(PmapMirror, WithoutAStartNothingIsChecked) {
     EXPECT_EQ(pmap_mirror_counts().checks, 0u);
     EXPECT_EQ(pmap_mirror_start(2, log, this), -1);  // no "dos" profile here
     EXPECT_EQ(pmap_mirror_start(3, log, this), -1);
+}
+
+// ---- Mirror checks over the game's own redraws ------------------------------------------
+
+// The game's map window (8 x 5 squares) over the Earth of the fixture, its
+// probes reaching the map presentation through the observation hub: the
+// game draws, the checks replay and compare.
+class PmapMirrorScroll : public PmapGame {
+  protected:
+    static constexpr int16_t kW = 256, kH = 160;
+    std::vector<std::string> lines;
+
+    void SetUp() override {
+        PmapGame::SetUp();
+        const uint16_t hwnd = add_window({0, 0, kW, kH});
+        g_mapWindowPort.window() = hwnd;
+        g_mapWindowPort.dc() = w16_GetDC(hwnd);
+        g_mapWindowPort.rect().right() = kW;
+        g_mapWindowPort.rect().bottom() = kH;
+        ASSERT_EQ(call_c(kSite, GR_PortOpen, g_mapOffscreenPort.addr, put_rect({0, 0, kW, kH}),
+                         uint16_t{0}, 0u),
+                  0);
+        g_mapClientBounds.right() = kW;
+        g_mapClientBounds.bottom() = kH;
+        const uint16_t data = w16_GlobalAlloc(kGmemMoveableZeroInit, WindowData::kSize);
+        const WindowData wd{w16_GlobalLock(data)};
+        wd.client().right() = kW;
+        wd.client().bottom() = kH;
+        wd.visible() = 1;
+        wd.port() = g_mapWindowPort.addr;
+        w16_GlobalUnlock(data);
+        g_hMapWindowData = data;
+        g_pScreenPort = take(64);
+        watch(FR_PlayerKnowsAdvance, {2, 2});
+        open_hidden_side_windows();  // the world map is hidden: it draws nothing
+        watch(FR_DrawSmTiles, {4});
+        // The game's fonts and its erase brush, as its start makes them.
+        call_c(kSite, CreateZanFonts);
+        g_hEraseBrush = w16_GetStockObject(win16::BLACK_BRUSH);
+        ASSERT_EQ(obs_init(), 0);
+        pmap_reset();
+        ASSERT_EQ(pmap_mirror_start(1, log, this), 0);
+    }
+    void TearDown() override {
+        pmap_mirror_end();
+        obs_reset();
+        PmapGame::TearDown();
+    }
+    static void log(void *user, const char *line) {
+        static_cast<PmapMirrorScroll *>(user)->lines.push_back(line);
+    }
+    void redraw_at(int left, int top, int16_t mode) {
+        g_mapViewLeft = int16_t(left);
+        g_mapViewTop = int16_t(top);
+        call_c(kSite, RedrawMapWindow, g_mapWindowPort.addr, mode);
+    }
+    std::string mismatches() const {
+        std::string s;
+        for (const std::string &l : lines)
+            if (l.find("MISMATCH") != std::string::npos && s.size() < 2000) s += l + "\n";
+        return s;
+    }
+};
+
+// A scripted scroll across the whole map: full redraws at views all over the
+// world (the seam, the rows above and below it included), square-by-square
+// redraws, and the game's own scrolls east round the world and down its
+// rows. Every key, cache picture and settled redraw equals the replica's.
+TEST_F(PmapMirrorScroll, AScrollAcrossTheWholeMapShowsNoDifference) {
+    uint32_t redraws = 0;
+    for (int top : {-2, 0, 13, 27, 40, 46})
+        for (int left = 0; left < 80; left += 9) {
+            redraw_at(left, top, 0);
+            ++redraws;
+        }
+    for (int left : {76, 30}) {
+        redraw_at(left, 20, 1);  // one square at a time, in the shuffled order
+        ++redraws;
+    }
+    redraw_at(0, 10, 0);
+    ++redraws;
+    for (int i = 0; i < 80; ++i) {
+        call_c(kSite, ScrollMapHorizontal, int16_t{1});
+        ++redraws;
+    }
+    ASSERT_EQ(g_mapViewLeft, 0);
+    // Down the rows until the game's view stops at the bottom.
+    for (int i = 0; i < 60; ++i) {
+        const int16_t top = g_mapViewTop;
+        call_c(kSite, ScrollMapVertical, int16_t{1});
+        if (g_mapViewTop != top) ++redraws;
+    }
+    EXPECT_GT(g_mapViewTop, 40);
+    const PmapMirrorCounts c = pmap_mirror_counts();
+    EXPECT_EQ(c.mismatches, 0u) << mismatches();
+    EXPECT_EQ(c.total[2], redraws);
+    EXPECT_GT(c.total[0], 1000u);  // keys of the squares drawn
+    EXPECT_GT(c.total[1], 100u);   // pictures rendered into the cache
+    EXPECT_GT(c.keys, 100u);
+    EXPECT_GT(c.units, 0u);
+    EXPECT_GT(c.cities, 0u);
+    EXPECT_EQ(pmap_g.n.bad_read, 0u);
 }
 
 }  // namespace pmap_world_test_cpp
