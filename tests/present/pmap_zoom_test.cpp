@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "present/map/pmap.h"
@@ -143,6 +144,69 @@ TEST_F(PmapZoom, EachLevelShowsItsShareOfTheWorld) {
     EXPECT_EQ(pmap_geo_frame(&g, 0, &l, DirtyRect{10, 20, 490, 340}), 0);
     EXPECT_EQ(pmap_geo_frame(&g, 3, &l, DirtyRect{10, 20, 490, 340}), 0);
     EXPECT_EQ(pmap_geo_frame(&g, 1, &l, DirtyRect{10, 20, 10, 340}), 0);
+}
+
+// Every level over a view twice the emulated screen, the game's view
+// straddling the seam (world x 2,400 to 2,720): a square's size in view
+// pixels (32 x 2 x zp / zq), the origin of the picture centred on the game's
+// view (V + half the view - half the picture's world extent, clamped and, at
+// the negative levels, made even: worked out by hand below), and view pixels
+// across the seam going back to their squares: world x 2,576 is column 0 of
+// the game's own view, and at the negative levels a world x past the view's
+// right edge is a square counted again from column 0.
+TEST_F(PmapZoom, EveryLevelsGeometryFollowsTheFormulasAcrossTheSeam) {
+    struct Case {
+        int32_t level;
+        int32_t square;  // view pixels a square
+        int32_t ox, oy;  // the centred origin
+        int32_t sw, sh;  // world pixels shown
+        int32_t ring_wx, ring_sx;  // a world x right of the view and its square, or -1
+    };
+    const Case cases[] = {
+        {-2, 32, 2240, 200, 640, 480, 2800, 7},
+        {-1, 48, 2346, 280, 427, 320, 2752, 6},
+        {1, 96, 2454, 360, 214, 160, -1, -1},
+        {2, 128, 2480, 380, 160, 120, -1, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.level);
+        ASSERT_NO_FATAL_FAILURE(zoomed(2, 2400, 320, c.level));
+        const PmapGeometry &g = pmap_g.geo;
+        EXPECT_EQ(g.out.x0, 2 * kClientX);
+        EXPECT_EQ(g.out.y0, 2 * kClientY);
+        EXPECT_EQ(g.ox, c.ox);
+        EXPECT_EQ(g.oy, c.oy);
+        EXPECT_EQ(g.sw, c.sw);
+        EXPECT_EQ(g.sh, c.sh);
+        // The view pixels showing square column 80 (world x 2,560 to 2,591),
+        // the first past the seam.
+        int32_t first = -1, count = 0;
+        for (int32_t vx = g.out.x0; vx < g.out.x1; ++vx)
+            if (floor_div(pmap_geo_x(&g, vx), 32) == 80) {
+                if (first < 0) first = vx;
+                ++count;
+            }
+        EXPECT_EQ(count, c.square);
+        // Its first view pixel, on the row of world y 400, is the game's point
+        // of world x 2,560, and back: the view pixel of the game's point is the
+        // first pixel of the square.
+        const int32_t vy = int32_t(g.out.y0 - floor_div(-(400 - g.oy) * g.yd, g.yn));
+        LayerPoint p;
+        ASSERT_EQ(pmap_layer_point(first, vy, &p), 1);
+        EXPECT_EQ(p.kind, 1);
+        EXPECT_EQ(p.in_x, 2560 - 2400 + kClientX);
+        EXPECT_EQ(p.in_y, 400 - 320 + kClientY);
+        EXPECT_EQ(first, g.out.x0 - floor_div(-(2560 - g.ox) * g.xd, g.xn));
+        if (c.ring_wx < 0) {
+            EXPECT_LE(g.ox + g.sw, 2400 + kClientW);  // no world beyond the view
+            continue;
+        }
+        const int32_t vx = int32_t(g.out.x0 - floor_div(-(c.ring_wx - g.ox) * g.xd, g.xn));
+        ASSERT_EQ(pmap_layer_point(vx, vy, &p), 1);
+        EXPECT_EQ(p.kind, 3);
+        EXPECT_EQ(p.ring_x, c.ring_sx);
+        EXPECT_EQ(p.ring_y, 400 / 32);
+    }
 }
 
 TEST_F(PmapZoom, AFittedLayoutRoundsTheOutputEdgesInward) {
@@ -481,6 +545,15 @@ TEST_F(PmapZoom, NearestVisibleTakesTheFirstOfEqualDistances) {
     x = 15;
     pmap_nearest_visible(&x, &y);
     EXPECT_EQ(x, 20);
+    // Five pixels from each: the first rectangle wins, in either order.
+    pmap_g.cap.vis[1] = DirtyRect{19, 0, 30, 10};
+    x = 14;
+    pmap_nearest_visible(&x, &y);
+    EXPECT_EQ(x, 9);
+    std::swap(pmap_g.cap.vis[0], pmap_g.cap.vis[1]);
+    x = 14;
+    pmap_nearest_visible(&x, &y);
+    EXPECT_EQ(x, 19);
 }
 
 // ---- The ring filter --------------------------------------------------------------------------
