@@ -315,8 +315,8 @@ void pmap_smrect_present(DirtyRect damage) {
     evaluate_patch(overlaps);
 }
 
+// With the reading of the last core frame or drawing event.
 void pmap_smrect_update() {
-    if (!read()) return;
     evaluate_patch(false);
 }
 
