@@ -332,9 +332,10 @@ void pmap_on_probe(const ObsProbe *p) {
         case kPchDrawTilesToPort: {
             if (entry) break;
             pmap_dos_blink_stale();
+            if (w16q_argptr(p, 3) != kPgMapOffscreenPort) break;
             int ok = 0;
             const uint16_t city = w16q_rd16(kPgCityScreenMapMode, &ok);
-            if (w16q_argptr(p, 3) == kPgMapOffscreenPort && ok && city == 0) {
+            if (pmap_read_ok(ok) && city == 0) {
                 pmap_snap_take(kSnapRedraw);
                 take_view();
             }
@@ -353,7 +354,7 @@ void pmap_on_event(const ObsEvent *e) {
     if (g.test_mode || e->kind != OBS_BITMAP) return;
     int ok = 0;
     const uint16_t bm = w16q_rd16(kPgMapOffscreenBitmap, &ok);
-    if (!ok || bm == 0 || e->p.bitmap.bitmap != bm) return;
+    if (!pmap_read_ok(ok) || bm == 0 || e->p.bitmap.bitmap != bm) return;
     const DirtyRect all{0, 0, kPmapAll, kPmapAll};
     if (e->p.bitmap.change == 4) {
         const DirtyRect r = of(e->p.bitmap.rect);
