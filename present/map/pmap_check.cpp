@@ -37,6 +37,7 @@ constexpr uint32_t kLabelsAfterPaint = 0x1208'1B69;
 constexpr int32_t kTileHeader = 4;
 constexpr int32_t kTileBlock = kTileHeader + kMwTilePixels;
 constexpr int32_t kMapWindowDataMin = 12;
+constexpr uint32_t kMapWindowDataRect = 4;  // the redraw rectangle's four words
 enum OpKind : uint8_t { kOpLabelsPainted = 0, kOpSquare = 1, kOpLabels = 2, kOpUnit = 3 };
 constexpr int32_t kSettleTiles = 1, kSettleRect = 2;
 
@@ -78,6 +79,7 @@ struct Replay {
     DrawSurface surface;
     W16Rect clip;
     int32_t view_left = 0, view_top = 0, scroll_x = 0, scroll_y = 0;
+    int32_t columns = 0, rows = 0;  // the squares the picture's size spans
     uint16_t brush = 0, palette = 0;
     uint32_t text_colour = 0, bk_colour = 0;
     W16Rect port;
@@ -141,6 +143,18 @@ void log_op(uint8_t kind, int16_t x, int16_t y, const int16_t *rect) {
     } else {
         for (int32_t i = 0; i < 4; ++i) put(6 + 2 * i, rect[i]);
     }
+}
+
+// The four words of a rectangle in game memory; 1 when all were read (each
+// failed read counted).
+int32_t read_rect(uint32_t at, int16_t *v) {
+    int32_t all = 1;
+    for (int32_t i = 0; i < 4; ++i) {
+        int ok = 0;
+        v[i] = static_cast<int16_t>(w16q_rd16(at + 2u * static_cast<uint32_t>(i), &ok));
+        if (!pmap_read_ok(ok)) all = 0;
+    }
+    return all;
 }
 
 int16_t op_word(const uint8_t *e, int32_t at) {
@@ -311,7 +325,6 @@ void labels(Replay &c, DirtyRect r) {
 bool replay_ops(Replay &c, DirtyRect *result) {
     Mirror &m = g_mirror;
     PmapSource *s = c.src;
-    const int32_t w = m.bw, h = m.bh;
     auto visible_square = [&](int32_t col, int32_t row) {
         return s->city_mode != 0 || (s->vis(s, wrap_once(col) * kPmapRows + row) & s->viewer);
     };
@@ -320,11 +333,10 @@ bool replay_ops(Replay &c, DirtyRect *result) {
         int ok = 0;
         const uint16_t data = w16q_rd16(kPgMapWindowData, &ok);
         uint32_t base = 0, size = 0;
-        if (ok && data != 0 && w16q_block(data, &base, &size) &&
+        if (pmap_read_ok(ok) && data != 0 && w16q_block(data, &base, &size) &&
             size >= static_cast<uint32_t>(kMapWindowDataMin)) {
             int16_t r[4] = {};
-            for (int32_t i = 0; i < 4; ++i)
-                r[i] = static_cast<int16_t>(w16q_rd16(base + 4 + 2 * i, &ok));
+            read_rect(base + kMapWindowDataRect, r);
             redraw = DirtyRect{r[0], r[1], r[2], r[3]};
         }
         *result = redraw;
@@ -351,9 +363,8 @@ bool replay_ops(Replay &c, DirtyRect *result) {
             }
             return true;
         }
-        const int32_t cols = squares_across(w, c.scroll_x), rows = squares_across(h, c.scroll_y);
-        for (int32_t i = 0; i < cols; ++i)
-            for (int32_t j = 0; j < rows; ++j) {
+        for (int32_t i = 0; i < c.columns; ++i)
+            for (int32_t j = 0; j < c.rows; ++j) {
                 const int32_t col = c.view_left + i, row = c.view_top + j;
                 const DirtyRect sq{i * kPmapSquare - c.scroll_x, j * kPmapSquare - c.scroll_y,
                                    i * kPmapSquare - c.scroll_x + kPmapSquare,
@@ -439,9 +450,10 @@ void settled() {
                      static_cast<int16_t>(m.bh + kBorder)};
     // The city labels of the view.
     PmapSource *s = c.src;
-    const int32_t cols = squares_across(pw, c.scroll_x), rows = squares_across(ph, c.scroll_y);
-    for (int32_t col = c.view_left; col < c.view_left + cols; ++col)
-        for (int32_t row = std::max(c.view_top, 0); row < std::min(c.view_top + rows, kPmapRows);
+    c.columns = squares_across(pw, c.scroll_x);
+    c.rows = squares_across(ph, c.scroll_y);
+    for (int32_t col = c.view_left; col < c.view_left + c.columns; ++col)
+        for (int32_t row = std::max(c.view_top, 0); row < std::min(c.view_top + c.rows, kPmapRows);
              ++row) {
             if (c.label_count >= kLabelsMax) break;
             const int32_t x = ((col % kPmapColumns) + kPmapColumns) % kPmapColumns;
@@ -574,15 +586,8 @@ void pmap_check_probe(const ObsProbe *p) {
         case kPchRedrawMapRect:
             if (entry) {
                 if (w16q_argptr(p, 0) != kPgMapWindowPort) break;
-                const uint32_t r = w16q_argptr(p, 2);
-                int ok = 1;
                 int16_t v[4];
-                for (int32_t i = 0; i < 4; ++i) {
-                    int k = 0;
-                    v[i] = static_cast<int16_t>(w16q_rd16(r + 2u * static_cast<uint32_t>(i), &k));
-                    if (!k) ok = 0;
-                }
-                if (!ok) break;
+                if (!read_rect(w16q_argptr(p, 2), v)) break;
                 std::memcpy(m.rect, v, sizeof v);
                 open_settled(kSettleRect);
             } else if (m.settle == kSettleRect) {
@@ -603,11 +608,8 @@ void pmap_check_probe(const ObsProbe *p) {
             break;
         case kPchDrawCityLabels:
             if (entry && m.settle == kSettleTiles && m.tiles_mode == 1) {
-                const uint32_t r = w16q_argptr(p, 0);
                 int16_t v[4];
-                for (int32_t i = 0; i < 4; ++i)
-                    v[i] =
-                        static_cast<int16_t>(w16q_rd16(r + 2u * static_cast<uint32_t>(i), nullptr));
+                read_rect(w16q_argptr(p, 0), v);
                 log_op(p->ret == kLabelsAfterPaint ? kOpLabelsPainted : kOpLabels, 0, 0, v);
             }
             break;

@@ -573,6 +573,37 @@ TEST_F(PmapMirror, KeysAndCachePicturesAreHeldToTheReplicas) {
     EXPECT_EQ(pmap_mirror_counts().total[0], 2u);
 }
 
+// The game's off-screen port reports a picture of 6 x 5 squares on a bitmap
+// of 8 x 5: the game's full redraw draws the squares its port spans, and so
+// does the replay.
+TEST_F(PmapMirror, AFullRedrawSpansThePortsPictureSize) {
+    constexpr int kPortW = 192;
+    mem_wr16(0x12D8'454E, kPortW);
+    std::vector<uint8_t> px = drawn();
+    for (int y = 0; y < kBh; ++y)
+        std::fill(px.begin() + y * kBw + kPortW, px.begin() + (y + 1) * kBw, uint8_t{0});
+    redraw(px);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(" ok pixels 40960 "), std::string::npos) << lines[0];
+}
+
+// Rectangles that cannot be read: a RedrawMapRect opens no settle, a
+// DrawCityLabels logs its operation with zeros; every failed read is counted.
+TEST_F(PmapMirror, UnreadableRectanglesAreCounted) {
+    const uint32_t before = pmap_g.n.bad_read;
+    const ObsProbe rect = probe(185, 1, 0, {0x0004, 0x12B0, 0, 0});
+    pmap_check_probe(&rect);
+    EXPECT_EQ(pmap_g.n.bad_read, before + 4);
+    const ObsProbe out = probe(185, 2, 0, {0x0004, 0x12B0, 0, 0});
+    pmap_check_probe(&out);
+    EXPECT_EQ(pmap_mirror_counts().checks, 0u);  // nothing was open
+    const ObsProbe in = probe(187, 1, 0, {0x0004, 0x12B0, 1, 0x4542, 0x12D8});
+    pmap_check_probe(&in);
+    const ObsProbe labels = probe(189, 1, 0x1208'1B69, {0, 0});
+    pmap_check_probe(&labels);
+    EXPECT_EQ(pmap_g.n.bad_read, before + 8);
+}
+
 TEST_F(PmapMirror, WithoutAStartNothingIsChecked) {
     pmap_mirror_end();
     lines.clear();

@@ -733,6 +733,44 @@ TEST_F(PmapSmallMap, AnOutlineAcrossTheSeamIsDrawnInTwoParts) {
     }
 }
 
+// A layer update between core frames (a unit blinking, a view capture)
+// re-evaluates the small map's patch with the reading of the last core
+// frame: the small map is read once a frame, not again at every update.
+TEST_F(PmapSmallMap, AnUpdateBetweenFramesKeepsTheFramesReading) {
+    window_at(2, 640, 320);
+    ASSERT_EQ(pmap_request_zoom(2, 0, 0, 0, nullptr), 0);
+    frame();
+    ASSERT_EQ(pmap_active(), 1);
+    DirtyRect before;
+    ASSERT_EQ(pmap_smrect_rect(&before), 1);
+    SmMapRead moved = map;
+    moved.frame_l += 10;
+    moved.frame_r += 10;
+    pmap_smmap_test(&moved);
+    pmap_g.update = 1;
+    pmap_layer_update();
+    DirtyRect r;
+    ASSERT_EQ(pmap_smrect_rect(&r), 1);
+    EXPECT_EQ(r.x0, before.x0);
+    EXPECT_EQ(pmap_smrect_diag()->frame[0], map.frame_l);
+    frame();  // the next frame reads the small map again
+    ASSERT_EQ(pmap_smrect_rect(&r), 1);
+    EXPECT_EQ(r.x0, before.x0 + 10);
+}
+
+// A bitmap event read with the game's memory out of reach: the failed read
+// of the off-screen picture's handle is counted and the event ignored.
+TEST_F(PmapZoom, AnUnreadablePictureHandleIsCounted) {
+    ObsEvent e;
+    e.kind = OBS_BITMAP;
+    e.p.bitmap.bitmap = 5;
+    e.p.bitmap.change = 2;
+    const uint32_t before = pmap_g.n.bad_read;
+    pmap_on_event(&e);
+    EXPECT_EQ(pmap_g.n.bad_read, before + 1);
+    EXPECT_TRUE(present_rect_empty(pmap_g.m_damage));
+}
+
 // ---- Input through arrival ---------------------------------------------------------------
 
 // At every level a press on the picture reaches the game: inside its view as
