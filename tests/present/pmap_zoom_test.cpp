@@ -775,7 +775,8 @@ TEST_F(PmapZoom, AnUnreadablePictureHandleIsCounted) {
 
 // At every level a press on the picture reaches the game: inside its view as
 // a press at the game point of the same world pixel, outside it (left
-// button) as a square that the ring filter makes a click on the small map.
+// button) as a square that the ring filter makes a click on the small map;
+// keys reach it as they are.
 TEST_F(PmapRing, PressesAtEveryLevelReachTheGameAsTheirSquares) {
     for (int32_t level : {-2, -1, 1, 2}) {
         SCOPED_TRACE(level);
@@ -798,6 +799,18 @@ TEST_F(PmapRing, PressesAtEveryLevelReachTheGameAsTheirSquares) {
         ASSERT_EQ(present_input_filter(&press, out, 4), 1);
         EXPECT_EQ(out[0].x, press.x);
         pi_arrive_mouse(uint16_t(HostEventType::LeftUp), vx, vy, 0, &a);
+        // A key pressed over the picture is the game's own, unchanged.
+        KeyArrival key;
+        key.down = 1, key.vk = 0x66, key.scan = 0x4D;  // the keypad's 6: a move east
+        pi_arrive_key(key, &a);
+        ASSERT_EQ(a.count, 1);
+        EXPECT_EQ(a.ev[0].type, uint16_t(HostEventType::KeyDown));
+        EXPECT_EQ(a.ev[0].vk, 0x66);
+        EXPECT_EQ(a.ev[0].scan, 0x4D);
+        ASSERT_EQ(present_input_filter(&a.ev[0], out, 4), 1);
+        EXPECT_EQ(out[0].vk, 0x66);
+        key.down = 0;
+        pi_arrive_key(key, &a);
         if (level > 0) continue;
         // Square (19, 9), left of and above the game's view (squares 20 to
         // 29, 10 to 17), lies in the picture at both negative levels.
