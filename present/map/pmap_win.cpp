@@ -592,8 +592,11 @@ void mw_render_key(uint32_t k, int32_t t, uint8_t *buf) {
         copy_piece(buf, pmap_res.piece[kMwWhole + 8]);
         if (k & (1u << 29)) overlay(buf, kMwIrrigation);
         overlay(buf, kMwRiver + static_cast<int32_t>((k >> 23) & 31));
-    } else if (t >= 0 && t < kLandTerrains) {
-        copy_piece(buf, pmap_res.piece[kMwTerrain + 16 * t + static_cast<int32_t>((k >> 24) & 15)]);
+    } else {
+        // Only the terrains with pictures have a base; the marks go on regardless.
+        if (t >= 0 && t < kLandTerrains)
+            copy_piece(buf,
+                       pmap_res.piece[kMwTerrain + 16 * t + static_cast<int32_t>((k >> 24) & 15)]);
         if (k & (1u << 29)) overlay(buf, kMwIrrigation);
         if (k & (1u << 23)) {
             const MwPiece &p = pmap_res.piece[kMwShield];

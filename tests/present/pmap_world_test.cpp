@@ -284,6 +284,17 @@ TEST_F(PmapGame, AWholeSquareOverlayNeverWritesItsLastPixel) {
     EXPECT_GT(changed, 0);
 }
 
+// A land terrain without pictures of its own (a colour code outside the
+// twelve) has no base, but its irrigation is laid on all the same.
+TEST_F(PmapGame, IrrigationIsLaidOnATerrainWithoutPictures) {
+    mw_res_load();
+    uint8_t plain[1024], irrigated[1024];
+    mw_render_key(0, 12, plain);
+    mw_render_key(1u << 29, 12, irrigated);
+    EXPECT_EQ(std::count(plain, plain + 1024, 0), 1024);
+    EXPECT_GT(1024 - std::count(irrigated, irrigated + 1024, 0), 0);
+}
+
 TEST_F(PmapGame, TheBestDefenderOfAStackIsShown) {
     // Three land units on a hill: the fortified veteran wins.
     const EarthSquare s = earth_start_squares()[10];
