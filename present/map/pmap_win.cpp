@@ -25,6 +25,7 @@ constexpr uint8_t kFlagFortified = 0x08, kFlagVeteran = 0x20, kFlagIrrigWork = 0
 constexpr uint8_t kFlagMineWork = 0x80;
 constexpr int32_t kDomainAir = 1, kDomainSea = 2;
 constexpr int32_t kStackVisit = 10;
+constexpr int16_t kNeverShown = -32768;  // the value of a unit carried at sea
 constexpr int32_t kShipWalkMax = 128;
 constexpr int32_t kGreyMax = 4096;
 constexpr int32_t kTransparent16 = 26;
@@ -661,7 +662,9 @@ int32_t mw_best_defender(PmapSource *s, int32_t n, int32_t i) {
         const int32_t terrain = mw_terrain(s, u[kPgUnitX], u[kPgUnitY]);
         int16_t value;
         if (terrain == kTerrainOcean && !is_ship(s, type)) {
-            value = -32768;
+            // Carried at sea: never shown as the stack's defender (not even
+            // a veteran, whose half added in 16 bits would turn it positive).
+            value = kNeverShown;
         } else if (type > 27) {
             value = 0;
         } else if (domain_of(s, type) == kDomainAir || domain_of(s, type) == kDomainSea) {
@@ -674,7 +677,8 @@ int32_t mw_best_defender(PmapSource *s, int32_t n, int32_t i) {
             value = static_cast<int16_t>(defence_of(s, type) * factor *
                                          ((u[kPgUnitFlags] & kFlagFortified) ? 3 : 2) * 8);
         }
-        if (u[kPgUnitFlags] & kFlagVeteran) value = static_cast<int16_t>(value + value / 2);
+        if (value != kNeverShown && (u[kPgUnitFlags] & kFlagVeteran))
+            value = static_cast<int16_t>(value + value / 2);
         if (value > -1 && value > best_value) {
             best_value = value;
             best = at;

@@ -308,6 +308,27 @@ TEST_F(PmapGame, TheBestDefenderOfAStackIsShown) {
     EXPECT_EQ(mw_top_unit(pmap_src_live(), s.x, s.y, &nation), -1);
 }
 
+// A ship at sea carrying a veteran land unit: the ship is shown, as the
+// game's own choice of defender passes over units carried at sea.
+TEST_F(PmapGame, AVeteranCarriedAtSeaIsNotShownOverItsShip) {
+    int ship = -1, land = -1;
+    for (int t = 0; t < 28; ++t) {
+        if (ship < 0 && g_unitTypes[t].domain() == 2) ship = t;
+        if (land < 0 && g_unitTypes[t].domain() == 0 && g_unitTypes[t].defence() > 0) land = t;
+    }
+    ASSERT_GE(ship, 0);
+    ASSERT_GE(land, 0);
+    int x = -1, y = 10;
+    for (int c = 0; c < 80 && x < 0; ++c)
+        if (terrain(c, y) == 10 && (g_tileVisibility[c][y] & kViewerMask)) x = c;
+    ASSERT_GE(x, 0);
+    put_unit(kHuman, 50, ship, x, y, 0, 51);
+    put_unit(kHuman, 51, land, x, y, 0x20, 50);
+    int nation = -1;
+    EXPECT_EQ(mw_top_unit(pmap_src_live(), x, y, &nation), 50);
+    EXPECT_EQ(mw_best_defender(pmap_src_live(), kHuman, 50), 50);
+}
+
 // A city record whose owner byte is negative draws no city box (its colours
 // would be read before the nation tables): the square is drawn as if no
 // city stood there.
