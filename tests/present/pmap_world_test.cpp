@@ -683,6 +683,7 @@ class PmapMirrorScroll : public PmapGame {
         // The game's fonts and its erase brush, as its start makes them.
         call_c(kSite, CreateZanFonts);
         g_hEraseBrush = w16_GetStockObject(win16::BLACK_BRUSH);
+        ASSERT_NO_FATAL_FAILURE(add_looks());
         ASSERT_EQ(obs_init(), 0);
         pmap_reset();
         ASSERT_EQ(pmap_mirror_start(1, log, this), 0);
@@ -694,6 +695,43 @@ class PmapMirrorScroll : public PmapGame {
     }
     static void log(void *user, const char *line) {
         static_cast<PmapMirrorScroll *>(user)->lines.push_back(line);
+    }
+    // Along rows 11 to 13, which the scroll east round the world shows: a
+    // ship carrying a veteran and a sentry, units fortifying, on their way,
+    // at work, a city in disorder behind walls, railroads and a fortress, a
+    // foreign unit the human has not seen.
+    void add_looks() {
+        int ship = -1, land = -1;
+        for (int t = 0; t < 28; ++t) {
+            if (ship < 0 && g_unitTypes[t].domain() == 2) ship = t;
+            if (land < 0 && g_unitTypes[t].domain() == 0 && g_unitTypes[t].defence() > 0) land = t;
+        }
+        ASSERT_GE(ship, 0);
+        ASSERT_GE(land, 0);
+        std::vector<int> sea, ground;
+        for (int x = 0; x < 80; ++x) {
+            if (!(g_tileVisibility[x][12] & kViewerMask) || (mem_rd8(at(x + 160, 12)) & 8)) continue;
+            if (mem_rd8(at(x, 112)) & 1) continue;  // a city
+            (terrain(x, 12) == 10 ? sea : ground).push_back(x);
+        }
+        ASSERT_GE(sea.size(), 1u);
+        ASSERT_GE(ground.size(), 8u);
+        put_unit(kHuman, 50, ship, sea[0], 12, 0, 51);
+        put_unit(kHuman, 51, land, sea[0], 12, 0x20, 52);
+        put_unit(kHuman, 52, land, sea[0], 12, 0x01, 50);
+        const int flags[] = {0x04, 0x08 | 0x20, 0x80 | 0x02, 0x80 | 0x40, 0x80, 0x40, 0x02, 0x01};
+        for (int i = 0; i < 6; ++i)
+            put_unit(kHuman, 60 + i, i == 5 ? 0 : land, ground[size_t(i)], 12, flags[i]);
+        g_units[kHuman][60].gotoX() = 3;
+        put_unit(kHuman, 66, land, ground[6], 12, flags[7]);
+        put_unit(4, 0, land, ground[7], 12, 0);
+        g_units[4][0].seenBy() = 0;
+        put_city(31, ground[7] + 1 < 80 ? ground[7] + 1 : 0, 11, 3, 6, "Bastion");
+        g_cities[31].status() = 1;
+        g_cities[31].improvements() = 0x80;
+        improve(ground[2], 13, 0x08 | 0x10);
+        improve(ground[3], 13, 0x08 | 0x10);
+        improve(ground[4], 13, 0x08 | 0x20);
     }
     void redraw_at(int left, int top, int16_t mode) {
         g_mapViewLeft = int16_t(left);
