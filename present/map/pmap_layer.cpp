@@ -186,6 +186,24 @@ const uint32_t *palette_of(int32_t profile) {
     return pmap_g.colours;
 }
 
+// Columns x0 .. x1 - 1 of a row from the world canvas's row (none: colour
+// 0): column x shows the canvas column base + xt[x], wrapped at the world's
+// width; the offsets only grow, so the row is taken in spans between wraps.
+void canvas_span(uint8_t *row, const int32_t *xt, int32_t x0, int32_t x1, const uint8_t *crow,
+                 int32_t base) {
+    if (x0 >= x1) return;
+    if (crow == nullptr) {
+        std::memset(row + x0, 0, static_cast<size_t>(x1 - x0));
+        return;
+    }
+    int32_t x = x0;
+    for (int32_t wrap = 0; x < x1; wrap += kPmapWorldW) {
+        const int32_t limit = kPmapWorldW + wrap - base;  // offsets below it: this lap
+        const uint8_t *from = crow + base - wrap;
+        for (; x < x1 && xt[x] < limit; ++x) row[x] = from[xt[x]];
+    }
+}
+
 // Renders a view rectangle (inside the image rectangle) into the image.
 void render_to(DirtyRect r, int32_t profile) {
     PmapState &g = pmap_g;
@@ -216,19 +234,24 @@ void render_to(DirtyRect r, int32_t profile) {
                                       ? canvas + static_cast<int64_t>(wy) * kPmapWorldW
                                       : nullptr;
             const int32_t vx0 = v.x, vx1 = v.x + v.width;
+            // The canvas column of a world offset from the origin: the
+            // origin's column plus the offset, wrapped at the world's width.
+            const int32_t base = ((geo.ox % kPmapWorldW) + kPmapWorldW) % kPmapWorldW;
             if (!geo.long_runs) {
-                for (int32_t x = r.x0; x < r.x1; ++x) {
-                    const int32_t wx = geo.ox + xt[x];
-                    if (mrow != nullptr && wx >= vx0 && wx < vx1) {
-                        row[x] = mrow[wx];
-                    } else if (crow != nullptr) {
-                        int32_t m = wx % kPmapWorldW;
-                        if (m < 0) m += kPmapWorldW;
-                        row[x] = crow[m];
-                    } else {
-                        row[x] = 0;
-                    }
+                // The offsets only grow along the row: the columns before the
+                // game's view, those in it, and those after it.
+                const int32_t ox = geo.ox, x1 = r.x1;
+                int32_t x = r.x0;
+                if (mrow != nullptr) {
+                    const int32_t before = vx0 - ox, inside = vx1 - ox;
+                    int32_t e = x;
+                    while (e < x1 && xt[e] < before) ++e;
+                    canvas_span(row, xt, x, e, crow, base);
+                    x = e;
+                    const uint8_t *from = mrow + ox;
+                    for (; x < x1 && xt[x] < inside; ++x) row[x] = from[xt[x]];
                 }
+                canvas_span(row, xt, x, x1, crow, base);
                 continue;
             }
             for_runs(geo, r.x0, r.x1, [&](int32_t s, int32_t e, int32_t off) {
@@ -237,9 +260,7 @@ void render_to(DirtyRect r, int32_t profile) {
                 if (mrow != nullptr && wx >= vx0 && wx < vx1) {
                     c = mrow[wx];
                 } else if (crow != nullptr) {
-                    int32_t m = wx % kPmapWorldW;
-                    if (m < 0) m += kPmapWorldW;
-                    c = crow[m];
+                    c = crow[(base + off) % kPmapWorldW];
                 }
                 fill_run8(row, s, e, r.x1, c);
             });
@@ -268,6 +289,24 @@ void render_to(DirtyRect r, int32_t profile) {
                                       ((sb + half) >> 32));
         }
     }
+}
+
+// Columns x0 .. x1 - 1 of an image row through the palette, four at a time
+// (one load of their four indexes).
+inline void convert_row(uint32_t *out, const uint8_t *from, int32_t x0, int32_t x1,
+                        const uint32_t *pal) {
+    int32_t x = x0;
+    for (; x + 4 <= x1; x += 4) {
+        uint32_t four;
+        std::memcpy(&four, from + x, sizeof four);
+        const uint32_t a = pal[four & 0xFF], b = pal[(four >> 8) & 0xFF];
+        const uint32_t c = pal[(four >> 16) & 0xFF], d = pal[four >> 24];
+        out[x] = a;
+        out[x + 1] = b;
+        out[x + 2] = c;
+        out[x + 3] = d;
+    }
+    for (; x < x1; ++x) out[x] = pal[from[x]];
 }
 
 // Copies the surviving parts of a rectangle from the image into the view.
@@ -305,7 +344,7 @@ void put_open(DirtyRect r, const DirtyRect *covers, int32_t nc, uint32_t *view, 
             const uint8_t *from = g.image8.get() + at - r.x0;
             uint32_t *out = to - r.x0;
             if (!g.geo.long_runs) {
-                for (int32_t x = r.x0; x < r.x1; ++x) out[x] = pal[from[x]];
+                convert_row(out, from, r.x0, r.x1, pal);
                 continue;
             }
             for_runs(g.geo, r.x0, r.x1, [&](int32_t s, int32_t e, int32_t) {

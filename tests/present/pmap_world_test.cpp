@@ -464,6 +464,57 @@ TEST_F(PmapGame, OneWorldAtEveryZoomLevel) {
     }
 }
 
+// At the negative levels the picture beyond the game's view is the world
+// canvas, taken round the seam: with the game's view at either end of the
+// world, every image pixel outside it is the canvas pixel of its world x
+// modulo 2,560 (rows outside the world black).
+TEST_F(PmapGame, ThePictureBeyondTheViewWrapsRoundTheWorld) {
+    constexpr int kW = 640, kH = 480, kCx = 80, kCy = 40, kCw = 320, kCh = 224;
+    std::vector<uint8_t> pal = sheet_palette();
+    std::vector<uint8_t> screen(size_t(kW) * kH, 0);
+    std::vector<uint32_t> view(size_t(kW) * kH);
+    for (int left : {0, 74}) {
+        for (int level : {-2, -1}) {
+            SCOPED_TRACE(testing::Message() << left << " " << level);
+            pmap_reset();
+            pmap_snap_take(kSnapTurn);
+            present_reset();
+            present_set_options(0, 0, 0);
+            present_set_view(view.data(), kW, kH);
+            PmapCapture cap;
+            cap.window = 0x40;
+            cap.shown = 1;
+            cap.x = kCx, cap.y = kCy, cap.width = kCw, cap.height = kCh;
+            cap.vis_count = 1;
+            cap.vis[0] = DirtyRect{kCx, kCy, kCx + kCw, kCy + kCh};
+            const PmapView v{left * 32, 2 * 32, kCw, kCh, kCw / 32, kCh / 32, 0x40, 0, 1};
+            pmap_test_inview(&cap, &v, 0);
+            ASSERT_EQ(pmap_request_zoom(level, 0, 0, 0, nullptr), 0);
+            pmap_world_update_prof(0);
+            present_core(screen.data(), kW, kH, pal.data(), 0, 0, kW, kH);
+            ASSERT_EQ(pmap_active(), 1) << pmap_diag();
+            const PmapGeometry &g = pmap_g.geo;
+            int32_t row = 0, h = 0;
+            const uint8_t *img = pmap_layer_image(&row, &h);
+            ASSERT_NE(img, nullptr);
+            int32_t past = 0, land = 0;
+            for (int32_t y = g.out.y0; y < g.out.y1; ++y)
+                for (int32_t x = g.out.x0; x < g.out.x1; ++x) {
+                    const int32_t wx = pmap_geo_x(&g, x), wy = pmap_geo_y(&g, y);
+                    if (wx >= v.x && wx < v.x + kCw && wy >= v.y && wy < v.y + kCh) continue;
+                    const uint8_t want =
+                        wy < 0 || wy >= 1600 ? 0 : pmap_ring_px(((wx % 2560) + 2560) % 2560, wy);
+                    ASSERT_EQ(img[size_t(y - g.out.y0) * row + (x - g.out.x0)], want)
+                        << x << "," << y << " world " << wx << "," << wy;
+                    past += wx < 0 || wx >= 2560;
+                    land += want != 0;
+                }
+            EXPECT_GT(past, 0);  // the picture reaches across the seam
+            EXPECT_GT(land, 1000);  // and shows the world there
+        }
+    }
+}
+
 // ---- Mirror checks on a prepared redraw ---------------------------------------------------------
 
 class PmapMirror : public PmapGame {
