@@ -397,6 +397,43 @@ TEST_F(PmapZoom, ScrollingTheGamesViewMovesThePictureBySameAmount) {
     EXPECT_EQ(pmap_g.geo.oy, oy);
 }
 
+// One world square changed: at each level only the view pixels that show it
+// are rendered again (its 32 world pixels a side at 2 zp / zq view pixels
+// each, rounded out to whole view pixels), and only they change in the view.
+TEST_F(PmapZoom, AChangedSquareRendersOnlyItsOwnPixels) {
+    struct Case {
+        int32_t level, side;  // view pixels a side of the square
+    };
+    const Case cases[] = {{-2, 32}, {-1, 48}, {1, 96}, {2, 128}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.level);
+        ASSERT_NO_FATAL_FAILURE(zoomed(2, 640, 320, c.level));
+        // The square at the picture's centre (in the game's view), its capture
+        // pixels made colour 99.
+        const PmapGeometry &g = pmap_g.geo;
+        const int32_t wx = int32_t(floor_div(g.ox + g.sw / 2, 32)) * 32;
+        const int32_t wy = int32_t(floor_div(g.oy + g.sh / 2, 32)) * 32;
+        for (int32_t y = wy - 320; y < wy - 320 + 32; ++y)
+            for (int32_t x = wx - 640; x < wx - 640 + 32; ++x)
+                pmap_g.m_px[size_t(y) * kClientW + x] = 99;
+        const uint64_t before = pmap_g.n.render_px;
+        const std::vector<uint32_t> was = view;
+        pmap_layer_damage_world(wx, wy, wx + 32, wy + 32);
+        DirtyRect r{};
+        pmap_overlay(view.data(), kScreenW * 2, kScreenH * 2, &r);
+        EXPECT_EQ(pmap_g.n.render_px - before, uint64_t(c.side) * c.side);
+        EXPECT_EQ(r.x1 - r.x0, c.side);
+        EXPECT_EQ(r.y1 - r.y0, c.side);
+        int32_t changed = 0;
+        for (size_t i = 0; i < view.size(); ++i)
+            if (view[i] != was[i]) {
+                ++changed;
+                EXPECT_EQ(view[i], colour(99));
+            }
+        EXPECT_EQ(changed, c.side * c.side);
+    }
+}
+
 // Conditions the layer waits for or gives up on: each leaves the layer off
 // and counts its reason.
 TEST_F(PmapZoom, TheLayerStaysOffWhileTheMapWindowIsUnusable) {
