@@ -161,6 +161,33 @@ class PmapGame : public ShellTest {
     }
     // Zero-based view of the layer's terrain type.
     int terrain(int x, int y) { return g_terrainByMapColor[mem_rd8(at(x, y))]; }
+
+    // The first unit type of a domain (0 land, 2 sea) that defends, or -1.
+    static int first_type(int domain) {
+        for (int t = 0; t < 28; ++t)
+            if (g_unitTypes[t].domain() == domain && g_unitTypes[t].defence() > 0) return t;
+        return -1;
+    }
+
+    // A presented view of kW x kH and a synthetic map window at (kCx, kCy),
+    // kCw x kCh, showing the game's view from square (left, top); its
+    // capture holds colour 0.
+    static constexpr int kW = 640, kH = 480, kCx = 80, kCy = 40, kCw = 320, kCh = 224;
+    static PmapView synthetic_window(std::vector<uint32_t> &view, int left, int top) {
+        view.assign(size_t(kW) * kH, 0);
+        present_reset();
+        present_set_options(0, 0, 0);
+        present_set_view(view.data(), kW, kH);
+        PmapCapture cap;
+        cap.window = 0x40;
+        cap.shown = 1;
+        cap.x = kCx, cap.y = kCy, cap.width = kCw, cap.height = kCh;
+        cap.vis_count = 1;
+        cap.vis[0] = DirtyRect{kCx, kCy, kCx + kCw, kCy + kCh};
+        const PmapView v{left * 32, top * 32, kCw, kCh, kCw / 32, kCh / 32, 0x40, 0, 1};
+        pmap_test_inview(&cap, &v, 0);
+        return v;
+    }
 };
 
 // ---- Snapshots and sources -------------------------------------------------------------------
@@ -311,11 +338,7 @@ TEST_F(PmapGame, TheBestDefenderOfAStackIsShown) {
 // A ship at sea carrying a veteran land unit: the ship is shown, as the
 // game's own choice of defender passes over units carried at sea.
 TEST_F(PmapGame, AVeteranCarriedAtSeaIsNotShownOverItsShip) {
-    int ship = -1, land = -1;
-    for (int t = 0; t < 28; ++t) {
-        if (ship < 0 && g_unitTypes[t].domain() == 2) ship = t;
-        if (land < 0 && g_unitTypes[t].domain() == 0 && g_unitTypes[t].defence() > 0) land = t;
-    }
+    const int ship = first_type(2), land = first_type(0);
     ASSERT_GE(ship, 0);
     ASSERT_GE(land, 0);
     int x = -1, y = 10;
@@ -401,7 +424,6 @@ TEST_F(PmapGame, ALabelAtTheSeamShowsOnBothEdges) {
 // square (20, 8); the picture of the view is the game's drawing as its
 // squares draw it. At each level the layer's image is a golden picture.
 TEST_F(PmapGame, OneWorldAtEveryZoomLevel) {
-    constexpr int kW = 640, kH = 480, kCx = 80, kCy = 40, kCw = 320, kCh = 224;
     constexpr int kLeft = 20, kTop = 8;
     pmap_snap_take(kSnapTurn);
     std::vector<uint8_t> pal = sheet_palette();
@@ -420,18 +442,8 @@ TEST_F(PmapGame, OneWorldAtEveryZoomLevel) {
     std::vector<uint8_t> screen(size_t(kW) * kH, 0);
     for (int r = 0; r < kCh; ++r)
         std::memcpy(&screen[size_t(kCy + r) * kW + kCx], &map[size_t(r) * kCw], kCw);
-    std::vector<uint32_t> view(size_t(kW) * kH);
-    present_reset();
-    present_set_options(0, 0, 0);
-    present_set_view(view.data(), kW, kH);
-    PmapCapture cap;
-    cap.window = 0x40;
-    cap.shown = 1;
-    cap.x = kCx, cap.y = kCy, cap.width = kCw, cap.height = kCh;
-    cap.vis_count = 1;
-    cap.vis[0] = DirtyRect{kCx, kCy, kCx + kCw, kCy + kCh};
-    const PmapView v{kLeft * 32, kTop * 32, kCw, kCh, kCw / 32, kCh / 32, 0x40, 0, 1};
-    pmap_test_inview(&cap, &v, 0);
+    std::vector<uint32_t> view;
+    synthetic_window(view, kLeft, kTop);
     ASSERT_EQ(pmap_test_fill(DirtyRect{0, 0, kCw, kCh}, nullptr, 0, 0, map.data(), kCw, kCh), 1);
     for (int level : {-2, -1, 0, 1, 2}) {
         SCOPED_TRACE(level);
@@ -469,26 +481,15 @@ TEST_F(PmapGame, OneWorldAtEveryZoomLevel) {
 // world, every image pixel outside it is the canvas pixel of its world x
 // modulo 2,560 (rows outside the world black).
 TEST_F(PmapGame, ThePictureBeyondTheViewWrapsRoundTheWorld) {
-    constexpr int kW = 640, kH = 480, kCx = 80, kCy = 40, kCw = 320, kCh = 224;
     std::vector<uint8_t> pal = sheet_palette();
     std::vector<uint8_t> screen(size_t(kW) * kH, 0);
-    std::vector<uint32_t> view(size_t(kW) * kH);
+    std::vector<uint32_t> view;
     for (int left : {0, 74}) {
         for (int level : {-2, -1}) {
             SCOPED_TRACE(testing::Message() << left << " " << level);
             pmap_reset();
             pmap_snap_take(kSnapTurn);
-            present_reset();
-            present_set_options(0, 0, 0);
-            present_set_view(view.data(), kW, kH);
-            PmapCapture cap;
-            cap.window = 0x40;
-            cap.shown = 1;
-            cap.x = kCx, cap.y = kCy, cap.width = kCw, cap.height = kCh;
-            cap.vis_count = 1;
-            cap.vis[0] = DirtyRect{kCx, kCy, kCx + kCw, kCy + kCh};
-            const PmapView v{left * 32, 2 * 32, kCw, kCh, kCw / 32, kCh / 32, 0x40, 0, 1};
-            pmap_test_inview(&cap, &v, 0);
+            const PmapView v = synthetic_window(view, left, 2);
             ASSERT_EQ(pmap_request_zoom(level, 0, 0, 0, nullptr), 0);
             pmap_world_update_prof(0);
             present_core(screen.data(), kW, kH, pal.data(), 0, 0, kW, kH);
@@ -704,25 +705,25 @@ TEST_F(PmapMirror, WithoutAStartNothingIsChecked) {
 // game draws, the checks replay and compare.
 class PmapMirrorScroll : public PmapGame {
   protected:
-    static constexpr int16_t kW = 256, kH = 160;
+    static constexpr int16_t kPortW = 256, kPortH = 160;
     std::vector<std::string> lines;
 
     void SetUp() override {
         PmapGame::SetUp();
-        const uint16_t hwnd = add_window({0, 0, kW, kH});
+        const uint16_t hwnd = add_window({0, 0, kPortW, kPortH});
         g_mapWindowPort.window() = hwnd;
         g_mapWindowPort.dc() = w16_GetDC(hwnd);
-        g_mapWindowPort.rect().right() = kW;
-        g_mapWindowPort.rect().bottom() = kH;
-        ASSERT_EQ(call_c(kSite, GR_PortOpen, g_mapOffscreenPort.addr, put_rect({0, 0, kW, kH}),
+        g_mapWindowPort.rect().right() = kPortW;
+        g_mapWindowPort.rect().bottom() = kPortH;
+        ASSERT_EQ(call_c(kSite, GR_PortOpen, g_mapOffscreenPort.addr, put_rect({0, 0, kPortW, kPortH}),
                          uint16_t{0}, 0u),
                   0);
-        g_mapClientBounds.right() = kW;
-        g_mapClientBounds.bottom() = kH;
+        g_mapClientBounds.right() = kPortW;
+        g_mapClientBounds.bottom() = kPortH;
         const uint16_t data = w16_GlobalAlloc(kGmemMoveableZeroInit, WindowData::kSize);
         const WindowData wd{w16_GlobalLock(data)};
-        wd.client().right() = kW;
-        wd.client().bottom() = kH;
+        wd.client().right() = kPortW;
+        wd.client().bottom() = kPortH;
         wd.visible() = 1;
         wd.port() = g_mapWindowPort.addr;
         w16_GlobalUnlock(data);
@@ -752,11 +753,7 @@ class PmapMirrorScroll : public PmapGame {
     // at work, a city in disorder behind walls, railroads and a fortress, a
     // foreign unit the human has not seen.
     void add_looks() {
-        int ship = -1, land = -1;
-        for (int t = 0; t < 28; ++t) {
-            if (ship < 0 && g_unitTypes[t].domain() == 2) ship = t;
-            if (land < 0 && g_unitTypes[t].domain() == 0 && g_unitTypes[t].defence() > 0) land = t;
-        }
+        const int ship = first_type(2), land = first_type(0);
         ASSERT_GE(ship, 0);
         ASSERT_GE(land, 0);
         std::vector<int> sea, ground;
