@@ -112,11 +112,6 @@ void copy_piece(uint8_t *buf, const MwPiece &p) {
 }
 
 void overlay_key(uint8_t *buf, const MwPiece &p, int32_t ox, int32_t oy, uint8_t key) {
-    if (ox == 0 && oy == 0 && p.width == kMwTile && p.height == kMwTile) {
-        for (int32_t i = 0; i < kMwTilePixels - 1; ++i)
-            if (p.pixels[i] != key) buf[i] = p.pixels[i];
-        return;
-    }
     const int32_t h = std::min<int32_t>(p.height, kMwTile - oy);
     const int32_t w = std::min<int32_t>(p.width, kMwTile - ox);
     for (int32_t r = 0; r < h; ++r)

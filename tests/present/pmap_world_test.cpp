@@ -295,20 +295,23 @@ TEST_F(PmapGame, ARoadAtTheSeamReadsTheColumnsPastTheMap) {
     EXPECT_EQ((k >> (20 - 2 * 3 + 1 - 1)) & 3, 2u);  // the link toward direction 3 (east)
 }
 
-TEST_F(PmapGame, AWholeSquareOverlayNeverWritesItsLastPixel) {
+TEST_F(PmapGame, AWholeSquareOverlayWritesEveryPixelAsTheGameDoes) {
     mw_res_load();
-    // A land square's picture with pollution: that piece is 32 x 32.
+    // A land square's picture with pollution, the last layer drawn: that
+    // piece is 32 x 32 and lies over the whole square, its last pixel too.
     const MwPiece &f = pmap_res.piece[kMwPollution];
     ASSERT_EQ(f.width, 32);
     ASSERT_EQ(f.height, 32);
+    const uint8_t key = pmap_res.transparent != 0 ? pmap_res.transparent : f.pixels[0];
+    ASSERT_NE(f.pixels[1023], key);
     uint8_t base[1024], with[1024];
     const uint32_t land = 2u << 24;
     mw_render_key(land, 2, base);
     mw_render_key(land | 1u << 22, 2, with);
-    EXPECT_EQ(with[1023], base[1023]);
-    int changed = 0;
-    for (int i = 0; i < 1023; ++i) changed += with[i] != base[i];
-    EXPECT_GT(changed, 0);
+    for (int i = 0; i < 1024; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(with[i], f.pixels[i] != key ? f.pixels[i] : base[i]);
+    }
 }
 
 // A land terrain without pictures of its own (a colour code outside the
@@ -750,7 +753,7 @@ class PmapMirrorScroll : public PmapGame {
     }
     // Along rows 11 to 13, which the scroll east round the world shows: a
     // ship carrying a veteran and a sentry, units fortifying, on their way,
-    // at work, a city in disorder behind walls, railroads and a fortress, a
+    // at work, a city in disorder behind walls, railroads, a fortress and pollution, a
     // foreign unit the human has not seen.
     void add_looks() {
         const int ship = first_type(2), land = first_type(0);
@@ -780,6 +783,7 @@ class PmapMirrorScroll : public PmapGame {
         improve(ground[2], 13, 0x08 | 0x10);
         improve(ground[3], 13, 0x08 | 0x10);
         improve(ground[4], 13, 0x08 | 0x20);
+        improve(ground[5], 13, 0x40);  // pollution
     }
     void redraw_at(int left, int top, int16_t mode) {
         g_mapViewLeft = int16_t(left);
