@@ -1,0 +1,117 @@
+// The real program on an X display (no window manager), as a user who
+// started it from a terminal meets it: a bad command line shows its box and
+// says on standard error what is wrong and the usage (status 2); the DOS
+// look asked for without its files shows its box, and the game goes on in
+// the Windows look without a word on standard error; what a run writes there
+// is its own lines ("zan64: ..."), the emulation's course and the
+// presentation's counters only when ZAN64_TRACE asks for them.
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app_options.h"
+#include "tests/app/app_test_util.h"
+#include "tests/app/on_display.h"
+#include "tests/support/oracle.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/zan_test.h"
+
+namespace display_test_cpp {
+
+using on_display::Clock;
+using on_display::display_env;
+using on_display::Running;
+
+// Presses the key in the window; true when xdotool did.
+bool press(const std::string &window, const char *key) {
+    return std::system(("xdotool windowfocus --sync " + window + " key " + key).c_str()) == 0;
+}
+
+// The lines of a text that do not begin with the prefix.
+std::vector<std::string> lines_without(const std::string &text, const std::string &prefix) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) != 0) out.push_back(line);
+    return out;
+}
+
+TEST(OnADisplay, ABadCommandLineShowsItsBoxAndAnswersOnStandardError) {
+    ZAN_REQUIRE_PROGRAM("xdotool", "xdotool");
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the test runs under xvfb-run";
+    const std::string usage = std::string(kUsageText) + "\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--scale", "9"}, "zan64: --scale takes auto or a whole number from 1 to 8.\n" + usage},
+        {{"--bogus"}, "zan64: unknown option, or an option without its value: --bogus\n" + usage},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        TempDir dir;
+        Running run(ZAN64_SYNTHETIC_BIN, c.args, display_env(dir), dir.at("err"), dir.at("out"));
+        ASSERT_GT(run.pid, 0);
+        const std::string box = run.shown();
+        ASSERT_NE(box, "") << "no box was shown; the program wrote:\n" << dir.read("err");
+        ASSERT_TRUE(press(box, "Return"));
+        EXPECT_EQ(run.wait_for(std::chrono::seconds(10)), 2);
+        EXPECT_EQ(dir.read("err"), c.err);
+        EXPECT_EQ(dir.read("out"), "");
+    }
+}
+
+TEST(OnADisplay, TheDosLookWithoutItsFilesShowsItsBoxAndTheGameGoesOnQuietly) {
+    ZAN_REQUIRE_PROGRAM("xdotool", "xdotool");
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the test runs under xvfb-run";
+    // First traced, which shows how long the game takes to make its first
+    // window here; the quiet run then plays at least as long.
+    auto played = std::chrono::milliseconds(0);
+    for (const bool traced : {true, false}) {
+        SCOPED_TRACE(traced ? "ZAN64_TRACE=1" : "quiet");
+        TempDir dir;
+        put_game(dir, "game");
+        std::vector<std::string> env = display_env(dir);
+        if (traced) env.emplace_back("ZAN64_TRACE=1");
+        Running run(ZAN64_SYNTHETIC_BIN,
+                    {"--data", dir.at("game"), "--dos-data", "none", "--music-sfx", "none",
+                     "--graphics", "dos"},
+                    env, dir.at("err"));
+        ASSERT_GT(run.pid, 0);
+        const std::string box = run.shown();
+        ASSERT_NE(box, "") << "no box was shown; the program wrote:\n" << dir.read("err");
+        ASSERT_TRUE(press(box, "Return"));
+        // The game goes on in its window.
+        ASSERT_NE(run.shown(box), "") << "no window after the box:\n" << dir.read("err");
+        const auto start = Clock::now();
+        if (traced) {
+            while (dir.read("err").find("w16: activate ") == std::string::npos &&
+                   Clock::now() - start < std::chrono::seconds(30))
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            played = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+        } else {
+            std::this_thread::sleep_for(std::max(2 * played, std::chrono::milliseconds(2000)));
+        }
+        ASSERT_EQ(kill(run.pid, SIGTERM), 0);
+        EXPECT_EQ(run.wait_for(std::chrono::seconds(10)), 0);
+        const std::string err = dir.read("err");
+        EXPECT_EQ(err.find("Zanovia for DOS"), std::string::npos) << err;
+        if (traced) {
+            EXPECT_NE(err.find("\nw16: activate "), std::string::npos) << err;
+            EXPECT_NE(err.find("\npresentation-diag "), std::string::npos) << err;
+        } else {
+            // Nothing but the program's own lines (a missing sound device's
+            // one among them, not the sound libraries' own).
+            EXPECT_EQ(lines_without(err, "zan64: "), std::vector<std::string>{}) << err;
+        }
+    }
+}
+
+}  // namespace display_test_cpp
