@@ -4,12 +4,18 @@
 // look asked for without its files shows its box, and the game goes on in
 // the Windows look without a word on standard error; what a run writes there
 // is its own lines ("zan64: ..."), the emulation's course and the
-// presentation's counters only when ZAN64_TRACE asks for them.
+// presentation's counters only when ZAN64_TRACE asks for them. F11 asks for
+// full screen; the settings saved at the end record it only when a window
+// manager carried it out.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -111,6 +117,74 @@ TEST(OnADisplay, TheDosLookWithoutItsFilesShowsItsBoxAndTheGameGoesOnQuietly) {
             // one among them, not the sound libraries' own).
             EXPECT_EQ(lines_without(err, "zan64: "), std::vector<std::string>{}) << err;
         }
+    }
+}
+
+// The window manager openbox on the test's server, until the end of the scope.
+struct WindowManager {
+    pid_t pid = -1;
+    WindowManager() {
+        pid = fork();
+        if (pid == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);  // its notes about menu files
+            execlp("openbox", "openbox", "--sm-disable", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+    }
+    ~WindowManager() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    WindowManager(const WindowManager &) = delete;
+    WindowManager &operator=(const WindowManager &) = delete;
+    // True once it manages the screen.
+    bool ready() const {
+        const auto give_up = Clock::now() + std::chrono::seconds(30);
+        while (Clock::now() < give_up) {
+            std::string out;
+            // The number of desktops is what a window manager tells.
+            if (zan_command_output("xdotool get_num_desktops 2>/dev/null", &out)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+};
+
+// F11 on a server without a window manager changes nothing, and the
+// settings saved at the end say the window was not in full screen; with a
+// window manager that carries it out, they say it was. (Last: the window
+// manager would stay on the server for the tests after it.)
+TEST(OnADisplay, TheSettingsRecordFullScreenOnlyWhenAWindowManagerCarriedItOut) {
+    ZAN_REQUIRE_PROGRAM("xdotool", "xdotool");
+    ZAN_REQUIRE_PROGRAM("openbox", "openbox");
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the test runs under xvfb-run";
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "openbox" : "no window manager");
+        std::unique_ptr<WindowManager> wm;
+        if (managed) {
+            wm = std::make_unique<WindowManager>();
+            ASSERT_TRUE(wm->ready()) << "openbox did not start";
+        }
+        TempDir dir;
+        put_game(dir, "game");
+        Running run(ZAN64_SYNTHETIC_BIN,
+                    {"--data", dir.at("game"), "--dos-data", "none", "--music-sfx", "none"},
+                    display_env(dir), dir.at("err"));
+        ASSERT_GT(run.pid, 0);
+        const std::string window = run.shown();
+        ASSERT_NE(window, "") << "no window was shown; the program wrote:\n" << dir.read("err");
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ASSERT_TRUE(press(window, "F11"));
+        // Time for the request to go round the server and the window manager.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        ASSERT_EQ(kill(run.pid, SIGTERM), 0);
+        EXPECT_EQ(run.wait_for(std::chrono::seconds(10)), 0);
+        const std::string saved = dir.read("settings/zan64.cfg");
+        EXPECT_NE(saved.find(managed ? "\nfullscreen=1\n" : "\nfullscreen=0\n"), std::string::npos)
+            << saved;
     }
 }
 
