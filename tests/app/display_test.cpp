@@ -6,7 +6,9 @@
 // is its own lines ("zan64: ..."), the emulation's course and the
 // presentation's counters only when ZAN64_TRACE asks for them. F11 asks for
 // full screen; the settings saved at the end record it only when a window
-// manager carried it out.
+// manager carried it out. A first start without the game's files asks for
+// them once: the file chooser cancelled ends the question, and the toolkit
+// adds nothing of its own on standard error (here, without a session bus).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -118,6 +120,30 @@ TEST(OnADisplay, TheDosLookWithoutItsFilesShowsItsBoxAndTheGameGoesOnQuietly) {
             EXPECT_EQ(lines_without(err, "zan64: "), std::vector<std::string>{}) << err;
         }
     }
+}
+
+TEST(OnADisplay, AFirstStartWhoseChooserIsCancelledEndsWithOneLineOfItsOwn) {
+    ZAN_REQUIRE_PROGRAM("xdotool", "xdotool");
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the test runs under xvfb-run";
+    TempDir dir;
+    dir.write("home/notes.txt", "x");  // a home folder the chooser can show
+    Running run(ZAN64_SYNTHETIC_BIN, {"--dos-data", "none", "--music-sfx", "none"},
+                display_env(dir), dir.at("err"));
+    ASSERT_GT(run.pid, 0);
+    // The question (Return: locate the files), the chooser (Escape), then the
+    // box that ends the start (Return); a question asked again would keep
+    // the program from ending.
+    std::string window;
+    for (const char *key : {"Return", "Escape", "Return"}) {
+        window = run.shown(window);
+        ASSERT_NE(window, "") << "no window for " << key << "; the program wrote:\n"
+                              << dir.read("err");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(press(window, key));
+    }
+    EXPECT_EQ(run.wait_for(std::chrono::seconds(10)), 2);
+    EXPECT_EQ(dir.read("err"),
+              "zan64: Zanovia for Windows was not found, and no location was chosen.\n");
 }
 
 // The window manager openbox on the test's server, until the end of the scope.
