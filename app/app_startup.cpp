@@ -74,26 +74,34 @@ bool start_dgroup_text(uint16_t offset, char *out, size_t room) {
 }  // namespace
 
 void startup_warn(const char *message) {
-    // Who started the program from a terminal reads it there too.
-    if (!host_backend().alerts_on_stderr) std::fprintf(stderr, "zan64: %s\n", message);
     hm_message_box(message, "Zanovia 64bit", kWarningBox);
 }
 
 void fail(const char *message) {
+    // Who started the program from a terminal reads there why it stopped.
+    if (!host_backend().alerts_on_stderr) std::fprintf(stderr, "zan64: %s\n", message);
     startup_warn(message);
     hm_set_settings_hook(nullptr);  // a failed start-up saves nothing, window or not
     host_exit(kExitStartup);
 }
 
 void fail_usage(const char *message, const char *argument) {
+    // What is wrong, then the usage: on standard error, and in the box as
+    // well where boxes are shown in a window.
+    char said[2 * kMessageBytes];  // the message (at most main's buffer) and the usage
     if (std::strcmp(message, kUsageText) != 0) {
+        std::snprintf(said, sizeof said, "%s\n\n%s", message, kUsageText);
         std::fprintf(stderr, "zan64: %s\n", message);
     } else if (argument != nullptr) {
+        std::snprintf(said, sizeof said, "Unknown option, or an option without its value: %s\n\n%s",
+                      argument, kUsageText);
         std::fprintf(stderr, "zan64: unknown option, or an option without its value: %s\n",
                      argument);
+    } else {
+        std::snprintf(said, sizeof said, "%s", kUsageText);
     }
     std::fprintf(stderr, "%s\n", kUsageText);
-    if (!host_backend().alerts_on_stderr) hm_message_box(message, "Zanovia 64bit", kWarningBox);
+    if (!host_backend().alerts_on_stderr) hm_message_box(said, "Zanovia 64bit", kWarningBox);
     hm_set_settings_hook(nullptr);
     host_exit(kExitStartup);
 }

@@ -15,11 +15,11 @@
 // when the box is in a window) and ends the process with status 2, without
 // saving the settings (also once the window exists).
 [[noreturn]] void fail(const char *message);
-// A warning that does not end the start-up: the box, and the message on
-// standard error as well when the box is in a window.
+// A warning that does not end the start-up: its box alone, for the game
+// goes on (headless, the box itself is written on standard error).
 void startup_warn(const char *message);
 // A bad command line: what is wrong (for an unknown option or a missing
-// value, the argument) and the usage on standard error, the message in the
+// value, the argument) and the usage on standard error, and both in the
 // warning box as well where boxes are shown in a window; exit status 2.
 [[noreturn]] void fail_usage(const char *message, const char *argument);
 

@@ -604,7 +604,11 @@ int zip_inflate(const uint8_t *src, size_t src_size, uint8_t *dst, size_t dst_si
 
 int zip_inflate_to(const uint8_t *src, size_t src_size, uint64_t size, InflateSink sink,
                    void *context, size_t *consumed) {
-    static thread_local uint8_t window[kInflateWindowBytes];
+    // Aligned at least as the sections the linker puts after it: mold 1.10
+    // starts the range made read-only after relocation at this block, and a
+    // block of byte alignment may begin in the page before the writable
+    // segment, which nothing maps; the loader then refuses the program.
+    alignas(64) static thread_local uint8_t window[kInflateWindowBytes];
     Inflater s{src, src, src + src_size, window, window, window + sizeof window};
     s.sink = sink;
     s.context = context;

@@ -203,6 +203,28 @@ const HostBackend g_gtk_backend = {
     .pointer = gtkin::pointer,
 };
 
+namespace {
+
+// GTK keeps a few choices of its own (the file chooser's size and sort
+// order) in the desktop's settings store, which it reaches over the
+// session bus. Without a bus to reach (no address given, no bus of the
+// user's session, no dbus-launch to start one) every write fails with a
+// warning on standard error; those choices are then kept for the run only.
+void keep_toolkit_settings_in_memory_without_a_session_bus() {
+    if (g_getenv("GSETTINGS_BACKEND") || g_getenv("DBUS_SESSION_BUS_ADDRESS")) return;
+    gchar *bus = g_build_filename(g_get_user_runtime_dir(), "bus", nullptr);
+    const bool user_bus = g_file_test(bus, G_FILE_TEST_EXISTS);
+    g_free(bus);
+    if (user_bus) return;
+    if (gchar *launcher = g_find_program_in_path("dbus-launch")) {
+        g_free(launcher);
+        return;
+    }
+    g_setenv("GSETTINGS_BACKEND", "memory", FALSE);
+}
+
+}  // namespace
+
 void gtk_backend_register() {
     host_register_backend(&g_gtk_backend);
 }
@@ -210,6 +232,7 @@ void gtk_backend_register() {
 bool gtk_backend_open() {
     if (g_display == Connection::Untried) {
         g_set_prgname("zan64");
+        keep_toolkit_settings_in_memory_without_a_session_bus();
         g_display = gtk_init_check(nullptr, nullptr) ? Connection::Open : Connection::Absent;
     }
     return g_display == Connection::Open;

@@ -27,7 +27,8 @@ struct RawFont {
     std::function<uint16_t(int32_t, int32_t)> row = [](int32_t, int32_t) { return 0xFF00; };
     std::vector<uint8_t> bytes() const {
         std::vector<uint8_t> f{1, 0, 0, 0};
-        f.insert(f.end(), widths.begin(), widths.end());
+        // One by one: a range insert here makes GCC 12 warn of a copy out of bounds.
+        for (const uint8_t w : widths) f.push_back(w);
         f.insert(f.end(), {first, last, bytes_per_row, fixed, height, spacing, extra, 0});
         f[2] = uint8_t(f.size());
         for (int32_t r = 0; r < height + extra; ++r)

@@ -7,8 +7,10 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -163,7 +165,8 @@ TEST_F(SavedGameTest, TheOlderLayoutsAreRead) {
 
     // Version -1: no last state word, the map part two bytes earlier.
     Bytes v1(image.begin(), image.begin() + 43192);
-    v1.insert(v1.end(), image.begin() + kMapAt, image.end());
+    // Appended one by one: a range insert here makes GCC 12 warn of a copy out of bounds.
+    std::copy(image.begin() + kMapAt, image.end(), std::back_inserter(v1));
     put16(v1, 0, -1);
     write_file("V1.SAV", model_encode(v1));
     fill_state(5);
