@@ -842,7 +842,7 @@ UnitGo handle_slot(FrameGuard &f, UnitTurn &s) {
     S(41);
     g_gotoMode = 0;
     S(42);
-    s.orderCount = 0;
+    s.orderCount = s.slot <= kLastSlot ? s.ordersSinceStep[s.slot] : int16_t{0};
 
     // 4. The command cycles.
     for (;;) {
@@ -928,7 +928,12 @@ UnitGo handle_slot(FrameGuard &f, UnitTurn &s) {
                 s.key = call<GetGotoStepDirection>(s.nation, s.slot);
                 s.gotoStep = true;
             }
+            const int16_t acting = s.slot;
             const TurnGo go = unit_turn_command(f, s);
+            // The fifth order has ended the unit's turn: a later visit
+            // counts afresh.
+            if (acting <= kLastSlot)
+                s.ordersSinceStep[acting] = s.orderCount < kOrderTries ? s.orderCount : int16_t{0};
             if (go == TurnGo::Rescan) return UnitGo::Rescan;
             if (go == TurnGo::EndTurn) return UnitGo::Leave;
         }
@@ -943,7 +948,10 @@ UnitGo handle_slot(FrameGuard &f, UnitTurn &s) {
         // 5. After the unit.
         const UnitRecord u = s.unit();
         S(65);
-        if (u.type() == kFreeSlot) return UnitGo::NextSlot;
+        if (u.type() == kFreeSlot) {
+            s.ordersSinceStep[s.slot] = 0;
+            return UnitGo::NextSlot;
+        }
         S(66);
         if (u.movesLeft() > 0) {
             s.idlePass = false;

@@ -14,6 +14,7 @@
 // MoveZanUnits' own file, so their share lives there, beside the body.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "core/gen/zan_gvars.h"
@@ -46,6 +47,13 @@ struct UnitTurn {
     int16_t direction = 0;   // the current step direction, kept between units
     int16_t key = kNoKey;    // the command of the current cycle
     bool gotoStep = false;   // the key of this cycle came from the unit's goto
+    // Each unit's order count as its last visit left it. A computer unit
+    // whose order does nothing while the leave flag stands from an earlier
+    // unload ends its handling after that one order, keeps its moves and is
+    // visited again in the next pass: counted afresh at every visit it
+    // would never reach the fifth order that ends its turn, and the passes
+    // would go on for ever.
+    std::array<int16_t, kLastSlot + 1> ordersSinceStep{};
 
     UnitRecord unit() const { return gv::g_units[nation][slot]; }
     UnitTypeRecord type() const { return gv::g_unitTypes[gv::g_units[nation][slot].type()]; }

@@ -352,6 +352,61 @@ TEST_F(UnitTurnTest, AComputerUnitStopsAfterFiveOrdersThatDoNotMoveIt) {
         << "a computer nation's turn draws no unit panel";
 }
 
+TEST_F(UnitTurnTest, AComputerUnitThatTheLeaveFlagSendsOnStillStopsAfterFiveOrders) {
+    // A computer transport with a settler and a soldier (its moves spent)
+    // aboard, beside a shore worth landing on, unloads: the leave flag is
+    // set for the rest of the call and the scan goes on with the settler. A
+    // settler at sea gets no order of its own (0) and has no goto, so its
+    // order does nothing, and the standing leave flag ends its handling
+    // after each one with its moves kept: it comes back once a pass, and
+    // its fifth order in all ends its turn aboard.
+    constexpr int kSettlers = 0;
+    constexpr int kLandBody = 1;
+    constexpr int kSeaBody = 2;
+    constexpr int kFarBody = 3;
+    constexpr int kBodyRows = 50;
+    constexpr int16_t kAttackPolicy = 1;
+    constexpr int16_t kSitesWorthLanding = 10;
+    constexpr size_t kGiveUp = 100;
+    const int ship = transport(1);
+    ASSERT_NE(ship, -1);
+    // Land of body 1 west of column 30, ocean of body 2 on 30..59 and land
+    // of body 3 from column 60 on.
+    fill_terrain(30, 0, 59, 49, kOcean);
+    for (int x = 0; x < 80; ++x)
+        for (int y = 0; y < 50; ++y)
+            set_layer(x, y + kBodyRows, x < 30 ? kLandBody : x < 60 ? kSeaBody : kFarBody);
+    g_bodyCitySiteCounts[kFarBody] = kSitesWorthLanding;
+    g_aiContinentPolicy[kComputer][kFarBody] = kAttackPolicy;
+    const int16_t t = place(kComputer, ship, 59, 20);
+    const int16_t settler = place(kComputer, kSettlers, 59, 20, 0x01);
+    const int16_t spent = place(kComputer, soldier(), 59, 20);
+    ASSERT_LT(t, settler) << "the transport comes first in the scan";
+    ASSERT_LT(settler, spent) << "the unloading goes on with the settler";
+    g_units[kComputer][t].gotoX() = 70;
+    g_units[kComputer][t].gotoY() = 30;
+    // The transport has a move left: it unloads where it stands.
+    g_resumeAfterLoad = 1;
+    g_units[kComputer][t].movesLeft() = 3;
+    g_units[kComputer][settler].movesLeft() = 3;
+    g_units[kComputer][spent].movesLeft() = 0;
+    // A loop that never ends is cut short: the quit request ends the scan.
+    ai_asked_.clear();
+    watch(FR_ChooseAiUnitOrder, {2, 2}, [this](const uint32_t *a, int) {
+        ai_asked_.push_back(static_cast<int16_t>(a[1]));
+        if (ai_asked_.size() == kGiveUp) g_quitRequested = 1;
+    });
+    EXPECT_EQ(run(kComputer, {}), 0);
+    EXPECT_EQ(g_quitRequested, 0) << "the turn ended by itself";
+    EXPECT_EQ(ai_asked_, (std::vector<int16_t>{t, settler, settler, settler, settler, settler}));
+    const UnitRecord r = g_units[kComputer][settler];
+    EXPECT_EQ(r.x(), 59);
+    EXPECT_EQ(r.y(), 20);
+    EXPECT_EQ(r.movesLeft(), 0);
+    EXPECT_EQ(r.flags() & 0x01, 0) << "woken by the unloading";
+    EXPECT_EQ(g_units[kComputer][t].movesLeft(), 0);
+}
+
 TEST_F(UnitTurnTest, TheEndOfTurnSlotWaitsWithTheOptionAndEndsOnReturn) {
     const int16_t u = place(kHuman, soldier(), 10, 10);
     g_gameOptions = 0x04;
