@@ -532,11 +532,14 @@ TEST_F(PlayRunTest, TheTurnsGoByTheSameTwiceAndASavedGameLoadsAndPlaysOn) {
     // human's units: the game resumes a loaded game's turn at the human's
     // slot without the city passes, counting the scores again on the way,
     // and the human's units with standing orders go on before the first
-    // command is read.
+    // command is read. After the year 0 the human's part of the turn also
+    // counts one more turn of peace on the way.
     ASSERT_FALSE(saved("CH.SVE").empty()) << c.err;
     const std::string human_units = " g_units[" + std::to_string(mid.human) + "]";
     for (const std::string &block : differing_blocks(saved("CH.SVE"), saved("AH.SVE")))
-        EXPECT_TRUE(block == "g_zanScore" || " " + block == human_units) << block;
+        EXPECT_TRUE(block == "g_zanScore" || " " + block == human_units ||
+                    (block == "g_peaceTurns" && mid.year > 0))
+            << block;
     const ProgramOutcome d = load_run("D");
     ASSERT_EQ(d.status, 0) << d.err;
     EXPECT_EQ(saved("CE.SVE"), saved("DE.SVE"));
