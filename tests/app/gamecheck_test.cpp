@@ -53,27 +53,6 @@ std::vector<uint8_t> picture_header(uint16_t width, uint16_t height, uint8_t cod
             0};
 }
 
-// Gives the picture `from` of the file the number `to` instead: true when the
-// file holds it.
-bool renumber_picture(std::vector<uint8_t> &file, uint16_t from, uint16_t to) {
-    const uint32_t map = read_be32(file, 4);
-    const uint32_t type_list = map + kRscTypeListAt;
-    const uint32_t types = (uint32_t{file[type_list]} << 8 | file[type_list + 1]) + 1;
-    for (uint32_t t = 0; t < (types & 0xFFFF); ++t) {
-        const uint32_t entry = type_list + 2 + t * kRscTypeEntryBytes;
-        if (std::string_view(reinterpret_cast<const char *>(&file[entry]), 4) != "ZnPc") continue;
-        const uint32_t refs = (uint32_t{file[entry + 4]} << 8 | file[entry + 5]) + 1;
-        const uint32_t first = type_list + (uint32_t{file[entry + 6]} << 8 | file[entry + 7]);
-        for (uint32_t r = 0; r < (refs & 0xFFFF); ++r) {
-            const uint32_t ref = first + r * kRscReferenceBytes;
-            if ((uint32_t{file[ref]} << 8 | file[ref + 1]) != from) continue;
-            put_be(file, ref, to, 2);
-            return true;
-        }
-    }
-    return false;
-}
-
 // The check of one file: "" when accepted, else what is wrong.
 std::string check(const std::vector<uint8_t> &file) {
     ResourceFileSummary summary;
@@ -318,7 +297,7 @@ TEST_F(GameFilesCheck, DamagedFilesAreRefusedByName) {
              const std::vector<std::vector<uint8_t>> files = game_resource_files();
              for (int i = 0; i < kGameResourceFiles; ++i) {
                  std::vector<uint8_t> file = files[i];
-                 if (!renumber_picture(file, kMoviePicture, kNoSuchPicture)) continue;
+                 if (!rsc_renumber(file, "ZnPc", kMoviePicture, kNoSuchPicture)) continue;
                  dir.write(std::string("game/") + kGameResFiles[i], as_text(file));
                  ++holders;
              }
