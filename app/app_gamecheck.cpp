@@ -429,10 +429,11 @@ int check_sounds(const char *folder, const GameFileNames &names, char *message, 
             return -1;
         }
         if (sound.cut_bytes != 0) {
+            const bool one = sound.cut_bytes == 1;
             say_into(message, size,
-                     "%s in the data directory %s is damaged: it is cut short, %u bytes of its "
-                     "sound are missing.",
-                     name.c_str(), folder, sound.cut_bytes);
+                     "%s in the data directory %s is damaged: it is cut short, %u byte%s of its "
+                     "sound %s missing.",
+                     name.c_str(), folder, sound.cut_bytes, one ? "" : "s", one ? "is" : "are");
             return -1;
         }
     }

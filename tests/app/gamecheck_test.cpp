@@ -335,6 +335,10 @@ TEST_F(GameFilesCheck, DamagedFilesAreRefusedByName) {
         {"a sound cut short", [&] { dir.write("game/S_BEEP.WAV", wav.substr(0, wav.size() - 10)); },
          "S_BEEP.WAV in the data directory " + folder +
              " is damaged: it is cut short, 10 bytes of its sound are missing."},
+        {"a sound a byte short",
+         [&] { dir.write("game/S_BEEP.WAV", wav.substr(0, wav.size() - 1)); },
+         "S_BEEP.WAV in the data directory " + folder +
+             " is damaged: it is cut short, 1 byte of its sound is missing."},
         {"a missing sound", [&] { ::unlink(dir.at("game/CANNON.WAV").c_str()); }, ""},
     };
     for (const Case &c : cases) {
