@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -33,6 +34,18 @@ constexpr uint16_t kFontPrefixChars = 3;
 constexpr uint16_t kSoundNamesFirst = 0x3080;
 constexpr uint16_t kSoundNamesLast = 0x315A;
 constexpr uint16_t kNameMaxChars = 12;  // an 8.3 name
+// The movie scripts, each a segment of its own: the about box's, the
+// opening's and the one a new game starts with. An entry takes 30 bytes,
+// and one of operation 0 ends a script.
+struct MovieScriptPlace {
+    uint16_t selector;
+    uint16_t entries;
+};
+constexpr MovieScriptPlace kMovieScripts[] = {{0x1230, 64}, {0x13D0, 30}, {0x13D8, 79}};
+constexpr uint32_t kMovieEntryBytes = 30;
+constexpr uint16_t kMovieOperationEnd = 0;
+constexpr uint16_t kMovieOperationLoadPicture = 6;
+constexpr uint32_t kMovieEntryPictureAt = 18;
 
 // The zero-terminated text at the offset of the data segment, at most
 // `limit` characters.
@@ -131,6 +144,7 @@ int check_picture(int16_t id, const uint8_t *d, uint32_t n, ResourceFileSummary 
     if (code_size > kPictureMaxCodeSize)
         return check_refuse(why, why_size, "its picture %d has a code size of %u (at most %u)", id,
                             code_size, kPictureMaxCodeSize);
+    summary->pictures.push_back(id);
     if (id == kSpriteSheetPicture) {
         summary->has_sprite_sheet = true;
         summary->sheet_width = width;
@@ -285,6 +299,7 @@ int check_resource_files(const char *folder, const GameFileNames &names, char *m
     uint32_t nodes = 0;
     int sheet_file = -1;
     ResourceFileSummary sheet;
+    std::vector<int16_t> pictures;
     for (int i = 0; i < kGameResourceFiles; ++i) {
         const std::string &name = names.resources[i];
         uint8_t *bytes = nullptr;
@@ -302,6 +317,7 @@ int check_resource_files(const char *folder, const GameFileNames &names, char *m
             return -1;
         }
         nodes += summary.nodes;
+        pictures.insert(pictures.end(), summary.pictures.begin(), summary.pictures.end());
         // A later file's sheet is the one the game finds.
         if (summary.has_sprite_sheet) {
             sheet_file = i;
@@ -329,6 +345,14 @@ int check_resource_files(const char *folder, const GameFileNames &names, char *m
                  names.resources[sheet_file].c_str(), folder, kSpriteSheetPicture,
                  sheet.sheet_width, sheet.sheet_height, kSpriteSheetMinWidth,
                  kSpriteSheetMinHeight);
+        return -1;
+    }
+    for (const int16_t id : names.movie_pictures) {
+        if (std::find(pictures.begin(), pictures.end(), id) != pictures.end()) continue;
+        say_into(message, size,
+                 "The resource files in the data directory %s hold no picture %d, which the "
+                 "game's movies show.",
+                 folder, id);
         return -1;
     }
     return 0;
@@ -405,10 +429,11 @@ int check_sounds(const char *folder, const GameFileNames &names, char *message, 
             return -1;
         }
         if (sound.cut_bytes != 0) {
+            const bool one = sound.cut_bytes == 1;
             say_into(message, size,
-                     "%s in the data directory %s is damaged: it is cut short, %u bytes of its "
-                     "sound are missing.",
-                     name.c_str(), folder, sound.cut_bytes);
+                     "%s in the data directory %s is damaged: it is cut short, %u byte%s of its "
+                     "sound %s missing.",
+                     name.c_str(), folder, sound.cut_bytes, one ? "" : "s", one ? "is" : "are");
             return -1;
         }
     }
@@ -432,6 +457,21 @@ void startup_game_file_names(GameFileNames *names) {
         }
         names->sounds.push_back(name);
         at = static_cast<uint16_t>(at + name.size() + 1);
+    }
+    for (const MovieScriptPlace &script : kMovieScripts) {
+        const SelectorEntry *segment = vm_seg(script.selector);
+        if (segment == nullptr || segment->host == nullptr) continue;
+        for (uint32_t e = 0; e < script.entries; ++e) {
+            const uint32_t at = e * kMovieEntryBytes;
+            if (at + kMovieEntryBytes - 1 > segment->limit) break;
+            const uint16_t operation = load16le(segment->host + at);
+            if (operation == kMovieOperationEnd) break;
+            if (operation != kMovieOperationLoadPicture) continue;
+            const int16_t id =
+                static_cast<int16_t>(load16le(segment->host + at + kMovieEntryPictureAt));
+            std::vector<int16_t> &seen = names->movie_pictures;
+            if (std::find(seen.begin(), seen.end(), id) == seen.end()) seen.push_back(id);
+        }
     }
 }
 

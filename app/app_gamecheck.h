@@ -19,6 +19,7 @@ struct GameFileNames {
     std::string font;                           // the game's font file
     std::string font_prefix;                    // the first characters of its faces' names
     std::vector<std::string> sounds;            // the game's sound files
+    std::vector<int16_t> movie_pictures;        // the pictures its movies load, each once
 };
 // The names from the data segment of the loaded zan.exe.
 void startup_game_file_names(GameFileNames *names);
@@ -56,6 +57,7 @@ struct ResourceFileSummary {
     uint32_t nodes = 0;  // the index entries the game makes of it (types and references)
     bool has_sprite_sheet = false;
     uint32_t sheet_width = 0, sheet_height = 0;
+    std::vector<int16_t> pictures;  // the pictures it holds
 };
 // Checks one resource file's bytes as the game reads them: 0 with the
 // summary; -1 with what is wrong in `why` (the end of a sentence that
@@ -65,7 +67,9 @@ int startup_check_resource_file(const uint8_t *bytes, size_t size, ResourceFileS
                                 char *why, size_t why_size);
 
 // Checks the game's files in the data folder: 0, or -1 with the message
-// naming the file and what is wrong. A sound that is missing is said once
+// naming the file and what is wrong. Every picture the game's movies load
+// must be in one of the resource files: the movie player draws from the
+// picture it asked for without asking whether it came. A sound that is missing is said once
 // on standard error (the game plays nothing in its place); one that is
 // there must be a sound the game can play.
 int startup_check_game_files(const char *data_dir, const GameFileNames &names, char *message,

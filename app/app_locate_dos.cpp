@@ -229,7 +229,8 @@ void ams_forget(GameLocation *loc) {
 
 namespace {
 
-// The slot's WAV from the folder or the archive, whole: 0 with the block, -1.
+// The slot's WAV from the folder or the archive, whole: 0 with the block,
+// else read_file's refusal (kReadTooLarge for a sound larger than one may be).
 int ams_bytes(const GameLocation *loc, int32_t slot, uint8_t **wav, size_t *n) {
     *wav = nullptr;
     *n = 0;
@@ -239,6 +240,7 @@ int ams_bytes(const GameLocation *loc, int32_t slot, uint8_t **wav, size_t *n) {
     if (zip_open(&zip, loc->sound_zip, loc->sound_zip_size, nullptr, 0) != 0) return -1;
     const int32_t idx = loc->sound_entries[slot];
     int result = -1;
+    if (idx >= 0 && idx < zip.count && zip.entries[idx].size > kWavMax) result = kReadTooLarge;
     if (idx >= 0 && idx < zip.count && zip.entries[idx].size <= kWavMax) {
         const uint32_t len = zip.entries[idx].size;
         auto *bytes = static_cast<uint8_t *>(std::malloc(len ? len : 1));
@@ -281,9 +283,15 @@ int ams_load(const char *path, GameLocation *loc, char *message, size_t size) {
         uint8_t *bytes = nullptr;
         size_t n = 0;
         WavSound sound;
-        char why[160] = "cannot be read";
-        if (ams_bytes(loc, slot, &bytes, &n) == 0 &&
-            host_wav_check(bytes, n, &sound, why, sizeof why)) {
+        char why[160];
+        const int read = ams_bytes(loc, slot, &bytes, &n);
+        if (read == kReadTooLarge)
+            std::snprintf(why, sizeof why,
+                          "is larger than an alternative sound may be (%llu bytes)",
+                          static_cast<unsigned long long>(kWavMax));
+        else
+            std::snprintf(why, sizeof why, "%s", read_file_why(read));
+        if (read == 0 && host_wav_check(bytes, n, &sound, why, sizeof why)) {
             loc->sound_sizes[slot] = static_cast<uint32_t>(n);
             ++loc->sounds_found;
         } else {

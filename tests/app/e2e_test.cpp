@@ -15,10 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "app/app_gamecheck.h"
 #include "app/app_instance.h"
 #include "app/app_options.h"
+#include "app/app_startup.h"
 #include "tests/app/app_test_util.h"
 #include "tests/fixtures/dos_edition.h"
+#include "tests/fixtures/resource_content.h"
 #include "tests/fixtures/rsc_writer.h"
 #include "tests/support/oracle.h"
 #include "tests/support/run_program.h"
@@ -153,6 +156,14 @@ TEST_F(Program, DamagedGameFilesEndTheStartWithTheirName) {
                                long_length[2] << 8 | long_length[3];
     for (int i = 0; i < 4; ++i) long_length[data_area + i] = i == 0 ? 0x01 : 0;  // 16 MB
     const std::vector<uint8_t> huge_picture = {0x10, 0, 0x10, 0, 2, 0, 1, 2, 3, 1, 5, 0};
+    // A picture the opening's movie loads (it faulted in the movie player).
+    NeModule module;
+    ASSERT_EQ(startup_load(reinterpret_cast<const uint8_t *>(game_exe_bytes().data()), &module), 0);
+    GameFileNames names;
+    startup_game_file_names(&names);
+    ASSERT_FALSE(names.movie_pictures.empty());
+    const uint16_t opening_picture = static_cast<uint16_t>(names.movie_pictures.front());
+    constexpr uint16_t kNoSuchPicture = 30000;
     struct Case {
         const char *what;
         std::function<void()> damage;
@@ -203,6 +214,18 @@ TEST_F(Program, DamagedGameFilesEndTheStartWithTheirName) {
          "OPENING.WAV in the data directory " + folder +
              " is not a sound the game can play: it has a sample rate of 1 Hz, outside 4,000 to "
              "48,000 Hz."},
+        {"a picture of the opening missing",
+         [&] {
+             const std::vector<std::vector<uint8_t>> files = game_resource_files();
+             for (int i = 0; i < kGameResourceFiles; ++i) {
+                 std::vector<uint8_t> f = files[i];
+                 if (rsc_renumber(f, "ZnPc", opening_picture, kNoSuchPicture))
+                     dir.write(std::string("game/") + kGameResFiles[i],
+                               std::string(f.begin(), f.end()));
+             }
+         },
+         "The resource files in the data directory " + folder + " hold no picture " +
+             std::to_string(opening_picture) + ", which the game's movies show."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

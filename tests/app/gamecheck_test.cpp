@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "tests/fixtures/rsc_writer.h"
 #include "tests/fixtures/znpc_writer.h"
 #include "tests/support/fifo_probe.h"
+#include "tests/support/unprivileged.h"
 #include "tests/support/wav.h"
 #include "tests/support/zan_test.h"
 
@@ -147,6 +149,11 @@ TEST(ResourceFileCheck, WhatTheGamesReadersRelyOn) {
          },
          "its picture 300 of 10 x 0 pixels is empty or larger than the largest screen (2726 x "
          "1600)"},
+        {"a picture shorter than its header",
+         [] {
+             return rsc_file({{"ZnPc", 300, "", {0, 8, 0, 8, 2}}});
+         },
+         "its picture 300 is shorter than its header"},
         {"a picture whose colours run past it",
          [] {
              std::vector<uint8_t> p = picture_header(8, 8);
@@ -202,6 +209,12 @@ class GameFilesCheck : public ZanTest {
         names.font = kGameFontFile;
         names.font_prefix = kGameFontPrefix;
         for (const char *s : kGameSoundFiles) names.sounds.push_back(s);
+        NeModule module;
+        ASSERT_EQ(startup_load(reinterpret_cast<const uint8_t *>(game_exe_bytes().data()), &module),
+                  0);
+        GameFileNames from_exe;
+        startup_game_file_names(&from_exe);
+        names.movie_pictures = from_exe.movie_pictures;
     }
     int run_check() {
         message[0] = 0;
@@ -221,6 +234,13 @@ TEST_F(GameFilesCheck, TheNamesAreTheDataSegments) {
     EXPECT_EQ(from_exe.sounds.size(), 23u);
     EXPECT_EQ(from_exe.sounds.front(), "STAL.WAV");
     EXPECT_EQ(from_exe.sounds.back(), "LOSE2.WAV");
+    // The pictures the movies load, each once, all of them pictures of the game.
+    ASSERT_FALSE(from_exe.movie_pictures.empty());
+    for (const int16_t id : from_exe.movie_pictures) {
+        EXPECT_EQ(std::count(from_exe.movie_pictures.begin(), from_exe.movie_pictures.end(), id),
+                  1);
+        EXPECT_NO_THROW(game_picture_spec(static_cast<uint16_t>(id))) << id;
+    }
 }
 
 TEST_F(GameFilesCheck, TheSyntheticFolderPasses) {
@@ -233,6 +253,9 @@ TEST_F(GameFilesCheck, TheSyntheticFolderPasses) {
 // is wrong; a missing sound is said and the start goes on.
 TEST_F(GameFilesCheck, DamagedFilesAreRefusedByName) {
     const std::string folder = dir.at("game");
+    ASSERT_FALSE(names.movie_pictures.empty());
+    const uint16_t kMoviePicture = static_cast<uint16_t>(names.movie_pictures.front());
+    constexpr uint16_t kNoSuchPicture = 30000;
     const std::string wav = placeholder_wav();
     struct Case {
         const char *what;
@@ -263,6 +286,25 @@ TEST_F(GameFilesCheck, DamagedFilesAreRefusedByName) {
          [&] { ASSERT_EQ(truncate(dir.at("game/ZanData4.rsc").c_str(), (32 << 20) + 1), 0); },
          "ZanData4.rsc in the data directory " + folder +
              " is larger than a resource file of the game can be (33554432 bytes)."},
+        {"an unreadable resource file",
+         [&] { ASSERT_EQ(chmod(dir.at("game/ZanData3.rsc").c_str(), 0), 0); },
+         "ZanData3.rsc in the data directory " + folder + " cannot be read (Permission denied)."},
+        {"a picture a movie shows, missing",
+         [&] {
+             // The movie player drew from the picture it asked for: a null
+             // selector's fault in the middle of the opening.
+             int holders = 0;
+             const std::vector<std::vector<uint8_t>> files = game_resource_files();
+             for (int i = 0; i < kGameResourceFiles; ++i) {
+                 std::vector<uint8_t> file = files[i];
+                 if (!rsc_renumber(file, "ZnPc", kMoviePicture, kNoSuchPicture)) continue;
+                 dir.write(std::string("game/") + kGameResFiles[i], as_text(file));
+                 ++holders;
+             }
+             ASSERT_EQ(holders, 1);
+         },
+         "The resource files in the data directory " + folder + " hold no picture " +
+             std::to_string(kMoviePicture) + ", which the game's movies show."},
         {"no sprite sheet", [&] { dir.write("game/ZanData3.rsc", as_text(rsc_file({}))); },
          "The resource files in the data directory " + folder +
              " hold no sprite sheet (picture 200), which the game cuts its shapes from."},
@@ -293,6 +335,10 @@ TEST_F(GameFilesCheck, DamagedFilesAreRefusedByName) {
         {"a sound cut short", [&] { dir.write("game/S_BEEP.WAV", wav.substr(0, wav.size() - 10)); },
          "S_BEEP.WAV in the data directory " + folder +
              " is damaged: it is cut short, 10 bytes of its sound are missing."},
+        {"a sound a byte short",
+         [&] { dir.write("game/S_BEEP.WAV", wav.substr(0, wav.size() - 1)); },
+         "S_BEEP.WAV in the data directory " + folder +
+             " is damaged: it is cut short, 1 byte of its sound is missing."},
         {"a missing sound", [&] { ::unlink(dir.at("game/CANNON.WAV").c_str()); }, ""},
     };
     for (const Case &c : cases) {
@@ -302,8 +348,9 @@ TEST_F(GameFilesCheck, DamagedFilesAreRefusedByName) {
         c.damage();
         testing::internal::CaptureStderr();
         int rc = 1;
-        EXPECT_TRUE(
-            returns_without_waiting(dir.at("game/ZanData3.rsc"), [&] { rc = run_check(); }));
+        EXPECT_TRUE(returns_without_waiting(dir.at("game/ZanData3.rsc"), [&] {
+            EXPECT_TRUE(as_unprivileged(dir.path(), [&] { rc = run_check(); }));
+        }));
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(rc, c.message.empty() ? 0 : -1);
         EXPECT_EQ(std::string(message), c.message);

@@ -296,14 +296,25 @@ TEST_F(LocateDos, SoundsFromAFolderAndAWavFileInIt) {
 TEST_F(LocateDos, AnAlternativeNoGameSoundCanBeIsRefusedAndNamed) {
     dir.write("m/OPENING.WAV", wav_file(1, 1, 8, std::string(300, 'x')));
     dir.write("m/cannon.wav", wav_file(1, 22050, 8, "abc"));
+    // One byte more than an alternative sound may take, sparse: not read,
+    // and said as too large rather than as unreadable.
+    dir.write("m/WINTUNE.WAV", "");
+    ASSERT_EQ(truncate(dir.at("m/WINTUNE.WAV").c_str(), (64 << 20) + 1), 0);
     testing::internal::CaptureStderr();
     ASSERT_EQ(ams_load(dir.at("m").c_str(), &loc, message, sizeof message), 0) << message;
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(loc.sounds_found, 1);
     EXPECT_EQ(loc.sound_sizes[hm_alt_sound_index("opening.wav")], 0u);
-    EXPECT_EQ(said, "zan64: the alternative sound " + dir.at("m/OPENING.WAV") +
-                        " has a sample rate of 1 Hz, outside 4,000 to 48,000 Hz; the game's own "
-                        "sound plays instead.\n");
+    EXPECT_EQ(loc.sound_sizes[hm_alt_sound_index("wintune.wav")], 0u);
+    const std::string rate = "zan64: the alternative sound " + dir.at("m/OPENING.WAV") +
+                             " has a sample rate of 1 Hz, outside 4,000 to 48,000 Hz; the game's "
+                             "own sound plays instead.\n";
+    const std::string size = "zan64: the alternative sound " + dir.at("m/WINTUNE.WAV") +
+                             " is larger than an alternative sound may be (67108864 bytes); the "
+                             "game's own sound plays instead.\n";
+    EXPECT_EQ(said, hm_alt_sound_index("opening.wav") < hm_alt_sound_index("wintune.wav")
+                        ? rate + size
+                        : size + rate);
 }
 
 TEST_F(LocateDos, SoundsFromAnArchive) {

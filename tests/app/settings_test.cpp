@@ -16,6 +16,7 @@
 #include "tests/app/app_test_util.h"
 #include "tests/support/fifo_probe.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged.h"
 #include "tests/support/zan_test.h"
 
 namespace settings_test_cpp {
@@ -177,6 +178,12 @@ TEST_F(Settings, AFileThatCannotBeReadIsKeptAsideNotOverwritten) {
         {"larger than a load reads", [&] { dir.write("zan64.cfg", oversized); },
          " is larger than the 134145 bytes a settings file may hold"},
         {"a folder", [&] { dir.mkdir("zan64.cfg/inside"); }, " is not a regular file"},
+        {"unreadable",
+         [&] {
+             dir.write("zan64.cfg", "notes=mine\n");
+             ASSERT_EQ(chmod(dir.at("zan64.cfg").c_str(), 0), 0);
+         },
+         " cannot be read (Permission denied)"},
         {"a named pipe", [&] { ASSERT_TRUE(make_fifo(dir.at("zan64.cfg"))); },
          " is not a regular file"},
     };
@@ -186,8 +193,10 @@ TEST_F(Settings, AFileThatCannotBeReadIsKeptAsideNotOverwritten) {
         std::filesystem::remove_all(dir.at("zan64.cfg.bad"));
         c.make();
         testing::internal::CaptureStderr();
-        EXPECT_TRUE(returns_without_waiting(dir.at("zan64.cfg"),
-                                            [&] { mac_cfg_load(&cfg, dir.path().c_str()); }));
+        EXPECT_TRUE(returns_without_waiting(dir.at("zan64.cfg"), [&] {
+            EXPECT_TRUE(
+                as_unprivileged(dir.path(), [&] { mac_cfg_load(&cfg, dir.path().c_str()); }));
+        }));
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   "zan64: the settings file " + dir.at("zan64.cfg") + c.said + "; it is kept as " +
                       dir.at("zan64.cfg.bad") + " and the settings start afresh.\n");

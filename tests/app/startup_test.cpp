@@ -28,6 +28,7 @@
 #include "res/png.h"
 #include "tests/app/app_test_util.h"
 #include "tests/fixtures/png_libpng.h"
+#include "tests/support/unprivileged.h"
 #include "tests/support/zan_test.h"
 
 namespace startup_test_cpp {
@@ -101,13 +102,15 @@ TEST_F(Startup, DataFolderChecks) {
 // A data folder that cannot be listed is said as such, not as one without
 // zan.exe.
 TEST_F(Startup, AnUnreadableDataFolderIsSaidAsSuch) {
-    if (geteuid() == 0) GTEST_SKIP() << "root lists any folder";
     put_game(dir, "locked");
     ASSERT_EQ(chmod(dir.at("locked").c_str(), 0300), 0);  // entered, not listed
     char resolved[kPlaceMax], message[2048] = "";
     uint8_t *exe = nullptr;
-    EXPECT_EQ(startup_check_data(dir.at("locked").c_str(), resolved, &exe, message, sizeof message),
-              -1);
+    int rc = 0;
+    ASSERT_TRUE(as_unprivileged(dir.path(), [&] {
+        rc = startup_check_data(dir.at("locked").c_str(), resolved, &exe, message, sizeof message);
+    }));
+    EXPECT_EQ(rc, -1);
     EXPECT_EQ(std::string(message),
               "The data directory " + real("locked") + " cannot be read (Permission denied).");
     chmod(dir.at("locked").c_str(), 0755);
