@@ -7,7 +7,9 @@
 // booted as the other game tests boot it.
 //
 // ZAN64_PLAY_ROUNDS sets the length of the long run (default 30 rounds of
-// input, saved at half way); scripts/soak runs it with 600.
+// input, saved at half way); scripts/soak runs it with 600. ZAN64_PLAY_BOOT
+// starts the program's scripted clock elsewhere (its ZAN64_BOOT_UNITS), which
+// makes another world: the soak plays a second world this way.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
