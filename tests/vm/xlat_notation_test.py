@@ -262,7 +262,7 @@ void f() {
 """)
         self.assertEqual((code, carry, alone, frames), (6, 3, 2, 0))
 
-    def test_marks_under_a_files_name_count_and_frames_are_shown_apart(self):
+    def test_named_marks_count_frames_apart_and_members_named_alike_not(self):
         code, carry, alone, frames = xn.measure("""\
 void g(uint32_t site) {
     auto [f, S] = open_frame<FR_G>(site);
@@ -271,9 +271,10 @@ void g(uint32_t site) {
 void h() {
     constexpr CommandMarks S{};
     S(2);
+    player.tick() = 0;
 }
 """)
-        self.assertEqual((code, carry, alone, frames), (8, 3, 3, 1))
+        self.assertEqual((code, carry, alone, frames), (9, 3, 3, 1))
 
 
 if __name__ == '__main__':
