@@ -7,8 +7,7 @@
 //
 //   // 11C0:1CEC CountStackUnitsOfType
 //   int16_t CountStackUnitsOfType(uint32_t site, int16_t nation, int16_t unit, int16_t type) {
-//       FrameGuard f(FR_CountStackUnitsOfType, site);
-//       constexpr Marks<FR_CountStackUnitsOfType> S{};
+//       auto [f, S] = open_frame<FR_CountStackUnitsOfType>(site);   // the frame and its marks
 //       S(1);
 //       ...
 //       S(4);
@@ -124,9 +123,12 @@ consteval uint32_t at(uint32_t ret, const FrameRecord &callee) {
 // A function marks each statement once, by its ordinal, and its calls take
 // their sites from the statement being executed:
 //
-//   constexpr Marks<FR_SplitMenuText> S{};   // once, at the top of the function
+//   auto [f, S] = open_frame<FR_SplitMenuText>(site);   // once: the frame, its marks
 //   S(5);                                    // vm_site = st(FR_SplitMenuText, 5)
 //   const int16_t w = call<GetCStringWidth>(choice);   // site: that statement + 3 or 5
+//
+// A helper that holds part of a function's body, without a frame of its own,
+// names the marks alone: constexpr Marks<FR_SplitMenuText, kShare> S{}.
 //
 // The mark's address is made by the compiler, which also refuses a statement
 // whose synthetic call sites (its address + 3 and + 5) would meet a fixed
@@ -159,10 +161,38 @@ struct Ordinal {
 // its own First, so that translators working on several shares never meet.
 template <const FrameRecord &F, int First = 0>
 struct Marks {
+    static constexpr const FrameRecord &kRecord = F;
     // An ordinal a helper takes from its caller, who names it as a number.
     using Ordinal = xlat_detail::Ordinal<F, First>;
     [[gnu::always_inline]] void operator()(Ordinal n) const { stmt(n.address); }
 };
+
+// ---- A function's frame and its marks, on one line ------------------------
+//
+// A translated function opens its frame and names its marks at once:
+//
+//   auto [f, S] = open_frame<FR_CountStackUnitsOfType>(site);
+//
+// f is the frame's guard (its locals and arguments; the epilogue on every
+// return), S the function's marks, Marks<FR_CountStackUnitsOfType>: the
+// record is written once for both. A function whose marks count from a
+// share's first ordinal names that: open_frame<FR_Fn, kShare>(site), or the
+// file's name for those marks, open_frame<CommandMarks>(site).
+
+template <typename M>
+struct OpenFrame {
+    FrameGuard f;
+    M S;
+};
+
+template <const FrameRecord &F, int First = 0>
+[[gnu::always_inline]] inline OpenFrame<Marks<F, First>> open_frame(uint32_t site) {
+    return {FrameGuard(F, site), {}};
+}
+template <typename M>
+[[gnu::always_inline]] inline OpenFrame<M> open_frame(uint32_t site) {
+    return {FrameGuard(M::kRecord, site), {}};
+}
 
 // The call site of a call made from the current statement (vm_site, which
 // the last mark of the calling function set) to the function of this

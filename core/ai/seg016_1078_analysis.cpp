@@ -514,9 +514,8 @@ void assign_units(int16_t n, int16_t load_base) {
 // 1078:0000 AIAnalyzeZanStrategy: the analysis of one nation, the human's
 // included, before its unit turn.
 void AIAnalyzeZanStrategy(uint32_t site, int16_t nation) {
-    FrameGuard f(FR_AIAnalyzeZanStrategy, site);
+    auto [f, S] = open_frame<FR_AIAnalyzeZanStrategy>(site);
     using namespace seg016_1078_analysis_cpp;
-    constexpr Marks<FR_AIAnalyzeZanStrategy> S{};
     count_units(nation);
     S(1);
     const int16_t load_base =

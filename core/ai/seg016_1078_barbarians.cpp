@@ -266,9 +266,8 @@ int16_t choose_direction(const UnitRecord &unit, bool zoc, int16_t sx, int16_t s
 // 1078:4F0F BarbarianUnitAI: the order of one barbarian unit (the nation is
 // always the barbarians'), as a key of the unit loop.
 int16_t BarbarianUnitAI(uint32_t site, int16_t nation, int16_t unit) {
-    FrameGuard f(FR_BarbarianUnitAI, site);
+    auto [f, S] = open_frame<FR_BarbarianUnitAI>(site);
     using namespace seg016_1078_barbarians_cpp;
-    constexpr Marks<FR_BarbarianUnitAI> S{};
     const UnitRecord u = g_units[nation][unit];
     const int16_t x = u.x();
     const int16_t y = u.y();

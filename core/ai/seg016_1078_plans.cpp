@@ -96,9 +96,8 @@ void clear_plans(const PlanList &list) {
 // refilled, in goal order, from its goals of roles up to 2 (read as signed
 // bytes, so a role byte 80..FE counts too); goals of other roles stay goals.
 void RebuildAiObjectives(uint32_t site, int16_t nation) {
-    FrameGuard f(FR_RebuildAiObjectives, site);
+    auto [f, S] = open_frame<FR_RebuildAiObjectives, 0x10>(site);
     using namespace seg016_1078_plans_cpp;
-    constexpr Marks<FR_RebuildAiObjectives, 0x10> S{};
     clear_plans<FR_RebuildAiObjectives>(ai_plans::objectives(nation));
     const PlanList goals = ai_plans::goals(nation);
     for (int16_t k = 0; k < goals.slots; ++k) {
@@ -116,9 +115,8 @@ void RebuildAiObjectives(uint32_t site, int16_t nation) {
 // units of that role that can reach the square on this turn.
 void AddAiObjective(uint32_t site, int16_t nation, int16_t x, int16_t y, int16_t role,
                     int16_t priority) {
-    FrameGuard f(FR_AddAiObjective, site);
+    auto [f, S] = open_frame<FR_AddAiObjective, 0x20>(site);
     using namespace seg016_1078_plans_cpp;
-    constexpr Marks<FR_AddAiObjective, 0x20> S{};
     const PlanList list = ai_plans::objectives(nation);
     if (already_planned<FR_AddAiObjective>(list, x, y, role, priority)) return;
 
@@ -189,9 +187,8 @@ void ShiftAiStrategicGoalsDown(uint32_t site, int16_t nation, int16_t slot) {
 // the slot until a later insertion overwrites or shifts them.
 void RemoveAiStrategicGoalsNear(uint32_t site, int16_t nation, int16_t role, int16_t x, int16_t y,
                                 int16_t distance) {
-    FrameGuard f(FR_RemoveAiStrategicGoalsNear, site);
+    auto [f, S] = open_frame<FR_RemoveAiStrategicGoalsNear>(site);
     using namespace seg016_1078_plans_cpp;
-    constexpr Marks<FR_RemoveAiStrategicGoalsNear> S{};
     const PlanList list = ai_plans::goals(nation);
     for (int16_t k = 0; k < list.slots; ++k) {
         S(1);

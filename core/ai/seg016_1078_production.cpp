@@ -38,9 +38,8 @@ bool on_map_row(int16_t y) {
 // 1078:4CA5 AIReconsiderCityProduction: every city of the nation, or those
 // on one body, chooses its production again.
 void AIReconsiderCityProduction(uint32_t site, int16_t nation, int16_t body) {
-    FrameGuard f(FR_AIReconsiderCityProduction, site);
+    auto [f, S] = open_frame<FR_AIReconsiderCityProduction>(site);
     using namespace seg016_1078_production_cpp;
-    constexpr Marks<FR_AIReconsiderCityProduction> S{};
     for (int16_t c = 0; c < ai_plans::kCitySlots; ++c) {
         const CityRecord city = g_cities[c];
         S(1);
@@ -56,9 +55,8 @@ void AIReconsiderCityProduction(uint32_t site, int16_t nation, int16_t body) {
 // 1078:4D28 ReselectCityProduction: the city's production chosen again, the
 // owner's count of units in production kept in step.
 void ReselectCityProduction(uint32_t site, int16_t city) {
-    FrameGuard f(FR_ReselectCityProduction, site);
+    auto [f, S] = open_frame<FR_ReselectCityProduction>(site);
     using namespace seg016_1078_production_cpp;
-    constexpr Marks<FR_ReselectCityProduction> S{};
     const CityRecord c = g_cities[city];
     S(1);
     const int16_t n = c.owner();
@@ -88,9 +86,8 @@ void ReselectCityProduction(uint32_t site, int16_t city) {
 // a sea square nor land (unwrapped, the accessors read the neighbouring
 // layers' bytes there, or 0 outside the buffer, as if they were squares).
 int16_t FindBestUnloadingDirection(uint32_t site, int16_t nation, int16_t x, int16_t y) {
-    FrameGuard f(FR_FindBestUnloadingDirection, site);
+    auto [f, S] = open_frame<FR_FindBestUnloadingDirection>(site);
     using namespace seg016_1078_production_cpp;
-    constexpr Marks<FR_FindBestUnloadingDirection> S{};
     const bool at_peace_with_human =
         (g_diplomacyStatus[nation][g_humanPlayer] & game_rules::kDiplomacyPeace) != 0;
     int16_t best = -1;
@@ -133,9 +130,8 @@ int16_t FindBestUnloadingDirection(uint32_t site, int16_t nation, int16_t x, int
 // every computer nation at war with the human that lie within their moves of
 // the city head for it.
 void SendAITransportsToEmptyCity(uint32_t site, int16_t city) {
-    FrameGuard f(FR_SendAITransportsToEmptyCity, site);
+    auto [f, S] = open_frame<FR_SendAITransportsToEmptyCity>(site);
     using namespace seg016_1078_production_cpp;
-    constexpr Marks<FR_SendAITransportsToEmptyCity> S{};
     const int16_t cx = g_cities[city].x();
     const int16_t cy = g_cities[city].y();
     for (int16_t m = ai_plans::kFirstNation; m < ai_plans::kNations; ++m) {

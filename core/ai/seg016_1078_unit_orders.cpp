@@ -712,8 +712,7 @@ int16_t choose(int16_t nation, int16_t unit) {
 
 // 1078:1480 ChooseAiUnitOrder: the key a computer unit gives the unit loop.
 int16_t ChooseAiUnitOrder(uint32_t site, int16_t nation, int16_t unit) {
-    FrameGuard f(FR_ChooseAiUnitOrder, site);
-    constexpr Marks<FR_ChooseAiUnitOrder> S{};
+    auto [f, S] = open_frame<FR_ChooseAiUnitOrder>(site);
     S(1);
     if (nation == game_rules::kBarbarians) return ax(call<BarbarianUnitAI>(nation, unit));
     return ax(ai_orders::unit_cpp::choose(nation, unit));

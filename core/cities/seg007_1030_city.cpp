@@ -43,8 +43,7 @@ constexpr int16_t kAnyNation = 0;
 // describe the city afterwards. Returns happy minus unhappy citizens, 0 for
 // a free slot or a city the routine removed.
 int16_t ProcessCity(uint32_t site, int16_t city, int16_t mode) {
-    FrameGuard f(FR_ProcessCity, site);
-    constexpr Marks<FR_ProcessCity> S{};
+    auto [f, S] = open_frame<FR_ProcessCity>(site);
     CityRun s{};
     s.city = city;
     s.mode = mode;

@@ -247,8 +247,7 @@ bool row_shown(int16_t count, int16_t first) {
 // the overlay port (written into its pixels); gives the step between them.
 int16_t DrawCityPeopleRowToOverlay(uint32_t site, int16_t city, int16_t x, int16_t y,
                                    int16_t specialists, int16_t width) {
-    FrameGuard f(FR_DrawCityPeopleRowToOverlay, site);
-    constexpr Marks<FR_DrawCityPeopleRowToOverlay> S{};
+    auto [f, S] = open_frame<FR_DrawCityPeopleRowToOverlay>(site);
     using namespace seg007_1030_city_screen_draw_cpp;
     const int16_t step = people_row<FR_DrawCityPeopleRowToOverlay>(
         city, x, y, specialists, width, [&](FigureCall, uint16_t shape, int16_t px, int16_t py) {
@@ -264,8 +263,7 @@ int16_t DrawCityPeopleRowToOverlay(uint32_t site, int16_t city, int16_t x, int16
 // gives the step between them (14, less when the width is too small).
 int16_t DrawCityPeopleRow(uint32_t site, int16_t city, int16_t x, int16_t y, int16_t specialists,
                           int16_t width) {
-    FrameGuard f(FR_DrawCityPeopleRow, site);
-    constexpr Marks<FR_DrawCityPeopleRow> S{};
+    auto [f, S] = open_frame<FR_DrawCityPeopleRow>(site);
     using namespace seg007_1030_city_screen_draw_cpp;
     const int16_t step = people_row<FR_DrawCityPeopleRow>(
         city, x, y, specialists, width,
@@ -295,8 +293,7 @@ int16_t DrawCityPeopleRow(uint32_t site, int16_t city, int16_t x, int16_t y, int
 // 1030:84BE DrawImprovementIconLogical: improvement k's icon at a logical
 // position of the current GrPort; the spaceship's parts have none.
 void DrawImprovementIconLogical(uint32_t site, int16_t improvement, int16_t x, int16_t y) {
-    FrameGuard f(FR_DrawImprovementIconLogical, site);
-    constexpr Marks<FR_DrawImprovementIconLogical> S{};
+    auto [f, S] = open_frame<FR_DrawImprovementIconLogical>(site);
     using namespace seg007_1030_city_screen_draw_cpp;
     S(1);
     if (improvement >= kFirstWithoutIcon && improvement <= kLastWithoutIcon) return;
@@ -314,8 +311,7 @@ void DrawImprovementIconLogical(uint32_t site, int16_t improvement, int16_t x, i
 // 1030:8529 DrawImprovementIcon: improvement k's icon at a pixel position of
 // the current GrPort, at the tile scale in force.
 void DrawImprovementIcon(uint32_t site, int16_t improvement, int16_t x, int16_t y) {
-    FrameGuard f(FR_DrawImprovementIcon, site);
-    constexpr Marks<FR_DrawImprovementIcon> S{};
+    auto [f, S] = open_frame<FR_DrawImprovementIcon>(site);
     using namespace seg007_1030_city_screen_draw_cpp;
     S(1);
     if (improvement >= kFirstWithoutIcon && improvement <= kLastWithoutIcon) return;
@@ -330,8 +326,7 @@ void DrawImprovementIcon(uint32_t site, int16_t improvement, int16_t x, int16_t 
 // current city's units, its trade partners and the city itself, with the
 // human's capital in the middle column.
 void DrawCityWorldMapPanel(uint32_t site) {
-    FrameGuard f(FR_DrawCityWorldMapPanel, site);
-    constexpr Marks<FR_DrawCityWorldMapPanel> S{};
+    auto [f, S] = open_frame<FR_DrawCityWorldMapPanel>(site);
     using namespace seg007_1030_city_screen_draw_cpp;
     const RectRecord inner = f.local_record<RectRecord>(kLocalRect);
     S(1);
@@ -392,8 +387,7 @@ void DrawCityWorldMapPanel(uint32_t site) {
 // 1030:8847 PlotCityWorldMapSquare: one square of the small world map, 3
 // pixels wide and (except the first and last rows) 3 high, in the colour.
 void PlotCityWorldMapSquare(uint32_t site, int16_t x, int16_t y, int16_t colour) {
-    FrameGuard f(FR_PlotCityWorldMapSquare, site);
-    constexpr Marks<FR_PlotCityWorldMapSquare> S{};
+    auto [f, S] = open_frame<FR_PlotCityWorldMapSquare>(site);
     using namespace seg007_1030_city_screen_draw_cpp;
     const RectRecord r = f.local_record<RectRecord>(kLocalRect);
     S(1);
@@ -420,8 +414,7 @@ void PlotCityWorldMapSquare(uint32_t site, int16_t x, int16_t y, int16_t colour)
 // 1030:892A ShowSpecialistSizeMessage: tells that a small city's
 // specialists are all entertainers.
 void ShowSpecialistSizeMessage(uint32_t site) {
-    FrameGuard f(FR_ShowSpecialistSizeMessage, site);
-    constexpr Marks<FR_ShowSpecialistSizeMessage> S{};
+    auto [f, S] = open_frame<FR_ShowSpecialistSizeMessage>(site);
     using namespace seg007_1030_city_screen_draw_cpp;
     S(1);
     call<rt_strcpy>(g_messageText.addr, ds(kSpecialistSize));
@@ -434,8 +427,7 @@ void ShowSpecialistSizeMessage(uint32_t site) {
 // over it. The port argument is not read: the panel goes to the screen port.
 void DrawCityPanelBox(uint32_t site, uint32_t /*port*/, int16_t left, int16_t top, int16_t right,
                       int16_t bottom) {
-    FrameGuard f(FR_DrawCityPanelBox, site);
-    constexpr Marks<FR_DrawCityPanelBox> S{};
+    auto [f, S] = open_frame<FR_DrawCityPanelBox>(site);
     using namespace seg007_1030_city_screen_draw_cpp;
     S(1);
     if (left > 0 && g_noPaletteDevice == 0 && right > kPanelRightLimit) right = kPanelRightLimit;
@@ -454,8 +446,7 @@ void DrawCitySolidPanelBox(uint32_t site, uint32_t /*port*/, int16_t left, int16
 // 1030:8B39 DrawCityScreenTitle: the title panel with the city's name and
 // population, and its citizens; gives the step between the figures.
 int16_t DrawCityScreenTitle(uint32_t site, int16_t city, int16_t specialists) {
-    FrameGuard f(FR_DrawCityScreenTitle, site);
-    constexpr Marks<FR_DrawCityScreenTitle> S{};
+    auto [f, S] = open_frame<FR_DrawCityScreenTitle>(site);
     using namespace seg007_1030_city_screen_draw_cpp;
     S(1);
     call<DrawCityPanelBox>(g_cityScreenPort.addr, 0, 0, kTitleRight, kTitleBottom);
@@ -490,8 +481,7 @@ int16_t DrawCityScreenTitle(uint32_t site, int16_t city, int16_t specialists) {
 // logical coordinates of the screen port.
 void DrawBeveledLabelBox(uint32_t site, int16_t left, int16_t top, int16_t right, int16_t bottom,
                          uint32_t text, int16_t colour) {
-    FrameGuard f(FR_DrawBeveledLabelBox, site);
-    constexpr Marks<FR_DrawBeveledLabelBox> S{};
+    auto [f, S] = open_frame<FR_DrawBeveledLabelBox>(site);
     using namespace seg007_1030_city_screen_draw_cpp;
     S(1);
     const int16_t fill = g_monochromeMode != 0 ? int16_t{g_uiColors[0]} : colour;
@@ -522,8 +512,7 @@ void DrawBeveledLabelBox(uint32_t site, int16_t left, int16_t top, int16_t right
 // after the last, and the number of rows.
 void DrawCityImprovementList(uint32_t site, int16_t city, uint32_t firstRow, uint32_t rowCount,
                              uint32_t rows) {
-    FrameGuard f(FR_DrawCityImprovementList, site);
-    constexpr Marks<FR_DrawCityImprovementList> S{};
+    auto [f, S] = open_frame<FR_DrawCityImprovementList>(site);
     using namespace seg007_1030_city_screen_draw_cpp;
     const Mem<int16_t> first{firstRow};
     const Mem<int16_t> count{rowCount};
@@ -609,8 +598,7 @@ void DrawCityImprovementList(uint32_t site, int16_t city, uint32_t firstRow, uin
 // 1030:9061 FindCityRadiusIndex: the first radius square at the offset, or
 // -1.
 int16_t FindCityRadiusIndex(uint32_t site, int16_t dx, int16_t dy) {
-    FrameGuard f(FR_FindCityRadiusIndex, site);
-    constexpr Marks<FR_FindCityRadiusIndex> S{};
+    auto [f, S] = open_frame<FR_FindCityRadiusIndex>(site);
     using namespace seg007_1030_city_screen_draw_cpp;
     for (int16_t i = 0; i < kRadiusEntries; ++i) {
         S(1);
@@ -625,8 +613,7 @@ int16_t FindCityRadiusIndex(uint32_t site, int16_t dx, int16_t dy) {
 // where it is copied to its place. Mode 1 with its units, 0 without, other
 // modes copy what is there.
 void DrawCityMapTile(uint32_t site, int16_t x, int16_t y, int16_t mode) {
-    FrameGuard f(FR_DrawCityMapTile, site);
-    constexpr Marks<FR_DrawCityMapTile> S{};
+    auto [f, S] = open_frame<FR_DrawCityMapTile>(site);
     using namespace seg007_1030_city_screen_draw_cpp;
     const RectRecord target = f.local_record<RectRecord>(kLocalRect);
     const RectRecord source = f.local_record<RectRecord>(i16(kLocalRect - RectRecord::kSize));
@@ -670,8 +657,7 @@ void DrawCityMapTile(uint32_t site, int16_t x, int16_t y, int16_t mode) {
 // destination's device context at the rectangle, its pixels of colour 245
 // left out; the pixels are read from the source's origin.
 void Superimpose(uint32_t site, uint32_t source, uint32_t destination, uint32_t rect) {
-    FrameGuard f(FR_Superimpose, site);
-    constexpr Marks<FR_Superimpose> S{};
+    auto [f, S] = open_frame<FR_Superimpose>(site);
     using namespace seg007_1030_city_screen_draw_cpp;
     const GrPort src{source};
     const GrPort dst{destination};

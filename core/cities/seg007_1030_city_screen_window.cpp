@@ -115,8 +115,7 @@ void button_face(uint16_t dc, uint32_t rect, int16_t pressed) {
 // 1030:900D PaintCityScreenWindow: the city screen's picture copied to the
 // port's window, then its buttons.
 void PaintCityScreenWindow(uint32_t site, uint32_t port) {
-    FrameGuard f(FR_PaintCityScreenWindow, site);
-    constexpr Marks<FR_PaintCityScreenWindow> S{};
+    auto [f, S] = open_frame<FR_PaintCityScreenWindow>(site);
     using namespace seg007_1030_city_screen_window_cpp;
     const RectRecord r = f.local_record<RectRecord>(kLocalRect);
     S(1);
@@ -129,8 +128,7 @@ void PaintCityScreenWindow(uint32_t site, uint32_t port) {
 
 // 1030:9203 RefreshCityScreenWindow: the same for the open city screen.
 void RefreshCityScreenWindow(uint32_t site) {
-    FrameGuard f(FR_RefreshCityScreenWindow, site);
-    constexpr Marks<FR_RefreshCityScreenWindow> S{};
+    auto [f, S] = open_frame<FR_RefreshCityScreenWindow>(site);
     using namespace seg007_1030_city_screen_window_cpp;
     const RectRecord r = f.local_record<RectRecord>(kLocalRect);
     S(1);
@@ -146,8 +144,7 @@ void RefreshCityScreenWindow(uint32_t site) {
 // after the id are not read.
 uint16_t CreateOwnerDrawButton(uint32_t site, uint32_t parent, uint32_t rect, uint32_t text,
                                int16_t id, int16_t, int16_t, int16_t, int16_t, int16_t) {
-    FrameGuard f(FR_CreateOwnerDrawButton, site);
-    constexpr Marks<FR_CreateOwnerDrawButton> S{};
+    auto [f, S] = open_frame<FR_CreateOwnerDrawButton>(site);
     using namespace seg007_1030_city_screen_window_cpp;
     const RectRecord r{rect};
     S(1);
@@ -160,8 +157,7 @@ uint16_t CreateOwnerDrawButton(uint32_t site, uint32_t parent, uint32_t rect, ui
 
 // 1030:94BA DestroyButtonWindow
 void DestroyButtonWindow(uint32_t site, uint16_t button) {
-    FrameGuard f(FR_DestroyButtonWindow, site);
-    constexpr Marks<FR_DestroyButtonWindow> S{};
+    auto [f, S] = open_frame<FR_DestroyButtonWindow>(site);
     S(1);
     pascal<API_DestroyWindow>(button);
 }
@@ -169,8 +165,7 @@ void DestroyButtonWindow(uint32_t site, uint16_t button) {
 // 1030:94D2 DrawCityScreenButtons: the three buttons, not pressed, straight
 // onto the window's device context.
 void DrawCityScreenButtons(uint32_t site, uint32_t port) {
-    FrameGuard f(FR_DrawCityScreenButtons, site);
-    constexpr Marks<FR_DrawCityScreenButtons> S{};
+    auto [f, S] = open_frame<FR_DrawCityScreenButtons>(site);
     using namespace seg007_1030_city_screen_window_cpp;
     const RectRecord r = f.local_record<RectRecord>(kLocalRect);
     S(1);
@@ -192,8 +187,7 @@ void DrawCityScreenButtons(uint32_t site, uint32_t port) {
 // 1030:95C2 OnCityButtonDrawItem: a button drawn as Windows asks, pressed
 // while selected; a change of focus alone draws nothing.
 void OnCityButtonDrawItem(uint32_t site, uint32_t item) {
-    FrameGuard f(FR_OnCityButtonDrawItem, site);
-    constexpr Marks<FR_OnCityButtonDrawItem> S{};
+    auto [f, S] = open_frame<FR_OnCityButtonDrawItem>(site);
     using namespace seg007_1030_city_screen_window_cpp;
     S(1);
     const int16_t id = Mem<int16_t>{fp_add(item, kItemCtlId)};
@@ -221,8 +215,7 @@ void OnCityButtonDrawItem(uint32_t site, uint32_t item) {
 // pointing up (kind 1) or down (2), grey while its scroll is disabled (and
 // for any other kind); pressed, it sits a pixel lower and further right.
 void DrawArrowButton(uint32_t site, uint16_t dc, ByVal<8> rect, int16_t kind, int16_t pressed) {
-    FrameGuard f(FR_DrawArrowButton, site);
-    constexpr Marks<FR_DrawArrowButton> S{};
+    auto [f, S] = open_frame<FR_DrawArrowButton>(site);
     using namespace seg007_1030_city_screen_window_cpp;
     const RectRecord r{rect.addr};
     button_face<FR_DrawArrowButton>(dc, rect.addr, pressed);
@@ -261,8 +254,7 @@ void DrawArrowButton(uint32_t site, uint16_t dc, ByVal<8> rect, int16_t kind, in
 // 1030:982F DrawExitButton: the button's face and its four characters,
 // centred a quarter of its height lower, in the exit font.
 void DrawExitButton(uint32_t site, uint16_t dc, ByVal<8> rect, int16_t pressed) {
-    FrameGuard f(FR_DrawExitButton, site);
-    constexpr Marks<FR_DrawExitButton> S{};
+    auto [f, S] = open_frame<FR_DrawExitButton>(site);
     using namespace seg007_1030_city_screen_window_cpp;
     const RectRecord r{rect.addr};
     button_face<FR_DrawExitButton>(dc, rect.addr, pressed);
@@ -284,8 +276,7 @@ void DrawExitButton(uint32_t site, uint16_t dc, ByVal<8> rect, int16_t pressed) 
 // 1030:9915 SetCityScrollButtonDisabled: the flag of the up (151) or down
 // (152) button; shown at the next paint.
 void SetCityScrollButtonDisabled(uint32_t site, int16_t id, int16_t flag) {
-    FrameGuard f(FR_SetCityScrollButtonDisabled, site);
-    constexpr Marks<FR_SetCityScrollButtonDisabled> S{};
+    auto [f, S] = open_frame<FR_SetCityScrollButtonDisabled>(site);
     using namespace seg007_1030_city_screen_window_cpp;
     S(1);
     if (id == kUpButton) {
@@ -301,8 +292,7 @@ void SetCityScrollButtonDisabled(uint32_t site, int16_t id, int16_t flag) {
 // a raised one's two white lines there and two grey ones on its bottom and
 // right.
 void DrawButtonBevel(uint32_t site, uint16_t dc, ByVal<8> rect, int16_t pressed) {
-    FrameGuard f(FR_DrawButtonBevel, site);
-    constexpr Marks<FR_DrawButtonBevel> S{};
+    auto [f, S] = open_frame<FR_DrawButtonBevel>(site);
     using namespace seg007_1030_city_screen_window_cpp;
     const RectRecord r{rect.addr};
     // A line from (x0, y0) through (x1, y1) to (x2, y2).
@@ -342,8 +332,7 @@ void DrawButtonBevel(uint32_t site, uint16_t dc, ByVal<8> rect, int16_t pressed)
 // gets the id of the button used (0 for none); a menu command is carried
 // out. Gives 1.
 int16_t PumpCityScreenMessage(uint32_t site, uint32_t port, uint32_t result) {
-    FrameGuard f(FR_PumpCityScreenMessage, site);
-    constexpr Marks<FR_PumpCityScreenMessage> S{};
+    auto [f, S] = open_frame<FR_PumpCityScreenMessage>(site);
     using namespace seg007_1030_city_screen_window_cpp;
     const uint16_t city_window = WindowPort{port}.window();
     S(1);
@@ -383,8 +372,7 @@ int16_t PumpCityScreenMessage(uint32_t site, uint32_t port, uint32_t result) {
 // button's presses and releases to the mouse globals in logical units.
 uint32_t CityScreenWndProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                            uint32_t lparam) {
-    FrameGuard f(FR_CityScreenWndProc, site);
-    constexpr Marks<FR_CityScreenWndProc> S{};
+    auto [f, S] = open_frame<FR_CityScreenWndProc>(site);
     using namespace seg007_1030_city_screen_window_cpp;
     auto mouse = [&](Marks<FR_CityScreenWndProc>::Ordinal at, int16_t down) {
         S(at);

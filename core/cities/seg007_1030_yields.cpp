@@ -65,8 +65,7 @@ CityRecord current_city() {
 // 1030:7C28 GetSquareYield: the food, shields or trade of a square for the
 // current city's owner, 0 or more; 0 off the map.
 int16_t GetSquareYield(uint32_t site, int16_t x, int16_t y, int16_t kind) {
-    FrameGuard f(FR_GetSquareYield, site);
-    constexpr Marks<FR_GetSquareYield> S{};
+    auto [f, S] = open_frame<FR_GetSquareYield>(site);
     S(1);
     if (!on_map(x, y)) return ax(int16_t{0});
     S(2);
@@ -141,8 +140,7 @@ int16_t GetSquareYield(uint32_t site, int16_t x, int16_t y, int16_t kind) {
 // the computer's government stats count it, on the city screen its icons
 // are drawn.
 void AddWorkedSquareYields(uint32_t site, int16_t city, int16_t i, int16_t mode) {
-    FrameGuard f(FR_AddWorkedSquareYields, site);
-    constexpr Marks<FR_AddWorkedSquareYields> S{};
+    auto [f, S] = open_frame<FR_AddWorkedSquareYields>(site);
     const CityRecord c = g_cities[city];
     S(1);
     const int16_t x = radius_x(c, i);
@@ -224,8 +222,7 @@ bool wonder_ended(int16_t w) {
 // 1030:7E57 ZanHasActiveWonder: 1 when the nation's city holds the wonder and
 // no nation knows the advance that ends it.
 int16_t ZanHasActiveWonder(uint32_t site, int16_t nation, int16_t w) {
-    FrameGuard f(FR_ZanHasActiveWonder, site);
-    constexpr Marks<FR_ZanHasActiveWonder> S{};
+    auto [f, S] = open_frame<FR_ZanHasActiveWonder>(site);
     if (wonder_ended<FR_ZanHasActiveWonder>(w)) return ax(int16_t{0});
     S(2);
     const int16_t holder = g_wonderCities[w];
@@ -238,8 +235,7 @@ int16_t ZanHasActiveWonder(uint32_t site, int16_t nation, int16_t w) {
 // 1030:7ECE GetActiveWonderCity: the city holding the wonder (-1 or 128 when
 // none), -1 once the wonder's end is known.
 int16_t GetActiveWonderCity(uint32_t site, int16_t w) {
-    FrameGuard f(FR_GetActiveWonderCity, site);
-    constexpr Marks<FR_GetActiveWonderCity> S{};
+    auto [f, S] = open_frame<FR_GetActiveWonderCity>(site);
     if (wonder_ended<FR_GetActiveWonderCity>(w)) return ax(kNone);
     S(2);
     return ax(int16_t{g_wonderCities[w]});
@@ -248,8 +244,7 @@ int16_t GetActiveWonderCity(uint32_t site, int16_t w) {
 // 1030:7F1E AddPollutionToSquare: a clean square polluted, the human's map
 // told and the world's count raised; a polluted one stays as it is.
 void AddPollutionToSquare(uint32_t site, int16_t x, int16_t y) {
-    FrameGuard f(FR_AddPollutionToSquare, site);
-    constexpr Marks<FR_AddPollutionToSquare> S{};
+    auto [f, S] = open_frame<FR_AddPollutionToSquare>(site);
     S(1);
     if ((call<GetTileImprovements>(x, y) & kSquarePollution) != 0) return;
     S(2);
@@ -263,8 +258,7 @@ void AddPollutionToSquare(uint32_t site, int16_t x, int16_t y) {
 // 1030:7F65 SetCitySpecialistType: the kind of specialist k of the current
 // city; specialists beyond the eighth have no field.
 void SetCitySpecialistType(uint32_t site, int16_t k, int16_t kind) {
-    FrameGuard f(FR_SetCitySpecialistType, site);
-    constexpr Marks<FR_SetCitySpecialistType> S{};
+    auto [f, S] = open_frame<FR_SetCitySpecialistType>(site);
     S(1);
     // The game shifted by 2k for any k up to 7, a negative k (a corrupt
     // specialist count) included; such a k names no field and changes nothing.
@@ -278,8 +272,7 @@ void SetCitySpecialistType(uint32_t site, int16_t k, int16_t kind) {
 // 1030:7FC1 GetCitySpecialistType: the kind of specialist k of the current
 // city: 1 (a taxman) beyond the eighth.
 int16_t GetCitySpecialistType(uint32_t site, int16_t k) {
-    FrameGuard f(FR_GetCitySpecialistType, site);
-    constexpr Marks<FR_GetCitySpecialistType> S{};
+    auto [f, S] = open_frame<FR_GetCitySpecialistType>(site);
     S(1);
     if (k >= kSpecialistFields) return ax(int16_t{kSpecialistTaxman});
     S(2);
@@ -292,8 +285,7 @@ int16_t GetCitySpecialistType(uint32_t site, int16_t k) {
 // 1030:7FFE CountCitySpecialistsOfType: how many of the eight fields of the
 // current city hold the kind, whatever the count of specialists.
 int16_t CountCitySpecialistsOfType(uint32_t site, int16_t kind) {
-    FrameGuard f(FR_CountCitySpecialistsOfType, site);
-    constexpr Marks<FR_CountCitySpecialistsOfType> S{};
+    auto [f, S] = open_frame<FR_CountCitySpecialistsOfType>(site);
     S(1);
     const uint16_t kinds = current_city().specialistKinds();
     int16_t n = 0;
@@ -310,8 +302,7 @@ int16_t CountCitySpecialistsOfType(uint32_t site, int16_t kind) {
 // exceeds them, and both lowered until they fit the citizens the
 // specialists leave.
 void NormalizeCityHappiness(uint32_t site, int16_t city, int16_t specialists) {
-    FrameGuard f(FR_NormalizeCityHappiness, site);
-    constexpr Marks<FR_NormalizeCityHappiness> S{};
+    auto [f, S] = open_frame<FR_NormalizeCityHappiness>(site);
     S(1);
     const int16_t size = g_cities[city].size();
     S(2);

@@ -94,8 +94,7 @@ void cat(uint32_t text) {
 // it, in 16 bits.
 int16_t GetCityPlunderGold(uint32_t site, int16_t city) {
     using namespace seg008_1038_capture_cpp;
-    FrameGuard f(FR_GetCityPlunderGold, site);
-    constexpr Marks<FR_GetCityPlunderGold> S{};
+    auto [f, S] = open_frame<FR_GetCityPlunderGold>(site);
     S(1);
     const CityRecord c = g_cities[city];
     const int16_t owner = c.owner();
@@ -112,8 +111,7 @@ int16_t GetCityPlunderGold(uint32_t site, int16_t city) {
 // 1038:083D CancelSpaceship
 void CancelSpaceship(uint32_t site, int16_t nation) {
     using namespace seg008_1038_capture_cpp;
-    FrameGuard f(FR_CancelSpaceship, site);
-    constexpr Marks<FR_CancelSpaceship> S{};
+    auto [f, S] = open_frame<FR_CancelSpaceship>(site);
     S(1);
     call<rt_strcpy>(g_messageText.addr, g_zanAdjectives[nation].addr);
     S(2);
@@ -138,8 +136,7 @@ void CancelSpaceship(uint32_t site, int16_t nation) {
 // most.
 void TakeAdvanceFromZan(uint32_t site, int16_t taker, int16_t loser) {
     using namespace seg008_1038_capture_cpp;
-    FrameGuard f(FR_TakeAdvanceFromZan, site);
-    constexpr Marks<FR_TakeAdvanceFromZan> S{};
+    auto [f, S] = open_frame<FR_TakeAdvanceFromZan>(site);
     S(1);
     if (taker == kBarbarians || loser == kBarbarians) return;
     S(2);
@@ -213,8 +210,7 @@ void TakeAdvanceFromZan(uint32_t site, int16_t taker, int16_t loser) {
 // 1038:0000 CaptureCity: flag 0 a conquest, 1 a revolt or incitement.
 void CaptureCity(uint32_t site, int16_t winner, int16_t city, int16_t flag) {
     using namespace seg008_1038_capture_cpp;
-    FrameGuard f(FR_CaptureCity, site);
-    constexpr Marks<FR_CaptureCity> S{};
+    auto [f, S] = open_frame<FR_CaptureCity>(site);
     const CityRecord c = g_cities[city];
 
     S(1);

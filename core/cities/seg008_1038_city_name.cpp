@@ -20,8 +20,7 @@ constexpr uint16_t kNoCityName = 0x0795;
 // appended to g_messageText; gives the message's address, which no caller
 // reads.
 uint32_t AppendCityName(uint32_t site, int16_t city) {
-    FrameGuard f(FR_AppendCityName, site);
-    constexpr Marks<FR_AppendCityName> S{};
+    auto [f, S] = open_frame<FR_AppendCityName>(site);
     S(1);
     if (city == kNoCity) return dxax(call<rt_strcat>(g_messageText.addr, ds(kNoCityName)));
     S(2);

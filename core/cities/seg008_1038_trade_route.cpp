@@ -52,8 +52,7 @@ int16_t trade_worth(const CityRecord &p, int16_t nation) {
 // 1038:0D09 EstablishTradeRoute: always 1, the caravan is gone.
 int16_t EstablishTradeRoute(uint32_t site, int16_t nation, int16_t unit, int16_t destination) {
     using namespace seg008_1038_trade_route_cpp;
-    FrameGuard f(FR_EstablishTradeRoute, site);
-    constexpr Marks<FR_EstablishTradeRoute> S{};
+    auto [f, S] = open_frame<FR_EstablishTradeRoute>(site);
 
     S(1);
     const int16_t home = i8(g_units[nation][unit].homeCity());

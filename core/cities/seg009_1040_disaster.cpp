@@ -92,8 +92,7 @@ bool human_has_seen(int16_t x, int16_t y) {
 // 1040:068E ProcessCityDisaster
 void ProcessCityDisaster(uint32_t site, int16_t city) {
     using namespace seg009_1040_disaster_cpp;
-    FrameGuard f(FR_ProcessCityDisaster, site);
-    constexpr Marks<FR_ProcessCityDisaster> S{};
+    auto [f, S] = open_frame<FR_ProcessCityDisaster>(site);
     const CityRecord c = g_cities[city];
     const int16_t owner = c.owner();
     const int16_t x = c.x();

@@ -84,8 +84,7 @@ int16_t free_slot() {
 // 1040:0000 FoundCity
 int16_t FoundCity(uint32_t site, int16_t nation, int16_t, int16_t x, int16_t y, int16_t size) {
     using namespace seg009_1040_found_cpp;
-    FrameGuard f(FR_FoundCity, site);
-    constexpr Marks<FR_FoundCity> S{};
+    auto [f, S] = open_frame<FR_FoundCity>(site);
 
     S(1);
     call<RemoveAiStrategicGoalsNear>(nation, kGoalRole, x, y, kGoalDistance);

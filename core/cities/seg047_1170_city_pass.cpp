@@ -41,8 +41,7 @@ constexpr int kTribeScienceWord = 2;
 // 1170:0000 ProcessZanCitiesAndAiRates
 void ProcessZanCitiesAndAiRates(uint32_t site, int16_t nation) {
     using namespace seg047_1170_city_pass_cpp;
-    FrameGuard f(FR_ProcessZanCitiesAndAiRates, site);
-    constexpr Marks<FR_ProcessZanCitiesAndAiRates> S{};
+    auto [f, S] = open_frame<FR_ProcessZanCitiesAndAiRates>(site);
 
     S(1);
     g_aiRepublicScore = 0;
@@ -99,8 +98,7 @@ void ProcessZanCitiesAndAiRates(uint32_t site, int16_t nation) {
 // not read.
 int16_t ShowCityScreen(uint32_t site, int16_t, int16_t city) {
     using namespace seg047_1170_city_pass_cpp;
-    FrameGuard f(FR_ShowCityScreen, site);
-    constexpr Marks<FR_ShowCityScreen> S{};
+    auto [f, S] = open_frame<FR_ShowCityScreen>(site);
     S(1);
     return ax(call<ProcessCity>(city, kModeScreen));
 }

@@ -31,8 +31,7 @@ constexpr int16_t kMapColumns = 80;
 // 1170:0241 DestroyCity
 void DestroyCity(uint32_t site, int16_t city, int16_t x, int16_t y) {
     using namespace seg047_1170_destroy_cpp;
-    FrameGuard f(FR_DestroyCity, site);
-    constexpr Marks<FR_DestroyCity> S{};
+    auto [f, S] = open_frame<FR_DestroyCity>(site);
     const CityRecord c = g_cities[city];
 
     S(1);

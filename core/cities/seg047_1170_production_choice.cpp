@@ -157,8 +157,7 @@ void add_line(Choice &ch, int16_t value) {
 // net shields, appended to g_messageText.
 void AppendTurnsToComplete(uint32_t site, int16_t city, int16_t cost) {
     using namespace seg047_1170_production_choice_cpp;
-    FrameGuard f(FR_AppendTurnsToComplete, site);
-    constexpr Marks<FR_AppendTurnsToComplete> S{};
+    auto [f, S] = open_frame<FR_AppendTurnsToComplete>(site);
     S(1);
     const int16_t net = clamp16(i16(g_cityShieldTotal - g_cityShieldSupport), 1, 99);
     S(2);
@@ -176,8 +175,7 @@ void AppendTurnsToComplete(uint32_t site, int16_t city, int16_t cost) {
 // it; the ending item goes to the result word.
 int16_t RunModalDialogLoop(uint32_t site, uint32_t port, uint32_t result) {
     using namespace seg047_1170_production_choice_cpp;
-    FrameGuard f(FR_RunModalDialogLoop, site);
-    constexpr Marks<FR_RunModalDialogLoop> S{};
+    auto [f, S] = open_frame<FR_RunModalDialogLoop>(site);
     const WindowPort wp{port};
     S(1);
     const uint32_t instance =
@@ -210,8 +208,7 @@ int16_t RunModalDialogLoop(uint32_t site, uint32_t port, uint32_t result) {
 uint32_t ModalDialogSubclassProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                                  uint32_t lparam) {
     using namespace seg047_1170_production_choice_cpp;
-    FrameGuard f(FR_ModalDialogSubclassProc, site);
-    constexpr Marks<FR_ModalDialogSubclassProc> S{};
+    auto [f, S] = open_frame<FR_ModalDialogSubclassProc>(site);
     S(1);
     if (message == win16::WM_CHAR && wparam == kEnter) {
         g_dialogResult = kIdOk;
@@ -296,8 +293,7 @@ void draw_panel(FrameGuard &f, const Choice &ch, int16_t W, int16_t H, int16_t w
 // 1170:05CA ChooseCityProduction
 int16_t ChooseCityProduction(uint32_t site, int16_t nation, int16_t city) {
     using namespace seg047_1170_production_choice_cpp;
-    FrameGuard f(FR_ChooseCityProduction, site);
-    constexpr Marks<FR_ChooseCityProduction> S{};
+    auto [f, S] = open_frame<FR_ChooseCityProduction>(site);
     const Mem<uint32_t> port = f.local<uint32_t>(kPortAt);
     const Mem<int16_t> result = f.local<int16_t>(kResultAt);
     Choice ch{nation, city, g_cities[city]};

@@ -251,8 +251,7 @@ constexpr int16_t kCelebrationLeastVisible = -105;
 // 11B0:1B63 PlayCityCaptureAnimation: the nation's soldiers, of its age,
 // march through the captured city.
 void PlayCityCaptureAnimation(uint32_t site, int16_t nation) {
-    FrameGuard f(FR_PlayCityCaptureAnimation, site);
-    constexpr Marks<FR_PlayCityCaptureAnimation> S{};
+    auto [f, S] = open_frame<FR_PlayCityCaptureAnimation>(site);
     using namespace seg055_11B0_city_animations_cpp;
     S(1);
     March m{kCaptureOld,
@@ -287,8 +286,7 @@ void PlayCityCaptureAnimation(uint32_t site, int16_t nation) {
 // 11B0:1FAC PlayCivilDisorderAnimation: rioters, of the human's age, walk
 // right through the city.
 void PlayCivilDisorderAnimation(uint32_t site) {
-    FrameGuard f(FR_PlayCivilDisorderAnimation, site);
-    constexpr Marks<FR_PlayCivilDisorderAnimation> S{};
+    auto [f, S] = open_frame<FR_PlayCivilDisorderAnimation>(site);
     using namespace seg055_11B0_city_animations_cpp;
     S(1);
     const bool recent = call<PlayerKnowsAdvance>(g_humanPlayer.get(), kAdvDisorderNew) != 0;
@@ -316,8 +314,7 @@ void PlayCivilDisorderAnimation(uint32_t site) {
 // 11B0:237C PlayCelebrationAnimation: celebrants, of the human's age, walk
 // left through the city.
 void PlayCelebrationAnimation(uint32_t site) {
-    FrameGuard f(FR_PlayCelebrationAnimation, site);
-    constexpr Marks<FR_PlayCelebrationAnimation> S{};
+    auto [f, S] = open_frame<FR_PlayCelebrationAnimation>(site);
     using namespace seg055_11B0_city_animations_cpp;
     S(1);
     const bool recent = call<PlayerKnowsAdvance>(g_humanPlayer.get(), kAdvCelebrationNew) != 0;

@@ -206,8 +206,7 @@ void draw_view_sprite(uint16_t tile, int16_t x, int16_t y) {
 
 // 11B0:0000 ShowCityView
 void ShowCityView(uint32_t site, int16_t city, int16_t mode) {
-    FrameGuard f(FR_ShowCityView, site);
-    constexpr Marks<FR_ShowCityView> S{};
+    auto [f, S] = open_frame<FR_ShowCityView>(site);
     using namespace seg055_11B0_city_view_cpp;
     const Grid grid{f.local_block(LB_ShowCityView_layoutGrid).addr};
     const uint32_t caption = f.local_block(kCaptionAt, kCaptionBytes).addr;
@@ -627,8 +626,7 @@ void ShowCityView(uint32_t site, int16_t city, int16_t mode) {
 
 // 11B0:115C DrawCityViewRoadTile: road piece i at cell (x, y).
 void DrawCityViewRoadTile(uint32_t site, int16_t x, int16_t y, int16_t piece) {
-    FrameGuard f(FR_DrawCityViewRoadTile, site);
-    constexpr Marks<FR_DrawCityViewRoadTile> S{};
+    auto [f, S] = open_frame<FR_DrawCityViewRoadTile>(site);
     using namespace seg055_11B0_city_view_cpp;
     S(1);
     const int16_t px = div16(i16(256 * x + 128 * (y & 1) - 80), 10);
@@ -638,8 +636,7 @@ void DrawCityViewRoadTile(uint32_t site, int16_t x, int16_t y, int16_t piece) {
 
 // 11B0:11BF DrawCityViewHouse: a house of the kind and level at cell (x, y).
 void DrawCityViewHouse(uint32_t site, int16_t x, int16_t y, int16_t kind, int16_t level) {
-    FrameGuard f(FR_DrawCityViewHouse, site);
-    constexpr Marks<FR_DrawCityViewHouse> S{};
+    auto [f, S] = open_frame<FR_DrawCityViewHouse>(site);
     using namespace seg055_11B0_city_view_cpp;
     S(1);
     const int16_t px = div16(i16(256 * x + 128 * (y & 1)), 10);
@@ -650,8 +647,7 @@ void DrawCityViewHouse(uint32_t site, int16_t x, int16_t y, int16_t kind, int16_
 // 11B0:1227 DrawCityViewBuilding: the building of tile entry i (i < 48), or
 // wonder w (i = 48 + w) standing on its height, anchored at cell (x, y).
 void DrawCityViewBuilding(uint32_t site, int16_t x, int16_t y, int16_t index) {
-    FrameGuard f(FR_DrawCityViewBuilding, site);
-    constexpr Marks<FR_DrawCityViewBuilding> S{};
+    auto [f, S] = open_frame<FR_DrawCityViewBuilding>(site);
     using namespace seg055_11B0_city_view_cpp;
     constexpr int16_t kWonderIndex = 48;
     S(1);
@@ -674,8 +670,7 @@ void DrawCityViewBuilding(uint32_t site, int16_t x, int16_t y, int16_t index) {
 // 11B0:1316 DrawCityViewCitizens: the city's people under the picture:
 // happy, content, unhappy, then the specialists by kind.
 void DrawCityViewCitizens(uint32_t site, int16_t city, int16_t x, int16_t y, int16_t width) {
-    FrameGuard f(FR_DrawCityViewCitizens, site);
-    constexpr Marks<FR_DrawCityViewCitizens> S{};
+    auto [f, S] = open_frame<FR_DrawCityViewCitizens>(site);
     using namespace seg055_11B0_city_view_cpp;
     const GrPort sheet{f.local_block(kSheetAt, GrPort::kSize).addr};
     const RectRecord r = f.local_record<RectRecord>(kCutAt);
@@ -761,8 +756,7 @@ void DrawCityViewCitizens(uint32_t site, int16_t city, int16_t x, int16_t y, int
 // the city's buildings (of the new age with advance 37) and its wonders, cut
 // from their sheets.
 void LoadCityViewSprites(uint32_t site, int16_t /*mode*/, int16_t owner, int16_t city) {
-    FrameGuard f(FR_LoadCityViewSprites, site);
-    constexpr Marks<FR_LoadCityViewSprites> S{};
+    auto [f, S] = open_frame<FR_LoadCityViewSprites>(site);
     using namespace seg055_11B0_city_view_cpp;
     const GrPort sheet{f.local_block(kSheetAt, GrPort::kSize).addr};
     const RectRecord r = f.local_record<RectRecord>(kCutAt);
@@ -856,8 +850,7 @@ void LoadCityViewSprites(uint32_t site, int16_t /*mode*/, int16_t owner, int16_t
 
 // 11B0:1A5F FreeCityViewSprites: the tiles LoadCityViewSprites cut.
 void FreeCityViewSprites(uint32_t site, int16_t /*mode*/, int16_t /*owner*/, int16_t city) {
-    FrameGuard f(FR_FreeCityViewSprites, site);
-    constexpr Marks<FR_FreeCityViewSprites> S{};
+    auto [f, S] = open_frame<FR_FreeCityViewSprites>(site);
     using namespace seg055_11B0_city_view_cpp;
     for (int16_t i = 0; i < kHouseLevels * kHouseKinds; ++i) {
         S(1);

@@ -55,8 +55,7 @@ constexpr int16_t kWholeAt = kGroupAt - static_cast<int16_t>(RectRecord::kSize);
 
 // 11B8:14E5 ShowCityFoundedAnimation
 void ShowCityFoundedAnimation(uint32_t site, int16_t city) {
-    FrameGuard f(FR_ShowCityFoundedAnimation, site);
-    constexpr Marks<FR_ShowCityFoundedAnimation> S{};
+    auto [f, S] = open_frame<FR_ShowCityFoundedAnimation>(site);
     using namespace seg056_11B8_city_founded_cpp;
     const Mem<uint32_t> dialog = f.local<uint32_t>(kDialogAt);
     const GrPort background{f.local_block(kBackgroundAt, GrPort::kSize).addr};

@@ -60,8 +60,7 @@ enum MiniPiece : int16_t {
 // improvement needs.
 int16_t GetPalaceImprovementThreshold(uint32_t site, int16_t k) {
     using namespace seg018_1088_palace_cpp;
-    FrameGuard f(FR_GetPalaceImprovementThreshold, site);
-    constexpr Marks<FR_GetPalaceImprovementThreshold> S{};
+    auto [f, S] = open_frame<FR_GetPalaceImprovementThreshold>(site);
     S(1);
     if (k < 0) return ax(kThresholdBelowFirst);
     S(2);
@@ -78,8 +77,7 @@ int16_t GetPalaceImprovementThreshold(uint32_t site, int16_t k) {
 // the small palace shows.
 int16_t GetPalaceSizeFromScore(uint32_t site, int16_t score) {
     using namespace seg018_1088_palace_cpp;
-    FrameGuard f(FR_GetPalaceSizeFromScore, site);
-    constexpr Marks<FR_GetPalaceSizeFromScore> S{};
+    auto [f, S] = open_frame<FR_GetPalaceSizeFromScore>(site);
     S(1);
     int16_t steps = 0;
     do {
@@ -96,8 +94,7 @@ int16_t GetPalaceSizeFromScore(uint32_t site, int16_t score) {
 // ground line, into the current port.
 void DrawMiniPalace(uint32_t site, int16_t nation, int16_t size, int16_t x, int16_t y) {
     using namespace seg018_1088_palace_cpp;
-    FrameGuard f(FR_DrawMiniPalace, site);
-    constexpr Marks<FR_DrawMiniPalace> S{};
+    auto [f, S] = open_frame<FR_DrawMiniPalace>(site);
 
     S(1);
     // The current port's draw port: the line goes where its shapes go.

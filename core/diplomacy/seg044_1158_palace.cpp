@@ -189,8 +189,7 @@ void copy_whole_to_window(const RectRecord &r) {
 // neighbour needs them).
 void ComputePalaceSlotPieces(uint32_t site, int16_t s, int16_t mode) {
     using namespace seg044_1158_palace_cpp;
-    FrameGuard f(FR_ComputePalaceSlotPieces, site);
-    constexpr Marks<FR_ComputePalaceSlotPieces> S{};
+    auto [f, S] = open_frame<FR_ComputePalaceSlotPieces>(site);
     S(1);
     const int16_t level = g_palaceSectionLevel[s];
     auto types = g_palaceSlotPieceTypes[s];
@@ -230,8 +229,7 @@ void ComputePalaceSlotPieces(uint32_t site, int16_t s, int16_t mode) {
 // sections' own styles, in the choice of style slot s holding style s - 1).
 void LoadPalaceSectionSprites(uint32_t site, int16_t mask, int16_t mode) {
     using namespace seg044_1158_palace_cpp;
-    FrameGuard f(FR_LoadPalaceSectionSprites, site);
-    constexpr Marks<FR_LoadPalaceSectionSprites> S{};
+    auto [f, S] = open_frame<FR_LoadPalaceSectionSprites>(site);
     const GrPort port{f.local_block(kPicturePortAt, GrPort::kSize).addr};
     const RectRecord rect{f.local_block(kCutRectAt, RectRecord::kSize).addr};
 
@@ -279,8 +277,7 @@ void LoadPalaceSectionSprites(uint32_t site, int16_t mask, int16_t mode) {
 // 1158:17AD FreePalaceSectionSprites: every sprite cut goes.
 void FreePalaceSectionSprites(uint32_t site, int16_t, int16_t) {
     using namespace seg044_1158_palace_cpp;
-    FrameGuard f(FR_FreePalaceSectionSprites, site);
-    constexpr Marks<FR_FreePalaceSectionSprites> S{};
+    auto [f, S] = open_frame<FR_FreePalaceSectionSprites>(site);
     for (int16_t i = 0; i < kSprites; ++i) {
         S(1);
         if (g_palaceSpriteLoaded[i] == 0) continue;
@@ -296,8 +293,7 @@ void FreePalaceSectionSprites(uint32_t site, int16_t, int16_t) {
 void DrawPalaceSectionPiece(uint32_t site, int16_t level, int16_t section, int16_t x,
                             int16_t base_y, int16_t side) {
     using namespace seg044_1158_palace_cpp;
-    FrameGuard f(FR_DrawPalaceSectionPiece, site);
-    constexpr Marks<FR_DrawPalaceSectionPiece> S{};
+    auto [f, S] = open_frame<FR_DrawPalaceSectionPiece>(site);
     S(1);
     const int16_t type = static_cast<int8_t>(g_palaceSlotPieceTypes[section][side].get());
     S(2);
@@ -314,8 +310,7 @@ void DrawPalaceSectionPiece(uint32_t site, int16_t level, int16_t section, int16
 // its dialog (flag 1: the sky of the spaceship's arrival).
 void OpenPalaceView(uint32_t site, int16_t flag) {
     using namespace seg044_1158_palace_cpp;
-    FrameGuard f(FR_OpenPalaceView, site);
-    constexpr Marks<FR_OpenPalaceView> S{};
+    auto [f, S] = open_frame<FR_OpenPalaceView>(site);
     const GrPort picture{f.local_block(kPicturePortAt, GrPort::kSize).addr};
     const RectRecord from{f.local_block(kSourceRectAt, RectRecord::kSize).addr};
     const RectRecord to{f.local_block(kTargetRectAt, RectRecord::kSize).addr};
@@ -563,8 +558,7 @@ void OpenPalaceView(uint32_t site, int16_t flag) {
 // returns to the plain one.
 void ClosePalaceView(uint32_t site) {
     using namespace seg044_1158_palace_cpp;
-    FrameGuard f(FR_ClosePalaceView, site);
-    constexpr Marks<FR_ClosePalaceView> S{};
+    auto [f, S] = open_frame<FR_ClosePalaceView>(site);
     S(1);
     // A view that did not open left nothing to close.
     if (g_palaceWindow != 0u) {
@@ -581,8 +575,7 @@ void ClosePalaceView(uint32_t site) {
 // section, in one of three styles, or of a garden.
 void RunPalaceImprovement(uint32_t site, int16_t) {
     using namespace seg044_1158_palace_cpp;
-    FrameGuard f(FR_RunPalaceImprovement, site);
-    constexpr Marks<FR_RunPalaceImprovement> S{};
+    auto [f, S] = open_frame<FR_RunPalaceImprovement>(site);
     const MemBlock copy = f.local_block(kTextCopyAt, kTextCopyBytes);
     const RectRecord rect{f.local_block(kRectAt, RectRecord::kSize).addr};
     const uint32_t label = f.local_block(kLabelAt, 2).addr;

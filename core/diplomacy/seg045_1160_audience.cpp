@@ -879,8 +879,7 @@ void proposals(FrameGuard &f, Audience &s) {
 // leader, met at square (x, y) by a unit (mode 0) or a diplomat (mode 1).
 void HoldDiplomaticAudience(uint32_t site, int16_t n, int16_t x, int16_t y, int16_t mode) {
     using namespace seg045_1160_audience_cpp;
-    FrameGuard f(FR_HoldDiplomaticAudience, site);
-    constexpr Marks<FR_HoldDiplomaticAudience> S{};
+    auto [f, S] = open_frame<FR_HoldDiplomaticAudience>(site);
     Audience s;
     s.n = n;
     s.x = x;
@@ -974,8 +973,7 @@ void HoldDiplomaticAudience(uint32_t site, int16_t n, int16_t x, int16_t y, int1
 // 1160:257A ShowTreatySpeech: the leader's words as the treaty is made.
 void ShowTreatySpeech(uint32_t site, int16_t n) {
     using namespace seg045_1160_audience_cpp;
-    FrameGuard f(FR_ShowTreatySpeech, site);
-    constexpr Marks<FR_ShowTreatySpeech> S{};
+    auto [f, S] = open_frame<FR_ShowTreatySpeech>(site);
     S(1);
     slot_text(kSlotName, g_zanAdjectives[n].addr);
     S(2);
@@ -992,8 +990,7 @@ void ShowTreatySpeech(uint32_t site, int16_t n) {
 // level n's units standing by the human's cities withdraw (are removed).
 void SignPeaceTreaty(uint32_t site, int16_t n) {
     using namespace seg045_1160_audience_cpp;
-    FrameGuard f(FR_SignPeaceTreaty, site);
-    constexpr Marks<FR_SignPeaceTreaty> S{};
+    auto [f, S] = open_frame<FR_SignPeaceTreaty>(site);
     constexpr int16_t kWithdrawDistance = 2;
     S(1);
     const int16_t h = g_humanPlayer;

@@ -150,8 +150,7 @@ int16_t attendants_of(int16_t n) {
 // way any more.
 void EndLeaderAudience(uint32_t site) {
     using namespace seg045_1160_leader_screen_cpp;
-    FrameGuard f(FR_EndLeaderAudience, site);
-    constexpr Marks<FR_EndLeaderAudience> S{};
+    auto [f, S] = open_frame<FR_EndLeaderAudience>(site);
     S(1);
     call<CloseLeaderScreen>();
     S(2);
@@ -169,8 +168,7 @@ void EndLeaderAudience(uint32_t site) {
 // the greeting; later requests give the same answer at once.
 int16_t RequestLeaderAudience(uint32_t site, int16_t n, int16_t x, int16_t y) {
     using namespace seg045_1160_leader_screen_cpp;
-    FrameGuard f(FR_RequestLeaderAudience, site);
-    constexpr Marks<FR_RequestLeaderAudience> S{};
+    auto [f, S] = open_frame<FR_RequestLeaderAudience>(site);
     S(1);
     if (g_leaderAudienceOpen != 0) return ax(g_audienceResponse.get());
     S(2);
@@ -259,8 +257,7 @@ int16_t RequestLeaderAudience(uint32_t site, int16_t n, int16_t x, int16_t y) {
 // in one of four forms, with a warning when his nation holds nuclear units.
 void BuildEmissaryGreeting(uint32_t site, int16_t n) {
     using namespace seg045_1160_leader_screen_cpp;
-    FrameGuard f(FR_BuildEmissaryGreeting, site);
-    constexpr Marks<FR_BuildEmissaryGreeting> S{};
+    auto [f, S] = open_frame<FR_BuildEmissaryGreeting>(site);
     const uint32_t text = g_messageText.addr;
     S(1);
     const int16_t gov = g_government[n];
@@ -336,8 +333,7 @@ void BuildEmissaryGreeting(uint32_t site, int16_t n) {
 // and the attendants' stir while the face rests.
 void AnimateLeaderPortrait(uint32_t site) {
     using namespace seg045_1160_leader_screen_cpp;
-    FrameGuard f(FR_AnimateLeaderPortrait, site);
-    constexpr Marks<FR_AnimateLeaderPortrait> S{};
+    auto [f, S] = open_frame<FR_AnimateLeaderPortrait>(site);
     S(1);
     const uint32_t now = call<TickCount>();
     if (static_cast<int32_t>(now - static_cast<uint32_t>(g_leaderAnimLastTick.get())) <= kAnimTicks)
@@ -450,8 +446,7 @@ void AnimateLeaderPortrait(uint32_t site) {
 // front, the face frames and the attendants' frames cut for the animation.
 void LoadLeaderScreen(uint32_t site, int16_t n) {
     using namespace seg045_1160_leader_screen_cpp;
-    FrameGuard f(FR_LoadLeaderScreen, site);
-    constexpr Marks<FR_LoadLeaderScreen> S{};
+    auto [f, S] = open_frame<FR_LoadLeaderScreen>(site);
     const GrPort port{f.local_block(kLoadPortAt, GrPort::kSize).addr};
     const RectRecord rect{f.local_block(kLoadRectAt, RectRecord::kSize).addr};
     const GrPort court{g_leaderPort.addr};
@@ -571,8 +566,7 @@ void LoadLeaderScreen(uint32_t site, int16_t n) {
 // dialog.
 void CloseLeaderScreen(uint32_t site) {
     using namespace seg045_1160_leader_screen_cpp;
-    FrameGuard f(FR_CloseLeaderScreen, site);
-    constexpr Marks<FR_CloseLeaderScreen> S{};
+    auto [f, S] = open_frame<FR_CloseLeaderScreen>(site);
     S(1);
     call<PlaySoundEffect>(kStopSound, kSoundStopMode);
     S(2);
@@ -626,8 +620,7 @@ void draw_and_show(const RectRecord &rect, uint16_t tile, int16_t x, int16_t y, 
 // and the upper and lower face frames, each placed by the layout resources.
 void DrawLeaderAnimationFrame(uint32_t site, int16_t upper, int16_t lower, int16_t attendant) {
     using namespace seg045_1160_leader_screen_cpp;
-    FrameGuard f(FR_DrawLeaderAnimationFrame, site);
-    constexpr Marks<FR_DrawLeaderAnimationFrame> S{};
+    auto [f, S] = open_frame<FR_DrawLeaderAnimationFrame>(site);
     const RectRecord rect{f.local_block(kDrawRectAt, RectRecord::kSize).addr};
     S(1);
     const uint32_t remembered = g_graf.get();
@@ -709,8 +702,7 @@ void DrawLeaderAnimationFrame(uint32_t site, int16_t upper, int16_t lower, int16
 // chosen line (0 the first) is the result.
 int16_t ShowLeaderMessage(uint32_t site, uint32_t text, int16_t x, int16_t y) {
     using namespace seg045_1160_leader_screen_cpp;
-    FrameGuard f(FR_ShowLeaderMessage, site);
-    constexpr Marks<FR_ShowLeaderMessage> S{};
+    auto [f, S] = open_frame<FR_ShowLeaderMessage>(site);
     (void)x;
     (void)y;
     const RectRecord box{f.local_block(kMsgRectBAt, RectRecord::kSize).addr};
@@ -751,8 +743,7 @@ int16_t ShowLeaderMessage(uint32_t site, uint32_t text, int16_t x, int16_t y) {
 uint16_t ExtractScaledTile(uint32_t site, uint32_t port, int16_t x, int16_t y, int16_t w,
                            int16_t h) {
     using namespace seg045_1160_leader_screen_cpp;
-    FrameGuard f(FR_ExtractScaledTile, site);
-    constexpr Marks<FR_ExtractScaledTile> S{};
+    auto [f, S] = open_frame<FR_ExtractScaledTile>(site);
     const RectRecord rect{f.local_block(kCutRectAt, RectRecord::kSize).addr};
     S(1);
     rect.left() = i16(div32(int32_t{x} * kCutNum, kCutDen));
@@ -771,8 +762,7 @@ uint16_t ExtractScaledTile(uint32_t site, uint32_t port, int16_t x, int16_t y, i
 // knows the advance that brings it.
 int16_t GetCourtStyle(uint32_t site, int16_t n) {
     using namespace seg045_1160_leader_screen_cpp;
-    FrameGuard f(FR_GetCourtStyle, site);
-    constexpr Marks<FR_GetCourtStyle> S{};
+    auto [f, S] = open_frame<FR_GetCourtStyle>(site);
     S(1);
     if (g_government[n] == kGovernmentOwnCourt) return ax(kGovernmentOwnCourt);
     S(2);

@@ -51,8 +51,7 @@ using namespace diplomacy_status;
 // made is written to the replay and forgets the pair's fighting.
 void SetMutualDiplomacyFlag(uint32_t site, int16_t a, int16_t b, int16_t flag) {
     using namespace seg046_1168_contact_cpp;
-    FrameGuard f(FR_SetMutualDiplomacyFlag, site);
-    constexpr Marks<FR_SetMutualDiplomacyFlag> S{};
+    auto [f, S] = open_frame<FR_SetMutualDiplomacyFlag>(site);
     S(1);
     if (flag == kDiplomacyPeace && !has(g_diplomacyStatus[a][b], kDiplomacyPeace)) {
         S(2);
@@ -77,8 +76,7 @@ void SetMutualDiplomacyFlag(uint32_t site, int16_t a, int16_t b, int16_t flag) {
 // treaty's mark goes with it.
 void ClearMutualDiplomacyFlag(uint32_t site, int16_t a, int16_t b, int16_t flag) {
     using namespace seg046_1168_contact_cpp;
-    FrameGuard f(FR_ClearMutualDiplomacyFlag, site);
-    constexpr Marks<FR_ClearMutualDiplomacyFlag> S{};
+    auto [f, S] = open_frame<FR_ClearMutualDiplomacyFlag>(site);
     S(1);
     if (flag == kDiplomacyPeace && has(g_diplomacyStatus[a][b], kDiplomacyPeace)) {
         S(2);
@@ -103,8 +101,7 @@ void ClearMutualDiplomacyFlag(uint32_t site, int16_t a, int16_t b, int16_t flag)
 // computer nations in their talk cycle choose war or peace.
 void HandleZanContact(uint32_t site, int16_t a, int16_t b, int16_t x, int16_t y) {
     using namespace seg046_1168_contact_cpp;
-    FrameGuard f(FR_HandleZanContact, site);
-    constexpr Marks<FR_HandleZanContact> S{};
+    auto [f, S] = open_frame<FR_HandleZanContact>(site);
     S(1);
     if (a == kBarbarians || b == kBarbarians) return;
     const int16_t human = g_humanPlayer;
@@ -198,8 +195,7 @@ void HandleZanContact(uint32_t site, int16_t a, int16_t b, int16_t x, int16_t y)
 // it lacks and the other knows, but only when both have one to receive.
 int16_t ExchangeAdvances(uint32_t site, int16_t a, int16_t b) {
     using namespace seg046_1168_contact_cpp;
-    FrameGuard f(FR_ExchangeAdvances, site);
-    constexpr Marks<FR_ExchangeAdvances> S{};
+    auto [f, S] = open_frame<FR_ExchangeAdvances>(site);
     S(1);
     int16_t found = 0;
     int16_t la = 0;
@@ -236,8 +232,7 @@ int16_t ExchangeAdvances(uint32_t site, int16_t a, int16_t b) {
 // a's disposition, its treaty with b and its other wars.
 int16_t AiWantsWarWith(uint32_t site, int16_t a, int16_t b) {
     using namespace seg046_1168_contact_cpp;
-    FrameGuard f(FR_AiWantsWarWith, site);
-    constexpr Marks<FR_AiWantsWarWith> S{};
+    auto [f, S] = open_frame<FR_AiWantsWarWith>(site);
     S(1);
     if ((g_gameRuleFlags & kRuleWeighedWar) == 0) return ax(int16_t{1});
     const int16_t human = g_humanPlayer;
@@ -296,8 +291,7 @@ int16_t AiWantsWarWith(uint32_t site, int16_t a, int16_t b) {
 // palace city of the nation, 16 at most (also without one).
 int16_t GetDistanceToCapital(uint32_t site, int16_t nation, int16_t x, int16_t y) {
     using namespace seg046_1168_contact_cpp;
-    FrameGuard f(FR_GetDistanceToCapital, site);
-    constexpr Marks<FR_GetDistanceToCapital> S{};
+    auto [f, S] = open_frame<FR_GetDistanceToCapital>(site);
     S(1);
     int16_t d = kDipFarthestCapital;
     for (int16_t c = 0; c < kCitySlots; ++c) {
@@ -317,16 +311,14 @@ int16_t GetDistanceToCapital(uint32_t site, int16_t nation, int16_t x, int16_t y
 // 1168:1366 GetZanContinentAttack: the nation's attack sum on the body (the
 // third word, the other nation, is not read).
 int16_t GetZanContinentAttack(uint32_t site, int16_t nation, int16_t body, int16_t /*unused*/) {
-    FrameGuard f(FR_GetZanContinentAttack, site);
-    constexpr Marks<FR_GetZanContinentAttack> S{};
+    auto [f, S] = open_frame<FR_GetZanContinentAttack>(site);
     S(1);
     return ax(g_zanAttackPerContinent[nation][body].get());
 }
 
 // 1168:138D GetZanContinentDefense: the nation's defence sum on the body.
 int16_t GetZanContinentDefense(uint32_t site, int16_t nation, int16_t body) {
-    FrameGuard f(FR_GetZanContinentDefense, site);
-    constexpr Marks<FR_GetZanContinentDefense> S{};
+    auto [f, S] = open_frame<FR_GetZanContinentDefense>(site);
     S(1);
     return ax(g_zanDefensePerContinent[nation][body].get());
 }
@@ -334,8 +326,7 @@ int16_t GetZanContinentDefense(uint32_t site, int16_t nation, int16_t body) {
 // 1168:13B4 GetZanNuclearUnitCount: the nation's active nuclear units.
 int16_t GetZanNuclearUnitCount(uint32_t site, int16_t nation) {
     using namespace seg046_1168_contact_cpp;
-    FrameGuard f(FR_GetZanNuclearUnitCount, site);
-    constexpr Marks<FR_GetZanNuclearUnitCount> S{};
+    auto [f, S] = open_frame<FR_GetZanNuclearUnitCount>(site);
     S(1);
     return ax(g_activeUnits[nation][kNuclearType].get());
 }

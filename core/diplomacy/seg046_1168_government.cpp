@@ -85,8 +85,7 @@ bool is_human_nation(int16_t n) {
 // computer nation takes g at once, announced through the human's embassy.
 void SetGovernment(uint32_t site, int16_t n, int16_t g) {
     using namespace seg046_1168_government_cpp;
-    FrameGuard f(FR_SetGovernment, site);
-    constexpr Marks<FR_SetGovernment> S{};
+    auto [f, S] = open_frame<FR_SetGovernment>(site);
     S(1);
     const int16_t old = g_government[n];
     S(2);
@@ -183,8 +182,7 @@ void SetGovernment(uint32_t site, int16_t n, int16_t g) {
 // in its turn.
 void ProcessZanGovernmentAndDiplomacy(uint32_t site, int16_t n) {
     using namespace seg046_1168_government_cpp;
-    FrameGuard f(FR_ProcessZanGovernmentAndDiplomacy, site);
-    constexpr Marks<FR_ProcessZanGovernmentAndDiplomacy> S{};
+    auto [f, S] = open_frame<FR_ProcessZanGovernmentAndDiplomacy>(site);
     const int16_t human = g_humanPlayer;
     const int16_t turn = g_gameTurn;
     // Anarchy ends every fourth turn (a computer nation in government 1);

@@ -67,8 +67,7 @@ void place_palace(FrameGuard &, int16_t nation, int16_t city) {
 // 11A0:0E3A TransferCityToZan: the city and its square go to the new owner,
 // whose total city size grows by it (the old owner's is left as it was).
 void TransferCityToZan(uint32_t site, int16_t city, int16_t /*oldOwner*/, int16_t n) {
-    FrameGuard f(FR_TransferCityToZan, site);
-    constexpr Marks<FR_TransferCityToZan> S{};
+    auto [f, S] = open_frame<FR_TransferCityToZan>(site);
     const CityRecord c = g_cities[city];
     S(1);
     c.owner() = i8(n);
@@ -82,8 +81,7 @@ void TransferCityToZan(uint32_t site, int16_t city, int16_t /*oldOwner*/, int16_
 // distances to all its cities (the first on ties); -1 without a city.
 int16_t FindMostCentralCity(uint32_t site, int16_t nation) {
     using namespace seg053_11A0_civil_war_cpp;
-    FrameGuard f(FR_FindMostCentralCity, site);
-    constexpr Marks<FR_FindMostCentralCity> S{};
+    auto [f, S] = open_frame<FR_FindMostCentralCity>(site);
     S(1);
     int16_t best = kNone;
     int16_t least = kFarthestSum;
@@ -113,8 +111,7 @@ int16_t FindMostCentralCity(uint32_t site, int16_t nation) {
 // itself and a new nation in a free slot. 1 when it split.
 int16_t StartCivilWar(uint32_t site, int16_t b) {
     using namespace seg053_11A0_civil_war_cpp;
-    FrameGuard f(FR_StartCivilWar, site);
-    constexpr Marks<FR_StartCivilWar> S{};
+    auto [f, S] = open_frame<FR_StartCivilWar>(site);
     // The free slot.
     S(1);
     int16_t r = kNone;

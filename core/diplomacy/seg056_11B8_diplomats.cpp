@@ -263,8 +263,7 @@ void incite(int16_t c, int16_t n, int16_t o, int16_t u) {
 // computer diplomat steals or sabotages; the human's chooses a mission.
 void DiplomatEntersCity(uint32_t site, int16_t c, int16_t n, int16_t u) {
     using namespace seg056_11B8_diplomats_cpp;
-    FrameGuard f(FR_DiplomatEntersCity, site);
-    constexpr Marks<FR_DiplomatEntersCity> S{};
+    auto [f, S] = open_frame<FR_DiplomatEntersCity>(site);
     const CityRecord city = g_cities[c];
     const UnitRecord diplomat = g_units[n][u];
     const int16_t human = g_humanPlayer;
@@ -357,8 +356,7 @@ void DiplomatEntersCity(uint32_t site, int16_t c, int16_t n, int16_t u) {
 // when it stands alone and n pays the price.
 void DiplomatBribeUnit(uint32_t site, int16_t b, int16_t v, int16_t n) {
     using namespace seg056_11B8_diplomats_cpp;
-    FrameGuard f(FR_DiplomatBribeUnit, site);
-    constexpr Marks<FR_DiplomatBribeUnit> S{};
+    auto [f, S] = open_frame<FR_DiplomatBribeUnit>(site);
     const UnitRecord unit = g_units[b][v];
     const int16_t human = g_humanPlayer;
     S(1);
@@ -441,8 +439,7 @@ void DiplomatBribeUnit(uint32_t site, int16_t b, int16_t v, int16_t n) {
 // owner's units in and next to it; the new owner sees its surroundings.
 void TransferCityByRevolt(uint32_t site, int16_t c, int16_t n) {
     using namespace seg056_11B8_diplomats_cpp;
-    FrameGuard f(FR_TransferCityByRevolt, site);
-    constexpr Marks<FR_TransferCityByRevolt> S{};
+    auto [f, S] = open_frame<FR_TransferCityByRevolt>(site);
     const CityRecord city = g_cities[c];
     const int16_t human = g_humanPlayer;
     S(1);

@@ -142,8 +142,7 @@ uint32_t zone_byte(uint32_t table, int16_t zx, int16_t zy) {
 // water bodies; builds both zone-link tables and the site values; draws the
 // polar rows.
 void LabelBodiesAndFinalizeMap(uint32_t site) {
-    FrameGuard f(FR_LabelBodiesAndFinalizeMap, site);
-    constexpr Marks<FR_LabelBodiesAndFinalizeMap> S{};
+    auto [f, S] = open_frame<FR_LabelBodiesAndFinalizeMap>(site);
     std::vector<int16_t> labels(kMapSquares);
     std::vector<int16_t> sizes(kLabels);
     const auto label_of = [&labels](int16_t x, int16_t y) -> int16_t {
@@ -331,8 +330,7 @@ void set_zone_bit(uint32_t links, int16_t zx, int16_t zy, int16_t bit) {
 // ways. (Links into zone column 20 land in the first bytes of the sea table,
 // which the sea links clear right after.)
 void BuildLandZoneLinks(uint32_t site, int16_t animate) {
-    FrameGuard f(FR_BuildLandZoneLinks, site);
-    constexpr Marks<FR_BuildLandZoneLinks> S{};
+    auto [f, S] = open_frame<FR_BuildLandZoneLinks>(site);
     const uint32_t links = g_landZoneLinks.addr;
     build_zone_links<FR_BuildLandZoneLinks>(
         links, kZoneRows, false, kLandDirections, animate,
@@ -352,8 +350,7 @@ void BuildLandZoneLinks(uint32_t site, int16_t animate) {
 // anchors lie on one body and are joined by a passage at least two squares
 // wide; then the links across the seam. Rebuilt after every load of a game.
 void BuildSeaZoneLinks(uint32_t site, int16_t animate) {
-    FrameGuard f(FR_BuildSeaZoneLinks, site);
-    constexpr Marks<FR_BuildSeaZoneLinks> S{};
+    auto [f, S] = open_frame<FR_BuildSeaZoneLinks>(site);
     const uint32_t links = g_seaZoneLinks.addr;
     build_zone_links<FR_BuildSeaZoneLinks>(
         links, kSeaZoneRows, true, kLastNeighbour, animate,
@@ -410,8 +407,7 @@ void BuildSeaZoneLinks(uint32_t site, int16_t animate) {
 // columns 2..77 and rows 2..47 (the map's edge keeps what it has), and the
 // number of valued squares of each land body.
 void ComputeCitySiteValues(uint32_t site) {
-    FrameGuard f(FR_ComputeCitySiteValues, site);
-    constexpr Marks<FR_ComputeCitySiteValues> S{};
+    auto [f, S] = open_frame<FR_ComputeCitySiteValues>(site);
     S(1);
     for (int16_t b = 0; b < kBodySiteCounts; ++b) g_bodyCitySiteCounts[b] = 0;
 

@@ -25,8 +25,7 @@ uint32_t buffer_place(int16_t x, int16_t y) {
 // at a time, to the same effect).
 void FillScreenBufferRect(uint32_t site, int16_t x, int16_t y, int16_t w, int16_t h,
                           int16_t value) {
-    FrameGuard f(FR_FillScreenBufferRect, site);
-    constexpr Marks<FR_FillScreenBufferRect> S{};
+    auto [f, S] = open_frame<FR_FillScreenBufferRect>(site);
     for (int16_t row = 0; row < h; ++row) {
         S(1);
         const uint32_t at = buffer_place(x, i16(y + row));
@@ -39,8 +38,7 @@ void FillScreenBufferRect(uint32_t site, int16_t x, int16_t y, int16_t w, int16_
 // callers' widths are multiples of 4; the rest of a row is not copied).
 void CopyScreenBufferRect(uint32_t site, int16_t sx, int16_t sy, int16_t w, int16_t h, int16_t dx,
                           int16_t dy) {
-    FrameGuard f(FR_CopyScreenBufferRect, site);
-    constexpr Marks<FR_CopyScreenBufferRect> S{};
+    auto [f, S] = open_frame<FR_CopyScreenBufferRect>(site);
     const int16_t groups = div16(w, kRectGroupBytes);
     for (int16_t row = 0; row < h; ++row) {
         S(1);
@@ -56,8 +54,7 @@ void CopyScreenBufferRect(uint32_t site, int16_t sx, int16_t sy, int16_t w, int1
 // is left as it was.
 void DrawScreenBufferRectOutline(uint32_t site, int16_t x, int16_t y, int16_t w, int16_t h,
                                  int16_t value) {
-    FrameGuard f(FR_DrawScreenBufferRectOutline, site);
-    constexpr Marks<FR_DrawScreenBufferRectOutline> S{};
+    auto [f, S] = open_frame<FR_DrawScreenBufferRectOutline>(site);
     S(1);
     call<FillScreenBufferRect>(x, y, w, 1, value);
     S(2);

@@ -49,8 +49,7 @@ constexpr uint8_t kNoVillage = 0x01;
 // square's water count sees the new codes of the squares before it. The
 // neighbours are read unwrapped, as the game did.
 void ApplyGlobalWarming(uint32_t site, int16_t count) {
-    FrameGuard f(FR_ApplyGlobalWarming, site);
-    constexpr Marks<FR_ApplyGlobalWarming> S{};
+    auto [f, S] = open_frame<FR_ApplyGlobalWarming>(site);
     S(1);
     call<rt_strcpy>(g_messageText.addr, kWarmingNews);
     S(2);

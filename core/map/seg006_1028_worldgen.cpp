@@ -145,8 +145,7 @@ int16_t abs_word(int16_t v) {
 // nonzero) or a random world; then bodies, zone links, site values and the
 // polar rows.
 void GenerateWorldMap(uint32_t site, int16_t playOnEarth) {
-    FrameGuard f(FR_GenerateWorldMap, site);
-    constexpr Marks<FR_GenerateWorldMap> S{};
+    auto [f, S] = open_frame<FR_GenerateWorldMap>(site);
     const uint32_t port = f.local_block(kEarthPortAt, GrPort::kSize).addr;
     S(1);
     g_playOnEarth = playOnEarth;
@@ -401,8 +400,7 @@ void GenerateWorldMap(uint32_t site, int16_t playOnEarth) {
 // 1028:F200 RaiseRandomLandmass: one land mass, walked in the scratch block,
 // raises the height of each of its squares by one.
 void RaiseRandomLandmass(uint32_t site) {
-    FrameGuard f(FR_RaiseRandomLandmass, site);
-    constexpr Marks<FR_RaiseRandomLandmass> S{};
+    auto [f, S] = open_frame<FR_RaiseRandomLandmass>(site);
     S(1);
     call<FillScreenBufferRect>(kScratchColumns, 0, kMapColumns, kMapRows, 0);
     S(2);
@@ -426,8 +424,7 @@ void RaiseRandomLandmass(uint32_t site) {
 
 // 1028:F100 DrawLandmassRandomWalk: marks the land mass in the scratch block.
 void DrawLandmassRandomWalk(uint32_t site, int16_t x, int16_t y) {
-    FrameGuard f(FR_DrawLandmassRandomWalk, site);
-    constexpr Marks<FR_DrawLandmassRandomWalk> S{};
+    auto [f, S] = open_frame<FR_DrawLandmassRandomWalk>(site);
     S(1);
     int16_t n = i16(call<RandomBelow>(kMassSteps) + 1);
     do {
@@ -449,8 +446,7 @@ void DrawLandmassRandomWalk(uint32_t site, int16_t x, int16_t y) {
 // 1028:F240 TryErodeMountainToLake: a square with no water at its four
 // corners becomes water (result 1); otherwise nothing changes (0).
 int16_t TryErodeMountainToLake(uint32_t site, int16_t x, int16_t y) {
-    FrameGuard f(FR_TryErodeMountainToLake, site);
-    constexpr Marks<FR_TryErodeMountainToLake> S{};
+    auto [f, S] = open_frame<FR_TryErodeMountainToLake>(site);
     constexpr int16_t kCorners[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
     for (const auto &c : kCorners) {
         S(1);
@@ -465,8 +461,7 @@ int16_t TryErodeMountainToLake(uint32_t site, int16_t x, int16_t y) {
 // a try that runs into peaks, or stays shorter than 5 steps, is undone from
 // the backup.
 void GenerateRivers(uint32_t site) {
-    FrameGuard f(FR_GenerateRivers, site);
-    constexpr Marks<FR_GenerateRivers> S{};
+    auto [f, S] = open_frame<FR_GenerateRivers>(site);
     S(1);
     const uint32_t xs = call<NewPtr>(kRiverListBytes);
     S(2);

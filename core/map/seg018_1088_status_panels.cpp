@@ -65,8 +65,7 @@ constexpr int16_t kBarRect = -30;
 
 // 1088:13D5 DrawStatusZanPanels
 void DrawStatusZanPanels(uint32_t site) {
-    FrameGuard f(FR_DrawStatusZanPanels, site);
-    constexpr Marks<FR_DrawStatusZanPanels> S{};
+    auto [f, S] = open_frame<FR_DrawStatusZanPanels>(site);
     using namespace seg018_1088_status_panels_cpp;
     const uint32_t saved = f.local_block(kSavedPort, 4).addr;
     const RectRecord p = f.local_record<RectRecord>(kPalaceRect);

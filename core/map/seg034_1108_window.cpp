@@ -51,8 +51,7 @@ constexpr int16_t kDialogUnitsDen = 16;
 // used up, one in the status window is ignored. The button flags stay set
 // until the button is released.
 void PollMouseClick(uint32_t site) {
-    FrameGuard f(FR_PollMouseClick, site);
-    constexpr Marks<FR_PollMouseClick> S{};
+    auto [f, S] = open_frame<FR_PollMouseClick>(site);
     const uint32_t saved = f.local_block(kPollSavedPort, kPollSavedPortBytes).addr;
     const uint32_t event = f.local_record<MsgRecord>(kPollEvent).addr;
     S(1);
@@ -113,8 +112,7 @@ int16_t TransitionStub_1108_01A9(uint32_t site, int16_t /*first*/, int16_t secon
 // 1108:F000 CheckMapGrowLimit: the rectangle shrunk, a column and a row at a
 // time, until a block of its width x height bytes can be had.
 int16_t CheckMapGrowLimit(uint32_t site, uint32_t rect, int16_t /*unused*/) {
-    FrameGuard f(FR_CheckMapGrowLimit, site);
-    constexpr Marks<FR_CheckMapGrowLimit> S{};
+    auto [f, S] = open_frame<FR_CheckMapGrowLimit>(site);
     const RectRecord r{rect};
     S(1);
     int16_t w = i16(r.right() - r.left());
@@ -141,8 +139,7 @@ int16_t CheckMapGrowLimit(uint32_t site, uint32_t rect, int16_t /*unused*/) {
 // squares across and down and the vertical scroll range, from the port's
 // rectangle.
 void UpdateMapViewMetrics(uint32_t site, uint16_t data) {
-    FrameGuard f(FR_UpdateMapViewMetrics, site);
-    constexpr Marks<FR_UpdateMapViewMetrics> S{};
+    auto [f, S] = open_frame<FR_UpdateMapViewMetrics>(site);
     S(1);
     const WindowData wd{pascal<API_GlobalLock>(data)};
     const RectRecord r = WindowPort{wd.port()}.rect();
@@ -174,8 +171,7 @@ void UpdateMapViewMetrics(uint32_t site, uint16_t data) {
 // 1108:F040 ResizeMapWindow: the off-screen picture made again at the new
 // client size and the whole map redrawn.
 void ResizeMapWindow(uint32_t site, uint32_t port, int16_t /*unused*/) {
-    FrameGuard f(FR_ResizeMapWindow, site);
-    constexpr Marks<FR_ResizeMapWindow> S{};
+    auto [f, S] = open_frame<FR_ResizeMapWindow>(site);
     S(1);
     call<SetCurrentPort>(port);
     S(2);

@@ -31,8 +31,7 @@ constexpr uint8_t kHutBarred = 0x01;
 // the human last saw them. Places outside the map read whatever the buffer
 // holds there, 0 outside the buffer.
 int16_t GetKnownTileImprovements(uint32_t site, int16_t x, int16_t y) {
-    FrameGuard f(FR_GetKnownTileImprovements, site);
-    constexpr Marks<FR_GetKnownTileImprovements> S{};
+    auto [f, S] = open_frame<FR_GetKnownTileImprovements>(site);
     const int16_t c = i16(x + kKnownColumnsOff);
     S(1);
     const int16_t high = call<GetScreenBufferPixel>(c, i16(y + kHighHalfRows));
@@ -43,8 +42,7 @@ int16_t GetKnownTileImprovements(uint32_t site, int16_t x, int16_t y) {
 
 // 1110:16EE GetTileOwner: the owner bits of the square's occupancy byte.
 int16_t GetTileOwner(uint32_t site, int16_t x, int16_t y) {
-    FrameGuard f(FR_GetTileOwner, site);
-    constexpr Marks<FR_GetTileOwner> S{};
+    auto [f, S] = open_frame<FR_GetTileOwner>(site);
     S(1);
     return ax(i16(call<GetScreenBufferPixel>(i16(x + kOwnerColumnsOff), y) & kOwnerBits));
 }
@@ -52,8 +50,7 @@ int16_t GetTileOwner(uint32_t site, int16_t x, int16_t y) {
 // 1110:1CD9 HasHut: a village stands on at most one square of each 4 x 4
 // block, where the low bits of the square match a pattern of the world seed.
 int16_t HasHut(uint32_t site, int16_t terrain, int16_t x, int16_t y) {
-    FrameGuard f(FR_HasHut, site);
-    constexpr Marks<FR_HasHut> S{};
+    auto [f, S] = open_frame<FR_HasHut>(site);
     S(1);
     if (terrain == kOceanType) return ax(int16_t{0});
     S(2);

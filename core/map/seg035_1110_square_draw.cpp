@@ -77,8 +77,7 @@ uint16_t square_dc() {
 
 // 1110:0448 RestoreBlockXY: the square drawn at its place in the view.
 int16_t RestoreBlockXY(uint32_t site, int16_t x, int16_t y) {
-    FrameGuard f(FR_RestoreBlockXY, site);
-    constexpr Marks<FR_RestoreBlockXY> S{};
+    auto [f, S] = open_frame<FR_RestoreBlockXY>(site);
     S(1);
     call<DebugCheckpointBegin_016A>();
     S(2);
@@ -95,8 +94,7 @@ int16_t RestoreBlockXY(uint32_t site, int16_t x, int16_t y) {
 // 1110:04D0 DrawMapTile: 1 when drawn; 0 for a row off the map or before the
 // map window exists.
 int16_t DrawMapTile(uint32_t site, int16_t x, int16_t /*y*/, int16_t px, int16_t py) {
-    FrameGuard f(FR_DrawMapTile, site);
-    constexpr Marks<FR_DrawMapTile> S{};
+    auto [f, S] = open_frame<FR_DrawMapTile>(site);
     // y is read from its slot, where the city drawing leaves the text row.
     const Mem<int16_t> slot_y = f.arg_ref<int16_t>(kTileArgY);
     const int16_t y = slot_y;
@@ -345,8 +343,7 @@ int16_t DrawMapTile(uint32_t site, int16_t x, int16_t /*y*/, int16_t px, int16_t
 // 1110:1461 RedrawMapSquare: the square, and the unit the human sees on it
 // (none on a city square: the city box shows them).
 void RedrawMapSquare(uint32_t site, int16_t x, int16_t y) {
-    FrameGuard f(FR_RedrawMapSquare, site);
-    constexpr Marks<FR_RedrawMapSquare> S{};
+    auto [f, S] = open_frame<FR_RedrawMapSquare>(site);
     S(1);
     call<RestoreBlockXY>(x, y);
     S(2);

@@ -54,16 +54,14 @@ void set_occupancy(int16_t x, int16_t y, int32_t value) {
 
 // 1110:168F IsOnMap: the square lies on the map (unsigned comparisons).
 int16_t IsOnMap(uint32_t site, int16_t x, int16_t y) {
-    FrameGuard f(FR_IsOnMap, site);
-    constexpr Marks<FR_IsOnMap> S{};
+    auto [f, S] = open_frame<FR_IsOnMap>(site);
     S(1);
     return ax(i16(u16(x) < u16(kMapColumns) && u16(y) < u16(kMapRows) ? 1 : 0));
 }
 
 // 1110:16C0 GetTerrainType: the terrain type of the square's terrain code.
 int16_t GetTerrainType(uint32_t site, int16_t x, int16_t y) {
-    FrameGuard f(FR_GetTerrainType, site);
-    constexpr Marks<FR_GetTerrainType> S{};
+    auto [f, S] = open_frame<FR_GetTerrainType>(site);
     S(1);
     return ax(map_type_of_code(map_layer_get(x, y)));
 }
@@ -71,8 +69,7 @@ int16_t GetTerrainType(uint32_t site, int16_t x, int16_t y) {
 // 1110:171F SetTileOwner: the owner bits become the nation; the
 // units-present bit stays.
 void SetTileOwner(uint32_t site, int16_t nation, int16_t x, int16_t y) {
-    FrameGuard f(FR_SetTileOwner, site);
-    constexpr Marks<FR_SetTileOwner> S{};
+    auto [f, S] = open_frame<FR_SetTileOwner>(site);
     S(1);
     set_occupancy(x, y, nation + (occupancy_of(x, y) & kOccupancyUnits));
 }
@@ -80,8 +77,7 @@ void SetTileOwner(uint32_t site, int16_t nation, int16_t x, int16_t y) {
 // 1110:1767 AddUnitToTile: the unit joins the stack already on the square,
 // if any; the square then holds the nation's units.
 void AddUnitToTile(uint32_t site, int16_t nation, int16_t unit, int16_t x, int16_t y) {
-    FrameGuard f(FR_AddUnitToTile, site);
-    constexpr Marks<FR_AddUnitToTile> S{};
+    auto [f, S] = open_frame<FR_AddUnitToTile>(site);
     S(1);
     const int16_t there = call<FindUnitAtTile>(x, y);
     S(2);
@@ -96,8 +92,7 @@ void AddUnitToTile(uint32_t site, int16_t nation, int16_t unit, int16_t x, int16
 // 1110:17BC RemoveUnitFromTile: a unit that stood alone leaves the square
 // without units (its owner stays); one of a stack leaves the stack.
 void RemoveUnitFromTile(uint32_t site, int16_t nation, int16_t unit, int16_t x, int16_t y) {
-    FrameGuard f(FR_RemoveUnitFromTile, site);
-    constexpr Marks<FR_RemoveUnitFromTile> S{};
+    auto [f, S] = open_frame<FR_RemoveUnitFromTile>(site);
     S(1);
     if (g_units[nation][unit].nextInStack() == kSquareNoNextUnit) {
         S(2);
@@ -113,8 +108,7 @@ void RemoveUnitFromTile(uint32_t site, int16_t nation, int16_t unit, int16_t x, 
 // when none does. A units-present mark without a unit is stale: the whole
 // occupancy byte is cleared.
 int16_t FindUnitAtTile(uint32_t site, int16_t x, int16_t y) {
-    FrameGuard f(FR_FindUnitAtTile, site);
-    constexpr Marks<FR_FindUnitAtTile> S{};
+    auto [f, S] = open_frame<FR_FindUnitAtTile>(site);
     S(1);
     const int16_t nation = call<GetTileUnitZan>(x, y);
     S(2);
@@ -136,8 +130,7 @@ int16_t FindUnitAtTile(uint32_t site, int16_t x, int16_t y) {
 
 // 1110:18CE GetTileUnitZan: the nation whose units stand on the square, or -1.
 int16_t GetTileUnitZan(uint32_t site, int16_t x, int16_t y) {
-    FrameGuard f(FR_GetTileUnitZan, site);
-    constexpr Marks<FR_GetTileUnitZan> S{};
+    auto [f, S] = open_frame<FR_GetTileUnitZan>(site);
     S(1);
     const uint8_t o = occupancy_of(x, y);
     S(2);
@@ -147,16 +140,14 @@ int16_t GetTileUnitZan(uint32_t site, int16_t x, int16_t y) {
 
 // 1110:1906 MarkTileOccupied: the units-present bit is set; the owner stays.
 void MarkTileOccupied(uint32_t site, int16_t x, int16_t y) {
-    FrameGuard f(FR_MarkTileOccupied, site);
-    constexpr Marks<FR_MarkTileOccupied> S{};
+    auto [f, S] = open_frame<FR_MarkTileOccupied>(site);
     S(1);
     set_occupancy(x, y, (occupancy_of(x, y) & kOccupancyOwner) + kOccupancyUnits);
 }
 
 // 1110:199B GetTileImprovements: the improvement bits, both halves joined.
 int16_t GetTileImprovements(uint32_t site, int16_t x, int16_t y) {
-    FrameGuard f(FR_GetTileImprovements, site);
-    constexpr Marks<FR_GetTileImprovements> S{};
+    auto [f, S] = open_frame<FR_GetTileImprovements>(site);
     S(1);
     const uint8_t high = map_layer_get(x, i16(y + kImprovementHighRows));
     const uint8_t low = map_layer_get(x, i16(y + kImprovementLowRows));
@@ -166,8 +157,7 @@ int16_t GetTileImprovements(uint32_t site, int16_t x, int16_t y) {
 // 1110:1A2F SyncKnownTileImprovements: the human now knows the square's
 // improvements as they are.
 void SyncKnownTileImprovements(uint32_t site, int16_t x, int16_t y) {
-    FrameGuard f(FR_SyncKnownTileImprovements, site);
-    constexpr Marks<FR_SyncKnownTileImprovements> S{};
+    auto [f, S] = open_frame<FR_SyncKnownTileImprovements>(site);
     const int16_t kx = i16(x + kKnownColumns);
     S(1);
     map_layer_put(kx, i16(y + kImprovementLowRows), map_layer_get(x, i16(y + kImprovementLowRows)));
@@ -181,8 +171,7 @@ void SyncKnownTileImprovements(uint32_t site, int16_t x, int16_t y) {
 // adds bits of the low half. When the human's units are moving, the human
 // sees the change at once.
 void SetTileImprovementBits(uint32_t site, int16_t bits, int16_t x, int16_t y) {
-    FrameGuard f(FR_SetTileImprovementBits, site);
-    constexpr Marks<FR_SetTileImprovementBits> S{};
+    auto [f, S] = open_frame<FR_SetTileImprovementBits>(site);
     const int16_t low_row = i16(y + kImprovementLowRows);
     const int16_t high_row = i16(y + kImprovementHighRows);
     S(1);
@@ -207,8 +196,7 @@ void SetTileImprovementBits(uint32_t site, int16_t bits, int16_t x, int16_t y) {
 // 1110:1B36 ClearTileImprovementBits: removes the bits from each half they
 // touch; the human's copy stays as it was.
 void ClearTileImprovementBits(uint32_t site, int16_t bits, int16_t x, int16_t y) {
-    FrameGuard f(FR_ClearTileImprovementBits, site);
-    constexpr Marks<FR_ClearTileImprovementBits> S{};
+    auto [f, S] = open_frame<FR_ClearTileImprovementBits>(site);
     const int16_t low_row = i16(y + kImprovementLowRows);
     const int16_t high_row = i16(y + kImprovementHighRows);
     S(1);
@@ -225,8 +213,7 @@ void ClearTileImprovementBits(uint32_t site, int16_t bits, int16_t x, int16_t y)
 
 // 1110:1C4B Sign: 1, 0 or -1 as v is positive, zero or negative.
 int16_t Sign(uint32_t site, int16_t v) {
-    FrameGuard f(FR_Sign, site);
-    constexpr Marks<FR_Sign> S{};
+    auto [f, S] = open_frame<FR_Sign>(site);
     S(1);
     if (v > 0) return ax(int16_t{1});
     S(2);
@@ -237,8 +224,7 @@ int16_t Sign(uint32_t site, int16_t v) {
 // one the world seed gives that block. The terrain is not looked at: the
 // callers decide which terrain can carry a resource.
 int16_t HasSpecialResource(uint32_t site, int16_t /*terrain*/, int16_t x, int16_t y) {
-    FrameGuard f(FR_HasSpecialResource, site);
-    constexpr Marks<FR_HasSpecialResource> S{};
+    auto [f, S] = open_frame<FR_HasSpecialResource>(site);
     S(1);
     if (y < kResourceFirstRow || y > kResourceLastRow) return ax(int16_t{0});
     S(2);
@@ -252,8 +238,7 @@ int16_t HasSpecialResource(uint32_t site, int16_t /*terrain*/, int16_t x, int16_
 
 // 1110:1D99 GetBodyId: the square's body number.
 int16_t GetBodyId(uint32_t site, int16_t x, int16_t y) {
-    FrameGuard f(FR_GetBodyId, site);
-    constexpr Marks<FR_GetBodyId> S{};
+    auto [f, S] = open_frame<FR_GetBodyId>(site);
     S(1);
     return ax(i16(map_layer_get(x, i16(y + kBodyRows))));
 }
@@ -261,8 +246,7 @@ int16_t GetBodyId(uint32_t site, int16_t x, int16_t y) {
 // 1110:1DBD GetBodySize: the size of the square's land or water body. The
 // body number is read in place, inside GetBodyId's frame as for a call.
 int16_t GetBodySize(uint32_t site, int16_t x, int16_t y) {
-    FrameGuard f(FR_GetBodySize, site);
-    constexpr Marks<FR_GetBodySize> S{};
+    auto [f, S] = open_frame<FR_GetBodySize>(site);
     S(1);
     int16_t body = 0;
     push_args<Conv::C>(x, y);
@@ -281,8 +265,7 @@ int16_t GetBodySize(uint32_t site, int16_t x, int16_t y) {
 // g_foundUnitZan and g_foundUnitZan2; -1 and the game's error text when
 // there is none (the callers expect a city).
 int16_t CityAt(uint32_t site, int16_t x, int16_t y) {
-    FrameGuard f(FR_CityAt, site);
-    constexpr Marks<FR_CityAt> S{};
+    auto [f, S] = open_frame<FR_CityAt>(site);
     S(1);
     const int16_t owner = call<GetTileOwner>(x, y);
     for (int16_t c = 0; c < kSquareCitySlots; ++c) {
@@ -302,8 +285,7 @@ int16_t CityAt(uint32_t site, int16_t x, int16_t y) {
 
 // 1110:F200 TileHasRoad: the square's road bit (0 or 8).
 int16_t TileHasRoad(uint32_t site, int16_t x, int16_t y) {
-    FrameGuard f(FR_TileHasRoad, site);
-    constexpr Marks<FR_TileHasRoad> S{};
+    auto [f, S] = open_frame<FR_TileHasRoad>(site);
     S(1);
     return ax(i16(call<GetTileImprovements>(x, y) & kImprovementRoad));
 }

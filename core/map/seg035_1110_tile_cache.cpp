@@ -81,8 +81,7 @@ int32_t stamp_cache_clock() {
 // resource, village, fortress. The key is read from its argument slot (the
 // pushed value is the one that counts).
 int16_t RenderTileFromKey(uint32_t site, uint16_t tile, int32_t /*key*/, int16_t x, int16_t y) {
-    FrameGuard f(FR_RenderTileFromKey, site);
-    constexpr Marks<FR_RenderTileFromKey> S{};
+    auto [f, S] = open_frame<FR_RenderTileFromKey>(site);
     const uint32_t key = f.arg32(2);
     auto overlay = [&](uint16_t shape, int16_t at_x, int16_t at_y, int16_t transparent) {
         call<OverlayTile>(shape, tile, at_x, at_y, transparent);
@@ -177,8 +176,7 @@ int16_t RenderTileFromKey(uint32_t site, uint16_t tile, int32_t /*key*/, int16_t
 // not be made is forgotten when it is found, so the key misses and is made
 // again.
 uint16_t TileCacheLookup(uint32_t site, int32_t key, int16_t terrain) {
-    FrameGuard f(FR_TileCacheLookup, site);
-    constexpr Marks<FR_TileCacheLookup> S{};
+    auto [f, S] = open_frame<FR_TileCacheLookup>(site);
     const uint8_t wanted = u8(terrain & kTerrainByteMask);
     for (int16_t i = 0; i < g_tileCacheCount; ++i) {
         const TileCacheEntry e = g_tileCache[i];
@@ -206,8 +204,7 @@ uint16_t TileCacheLookup(uint32_t site, int32_t key, int16_t terrain) {
 // entry, or, once all 250 are in use, in the least recently used one (the
 // lowest index among equal clocks). The tile stays the caller's.
 uint16_t TileCacheInsert(uint32_t site, int32_t key, int16_t terrain, uint16_t tile) {
-    FrameGuard f(FR_TileCacheInsert, site);
-    constexpr Marks<FR_TileCacheInsert> S{};
+    auto [f, S] = open_frame<FR_TileCacheInsert>(site);
     int16_t slot = 0;
     S(1);
     if (g_tileCacheCount >= kCacheEntries) {

@@ -67,8 +67,7 @@ char work_letter(uint8_t flags, int16_t type) {
 
 // 1110:F040 DrawUnitStack: the unit that shows for the unit's stack.
 void DrawUnitStack(uint32_t site, int16_t nation, int16_t unit) {
-    FrameGuard f(FR_DrawUnitStack, site);
-    constexpr Marks<FR_DrawUnitStack> S{};
+    auto [f, S] = open_frame<FR_DrawUnitStack>(site);
     const UnitRecord u = g_units[nation][unit];
     auto domain = [&](int16_t slot) {
         return g_unitTypes[g_units[nation][slot].type()].domain().get();
@@ -101,8 +100,7 @@ void DrawUnitStack(uint32_t site, int16_t nation, int16_t unit) {
 // 1110:0DBA DrawUnit: the unit at its square when the square is in the
 // window, with a shadow when others share its stack. 1 when drawn.
 int16_t DrawUnit(uint32_t site, int16_t nation, int16_t unit) {
-    FrameGuard f(FR_DrawUnit, site);
-    constexpr Marks<FR_DrawUnit> S{};
+    auto [f, S] = open_frame<FR_DrawUnit>(site);
     const UnitRecord u = g_units[nation][unit];
     const int16_t type = u.type();
     S(1);
@@ -135,8 +133,7 @@ int16_t DrawUnit(uint32_t site, int16_t nation, int16_t unit) {
 // marks, drawn without flushing square by square; the square is flushed
 // once at the end when flushing was on.
 int16_t DrawUnitAt(uint32_t site, int16_t nation, int16_t unit, int16_t lx, int16_t ly) {
-    FrameGuard f(FR_DrawUnitAt, site);
-    constexpr Marks<FR_DrawUnitAt> S{};
+    auto [f, S] = open_frame<FR_DrawUnitAt>(site);
     const Mem<int16_t> qx = f.local<int16_t>(kUnitPortX);
     const Mem<int16_t> qy = f.local<int16_t>(kUnitPortY);
     const RectRecord bounds{f.local_block(kUnitBounds, RectRecord::kSize).addr};

@@ -76,8 +76,7 @@ bool scroll_step(int16_t code, int16_t extent, int16_t *s) {
 // 1110:03AE CenterMapViewOn: the view's origin half a view up and left of
 // the square (the halves rounded down), the map redrawn.
 void CenterMapViewOn(uint32_t site, int16_t nation, int16_t x, int16_t y) {
-    FrameGuard f(FR_CenterMapViewOn, site);
-    constexpr Marks<FR_CenterMapViewOn> S{};
+    auto [f, S] = open_frame<FR_CenterMapViewOn>(site);
     S(1);
     call<SetMapViewAndRedraw>(nation, i16(x - (g_mapViewCols >> 1)), i16(y - (g_mapViewRows >> 1)));
 }
@@ -86,8 +85,7 @@ void CenterMapViewOn(uint32_t site, int16_t nation, int16_t x, int16_t y) {
 // the view origin, and the whole map, world map and status panels drawn
 // again.
 void SetMapViewAndRedraw(uint32_t site, int16_t nation, int16_t x, int16_t y) {
-    FrameGuard f(FR_SetMapViewAndRedraw, site);
-    constexpr Marks<FR_SetMapViewAndRedraw> S{};
+    auto [f, S] = open_frame<FR_SetMapViewAndRedraw>(site);
     S(1);
     call<DrawStatusZanPanels>();
     S(2);
@@ -106,8 +104,7 @@ void SetMapViewAndRedraw(uint32_t site, int16_t nation, int16_t x, int16_t y) {
 // just past the last partly visible ones (the columns are not wrapped).
 void GetVisibleTileRange(uint32_t site, uint32_t port, uint32_t x0, uint32_t y0, uint32_t x1,
                          uint32_t y1) {
-    FrameGuard f(FR_GetVisibleTileRange, site);
-    constexpr Marks<FR_GetVisibleTileRange> S{};
+    auto [f, S] = open_frame<FR_GetVisibleTileRange>(site);
     const GrPort p{port};
     // The squares across or down an extent: a partial one counts, and so does
     // the one a scroll offset pushes in.
@@ -130,8 +127,7 @@ void GetVisibleTileRange(uint32_t site, uint32_t port, uint32_t x0, uint32_t y0,
 // 1110:F100 IsRectOnMapScreen: 1 in AL when the rectangle of port pixels
 // meets the map's client area.
 uint8_t IsRectOnMapScreen(uint32_t site, int16_t x, int16_t y, int16_t width, int16_t height) {
-    FrameGuard f(FR_IsRectOnMapScreen, site);
-    constexpr Marks<FR_IsRectOnMapScreen> S{};
+    auto [f, S] = open_frame<FR_IsRectOnMapScreen>(site);
     const uint32_t r = f.local_block(kOnScreenRect, RectRecord::kSize).addr;
     S(1);
     pascal<API_SetRect>(r, x, y, i16(x + width), i16(y + height));
@@ -142,8 +138,7 @@ uint8_t IsRectOnMapScreen(uint32_t site, int16_t x, int16_t y, int16_t width, in
 // 1110:F180 ScrollMapHorizontal: a line or a page west or east; columns wrap,
 // so there is no limit.
 void ScrollMapHorizontal(uint32_t site, int16_t code) {
-    FrameGuard f(FR_ScrollMapHorizontal, site);
-    constexpr Marks<FR_ScrollMapHorizontal> S{};
+    auto [f, S] = open_frame<FR_ScrollMapHorizontal>(site);
     const ScrollRects q = scroll_rects(f);
     S(1);
     const uint16_t data = call<GetWindowDataHandle>(g_mapWindowPort.addr);
@@ -195,8 +190,7 @@ void ScrollMapHorizontal(uint32_t site, int16_t code) {
 // 1110:F1C0 ScrollMapVertical: a line or a page north or south, kept from
 // going above row 0 or showing rows past 49 at the bottom.
 void ScrollMapVertical(uint32_t site, int16_t code) {
-    FrameGuard f(FR_ScrollMapVertical, site);
-    constexpr Marks<FR_ScrollMapVertical> S{};
+    auto [f, S] = open_frame<FR_ScrollMapVertical>(site);
     const ScrollRects q = scroll_rects(f);
     S(1);
     const uint16_t data = call<GetWindowDataHandle>(g_mapWindowPort.addr);

@@ -57,8 +57,7 @@ constexpr int16_t kKeyNeighbours = 8;
 
 // 1118:04B4 ComputeTileAppearanceKey
 uint32_t ComputeTileAppearanceKey(uint32_t site, int16_t x, int16_t y) {
-    FrameGuard f(FR_ComputeTileAppearanceKey, site);
-    constexpr Marks<FR_ComputeTileAppearanceKey> S{};
+    auto [f, S] = open_frame<FR_ComputeTileAppearanceKey>(site);
     // The neighbour in direction d, its column wrapped (or not).
     auto nx = [&](int16_t d, bool wrap) {
         const int16_t c = i16(x + g_dirDX[d]);

@@ -6,8 +6,7 @@
 
 // 1128:177E WrapMapX: -80..-1 to 0..79, 80..159 to 0..79, one step only.
 int16_t WrapMapX(uint32_t site, int16_t x) {
-    FrameGuard f(FR_WrapMapX, site);
-    constexpr Marks<FR_WrapMapX> S{};
+    auto [f, S] = open_frame<FR_WrapMapX>(site);
     S(1);
     if (x < 0) return ax(i16(x + kMapColumns));
     S(2);

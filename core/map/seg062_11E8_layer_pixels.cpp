@@ -6,16 +6,14 @@
 
 // 11E8:0DCF GetScreenBufferPixel
 int16_t GetScreenBufferPixel(uint32_t site, int16_t x, int16_t y) {
-    FrameGuard f(FR_GetScreenBufferPixel, site);
-    constexpr Marks<FR_GetScreenBufferPixel> S{};
+    auto [f, S] = open_frame<FR_GetScreenBufferPixel>(site);
     S(1);
     return ax(i16(map_layer_get(x, y)));
 }
 
 // 11E8:0E19 SetScreenBufferPixel: the low byte of value.
 void SetScreenBufferPixel(uint32_t site, int16_t x, int16_t y, int16_t value) {
-    FrameGuard f(FR_SetScreenBufferPixel, site);
-    constexpr Marks<FR_SetScreenBufferPixel> S{};
+    auto [f, S] = open_frame<FR_SetScreenBufferPixel>(site);
     S(1);
     map_layer_put(x, y, u16(value));
 }

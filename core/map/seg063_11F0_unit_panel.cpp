@@ -81,8 +81,7 @@ constexpr int16_t kUnitRect = -14;
 
 // 11F0:468C DrawUnitInfoPanel
 void DrawUnitInfoPanel(uint32_t site, int16_t nation, int16_t unit) {
-    FrameGuard f(FR_DrawUnitInfoPanel, site);
-    constexpr Marks<FR_DrawUnitInfoPanel> S{};
+    auto [f, S] = open_frame<FR_DrawUnitInfoPanel>(site);
     using namespace seg063_11F0_unit_panel_cpp;
     const uint32_t saved = f.local_block(kSavedPort, 4).addr;
     const RectRecord u = f.local_record<RectRecord>(kUnitRect);

@@ -101,8 +101,7 @@ int16_t wrap_column(int16_t c) {
 // 1208:0AF1 WdwMapOpen: creates and shows the map window, its data block,
 // its off-screen picture and its palette timer.
 void WdwMapOpen(uint32_t site) {
-    FrameGuard f(FR_WdwMapOpen, site);
-    constexpr Marks<FR_WdwMapOpen> S{};
+    auto [f, S] = open_frame<FR_WdwMapOpen>(site);
     using namespace seg066_1208_map_window_cpp;
     const uint32_t saved = f.local_block(kOpenSavedPort, kSavedPortBytes).addr;
     const RectRecord desk = f.local_record<RectRecord>(kOpenDesktop);
@@ -216,8 +215,7 @@ void WdwMapOpen(uint32_t site) {
 // closed.
 uint32_t WdwMapProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                     uint32_t lparam) {
-    FrameGuard f(FR_WdwMapProc, site);
-    constexpr Marks<FR_WdwMapProc> S{};
+    auto [f, S] = open_frame<FR_WdwMapProc>(site);
     using namespace seg066_1208_map_window_cpp;
     const uint32_t ps = f.local_record<PaintStructRecord>(kProcPaint).addr;
     const uint32_t handled = 0;

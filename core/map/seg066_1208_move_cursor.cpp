@@ -58,8 +58,7 @@ int16_t pointer_direction(int16_t dx, int16_t dy) {
 // 1208:F000 UpdateMapMoveCursor: for a mouse move in the map window (client
 // pixels in lParam).
 void UpdateMapMoveCursor(uint32_t site, uint32_t lParam) {
-    FrameGuard f(FR_UpdateMapMoveCursor, site);
-    constexpr Marks<FR_UpdateMapMoveCursor> S{};
+    auto [f, S] = open_frame<FR_UpdateMapMoveCursor>(site);
     const int16_t mx = i16(lo16(lParam));
     const int16_t my = i16(hi16(lParam));
     S(1);

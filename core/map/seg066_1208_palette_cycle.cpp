@@ -24,8 +24,7 @@ uint32_t entry(uint32_t entries, uint16_t i) {
 // 1208:22B7 CyclePaletteColors: entries 64 to 71 each take the colour of the
 // next, 71 that of 64; not on a display without a palette device.
 void CyclePaletteColors(uint32_t site, int16_t /*unused*/) {
-    FrameGuard f(FR_CyclePaletteColors, site);
-    constexpr Marks<FR_CyclePaletteColors> S{};
+    auto [f, S] = open_frame<FR_CyclePaletteColors>(site);
     using namespace seg066_1208_palette_cycle_cpp;
     S(1);
     if (g_noPaletteDevice == 1) return;

@@ -78,8 +78,7 @@ bool redraw_square_seen(int16_t x, int16_t y) {
 // 1208:17DA RedrawMapWindow: the map's picture redrawn when the window is
 // shown.
 void RedrawMapWindow(uint32_t site, uint32_t port, int16_t mode) {
-    FrameGuard f(FR_RedrawMapWindow, site);
-    constexpr Marks<FR_RedrawMapWindow> S{};
+    auto [f, S] = open_frame<FR_RedrawMapWindow>(site);
     S(1);
     const uint16_t data = call<GetWindowDataHandle>(port);
     S(2);
@@ -103,8 +102,7 @@ void RedrawMapWindow(uint32_t site, uint32_t port, int16_t mode) {
 // again after a dialog has covered it; the world map redrawn when the view
 // moved meanwhile.
 void RestoreMapAfterDialog(uint32_t site, uint32_t port) {
-    FrameGuard f(FR_RestoreMapAfterDialog, site);
-    constexpr Marks<FR_RestoreMapAfterDialog> S{};
+    auto [f, S] = open_frame<FR_RestoreMapAfterDialog>(site);
     S(1);
     const WindowData wd{pascal<API_GlobalLock>(g_hMapWindowData.get())};
     S(2);
@@ -122,8 +120,7 @@ void RestoreMapAfterDialog(uint32_t site, uint32_t port) {
 
 // 1208:1866 DrawTilesToPort: the redraw itself, into gp.
 void DrawTilesToPort(uint32_t site, uint32_t port, int16_t mode, uint32_t gp) {
-    FrameGuard f(FR_DrawTilesToPort, site);
-    constexpr Marks<FR_DrawTilesToPort> S{};
+    auto [f, S] = open_frame<FR_DrawTilesToPort>(site);
     const VisibleRange v = visible_range(f);
     const RectRecord sq{f.local_block(kRedrawSquare, RectRecord::kSize).addr};
     const RectRecord meet{f.local_block(kRedrawMeet, RectRecord::kSize).addr};
@@ -235,8 +232,7 @@ void DrawTilesToPort(uint32_t site, uint32_t port, int16_t mode, uint32_t gp) {
 // 1208:1534 RedrawMapRect: the squares under the rectangle (client pixels),
 // then the rectangle, widened to whole squares, copied to the window.
 void RedrawMapRect(uint32_t site, uint32_t port, uint32_t rect) {
-    FrameGuard f(FR_RedrawMapRect, site);
-    constexpr Marks<FR_RedrawMapRect> S{};
+    auto [f, S] = open_frame<FR_RedrawMapRect>(site);
     const VisibleRange v = visible_range(f);
     const RectRecord sq{f.local_block(kRedrawSquare, RectRecord::kSize).addr};
     const RectRecord meet{f.local_block(kRedrawMeet, RectRecord::kSize).addr};
@@ -305,8 +301,7 @@ void RedrawMapRect(uint32_t site, uint32_t port, uint32_t rect) {
 // 1208:1DD7 CollectVisibleCityLabels: the cities the human knows among the
 // squares x0..x1 - 1, y0..y1 - 1 of the view, at most 32.
 void CollectVisibleCityLabels(uint32_t site, int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
-    FrameGuard f(FR_CollectVisibleCityLabels, site);
-    constexpr Marks<FR_CollectVisibleCityLabels> S{};
+    auto [f, S] = open_frame<FR_CollectVisibleCityLabels>(site);
     S(1);
     g_cityLabelCount = 0;
     if (y1 > kWorldRows) y1 = kWorldRows;
@@ -352,8 +347,7 @@ void CollectVisibleCityLabels(uint32_t site, int16_t x0, int16_t y0, int16_t x1,
 // 1208:1F64 DrawCityLabels: the listed labels that meet the clip, into the
 // current port.
 void DrawCityLabels(uint32_t site, uint32_t clip) {
-    FrameGuard f(FR_DrawCityLabels, site);
-    constexpr Marks<FR_DrawCityLabels> S{};
+    auto [f, S] = open_frame<FR_DrawCityLabels>(site);
     const RectRecord label{f.local_block(kRedrawSquare, RectRecord::kSize).addr};
     const RectRecord meet{f.local_block(kRedrawMeet, RectRecord::kSize).addr};
     for (int16_t i = 0; i < g_cityLabelCount; ++i) {

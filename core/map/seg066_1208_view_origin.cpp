@@ -27,8 +27,7 @@ constexpr int16_t kThumbRedraw = 1;
 
 // 1208:213B SetMapViewOrigin
 void SetMapViewOrigin(uint32_t site, int16_t x, int16_t y) {
-    FrameGuard f(FR_SetMapViewOrigin, site);
-    constexpr Marks<FR_SetMapViewOrigin> S{};
+    auto [f, S] = open_frame<FR_SetMapViewOrigin>(site);
     const Mem<int16_t> lo = f.local<int16_t>(kRangeMin);
     const Mem<int16_t> hi = f.local<int16_t>(kRangeMax);
     S(1);

@@ -111,8 +111,7 @@ void offset_rect(const RectRecord &r, int16_t dx, int16_t dy) {
 // 1210:F180 WdwSmMapOpen: makes the window at the size the preferences keep
 // (or one the desktop gives), its data block and its spare off-screen port.
 void WdwSmMapOpen(uint32_t site) {
-    FrameGuard f(FR_WdwSmMapOpen, site);
-    constexpr Marks<FR_WdwSmMapOpen> S{};
+    auto [f, S] = open_frame<FR_WdwSmMapOpen>(site);
     using namespace seg067_1210_world_map_cpp;
     const RectRecord desk = f.local_record<RectRecord>(kOpenDesktop);
     const WindowPort port = g_worldMapWindowPort;
@@ -198,8 +197,7 @@ void WdwSmMapOpen(uint32_t site) {
 // by the polling code from the mouse state set here.
 uint32_t WdwSmMapProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                       uint32_t lparam) {
-    FrameGuard f(FR_WdwSmMapProc, site);
-    constexpr Marks<FR_WdwSmMapProc> S{};
+    auto [f, S] = open_frame<FR_WdwSmMapProc>(site);
     using namespace seg067_1210_world_map_cpp;
     const uint32_t ps = f.local_record<PaintStructRecord>(kProcPaint).addr;
     const uint32_t handled = 0;
@@ -308,8 +306,7 @@ uint32_t WdwSmMapProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t w
 // 1210:F040 OnSmMapSize: the rectangles read again, the scale and the title
 // from the client's width, and the world map redrawn.
 void OnSmMapSize(uint32_t site, uint32_t /*lParam*/) {
-    FrameGuard f(FR_OnSmMapSize, site);
-    constexpr Marks<FR_OnSmMapSize> S{};
+    auto [f, S] = open_frame<FR_OnSmMapSize>(site);
     using namespace seg067_1210_world_map_cpp;
     S(1);
     if (g_hWorldMapWindowData == 0) return;
@@ -342,8 +339,7 @@ void OnSmMapSize(uint32_t site, uint32_t /*lParam*/) {
 
 // 1210:F100 SetSmMapCursor: the world map's cursor over the window.
 void SetSmMapCursor(uint32_t site, uint32_t /*lParam*/) {
-    FrameGuard f(FR_SetSmMapCursor, site);
-    constexpr Marks<FR_SetSmMapCursor> S{};
+    auto [f, S] = open_frame<FR_SetSmMapCursor>(site);
     using namespace seg067_1210_world_map_cpp;
     S(1);
     call<SetGameCursor>(kSmMapCursor);
@@ -354,8 +350,7 @@ void SetSmMapCursor(uint32_t site, uint32_t /*lParam*/) {
 // 1210:F140 ToggleSmMapWindow: shown when hidden, hidden when shown; the
 // menus follow in every case.
 void ToggleSmMapWindow(uint32_t site) {
-    FrameGuard f(FR_ToggleSmMapWindow, site);
-    constexpr Marks<FR_ToggleSmMapWindow> S{};
+    auto [f, S] = open_frame<FR_ToggleSmMapWindow>(site);
     S(1);
     if (g_worldMapWindowPort.window() != 0 && g_hWorldMapWindowData != 0) {
         S(2);
@@ -374,8 +369,7 @@ void ToggleSmMapWindow(uint32_t site) {
 
 // 1210:073F RedrawSmMap
 void RedrawSmMap(uint32_t site, uint32_t port) {
-    FrameGuard f(FR_RedrawSmMap, site);
-    constexpr Marks<FR_RedrawSmMap> S{};
+    auto [f, S] = open_frame<FR_RedrawSmMap>(site);
     S(1);
     call<RedrawSmMapIfVisible>(port);
 }
@@ -383,8 +377,7 @@ void RedrawSmMap(uint32_t site, uint32_t port) {
 // 1210:F0C0 RedrawSmMapIfVisible: the whole world map, when the port's
 // window is shown. A port of no window data has nothing to draw.
 void RedrawSmMapIfVisible(uint32_t site, uint32_t port) {
-    FrameGuard f(FR_RedrawSmMapIfVisible, site);
-    constexpr Marks<FR_RedrawSmMapIfVisible> S{};
+    auto [f, S] = open_frame<FR_RedrawSmMapIfVisible>(site);
     S(1);
     const uint16_t data = call<GetWindowDataHandle>(port);
     if (data == 0) return;
@@ -402,8 +395,7 @@ void RedrawSmMapIfVisible(uint32_t site, uint32_t port) {
 // 1210:F080 RedrawSmMapIfViewMoved: the world map drawn again when shown
 // and the map window's view origin moved since the last drawing.
 void RedrawSmMapIfViewMoved(uint32_t site) {
-    FrameGuard f(FR_RedrawSmMapIfViewMoved, site);
-    constexpr Marks<FR_RedrawSmMapIfViewMoved> S{};
+    auto [f, S] = open_frame<FR_RedrawSmMapIfViewMoved>(site);
     using namespace seg067_1210_world_map_cpp;
     S(1);
     const WindowData wd{pascal<API_GlobalLock>(g_hWorldMapWindowData.get())};
@@ -420,8 +412,7 @@ void RedrawSmMapIfViewMoved(uint32_t site) {
 // 1210:09B4 DrawSmTiles: the world into a scratch picture, copied into the
 // window twice (the world wraps east to west), and the view's frame over it.
 void DrawSmTiles(uint32_t site, uint32_t port) {
-    FrameGuard f(FR_DrawSmTiles, site);
-    constexpr Marks<FR_DrawSmTiles> S{};
+    auto [f, S] = open_frame<FR_DrawSmTiles>(site);
     using namespace seg067_1210_world_map_cpp;
     const uint32_t saved = f.local_block(kDtSaved, 4).addr;
     const RectRecord port_rect = f.local_record<RectRecord>(kDtPortRect);
@@ -601,8 +592,7 @@ void DrawSmTiles(uint32_t site, uint32_t port) {
 // 1210:F000 CenterMapOnSmMapClick: the map window's view moved by the
 // clicked point's distance from the frame's centre, in squares.
 void CenterMapOnSmMapClick(uint32_t site, uint32_t port, int16_t x, int16_t y) {
-    FrameGuard f(FR_CenterMapOnSmMapClick, site);
-    constexpr Marks<FR_CenterMapOnSmMapClick> S{};
+    auto [f, S] = open_frame<FR_CenterMapOnSmMapClick>(site);
     S(1);
     call<SetCurrentPort>(port);
     S(2);
@@ -628,8 +618,7 @@ void CenterMapOnSmMapClick(uint32_t site, uint32_t port, int16_t x, int16_t y) {
 // 1210:07AE PlotSmMapSquare: one square painted straight onto the window in
 // the colour, where the last drawing put it; shown or not.
 void PlotSmMapSquare(uint32_t site, int16_t x, int16_t y, int16_t colour) {
-    FrameGuard f(FR_PlotSmMapSquare, site);
-    constexpr Marks<FR_PlotSmMapSquare> S{};
+    auto [f, S] = open_frame<FR_PlotSmMapSquare>(site);
     using namespace seg067_1210_world_map_cpp;
     const uint32_t four = f.local_block(kPlotPixels, 4).addr;
     const uint16_t window_dc = g_worldMapWindowPort.dc();

@@ -117,8 +117,7 @@ uint32_t panel_rect(uint32_t rect, Panel which) {
 // keep (or in the desktop's bottom left corner), its data block and the
 // off-screen port that holds its picture.
 void WdwStatusOpen(uint32_t site) {
-    FrameGuard f(FR_WdwStatusOpen, site);
-    constexpr Marks<FR_WdwStatusOpen> S{};
+    auto [f, S] = open_frame<FR_WdwStatusOpen>(site);
     using namespace seg068_1218_status_cpp;
     const RectRecord desk = f.local_record<RectRecord>(kOpenDesktop);
     const RectRecord back = f.local_record<RectRecord>(kOpenBack);
@@ -197,8 +196,7 @@ void WdwStatusOpen(uint32_t site) {
 // off-screen picture, and a press and a release on one panel make a click.
 uint32_t WdwStatusProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                        uint32_t lparam) {
-    FrameGuard f(FR_WdwStatusProc, site);
-    constexpr Marks<FR_WdwStatusProc> S{};
+    auto [f, S] = open_frame<FR_WdwStatusProc>(site);
     using namespace seg068_1218_status_cpp;
     const PaintStructRecord ps = f.local_record<PaintStructRecord>(kProcPaint);
     const RectRecord palace = f.local_record<RectRecord>(kProcPalace);
@@ -348,8 +346,7 @@ uint32_t WdwStatusProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t 
 // 1218:F0C0 HandleStatusWindowSize: the block's rectangles read again (the
 // port keeps those of the opening) and the whole window redrawn.
 void HandleStatusWindowSize(uint32_t site, uint32_t /*lParam*/) {
-    FrameGuard f(FR_HandleStatusWindowSize, site);
-    constexpr Marks<FR_HandleStatusWindowSize> S{};
+    auto [f, S] = open_frame<FR_HandleStatusWindowSize>(site);
     S(1);
     if (g_hStatusWindowData == 0) return;
     S(2);
@@ -367,8 +364,7 @@ void HandleStatusWindowSize(uint32_t site, uint32_t /*lParam*/) {
 // 1218:F100 ToggleStatusWindow: shown when hidden, hidden when shown; the
 // menus follow in every case.
 void ToggleStatusWindow(uint32_t site) {
-    FrameGuard f(FR_ToggleStatusWindow, site);
-    constexpr Marks<FR_ToggleStatusWindow> S{};
+    auto [f, S] = open_frame<FR_ToggleStatusWindow>(site);
     S(1);
     if (g_statusWindowPort.window() != 0 && g_hStatusWindowData != 0) {
         S(2);
@@ -387,8 +383,7 @@ void ToggleStatusWindow(uint32_t site) {
 
 // 1218:F140 TrackStatusWindowMouse: the status window's cursor.
 void TrackStatusWindowMouse(uint32_t site, uint32_t /*lParam*/) {
-    FrameGuard f(FR_TrackStatusWindowMouse, site);
-    constexpr Marks<FR_TrackStatusWindowMouse> S{};
+    auto [f, S] = open_frame<FR_TrackStatusWindowMouse>(site);
     using namespace seg068_1218_status_cpp;
     S(1);
     call<SetGameCursor>(kStatusCursor);
@@ -420,8 +415,7 @@ uint32_t GetStatusUnitRect(uint32_t site, uint32_t rect) {
 // 1218:0801 RedrawStatusWindow: the background, the three panels, and the
 // current client area copied to the window, when it is shown.
 void RedrawStatusWindow(uint32_t site, uint32_t /*port*/) {
-    FrameGuard f(FR_RedrawStatusWindow, site);
-    constexpr Marks<FR_RedrawStatusWindow> S{};
+    auto [f, S] = open_frame<FR_RedrawStatusWindow>(site);
     using namespace seg068_1218_status_cpp;
     const RectRecord unit = f.local_record<RectRecord>(kRedrawRect);
     S(1);

@@ -30,8 +30,7 @@ constexpr int16_t kRectAt = -10;
 
 // 1018:F040 DrawAdvisorPortrait
 void DrawAdvisorPortrait(uint32_t site, uint32_t port, int16_t advisor, int16_t x, int16_t y) {
-    FrameGuard f(FR_DrawAdvisorPortrait, site);
-    constexpr Marks<FR_DrawAdvisorPortrait> S{};
+    auto [f, S] = open_frame<FR_DrawAdvisorPortrait>(site);
     using namespace seg004_1018_advisor_portrait_cpp;
     const RectRecord rect = f.local_record<RectRecord>(kRectAt);
     const GrPort gr{port};

@@ -203,8 +203,7 @@ void show_page(const RectRecord &rect) {
 
 // 1018:03F0 ShowScienceReport
 void ShowScienceReport(uint32_t site, int16_t nation) {
-    FrameGuard f(FR_ShowScienceReport, site);
-    constexpr Marks<FR_ShowScienceReport> S{};
+    auto [f, S] = open_frame<FR_ShowScienceReport>(site);
     using namespace seg004_1018_advisor_reports_cpp;
 
     S(1);
@@ -275,8 +274,7 @@ void ShowScienceReport(uint32_t site, int16_t nation) {
 
 // 1018:067B ShowMilitaryReport
 void ShowMilitaryReport(uint32_t site, int16_t nation) {
-    FrameGuard f(FR_ShowMilitaryReport, site);
-    constexpr Marks<FR_ShowMilitaryReport> S{};
+    auto [f, S] = open_frame<FR_ShowMilitaryReport>(site);
     using namespace seg004_1018_advisor_reports_cpp;
     const RectRecord rect = f.local_record<RectRecord>(kRectAt);
 
@@ -356,8 +354,7 @@ void ShowMilitaryReport(uint32_t site, int16_t nation) {
 // nation, the reporting nation's column framed; barbarian losses show a
 // row without a column.
 void DrawCasualtyReport(uint32_t site, int16_t nation) {
-    FrameGuard f(FR_DrawCasualtyReport, site);
-    constexpr Marks<FR_DrawCasualtyReport> S{};
+    auto [f, S] = open_frame<FR_DrawCasualtyReport>(site);
     using namespace seg004_1018_advisor_reports_cpp;
 
     S(1);
@@ -415,8 +412,7 @@ void DrawCasualtyReport(uint32_t site, int16_t nation) {
 // 1018:0BE0 ShowTradeReport: the figures of the nation's cities; the
 // wonder and the research pace are always the human's.
 void ShowTradeReport(uint32_t site, int16_t nation) {
-    FrameGuard f(FR_ShowTradeReport, site);
-    constexpr Marks<FR_ShowTradeReport> S{};
+    auto [f, S] = open_frame<FR_ShowTradeReport>(site);
     using namespace seg004_1018_advisor_reports_cpp;
     const RectRecord rect = f.local_record<RectRecord>(kRectAt);
 

@@ -209,8 +209,7 @@ void show_page(const RectRecord &rect) {
 // nation's button (or its number key) opens its dossier above the report,
 // any other input ends it.
 void ShowIntelligenceAdvisor(uint32_t site) {
-    FrameGuard f(FR_ShowIntelligenceAdvisor, site);
-    constexpr Marks<FR_ShowIntelligenceAdvisor> S{};
+    auto [f, S] = open_frame<FR_ShowIntelligenceAdvisor>(site);
     using namespace seg004_1018_nation_reports_cpp;
     const RectRecord rect = f.local_record<RectRecord>(kRectAt);
     const int16_t human = g_humanPlayer;
@@ -346,8 +345,7 @@ void ShowIntelligenceAdvisor(uint32_t site) {
 
 // 1018:1739 ShowZanDossier
 void ShowZanDossier(uint32_t site, int16_t nation) {
-    FrameGuard f(FR_ShowZanDossier, site);
-    constexpr Marks<FR_ShowZanDossier> S{};
+    auto [f, S] = open_frame<FR_ShowZanDossier>(site);
     using namespace seg004_1018_nation_reports_cpp;
     S(1);
     call<OpenReportScreenWithHeader>(title(kTitleIntelligence), kBlack);
@@ -360,8 +358,7 @@ void ShowZanDossier(uint32_t site, int16_t nation) {
 // 1018:F080 ShowNestedZanDossier: the dossier from inside an open report,
 // whose window and port are kept and given back afterwards.
 void ShowNestedZanDossier(uint32_t site, int16_t nation) {
-    FrameGuard f(FR_ShowNestedZanDossier, site);
-    constexpr Marks<FR_ShowNestedZanDossier> S{};
+    auto [f, S] = open_frame<FR_ShowNestedZanDossier>(site);
     const uint32_t port = f.local_block(i16(-2 - int16_t{GrPort::kSize}), GrPort::kSize).addr;
 
     S(1);
@@ -379,8 +376,7 @@ void ShowNestedZanDossier(uint32_t site, int16_t nation) {
 // 1018:17DB DrawZanDossier: labels in light blue, each followed by its
 // value at the pen.
 void DrawZanDossier(uint32_t site, int16_t nation) {
-    FrameGuard f(FR_DrawZanDossier, site);
-    constexpr Marks<FR_DrawZanDossier> S{};
+    auto [f, S] = open_frame<FR_DrawZanDossier>(site);
     using namespace seg004_1018_nation_reports_cpp;
 
     S(1);
@@ -511,8 +507,7 @@ void DrawZanDossier(uint32_t site, int16_t nation) {
 // the nation's shares of happy, content (specialists among them) and
 // unhappy citizens.
 void ShowAttitudeAdvisor(uint32_t site, int16_t nation) {
-    FrameGuard f(FR_ShowAttitudeAdvisor, site);
-    constexpr Marks<FR_ShowAttitudeAdvisor> S{};
+    auto [f, S] = open_frame<FR_ShowAttitudeAdvisor>(site);
     using namespace seg004_1018_nation_reports_cpp;
     const RectRecord rect = f.local_record<RectRecord>(kRectAt);
 
@@ -595,8 +590,7 @@ void ShowAttitudeAdvisor(uint32_t site, int16_t nation) {
 // message; a large part is divided by a tenth of the whole instead, which
 // counts as 1 when the whole is below 10.
 void AppendPercent(uint32_t site, int16_t part, int16_t whole) {
-    FrameGuard f(FR_AppendPercent, site);
-    constexpr Marks<FR_AppendPercent> S{};
+    auto [f, S] = open_frame<FR_AppendPercent>(site);
     using namespace seg004_1018_nation_reports_cpp;
     S(1);
     int16_t value = 0;
@@ -613,8 +607,7 @@ void AppendPercent(uint32_t site, int16_t part, int16_t whole) {
 // 1018:208F ShowCityStatus: each city's size, food, shields and trade, and
 // what it builds with its progress.
 void ShowCityStatus(uint32_t site, int16_t nation) {
-    FrameGuard f(FR_ShowCityStatus, site);
-    constexpr Marks<FR_ShowCityStatus> S{};
+    auto [f, S] = open_frame<FR_ShowCityStatus>(site);
     using namespace seg004_1018_nation_reports_cpp;
     const RectRecord rect = f.local_record<RectRecord>(kRectAt);
 

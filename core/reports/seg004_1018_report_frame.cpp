@@ -65,8 +65,7 @@ report_frame::Opened &report_frame::opened() {
 
 // 1018:0000 OpenReportScreenWithHeader
 void OpenReportScreenWithHeader(uint32_t site, uint32_t title, int16_t colour) {
-    FrameGuard f(FR_OpenReportScreenWithHeader, site);
-    constexpr Marks<FR_OpenReportScreenWithHeader> S{};
+    auto [f, S] = open_frame<FR_OpenReportScreenWithHeader>(site);
     using namespace seg004_1018_report_frame_cpp;
     const RectRecord rect = f.local_record<RectRecord>(kRectAt);
     const RectRecord client = f.local_record<RectRecord>(kClientAt);
@@ -105,8 +104,7 @@ void OpenReportScreenWithHeader(uint32_t site, uint32_t title, int16_t colour) {
 
 // 1018:015D DrawReportHeader
 void DrawReportHeader(uint32_t site, uint32_t title, int16_t colour) {
-    FrameGuard f(FR_DrawReportHeader, site);
-    constexpr Marks<FR_DrawReportHeader> S{};
+    auto [f, S] = open_frame<FR_DrawReportHeader>(site);
     using namespace seg004_1018_report_frame_cpp;
     const RectRecord rect = f.local_record<RectRecord>(kRectAt);
 
@@ -163,8 +161,7 @@ void DrawReportHeader(uint32_t site, uint32_t title, int16_t colour) {
 // click and closes the port and the window; after a failed opener only what
 // opened is shown and closed, and nothing is waited for without a window.
 void CloseReportScreen(uint32_t site) {
-    FrameGuard f(FR_CloseReportScreen, site);
-    constexpr Marks<FR_CloseReportScreen> S{};
+    auto [f, S] = open_frame<FR_CloseReportScreen>(site);
     using namespace seg004_1018_report_frame_cpp;
     const RectRecord rect = f.local_record<RectRecord>(kRectAt);
     const Opened was = opened();

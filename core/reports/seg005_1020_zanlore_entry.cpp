@@ -47,8 +47,7 @@ static_assert(-2 - kRectAt == 12);
 // wonders, 2 unit types, 3 terrain, 4 concepts.
 void ShowZanloreEntry(uint32_t site, int16_t index, int16_t section) {
     using namespace seg005_1020_zanlore_entry_cpp;
-    FrameGuard f(FR_ShowZanloreEntry, site);
-    constexpr Marks<FR_ShowZanloreEntry> S{};
+    auto [f, S] = open_frame<FR_ShowZanloreEntry>(site);
     const Mem<uint32_t> port = f.local<uint32_t>(kPortAt);
     const RectRecord rect = f.local_record<RectRecord>(kRectAt);
 

@@ -114,8 +114,7 @@ bool ship_counts() {
 // notice is shown).
 int16_t ShowZanoviaScore(uint32_t site, int16_t nation, int16_t show) {
     using namespace seg009_1040_score_cpp;
-    FrameGuard f(FR_ShowZanoviaScore, site);
-    constexpr Marks<FR_ShowZanoviaScore> S{};
+    auto [f, S] = open_frame<FR_ShowZanoviaScore>(site);
     const int16_t header_colour = g_monochromeMode != 0 ? 0 : 3;
 
     S(1);
@@ -424,8 +423,7 @@ int16_t ShowZanoviaScore(uint32_t site, int16_t nation, int16_t show) {
 // out.
 void DrawScoreCitizenIcon(uint32_t site, int16_t kind) {
     using namespace seg009_1040_score_cpp;
-    FrameGuard f(FR_DrawScoreCitizenIcon, site);
-    constexpr Marks<FR_DrawScoreCitizenIcon> S{};
+    auto [f, S] = open_frame<FR_DrawScoreCitizenIcon>(site);
     S(1);
     g_scoreIconX = i16(g_scoreIconX + 8);
     S(2);

@@ -107,8 +107,7 @@ bool human_has_seen(const CityRecord &city) {
 // shows the terrain, or -1.
 int16_t GetPediaTerrainPictureSlot(uint32_t site, int16_t terrain) {
     using namespace seg014_1068_zanlore_lists_cpp;
-    FrameGuard f(FR_GetPediaTerrainPictureSlot, site);
-    constexpr Marks<FR_GetPediaTerrainPictureSlot> S{};
+    auto [f, S] = open_frame<FR_GetPediaTerrainPictureSlot>(site);
     for (int16_t s = 0; s < kTerrainCells; ++s) {
         S(1);
         if (g_pediaTerrainPicOrder[s] == terrain) return ax(s);
@@ -120,8 +119,7 @@ int16_t GetPediaTerrainPictureSlot(uint32_t site, int16_t terrain) {
 // Return) or Cancel; *result gets 101 or 102.
 int16_t RunPediaModalLoop(uint32_t site, uint32_t port, uint32_t result) {
     using namespace seg014_1068_zanlore_lists_cpp;
-    FrameGuard f(FR_RunPediaModalLoop, site);
-    constexpr Marks<FR_RunPediaModalLoop> S{};
+    auto [f, S] = open_frame<FR_RunPediaModalLoop>(site);
     const WindowPort wp{port};
     S(1);
     const uint32_t instance =
@@ -161,8 +159,7 @@ int16_t RunPediaModalLoop(uint32_t site, uint32_t port, uint32_t result) {
 uint32_t PediaDialogSubclassProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                                  uint32_t lparam) {
     using namespace seg014_1068_zanlore_lists_cpp;
-    FrameGuard f(FR_PediaDialogSubclassProc, site);
-    constexpr Marks<FR_PediaDialogSubclassProc> S{};
+    auto [f, S] = open_frame<FR_PediaDialogSubclassProc>(site);
     switch (message) {
         case win16::WM_PAINT: {
             const PaintStructRecord ps = f.local_record<PaintStructRecord>(kPsPaint);
@@ -235,8 +232,7 @@ uint32_t PediaDialogSubclassProc(uint32_t site, uint16_t hwnd, uint16_t message,
 // list dialog; each chosen name opens its entry page.
 void ShowZanloreSection(uint32_t site, int16_t section) {
     using namespace seg014_1068_zanlore_lists_cpp;
-    FrameGuard f(FR_ShowZanloreSection, site);
-    constexpr Marks<FR_ShowZanloreSection> S{};
+    auto [f, S] = open_frame<FR_ShowZanloreSection>(site);
     const Mem<int16_t> selection = f.local<int16_t>(kZsSelection);
     const Mem<int16_t> count = f.local<int16_t>(kZsCount);
     const Mem<uint32_t> pool = f.local<uint32_t>(kZsPoolCursor);
@@ -319,8 +315,7 @@ void ShowZanloreSection(uint32_t site, int16_t section) {
 // map centres on the chosen one.
 void ShowFindCityDialog(uint32_t site) {
     using namespace seg014_1068_zanlore_lists_cpp;
-    FrameGuard f(FR_ShowFindCityDialog, site);
-    constexpr Marks<FR_ShowFindCityDialog> S{};
+    auto [f, S] = open_frame<FR_ShowFindCityDialog>(site);
     const Mem<int16_t> selection = f.local<int16_t>(kFcSelection);
     const uint32_t items = f.local_block(kFcItems, 4 * kCitySlots).addr;
 
@@ -376,8 +371,7 @@ void ShowFindCityDialog(uint32_t site) {
 void OnZanloreListSelect(uint32_t site, uint32_t window, int16_t /*index: the name decides*/,
                          uint32_t name) {
     using namespace seg014_1068_zanlore_lists_cpp;
-    FrameGuard f(FR_OnZanloreListSelect, site);
-    constexpr Marks<FR_OnZanloreListSelect> S{};
+    auto [f, S] = open_frame<FR_OnZanloreListSelect>(site);
     const RectRecord rect = f.local_record<RectRecord>(kSelRect);
     S(1);
     pascal<API_SetRect>(rect.addr, kEntryLeft, kEntryTop, kEntryRight, kEntryBottom);

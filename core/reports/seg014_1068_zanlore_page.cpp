@@ -256,8 +256,7 @@ int16_t work_bonus(int16_t result) {
 int16_t AnimateTileZoomInRect(uint32_t site, uint16_t tile, uint32_t window, uint32_t port,
                               uint32_t rect, int16_t steps) {
     using namespace seg014_1068_zanlore_page_cpp;
-    FrameGuard f(FR_AnimateTileZoomInRect, site);
-    constexpr Marks<FR_AnimateTileZoomInRect> S{};
+    auto [f, S] = open_frame<FR_AnimateTileZoomInRect>(site);
     const GrPort p{port};
     const RectRecord r{rect};
     const int16_t left = r.left();
@@ -319,8 +318,7 @@ void ShowPediaEntry(uint32_t site, uint32_t window, uint32_t rect, int16_t kind,
                     uint32_t name) {
     using namespace seg014_1068_zanlore_page_cpp;
     using namespace report_text;
-    FrameGuard f(FR_ShowPediaEntry, site);
-    constexpr Marks<FR_ShowPediaEntry> S{};
+    auto [f, S] = open_frame<FR_ShowPediaEntry>(site);
     const Mem<int16_t> result = f.local<int16_t>(kPeResult);
     const Mem<int16_t> text_end = f.local<int16_t>(kPeTextEnd);
     const RectRecord whole = f.local_record<RectRecord>(kPeWhole);

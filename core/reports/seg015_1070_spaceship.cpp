@@ -176,8 +176,7 @@ constexpr int16_t kNeighbours[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 // holds a structure part.
 int16_t IsSpaceshipStructureAt(uint32_t site, int16_t nation, int16_t column, int16_t row) {
     using namespace seg015_1070_spaceship_cpp;
-    FrameGuard f(FR_IsSpaceshipStructureAt, site);
-    constexpr Marks<FR_IsSpaceshipStructureAt> S{};
+    auto [f, S] = open_frame<FR_IsSpaceshipStructureAt>(site);
     S(1);
     if (column < 0 || column >= kColumns || row < 0 || row >= kRows) return ax(int16_t{0});
     S(2);
@@ -192,8 +191,7 @@ int16_t IsSpaceshipStructureAt(uint32_t site, int16_t nation, int16_t column, in
 // with habitation gets the launch button and the question.
 int16_t EvaluateAndShowSpaceship(uint32_t site, int16_t nation, int16_t delay, int16_t offer) {
     using namespace seg015_1070_spaceship_cpp;
-    FrameGuard f(FR_EvaluateAndShowSpaceship, site);
-    constexpr Marks<FR_EvaluateAndShowSpaceship> S{};
+    auto [f, S] = open_frame<FR_EvaluateAndShowSpaceship>(site);
     const RectRecord rect = f.local_record<RectRecord>(kRectAt);
     const Mem<int16_t> result = f.local<int16_t>(kResultAt);
     const Mem<int16_t> offer_slot = f.arg_ref<int16_t>(kOfferArg);
@@ -492,8 +490,7 @@ int16_t EvaluateAndShowSpaceship(uint32_t site, int16_t nation, int16_t delay, i
 // arrival year, and another nation's ship is shown as it leaves.
 void LaunchSpaceship(uint32_t site, int16_t nation) {
     using namespace seg015_1070_spaceship_cpp;
-    FrameGuard f(FR_LaunchSpaceship, site);
-    constexpr Marks<FR_LaunchSpaceship> S{};
+    auto [f, S] = open_frame<FR_LaunchSpaceship>(site);
     S(1);
     g_spaceshipFlags = i16(g_spaceshipFlags | 1 << nation);
     S(2);
@@ -533,8 +530,7 @@ void LaunchSpaceship(uint32_t site, int16_t nation) {
 // the second section first.
 int16_t AiPlaceSpaceshipPart(uint32_t site, int16_t nation, int16_t kind) {
     using namespace seg015_1070_spaceship_cpp;
-    FrameGuard f(FR_AiPlaceSpaceshipPart, site);
-    constexpr Marks<FR_AiPlaceSpaceshipPart> S{};
+    auto [f, S] = open_frame<FR_AiPlaceSpaceshipPart>(site);
     S(1);
     g_spaceshipSuccessPct = 0;
     S(2);
@@ -613,8 +609,7 @@ int16_t AiPlaceSpaceshipPart(uint32_t site, int16_t nation, int16_t kind) {
 // choice in the first free slot of that part.
 void HumanPlaceSpaceshipPart(uint32_t site, int16_t nation, int16_t kind) {
     using namespace seg015_1070_spaceship_cpp;
-    FrameGuard f(FR_HumanPlaceSpaceshipPart, site);
-    constexpr Marks<FR_HumanPlaceSpaceshipPart> S{};
+    auto [f, S] = open_frame<FR_HumanPlaceSpaceshipPart>(site);
     S(1);
     g_spaceshipViewZan = nation;
     S(2);

@@ -92,8 +92,7 @@ spaceship::Opened &spaceship::opened() {
 // pictures cut from their picture with its colours, the stars placed anew.
 void OpenSpaceshipScreen(uint32_t site) {
     using namespace seg015_1070_spaceship_screen_cpp;
-    FrameGuard f(FR_OpenSpaceshipScreen, site);
-    constexpr Marks<FR_OpenSpaceshipScreen> S{};
+    auto [f, S] = open_frame<FR_OpenSpaceshipScreen>(site);
     const RectRecord rect = f.local_record<RectRecord>(kRectAt);
     const GrPort picture{f.local_block(kPictureAt, GrPort::kSize).addr};
     opened() = {};
@@ -169,8 +168,7 @@ void OpenSpaceshipScreen(uint32_t site) {
 // window closed, as far as the opening opened them.
 void CloseSpaceshipScreen(uint32_t site) {
     using namespace seg015_1070_spaceship_screen_cpp;
-    FrameGuard f(FR_CloseSpaceshipScreen, site);
-    constexpr Marks<FR_CloseSpaceshipScreen> S{};
+    auto [f, S] = open_frame<FR_CloseSpaceshipScreen>(site);
     const Opened was = opened();
     opened() = {};
     if (was.tiles) {
@@ -196,8 +194,7 @@ void CloseSpaceshipScreen(uint32_t site) {
 // the screen's procedure in front of the window's own; what it saw goes to
 // the result word.
 void PumpSpaceshipWindowMessage(uint32_t site, uint32_t window, uint32_t result) {
-    FrameGuard f(FR_PumpSpaceshipWindowMessage, site);
-    constexpr Marks<FR_PumpSpaceshipWindowMessage> S{};
+    auto [f, S] = open_frame<FR_PumpSpaceshipWindowMessage>(site);
     const uint16_t hwnd = WindowPort{window}.window();
     S(1);
     const uint32_t instance =
@@ -228,8 +225,7 @@ void PumpSpaceshipWindowMessage(uint32_t site, uint32_t window, uint32_t result)
 uint32_t SpaceshipWndProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                           uint32_t lparam) {
     using namespace seg015_1070_spaceship_screen_cpp;
-    FrameGuard f(FR_SpaceshipWndProc, site);
-    constexpr Marks<FR_SpaceshipWndProc> S{};
+    auto [f, S] = open_frame<FR_SpaceshipWndProc>(site);
     const RectRecord client = f.local_record<RectRecord>(kClientAt);
 
     auto inside = [&](Marks<FR_SpaceshipWndProc>::Ordinal at) {
@@ -286,8 +282,7 @@ uint32_t SpaceshipWndProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16
 // at the left edge on a new row, and drawn where it finds only sky.
 void AnimateSpaceshipStarfield(uint32_t site) {
     using namespace seg015_1070_spaceship_screen_cpp;
-    FrameGuard f(FR_AnimateSpaceshipStarfield, site);
-    constexpr Marks<FR_AnimateSpaceshipStarfield> S{};
+    auto [f, S] = open_frame<FR_AnimateSpaceshipStarfield>(site);
     const uint32_t port = g_spaceshipPort.addr;
     for (int16_t i = 0; i < kStars; ++i) {
         S(1);
@@ -343,8 +338,7 @@ void AnimateSpaceshipStarfield(uint32_t site) {
 // 1070:F100 SetPortPixelIndex: one pixel of the port in the colour number's
 // colour; SetPixel's result.
 uint32_t SetPortPixelIndex(uint32_t site, uint32_t port, int16_t x, int16_t y, int16_t colour) {
-    FrameGuard f(FR_SetPortPixelIndex, site);
-    constexpr Marks<FR_SetPortPixelIndex> S{};
+    auto [f, S] = open_frame<FR_SetPortPixelIndex>(site);
     S(1);
     const uint32_t rgb = call<GetColorIndexRGB>(colour);
     S(2);
@@ -354,8 +348,7 @@ uint32_t SetPortPixelIndex(uint32_t site, uint32_t port, int16_t x, int16_t y, i
 // 1070:F040 GetPortPixelIndex: the colour number of a pixel of the port
 // (10 + the master-palette entry of its colour, 0 when none has it).
 int16_t GetPortPixelIndex(uint32_t site, uint32_t port, int16_t x, int16_t y) {
-    FrameGuard f(FR_GetPortPixelIndex, site);
-    constexpr Marks<FR_GetPortPixelIndex> S{};
+    auto [f, S] = open_frame<FR_GetPortPixelIndex>(site);
     S(1);
     const uint32_t rgb = pascal<API_GetPixel>(GrPort{port}.dc().get(), x, y);
     S(2);
@@ -366,8 +359,7 @@ int16_t GetPortPixelIndex(uint32_t site, uint32_t port, int16_t x, int16_t y) {
 // parts; the chosen nation's ship shown until the player ends the view.
 void ShowSpaceshipOfChosenNation(uint32_t site) {
     using namespace seg015_1070_spaceship_screen_cpp;
-    FrameGuard f(FR_ShowSpaceshipOfChosenNation, site);
-    constexpr Marks<FR_ShowSpaceshipOfChosenNation> S{};
+    auto [f, S] = open_frame<FR_ShowSpaceshipOfChosenNation>(site);
     S(1);
     if (u16(g_spaceshipFlags.get()) < kSomeParts) return;
     S(2);

@@ -156,8 +156,7 @@ uint32_t rank_title(int16_t rank) {
 // 1080:F000 ClearHallOfFame: every entry empty; the rest of each entry stays.
 void ClearHallOfFame(uint32_t site) {
     using namespace seg017_1080_fame_cpp;
-    FrameGuard f(FR_ClearHallOfFame, site);
-    constexpr Marks<FR_ClearHallOfFame> S{};
+    auto [f, S] = open_frame<FR_ClearHallOfFame>(site);
     for (int16_t i = 0; i < kEntries; ++i) {
         S(1);
         g_hallOfFame[i].score() = kEmptyScore;
@@ -169,8 +168,7 @@ void ClearHallOfFame(uint32_t site) {
 // cut to their fields, so that nothing copying them runs past an entry.
 void LoadHallOfFame(uint32_t site) {
     using namespace seg017_1080_fame_cpp;
-    FrameGuard f(FR_LoadHallOfFame, site);
-    constexpr Marks<FR_LoadHallOfFame> S{};
+    auto [f, S] = open_frame<FR_LoadHallOfFame>(site);
     const Mem<int16_t> handle = f.local<int16_t>(kHandleAt);
     const FileSpec file_ref = f.local_record<FileSpec>(kSpecAt);
     S(1);
@@ -196,8 +194,7 @@ void LoadHallOfFame(uint32_t site) {
 // nothing is said when it cannot be written.
 void SaveHallOfFame(uint32_t site) {
     using namespace seg017_1080_fame_cpp;
-    FrameGuard f(FR_SaveHallOfFame, site);
-    constexpr Marks<FR_SaveHallOfFame> S{};
+    auto [f, S] = open_frame<FR_SaveHallOfFame>(site);
     const Mem<int16_t> handle = f.local<int16_t>(kHandleAt);
     const FileSpec file_ref = f.local_record<FileSpec>(kSpecAt);
     S(1);
@@ -217,8 +214,7 @@ void SaveHallOfFame(uint32_t site) {
 // key or click; 1 when the dialog cannot be opened. The word is not read.
 int16_t ShowHallOfFame(uint32_t site, int16_t /*unused*/) {
     using namespace seg017_1080_fame_cpp;
-    FrameGuard f(FR_ShowHallOfFame, site);
-    constexpr Marks<FR_ShowHallOfFame> S{};
+    auto [f, S] = open_frame<FR_ShowHallOfFame>(site);
     const Mem<uint32_t> dialog = f.local<uint32_t>(kHallDialogAt);
     const GrPort port = f.local_record<GrPort>(kHallPortAt);
     const RectRecord rect = f.local_record<RectRecord>(kHallRectAt);
@@ -329,8 +325,7 @@ int16_t ShowHallOfFame(uint32_t site, int16_t /*unused*/) {
 // down; then the hall is shown. Result the entry's index.
 int16_t InsertHallOfFameEntry(uint32_t site, int16_t /*unused*/) {
     using namespace seg017_1080_fame_cpp;
-    FrameGuard f(FR_InsertHallOfFameEntry, site);
-    constexpr Marks<FR_InsertHallOfFameEntry> S{};
+    auto [f, S] = open_frame<FR_InsertHallOfFameEntry>(site);
     S(1);
     const int16_t key = i16(g_lastZanScore * i16(g_difficultyLevel + 2));
     int16_t slot = 0;
@@ -366,8 +361,7 @@ int16_t InsertHallOfFameEntry(uint32_t site, int16_t /*unused*/) {
 // titles reached are listed upward. A negative rank shows nothing.
 void ShowZanoviaRatingRanking(uint32_t site, int16_t rankIfNoScore, int16_t score) {
     using namespace seg017_1080_fame_cpp;
-    FrameGuard f(FR_ShowZanoviaRatingRanking, site);
-    constexpr Marks<FR_ShowZanoviaRatingRanking> S{};
+    auto [f, S] = open_frame<FR_ShowZanoviaRatingRanking>(site);
     const Mem<uint32_t> dialog = f.local<uint32_t>(kRatingDialogAt);
     const RectRecord client = f.local_record<RectRecord>(kRatingRectAt);
 
@@ -451,8 +445,7 @@ void ShowZanoviaRatingRanking(uint32_t site, int16_t rankIfNoScore, int16_t scor
 // frame in the owner's colour.
 void ShowTopFiveCities(uint32_t site) {
     using namespace seg017_1080_fame_cpp;
-    FrameGuard f(FR_ShowTopFiveCities, site);
-    constexpr Marks<FR_ShowTopFiveCities> S{};
+    auto [f, S] = open_frame<FR_ShowTopFiveCities>(site);
     int16_t keys[kTopSlots];
     int16_t cities[kTopSlots];
     for (int16_t i = 0; i < kTopSlots; ++i) {

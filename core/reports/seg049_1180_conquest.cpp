@@ -169,8 +169,7 @@ void place_trophy(const RectRecord &from, const RectRecord &to, int16_t slot, in
 // under the wall until a key or a click.
 void ShowConquerorEnding(uint32_t site) {
     using namespace seg049_1180_conquest_cpp;
-    FrameGuard f(FR_ShowConquerorEnding, site);
-    constexpr Marks<FR_ShowConquerorEnding> S{};
+    auto [f, S] = open_frame<FR_ShowConquerorEnding>(site);
     const RectRecord r = f.local_record<RectRecord>(kCeRect);
     const GrPort hall{g_conquestBackgroundPort.addr};
 
@@ -271,8 +270,7 @@ void ShowConquerorEnding(uint32_t site) {
 // speaks his two lines, and his head joins the wall.
 void ShowConqueredZanLeader(uint32_t site, int16_t nation, int16_t year) {
     using namespace seg049_1180_conquest_cpp;
-    FrameGuard f(FR_ShowConqueredZanLeader, site);
-    constexpr Marks<FR_ShowConqueredZanLeader> S{};
+    auto [f, S] = open_frame<FR_ShowConqueredZanLeader>(site);
     const GrPort portrait = f.local_record<GrPort>(kClPortrait);
     const GrPort band = f.local_record<GrPort>(kClBand);
     const GrPort face = f.local_record<GrPort>(kClFace);

@@ -185,8 +185,7 @@ int16_t log_byte(int16_t at) {
 // 1180:F180 TurnToYear: the year of a turn; the steps of the calendar shorten
 // at turns 250, 300, 350 and 400.
 int16_t TurnToYear(uint32_t site, int16_t turn) {
-    FrameGuard f(FR_TurnToYear, site);
-    constexpr Marks<FR_TurnToYear> S{};
+    auto [f, S] = open_frame<FR_TurnToYear>(site);
     S(1);
     if (turn <= 250) return ax(i16(20 * turn - 4000));
     S(2);
@@ -203,8 +202,7 @@ int16_t TurnToYear(uint32_t site, int16_t turn) {
 // tribe from the tribes' string lists.
 void ReloadZanNamesForSlot(uint32_t site, int16_t slot) {
     using namespace seg049_1180_replay_cpp;
-    FrameGuard f(FR_ReloadZanNamesForSlot, site);
-    constexpr Marks<FR_ReloadZanNamesForSlot> S{};
+    auto [f, S] = open_frame<FR_ReloadZanNamesForSlot>(site);
     S(1);
     const uint32_t adjective = call<GetIndCString>(kListAdjectives, int16_t{g_playerZanId[slot]});
     S(2);
@@ -219,8 +217,7 @@ void ReloadZanNamesForSlot(uint32_t site, int16_t slot) {
 // table; a full table drops it.
 void AddReplayCity(uint32_t site, int16_t owner, int16_t x, int16_t y) {
     using namespace seg049_1180_replay_cpp;
-    FrameGuard f(FR_AddReplayCity, site);
-    constexpr Marks<FR_AddReplayCity> S{};
+    auto [f, S] = open_frame<FR_AddReplayCity>(site);
     for (int16_t i = 0; i < kReplayCities; ++i) {
         S(1);
         if (g_replayCityOwner[i] != kNoOwner) continue;
@@ -236,8 +233,7 @@ void AddReplayCity(uint32_t site, int16_t owner, int16_t x, int16_t y) {
 // (x, y), free or not; none there changes nothing.
 void SetReplayCityOwnerAt(uint32_t site, int16_t owner, int16_t x, int16_t y) {
     using namespace seg049_1180_replay_cpp;
-    FrameGuard f(FR_SetReplayCityOwnerAt, site);
-    constexpr Marks<FR_SetReplayCityOwnerAt> S{};
+    auto [f, S] = open_frame<FR_SetReplayCityOwnerAt>(site);
     for (int16_t i = 0; i < kReplayCities; ++i) {
         S(1);
         if (g_replayCityX[i] != x || g_replayCityY[i] != y) continue;
@@ -252,8 +248,7 @@ void SetReplayCityOwnerAt(uint32_t site, int16_t owner, int16_t x, int16_t y) {
 // g_replayNearestCityDist, 999 (and the result -1) when there is none.
 int16_t FindNearestReplayCity(uint32_t site, int16_t x, int16_t y) {
     using namespace seg049_1180_replay_cpp;
-    FrameGuard f(FR_FindNearestReplayCity, site);
-    constexpr Marks<FR_FindNearestReplayCity> S{};
+    auto [f, S] = open_frame<FR_FindNearestReplayCity>(site);
     S(1);
     int16_t best = kNoDistance;
     int16_t found = -1;
@@ -280,8 +275,7 @@ int16_t FindNearestReplayCity(uint32_t site, int16_t x, int16_t y) {
 // columns are clamped, without wrapping at the map's seam.
 void RedrawReplayTerritory(uint32_t site, int16_t x, int16_t y) {
     using namespace seg049_1180_replay_cpp;
-    FrameGuard f(FR_RedrawReplayTerritory, site);
-    constexpr Marks<FR_RedrawReplayTerritory> S{};
+    auto [f, S] = open_frame<FR_RedrawReplayTerritory>(site);
     const RectRecord r = f.local_record<RectRecord>(kRectAt);
     S(1);
     if (g_replayMode == kModeSilent) return;
@@ -328,8 +322,7 @@ void RedrawReplayTerritory(uint32_t site, int16_t x, int16_t y) {
 // text export, in the file. Nothing in the silent mode.
 void ShowReplayLine(uint32_t site) {
     using namespace seg049_1180_replay_cpp;
-    FrameGuard f(FR_ShowReplayLine, site);
-    constexpr Marks<FR_ShowReplayLine> S{};
+    auto [f, S] = open_frame<FR_ShowReplayLine>(site);
     const RectRecord r = f.local_record<RectRecord>(kRectAt);
     S(1);
     if (g_replayMode == kModeSilent) return;
@@ -364,8 +357,7 @@ void ShowReplayLine(uint32_t site) {
 // otherwise) and followed by the name as far as the line goes.
 void WriteReplayMapText(uint32_t site) {
     using namespace seg049_1180_replay_cpp;
-    FrameGuard f(FR_WriteReplayMapText, site);
-    constexpr Marks<FR_WriteReplayMapText> S{};
+    auto [f, S] = open_frame<FR_WriteReplayMapText>(site);
     const MemBlock line = f.local_block(kExportLineAt, kExportLineBytes);
     for (int16_t row = 0; row < kMapHeight; ++row) {
         for (int16_t col = 0; col < kMapWidth; ++col) {
@@ -405,8 +397,7 @@ void WriteReplayMapText(uint32_t site) {
 // they were opened), and the plain screen-text font.
 void CloseReplayWindow(uint32_t site) {
     using namespace seg049_1180_replay_cpp;
-    FrameGuard f(FR_CloseReplayWindow, site);
-    constexpr Marks<FR_CloseReplayWindow> S{};
+    auto [f, S] = open_frame<FR_CloseReplayWindow>(site);
     S(1);
     if (g_replayWindow != 0u) {
         S(2);
@@ -426,8 +417,7 @@ void CloseReplayWindow(uint32_t site) {
 // the mode.
 void ChooseReplayModeAndOpenWindow(uint32_t site) {
     using namespace seg049_1180_replay_cpp;
-    FrameGuard f(FR_ChooseReplayModeAndOpenWindow, site);
-    constexpr Marks<FR_ChooseReplayModeAndOpenWindow> S{};
+    auto [f, S] = open_frame<FR_ChooseReplayModeAndOpenWindow>(site);
     const RectRecord r = f.local_record<RectRecord>(kRectAt);
     S(1);
     if (g_forceSilentReplay != 0) {
@@ -481,8 +471,7 @@ void ChooseReplayModeAndOpenWindow(uint32_t site) {
 // fall. A key or click stops a shown replay.
 void PlayReplay(uint32_t site) {
     using namespace seg049_1180_replay_cpp;
-    FrameGuard f(FR_PlayReplay, site);
-    constexpr Marks<FR_PlayReplay> S{};
+    auto [f, S] = open_frame<FR_PlayReplay>(site);
     const RectRecord r = f.local_record<RectRecord>(kRectAt);
     const int16_t mode = g_replayMode;
     const int16_t human = g_humanPlayer;
@@ -724,8 +713,7 @@ void PlayReplay(uint32_t site) {
 // then the human tribe's sound until a key or click.
 void RunReplayMenu(uint32_t site) {
     using namespace seg049_1180_replay_cpp;
-    FrameGuard f(FR_RunReplayMenu, site);
-    constexpr Marks<FR_RunReplayMenu> S{};
+    auto [f, S] = open_frame<FR_RunReplayMenu>(site);
     const MemBlock stem = f.local_block(kStemAt, kStemBytes);
     for (;;) {
         S(1);

@@ -137,8 +137,7 @@ struct Figures {
 
 // 1188:123A ShowDemographicsReport
 void ShowDemographicsReport(uint32_t site, int16_t nation) {
-    FrameGuard f(FR_ShowDemographicsReport, site);
-    constexpr Marks<FR_ShowDemographicsReport> S{};
+    auto [f, S] = open_frame<FR_ShowDemographicsReport>(site);
     using namespace seg050_1188_demographics_cpp;
     const MemArray<int16_t> v{f.addr(kValuesAt), kNations};
 
@@ -314,8 +313,7 @@ void ShowDemographicsReport(uint32_t site, int16_t nation) {
 // rank among the living nations and the leader's figure when the player has
 // an embassy with it.
 void DrawDemographicsRank(uint32_t site, uint32_t values, int16_t y, uint32_t unit) {
-    FrameGuard f(FR_DrawDemographicsRank, site);
-    constexpr Marks<FR_DrawDemographicsRank> S{};
+    auto [f, S] = open_frame<FR_DrawDemographicsRank>(site);
     using namespace seg050_1188_demographics_cpp;
     const MemArray<int16_t> v{values, kNations};
     const int16_t row = y < 0 ? i16(-y) : y;

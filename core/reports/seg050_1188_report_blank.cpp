@@ -22,8 +22,7 @@ constexpr int16_t kClientAt = -18;
 
 // 1188:0000 OpenBlankReportScreen
 void OpenBlankReportScreen(uint32_t site, int16_t colour) {
-    FrameGuard f(FR_OpenBlankReportScreen, site);
-    constexpr Marks<FR_OpenBlankReportScreen> S{};
+    auto [f, S] = open_frame<FR_OpenBlankReportScreen>(site);
     using namespace seg050_1188_report_blank_cpp;
     using namespace report_frame;
     const RectRecord rect = f.local_record<RectRecord>(kRectAt);

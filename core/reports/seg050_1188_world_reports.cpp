@@ -193,8 +193,7 @@ void show_page(const RectRecord &rect) {
 
 // 1188:013F ShowWorldMap: the callers' word is not read.
 void ShowWorldMap(uint32_t site, int16_t /*mode*/) {
-    FrameGuard f(FR_ShowWorldMap, site);
-    constexpr Marks<FR_ShowWorldMap> S{};
+    auto [f, S] = open_frame<FR_ShowWorldMap>(site);
     using namespace seg050_1188_world_reports_cpp;
     const RectRecord rect = f.local_record<RectRecord>(kRectAt);
     const RectRecord band = f.local_record<RectRecord>(kBandAt);
@@ -337,8 +336,7 @@ void ShowWorldMap(uint32_t site, int16_t /*mode*/) {
 // 1188:07AD ShowPowerGraph: each nation's power byte of every fourth turn
 // as a curve over the turns, scaled to the largest of the shown nations.
 void ShowPowerGraph(uint32_t site) {
-    FrameGuard f(FR_ShowPowerGraph, site);
-    constexpr Marks<FR_ShowPowerGraph> S{};
+    auto [f, S] = open_frame<FR_ShowPowerGraph>(site);
     using namespace seg050_1188_world_reports_cpp;
     const bool mono = g_monochromeMode != 0;
     const int16_t turn = g_gameTurn;
@@ -428,8 +426,7 @@ void ShowPowerGraph(uint32_t site) {
 // 1188:0B3E ShowWondersOfTheWorld: each built wonder with its city and
 // nation, seven to a page.
 void ShowWondersOfTheWorld(uint32_t site) {
-    FrameGuard f(FR_ShowWondersOfTheWorld, site);
-    constexpr Marks<FR_ShowWondersOfTheWorld> S{};
+    auto [f, S] = open_frame<FR_ShowWondersOfTheWorld>(site);
     using namespace seg050_1188_world_reports_cpp;
     const RectRecord rect = f.local_record<RectRecord>(kRectAt);
 
@@ -502,8 +499,7 @@ void ShowWondersOfTheWorld(uint32_t site) {
 // 1188:0DB8 ShowHistorianReport: the living nations ranked in a random
 // category; every ranked nation earns its points, shown or not.
 void ShowHistorianReport(uint32_t site) {
-    FrameGuard f(FR_ShowHistorianReport, site);
-    constexpr Marks<FR_ShowHistorianReport> S{};
+    auto [f, S] = open_frame<FR_ShowHistorianReport>(site);
     using namespace seg050_1188_world_reports_cpp;
     const int16_t human = g_humanPlayer;
 

@@ -22,8 +22,7 @@ constexpr int16_t kTurnHighBits = 0x0F;
 void AddReplayEvent(uint32_t site, int16_t kind, int16_t count, int16_t p1, int16_t p2, int16_t p3,
                     int16_t p4) {
     using namespace seg057_11C0_replay_log_cpp;
-    FrameGuard f(FR_AddReplayEvent, site);
-    constexpr Marks<FR_AddReplayEvent> S{};
+    auto [f, S] = open_frame<FR_AddReplayEvent>(site);
     S(1);
     // No caller passes more than four; a count outside 0..4 is taken at the
     // nearest end, for the test of room and the length alike, so that the

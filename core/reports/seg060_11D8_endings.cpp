@@ -156,8 +156,7 @@ void show_strip_line(uint32_t window, uint32_t background, uint32_t strip, uint3
 // key came first.
 int16_t WaitTicksOrInput(uint32_t site, int32_t ticks) {
     using namespace seg060_11D8_endings_cpp;
-    FrameGuard f(FR_WaitTicksOrInput, site);
-    constexpr Marks<FR_WaitTicksOrInput> S{};
+    auto [f, S] = open_frame<FR_WaitTicksOrInput>(site);
     S(1);
     call<FlushInputEvents>();
     S(2);
@@ -178,8 +177,7 @@ int16_t WaitTicksOrInput(uint32_t site, int32_t ticks) {
 // out, its lines shown one by one over the picture.
 void ShowZanoviaDestroyed(uint32_t site) {
     using namespace seg060_11D8_endings_cpp;
-    FrameGuard f(FR_ShowZanoviaDestroyed, site);
-    constexpr Marks<FR_ShowZanoviaDestroyed> S{};
+    auto [f, S] = open_frame<FR_ShowZanoviaDestroyed>(site);
     const Mem<uint32_t> dialog = f.local<uint32_t>(kZdDialog);
     const GrPort picture = f.local_record<GrPort>(kZdPicture);
     const GrPort strip = f.local_record<GrPort>(kZdStrip);
@@ -277,8 +275,7 @@ void ShowZanoviaDestroyed(uint32_t site) {
 // nation's ship arrived, with the closing lines until a key or a click.
 void ShowSpaceshipArrival(uint32_t site, int16_t nation) {
     using namespace seg060_11D8_endings_cpp;
-    FrameGuard f(FR_ShowSpaceshipArrival, site);
-    constexpr Marks<FR_ShowSpaceshipArrival> S{};
+    auto [f, S] = open_frame<FR_ShowSpaceshipArrival>(site);
     const Mem<uint32_t> dialog = f.local<uint32_t>(kSaDialog);
     const GrPort picture = f.local_record<GrPort>(kSaPicture);
     const GrPort strip = f.local_record<GrPort>(kSaStrip);

@@ -67,8 +67,7 @@ uint32_t file_record(FrameGuard &f, uint16_t owner, uint16_t filter, uint32_t ti
 // 10F0:F000 ChooseFileToOpen
 int16_t ChooseFileToOpen(uint32_t site, uint16_t owner, uint32_t fileSpec) {
     using namespace seg031_10F0_filedialogs_cpp;
-    FrameGuard f(FR_ChooseFileToOpen, site);
-    constexpr Marks<FR_ChooseFileToOpen> S{};
+    auto [f, S] = open_frame<FR_ChooseFileToOpen>(site);
     S(1);
     const uint32_t ofn = file_record<FR_ChooseFileToOpen>(f, owner, kOpenFilter, ds(kOpenTitle),
                                                           kOpenFlags, kOpenExtension);
@@ -87,8 +86,7 @@ int16_t ChooseFileToOpen(uint32_t site, uint16_t owner, uint32_t fileSpec) {
 int16_t ChooseFileToSave(uint32_t site, uint16_t owner, uint32_t fileSpec, uint32_t title,
                          uint32_t defaultName) {
     using namespace seg031_10F0_filedialogs_cpp;
-    FrameGuard f(FR_ChooseFileToSave, site);
-    constexpr Marks<FR_ChooseFileToSave> S{};
+    auto [f, S] = open_frame<FR_ChooseFileToSave>(site);
     S(1);
     call<rt_strcpy>(g_ofnFileBuffer.addr, defaultName);
     S(2);

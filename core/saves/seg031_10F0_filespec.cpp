@@ -43,8 +43,7 @@ uint16_t piece_at(uint32_t p, uint32_t remaining) {
 // 10F0:F200 MakeFileSpec
 int16_t MakeFileSpec(uint32_t site, uint32_t name, uint32_t fileSpec) {
     using namespace seg031_10F0_filespec_cpp;
-    FrameGuard f(FR_MakeFileSpec, site);
-    constexpr Marks<FR_MakeFileSpec> S{};
+    auto [f, S] = open_frame<FR_MakeFileSpec>(site);
     const FileSpec file_ref{fileSpec};
     S(1);
     uint16_t length = call<rt_strlen>(name);
@@ -62,8 +61,7 @@ int16_t MakeFileSpec(uint32_t site, uint32_t name, uint32_t fileSpec) {
 // 10F0:F240 OpenFileSpec
 int16_t OpenFileSpec(uint32_t site, uint32_t fileSpec, int16_t flags, uint32_t handleOut) {
     using namespace seg031_10F0_filespec_cpp;
-    FrameGuard f(FR_OpenFileSpec, site);
-    constexpr Marks<FR_OpenFileSpec> S{};
+    auto [f, S] = open_frame<FR_OpenFileSpec>(site);
     const FileSpec file_ref{fileSpec};
     S(1);
     const uint16_t permission = (u16(flags) & kO_CREAT) != 0 ? kOpenPermission : uint16_t{0};
@@ -80,8 +78,7 @@ int16_t OpenFileSpec(uint32_t site, uint32_t fileSpec, int16_t flags, uint32_t h
 // 10F0:F0C0 CreateFileSpec
 int16_t CreateFileSpec(uint32_t site, uint32_t fileSpec, int16_t /*unused*/) {
     using namespace seg031_10F0_filespec_cpp;
-    FrameGuard f(FR_CreateFileSpec, site);
-    constexpr Marks<FR_CreateFileSpec> S{};
+    auto [f, S] = open_frame<FR_CreateFileSpec>(site);
     const FileSpec file_ref{fileSpec};
     S(1);
     const int16_t h = call<rt_open>(file_ref.path().addr, kCreateFlags, kCreatePermission);
@@ -98,8 +95,7 @@ int16_t CreateFileSpec(uint32_t site, uint32_t fileSpec, int16_t /*unused*/) {
 int16_t ReadFileSpec(uint32_t site, uint32_t fileSpec, int32_t count, uint32_t buffer,
                      uint32_t totalOut) {
     using namespace seg031_10F0_filespec_cpp;
-    FrameGuard f(FR_ReadFileSpec, site);
-    constexpr Marks<FR_ReadFileSpec> S{};
+    auto [f, S] = open_frame<FR_ReadFileSpec>(site);
     const FileSpec file_ref{fileSpec};
     uint32_t remaining = static_cast<uint32_t>(count);
     uint32_t total = 0;
@@ -128,8 +124,7 @@ int16_t ReadFileSpec(uint32_t site, uint32_t fileSpec, int32_t count, uint32_t b
 int16_t WriteFileSpec(uint32_t site, uint32_t fileSpec, int32_t count, uint32_t buffer,
                       uint32_t writtenOut) {
     using namespace seg031_10F0_filespec_cpp;
-    FrameGuard f(FR_WriteFileSpec, site);
-    constexpr Marks<FR_WriteFileSpec> S{};
+    auto [f, S] = open_frame<FR_WriteFileSpec>(site);
     const FileSpec file_ref{fileSpec};
     uint32_t remaining = static_cast<uint32_t>(count);
     uint32_t total = 0;
@@ -158,8 +153,7 @@ int16_t WriteFileSpec(uint32_t site, uint32_t fileSpec, int32_t count, uint32_t 
 // 10F0:F1C0 GetFileSpecEOF
 int16_t GetFileSpecEOF(uint32_t site, uint32_t fileSpec, uint32_t sizeOut) {
     using namespace seg031_10F0_filespec_cpp;
-    FrameGuard f(FR_GetFileSpecEOF, site);
-    constexpr Marks<FR_GetFileSpecEOF> S{};
+    auto [f, S] = open_frame<FR_GetFileSpecEOF>(site);
     const FileSpec file_ref{fileSpec};
     const int16_t h = i16(file_ref.handle().get());
     S(1);
@@ -182,8 +176,7 @@ int16_t GetFileSpecEOF(uint32_t site, uint32_t fileSpec, uint32_t sizeOut) {
 
 // 10F0:F080 CloseFileSpec
 int16_t CloseFileSpec(uint32_t site, uint32_t fileSpec) {
-    FrameGuard f(FR_CloseFileSpec, site);
-    constexpr Marks<FR_CloseFileSpec> S{};
+    auto [f, S] = open_frame<FR_CloseFileSpec>(site);
     const FileSpec file_ref{fileSpec};
     S(1);
     const int16_t r = call<rt_close>(i16(file_ref.handle().get()));
@@ -192,8 +185,7 @@ int16_t CloseFileSpec(uint32_t site, uint32_t fileSpec) {
 
 // 10F0:F140 DeleteFileSpecStub
 int16_t DeleteFileSpecStub(uint32_t site, uint32_t /*fileSpec*/) {
-    FrameGuard f(FR_DeleteFileSpecStub, site);
-    constexpr Marks<FR_DeleteFileSpecStub> S{};
+    auto [f, S] = open_frame<FR_DeleteFileSpecStub>(site);
     S(1);
     return ax(int16_t{1});
 }

@@ -44,8 +44,7 @@ constexpr uint16_t kPaintRect = 4;  // the paint rectangle in the paint structur
 // 10F0:0000 PromptCityName
 int16_t PromptCityName(uint32_t site, int16_t city) {
     using namespace seg031_10F0_names_cpp;
-    FrameGuard f(FR_PromptCityName, site);
-    constexpr Marks<FR_PromptCityName> S{};
+    auto [f, S] = open_frame<FR_PromptCityName>(site);
     S(1);
     g_messageText[0] = 0;
     S(2);
@@ -63,8 +62,7 @@ int16_t PromptCityName(uint32_t site, int16_t city) {
 // 10F0:0066 RunTextEntryDialog
 int16_t RunTextEntryDialog(uint32_t site, int16_t promptIndex, int16_t maxLength) {
     using namespace seg031_10F0_names_cpp;
-    FrameGuard f(FR_RunTextEntryDialog, site);
-    constexpr Marks<FR_RunTextEntryDialog> S{};
+    auto [f, S] = open_frame<FR_RunTextEntryDialog>(site);
     const Mem<uint32_t> port = f.local<uint32_t>(kNamePortAt);
     S(1);
     const int16_t opened = call_c(at(0x10F0'0083, FR_GR_DialogOpen), GR_DialogOpen, kNameTemplate,
@@ -138,8 +136,7 @@ int16_t RunTextEntryDialog(uint32_t site, int16_t promptIndex, int16_t maxLength
 uint32_t NameDialogWndProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                            uint32_t lparam) {
     using namespace seg031_10F0_names_cpp;
-    FrameGuard f(FR_NameDialogWndProc, site);
-    constexpr Marks<FR_NameDialogWndProc> S{};
+    auto [f, S] = open_frame<FR_NameDialogWndProc>(site);
     switch (message) {
         case win16::WM_COMMAND:
             S(1);

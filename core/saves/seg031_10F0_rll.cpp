@@ -29,8 +29,7 @@ constexpr uint32_t kShortestRun = 3;
 // 10F0:F280 RLLDecode
 int16_t RLLDecode(uint32_t site, uint32_t buffer, int32_t codedLength, uint32_t length) {
     using namespace seg031_10F0_rll_cpp;
-    FrameGuard f(FR_RLLDecode, site);
-    constexpr Marks<FR_RLLDecode> S{};
+    auto [f, S] = open_frame<FR_RLLDecode>(site);
     const uint32_t coded = static_cast<uint32_t>(codedLength);
     S(1);
     const uint16_t h = pascal<API_GlobalAlloc>(kGmemMoveableZeroInit, coded);
@@ -95,8 +94,7 @@ int16_t RLLDecode(uint32_t site, uint32_t buffer, int32_t codedLength, uint32_t 
 // 10F0:F2C0 RLLEncode
 int16_t RLLEncode(uint32_t site, uint32_t buffer, uint32_t length) {
     using namespace seg031_10F0_rll_cpp;
-    FrameGuard f(FR_RLLEncode, site);
-    constexpr Marks<FR_RLLEncode> S{};
+    auto [f, S] = open_frame<FR_RLLEncode>(site);
     S(1);
     const uint32_t n = mem_rd32(length);
     // Room for the worst case, one header for every 127 bytes; a coded form

@@ -34,8 +34,7 @@ bool alphanumeric(uint8_t c) {
 int16_t ZanSaveGame(uint32_t site, uint32_t fileSpec) {
     using namespace seg031_10F0_save_cpp;
     using namespace saved_image;
-    FrameGuard f(FR_ZanSaveGame, site);
-    constexpr Marks<FR_ZanSaveGame> S{};
+    auto [f, S] = open_frame<FR_ZanSaveGame>(site);
     const Mem<uint32_t> coded = f.local<uint32_t>(kCodedLengthAt);
     const Mem<uint16_t> handle = f.local<uint16_t>(kHandleAt);
     S(1);
@@ -90,8 +89,7 @@ int16_t ZanSaveGame(uint32_t site, uint32_t fileSpec) {
 // 10F0:F480 StripNonAlphanumeric
 void StripNonAlphanumeric(uint32_t site, uint32_t text) {
     using namespace seg031_10F0_save_cpp;
-    FrameGuard f(FR_StripNonAlphanumeric, site);
-    constexpr Marks<FR_StripNonAlphanumeric> S{};
+    auto [f, S] = open_frame<FR_StripNonAlphanumeric>(site);
     const uint32_t work = f.addr(kStripBufferAt);
     uint16_t kept = 0;
     for (uint16_t i = 0;; ++i) {

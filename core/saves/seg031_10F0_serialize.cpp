@@ -39,8 +39,7 @@ void move_byte(uint32_t data) {
 
 // 10F0:F440 SerializeWords
 void SerializeWords(uint32_t site, int16_t /*unused*/, uint32_t data, int16_t count) {
-    FrameGuard f(FR_SerializeWords, site);
-    constexpr Marks<FR_SerializeWords> S{};
+    auto [f, S] = open_frame<FR_SerializeWords>(site);
     for (int16_t i = 0; i < count; ++i) {
         S(1);
         const uint32_t game = fp_add(data, 2 * i);
@@ -56,8 +55,7 @@ void SerializeWords(uint32_t site, int16_t /*unused*/, uint32_t data, int16_t co
 // 10F0:F340 SerializeBytes
 void SerializeBytes(uint32_t site, int16_t /*unused*/, uint32_t data, int16_t count) {
     using namespace seg031_10F0_serialize_cpp;
-    FrameGuard f(FR_SerializeBytes, site);
-    constexpr Marks<FR_SerializeBytes> S{};
+    auto [f, S] = open_frame<FR_SerializeBytes>(site);
     const uint16_t n = u16(count);
     for (uint16_t i = 0; i < n; ++i) {
         S(1);
@@ -69,8 +67,7 @@ void SerializeBytes(uint32_t site, int16_t /*unused*/, uint32_t data, int16_t co
 void SerializeStringArray(uint32_t site, int16_t /*unused*/, uint32_t data, int16_t count,
                           int16_t length) {
     using namespace seg031_10F0_serialize_cpp;
-    FrameGuard f(FR_SerializeStringArray, site);
-    constexpr Marks<FR_SerializeStringArray> S{};
+    auto [f, S] = open_frame<FR_SerializeStringArray>(site);
     for (int16_t i = 0; i < count; ++i) {
         S(1);
         const uint32_t slot = fp_add(data, kSlotBytes * i);
@@ -84,8 +81,7 @@ void SerializeStringArray(uint32_t site, int16_t /*unused*/, uint32_t data, int1
 // 10F0:F400 SerializeUnitTypeTable
 void SerializeUnitTypeTable(uint32_t site, int16_t unused, uint32_t data, int16_t count) {
     using namespace seg031_10F0_serialize_cpp;
-    FrameGuard f(FR_SerializeUnitTypeTable, site);
-    constexpr Marks<FR_SerializeUnitTypeTable> S{};
+    auto [f, S] = open_frame<FR_SerializeUnitTypeTable>(site);
     for (int16_t i = 0; i < count; ++i) {
         S(1);
         g_saveCursor = fp_add(g_saveCursor.get(), kUnitTypeReserved);
@@ -96,16 +92,14 @@ void SerializeUnitTypeTable(uint32_t site, int16_t unused, uint32_t data, int16_
 
 // 10F0:F180 EmptyStub_10F8_1025
 void EmptyStub_10F8_1025(uint32_t site) {
-    FrameGuard f(FR_EmptyStub_10F8_1025, site);
-    constexpr Marks<FR_EmptyStub_10F8_1025> S{};
+    auto [f, S] = open_frame<FR_EmptyStub_10F8_1025>(site);
     S(1);
 }
 
 // 10F0:F380 SerializeGameData
 void SerializeGameData(uint32_t site, int16_t ref) {
     using namespace seg031_10F0_serialize_cpp;
-    FrameGuard f(FR_SerializeGameData, site);
-    constexpr Marks<FR_SerializeGameData> S{};
+    auto [f, S] = open_frame<FR_SerializeGameData>(site);
     S(1);
     call<SerializeWords>(ref, g_gameTurn.addr, 1);
     S(2);

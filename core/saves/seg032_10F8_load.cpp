@@ -215,8 +215,7 @@ bool saved_image::image_is_sound(uint32_t image, uint32_t size) {
 int16_t ZanLoadGame(uint32_t site, uint32_t fileSpec) {
     using namespace seg032_10F8_load_cpp;
     using namespace saved_image;
-    FrameGuard f(FR_ZanLoadGame, site);
-    constexpr Marks<FR_ZanLoadGame> S{};
+    auto [f, S] = open_frame<FR_ZanLoadGame>(site);
     const Mem<uint32_t> file_length = f.local<uint32_t>(kFileLengthAt);
     const Mem<uint32_t> bytes_read = f.local<uint32_t>(kBytesReadAt);
     const Mem<uint16_t> handle = f.local<uint16_t>(kHandleAt);

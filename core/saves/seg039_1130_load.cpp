@@ -17,8 +17,7 @@ constexpr int16_t kSpecAt = -2 - int16_t{FileSpec::kSize};
 // 1130:000E LoadGameFromFileDialog
 int16_t LoadGameFromFileDialog(uint32_t site, uint16_t owner) {
     using namespace seg039_1130_load_cpp;
-    FrameGuard f(FR_LoadGameFromFileDialog, site);
-    constexpr Marks<FR_LoadGameFromFileDialog> S{};
+    auto [f, S] = open_frame<FR_LoadGameFromFileDialog>(site);
     const uint32_t file_ref = f.local_block(kSpecAt, FileSpec::kSize).addr;
     S(1);
     if (call<ChooseFileToOpen>(owner, file_ref) != 0) return ax(int16_t{-1});

@@ -32,8 +32,7 @@ constexpr int16_t kTitleAt = kSpecAt - int16_t{kTitleBytes};
 // 1198:00A3 SaveGameAsDialog
 void SaveGameAsDialog(uint32_t site) {
     using namespace seg052_1198_save_cpp;
-    FrameGuard f(FR_SaveGameAsDialog, site);
-    constexpr Marks<FR_SaveGameAsDialog> S{};
+    auto [f, S] = open_frame<FR_SaveGameAsDialog>(site);
     const uint32_t file_ref = f.local_block(kSpecAt, FileSpec::kSize).addr;
     const uint32_t title = f.local_block(kTitleAt, kTitleBytes).addr;
     S(1);

@@ -32,8 +32,7 @@ static_assert(-2 - kKeyqPokKeys == 256);
 // 1008:0A8D EnqueueKey: the key goes to the end of the queue; with ten keys
 // waiting it is dropped.
 void EnqueueKey(uint32_t site, int16_t key) {
-    FrameGuard f(FR_EnqueueKey, site);
-    constexpr Marks<FR_EnqueueKey> S{};
+    auto [f, S] = open_frame<FR_EnqueueKey>(site);
     S(1);
     if (g_keyQueueCount > kKeyqKeyQueueSlots - 1) return;
     S(2);
@@ -44,8 +43,7 @@ void EnqueueKey(uint32_t site, int16_t key) {
 
 // 1008:F080 DequeueKey: the oldest key, the others moved up; 0 when none.
 int16_t DequeueKey(uint32_t site) {
-    FrameGuard f(FR_DequeueKey, site);
-    constexpr Marks<FR_DequeueKey> S{};
+    auto [f, S] = open_frame<FR_DequeueKey>(site);
     S(1);
     if (g_keyQueueCount == 0) return ax(int16_t{0});
     S(2);
@@ -61,16 +59,14 @@ int16_t DequeueKey(uint32_t site) {
 
 // 1008:09E3 GetQueuedKey: the entry the game's loops take keys from.
 int16_t GetQueuedKey(uint32_t site) {
-    FrameGuard f(FR_GetQueuedKey, site);
-    constexpr Marks<FR_GetQueuedKey> S{};
+    auto [f, S] = open_frame<FR_GetQueuedKey>(site);
     S(1);
     return ax(call<DequeueKey>());
 }
 
 // 1008:0ADD PostOrderMenuKey: the key letter of Orders item n.
 void PostOrderMenuKey(uint32_t site, int16_t n) {
-    FrameGuard f(FR_PostOrderMenuKey, site);
-    constexpr Marks<FR_PostOrderMenuKey> S{};
+    auto [f, S] = open_frame<FR_PostOrderMenuKey>(site);
     const uint32_t keys = f.local_block(kKeyqPokKeys, kKeyqPStringBytes).addr;
     S(1);
     call<GetIndString>(keys, kKeyqOrderKeysList, kKeyqOrderKeysString);
@@ -82,8 +78,7 @@ void PostOrderMenuKey(uint32_t site, int16_t n) {
 // map window first), then the menu command it left pending; a WM_QUIT or a
 // confirmed quit ends the program. 1 in AL.
 uint8_t PumpOneMessage(uint32_t site) {
-    FrameGuard f(FR_PumpOneMessage, site);
-    constexpr Marks<FR_PumpOneMessage> S{};
+    auto [f, S] = open_frame<FR_PumpOneMessage>(site);
     S(1);
     g_pendingCommand = 0;
     S(2);
@@ -126,8 +121,7 @@ uint8_t PumpOneMessage(uint32_t site) {
 // its keypad digit, a character queues itself, anything else is dispatched.
 // 0 in AL when there was none, else 1.
 uint8_t ProcessKeyboardMessage(uint32_t site, uint32_t msg) {
-    FrameGuard f(FR_ProcessKeyboardMessage, site);
-    constexpr Marks<FR_ProcessKeyboardMessage> S{};
+    auto [f, S] = open_frame<FR_ProcessKeyboardMessage>(site);
     const MsgRecord m{msg};
     S(1);
     if (pascal<API_PeekMessage>(msg, 0, win16::WM_KEYFIRST, win16::WM_KEYLAST, win16::PM_REMOVE) == 0)

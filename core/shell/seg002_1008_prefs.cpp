@@ -30,8 +30,7 @@ constexpr uint16_t kPrefsRectBytes = 8;
 // data segment's defaults when the file can be opened (a short file only the
 // bytes it holds).
 void LoadPreferences(uint32_t site) {
-    FrameGuard f(FR_LoadPreferences, site);
-    constexpr Marks<FR_LoadPreferences> S{};
+    auto [f, S] = open_frame<FR_LoadPreferences>(site);
     S(1);
     g_gameOptions = g_prefGameOptions.get();
     S(2);
@@ -51,8 +50,7 @@ void LoadPreferences(uint32_t site) {
 // options are written; nothing is written when the directory or the file
 // cannot be had.
 void SavePreferences(uint32_t site) {
-    FrameGuard f(FR_SavePreferences, site);
-    constexpr Marks<FR_SavePreferences> S{};
+    auto [f, S] = open_frame<FR_SavePreferences>(site);
     S(1);
     if (g_startupDrive > 0) {
         S(2);

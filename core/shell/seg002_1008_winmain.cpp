@@ -125,8 +125,7 @@ void write_class(WndClassRecord wc, uint16_t style, uint32_t proc, uint16_t wind
 // (0) only when the start-up fails, else the program ends in ShutdownGame.
 int16_t WinMain(uint32_t site, uint16_t hInstance, uint16_t hPrevInstance, uint32_t /*lpCmdLine*/,
                 int16_t /*nCmdShow*/) {
-    FrameGuard f(FR_WinMain, site);
-    constexpr Marks<FR_WinMain> S{};
+    auto [f, S] = open_frame<FR_WinMain>(site);
     const uint32_t rect = f.local_block(kMainWmRect, 8).addr;
     const uint32_t keys = f.local_block(kMainWmKeys, kMainKeyStateBytes).addr;
 
@@ -266,8 +265,7 @@ int16_t WinMain(uint32_t site, uint16_t hInstance, uint16_t hPrevInstance, uint3
 // main one only for the first instance), the game's controls, the system
 // metrics the windows are laid out with, and the 16 ms message timer.
 int16_t InitApplication(uint32_t site, uint16_t hInstance, uint16_t hPrevInstance) {
-    FrameGuard f(FR_InitApplication, site);
-    constexpr Marks<FR_InitApplication> S{};
+    auto [f, S] = open_frame<FR_InitApplication>(site);
     const WndClassRecord wc = f.local_record<WndClassRecord>(kMainIaWndClass);
 
     S(1);
@@ -342,8 +340,7 @@ int16_t InitApplication(uint32_t site, uint16_t hInstance, uint16_t hPrevInstanc
 // 1008:F340 ShutdownGame: undoes the start-up in a fixed order and ends the
 // program; it does not return.
 void ShutdownGame(uint32_t site) {
-    FrameGuard f(FR_ShutdownGame, site);
-    constexpr Marks<FR_ShutdownGame> S{};
+    auto [f, S] = open_frame<FR_ShutdownGame>(site);
     const uint32_t keys = f.local_block(kMainSdKeys, kMainKeyStateBytes).addr;
 
     S(1);
@@ -442,8 +439,7 @@ void ShutdownGame(uint32_t site) {
 // 1008:0D68 TimerProc: the 5 ms clock counts the delay down to 0.
 int16_t TimerProc(uint32_t site, uint16_t /*hwnd*/, uint16_t /*message*/, uint16_t /*id*/,
                   uint32_t /*time*/) {
-    FrameGuard f(FR_TimerProc, site);
-    constexpr Marks<FR_TimerProc> S{};
+    auto [f, S] = open_frame<FR_TimerProc>(site);
     S(1);
     if (g_delayTicks != 0) {
         S(2);
@@ -455,8 +451,7 @@ int16_t TimerProc(uint32_t site, uint16_t /*hwnd*/, uint16_t /*message*/, uint16
 // 1008:0E99 CreateZanFonts: every family of the screen is enumerated; EnumFunc
 // keeps the game's raster faces.
 void CreateZanFonts(uint32_t site) {
-    FrameGuard f(FR_CreateZanFonts, site);
-    constexpr Marks<FR_CreateZanFonts> S{};
+    auto [f, S] = open_frame<FR_CreateZanFonts>(site);
     S(1);
     const uint16_t dc = pascal<API_GetDC>(0);
     S(2);
@@ -475,8 +470,7 @@ void CreateZanFonts(uint32_t site) {
 // table; the enumeration always goes on.
 int16_t EnumFunc(uint32_t site, uint32_t logfont, uint32_t /*textmetric*/, int16_t font_type,
                  uint32_t /*data*/) {
-    FrameGuard f(FR_EnumFunc, site);
-    constexpr Marks<FR_EnumFunc> S{};
+    auto [f, S] = open_frame<FR_EnumFunc>(site);
     S(1);
     if ((font_type & win16::RASTER_FONTTYPE) == 0) return ax(int16_t{1});
     S(2);
@@ -501,8 +495,7 @@ int16_t EnumFunc(uint32_t site, uint32_t logfont, uint32_t /*textmetric*/, int16
 // 1008:F040 DeleteZanFonts: every font of the table is deleted; the entries
 // keep their handles.
 void DeleteZanFonts(uint32_t site) {
-    FrameGuard f(FR_DeleteZanFonts, site);
-    constexpr Marks<FR_DeleteZanFonts> S{};
+    auto [f, S] = open_frame<FR_DeleteZanFonts>(site);
     for (int16_t i = 0; i < kMainZanFontSlots; ++i) {
         S(1);
         if (g_zanFonts[i] == 0) continue;
@@ -514,8 +507,7 @@ void DeleteZanFonts(uint32_t site) {
 // 1008:F0C0 DetectDisplayCaps: whether the screen has a palette, and whether
 // it shows 16 colours only.
 void DetectDisplayCaps(uint32_t site) {
-    FrameGuard f(FR_DetectDisplayCaps, site);
-    constexpr Marks<FR_DetectDisplayCaps> S{};
+    auto [f, S] = open_frame<FR_DetectDisplayCaps>(site);
     S(1);
     const uint16_t dc = pascal<API_GetDC>(0);
     S(2);
@@ -542,8 +534,7 @@ void DetectDisplayCaps(uint32_t site) {
 // 1008:F1C0 GetWindowDataHandle: the data block of one of the three main
 // window ports, by the port's address (a copy elsewhere has none).
 uint16_t GetWindowDataHandle(uint32_t site, uint32_t port) {
-    FrameGuard f(FR_GetWindowDataHandle, site);
-    constexpr Marks<FR_GetWindowDataHandle> S{};
+    auto [f, S] = open_frame<FR_GetWindowDataHandle>(site);
     S(1);
     if (port == g_mapWindowPort.addr) return ax(g_hMapWindowData.get());
     S(2);
@@ -556,8 +547,7 @@ uint16_t GetWindowDataHandle(uint32_t site, uint32_t port) {
 // 1008:F140 FreeAllShapes: every shape of the game's tables is disposed, table
 // by table; the tables keep their handles.
 void FreeAllShapes(uint32_t site) {
-    FrameGuard f(FR_FreeAllShapes, site);
-    constexpr Marks<FR_FreeAllShapes> S{};
+    auto [f, S] = open_frame<FR_FreeAllShapes>(site);
     struct ShapeTable {
         uint32_t addr;
         int16_t count;
@@ -585,8 +575,7 @@ void FreeAllShapes(uint32_t site) {
 // 1008:F180 FreeGdiObjectsAndWindowData: the shell's pen and brushes, then
 // the three windows' data blocks; the globals keep their values.
 void FreeGdiObjectsAndWindowData(uint32_t site) {
-    FrameGuard f(FR_FreeGdiObjectsAndWindowData, site);
-    constexpr Marks<FR_FreeGdiObjectsAndWindowData> S{};
+    auto [f, S] = open_frame<FR_FreeGdiObjectsAndWindowData>(site);
     const Mem<uint16_t> objects[] = {g_hCurrentPen, g_hCurrentBrush, g_hGrayBrush, g_hWhiteBrush,
                                      g_hBlackBrush};
     for (const Mem<uint16_t> &o : objects) {

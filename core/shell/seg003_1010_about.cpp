@@ -28,8 +28,7 @@ constexpr int16_t kAboutPortAt = -30;
 
 // 1010:0000 ShowAboutBox
 void ShowAboutBox(uint32_t site) {
-    FrameGuard f(FR_ShowAboutBox, site);
-    constexpr Marks<FR_ShowAboutBox> S{};
+    auto [f, S] = open_frame<FR_ShowAboutBox>(site);
     const Mem<uint32_t> player = f.local<uint32_t>(kAboutPlayerAt);
     const Mem<uint32_t> port = f.local<uint32_t>(kAboutPortAt);
 
@@ -62,8 +61,7 @@ void ShowAboutBox(uint32_t site) {
 
 // 1010:00D6 AboutMovieCallback
 void AboutMovieCallback(uint32_t site, uint32_t /*player*/, int32_t tick, uint32_t /*entry*/) {
-    FrameGuard f(FR_AboutMovieCallback, site);
-    constexpr Marks<FR_AboutMovieCallback> S{};
+    auto [f, S] = open_frame<FR_AboutMovieCallback>(site);
     S(1);
     if (mod32(tick, kAboutSkipCheckTicks) != 0) return;
     S(2);

@@ -26,8 +26,7 @@ constexpr int kWaitClickShift = 4;
 // WM_CHAR, or 1 for a left click (recorded when it lies in the current
 // dialog's window). Everything else is dispatched, a WM_QUIT as well.
 int16_t WaitForKeyOrClick(uint32_t site) {
-    FrameGuard f(FR_WaitForKeyOrClick, site);
-    constexpr Marks<FR_WaitForKeyOrClick> S{};
+    auto [f, S] = open_frame<FR_WaitForKeyOrClick>(site);
     S(1);
     call<SetGameCursor>(kWaitCursor);
     S(2);

@@ -105,8 +105,7 @@ static_assert(-2 - kCmdUgmLabel == 256 && -2 - kCmdBsName == 256);
 // 1048:01CD HandleMenuCommand: the command of a menu item; 1 when it ended
 // the game, else 0. lParam is not used.
 int16_t HandleMenuCommand(uint32_t site, int16_t id, int32_t /*lParam*/) {
-    FrameGuard f(FR_HandleMenuCommand, site);
-    constexpr Marks<FR_HandleMenuCommand> S{};
+    auto [f, S] = open_frame<FR_HandleMenuCommand>(site);
     auto key = [](int16_t k) { call<EnqueueKey>(k); };  // from statement 2
     S(1);
     if (id >= kCmdIdFirstOption && id < kCmdIdFirstOption + kCmdOptionItems) {
@@ -254,8 +253,7 @@ int16_t HandleMenuCommand(uint32_t site, int16_t id, int32_t /*lParam*/) {
 // 1048:F040 UpdateGameMenus: the option items' check marks, the show/hide
 // labels of the world-map and status windows, and the spaceship item.
 void UpdateGameMenus(uint32_t site) {
-    FrameGuard f(FR_UpdateGameMenus, site);
-    constexpr Marks<FR_UpdateGameMenus> S{};
+    auto [f, S] = open_frame<FR_UpdateGameMenus>(site);
     const uint32_t label = f.local_block(kCmdUgmLabel, kCmdPStringBytes).addr;
     S(1);
     const uint16_t menu = pascal<API_GetMenu>(g_mapWindowPort.window().get());
@@ -292,8 +290,7 @@ void UpdateGameMenus(uint32_t site) {
 // flag, a blank and the window's name, as a length-prefixed string; empty
 // when the window does not exist.
 void BuildShowHideMenuLabel(uint32_t site, uint32_t port, int16_t nameIndex, uint32_t label) {
-    FrameGuard f(FR_BuildShowHideMenuLabel, site);
-    constexpr Marks<FR_BuildShowHideMenuLabel> S{};
+    auto [f, S] = open_frame<FR_BuildShowHideMenuLabel>(site);
     const uint32_t name = f.local_block(kCmdBsName, kCmdPStringBytes).addr;
     S(1);
     mem_wr8(label, 0);
@@ -329,8 +326,7 @@ void BuildShowHideMenuLabel(uint32_t site, uint32_t port, int16_t nameIndex, uin
 // 1048:04E8 OpenGameHelp: back in the start-up directory, the help file's
 // contents.
 void OpenGameHelp(uint32_t site) {
-    FrameGuard f(FR_OpenGameHelp, site);
-    constexpr Marks<FR_OpenGameHelp> S{};
+    auto [f, S] = open_frame<FR_OpenGameHelp>(site);
     S(1);
     if (g_startupDrive > 0) {
         S(2);

@@ -239,8 +239,7 @@ void ctl_before_paint(uint16_t hwnd, uint16_t hdc, uint16_t tag) {
 // results are not looked at), then the brushes, the pens and the defaults of
 // the paint style; gives 1.
 int16_t RegisterRandomControlClasses(uint32_t site, uint16_t /*hInstance*/) {
-    FrameGuard f(FR_RegisterRandomControlClasses, site);
-    constexpr Marks<FR_RegisterRandomControlClasses> S{};
+    auto [f, S] = open_frame<FR_RegisterRandomControlClasses>(site);
     const WndClassRecord wc = f.local_record<WndClassRecord>(kRegisterWndClass);
     struct ClassRow {
         uint32_t name;
@@ -311,8 +310,7 @@ int16_t RegisterRandomControlClasses(uint32_t site, uint16_t /*hInstance*/) {
 // 1058:F040 DeleteRandomControlObjects: each handle that is set is deleted
 // and cleared, in this order.
 void DeleteRandomControlObjects(uint32_t site) {
-    FrameGuard f(FR_DeleteRandomControlObjects, site);
-    constexpr Marks<FR_DeleteRandomControlObjects> S{};
+    auto [f, S] = open_frame<FR_DeleteRandomControlObjects>(site);
     const Mem<uint16_t> handles[] = {
         Mem<uint16_t>{ds(kCtlSpareObjectA)},
         Mem<uint16_t>{ds(kCtlSpareObjectB)},
@@ -340,8 +338,7 @@ void DeleteRandomControlObjects(uint32_t site) {
 // Nothing is sent to the dialog.
 void CheckRandomRadioButton(uint32_t site, uint16_t hDlg, int16_t firstId, int16_t lastId,
                             int16_t checkId) {
-    FrameGuard f(FR_CheckRandomRadioButton, site);
-    constexpr Marks<FR_CheckRandomRadioButton> S{};
+    auto [f, S] = open_frame<FR_CheckRandomRadioButton>(site);
     for (int16_t id = firstId;; id = i16(id + 1)) {
         S(1);
         if (id > lastId) break;
@@ -363,9 +360,8 @@ void CheckRandomRadioButton(uint32_t site, uint16_t hDlg, int16_t firstId, int16
 // the WM_COMMAND it sends (a double click sends the dialog's OK after it).
 uint32_t RandomRadioProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                          uint32_t lparam) {
-    FrameGuard f(FR_RandomRadioProc, site);
+    auto [f, S] = open_frame<FR_RandomRadioProc>(site);
     constexpr const FrameRecord &R = FR_RandomRadioProc;
-    constexpr Marks<FR_RandomRadioProc> S{};
     const auto paint = [&](uint16_t hdc) {
         S(9);
         const bool enabled = pascal<API_IsWindowEnabled>(hwnd) != 0;
@@ -389,9 +385,8 @@ uint32_t RandomRadioProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_
 // 1058:081A RandomStaticProc
 uint32_t RandomStaticProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                           uint32_t lparam) {
-    FrameGuard f(FR_RandomStaticProc, site);
+    auto [f, S] = open_frame<FR_RandomStaticProc>(site);
     constexpr const FrameRecord &R = FR_RandomStaticProc;
-    constexpr Marks<FR_RandomStaticProc> S{};
     const auto paint = [&](uint16_t hdc) {
         S(9);
         call<PaintRandomStatic>(hwnd, hdc);
@@ -407,9 +402,8 @@ uint32_t RandomStaticProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16
 // 1058:0921 RandomUserProc
 uint32_t RandomUserProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                         uint32_t lparam) {
-    FrameGuard f(FR_RandomUserProc, site);
+    auto [f, S] = open_frame<FR_RandomUserProc>(site);
     constexpr const FrameRecord &R = FR_RandomUserProc;
-    constexpr Marks<FR_RandomUserProc> S{};
     const auto paint = [&](uint16_t hdc) {
         S(9);
         call<PaintRandomUser>(hwnd, hdc);
@@ -421,9 +415,8 @@ uint32_t RandomUserProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t
 // whose press and release both fell on it.
 uint32_t RegionProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                     uint32_t lparam) {
-    FrameGuard f(FR_RegionProc, site);
+    auto [f, S] = open_frame<FR_RegionProc>(site);
     constexpr const FrameRecord &R = FR_RegionProc;
-    constexpr Marks<FR_RegionProc> S{};
     const auto paint = [&](uint16_t hdc) {
         S(9);
         call<PaintRegion>(hwnd, hdc);
@@ -465,9 +458,8 @@ uint32_t RegionProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wpa
 // the dot of a checked radio, and the text 16 pixels right of the mark in
 // the colour the window procedure passes (grey for a disabled radio).
 void PaintRandomRadio(uint32_t site, uint16_t hwnd, uint16_t hdc, uint32_t colour) {
-    FrameGuard f(FR_PaintRandomRadio, site);
+    auto [f, S] = open_frame<FR_PaintRandomRadio>(site);
     constexpr const FrameRecord &R = FR_PaintRandomRadio;
-    constexpr Marks<FR_PaintRandomRadio> S{};
     const RectRecord client = f.local_record<RectRecord>(kRadioClient);
     const RectRecord text_rect = f.local_record<RectRecord>(kRadioTextRect);
     const uint32_t text = f.local_block(kRadioText, kRadioTextRoom).addr;
@@ -579,9 +571,8 @@ void PaintRandomRadio(uint32_t site, uint16_t hwnd, uint16_t hdc, uint32_t colou
 // 1058:04F6 PaintRandomStatic: the text over the whole client area, with its
 // shadow when word 2 is set; nothing depends on the enabled state.
 void PaintRandomStatic(uint32_t site, uint16_t hwnd, uint16_t hdc) {
-    FrameGuard f(FR_PaintRandomStatic, site);
+    auto [f, S] = open_frame<FR_PaintRandomStatic>(site);
     constexpr const FrameRecord &R = FR_PaintRandomStatic;
-    constexpr Marks<FR_PaintRandomStatic> S{};
     const RectRecord client = f.local_record<RectRecord>(kStaticClient);
     const RectRecord text_rect = f.local_record<RectRecord>(kStaticTextRect);
     const uint32_t text = f.local_block(kStaticText, kStaticTextRoom).addr;

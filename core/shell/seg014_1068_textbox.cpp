@@ -55,8 +55,7 @@ uint16_t box_current_font() {
 // 1068:2072 TextBoxSetup: lays the text out in the rectangle's width. The
 // rectangle's bottom is fitted to the lines and *delta gets the change.
 uint16_t TextBoxSetup(uint32_t site, uint32_t text, uint32_t rect, uint32_t delta) {
-    FrameGuard f(FR_TextBoxSetup, site);
-    constexpr Marks<FR_TextBoxSetup> S{};
+    auto [f, S] = open_frame<FR_TextBoxSetup>(site);
     const TextMetricRecord tm = f.local_record<TextMetricRecord>(kSetupTextMetric);
     const RectRecord r{rect};
 
@@ -175,8 +174,7 @@ uint16_t TextBoxSetup(uint32_t site, uint32_t text, uint32_t rect, uint32_t delt
 // (align 1), right-aligned (3) or left-aligned (any other value), in the
 // current game font on a transparent background.
 void TextBoxDraw(uint32_t site, uint16_t box_handle, int16_t align) {
-    FrameGuard f(FR_TextBoxDraw, site);
-    constexpr Marks<FR_TextBoxDraw> S{};
+    auto [f, S] = open_frame<FR_TextBoxDraw>(site);
     const uint32_t buffer = f.local_block(kDrawLine, kBoxDrawRoom).addr;
 
     S(1);
@@ -222,8 +220,7 @@ void TextBoxDraw(uint32_t site, uint16_t box_handle, int16_t align) {
 
 // 1068:255A TextBoxDrawAndClose: drawn, then the block freed.
 void TextBoxDrawAndClose(uint32_t site, uint16_t box_handle, int16_t align) {
-    FrameGuard f(FR_TextBoxDrawAndClose, site);
-    constexpr Marks<FR_TextBoxDrawAndClose> S{};
+    auto [f, S] = open_frame<FR_TextBoxDrawAndClose>(site);
     S(1);
     call<TextBoxDraw>(box_handle, align);
     S(2);
@@ -235,8 +232,7 @@ void TextBoxDrawAndClose(uint32_t site, uint16_t box_handle, int16_t align) {
 // out and drawn left-aligned in the rectangle after it was filled grey;
 // *bottom_out is where the text ends (the rectangle's top when there is none).
 void ShowTextByName(uint32_t site, uint32_t name, uint32_t rect, uint32_t bottom_out) {
-    FrameGuard f(FR_ShowTextByName, site);
-    constexpr Marks<FR_ShowTextByName> S{};
+    auto [f, S] = open_frame<FR_ShowTextByName>(site);
     const uint32_t delta = f.local<int16_t>(kShowDelta).addr;
     const RectRecord r{rect};
 
@@ -294,8 +290,7 @@ void ShowTextByName(uint32_t site, uint32_t name, uint32_t rect, uint32_t bottom
 // third word is not read.
 void SetTextFontSizeColor(uint32_t site, int16_t font, int16_t size, int16_t /*style*/,
                           int16_t colour) {
-    FrameGuard f(FR_SetTextFontSizeColor, site);
-    constexpr Marks<FR_SetTextFontSizeColor> S{};
+    auto [f, S] = open_frame<FR_SetTextFontSizeColor>(site);
     S(1);
     if (font == kFontBySize) {
         for (int16_t k = 0; k < static_cast<int16_t>(std::size(kSizes)); ++k) {

@@ -27,8 +27,7 @@ uint8_t entry_flags() {
 
 // 1090:F080 InitGodPalette
 void InitGodPalette(uint32_t site) {
-    FrameGuard f(FR_InitGodPalette, site);
-    constexpr Marks<FR_InitGodPalette> S{};
+    auto [f, S] = open_frame<FR_InitGodPalette>(site);
     S(1);
     g_hGodLogPalette = pascal<API_GlobalAlloc>(kGmemMoveableZeroInit, kLogPaletteBytes);
     S(2);
@@ -60,8 +59,7 @@ void InitGodPalette(uint32_t site) {
 
 // 1090:F000 FreeGodPalette
 void FreeGodPalette(uint32_t site) {
-    FrameGuard f(FR_FreeGodPalette, site);
-    constexpr Marks<FR_FreeGodPalette> S{};
+    auto [f, S] = open_frame<FR_FreeGodPalette>(site);
     S(1);
     if (g_hGodLogPalette != 0) {
         S(2);
@@ -74,8 +72,7 @@ void FreeGodPalette(uint32_t site) {
 // 1090:0376 SetGodPaletteEntries
 void SetGodPaletteEntries(uint32_t site, uint32_t entries, int16_t sourceStart, int16_t /*count*/,
                           int16_t first) {
-    FrameGuard f(FR_SetGodPaletteEntries, site);
-    constexpr Marks<FR_SetGodPaletteEntries> S{};
+    auto [f, S] = open_frame<FR_SetGodPaletteEntries>(site);
     // The count is clamped in its own argument slot, where the caller's frame
     // and the entry probe read it.
     const Mem<int16_t> n = f.arg_ref<int16_t>(6);
@@ -110,8 +107,7 @@ void SetGodPaletteEntries(uint32_t site, uint32_t entries, int16_t sourceStart, 
 // 1090:F0C0 SetGodPaletteFromHandle
 void SetGodPaletteFromHandle(uint32_t site, uint16_t entries, int16_t sourceStart, int16_t first,
                              int16_t count) {
-    FrameGuard f(FR_SetGodPaletteFromHandle, site);
-    constexpr Marks<FR_SetGodPaletteFromHandle> S{};
+    auto [f, S] = open_frame<FR_SetGodPaletteFromHandle>(site);
     S(1);
     const uint32_t block =
         pascal<API_GlobalLock>(entries);
@@ -126,8 +122,7 @@ void SetGodPaletteFromHandle(uint32_t site, uint16_t entries, int16_t sourceStar
 
 // 1090:015E PushPalette
 int16_t PushPalette(uint32_t site) {
-    FrameGuard f(FR_PushPalette, site);
-    constexpr Marks<FR_PushPalette> S{};
+    auto [f, S] = open_frame<FR_PushPalette>(site);
     S(1);
     if (g_paletteStackDepth == kPaletteStackSlots) {
         S(2);
@@ -176,8 +171,7 @@ int16_t PushPalette(uint32_t site) {
 
 // 1090:02D2 PopPalette
 int16_t PopPalette(uint32_t site) {
-    FrameGuard f(FR_PopPalette, site);
-    constexpr Marks<FR_PopPalette> S{};
+    auto [f, S] = open_frame<FR_PopPalette>(site);
     S(1);
     if (g_paletteStackDepth == 0) {
         S(2);
@@ -206,8 +200,7 @@ int16_t PopPalette(uint32_t site) {
 
 // 1090:F040 GetColorIndexRGB
 uint32_t GetColorIndexRGB(uint32_t site, int16_t index) {
-    FrameGuard f(FR_GetColorIndexRGB, site);
-    constexpr Marks<FR_GetColorIndexRGB> S{};
+    auto [f, S] = open_frame<FR_GetColorIndexRGB>(site);
     uint8_t red = 0;
     uint8_t green = 0;
     uint8_t blue = 0;

@@ -26,8 +26,7 @@ constexpr int16_t kPatternBitsPerPixel = 8;
 
 // 1098:00B5 CreateBrushForColorIndex
 uint16_t CreateBrushForColorIndex(uint32_t site, int16_t index) {
-    FrameGuard f(FR_CreateBrushForColorIndex, site);
-    constexpr Marks<FR_CreateBrushForColorIndex> S{};
+    auto [f, S] = open_frame<FR_CreateBrushForColorIndex>(site);
     // The pattern's pixels: 64 bytes at BP-66.
     const uint32_t pattern = f.local_block(-66, kPatternBytes).addr;
     S(1);
@@ -52,8 +51,7 @@ uint16_t CreateBrushForColorIndex(uint32_t site, int16_t index) {
 
 // 1098:0E0B SetForeColor
 uint32_t SetForeColor(uint32_t site, int16_t index) {
-    FrameGuard f(FR_SetForeColor, site);
-    constexpr Marks<FR_SetForeColor> S{};
+    auto [f, S] = open_frame<FR_SetForeColor>(site);
     // Only the index's low byte is used.
     const int16_t colour = u8(index);
     S(1);
@@ -81,8 +79,7 @@ uint32_t SetForeColor(uint32_t site, int16_t index) {
 
 // 1098:F480 SetBackColorIndex
 void SetBackColorIndex(uint32_t site, int16_t colour) {
-    FrameGuard f(FR_SetBackColorIndex, site);
-    constexpr Marks<FR_SetBackColorIndex> S{};
+    auto [f, S] = open_frame<FR_SetBackColorIndex>(site);
     S(1);
     const uint32_t rgb = call<GetColorIndexRGB>(colour);
     S(2);
@@ -92,8 +89,7 @@ void SetBackColorIndex(uint32_t site, int16_t colour) {
 // 1098:201D CopyPaletteEntries
 void CopyPaletteEntries(uint32_t site, uint16_t sourceTable, int16_t sourceCell,
                         uint16_t destinationTable, int16_t destinationCell, int16_t count) {
-    FrameGuard f(FR_CopyPaletteEntries, site);
-    constexpr Marks<FR_CopyPaletteEntries> S{};
+    auto [f, S] = open_frame<FR_CopyPaletteEntries>(site);
     S(1);
     if (count == 0) return;
     S(2);
@@ -124,8 +120,7 @@ void CopyPaletteEntries(uint32_t site, uint16_t sourceTable, int16_t sourceCell,
 
 // 1098:F000 BlackOutPortPaletteRange
 void BlackOutPortPaletteRange(uint32_t site, uint32_t port, int16_t first, int16_t count) {
-    FrameGuard f(FR_BlackOutPortPaletteRange, site);
-    constexpr Marks<FR_BlackOutPortPaletteRange> S{};
+    auto [f, S] = open_frame<FR_BlackOutPortPaletteRange>(site);
     const uint16_t table = WindowPort{port}.paletteTable();
     S(1);
     const uint16_t black =
@@ -155,32 +150,28 @@ void BlackOutPortPaletteRange(uint32_t site, uint32_t port, int16_t first, int16
 
 // 1098:F3C0 InitPortPalette
 void InitPortPalette(uint32_t site, uint32_t port) {
-    FrameGuard f(FR_InitPortPalette, site);
-    constexpr Marks<FR_InitPortPalette> S{};
+    auto [f, S] = open_frame<FR_InitPortPalette>(site);
     S(1);
     WindowPort{port}.palette() = 0;
 }
 
 // 1098:F340 GetPaletteStub
 uint16_t GetPaletteStub(uint32_t site) {
-    FrameGuard f(FR_GetPaletteStub, site);
-    constexpr Marks<FR_GetPaletteStub> S{};
+    auto [f, S] = open_frame<FR_GetPaletteStub>(site);
     S(1);
     return ax(uint16_t{0});
 }
 
 // 1098:F300 GetGamePaletteHandle
 uint16_t GetGamePaletteHandle(uint32_t site, int16_t /*unused1*/, int16_t /*unused2*/) {
-    FrameGuard f(FR_GetGamePaletteHandle, site);
-    constexpr Marks<FR_GetGamePaletteHandle> S{};
+    auto [f, S] = open_frame<FR_GetGamePaletteHandle>(site);
     S(1);
     return ax(g_hGodPalette);
 }
 
 // 1098:F240 GetCachedGamePalette
 uint16_t GetCachedGamePalette(uint32_t site) {
-    FrameGuard f(FR_GetCachedGamePalette, site);
-    constexpr Marks<FR_GetCachedGamePalette> S{};
+    auto [f, S] = open_frame<FR_GetCachedGamePalette>(site);
     S(1);
     if (g_cachedGamePalette == 0) {
         S(2);
@@ -192,8 +183,7 @@ uint16_t GetCachedGamePalette(uint32_t site) {
 
 // 1098:2687 GetWindowPortColorTable
 uint16_t GetWindowPortColorTable(uint32_t site, uint32_t port) {
-    FrameGuard f(FR_GetWindowPortColorTable, site);
-    constexpr Marks<FR_GetWindowPortColorTable> S{};
+    auto [f, S] = open_frame<FR_GetWindowPortColorTable>(site);
     S(1);
     return ax(WindowPort{port}.paletteTable());
 }

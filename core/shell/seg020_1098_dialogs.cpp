@@ -64,8 +64,7 @@ constexpr uint16_t kTextBufferBytes = 256;
 
 // 1098:124F GR_DialogOpen
 int16_t GR_DialogOpen(uint32_t site, int16_t templateId, int16_t flags, uint32_t out) {
-    FrameGuard f(FR_GR_DialogOpen, site);
-    constexpr Marks<FR_GR_DialogOpen> S{};
+    auto [f, S] = open_frame<FR_GR_DialogOpen>(site);
     // The window and client rectangles at BP-10 and BP-18; GetDItem's item
     // handle at BP-20 and rectangle at BP-28.
     const RectRecord window = f.local_record<RectRecord>(-10);
@@ -213,8 +212,7 @@ int16_t GR_DialogOpen(uint32_t site, int16_t templateId, int16_t flags, uint32_t
 
 // 1098:1612 GR_DialogClose
 void GR_DialogClose(uint32_t site, uint32_t port) {
-    FrameGuard f(FR_GR_DialogClose, site);
-    constexpr Marks<FR_GR_DialogClose> S{};
+    auto [f, S] = open_frame<FR_GR_DialogClose>(site);
     const WindowPort p{port};
     S(1);
     pascal<API_DestroyWindow>(p.window().get());
@@ -252,8 +250,7 @@ void GR_DialogClose(uint32_t site, uint32_t port) {
 
 // 1098:F440 PixelsToDialogUnits
 void PixelsToDialogUnits(uint32_t site, uint32_t source, uint32_t destination) {
-    FrameGuard f(FR_PixelsToDialogUnits, site);
-    constexpr Marks<FR_PixelsToDialogUnits> S{};
+    auto [f, S] = open_frame<FR_PixelsToDialogUnits>(site);
     const RectRecord r = f.local_record<RectRecord>(-10);
     S(1);
     const uint32_t base = pascal<API_GetDialogBaseUnits>();
@@ -275,8 +272,7 @@ void PixelsToDialogUnits(uint32_t site, uint32_t source, uint32_t destination) {
 
 // 1098:F2C0 GetDialogItemText
 void GetDialogItemText(uint32_t site, uint32_t port, int16_t id, uint32_t destination) {
-    FrameGuard f(FR_GetDialogItemText, site);
-    constexpr Marks<FR_GetDialogItemText> S{};
+    auto [f, S] = open_frame<FR_GetDialogItemText>(site);
     // GetDItem's item handle at BP-4 and rectangle at BP-12; the text at BP-268.
     const uint32_t item = f.local_block(-4, 2).addr;
     const uint32_t rect = f.local_block(-12, RectRecord::kSize).addr;
@@ -292,8 +288,7 @@ void GetDialogItemText(uint32_t site, uint32_t port, int16_t id, uint32_t destin
 // 1098:F4C0 SetDialogItemText
 void SetDialogItemText(uint32_t site, uint32_t port, int16_t id, int16_t list, int16_t index,
                        uint32_t text) {
-    FrameGuard f(FR_SetDialogItemText, site);
-    constexpr Marks<FR_SetDialogItemText> S{};
+    auto [f, S] = open_frame<FR_SetDialogItemText>(site);
     // GetDItem's item handle at BP-4 and rectangle at BP-12; the
     // length-prefixed text at BP-268.
     const uint32_t item = f.local_block(-4, 2).addr;
@@ -320,8 +315,7 @@ void SetDialogItemText(uint32_t site, uint32_t port, int16_t id, int16_t list, i
 
 // 1098:28E4 ShowErrorMessage
 int16_t ShowErrorMessage(uint32_t site, uint32_t text, uint32_t /*unused*/) {
-    FrameGuard f(FR_ShowErrorMessage, site);
-    constexpr Marks<FR_ShowErrorMessage> S{};
+    auto [f, S] = open_frame<FR_ShowErrorMessage>(site);
     const uint32_t caption = f.local_block(-2 - kErrorCaptionBytes, kErrorCaptionBytes).addr;
     uint16_t style = 0;
     S(1);
@@ -348,8 +342,7 @@ int16_t ShowErrorMessage(uint32_t site, uint32_t text, uint32_t /*unused*/) {
 
 // 1098:26D4 ShowSaveFileDialog
 int16_t ShowSaveFileDialog(uint32_t site, uint32_t fileSpec, uint32_t title, uint32_t defaultName) {
-    FrameGuard f(FR_ShowSaveFileDialog, site);
-    constexpr Marks<FR_ShowSaveFileDialog> S{};
+    auto [f, S] = open_frame<FR_ShowSaveFileDialog>(site);
     S(1);
     const int16_t chosen =
         call<ChooseFileToSave>(g_mapWindowPort.window().get(), fileSpec, title, defaultName);
@@ -360,8 +353,7 @@ int16_t ShowSaveFileDialog(uint32_t site, uint32_t fileSpec, uint32_t title, uin
 // 1098:16E2 DlgProc
 uint32_t DlgProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                  uint32_t /*lparam*/) {
-    FrameGuard f(FR_DlgProc, site);
-    constexpr Marks<FR_DlgProc> S{};
+    auto [f, S] = open_frame<FR_DlgProc>(site);
     S(1);
     switch (message) {
         case win16::WM_INITDIALOG:
@@ -404,8 +396,7 @@ uint32_t DlgProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam
 // 1098:1838 ZanDialogProc
 uint32_t ZanDialogProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                        uint32_t lparam) {
-    FrameGuard f(FR_ZanDialogProc, site);
-    constexpr Marks<FR_ZanDialogProc> S{};
+    auto [f, S] = open_frame<FR_ZanDialogProc>(site);
     S(1);
     if (message == win16::WM_LBUTTONDOWN || message == win16::WM_LBUTTONUP) {
         const int16_t down = message == win16::WM_LBUTTONDOWN ? 1 : 0;

@@ -74,8 +74,7 @@ constexpr int16_t kDsBuffer = -2 - static_cast<int16_t>(kStringRoom);
 int16_t RunListBoxDialog(uint32_t site, int16_t templateId, int16_t frameStyle, int16_t count,
                          uint32_t /*items: read and advanced in its slot*/, int16_t /*unused*/,
                          uint32_t selection, uint32_t callback) {
-    FrameGuard f(FR_RunListBoxDialog, site);
-    constexpr Marks<FR_RunListBoxDialog> S{};
+    auto [f, S] = open_frame<FR_RunListBoxDialog>(site);
     const Mem<uint32_t> port = f.local<uint32_t>(kLbPort);
     const Mem<uint32_t> saved_port = f.local<uint32_t>(kLbSavedPort);
     const RectRecord rect = f.local_record<RectRecord>(kLbRect);
@@ -263,8 +262,7 @@ int16_t RunListBoxDialog(uint32_t site, int16_t templateId, int16_t frameStyle, 
 // and a double click in the list, and the mouse state.
 uint32_t ListDialogSubclassProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                                 uint32_t lparam) {
-    FrameGuard f(FR_ListDialogSubclassProc, site);
-    constexpr Marks<FR_ListDialogSubclassProc> S{};
+    auto [f, S] = open_frame<FR_ListDialogSubclassProc>(site);
     const uint32_t ps = f.local_record<PaintStructRecord>(kLsPaint).addr;
 
     switch (message) {
@@ -331,8 +329,7 @@ uint32_t ListDialogSubclassProc(uint32_t site, uint16_t hwnd, uint16_t message, 
 // one per string. An empty string ends the range.
 void LoadIndStringRange(uint32_t site, int16_t list, int16_t first, int16_t last, uint32_t pool,
                         uint32_t items, uint32_t count) {
-    FrameGuard f(FR_LoadIndStringRange, site);
-    constexpr Marks<FR_LoadIndStringRange> S{};
+    auto [f, S] = open_frame<FR_LoadIndStringRange>(site);
     for (int16_t index = first; index <= last; ++index) {
         S(1);
         const uint32_t at = mem_rd32(pool);
@@ -358,8 +355,7 @@ void LoadIndStringRange(uint32_t site, int16_t list, int16_t first, int16_t last
 // rectangle.
 void DrawIndStringInRect(uint32_t site, int16_t list, int16_t index, uint32_t rect, int16_t flags,
                          int16_t colour) {
-    FrameGuard f(FR_DrawIndStringInRect, site);
-    constexpr Marks<FR_DrawIndStringInRect> S{};
+    auto [f, S] = open_frame<FR_DrawIndStringInRect>(site);
     const uint32_t buffer = f.local_block(kDsBuffer, kStringRoom).addr;
     S(1);
     call<GetIndString>(buffer, list, index);

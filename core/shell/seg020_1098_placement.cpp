@@ -28,8 +28,7 @@ constexpr int16_t kFullStopWidth = 4;
 
 // 1098:096C SetGameCursor
 void SetGameCursor(uint32_t site, int16_t id) {
-    FrameGuard f(FR_SetGameCursor, site);
-    constexpr Marks<FR_SetGameCursor> S{};
+    auto [f, S] = open_frame<FR_SetGameCursor>(site);
     S(1);
     if (id == 0) {
         S(2);
@@ -65,8 +64,7 @@ void SetGameCursor(uint32_t site, int16_t id) {
 
 // 1098:F280 GetDesktopRect
 void GetDesktopRect(uint32_t site, uint32_t rect) {
-    FrameGuard f(FR_GetDesktopRect, site);
-    constexpr Marks<FR_GetDesktopRect> S{};
+    auto [f, S] = open_frame<FR_GetDesktopRect>(site);
     S(1);
     const uint16_t desktop = pascal<API_GetDesktopWindow>();
     S(2);
@@ -119,8 +117,7 @@ void MoveWindowPortTo(uint32_t site, uint32_t port, int16_t x, int16_t y) {
 
 // 1098:F500 TruncateStringToWidth
 void TruncateStringToWidth(uint32_t site, uint32_t text, int16_t maxWidth) {
-    FrameGuard f(FR_TruncateStringToWidth, site);
-    constexpr Marks<FR_TruncateStringToWidth> S{};
+    auto [f, S] = open_frame<FR_TruncateStringToWidth>(site);
     // The length-prefixed copy: 256 bytes at BP-258.
     const uint32_t copy = f.local_block(-258, 256).addr;
     const Mem<int8_t> length{copy};
@@ -156,8 +153,7 @@ void TruncateStringToWidth(uint32_t site, uint32_t text, int16_t maxWidth) {
 
 // 1098:0157 UpdateActiveAnimation
 void UpdateActiveAnimation(uint32_t site) {
-    FrameGuard f(FR_UpdateActiveAnimation, site);
-    constexpr Marks<FR_UpdateActiveAnimation> S{};
+    auto [f, S] = open_frame<FR_UpdateActiveAnimation>(site);
     S(1);
     call<StepActiveSequence>();
 }

@@ -47,16 +47,14 @@ enum FrameTile : int16_t {
 
 // 1098:1104 SetCurrentPort
 void SetCurrentPort(uint32_t site, uint32_t port) {
-    FrameGuard f(FR_SetCurrentPort, site);
-    constexpr Marks<FR_SetCurrentPort> S{};
+    auto [f, S] = open_frame<FR_SetCurrentPort>(site);
     S(1);
     call<SetPort>(port);
 }
 
 // 1098:F380 GetPortTextHeight
 int16_t GetPortTextHeight(uint32_t site) {
-    FrameGuard f(FR_GetPortTextHeight, site);
-    constexpr Marks<FR_GetPortTextHeight> S{};
+    auto [f, S] = open_frame<FR_GetPortTextHeight>(site);
     const TextMetricRecord tm = f.local_record<TextMetricRecord>(kPortTextMetric);
     S(1);
     pascal<API_GetTextMetrics>(WindowPort{g_graf}.dc().get(), tm.addr);
@@ -66,8 +64,7 @@ int16_t GetPortTextHeight(uint32_t site) {
 
 // 1098:0ED1 DrawTextInRect
 void DrawTextInRect(uint32_t site, uint32_t text, uint32_t rect, int16_t flags, int16_t colour) {
-    FrameGuard f(FR_DrawTextInRect, site);
-    constexpr Marks<FR_DrawTextInRect> S{};
+    auto [f, S] = open_frame<FR_DrawTextInRect>(site);
     const TextMetricRecord tm = f.local_record<TextMetricRecord>(kPortTextMetric);
     const RectRecord r{rect};
     const WindowPort port{g_graf};
@@ -130,8 +127,7 @@ void DrawTextInRect(uint32_t site, uint32_t text, uint32_t rect, int16_t flags, 
 
 // 1098:F1C0 DrawWindowFrame
 void DrawWindowFrame(uint32_t site, uint32_t port, int16_t /*style*/) {
-    FrameGuard f(FR_DrawWindowFrame, site);
-    constexpr Marks<FR_DrawWindowFrame> S{};
+    auto [f, S] = open_frame<FR_DrawWindowFrame>(site);
     // The client rectangle at BP-10 and the off-screen port at BP-72.
     const uint32_t client = f.local_block(-10, RectRecord::kSize).addr;
     const uint32_t frame = f.local_block(-72, GrPort::kSize).addr;
@@ -157,8 +153,7 @@ void DrawWindowFrame(uint32_t site, uint32_t port, int16_t /*style*/) {
 
 // 1098:F200 DrawWindowFrameTiles
 void DrawWindowFrameTiles(uint32_t site, uint32_t port, uint32_t grPort) {
-    FrameGuard f(FR_DrawWindowFrameTiles, site);
-    constexpr Marks<FR_DrawWindowFrameTiles> S{};
+    auto [f, S] = open_frame<FR_DrawWindowFrameTiles>(site);
     // The client rectangle at BP-10 and a border strip at BP-18.
     const RectRecord r = f.local_record<RectRecord>(-10);
     const RectRecord strip = f.local_record<RectRecord>(-18);

@@ -24,8 +24,7 @@ constexpr PumpMenuGroup kPumpMenuGroups[] = {{101, 115}, {201, 208}, {301, 316},
 
 // 1098:061A GetNextEventShim: one message through the general pump; 1 in AL.
 uint8_t GetNextEventShim(uint32_t site, int16_t /*unused*/, uint32_t /*event*/) {
-    FrameGuard f(FR_GetNextEventShim, site);
-    constexpr Marks<FR_GetNextEventShim> S{};
+    auto [f, S] = open_frame<FR_GetNextEventShim>(site);
     S(1);
     call<PumpOneMessage>();
     return al(uint8_t{1});
@@ -35,8 +34,7 @@ uint8_t GetNextEventShim(uint32_t site, int16_t /*unused*/, uint32_t /*event*/) 
 // is enabled or greyed; an unknown first id touches item 0 alone. The bar is
 // not redrawn.
 void EnableMenuGroup(uint32_t site, int16_t firstId, int16_t enable) {
-    FrameGuard f(FR_EnableMenuGroup, site);
-    constexpr Marks<FR_EnableMenuGroup> S{};
+    auto [f, S] = open_frame<FR_EnableMenuGroup>(site);
     S(1);
     const uint16_t menu = pascal<API_GetMenu>(g_mapWindowPort.window().get());
     S(2);

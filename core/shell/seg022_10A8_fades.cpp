@@ -40,8 +40,7 @@ constexpr int16_t kFadeTemporaryAt = -4;
 // 10A8:F000 BuildPackedDib8
 uint16_t BuildPackedDib8(uint32_t site, int16_t width, int16_t height, uint32_t pixels,
                          uint16_t table) {
-    FrameGuard f(FR_BuildPackedDib8, site);
-    constexpr Marks<FR_BuildPackedDib8> S{};
+    auto [f, S] = open_frame<FR_BuildPackedDib8>(site);
     S(1);
     const uint16_t source_handle = table != 0 ? table : g_hGodLogPalette.get();
     uint32_t source = pascal<API_GlobalLock>(source_handle);
@@ -115,8 +114,7 @@ uint16_t BuildPackedDib8(uint32_t site, int16_t width, int16_t height, uint32_t 
 
 // 10A8:F040 CreateBitmapFromPackedDib
 uint16_t CreateBitmapFromPackedDib(uint32_t site, uint16_t handle) {
-    FrameGuard f(FR_CreateBitmapFromPackedDib, site);
-    constexpr Marks<FR_CreateBitmapFromPackedDib> S{};
+    auto [f, S] = open_frame<FR_CreateBitmapFromPackedDib>(site);
     S(1);
     if (handle == 0) return ax(uint16_t{0});
     S(2);
@@ -143,8 +141,7 @@ uint16_t CreateBitmapFromPackedDib(uint32_t site, uint16_t handle) {
 int16_t CreatePaletteFade(uint32_t site, uint32_t player, int32_t tick, int16_t levels,
                           int16_t ticksPerLevel, uint16_t palette, int16_t first, int16_t count,
                           uint32_t state) {
-    FrameGuard f(FR_CreatePaletteFade, site);
-    constexpr Marks<FR_CreatePaletteFade> S{};
+    auto [f, S] = open_frame<FR_CreatePaletteFade>(site);
     S(1);
     if (g_noPaletteDevice != 0) return ax(int16_t{0});
     S(2);
@@ -178,8 +175,7 @@ int16_t CreatePaletteFade(uint32_t site, uint32_t player, int32_t tick, int16_t 
 
 // 10A8:00B4 DestroyPaletteFade
 void DestroyPaletteFade(uint32_t site, uint32_t p) {
-    FrameGuard f(FR_DestroyPaletteFade, site);
-    constexpr Marks<FR_DestroyPaletteFade> S{};
+    auto [f, S] = open_frame<FR_DestroyPaletteFade>(site);
     S(1);
     if (g_noPaletteDevice != 0 || p == 0) return;
     const PaletteFade fade{p};
@@ -234,8 +230,7 @@ int16_t StepPaletteFadeOut(uint32_t site, uint32_t fade, int32_t tick) {
 
 // 10A8:0228 ApplyPaletteFadeLevel
 void ApplyPaletteFadeLevel(uint32_t site, uint32_t p, int16_t level) {
-    FrameGuard f(FR_ApplyPaletteFadeLevel, site);
-    constexpr Marks<FR_ApplyPaletteFadeLevel> S{};
+    auto [f, S] = open_frame<FR_ApplyPaletteFadeLevel>(site);
     const Mem<uint16_t> temporary = f.local<uint16_t>(kFadeTemporaryAt);
     S(1);
     if (g_noPaletteDevice != 0) return;

@@ -525,8 +525,7 @@ bool movie_tick_must_wait(const SequencePlayer &player) {
 
 // 10B0:0461 AdvanceMovie
 uint8_t AdvanceMovie(uint32_t site, uint32_t p) {
-    FrameGuard f(FR_AdvanceMovie, site);
-    constexpr Marks<FR_AdvanceMovie> S{};
+    auto [f, S] = open_frame<FR_AdvanceMovie>(site);
     MoviePlay s{SequencePlayer{p}, f.local_record<RectRecord>(kMovieRectAt),
                 f.local_record<RectRecord>(kMovieSourceAt),
                 f.local_block(kMovieTextAt, kMovieTextBytes).addr, false};

@@ -20,8 +20,7 @@ constexpr uint16_t kDissolveRandomMask = 0x7FFF;
 // 10B0:F000 CreateDissolveState
 void CreateDissolveState(uint32_t site, int16_t op, int16_t p1, int16_t p2, int32_t first,
                          int32_t last, uint32_t rect, uint32_t back, uint32_t front, uint32_t out) {
-    FrameGuard f(FR_CreateDissolveState, site);
-    constexpr Marks<FR_CreateDissolveState> S{};
+    auto [f, S] = open_frame<FR_CreateDissolveState>(site);
     const RectRecord area{rect};
     const int32_t d = last - first;
     const int16_t rows = i16(area.bottom() - area.top());
@@ -78,8 +77,7 @@ void CreateDissolveState(uint32_t site, int16_t op, int16_t p1, int16_t p2, int3
 
 // 10B0:F040 DissolveStep
 void DissolveStep(uint32_t site, uint32_t state, int32_t now) {
-    FrameGuard f(FR_DissolveStep, site);
-    constexpr Marks<FR_DissolveStep> S{};
+    auto [f, S] = open_frame<FR_DissolveStep>(site);
     S(1);
     if (state == 0) return;  // a dissolve that could not get its state
     const DissolveState s{state};
@@ -146,8 +144,7 @@ void DissolveStep(uint32_t site, uint32_t state, int32_t now) {
 
 // 10B0:F080 FreeDissolveState
 void FreeDissolveState(uint32_t site, uint32_t state) {
-    FrameGuard f(FR_FreeDissolveState, site);
-    constexpr Marks<FR_FreeDissolveState> S{};
+    auto [f, S] = open_frame<FR_FreeDissolveState>(site);
     S(1);
     call<DisposPtr>(state);
 }

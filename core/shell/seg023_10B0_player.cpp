@@ -30,8 +30,7 @@ constexpr int16_t kRedrawEntries = 240;
 // 10B0:008A CreateSequencePlayer
 int16_t CreateSequencePlayer(uint32_t site, uint32_t port, int32_t startTick, int16_t count,
                              uint32_t script, uint32_t callback, uint32_t out) {
-    FrameGuard f(FR_CreateSequencePlayer, site);
-    constexpr Marks<FR_CreateSequencePlayer> S{};
+    auto [f, S] = open_frame<FR_CreateSequencePlayer>(site);
     S(1);
     const uint32_t p = call<NewPtr>(uint32_t{SequencePlayer::kSize});
     S(2);
@@ -108,8 +107,7 @@ int16_t CreateSequencePlayer(uint32_t site, uint32_t port, int32_t startTick, in
 
 // 10B0:0287 DestroySequencePlayer
 void DestroySequencePlayer(uint32_t site, uint32_t p) {
-    FrameGuard f(FR_DestroySequencePlayer, site);
-    constexpr Marks<FR_DestroySequencePlayer> S{};
+    auto [f, S] = open_frame<FR_DestroySequencePlayer>(site);
     S(1);
     if (p != 0) {
         const SequencePlayer player{p};
@@ -147,8 +145,7 @@ void DestroySequencePlayer(uint32_t site, uint32_t p) {
 
 // 10B0:03B0 RedrawSequenceWindow
 void RedrawSequenceWindow(uint32_t site, uint32_t p) {
-    FrameGuard f(FR_RedrawSequenceWindow, site);
-    constexpr Marks<FR_RedrawSequenceWindow> S{};
+    auto [f, S] = open_frame<FR_RedrawSequenceWindow>(site);
     const SequencePlayer player{p};
     const RectRecord area = f.local_record<RectRecord>(-10);
 
@@ -171,8 +168,7 @@ void RedrawSequenceWindow(uint32_t site, uint32_t p) {
 
 // 10B0:005B SeekSequence
 void SeekSequence(uint32_t site, uint32_t p, int32_t tick) {
-    FrameGuard f(FR_SeekSequence, site);
-    constexpr Marks<FR_SeekSequence> S{};
+    auto [f, S] = open_frame<FR_SeekSequence>(site);
     const SequencePlayer player{p};
     S(1);
     player.startTime() =
@@ -184,8 +180,7 @@ void SeekSequence(uint32_t site, uint32_t p, int32_t tick) {
 
 // 10B0:F100 SkipSequenceToEnd
 void SkipSequenceToEnd(uint32_t site, uint32_t p) {
-    FrameGuard f(FR_SkipSequenceToEnd, site);
-    constexpr Marks<FR_SkipSequenceToEnd> S{};
+    auto [f, S] = open_frame<FR_SkipSequenceToEnd>(site);
     const SequencePlayer player{p};
     S(1);
     player.tick() = player.endTick();
@@ -193,8 +188,7 @@ void SkipSequenceToEnd(uint32_t site, uint32_t p) {
 
 // 10B0:0000 StepActiveSequence
 void StepActiveSequence(uint32_t site) {
-    FrameGuard f(FR_StepActiveSequence, site);
-    constexpr Marks<FR_StepActiveSequence> S{};
+    auto [f, S] = open_frame<FR_StepActiveSequence>(site);
     S(1);
     if (g_currentMovie != 0) {
         S(2);
@@ -204,8 +198,7 @@ void StepActiveSequence(uint32_t site) {
 
 // 10B0:F0C0 GetActiveSequence
 uint32_t GetActiveSequence(uint32_t site) {
-    FrameGuard f(FR_GetActiveSequence, site);
-    constexpr Marks<FR_GetActiveSequence> S{};
+    auto [f, S] = open_frame<FR_GetActiveSequence>(site);
     S(1);
     return dxax(g_currentMovie.get());
 }

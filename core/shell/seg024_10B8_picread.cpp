@@ -153,8 +153,7 @@ void frame_bar(uint32_t port, uint32_t rect) {
 
 // 10B8:F200 ShouldSaveConvertedPicture
 int16_t ShouldSaveConvertedPicture(uint32_t site) {
-    FrameGuard f(FR_ShouldSaveConvertedPicture, site);
-    constexpr Marks<FR_ShouldSaveConvertedPicture> S{};
+    auto [f, S] = open_frame<FR_ShouldSaveConvertedPicture>(site);
     using namespace seg024_10B8_picread_cpp;
     S(1);
     return ax(int16_t{1});
@@ -162,8 +161,7 @@ int16_t ShouldSaveConvertedPicture(uint32_t site) {
 
 // 10B8:F1C0 ReadConvertedPictureFile
 uint16_t ReadConvertedPictureFile(uint32_t site, int16_t picture, uint32_t header) {
-    FrameGuard f(FR_ReadConvertedPictureFile, site);
-    constexpr Marks<FR_ReadConvertedPictureFile> S{};
+    auto [f, S] = open_frame<FR_ReadConvertedPictureFile>(site);
     using namespace seg024_10B8_picread_cpp;
     const uint32_t name = f.local_block(-66, kNameBytes).addr;
     const Mem<uint32_t> decoded = f.local<uint32_t>(-70);
@@ -226,8 +224,7 @@ uint16_t ReadConvertedPictureFile(uint32_t site, int16_t picture, uint32_t heade
 // 10B8:F240 WriteConvertedPictureFile
 void WriteConvertedPictureFile(uint32_t site, int16_t picture, int16_t width, int16_t height,
                                uint16_t pixels) {
-    FrameGuard f(FR_WriteConvertedPictureFile, site);
-    constexpr Marks<FR_WriteConvertedPictureFile> S{};
+    auto [f, S] = open_frame<FR_WriteConvertedPictureFile>(site);
     using namespace seg024_10B8_picread_cpp;
     const uint32_t name = f.local_block(-66, kNameBytes).addr;
     const uint32_t disk = f.local_block(-74, 8).addr;
@@ -285,8 +282,7 @@ void WriteConvertedPictureFile(uint32_t site, int16_t picture, int16_t width, in
 
 // 10B8:079D GR_PicRead
 int16_t GR_PicRead(uint32_t site, int16_t picture, int16_t option, uint32_t port) {
-    FrameGuard f(FR_GR_PicRead, site);
-    constexpr Marks<FR_GR_PicRead> S{};
+    auto [f, S] = open_frame<FR_GR_PicRead>(site);
     using namespace seg024_10B8_picread_cpp;
     const uint32_t saved_port = f.local_block(-6, 4).addr;
     const uint32_t header = f.local_block(-14, kConvertedHeaderBytes).addr;
@@ -362,8 +358,7 @@ int16_t GR_PicRead(uint32_t site, int16_t picture, int16_t option, uint32_t port
 
 // 10B8:0E00 LoadPictureToPortBitmap
 int16_t LoadPictureToPortBitmap(uint32_t site, int16_t picture, int16_t option, uint32_t port) {
-    FrameGuard f(FR_LoadPictureToPortBitmap, site);
-    constexpr Marks<FR_LoadPictureToPortBitmap> S{};
+    auto [f, S] = open_frame<FR_LoadPictureToPortBitmap>(site);
     using namespace seg024_10B8_picread_cpp;
     S(1);
     call<GR_PicRead>(picture, option, port);
@@ -374,8 +369,7 @@ int16_t LoadPictureToPortBitmap(uint32_t site, int16_t picture, int16_t option, 
 
 // 10B8:F140 PreconvertPicture
 void PreconvertPicture(uint32_t site, int16_t picture) {
-    FrameGuard f(FR_PreconvertPicture, site);
-    constexpr Marks<FR_PreconvertPicture> S{};
+    auto [f, S] = open_frame<FR_PreconvertPicture>(site);
     using namespace seg024_10B8_picread_cpp;
     // The local port lies right below the saved DS.
     constexpr int16_t kPortAt = static_cast<int16_t>(-2 - static_cast<int32_t>(GrPort::kSize));
@@ -389,8 +383,7 @@ void PreconvertPicture(uint32_t site, int16_t picture) {
 // 10B8:F040 DrawConversionProgressBar
 void DrawConversionProgressBar(uint32_t site, uint32_t port, uint32_t rect, int16_t total,
                                int16_t done, uint16_t brush) {
-    FrameGuard f(FR_DrawConversionProgressBar, site);
-    constexpr Marks<FR_DrawConversionProgressBar> S{};
+    auto [f, S] = open_frame<FR_DrawConversionProgressBar>(site);
     using namespace seg024_10B8_picread_cpp;
     const RectRecord bar = f.local_record<RectRecord>(-10);
     const RectRecord r{rect};
@@ -406,8 +399,7 @@ void DrawConversionProgressBar(uint32_t site, uint32_t port, uint32_t rect, int1
 
 // 10B8:F080 FindGodPaletteIndexForRGB
 int16_t FindGodPaletteIndexForRGB(uint32_t site, uint32_t rgb) {
-    FrameGuard f(FR_FindGodPaletteIndexForRGB, site);
-    constexpr Marks<FR_FindGodPaletteIndexForRGB> S{};
+    auto [f, S] = open_frame<FR_FindGodPaletteIndexForRGB>(site);
     using namespace seg024_10B8_picread_cpp;
     constexpr int16_t kEntries = 236;
     constexpr int16_t kLogPaletteHeader = 4;
@@ -431,8 +423,7 @@ int16_t FindGodPaletteIndexForRGB(uint32_t site, uint32_t rgb) {
 
 // 10B8:F180 PumpArtworkConversionMessages
 int16_t PumpArtworkConversionMessages(uint32_t site, uint32_t port) {
-    FrameGuard f(FR_PumpArtworkConversionMessages, site);
-    constexpr Marks<FR_PumpArtworkConversionMessages> S{};
+    auto [f, S] = open_frame<FR_PumpArtworkConversionMessages>(site);
     using namespace seg024_10B8_picread_cpp;
     const uint32_t rect = f.local_block(-10, RectRecord::kSize).addr;
     S(1);
@@ -461,8 +452,7 @@ int16_t PumpArtworkConversionMessages(uint32_t site, uint32_t port) {
 
 // 10B8:F000 ConfirmDiskSpaceForArtworkConversion
 int16_t ConfirmDiskSpaceForArtworkConversion(uint32_t site) {
-    FrameGuard f(FR_ConfirmDiskSpaceForArtworkConversion, site);
-    constexpr Marks<FR_ConfirmDiskSpaceForArtworkConversion> S{};
+    auto [f, S] = open_frame<FR_ConfirmDiskSpaceForArtworkConversion>(site);
     using namespace seg024_10B8_picread_cpp;
     const uint32_t disk = f.local_block(-10, 8).addr;
     const uint32_t free_bytes = free_disk_bytes<FR_ConfirmDiskSpaceForArtworkConversion, 1>(disk);
@@ -490,8 +480,7 @@ int16_t ConfirmDiskSpaceForArtworkConversion(uint32_t site) {
 
 // 10B8:0000 ConvertArtworkFor16ColorDisplay
 void ConvertArtworkFor16ColorDisplay(uint32_t site) {
-    FrameGuard f(FR_ConvertArtworkFor16ColorDisplay, site);
-    constexpr Marks<FR_ConvertArtworkFor16ColorDisplay> S{};
+    auto [f, S] = open_frame<FR_ConvertArtworkFor16ColorDisplay>(site);
     using namespace seg024_10B8_picread_cpp;
     const uint32_t port_out = f.local_block(-6, 4).addr;
     const uint32_t bar = f.local_block(-14, RectRecord::kSize).addr;

@@ -68,8 +68,7 @@ bool readable(uint32_t a) {
 // 10B8:F100 PicDecompress
 int16_t PicDecompress(uint32_t site, uint32_t codes, int16_t firstColor, int16_t codeSize,
                       int16_t rowLength, int16_t width, int16_t height, uint32_t pixels) {
-    FrameGuard f(FR_PicDecompress, site);
-    constexpr Marks<FR_PicDecompress> S{};
+    auto [f, S] = open_frame<FR_PicDecompress>(site);
     using namespace seg024_10B8_znpc_cpp;
     (void)rowLength;  // the only caller passes the width: the rows are contiguous
     S(1);
@@ -226,8 +225,7 @@ int16_t PicDecompress(uint32_t site, uint32_t codes, int16_t firstColor, int16_t
 // 10B8:F0C0 LoadGifPicture
 uint16_t LoadGifPicture(uint32_t site, int16_t picture, uint32_t rect, int16_t firstColor,
                         uint32_t count, uint32_t table) {
-    FrameGuard f(FR_LoadGifPicture, site);
-    constexpr Marks<FR_LoadGifPicture> S{};
+    auto [f, S] = open_frame<FR_LoadGifPicture>(site);
     using namespace seg024_10B8_znpc_cpp;
     S(1);
     call<DebugTraceFunction>(ds(kTraceLoadGifPicture));
@@ -301,8 +299,7 @@ uint16_t LoadGifPicture(uint32_t site, int16_t picture, uint32_t rect, int16_t f
 
 // 10B8:0E36 GR_PortDataToBitmap
 void GR_PortDataToBitmap(uint32_t site, uint32_t port, int16_t freePixels) {
-    FrameGuard f(FR_GR_PortDataToBitmap, site);
-    constexpr Marks<FR_GR_PortDataToBitmap> S{};
+    auto [f, S] = open_frame<FR_GR_PortDataToBitmap>(site);
     using namespace seg024_10B8_znpc_cpp;
     const GrPort p{port};
     S(1);

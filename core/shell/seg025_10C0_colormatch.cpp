@@ -93,8 +93,7 @@ int16_t CompareColorIndicesByBlue(uint32_t site, uint32_t first, uint32_t second
 // block that could not be had leaves a null pointer, whose first use stops
 // the machine.
 int16_t InitColorMatchBuffers(uint32_t site) {
-    FrameGuard f(FR_InitColorMatchBuffers, site);
-    constexpr Marks<FR_InitColorMatchBuffers> S{};
+    auto [f, S] = open_frame<FR_InitColorMatchBuffers>(site);
     for (int16_t k = 0; k < kSquares; ++k) {
         S(1);
         g_squareTable[k] = static_cast<uint32_t>(k * k);
@@ -119,8 +118,7 @@ int16_t InitColorMatchBuffers(uint32_t site) {
 
 // 10C0:F1C0 FreeColorMatchBuffers: the cache, the flags, the table.
 void FreeColorMatchBuffers(uint32_t site) {
-    FrameGuard f(FR_FreeColorMatchBuffers, site);
-    constexpr Marks<FR_FreeColorMatchBuffers> S{};
+    auto [f, S] = open_frame<FR_FreeColorMatchBuffers>(site);
     S(1);
     pascal<API_GlobalUnlock>(g_hColorCandidateCache.get());
     pascal<API_GlobalFree>(g_hColorCandidateCache.get());
@@ -135,8 +133,7 @@ void FreeColorMatchBuffers(uint32_t site) {
 // 10C0:F080 BuildPaletteKdTree: the tree over the n colours of the palette,
 // with an empty cell cache.
 int16_t BuildPaletteKdTree(uint32_t site, uint32_t palette, int16_t n) {
-    FrameGuard f(FR_BuildPaletteKdTree, site);
-    constexpr Marks<FR_BuildPaletteKdTree> S{};
+    auto [f, S] = open_frame<FR_BuildPaletteKdTree>(site);
     S(1);
     g_kdDepth = 0;
     g_kdMedianToggle = 1;
@@ -170,8 +167,7 @@ int16_t BuildPaletteKdTree(uint32_t site, uint32_t palette, int16_t n) {
 // that picks the upper or lower median of an even slice is one flag for the
 // whole build, flipped in the order of the recursion.
 void BuildKdTreeNode(uint32_t site, int16_t lo, int16_t hi, int16_t node) {
-    FrameGuard f(FR_BuildKdTreeNode, site);
-    constexpr Marks<FR_BuildKdTreeNode> S{};
+    auto [f, S] = open_frame<FR_BuildKdTreeNode>(site);
     S(1);
     const uint32_t comparator = g_kdCurrentComparator;
     const int16_t lower = i16(2 * node + 1);
@@ -232,8 +228,7 @@ void BuildKdTreeNode(uint32_t site, int16_t lo, int16_t hi, int16_t node) {
 // node that lie in the search box: the node, then the upper subtree, then the
 // lower one.
 void KdTreeRangeSearch(uint32_t site, int16_t node) {
-    FrameGuard f(FR_KdTreeRangeSearch, site);
-    constexpr Marks<FR_KdTreeRangeSearch> S{};
+    auto [f, S] = open_frame<FR_KdTreeRangeSearch>(site);
     S(1);
     const uint16_t index = u16(g_kdTreeNodes[node].get());
     const uint32_t palette = g_kdPalette;
@@ -273,8 +268,7 @@ void KdTreeRangeSearch(uint32_t site, int16_t node) {
 // 10C0:F180 FindNearestPaletteColor: the palette index nearest to the colour
 // (red, green, blue words of 0..255), through the cell cache.
 int16_t FindNearestPaletteColor(uint32_t site, ByVal<8> colour, uint32_t palette) {
-    FrameGuard f(FR_FindNearestPaletteColor, site);
-    constexpr Marks<FR_FindNearestPaletteColor> S{};
+    auto [f, S] = open_frame<FR_FindNearestPaletteColor>(site);
     S(1);
     const int16_t red = i16(mem_rd16(colour.addr));
     const int16_t green = i16(mem_rd16(fp_add(colour.addr, 2)));

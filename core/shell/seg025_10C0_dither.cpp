@@ -97,8 +97,7 @@ static_assert(kEdLocalBytes == 28);
 // place; g_artConversionCancelled = 1 when the progress dialog cancelled.
 void DitherPictureTo16Colors(uint32_t site, uint32_t pixels, uint32_t table, int16_t width,
                              int16_t height, int16_t picture) {
-    FrameGuard f(FR_DitherPictureTo16Colors, site);
-    constexpr Marks<FR_DitherPictureTo16Colors> S{};
+    auto [f, S] = open_frame<FR_DitherPictureTo16Colors>(site);
     S(1);
     call<InitColorMatchBuffers>();
     S(2);
@@ -148,8 +147,7 @@ void DitherPictureTo16Colors(uint32_t site, uint32_t pixels, uint32_t table, int
 // that could not be had leaves a null pointer, whose first write stops the
 // machine.
 int16_t AllocDitherWeightTables(uint32_t site, int16_t k) {
-    FrameGuard f(FR_AllocDitherWeightTables, site);
-    constexpr Marks<FR_AllocDitherWeightTables> S{};
+    auto [f, S] = open_frame<FR_AllocDitherWeightTables>(site);
     S(1);
     for (int16_t w = 0; w < kWeights; ++w) g_hDitherWeightTables[w] = 0;
     const int16_t taps = g_ditherKernelTapCounts[k];
@@ -177,8 +175,7 @@ int16_t AllocDitherWeightTables(uint32_t site, int16_t k) {
 // 10C0:F200 FreeDitherWeightTables: the handles keep their values until the
 // next AllocDitherWeightTables.
 void FreeDitherWeightTables(uint32_t site) {
-    FrameGuard f(FR_FreeDitherWeightTables, site);
-    constexpr Marks<FR_FreeDitherWeightTables> S{};
+    auto [f, S] = open_frame<FR_FreeDitherWeightTables>(site);
     for (int16_t w = 0; w < kWeights; ++w) {
         S(1);
         const uint16_t h = g_hDitherWeightTables[w];
@@ -192,8 +189,7 @@ void FreeDitherWeightTables(uint32_t site) {
 
 // 10C0:F2C0 RotateErrorRows: the first of count pointers moves to the end.
 void RotateErrorRows(uint32_t site, uint32_t rows, int16_t count) {
-    FrameGuard f(FR_RotateErrorRows, site);
-    constexpr Marks<FR_RotateErrorRows> S{};
+    auto [f, S] = open_frame<FR_RotateErrorRows>(site);
     S(1);
     const uint32_t first = mem_rd32(rows);
     S(2);
@@ -206,8 +202,7 @@ void RotateErrorRows(uint32_t site, uint32_t rows, int16_t count) {
 // blue, flags) to colour records of words; each record's fourth word is left
 // alone.
 void ExpandPaletteToColorTriples(uint32_t site, uint32_t dst, uint32_t src, int16_t count) {
-    FrameGuard f(FR_ExpandPaletteToColorTriples, site);
-    constexpr Marks<FR_ExpandPaletteToColorTriples> S{};
+    auto [f, S] = open_frame<FR_ExpandPaletteToColorTriples>(site);
     for (int16_t i = 0; i < count; ++i) {
         S(1);
         for (int16_t c = 0; c < kColourComponents; ++c)
@@ -220,8 +215,7 @@ void ExpandPaletteToColorTriples(uint32_t site, uint32_t dst, uint32_t src, int1
 int16_t ErrorDiffuseDitherImage(uint32_t site, int16_t kernel, int16_t serpentine, uint32_t pixels,
                                 int16_t width, int16_t height, int16_t key, int16_t noErrors,
                                 int16_t picture) {
-    FrameGuard f(FR_ErrorDiffuseDitherImage, site);
-    constexpr Marks<FR_ErrorDiffuseDitherImage> S{};
+    auto [f, S] = open_frame<FR_ErrorDiffuseDitherImage>(site);
     const uint32_t rows = f.local_block(kEdRows, 4 * kErrorRowCount).addr;
     const uint32_t colour = f.local_block(kEdColour, kErrorRecord).addr;
     const uint8_t key_colour = u8(key);

@@ -62,8 +62,7 @@ uint32_t pixel_at(uint32_t block, const GrPort &port, const RectRecord &r) {
 // made even) and a colour table; no pixel block. Result 0.
 int16_t GR_PortOpen(uint32_t site, uint32_t port, uint32_t rect, uint16_t palette,
                     uint32_t /*spare*/) {
-    FrameGuard f(FR_GR_PortOpen, site);
-    constexpr Marks<FR_GR_PortOpen> S{};
+    auto [f, S] = open_frame<FR_GR_PortOpen>(site);
     const GrPort p{port};
     const RectRecord local = f.local_record<RectRecord>(kOpenRect);
     S(1);
@@ -125,8 +124,7 @@ int16_t GR_PortOpen(uint32_t site, uint32_t port, uint32_t rect, uint16_t palett
 // that way (with the colour table, or the god palette's colours for 0).
 uint16_t CreatePortBitmap(uint32_t site, uint16_t colourTable, int16_t useDib, int16_t width,
                           int16_t height, int16_t planes, int16_t bitsPerPixel, uint32_t bits) {
-    FrameGuard f(FR_CreatePortBitmap, site);
-    constexpr Marks<FR_CreatePortBitmap> S{};
+    auto [f, S] = open_frame<FR_CreatePortBitmap>(site);
     S(1);
     if (g_noPaletteDevice != 0 && u8(useDib) != 0 && bits != 0) {
         S(2);
@@ -142,8 +140,7 @@ uint16_t CreatePortBitmap(uint32_t site, uint16_t colourTable, int16_t useDib, i
 // palette is the caller's and stays. The blocks are freed without being
 // unlocked first, as the game did.
 void GR_PortClose(uint32_t site, uint32_t port) {
-    FrameGuard f(FR_GR_PortClose, site);
-    constexpr Marks<FR_GR_PortClose> S{};
+    auto [f, S] = open_frame<FR_GR_PortClose>(site);
     const GrPort p{port};
     S(1);
     forget_port(port);
@@ -175,16 +172,14 @@ void GR_PortClose(uint32_t site, uint32_t port) {
 
 // 10D0:0262 GetPortColorTable
 uint16_t GetPortColorTable(uint32_t site, uint32_t port) {
-    FrameGuard f(FR_GetPortColorTable, site);
-    constexpr Marks<FR_GetPortColorTable> S{};
+    auto [f, S] = open_frame<FR_GetPortColorTable>(site);
     S(1);
     return ax(GrPort{port}.colorTable());
 }
 
 // 10D0:0956 SetGrPort: the port's embedded draw port becomes current.
 void SetGrPort(uint32_t site, uint32_t port) {
-    FrameGuard f(FR_SetGrPort, site);
-    constexpr Marks<FR_SetGrPort> S{};
+    auto [f, S] = open_frame<FR_SetGrPort>(site);
     S(1);
     call<SetPort>(GrPort{port}.drawPort().addr);
     S(2);
@@ -195,8 +190,7 @@ void SetGrPort(uint32_t site, uint32_t port) {
 
 // 10D0:09A2 ForgetGrPort
 void ForgetGrPort(uint32_t site, uint32_t port) {
-    FrameGuard f(FR_ForgetGrPort, site);
-    constexpr Marks<FR_ForgetGrPort> S{};
+    auto [f, S] = open_frame<FR_ForgetGrPort>(site);
     S(1);
     forget_port(port);
 }
@@ -208,8 +202,7 @@ void ForgetGrPort(uint32_t site, uint32_t port) {
 // allocation leaves the handle 0, as the game did.
 void CopyPortBits(uint32_t site, uint32_t srcPort, uint32_t dstPort, uint32_t srcRect,
                   uint32_t dstRect, uint32_t /*mode*/) {
-    FrameGuard f(FR_CopyPortBits, site);
-    constexpr Marks<FR_CopyPortBits> S{};
+    auto [f, S] = open_frame<FR_CopyPortBits>(site);
     const GrPort src{srcPort};
     const GrPort dst{dstPort};
     const RectRecord sr{srcRect};
@@ -266,8 +259,7 @@ void CopyPortBits(uint32_t site, uint32_t srcPort, uint32_t dstPort, uint32_t sr
 // and takes the copied rectangle out of its update region.
 void CopyPortToWindow(uint32_t site, uint32_t port, uint32_t windowPort, uint32_t srcRect,
                       uint32_t dstRect) {
-    FrameGuard f(FR_CopyPortToWindow, site);
-    constexpr Marks<FR_CopyPortToWindow> S{};
+    auto [f, S] = open_frame<FR_CopyPortToWindow>(site);
     const WindowPort wp{windowPort};
     const RectRecord sr{srcRect};
     const RectRecord dr{dstRect};
@@ -286,8 +278,7 @@ void CopyPortToWindow(uint32_t site, uint32_t port, uint32_t windowPort, uint32_
 // colour's low byte. The rectangle is clipped in place at the port's right
 // and bottom.
 void RawPortFillColor(uint32_t site, uint32_t port, uint32_t rect, int16_t colour) {
-    FrameGuard f(FR_RawPortFillColor, site);
-    constexpr Marks<FR_RawPortFillColor> S{};
+    auto [f, S] = open_frame<FR_RawPortFillColor>(site);
     const GrPort p{port};
     const RectRecord r{rect};
     S(1);
@@ -320,8 +311,7 @@ void RawPortFillColor(uint32_t site, uint32_t port, uint32_t rect, int16_t colou
 // blocks, without clipping; only the destination's left and top are read.
 void RawPortToPort(uint32_t site, uint32_t srcPort, uint32_t dstPort, uint32_t srcRect,
                    uint32_t dstRect, uint32_t /*mode*/) {
-    FrameGuard f(FR_RawPortToPort, site);
-    constexpr Marks<FR_RawPortToPort> S{};
+    auto [f, S] = open_frame<FR_RawPortToPort>(site);
     const GrPort src{srcPort};
     const GrPort dst{dstPort};
     const RectRecord sr{srcRect};
@@ -376,8 +366,7 @@ void RawPortToPort(uint32_t site, uint32_t srcPort, uint32_t dstPort, uint32_t s
 // destination rectangle; BitBlt's result.
 int16_t BlitDCRect(uint32_t site, uint16_t srcDC, uint16_t dstDC, uint32_t srcPoint,
                    uint32_t dstRect) {
-    FrameGuard f(FR_BlitDCRect, site);
-    constexpr Marks<FR_BlitDCRect> S{};
+    auto [f, S] = open_frame<FR_BlitDCRect>(site);
     const RectRecord dr{dstRect};
     const Mem<int16_t> x{srcPoint};
     const Mem<int16_t> y{fp_add(srcPoint, 2)};
@@ -391,8 +380,7 @@ int16_t BlitDCRect(uint32_t site, uint16_t srcDC, uint16_t dstDC, uint32_t srcPo
 // end; the drawing cuts what lies beyond the port. A tile of width or height
 // 0 is the divide fault, as in the game.
 void TileShapeInPort(uint32_t site, uint32_t port, uint32_t rect, uint16_t tile) {
-    FrameGuard f(FR_TileShapeInPort, site);
-    constexpr Marks<FR_TileShapeInPort> S{};
+    auto [f, S] = open_frame<FR_TileShapeInPort>(site);
     const GrPort p{port};
     const RectRecord r{rect};
     S(1);

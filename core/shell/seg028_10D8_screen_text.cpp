@@ -50,8 +50,7 @@ uint16_t current_font() {
 
 // 10D8:0000 DrawScreenLine
 void DrawScreenLine(uint32_t site, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {
-    FrameGuard f(FR_DrawScreenLine, site);
-    constexpr Marks<FR_DrawScreenLine> S{};
+    auto [f, S] = open_frame<FR_DrawScreenLine>(site);
     S(1);
     call<DrawAxisAlignedLine>(g_pScreenPort.get(), x1, y1, x2, y2, colour);
 }
@@ -59,8 +58,7 @@ void DrawScreenLine(uint32_t site, int16_t x1, int16_t y1, int16_t x2, int16_t y
 // 10D8:00E0 DrawTextAtPortXY: the text's top left corner at port pixel
 // (x, y), in the current game font.
 void DrawTextAtPortXY(uint32_t site, uint32_t text, int16_t x, int16_t y, int16_t colour) {
-    FrameGuard f(FR_DrawTextAtPortXY, site);
-    constexpr Marks<FR_DrawTextAtPortXY> S{};
+    auto [f, S] = open_frame<FR_DrawTextAtPortXY>(site);
     const uint32_t copy = f.local_block(kLocalText, kTextBytes).addr;
     S(1);
     call<SetForeColor>(plain_text_colour(colour));
@@ -81,8 +79,7 @@ void DrawTextAtPortXY(uint32_t site, uint32_t text, int16_t x, int16_t y, int16_
 // 10D8:F000 DrawTextAtPen: the text at the device context's current
 // position, which moves on, so that successive calls continue one line.
 void DrawTextAtPen(uint32_t site, uint32_t text, int16_t colour) {
-    FrameGuard f(FR_DrawTextAtPen, site);
-    constexpr Marks<FR_DrawTextAtPen> S{};
+    auto [f, S] = open_frame<FR_DrawTextAtPen>(site);
     const uint32_t copy = f.local_block(kLocalText, kTextBytes).addr;
     S(1);
     const uint16_t old_font = pascal<API_SelectObject>(graf_dc(), current_font());
@@ -100,8 +97,7 @@ void DrawTextAtPen(uint32_t site, uint32_t text, int16_t colour) {
 
 // 10D8:01B0 DrawScreenText
 void DrawScreenText(uint32_t site, uint32_t text, int16_t /*x*/, int16_t /*y*/, int16_t colour) {
-    FrameGuard f(FR_DrawScreenText, site);
-    constexpr Marks<FR_DrawScreenText> S{};
+    auto [f, S] = open_frame<FR_DrawScreenText>(site);
     const Mem<int16_t> x = f.arg_ref<int16_t>(kArgTextX);
     const Mem<int16_t> y = f.arg_ref<int16_t>(kArgTextY);
     S(1);
@@ -116,8 +112,7 @@ void DrawScreenText(uint32_t site, uint32_t text, int16_t /*x*/, int16_t /*y*/, 
 
 // 10D8:01FA DrawShadowedScreenText: the shadow in EGA colour 0.
 void DrawShadowedScreenText(uint32_t site, uint32_t text, int16_t x, int16_t y, int16_t colour) {
-    FrameGuard f(FR_DrawShadowedScreenText, site);
-    constexpr Marks<FR_DrawShadowedScreenText> S{};
+    auto [f, S] = open_frame<FR_DrawShadowedScreenText>(site);
     S(1);
     call<DrawScreenTextWithShadow>(text, x, y, colour, 0);
 }
@@ -126,8 +121,7 @@ void DrawShadowedScreenText(uint32_t site, uint32_t text, int16_t x, int16_t y, 
 // right for large fonts) under the text; in monochrome mode the text alone.
 void DrawScreenTextWithShadow(uint32_t site, uint32_t text, int16_t /*x*/, int16_t /*y*/,
                               int16_t colour, int16_t shadowColour) {
-    FrameGuard f(FR_DrawScreenTextWithShadow, site);
-    constexpr Marks<FR_DrawScreenTextWithShadow> S{};
+    auto [f, S] = open_frame<FR_DrawScreenTextWithShadow>(site);
     const Mem<int16_t> x = f.arg_ref<int16_t>(kArgTextX);
     const Mem<int16_t> y = f.arg_ref<int16_t>(kArgTextY);
     const uint32_t copy = f.local_block(kLocalText, kTextBytes).addr;
@@ -171,8 +165,7 @@ void DrawScreenTextWithShadow(uint32_t site, uint32_t text, int16_t /*x*/, int16
 // screen port's font.
 void DrawCenteredScreenText(uint32_t site, uint32_t text, int16_t /*x*/, int16_t y,
                             int16_t colour) {
-    FrameGuard f(FR_DrawCenteredScreenText, site);
-    constexpr Marks<FR_DrawCenteredScreenText> S{};
+    auto [f, S] = open_frame<FR_DrawCenteredScreenText>(site);
     const Mem<int16_t> x = f.arg_ref<int16_t>(kArgTextX);
     S(1);
     call<SetZanFont>(screen_font());
@@ -189,8 +182,7 @@ void DrawCenteredScreenText(uint32_t site, uint32_t text, int16_t /*x*/, int16_t
 // 10D8:046E DrawCenteredShadowedScreenText: the shadow in EGA colour 0.
 void DrawCenteredShadowedScreenText(uint32_t site, uint32_t text, int16_t x, int16_t y,
                                     int16_t colour) {
-    FrameGuard f(FR_DrawCenteredShadowedScreenText, site);
-    constexpr Marks<FR_DrawCenteredShadowedScreenText> S{};
+    auto [f, S] = open_frame<FR_DrawCenteredShadowedScreenText>(site);
     S(1);
     call<DrawCenteredScreenTextWithShadow>(text, x, y, colour, 0);
 }
@@ -198,8 +190,7 @@ void DrawCenteredShadowedScreenText(uint32_t site, uint32_t text, int16_t x, int
 // 10D8:0495 DrawCenteredScreenTextWithShadow
 void DrawCenteredScreenTextWithShadow(uint32_t site, uint32_t text, int16_t /*x*/, int16_t y,
                                       int16_t colour, int16_t shadowColour) {
-    FrameGuard f(FR_DrawCenteredScreenTextWithShadow, site);
-    constexpr Marks<FR_DrawCenteredScreenTextWithShadow> S{};
+    auto [f, S] = open_frame<FR_DrawCenteredScreenTextWithShadow>(site);
     const Mem<int16_t> x = f.arg_ref<int16_t>(kArgTextX);
     S(1);
     call<SetZanFont>(screen_font());
@@ -216,8 +207,7 @@ void DrawCenteredScreenTextWithShadow(uint32_t site, uint32_t text, int16_t /*x*
 // 10D8:05B8 GetScreenTextWidth: the width in the current port's font, port
 // pixels x 10 / 16 back to logical units.
 int16_t GetScreenTextWidth(uint32_t site, uint32_t text) {
-    FrameGuard f(FR_GetScreenTextWidth, site);
-    constexpr Marks<FR_GetScreenTextWidth> S{};
+    auto [f, S] = open_frame<FR_GetScreenTextWidth>(site);
     const uint32_t copy = f.local_block(kLocalText, kTextBytes).addr;
     S(1);
     call<rt_strcpy>(copy, text);

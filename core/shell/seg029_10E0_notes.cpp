@@ -91,9 +91,8 @@ static_assert(kNdLocalBytes == 304);
 void ShowTextNoteDialog(uint32_t site, uint32_t prefix, uint32_t label, uint32_t title,
                         int16_t font, int16_t size, int16_t background, int16_t titleColour,
                         int16_t textColour) {
-    FrameGuard f(FR_ShowTextNoteDialog, site);
+    auto [f, S] = open_frame<FR_ShowTextNoteDialog>(site);
     constexpr const FrameRecord &R = FR_ShowTextNoteDialog;
-    constexpr Marks<FR_ShowTextNoteDialog> S{};
     const Mem<uint32_t> dialog = f.local<uint32_t>(kNdDialog);
     const RectRecord text_rect = f.local_record<RectRecord>(kNdText);
     const uint32_t item_type = f.local_block(kNdType, 4).addr;
@@ -203,8 +202,7 @@ void ShowTextNoteDialog(uint32_t site, uint32_t prefix, uint32_t label, uint32_t
 
 // 10E0:0000 ShowHelpNote: a help note titled by its label.
 void ShowHelpNote(uint32_t site, uint32_t label) {
-    FrameGuard f(FR_ShowHelpNote, site);
-    constexpr Marks<FR_ShowHelpNote> S{};
+    auto [f, S] = open_frame<FR_ShowHelpNote>(site);
     S(1);
     call<ShowTextNoteDialog>(ds(kHelpPrefix), label, label, kNoteFont, kNoteSize, int16_t{g_egaToSystemColor[kHelpBackground]}, int16_t{g_egaToSystemColor[kHelpTitle]}, int16_t{g_egaToSystemColor[kHelpText]});
     S(2);
@@ -214,8 +212,7 @@ void ShowHelpNote(uint32_t site, uint32_t label) {
 // 10E0:077F ShowInstantAdvice: an advice note, only with instant advice on
 // and before year 0.
 void ShowInstantAdvice(uint32_t site, uint32_t label) {
-    FrameGuard f(FR_ShowInstantAdvice, site);
-    constexpr Marks<FR_ShowInstantAdvice> S{};
+    auto [f, S] = open_frame<FR_ShowInstantAdvice>(site);
     S(1);
     if ((g_gameOptions & kAdviceOption) == 0 || g_gameYear >= 0) return;
     S(2);
@@ -226,8 +223,7 @@ void ShowInstantAdvice(uint32_t site, uint32_t label) {
 
 // 10E0:07E8 ShowErrorNote: an error note, only while the human's units move.
 void ShowErrorNote(uint32_t site, uint32_t label) {
-    FrameGuard f(FR_ShowErrorNote, site);
-    constexpr Marks<FR_ShowErrorNote> S{};
+    auto [f, S] = open_frame<FR_ShowErrorNote>(site);
     S(1);
     if (g_activeZan != g_humanPlayer) return;
     S(2);
@@ -241,8 +237,7 @@ void ShowErrorNote(uint32_t site, uint32_t label) {
 // scan goes on after the characters compared, so a name right after a
 // replaced one stays, and it stops at the text's end.
 void ReplaceCommandWithControl(uint32_t site) {
-    FrameGuard f(FR_ReplaceCommandWithControl, site);
-    constexpr Marks<FR_ReplaceCommandWithControl> S{};
+    auto [f, S] = open_frame<FR_ReplaceCommandWithControl>(site);
     int16_t i = 0;
     for (;;) {
         S(1);
@@ -277,8 +272,7 @@ void ReplaceCommandWithControl(uint32_t site) {
 // and the city advice shown; next to one of the nation's own cities the
 // mining, irrigation or road advice that fits the square.
 void GiveSettlerAdvice(uint32_t site, int16_t nation, int16_t unit) {
-    FrameGuard f(FR_GiveSettlerAdvice, site);
-    constexpr Marks<FR_GiveSettlerAdvice> S{};
+    auto [f, S] = open_frame<FR_GiveSettlerAdvice>(site);
     S(1);
     if (unit > kLastUnitSlot) return;
     S(2);

@@ -115,8 +115,7 @@ int16_t nearest_index(uint32_t table, uint32_t target) {
 
 // 10E8:231F ExtractGameSpriteShapes
 void ExtractGameSpriteShapes(uint32_t site) {
-    FrameGuard f(FR_ExtractGameSpriteShapes, site);
-    constexpr Marks<FR_ExtractGameSpriteShapes> S{};
+    auto [f, S] = open_frame<FR_ExtractGameSpriteShapes>(site);
     using namespace seg030_10E8_sprites_cpp;
     const RectRecord rect = f.local_record<RectRecord>(kRectAt);
 
@@ -269,8 +268,7 @@ void ExtractGameSpriteShapes(uint32_t site) {
 // height cut from the picture port.
 uint16_t ExtractPictureTile1x(uint32_t site, int16_t baseX, int16_t x, int16_t y, int16_t width,
                               int16_t height) {
-    FrameGuard f(FR_ExtractPictureTile1x, site);
-    constexpr Marks<FR_ExtractPictureTile1x> S{};
+    auto [f, S] = open_frame<FR_ExtractPictureTile1x>(site);
     using namespace seg030_10E8_sprites_cpp;
     const RectRecord r = f.local_record<RectRecord>(kRectAt);
     S(1);
@@ -285,8 +283,7 @@ uint16_t ExtractPictureTile1x(uint32_t site, int16_t baseX, int16_t x, int16_t y
 // 10E8:2CC1 RgbDistanceSquared: the squared distance of two colours (their
 // first three bytes), in 32 bits.
 int32_t RgbDistanceSquared(uint32_t site, uint32_t a, uint32_t b) {
-    FrameGuard f(FR_RgbDistanceSquared, site);
-    constexpr Marks<FR_RgbDistanceSquared> S{};
+    auto [f, S] = open_frame<FR_RgbDistanceSquared>(site);
     int32_t sum = 0;
     for (uint16_t i = 0; i < 3; ++i) {
         S(1);
@@ -298,8 +295,7 @@ int32_t RgbDistanceSquared(uint32_t site, uint32_t a, uint32_t b) {
 
 // 10E8:2D46 InitGameColorTables
 void InitGameColorTables(uint32_t site) {
-    FrameGuard f(FR_InitGameColorTables, site);
-    constexpr Marks<FR_InitGameColorTables> S{};
+    auto [f, S] = open_frame<FR_InitGameColorTables>(site);
     using namespace seg030_10E8_sprites_cpp;
 
     S(1);

@@ -63,8 +63,7 @@ uint16_t current_window() {
 
 // 1100:F200 NewPtr: a new zero-filled block, locked; null when none can be had.
 uint32_t NewPtr(uint32_t site, uint32_t size) {
-    FrameGuard f(FR_NewPtr, site);
-    constexpr Marks<FR_NewPtr> S{};
+    auto [f, S] = open_frame<FR_NewPtr>(site);
     S(1);
     call<DebugTraceFunction>(kTraceNewPtr);
     S(2);
@@ -76,8 +75,7 @@ uint32_t NewPtr(uint32_t site, uint32_t size) {
 
 // 1100:F0C0 DisposPtr: unlocks and frees the block a pointer of NewPtr lies in.
 void DisposPtr(uint32_t site, uint32_t pointer) {
-    FrameGuard f(FR_DisposPtr, site);
-    constexpr Marks<FR_DisposPtr> S{};
+    auto [f, S] = open_frame<FR_DisposPtr>(site);
     S(1);
     call<DebugTraceFunction>(kTraceDisposPtr);
     S(2);
@@ -95,8 +93,7 @@ void DisposPtr(uint32_t site, uint32_t pointer) {
 
 // 1100:F180 GetHandleSize
 uint32_t GetHandleSize(uint32_t site, uint16_t handle) {
-    FrameGuard f(FR_GetHandleSize, site);
-    constexpr Marks<FR_GetHandleSize> S{};
+    auto [f, S] = open_frame<FR_GetHandleSize>(site);
     S(1);
     return dxax(pascal<API_GlobalSize>(handle));
 }
@@ -106,8 +103,7 @@ uint32_t GetHandleSize(uint32_t site, uint16_t handle) {
 // the size are copied, as the game did (it copies palettes below 64 KiB): the
 // rest of a larger new block stays zero.
 int16_t HandToHand(uint32_t site, uint32_t handle) {
-    FrameGuard f(FR_HandToHand, site);
-    constexpr Marks<FR_HandToHand> S{};
+    auto [f, S] = open_frame<FR_HandToHand>(site);
     const Mem<uint16_t> slot{handle};
     S(1);
     call<DebugTraceFunction>(kTraceHandToHand);
@@ -138,8 +134,7 @@ int16_t HandToHand(uint32_t site, uint32_t handle) {
 
 // 1100:F000 BlockMove: count bytes from source to destination, across tiles.
 void BlockMove(uint32_t site, uint32_t source, uint32_t destination, int32_t count) {
-    FrameGuard f(FR_BlockMove, site);
-    constexpr Marks<FR_BlockMove> S{};
+    auto [f, S] = open_frame<FR_BlockMove>(site);
     S(1);
     pascal<API_hmemcpy>(destination, source, count);
 }
@@ -147,8 +142,7 @@ void BlockMove(uint32_t site, uint32_t source, uint32_t destination, int32_t cou
 // 1100:09A9 SetPort: the draw port becomes current. The game's code leaves
 // DGROUP's selector in AX, which no caller reads; it is kept.
 void SetPort(uint32_t site, uint32_t port) {
-    FrameGuard f(FR_SetPort, site);
-    constexpr Marks<FR_SetPort> S{};
+    auto [f, S] = open_frame<FR_SetPort>(site);
     S(1);
     g_graf = port;
     cpu.ax = kSelDgroup;
@@ -156,24 +150,21 @@ void SetPort(uint32_t site, uint32_t port) {
 
 // 1100:09C6 GetPort: stores the current draw port through the pointer.
 void GetPort(uint32_t site, uint32_t port) {
-    FrameGuard f(FR_GetPort, site);
-    constexpr Marks<FR_GetPort> S{};
+    auto [f, S] = open_frame<FR_GetPort>(site);
     S(1);
     Mem<uint32_t>{port} = g_graf.get();
 }
 
 // 1100:F480 TextFont
 void TextFont(uint32_t site, int16_t font) {
-    FrameGuard f(FR_TextFont, site);
-    constexpr Marks<FR_TextFont> S{};
+    auto [f, S] = open_frame<FR_TextFont>(site);
     S(1);
     call_c(at(0x1100'0A45, FR_SetZanFont), SetZanFont, font);
 }
 
 // 1100:F4C0 TextSize: nothing but the empty hook.
 void TextSize(uint32_t site, int16_t /*size*/) {
-    FrameGuard f(FR_TextSize, site);
-    constexpr Marks<FR_TextSize> S{};
+    auto [f, S] = open_frame<FR_TextSize>(site);
     S(1);
     call<DebugBreakHook>();
 }
@@ -181,8 +172,7 @@ void TextSize(uint32_t site, int16_t /*size*/) {
 // 1100:F400 StringWidth: the width of a length-prefixed string in the font of
 // the current DC. The length byte is signed: at most 127 characters.
 int16_t StringWidth(uint32_t site, uint32_t text) {
-    FrameGuard f(FR_StringWidth, site);
-    constexpr Marks<FR_StringWidth> S{};
+    auto [f, S] = open_frame<FR_StringWidth>(site);
     S(1);
     const int16_t length = i8(mem_rd8(text));
     const uint32_t extent = pascal<API_GetTextExtent>(current_dc(), fp_add(text, 1), length);
@@ -191,8 +181,7 @@ int16_t StringWidth(uint32_t site, uint32_t text) {
 
 // 1100:F140 GetCStringWidth: the width of a C string in the current game font.
 int16_t GetCStringWidth(uint32_t site, uint32_t text) {
-    FrameGuard f(FR_GetCStringWidth, site);
-    constexpr Marks<FR_GetCStringWidth> S{};
+    auto [f, S] = open_frame<FR_GetCStringWidth>(site);
     S(1);
     const uint16_t font = g_zanFonts[g_currentFontIndex];
     const uint16_t previous =
@@ -210,8 +199,7 @@ int16_t GetCStringWidth(uint32_t site, uint32_t text) {
 // 1100:F100 DrawString: draws a length-prefixed string at the DC's current
 // position, which moves on. The caller's string is left a C string.
 void DrawString(uint32_t site, uint32_t text) {
-    FrameGuard f(FR_DrawString, site);
-    constexpr Marks<FR_DrawString> S{};
+    auto [f, S] = open_frame<FR_DrawString>(site);
     S(1);
     pascal<API_SetBkMode>(current_dc(), kBkModeTransparent);
     S(2);
@@ -230,8 +218,7 @@ void DrawString(uint32_t site, uint32_t text) {
 // string of more than 255 characters keeps the low byte of its length, and
 // only that many characters move.
 uint32_t CtoPstr(uint32_t site, uint32_t text) {
-    FrameGuard f(FR_CtoPstr, site);
-    constexpr Marks<FR_CtoPstr> S{};
+    auto [f, S] = open_frame<FR_CtoPstr>(site);
     S(1);
     const uint8_t length = u8(call<rt_strlen>(text));
     S(2);
@@ -243,8 +230,7 @@ uint32_t CtoPstr(uint32_t site, uint32_t text) {
 
 // 1100:0053 PtoCstr: a length-prefixed string becomes a C string in place.
 uint32_t PtoCstr(uint32_t site, uint32_t text) {
-    FrameGuard f(FR_PtoCstr, site);
-    constexpr Marks<FR_PtoCstr> S{};
+    auto [f, S] = open_frame<FR_PtoCstr>(site);
     S(1);
     const uint8_t length = mem_rd8(text);
     S(2);
@@ -256,8 +242,7 @@ uint32_t PtoCstr(uint32_t site, uint32_t text) {
 
 // 1100:F500 UppercaseStringInPlace
 void UppercaseStringInPlace(uint32_t site, uint32_t text) {
-    FrameGuard f(FR_UppercaseStringInPlace, site);
-    constexpr Marks<FR_UppercaseStringInPlace> S{};
+    auto [f, S] = open_frame<FR_UppercaseStringInPlace>(site);
     S(1);
     const uint16_t length = call<rt_strlen>(text);
     for (uint16_t i = 0; i < length; ++i) {
@@ -269,8 +254,7 @@ void UppercaseStringInPlace(uint32_t site, uint32_t text) {
 
 // 1100:F440 SwapBytes16
 uint16_t SwapBytes16(uint32_t site, uint16_t word) {
-    FrameGuard f(FR_SwapBytes16, site);
-    constexpr Marks<FR_SwapBytes16> S{};
+    auto [f, S] = open_frame<FR_SwapBytes16>(site);
     S(1);
     return ax(u16(word << 8 | word >> 8));
 }
@@ -279,8 +263,7 @@ uint16_t SwapBytes16(uint32_t site, uint16_t word) {
 // product is taken modulo 2^32 first, so the count starts again near 0 after
 // about 19.9 hours.
 uint32_t TickCount(uint32_t site) {
-    FrameGuard f(FR_TickCount, site);
-    constexpr Marks<FR_TickCount> S{};
+    auto [f, S] = open_frame<FR_TickCount>(site);
     S(1);
     const uint32_t ms = pascal<API_GetTickCount>();
     return dxax(divu32(ms * 60u, 1000u));
@@ -288,8 +271,7 @@ uint32_t TickCount(uint32_t site) {
 
 // 1100:F280 Random: one draw of the run-time generator.
 int16_t Random(uint32_t site) {
-    FrameGuard f(FR_Random, site);
-    constexpr Marks<FR_Random> S{};
+    auto [f, S] = open_frame<FR_Random>(site);
     S(1);
     return ax(call<rt_rand>());
 }
@@ -297,8 +279,7 @@ int16_t Random(uint32_t site) {
 // 1100:F300 SectRect: the intersection of a and b into destination; an empty
 // direction collapses to 0, 0. The result is in AL only.
 uint8_t SectRect(uint32_t site, uint32_t a, uint32_t b, uint32_t destination) {
-    FrameGuard f(FR_SectRect, site);
-    constexpr Marks<FR_SectRect> S{};
+    auto [f, S] = open_frame<FR_SectRect>(site);
     const RectRecord ra{a};
     const RectRecord rb{b};
     const RectRecord d{destination};
@@ -333,24 +314,21 @@ uint8_t SectRect(uint32_t site, uint32_t a, uint32_t b, uint32_t destination) {
 
 // 1100:0876 EraseRect: fills the rectangle (passed by value) with the erase brush.
 void EraseRect(uint32_t site, ByVal<8> rect) {
-    FrameGuard f(FR_EraseRect, site);
-    constexpr Marks<FR_EraseRect> S{};
+    auto [f, S] = open_frame<FR_EraseRect>(site);
     S(1);
     pascal<API_FillRect>(current_dc(), rect.addr, g_hEraseBrush.get());
 }
 
 // 1100:09E7 ValidRect
 void ValidRect(uint32_t site, uint32_t rect) {
-    FrameGuard f(FR_ValidRect, site);
-    constexpr Marks<FR_ValidRect> S{};
+    auto [f, S] = open_frame<FR_ValidRect>(site);
     S(1);
     pascal<API_ValidateRect>(current_window(), rect);
 }
 
 // 1100:F040 ClipRect: nothing but the empty hook.
 void ClipRect(uint32_t site, uint32_t /*rect*/) {
-    FrameGuard f(FR_ClipRect, site);
-    constexpr Marks<FR_ClipRect> S{};
+    auto [f, S] = open_frame<FR_ClipRect>(site);
     S(1);
     call<DebugBreakHook>();
 }
@@ -358,8 +336,7 @@ void ClipRect(uint32_t site, uint32_t /*rect*/) {
 // 1100:F240 QdFrameRect: a one-pixel frame inside the rectangle with the
 // current DC's pen.
 void QdFrameRect(uint32_t site, uint32_t rect) {
-    FrameGuard f(FR_QdFrameRect, site);
-    constexpr Marks<FR_QdFrameRect> S{};
+    auto [f, S] = open_frame<FR_QdFrameRect>(site);
     const RectRecord r{rect};
     S(1);
     pascal<API_MoveTo>(current_dc(), r.left(), r.top());
@@ -375,8 +352,7 @@ void QdFrameRect(uint32_t site, uint32_t rect) {
 
 // 1100:0996 SelectWindow: nothing but the empty hook.
 void SelectWindow(uint32_t site, uint32_t /*window*/) {
-    FrameGuard f(FR_SelectWindow, site);
-    constexpr Marks<FR_SelectWindow> S{};
+    auto [f, S] = open_frame<FR_SelectWindow>(site);
     S(1);
     call<DebugBreakHook>();
 }
@@ -384,8 +360,7 @@ void SelectWindow(uint32_t site, uint32_t /*window*/) {
 // 1100:04E1 SizeWindow: resizes the port's window in place and stores its new
 // window rectangle in the port.
 void SizeWindow(uint32_t site, uint32_t port, int16_t width, int16_t height, int16_t repaint) {
-    FrameGuard f(FR_SizeWindow, site);
-    constexpr Marks<FR_SizeWindow> S{};
+    auto [f, S] = open_frame<FR_SizeWindow>(site);
     const WindowPort wp{port};
     const RectRecord r = f.local_record<RectRecord>(kSizeWindowRect);
     S(1);
@@ -401,8 +376,7 @@ void SizeWindow(uint32_t site, uint32_t port, int16_t width, int16_t height, int
 // dialog units and the item moved to it.
 void GetDItem(uint32_t site, uint32_t port, int16_t id, uint32_t /*type*/, uint32_t item,
               uint32_t rect, int16_t flag) {
-    FrameGuard f(FR_GetDItem, site);
-    constexpr Marks<FR_GetDItem> S{};
+    auto [f, S] = open_frame<FR_GetDItem>(site);
     const uint16_t dialog = WindowPort{port}.window();
     const Mem<uint16_t> item_out{item};
     const RectRecord r{rect};
@@ -427,8 +401,7 @@ void GetDItem(uint32_t site, uint32_t port, int16_t id, uint32_t /*type*/, uint3
 
 // 1100:F340 SelIText: selects characters start to end of an edit item.
 void SelIText(uint32_t site, uint32_t port, int16_t id, int16_t start, int16_t end) {
-    FrameGuard f(FR_SelIText, site);
-    constexpr Marks<FR_SelIText> S{};
+    auto [f, S] = open_frame<FR_SelIText>(site);
     S(1);
     const int32_t range = int32_t{start} + int32_t{end} * 0x10000;
     pascal<API_SendDlgItemMessage>(WindowPort{port}.window().get(), id, kEditSetSel, 0, range);
@@ -437,8 +410,7 @@ void SelIText(uint32_t site, uint32_t port, int16_t id, int16_t start, int16_t e
 // 1100:F380 SetIText: the window's text from a length-prefixed string, which
 // is left a C string.
 void SetIText(uint32_t site, uint16_t window, uint32_t text) {
-    FrameGuard f(FR_SetIText, site);
-    constexpr Marks<FR_SetIText> S{};
+    auto [f, S] = open_frame<FR_SetIText>(site);
     S(1);
     call<PtoCstr>(text);
     S(2);
@@ -447,8 +419,7 @@ void SetIText(uint32_t site, uint16_t window, uint32_t text) {
 
 // 1100:F1C0 GetIText: the window's text as a C string; its length.
 int16_t GetIText(uint32_t site, uint16_t window, uint32_t buffer) {
-    FrameGuard f(FR_GetIText, site);
-    constexpr Marks<FR_GetIText> S{};
+    auto [f, S] = open_frame<FR_GetIText>(site);
     S(1);
     return ax(
         pascal<API_GetWindowText>(window, buffer, kITextBytes));
@@ -462,8 +433,7 @@ void SetItem(uint32_t site, uint32_t /*a*/, uint32_t /*b*/) {
 // 1100:0A5D Button: removes every pending mouse message; 1 in AL when one of
 // them was a press of the left button.
 uint8_t Button(uint32_t site) {
-    FrameGuard f(FR_Button, site);
-    constexpr Marks<FR_Button> S{};
+    auto [f, S] = open_frame<FR_Button>(site);
     uint8_t pressed = 0;
     for (;;) {
         S(1);
@@ -477,8 +447,7 @@ uint8_t Button(uint32_t site) {
 
 // 1100:F2C0 ResetMouseButtonState
 void ResetMouseButtonState(uint32_t site) {
-    FrameGuard f(FR_ResetMouseButtonState, site);
-    constexpr Marks<FR_ResetMouseButtonState> S{};
+    auto [f, S] = open_frame<FR_ResetMouseButtonState>(site);
     S(1);
     g_mouseClickButton = 0;
     S(2);
@@ -494,8 +463,7 @@ void ResetMouseButtonState(uint32_t site) {
 // above 0, the list is missing or holds fewer strings. The list is a count
 // (high byte first) and length-prefixed strings one after the other.
 void GetIndString(uint32_t site, uint32_t destination, int16_t list, int16_t index) {
-    FrameGuard f(FR_GetIndString, site);
-    constexpr Marks<FR_GetIndString> S{};
+    auto [f, S] = open_frame<FR_GetIndString>(site);
     S(1);
     if (index <= 0) {
         S(2);

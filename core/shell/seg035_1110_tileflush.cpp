@@ -14,8 +14,7 @@ constexpr int16_t kFlushTileCacheEntries = 250;
 // 1110:0127 FlushTileCache: every cached bitmap is deleted and every entry
 // forgotten (the terrain bytes stay); the hit and miss counts stay too.
 void FlushTileCache(uint32_t site) {
-    FrameGuard f(FR_FlushTileCache, site);
-    constexpr Marks<FR_FlushTileCache> S{};
+    auto [f, S] = open_frame<FR_FlushTileCache>(site);
     S(1);
     g_tileCacheFilled = 0;
     for (int16_t i = 0; i < kFlushTileCacheEntries; ++i) {

@@ -137,8 +137,7 @@ void set_screen_font(int16_t font) {
 // city with the palace, and the advisors' page). On return g_messageText
 // holds the top line.
 void ShowNewspaper(uint32_t site, int16_t city) {
-    FrameGuard f(FR_ShowNewspaper, site);
-    constexpr Marks<FR_ShowNewspaper> S{};
+    auto [f, S] = open_frame<FR_ShowNewspaper>(site);
     const Mem<uint32_t> dialog = f.local<uint32_t>(kNpDialog);
     const GrPort page = f.local_record<GrPort>(kNpPage);
     const RectRecord rect = f.local_record<RectRecord>(kNpRect);

@@ -58,8 +58,7 @@ void DebugTraceFunction(uint32_t site, uint32_t /*name*/) {
 // 1150:F040 GetSoundEffectFileName: the file name of a sound's key into the
 // buffer (at least 13 bytes), or an empty string for a key without a file.
 void GetSoundEffectFileName(uint32_t site, uint32_t buffer, int16_t key) {
-    FrameGuard f(FR_GetSoundEffectFileName, site);
-    constexpr Marks<FR_GetSoundEffectFileName> S{};
+    auto [f, S] = open_frame<FR_GetSoundEffectFileName>(site);
     S(1);
     for (const SoundName &s : kSoundNames) {
         if (s.key != key) continue;
@@ -76,8 +75,7 @@ void GetSoundEffectFileName(uint32_t site, uint32_t buffer, int16_t key) {
 
 // 1150:F080 PlayWaveFileAsync (near): starts the WAV file and returns at once.
 void PlayWaveFileAsync(uint32_t site, uint32_t name) {
-    FrameGuard f(FR_PlayWaveFileAsync, site);
-    constexpr Marks<FR_PlayWaveFileAsync> S{};
+    auto [f, S] = open_frame<FR_PlayWaveFileAsync>(site);
     S(1);
     pascal<API_sndPlaySound>(name, kSndAsync);
 }
@@ -87,8 +85,7 @@ void PlayWaveFileAsync(uint32_t site, uint32_t name) {
 // folder is made current first, where the WAV files are looked up. Callers
 // may push a second word, which is not read.
 void PlaySoundEffect(uint32_t site, int16_t id, int16_t /*unread*/) {
-    FrameGuard f(FR_PlaySoundEffect, site);
-    constexpr Marks<FR_PlaySoundEffect> S{};
+    auto [f, S] = open_frame<FR_PlaySoundEffect>(site);
     const uint32_t name = f.local_block(kNameBuffer, kNameBufferBytes).addr;
     S(1);
     if (g_soundEnabled == 0) return;

@@ -55,8 +55,7 @@ uint32_t weight(int k) {
 
 // 1190:F4C0 ResTypeCodesEqual
 uint8_t ResTypeCodesEqual(uint32_t site, uint32_t a, uint32_t b) {
-    FrameGuard f(FR_ResTypeCodesEqual, site);
-    constexpr Marks<FR_ResTypeCodesEqual> S{};
+    auto [f, S] = open_frame<FR_ResTypeCodesEqual>(site);
     using namespace seg051_1190_resfile_cpp;
     for (int16_t i = 0; i < kResTypeCodeBytes; ++i) {
         S(1);
@@ -70,8 +69,7 @@ uint8_t ResTypeCodesEqual(uint32_t site, uint32_t a, uint32_t b) {
 
 // 1190:F340 ReadBELongFromImage
 uint32_t ReadBELongFromImage(uint32_t site, uint32_t cursor) {
-    FrameGuard f(FR_ReadBELongFromImage, site);
-    constexpr Marks<FR_ReadBELongFromImage> S{};
+    auto [f, S] = open_frame<FR_ReadBELongFromImage>(site);
     using namespace seg051_1190_resfile_cpp;
     S(1);
     const uint32_t p = mem_rd32(cursor);
@@ -85,8 +83,7 @@ uint32_t ReadBELongFromImage(uint32_t site, uint32_t cursor) {
 
 // 1190:F440 ReadBEWordFromImage
 uint16_t ReadBEWordFromImage(uint32_t site, uint32_t cursor) {
-    FrameGuard f(FR_ReadBEWordFromImage, site);
-    constexpr Marks<FR_ReadBEWordFromImage> S{};
+    auto [f, S] = open_frame<FR_ReadBEWordFromImage>(site);
     using namespace seg051_1190_resfile_cpp;
     S(1);
     const uint32_t p = mem_rd32(cursor);
@@ -99,8 +96,7 @@ uint16_t ReadBEWordFromImage(uint32_t site, uint32_t cursor) {
 
 // 1190:F3C0 ReadBEShortFromImage
 int16_t ReadBEShortFromImage(uint32_t site, uint32_t cursor) {
-    FrameGuard f(FR_ReadBEShortFromImage, site);
-    constexpr Marks<FR_ReadBEShortFromImage> S{};
+    auto [f, S] = open_frame<FR_ReadBEShortFromImage>(site);
     using namespace seg051_1190_resfile_cpp;
     S(1);
     const uint32_t p = mem_rd32(cursor);
@@ -157,8 +153,7 @@ int16_t ReadBEShortFromStream(uint32_t site, uint32_t stream) {
 
 // 1190:F080 AddType
 uint16_t AddType(uint32_t site, uint32_t code) {
-    FrameGuard f(FR_AddType, site);
-    constexpr Marks<FR_AddType> S{};
+    auto [f, S] = open_frame<FR_AddType>(site);
     using namespace seg051_1190_resfile_cpp;
     S(1);
     call<DebugTraceFunction>(ds(kTraceAddType));
@@ -214,8 +209,7 @@ uint16_t AddType(uint32_t site, uint32_t code) {
 
 // 1190:F280 NewResource
 uint16_t NewResource(uint32_t site, uint32_t type) {
-    FrameGuard f(FR_NewResource, site);
-    constexpr Marks<FR_NewResource> S{};
+    auto [f, S] = open_frame<FR_NewResource>(site);
     using namespace seg051_1190_resfile_cpp;
     S(1);
     call<DebugTraceFunction>(ds(kTraceNewResource));
@@ -293,8 +287,7 @@ constexpr uint32_t kCursor = g_resReadCursor.addr;
 
 // 1190:F000 AddRFileFromImage
 uint16_t AddRFileFromImage(uint32_t site, uint16_t handle) {
-    FrameGuard f(FR_AddRFileFromImage, site);
-    constexpr Marks<FR_AddRFileFromImage> S{};
+    auto [f, S] = open_frame<FR_AddRFileFromImage>(site);
     using namespace seg051_1190_resfile_cpp;
     S(1);
     call<DebugTraceFunction>(ds(kTraceAddRFileFromImage));
@@ -318,8 +311,7 @@ uint16_t AddRFileFromImage(uint32_t site, uint16_t handle) {
 
 // 1190:F040 AddRFileFromStream
 uint16_t AddRFileFromStream(uint32_t site, uint32_t stream) {
-    FrameGuard f(FR_AddRFileFromStream, site);
-    constexpr Marks<FR_AddRFileFromStream> S{};
+    auto [f, S] = open_frame<FR_AddRFileFromStream>(site);
     using namespace seg051_1190_resfile_cpp;
     S(1);
     call<DebugTraceFunction>(ds(kTraceAddRFileFromStream));
@@ -343,8 +335,7 @@ uint16_t AddRFileFromStream(uint32_t site, uint32_t stream) {
 
 // 1190:F2C0 OpenResFile
 int16_t OpenResFile(uint32_t site, uint32_t name) {
-    FrameGuard f(FR_OpenResFile, site);
-    constexpr Marks<FR_OpenResFile> S{};
+    auto [f, S] = open_frame<FR_OpenResFile>(site);
     using namespace seg051_1190_resfile_cpp;
     // The type code read from the map, handed to AddType by address.
     const MemBlock code = f.local_block(-6, kResTypeCodeBytes);
@@ -481,8 +472,7 @@ int16_t OpenResFile(uint32_t site, uint32_t name) {
 
 // 1190:F300 OpenResFileStdio
 int16_t OpenResFileStdio(uint32_t site, uint32_t name) {
-    FrameGuard f(FR_OpenResFileStdio, site);
-    constexpr Marks<FR_OpenResFileStdio> S{};
+    auto [f, S] = open_frame<FR_OpenResFileStdio>(site);
     using namespace seg051_1190_resfile_cpp;
     // The type code (handed to AddType) and the two saved stream positions.
     const MemBlock code = f.local_block(-6, kResTypeCodeBytes);

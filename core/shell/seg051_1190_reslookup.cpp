@@ -29,8 +29,7 @@ constexpr uint16_t kTraceZapRes = 0x3DAB;
 
 // 1190:F1C0 FindResType
 uint16_t FindResType(uint32_t site, uint32_t type) {
-    FrameGuard f(FR_FindResType, site);
-    constexpr Marks<FR_FindResType> S{};
+    auto [f, S] = open_frame<FR_FindResType>(site);
     using namespace seg051_1190_reslookup_cpp;
     S(1);
     const uint16_t head = g_hResTypeListHead;
@@ -55,8 +54,7 @@ uint16_t FindResType(uint32_t site, uint32_t type) {
 
 // 1190:F140 EqualResName
 uint8_t EqualResName(uint32_t site, uint32_t a, uint32_t b) {
-    FrameGuard f(FR_EqualResName, site);
-    constexpr Marks<FR_EqualResName> S{};
+    auto [f, S] = open_frame<FR_EqualResName>(site);
     using namespace seg051_1190_reslookup_cpp;
     S(1);
     if (a == 0 || b == 0) return al(uint8_t{0});
@@ -80,8 +78,7 @@ uint8_t EqualResName(uint32_t site, uint32_t a, uint32_t b) {
 
 // 1190:F240 GetRFileByIndex
 uint16_t GetRFileByIndex(uint32_t site, int16_t index) {
-    FrameGuard f(FR_GetRFileByIndex, site);
-    constexpr Marks<FR_GetRFileByIndex> S{};
+    auto [f, S] = open_frame<FR_GetRFileByIndex>(site);
     using namespace seg051_1190_reslookup_cpp;
     S(1);
     const uint16_t head = g_hResFileListHead;
@@ -101,8 +98,7 @@ uint16_t GetRFileByIndex(uint32_t site, int16_t index) {
 
 // 1190:F500 RestoMem
 uint16_t RestoMem(uint32_t site, uint16_t entry) {
-    FrameGuard f(FR_RestoMem, site);
-    constexpr Marks<FR_RestoMem> S{};
+    auto [f, S] = open_frame<FR_RestoMem>(site);
     using namespace seg051_1190_reslookup_cpp;
     S(1);
     call<DebugTraceFunction>(ds(kTraceRestoMem));
@@ -200,8 +196,7 @@ uint16_t GetNamedResource(uint32_t site, uint32_t type, uint32_t name) {
 
 // 1190:F0C0 ClearResEntryData
 void ClearResEntryData(uint32_t site, uint16_t entry) {
-    FrameGuard f(FR_ClearResEntryData, site);
-    constexpr Marks<FR_ClearResEntryData> S{};
+    auto [f, S] = open_frame<FR_ClearResEntryData>(site);
     using namespace seg051_1190_reslookup_cpp;
     S(1);
     const ResEntry e{res_lock(entry)};
@@ -214,8 +209,7 @@ void ClearResEntryData(uint32_t site, uint16_t entry) {
 
 // 1190:F540 ZapRes
 void ZapRes(uint32_t site, uint16_t entry) {
-    FrameGuard f(FR_ZapRes, site);
-    constexpr Marks<FR_ZapRes> S{};
+    auto [f, S] = open_frame<FR_ZapRes>(site);
     using namespace seg051_1190_reslookup_cpp;
     S(1);
     call<DebugTraceFunction>(ds(kTraceZapRes));
@@ -230,8 +224,7 @@ void ZapRes(uint32_t site, uint16_t entry) {
 
 // 1190:F180 FindResEntryByDataHandle
 uint16_t FindResEntryByDataHandle(uint32_t site, uint16_t handle) {
-    FrameGuard f(FR_FindResEntryByDataHandle, site);
-    constexpr Marks<FR_FindResEntryByDataHandle> S{};
+    auto [f, S] = open_frame<FR_FindResEntryByDataHandle>(site);
     using namespace seg051_1190_reslookup_cpp;
     S(1);
     const uint16_t head = g_hResTypeListHead;
@@ -268,8 +261,7 @@ uint16_t FindResEntryByDataHandle(uint32_t site, uint16_t handle) {
 
 // 1190:09ED ReleaseResource
 void ReleaseResource(uint32_t site, uint16_t handle) {
-    FrameGuard f(FR_ReleaseResource, site);
-    constexpr Marks<FR_ReleaseResource> S{};
+    auto [f, S] = open_frame<FR_ReleaseResource>(site);
     using namespace seg051_1190_reslookup_cpp;
     S(1);
     const uint16_t entry = call<FindResEntryByDataHandle>(handle);
@@ -285,8 +277,7 @@ void ReleaseResource(uint32_t site, uint16_t handle) {
 
 // 1190:F100 DisposeResourceMgr
 void DisposeResourceMgr(uint32_t site) {
-    FrameGuard f(FR_DisposeResourceMgr, site);
-    constexpr Marks<FR_DisposeResourceMgr> S{};
+    auto [f, S] = open_frame<FR_DisposeResourceMgr>(site);
     using namespace seg051_1190_reslookup_cpp;
     S(1);
     call<DebugTraceFunction>(ds(kTraceDisposeResourceMgr));

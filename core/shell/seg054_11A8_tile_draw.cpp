@@ -77,8 +77,7 @@ int32_t composite_extent(int16_t w, int16_t h, int16_t num, int16_t den, int32_t
 // 11A8:0CB1 DrawTile
 void DrawTile(uint32_t site, uint16_t tile, uint32_t port, int16_t x, int16_t y,
               int16_t transparent) {
-    FrameGuard f(FR_DrawTile, site);
-    constexpr Marks<FR_DrawTile> S{};
+    auto [f, S] = open_frame<FR_DrawTile>(site);
     S(1);
     if (tile == 0) return;
     S(2);
@@ -90,8 +89,7 @@ void DrawTile(uint32_t site, uint16_t tile, uint32_t port, int16_t x, int16_t y,
 
 // 11A8:F100 DrawTileOpaque
 void DrawTileOpaque(uint32_t site, uint16_t tile, uint32_t port, int16_t x, int16_t y) {
-    FrameGuard f(FR_DrawTileOpaque, site);
-    constexpr Marks<FR_DrawTileOpaque> S{};
+    auto [f, S] = open_frame<FR_DrawTileOpaque>(site);
     S(1);
     call<DrawTile>(tile, port, x, y, kTileOpaque);
 }
@@ -99,8 +97,7 @@ void DrawTileOpaque(uint32_t site, uint16_t tile, uint32_t port, int16_t x, int1
 // 11A8:F0C0 DrawTileImpl
 void DrawTileImpl(uint32_t site, uint16_t tile, uint32_t port, int16_t x, int16_t y,
                   int16_t colour) {
-    FrameGuard f(FR_DrawTileImpl, site);
-    constexpr Marks<FR_DrawTileImpl> S{};
+    auto [f, S] = open_frame<FR_DrawTileImpl>(site);
     const Mem<int16_t> num = f.local<int16_t>(kLocalNum);
     const Mem<int16_t> den = f.local<int16_t>(kLocalDen);
 
@@ -253,8 +250,7 @@ void DrawTileImpl(uint32_t site, uint16_t tile, uint32_t port, int16_t x, int16_
 // 11A8:F000 CompositeTileToBuffer
 void CompositeTileToBuffer(uint32_t site, uint32_t tile, uint32_t buffer, int16_t colour,
                            int16_t scaled, int16_t padRows) {
-    FrameGuard f(FR_CompositeTileToBuffer, site);
-    constexpr Marks<FR_CompositeTileToBuffer> S{};
+    auto [f, S] = open_frame<FR_CompositeTileToBuffer>(site);
     const Tile t{tile};
 
     S(1);
@@ -317,8 +313,7 @@ void CompositeTileToBuffer(uint32_t site, uint32_t tile, uint32_t buffer, int16_
 
 // 11A8:F080 CreateTileMaskBitmap
 uint16_t CreateTileMaskBitmap(uint32_t site, uint16_t tile, int16_t transparent) {
-    FrameGuard f(FR_CreateTileMaskBitmap, site);
-    constexpr Marks<FR_CreateTileMaskBitmap> S{};
+    auto [f, S] = open_frame<FR_CreateTileMaskBitmap>(site);
     S(1);
     const Tile t{pascal<API_GlobalLock>(tile)};
     S(2);
@@ -334,8 +329,7 @@ uint16_t CreateTileMaskBitmap(uint32_t site, uint16_t tile, int16_t transparent)
 // bits after a row's last pixel 1.
 uint16_t CreateMaskBitmapFromPixels(uint32_t site, int16_t width, int16_t height, uint32_t pixels,
                                     int16_t transparent) {
-    FrameGuard f(FR_CreateMaskBitmapFromPixels, site);
-    constexpr Marks<FR_CreateMaskBitmapFromPixels> S{};
+    auto [f, S] = open_frame<FR_CreateMaskBitmapFromPixels>(site);
     const int16_t ew = even_width(width);
     S(1);
     const uint16_t work =
@@ -375,8 +369,7 @@ uint16_t CreateMaskBitmapFromPixels(uint32_t site, int16_t width, int16_t height
 // 11A8:F200 PortTileBlt: the bitmap's size is the dimension its creator
 // recorded with SetBitmapDimension.
 void PortTileBlt(uint32_t site, uint16_t bitmap, uint32_t port, int16_t x, int16_t y) {
-    FrameGuard f(FR_PortTileBlt, site);
-    constexpr Marks<FR_PortTileBlt> S{};
+    auto [f, S] = open_frame<FR_PortTileBlt>(site);
     const Mem<int16_t> num = f.local<int16_t>(kLocalNum);
     const Mem<int16_t> den = f.local<int16_t>(kLocalDen);
     const RectRecord rect = f.local_record<RectRecord>(kLocalBltRect);

@@ -34,8 +34,7 @@ struct PixelTarget {
 // 11A8:15CE DrawTileToPortPixels
 void DrawTileToPortPixels(uint32_t site, uint16_t tile, uint32_t port, int16_t x, int16_t y,
                           int16_t transparent) {
-    FrameGuard f(FR_DrawTileToPortPixels, site);
-    constexpr Marks<FR_DrawTileToPortPixels> S{};
+    auto [f, S] = open_frame<FR_DrawTileToPortPixels>(site);
     const GrPort p{port};
 
     S(1);
@@ -159,8 +158,7 @@ void DrawTileToPortPixels(uint32_t site, uint16_t tile, uint32_t port, int16_t x
 // dst at x, y; the callers place src inside dst (x and y are not clipped at 0).
 void OverlayTile(uint32_t site, uint16_t src, uint16_t dst, int16_t x, int16_t y,
                  int16_t transparent) {
-    FrameGuard f(FR_OverlayTile, site);
-    constexpr Marks<FR_OverlayTile> S{};
+    auto [f, S] = open_frame<FR_OverlayTile>(site);
     S(1);
     if (src == 0 || dst == 0) return;
     S(2);

@@ -29,8 +29,7 @@ constexpr int32_t kTileBlockExtra = 6;
 
 // 11A8:F240 TileNew
 uint16_t TileNew(uint32_t site, int16_t width, int16_t height, int16_t /*unused*/) {
-    FrameGuard f(FR_TileNew, site);
-    constexpr Marks<FR_TileNew> S{};
+    auto [f, S] = open_frame<FR_TileNew>(site);
     S(1);
     call<DebugTraceFunction>(ds(kTraceTileNew));
     S(2);
@@ -51,8 +50,7 @@ uint16_t TileNew(uint32_t site, int16_t width, int16_t height, int16_t /*unused*
 
 // 11A8:00D1 TileDispose
 void TileDispose(uint32_t site, uint16_t tile) {
-    FrameGuard f(FR_TileDispose, site);
-    constexpr Marks<FR_TileDispose> S{};
+    auto [f, S] = open_frame<FR_TileDispose>(site);
     S(1);
     call<DebugTraceFunction>(ds(kTraceTileDispose));
     S(2);
@@ -63,8 +61,7 @@ void TileDispose(uint32_t site, uint16_t tile) {
 
 // 11A8:05C7 TileExtract
 uint16_t TileExtract(uint32_t site, uint32_t port, uint32_t rect) {
-    FrameGuard f(FR_TileExtract, site);
-    constexpr Marks<FR_TileExtract> S{};
+    auto [f, S] = open_frame<FR_TileExtract>(site);
     const GrPort p{port};
     const RectRecord r{rect};
     S(1);
@@ -121,8 +118,7 @@ uint16_t TileExtract(uint32_t site, uint32_t port, uint32_t rect) {
 
 // 11A8:F040 CopyTile
 void CopyTile(uint32_t site, uint16_t src, uint16_t dst) {
-    FrameGuard f(FR_CopyTile, site);
-    constexpr Marks<FR_CopyTile> S{};
+    auto [f, S] = open_frame<FR_CopyTile>(site);
     S(1);
     if (src == 0 || dst == 0) return;
     S(2);
@@ -154,8 +150,7 @@ void CopyTile(uint32_t site, uint16_t src, uint16_t dst) {
 // 11A8:F140 FillTileRect: no clipping; the rectangle lies inside the tile.
 void FillTileRect(uint32_t site, uint16_t tile, int16_t left, int16_t top, int16_t right,
                   int16_t bottom, int16_t colour) {
-    FrameGuard f(FR_FillTileRect, site);
-    constexpr Marks<FR_FillTileRect> S{};
+    auto [f, S] = open_frame<FR_FillTileRect>(site);
     S(1);
     if (tile == 0) return;  // no tile: nothing to change (its lock gives no memory)
     const Tile t{pascal<API_GlobalLock>(tile)};
@@ -177,8 +172,7 @@ void FillTileRect(uint32_t site, uint16_t tile, int16_t left, int16_t top, int16
 
 // 11A8:022F ReplaceTileColor
 void ReplaceTileColor(uint32_t site, uint16_t tile, int16_t from, int16_t to) {
-    FrameGuard f(FR_ReplaceTileColor, site);
-    constexpr Marks<FR_ReplaceTileColor> S{};
+    auto [f, S] = open_frame<FR_ReplaceTileColor>(site);
     S(1);
     if (tile == 0) return;  // no tile: nothing to change (its lock gives no memory)
     const Tile t{pascal<API_GlobalLock>(tile)};
@@ -197,8 +191,7 @@ void ReplaceTileColor(uint32_t site, uint16_t tile, int16_t from, int16_t to) {
 
 // 11A8:00FE GetTileOpaqueBounds
 void GetTileOpaqueBounds(uint32_t site, uint16_t tile, uint32_t rect, int16_t transparent) {
-    FrameGuard f(FR_GetTileOpaqueBounds, site);
-    constexpr Marks<FR_GetTileOpaqueBounds> S{};
+    auto [f, S] = open_frame<FR_GetTileOpaqueBounds>(site);
     const RectRecord r{rect};
     S(1);
     if (tile == 0) return;  // no tile: nothing to change (its lock gives no memory)
@@ -245,8 +238,7 @@ void GetTileOpaqueBounds(uint32_t site, uint16_t tile, uint32_t rect, int16_t tr
 
 // 11A8:F180 GetTileScale
 void GetTileScale(uint32_t site, uint32_t num, uint32_t den) {
-    FrameGuard f(FR_GetTileScale, site);
-    constexpr Marks<FR_GetTileScale> S{};
+    auto [f, S] = open_frame<FR_GetTileScale>(site);
     S(1);
     Mem<int16_t>{num} = g_tileScaleNum.get();
     S(2);
@@ -255,8 +247,7 @@ void GetTileScale(uint32_t site, uint32_t num, uint32_t den) {
 
 // 11A8:002C SetTileScale
 void SetTileScale(uint32_t site, int16_t num, int16_t den) {
-    FrameGuard f(FR_SetTileScale, site);
-    constexpr Marks<FR_SetTileScale> S{};
+    auto [f, S] = open_frame<FR_SetTileScale>(site);
     S(1);
     g_tileScaleNum = num;
     S(2);

@@ -8,8 +8,7 @@ using namespace gv;
 // 11C8:008A DrawMapSprite: sprite n of the map's shape table at the logical
 // position x, y of the screen port, copied to its window at once.
 void DrawMapSprite(uint32_t site, int16_t n, int16_t x, int16_t y) {
-    FrameGuard f(FR_DrawMapSprite, site);
-    constexpr Marks<FR_DrawMapSprite> S{};
+    auto [f, S] = open_frame<FR_DrawMapSprite>(site);
     S(1);
     call<DrawShapeAndFlush>(g_pScreenPort.get(), x, y, g_mapSprites[n].get());
 }

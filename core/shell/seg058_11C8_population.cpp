@@ -22,8 +22,7 @@ constexpr int16_t kPopRadix = 10;
 // 11C8:0334 ComputeZanPopulation: 1 + 2 + ... + size over the nation's
 // cities; the figure's text is appended to the message.
 int16_t ComputeZanPopulation(uint32_t site, int16_t nation) {
-    FrameGuard f(FR_ComputeZanPopulation, site);
-    constexpr Marks<FR_ComputeZanPopulation> S{};
+    auto [f, S] = open_frame<FR_ComputeZanPopulation>(site);
     S(1);
     int16_t sum = 0;
     for (int16_t c = 0; c < kPopCities; ++c) {
@@ -45,8 +44,7 @@ int16_t ComputeZanPopulation(uint32_t site, int16_t nation) {
 // 11C8:03AC AppendPopulationText: hundreds, the comma and a two-digit rest,
 // then the thousands text ("7" and "12,05" with it).
 void AppendPopulationText(uint32_t site, int16_t figure) {
-    FrameGuard f(FR_AppendPopulationText, site);
-    constexpr Marks<FR_AppendPopulationText> S{};
+    auto [f, S] = open_frame<FR_AppendPopulationText>(site);
     const uint32_t message = g_messageText.addr;
     const uint32_t number = g_numberTextBuffer.addr;
     S(1);

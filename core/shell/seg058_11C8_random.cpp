@@ -48,8 +48,7 @@ int16_t wrap_dx(int16_t dx) {
 // 11C8:003D RandomBelow: 0 to n - 1 for 1 <= n <= 32767, 0 for 0, n to 0 for
 // a negative n: bits 15 to 30 of n x one draw.
 int16_t RandomBelow(uint32_t site, int16_t n) {
-    FrameGuard f(FR_RandomBelow, site);
-    constexpr Marks<FR_RandomBelow> S{};
+    auto [f, S] = open_frame<FR_RandomBelow>(site);
     S(1);
     const int16_t r = call<rt_rand>();
     S(2);
@@ -59,8 +58,7 @@ int16_t RandomBelow(uint32_t site, int16_t n) {
 // 11C8:F040 SeedRandomFromClock: the world seed from the clock, and the
 // run-time generator restarted with it.
 void SeedRandomFromClock(uint32_t site) {
-    FrameGuard f(FR_SeedRandomFromClock, site);
-    constexpr Marks<FR_SeedRandomFromClock> S{};
+    auto [f, S] = open_frame<FR_SeedRandomFromClock>(site);
     S(1);
     const uint32_t ticks = call<TickCount>();
     g_randomSeed = i16(ticks & kSeedMask);
@@ -72,8 +70,7 @@ void SeedRandomFromClock(uint32_t site) {
 
 // 11C8:0063 ClampInt: the larger of a and b, but no more than c.
 int16_t ClampInt(uint32_t site, int16_t a, int16_t b, int16_t c) {
-    FrameGuard f(FR_ClampInt, site);
-    constexpr Marks<FR_ClampInt> S{};
+    auto [f, S] = open_frame<FR_ClampInt>(site);
     S(1);
     const int16_t m = b >= a ? b : a;
     S(2);
@@ -82,8 +79,7 @@ int16_t ClampInt(uint32_t site, int16_t a, int16_t b, int16_t c) {
 
 // 11C8:025D ApproxDistance: the larger absolute difference plus half the smaller.
 int16_t ApproxDistance(uint32_t site, int16_t dx, int16_t dy) {
-    FrameGuard f(FR_ApproxDistance, site);
-    constexpr Marks<FR_ApproxDistance> S{};
+    auto [f, S] = open_frame<FR_ApproxDistance>(site);
     S(1);
     const int16_t a = abs16(dx);
     const int16_t b = abs16(dy);
@@ -95,8 +91,7 @@ int16_t ApproxDistance(uint32_t site, int16_t dx, int16_t dy) {
 // 11C8:02EC MapDistance: the distance of (x1, y1) and (x2, y2); columns wrap,
 // rows do not.
 int16_t MapDistance(uint32_t site, int16_t x1, int16_t x2, int16_t y1, int16_t y2) {
-    FrameGuard f(FR_MapDistance, site);
-    constexpr Marks<FR_MapDistance> S{};
+    auto [f, S] = open_frame<FR_MapDistance>(site);
     S(1);
     const int16_t dx = wrap_dx(abs16(i16(x1 - x2)));
     S(2);
@@ -108,8 +103,7 @@ int16_t MapDistance(uint32_t site, int16_t x1, int16_t x2, int16_t y1, int16_t y
 // 11C8:F000 DoubledWrappedDistance: twice ApproxDistance of the wrapped
 // differences, without its truncation.
 int16_t DoubledWrappedDistance(uint32_t site, int16_t dx, int16_t dy) {
-    FrameGuard f(FR_DoubledWrappedDistance, site);
-    constexpr Marks<FR_DoubledWrappedDistance> S{};
+    auto [f, S] = open_frame<FR_DoubledWrappedDistance>(site);
     S(1);
     const int16_t a = wrap_dx(abs16(dx));
     S(2);
@@ -122,8 +116,7 @@ int16_t DoubledWrappedDistance(uint32_t site, int16_t dx, int16_t dy) {
 // 11C8:0124 FindNearestCity: the nearest city of any owner (the lowest slot
 // on a tie), or -1; its distance, or 999, in g_nearestDistance.
 int16_t FindNearestCity(uint32_t site, int16_t x, int16_t y) {
-    FrameGuard f(FR_FindNearestCity, site);
-    constexpr Marks<FR_FindNearestCity> S{};
+    auto [f, S] = open_frame<FR_FindNearestCity>(site);
     S(1);
     int16_t best = kNoDistance;
     int16_t found = kNone;
@@ -149,8 +142,7 @@ int16_t FindNearestCity(uint32_t site, int16_t x, int16_t y) {
 // g_nearestDistance.
 int16_t FindNearestUnitOfZan(uint32_t site, int16_t nation, int16_t skipUnit, int16_t x,
                              int16_t y) {
-    FrameGuard f(FR_FindNearestUnitOfZan, site);
-    constexpr Marks<FR_FindNearestUnitOfZan> S{};
+    auto [f, S] = open_frame<FR_FindNearestUnitOfZan>(site);
     S(1);
     int16_t best = kNoDistance;
     int16_t found = kNone;
@@ -173,8 +165,7 @@ int16_t FindNearestUnitOfZan(uint32_t site, int16_t nation, int16_t skipUnit, in
 
 // 11C8:00C4 FindCityAt: the city standing on the square, whatever its owner, or -1.
 int16_t FindCityAt(uint32_t site, int16_t x, int16_t y) {
-    FrameGuard f(FR_FindCityAt, site);
-    constexpr Marks<FR_FindCityAt> S{};
+    auto [f, S] = open_frame<FR_FindCityAt>(site);
     for (int16_t i = 0; i < kCitySlots; ++i) {
         S(1);
         const CityRecord c = g_cities[i];

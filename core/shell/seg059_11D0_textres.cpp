@@ -56,8 +56,7 @@ void textres_cat(uint32_t dest, uint16_t dest_len, uint32_t src, uint16_t room) 
 // the message, cut so that the message stays below 512 characters; gives 1,
 // also when the text does not exist.
 int16_t AppendTextResource(uint32_t site, uint32_t prefix, uint32_t label) {
-    FrameGuard f(FR_AppendTextResource, site);
-    constexpr Marks<FR_AppendTextResource> S{};
+    auto [f, S] = open_frame<FR_AppendTextResource>(site);
     const uint32_t name = f.local_block(kTextNameLocal, kTextNameRoom).addr;
     // A name longer than the local buffer names no text (the game copied it
     // on into the frame).
@@ -102,8 +101,7 @@ int16_t AppendTextResource(uint32_t site, uint32_t prefix, uint32_t label) {
 
 // 11D0:00E4 LoadTextResource: the message becomes the named text; gives 0.
 int16_t LoadTextResource(uint32_t site, uint32_t prefix, uint32_t label) {
-    FrameGuard f(FR_LoadTextResource, site);
-    constexpr Marks<FR_LoadTextResource> S{};
+    auto [f, S] = open_frame<FR_LoadTextResource>(site);
     S(1);
     g_messageText[0] = 0;
     S(2);
@@ -114,8 +112,7 @@ int16_t LoadTextResource(uint32_t site, uint32_t prefix, uint32_t label) {
 
 // 11D0:01F7 LoadKingText: a leader's text with its tokens replaced.
 void LoadKingText(uint32_t site, uint32_t label) {
-    FrameGuard f(FR_LoadKingText, site);
-    constexpr Marks<FR_LoadKingText> S{};
+    auto [f, S] = open_frame<FR_LoadKingText>(site);
     S(1);
     g_messageText[0] = 0;
     S(2);
@@ -134,8 +131,7 @@ void LoadKingText(uint32_t site, uint32_t label) {
 // parameter wherever it stands; the search starts again at the beginning
 // after each replacement.
 void SubstituteTextTokens(uint32_t site) {
-    FrameGuard f(FR_SubstituteTextTokens, site);
-    constexpr Marks<FR_SubstituteTextTokens> S{};
+    auto [f, S] = open_frame<FR_SubstituteTextTokens>(site);
     const uint32_t tail = f.local_block(kSubstTailLocal, kSubstTailRoom).addr;
     const uint32_t message = g_messageText.addr;
     for (int16_t i = 0; i < kSubstTokens; ++i) {
@@ -179,8 +175,7 @@ void EmptyStub_11D0_0000(uint32_t site, int16_t /*value*/) {
 // 11D0:02E4 TruncateStringToLogicalWidth: the width in logical units is
 // 16 / 10 of it in port pixels.
 void TruncateStringToLogicalWidth(uint32_t site, uint32_t text, int16_t width) {
-    FrameGuard f(FR_TruncateStringToLogicalWidth, site);
-    constexpr Marks<FR_TruncateStringToLogicalWidth> S{};
+    auto [f, S] = open_frame<FR_TruncateStringToLogicalWidth>(site);
     S(1);
     call<TruncateStringToWidth>(text, div16(i16(width * kLogicalToPixelsMul), kLogicalToPixelsDiv));
 }

@@ -317,8 +317,7 @@ void cue_title_menu(FrameGuard &f, uint32_t p) {
 
 // 11E0:0000 RunIntroAndTitleMenu
 void RunIntroAndTitleMenu(uint32_t site) {
-    FrameGuard f(FR_RunIntroAndTitleMenu, site);
-    constexpr Marks<FR_RunIntroAndTitleMenu> S{};
+    auto [f, S] = open_frame<FR_RunIntroAndTitleMenu>(site);
     using namespace seg061_11E0_intro_cpp;
     const Mem<uint32_t> port = f.local<uint32_t>(kRunPortAt);
     const Mem<uint32_t> player = f.local<uint32_t>(kRunPlayerAt);
@@ -406,8 +405,7 @@ void RunIntroAndTitleMenu(uint32_t site) {
 
 // 11E0:0221 IntroMovieCallback
 void IntroMovieCallback(uint32_t site, uint32_t p, int32_t tick, uint32_t entry) {
-    FrameGuard f(FR_IntroMovieCallback, site);
-    constexpr Marks<FR_IntroMovieCallback> S{};
+    auto [f, S] = open_frame<FR_IntroMovieCallback>(site);
     using namespace seg061_11E0_intro_cpp;
     const SequencePlayer player{p};
 
@@ -447,8 +445,7 @@ void IntroMovieCallback(uint32_t site, uint32_t p, int32_t tick, uint32_t entry)
 
 // 11E0:091E BirthMovieCallback
 void BirthMovieCallback(uint32_t site, uint32_t /*player*/, int32_t tick, uint32_t /*entry*/) {
-    FrameGuard f(FR_BirthMovieCallback, site);
-    constexpr Marks<FR_BirthMovieCallback> S{};
+    auto [f, S] = open_frame<FR_BirthMovieCallback>(site);
     using namespace seg061_11E0_intro_cpp;
     S(1);
     if (mod32(tick, kBirthSkipCheckTicks) != 0) return;
@@ -464,8 +461,7 @@ void BirthMovieCallback(uint32_t site, uint32_t /*player*/, int32_t tick, uint32
 // 11E0:095F PumpMessagesCheckSkipInput: every queued message translated and
 // dispatched; 1 when a key or left button was pressed among them.
 int16_t PumpMessagesCheckSkipInput(uint32_t site) {
-    FrameGuard f(FR_PumpMessagesCheckSkipInput, site);
-    constexpr Marks<FR_PumpMessagesCheckSkipInput> S{};
+    auto [f, S] = open_frame<FR_PumpMessagesCheckSkipInput>(site);
     S(1);
     int16_t pressed = 0;
     while (true) {

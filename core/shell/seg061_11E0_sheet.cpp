@@ -18,8 +18,7 @@ constexpr int16_t kCursorBusy = 132;
 // 11E0:09D0 LoadGameSpriteSheet: the shapes cut from picture 200; the game
 // keeps its own copy of the sheet's colour table.
 void LoadGameSpriteSheet(uint32_t site) {
-    FrameGuard f(FR_LoadGameSpriteSheet, site);
-    constexpr Marks<FR_LoadGameSpriteSheet> S{};
+    auto [f, S] = open_frame<FR_LoadGameSpriteSheet>(site);
     S(1);
     call<SetGameCursor>(kCursorBusy);
     S(2);

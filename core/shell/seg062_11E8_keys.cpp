@@ -24,8 +24,7 @@ constexpr int16_t kKeysLocalMsg = -2 - static_cast<int16_t>(MsgRecord::kSize);
 // delay down when this loop dispatches its timer messages; the loop polls
 // without sleeping (PeekMessage advances the emulated clock when idle).
 void DelayTimerTicks(uint32_t site, int16_t ticks) {
-    FrameGuard f(FR_DelayTimerTicks, site);
-    constexpr Marks<FR_DelayTimerTicks> S{};
+    auto [f, S] = open_frame<FR_DelayTimerTicks>(site);
     S(1);
     g_delayTicks = ticks;
     for (;;) {
@@ -45,8 +44,7 @@ void DelayTimerTicks(uint32_t site, int16_t ticks) {
 // 11E8:02FB IsKeyPending: 1 in AL when a key is queued once every keyboard
 // message has been translated, queued or dispatched; AH is left as it was.
 uint8_t IsKeyPending(uint32_t site) {
-    FrameGuard f(FR_IsKeyPending, site);
-    constexpr Marks<FR_IsKeyPending> S{};
+    auto [f, S] = open_frame<FR_IsKeyPending>(site);
     const uint32_t msg = f.local_block(kKeysLocalMsg, MsgRecord::kSize).addr;
     for (;;) {
         S(1);
@@ -60,8 +58,7 @@ uint8_t IsKeyPending(uint32_t site) {
 // 11E8:F180 TranslateNavKeyToDigit: the keypad digit of a navigation key's
 // virtual key code (the whole word is compared), 0 for any other; in AL only.
 uint8_t TranslateNavKeyToDigit(uint32_t site, int16_t key) {
-    FrameGuard f(FR_TranslateNavKeyToDigit, site);
-    constexpr Marks<FR_TranslateNavKeyToDigit> S{};
+    auto [f, S] = open_frame<FR_TranslateNavKeyToDigit>(site);
     S(1);
     // Page Up, Page Down, End, Home, Left, Up, Right, Down (0x21..0x28).
     constexpr int16_t kFirstNavKey = 0x21;

@@ -46,16 +46,14 @@ int16_t scale_logical(int16_t v) {
 
 // 11E8:0D81 ScaleLogicalX
 int16_t ScaleLogicalX(uint32_t site, int16_t v) {
-    FrameGuard f(FR_ScaleLogicalX, site);
-    constexpr Marks<FR_ScaleLogicalX> S{};
+    auto [f, S] = open_frame<FR_ScaleLogicalX>(site);
     S(1);
     return ax(scale_logical(v));
 }
 
 // 11E8:0DA8 ScaleLogicalY
 int16_t ScaleLogicalY(uint32_t site, int16_t v) {
-    FrameGuard f(FR_ScaleLogicalY, site);
-    constexpr Marks<FR_ScaleLogicalY> S{};
+    auto [f, S] = open_frame<FR_ScaleLogicalY>(site);
     S(1);
     return ax(scale_logical(v));
 }
@@ -63,8 +61,7 @@ int16_t ScaleLogicalY(uint32_t site, int16_t v) {
 // 11E8:0504 FillRectLogical
 void FillRectLogical(uint32_t site, uint32_t /*port*/, int16_t /*x*/, int16_t /*y*/, int16_t w,
                      int16_t h, int16_t colour) {
-    FrameGuard f(FR_FillRectLogical, site);
-    constexpr Marks<FR_FillRectLogical> S{};
+    auto [f, S] = open_frame<FR_FillRectLogical>(site);
     const Mem<int16_t> x = f.arg_ref<int16_t>(kArgPortX);
     const Mem<int16_t> y = f.arg_ref<int16_t>(kArgPortY);
     const RectRecord r = f.local_record<RectRecord>(kLocalLogicalRect);
@@ -109,8 +106,7 @@ void FillRectLogical(uint32_t site, uint32_t /*port*/, int16_t /*x*/, int16_t /*
 // order.
 void DrawAxisAlignedLine(uint32_t site, uint32_t port, int16_t x1, int16_t y1, int16_t x2,
                          int16_t y2, int16_t colour) {
-    FrameGuard f(FR_DrawAxisAlignedLine, site);
-    constexpr Marks<FR_DrawAxisAlignedLine> S{};
+    auto [f, S] = open_frame<FR_DrawAxisAlignedLine>(site);
     S(1);
     if (x1 != x2 && y1 != y2) return;
     S(2);
@@ -122,8 +118,7 @@ void DrawAxisAlignedLine(uint32_t site, uint32_t port, int16_t x1, int16_t y1, i
 // 11E8:0674 DrawShapeAndFlush
 void DrawShapeAndFlush(uint32_t site, uint32_t /*port*/, int16_t /*x*/, int16_t /*y*/,
                        uint16_t shape) {
-    FrameGuard f(FR_DrawShapeAndFlush, site);
-    constexpr Marks<FR_DrawShapeAndFlush> S{};
+    auto [f, S] = open_frame<FR_DrawShapeAndFlush>(site);
     const Mem<int16_t> x = f.arg_ref<int16_t>(kArgPortX);
     const Mem<int16_t> y = f.arg_ref<int16_t>(kArgPortY);
     const RectRecord r = f.local_record<RectRecord>(kLocalLogicalRect);
@@ -163,8 +158,7 @@ void DrawShapeAndFlush(uint32_t site, uint32_t /*port*/, int16_t /*x*/, int16_t 
 // 11E8:07C3 FlushSquareToWindow: the 32 x 32 area at a logical point copied
 // to its window, as DrawShapeAndFlush copies a shape, without drawing.
 void FlushSquareToWindow(uint32_t site, int16_t /*x*/, int16_t /*y*/) {
-    FrameGuard f(FR_FlushSquareToWindow, site);
-    constexpr Marks<FR_FlushSquareToWindow> S{};
+    auto [f, S] = open_frame<FR_FlushSquareToWindow>(site);
     const Mem<int16_t> x = f.arg_ref<int16_t>(kArgSquareX);
     const Mem<int16_t> y = f.arg_ref<int16_t>(kArgSquareY);
     const RectRecord r = f.local_record<RectRecord>(kLocalLogicalRect);
@@ -196,8 +190,7 @@ void FlushSquareToWindow(uint32_t site, int16_t /*x*/, int16_t /*y*/) {
 // the logical coordinates, from the x offset on.
 uint16_t ExtractPictureTile2x(uint32_t site, int16_t xOffset, int16_t x, int16_t y, int16_t w,
                               int16_t h) {
-    FrameGuard f(FR_ExtractPictureTile2x, site);
-    constexpr Marks<FR_ExtractPictureTile2x> S{};
+    auto [f, S] = open_frame<FR_ExtractPictureTile2x>(site);
     const RectRecord r = f.local_record<RectRecord>(kLocalLogicalRect);
     S(1);
     r.left() = i16(xOffset + 2 * x);
@@ -211,8 +204,7 @@ uint16_t ExtractPictureTile2x(uint32_t site, int16_t xOffset, int16_t x, int16_t
 // 11E8:F0C0 DrawSunkenFrame3: three one-pixel rings around the rectangle,
 // grey at the top and left, light at the bottom and right.
 void DrawSunkenFrame3(uint32_t site, uint32_t rect) {
-    FrameGuard f(FR_DrawSunkenFrame3, site);
-    constexpr Marks<FR_DrawSunkenFrame3> S{};
+    auto [f, S] = open_frame<FR_DrawSunkenFrame3>(site);
     const RectRecord src{rect};
     S(1);
     const uint16_t grey = pascal<API_CreatePen>(kPenSolid, 1, kRgbFrameShadow);
@@ -259,8 +251,7 @@ void DrawSunkenFrame3(uint32_t site, uint32_t rect) {
 // 11E8:F100 DrawSunkenPanel: the rectangle filled, white at the right and
 // bottom, black at the left and top.
 void DrawSunkenPanel(uint32_t site, uint32_t rect, int16_t colour) {
-    FrameGuard f(FR_DrawSunkenPanel, site);
-    constexpr Marks<FR_DrawSunkenPanel> S{};
+    auto [f, S] = open_frame<FR_DrawSunkenPanel>(site);
     const RectRecord r{rect};
     S(1);
     const uint16_t brush = call<CreateBrushForColorIndex>(colour);
@@ -298,8 +289,7 @@ void DrawSunkenPanel(uint32_t site, uint32_t rect, int16_t colour) {
 // that its left and top are the arithmetic halves (rounded down) of the outer
 // sums less its size.
 void CenterRectInRect(uint32_t site, uint32_t outer, uint32_t inner) {
-    FrameGuard f(FR_CenterRectInRect, site);
-    constexpr Marks<FR_CenterRectInRect> S{};
+    auto [f, S] = open_frame<FR_CenterRectInRect>(site);
     const RectRecord o{outer};
     const RectRecord in{inner};
     S(1);

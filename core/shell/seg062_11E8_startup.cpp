@@ -73,8 +73,7 @@ uint8_t ega_to_system(int16_t ega) {
 // 11E8:F040 CheckStartupResources: free memory and resources are recorded;
 // when they are too low the stop box comes up and the program ends (1).
 void CheckStartupResources(uint32_t site) {
-    FrameGuard f(FR_CheckStartupResources, site);
-    constexpr Marks<FR_CheckStartupResources> S{};
+    auto [f, S] = open_frame<FR_CheckStartupResources>(site);
     S(1);
     g_startupFreeGlobalMem = pascal<API_GetFreeSpace>(0);
     S(2);
@@ -102,8 +101,7 @@ void CheckStartupResources(uint32_t site) {
 // the map layer buffer, the seeds (the run-time's from the time of day) and
 // the name tables from their string lists (slot n from string n + 1).
 void InitGraphicsAndNameTables(uint32_t site) {
-    FrameGuard f(FR_InitGraphicsAndNameTables, site);
-    constexpr Marks<FR_InitGraphicsAndNameTables> S{};
+    auto [f, S] = open_frame<FR_InitGraphicsAndNameTables>(site);
     for (int16_t i = 0; i < kStartEgaColours; ++i) {
         S(1);
         g_egaToSystemColor[i] = ega_to_system(i);
@@ -148,8 +146,7 @@ void InitGraphicsAndNameTables(uint32_t site) {
 // 11E8:0075 CheckLowResourcesWarning: a first warning when memory or
 // resources run low, a final one when they run lower still; each once a run.
 void CheckLowResourcesWarning(uint32_t site) {
-    FrameGuard f(FR_CheckLowResourcesWarning, site);
-    constexpr Marks<FR_CheckLowResourcesWarning> S{};
+    auto [f, S] = open_frame<FR_CheckLowResourcesWarning>(site);
     S(1);
     const uint32_t memory = pascal<API_GetFreeSpace>(0);
     S(2);

@@ -32,8 +32,7 @@ constexpr uint16_t kDsFontTrace = 0x45CB;
 
 // 11E8:09F7 StrUpper
 uint32_t StrUpper(uint32_t site, uint32_t text) {
-    FrameGuard f(FR_StrUpper, site);
-    constexpr Marks<FR_StrUpper> S{};
+    auto [f, S] = open_frame<FR_StrUpper>(site);
     for (uint32_t p = text;; p = fp_add(p, 1)) {
         S(1);
         const uint8_t c = mem_rd8(p);
@@ -46,8 +45,7 @@ uint32_t StrUpper(uint32_t site, uint32_t text) {
 
 // 11E8:0B40 SetZanFont
 void SetZanFont(uint32_t site, int16_t font) {
-    FrameGuard f(FR_SetZanFont, site);
-    constexpr Marks<FR_SetZanFont> S{};
+    auto [f, S] = open_frame<FR_SetZanFont>(site);
     S(1);
     const ZanFont *found = nullptr;
     for (const ZanFont &z : kZanFonts) {

@@ -11,8 +11,7 @@ using namespace gv;
 // is kept), every queued keyboard and mouse message removed, the key queue
 // emptied.
 void FlushInputEvents(uint32_t site) {
-    FrameGuard f(FR_FlushInputEvents, site);
-    constexpr Marks<FR_FlushInputEvents> S{};
+    auto [f, S] = open_frame<FR_FlushInputEvents>(site);
     S(1);
     g_mouseX = 0;
     g_mouseY = 0;

@@ -10,8 +10,7 @@ using namespace gv;
 
 // 11F8:0080 GetIndCString
 uint32_t GetIndCString(uint32_t site, int16_t list, int16_t n) {
-    FrameGuard f(FR_GetIndCString, site);
-    constexpr Marks<FR_GetIndCString> S{};
+    auto [f, S] = open_frame<FR_GetIndCString>(site);
     const uint32_t buffer = g_indStringBuffer.addr;
     S(1);
     g_indStringBuffer[0] = 0;
@@ -24,8 +23,7 @@ uint32_t GetIndCString(uint32_t site, int16_t list, int16_t n) {
 
 // 11F8:01AF CompareCStrPtrsNoCase
 int16_t CompareCStrPtrsNoCase(uint32_t site, uint32_t first, uint32_t second) {
-    FrameGuard f(FR_CompareCStrPtrsNoCase, site);
-    constexpr Marks<FR_CompareCStrPtrsNoCase> S{};
+    auto [f, S] = open_frame<FR_CompareCStrPtrsNoCase>(site);
     S(1);
     return ax(call<rt_stricmp>(mem_rd32(first), mem_rd32(second)));
 }

@@ -14,8 +14,7 @@ using namespace gv;
 // 1200:F000 AnimatePortPalette
 void AnimatePortPalette(uint32_t site, uint32_t port, uint16_t table, int16_t first,
                         int16_t count) {
-    FrameGuard f(FR_AnimatePortPalette, site);
-    constexpr Marks<FR_AnimatePortPalette> S{};
+    auto [f, S] = open_frame<FR_AnimatePortPalette>(site);
     const int16_t from = u8(first);
     const int16_t n = u8(count);
     S(1);
@@ -34,8 +33,7 @@ void AnimatePortPalette(uint32_t site, uint32_t port, uint16_t table, int16_t fi
 // 1200:0116 AnimatePaletteFromGrPort
 void AnimatePaletteFromGrPort(uint32_t site, uint32_t windowPort, uint32_t grPort, int16_t first,
                               int16_t count) {
-    FrameGuard f(FR_AnimatePaletteFromGrPort, site);
-    constexpr Marks<FR_AnimatePaletteFromGrPort> S{};
+    auto [f, S] = open_frame<FR_AnimatePaletteFromGrPort>(site);
     S(1);
     call<AnimatePortPalette>(windowPort, GrPort{grPort}.colorTable().get(), int16_t{u8(first)}, int16_t{u8(count)});
 }

@@ -16,8 +16,7 @@ constexpr int kPStringMax = 255;
 
 // 1200:F080 GetIndPString
 uint32_t GetIndPString(uint32_t site, int16_t list, int16_t n) {
-    FrameGuard f(FR_GetIndPString, site);
-    constexpr Marks<FR_GetIndPString> S{};
+    auto [f, S] = open_frame<FR_GetIndPString>(site);
     const uint32_t buffer = g_indStringBuffer.addr;
     S(1);
     g_indStringBuffer[0] = 0;
@@ -28,8 +27,7 @@ uint32_t GetIndPString(uint32_t site, int16_t list, int16_t n) {
 
 // 1200:F0C0 PStrCat
 uint32_t PStrCat(uint32_t site, uint32_t destination, uint32_t source) {
-    FrameGuard f(FR_PStrCat, site);
-    constexpr Marks<FR_PStrCat> S{};
+    auto [f, S] = open_frame<FR_PStrCat>(site);
     S(1);
     const int have = mem_rd8(destination);
     int k = mem_rd8(source);

@@ -9,8 +9,7 @@ using namespace gv;
 
 // 1200:F100 SetCursorAndMarkChanged
 void SetCursorAndMarkChanged(uint32_t site, int16_t id) {
-    FrameGuard f(FR_SetCursorAndMarkChanged, site);
-    constexpr Marks<FR_SetCursorAndMarkChanged> S{};
+    auto [f, S] = open_frame<FR_SetCursorAndMarkChanged>(site);
     S(1);
     call<SetGameCursor>(id);
     S(2);
@@ -19,8 +18,7 @@ void SetCursorAndMarkChanged(uint32_t site, int16_t id) {
 
 // 1200:0000 SetUnusedFarPtr_B398
 void SetUnusedFarPtr_B398(uint32_t site, uint32_t value) {
-    FrameGuard f(FR_SetUnusedFarPtr_B398, site);
-    constexpr Marks<FR_SetUnusedFarPtr_B398> S{};
+    auto [f, S] = open_frame<FR_SetUnusedFarPtr_B398>(site);
     S(1);
     g_unusedFarPtrB398 = value;
 }

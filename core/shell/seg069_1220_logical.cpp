@@ -33,8 +33,7 @@ void to_map_pixels(const Mem<int16_t> &x, const Mem<int16_t> &y) {
 
 // 1220:0F2F MapLogicalPointToPort
 int16_t MapLogicalPointToPort(uint32_t site, uint32_t px, uint32_t py) {
-    FrameGuard f(FR_MapLogicalPointToPort, site);
-    constexpr Marks<FR_MapLogicalPointToPort> S{};
+    auto [f, S] = open_frame<FR_MapLogicalPointToPort>(site);
     const Mem<int16_t> x{px};
     const Mem<int16_t> y{py};
 
@@ -79,8 +78,7 @@ int16_t MapLogicalPointToPort(uint32_t site, uint32_t px, uint32_t py) {
 // 1220:1086 FrameRectLogical: a one-pixel frame of a logical rectangle.
 void FrameRectLogical(uint32_t site, int16_t /*x*/, int16_t /*y*/, int16_t w, int16_t h,
                       int16_t colour) {
-    FrameGuard f(FR_FrameRectLogical, site);
-    constexpr Marks<FR_FrameRectLogical> S{};
+    auto [f, S] = open_frame<FR_FrameRectLogical>(site);
     const Mem<int16_t> x = f.arg_ref<int16_t>(kArgFrameX);
     const Mem<int16_t> y = f.arg_ref<int16_t>(kArgFrameY);
     const RectRecord r = f.local_record<RectRecord>(kLocalLogicalRect);
@@ -115,8 +113,7 @@ void FrameRectLogical(uint32_t site, int16_t /*x*/, int16_t /*y*/, int16_t w, in
 // conversion only chooses the surface.
 void FrameRectDoubleDevice(uint32_t site, int16_t x0, int16_t y0, int16_t w, int16_t h,
                            int16_t colour) {
-    FrameGuard f(FR_FrameRectDoubleDevice, site);
-    constexpr Marks<FR_FrameRectDoubleDevice> S{};
+    auto [f, S] = open_frame<FR_FrameRectDoubleDevice>(site);
     const Mem<int16_t> x = f.arg_ref<int16_t>(kArgFrameX);
     const Mem<int16_t> y = f.arg_ref<int16_t>(kArgFrameY);
     const RectRecord r = f.local_record<RectRecord>(kLocalLogicalRect);

@@ -144,8 +144,7 @@ bool menu_choice_disabled(int16_t n) {
 // text, unsplit. *widest gets the widest choice, at least the minimum title
 // width when the title is not empty.
 int16_t SplitMenuText(uint32_t site, uint32_t text, uint32_t pointers, uint32_t widest) {
-    FrameGuard f(FR_SplitMenuText, site);
-    constexpr Marks<FR_SplitMenuText> S{};
+    auto [f, S] = open_frame<FR_SplitMenuText>(site);
     S(1);
     int16_t width = 0;
     int16_t count = 0;
@@ -182,8 +181,7 @@ int16_t SplitMenuText(uint32_t site, uint32_t text, uint32_t pointers, uint32_t 
 // when the menu mode was above 0).
 int16_t MenuZ(uint32_t site, uint32_t port, uint32_t text, int16_t x, int16_t y, int16_t colour,
               int16_t fit, uint32_t backdrop) {
-    FrameGuard f(FR_MenuZ, site);
-    constexpr Marks<FR_MenuZ> S{};
+    auto [f, S] = open_frame<FR_MenuZ>(site);
     const uint32_t buffer = f.local_block(kMzText, kMenuTextRoom).addr;
     const uint32_t pointers = f.local_block(kMzPointers, 4 * kMenuMaxChoices).addr;
     const Mem<int16_t> widest = f.local<int16_t>(kMzWidest);
@@ -602,8 +600,7 @@ uint32_t menu_default(uint16_t hwnd, uint16_t message, uint16_t wparam, uint32_t
 // keys that move the selection and the buttons that end the menu.
 uint32_t MenuZSubclassWndProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                               uint32_t lparam) {
-    FrameGuard f(FR_MenuZSubclassWndProc, site);
-    constexpr Marks<FR_MenuZSubclassWndProc> S{};
+    auto [f, S] = open_frame<FR_MenuZSubclassWndProc>(site);
     const uint32_t ps = f.local_record<PaintStructRecord>(kMsPaint).addr;
     const uint32_t first_char = f.local_block(kMsFirstChar, 2).addr;
     const RectRecord client{f.local_block(kMsClient, 8).addr};

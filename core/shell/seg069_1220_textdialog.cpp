@@ -27,8 +27,7 @@ constexpr int16_t kTextDialogPort = -6;  // the port pointer GR_DialogOpen fills
 // a menu box of its own dialog, placed centred; x and y are not read. Gives
 // the choice taken.
 int16_t ShowTextDialog(uint32_t site, uint32_t text, int16_t /*x*/, int16_t /*y*/) {
-    FrameGuard f(FR_ShowTextDialog, site);
-    constexpr Marks<FR_ShowTextDialog> S{};
+    auto [f, S] = open_frame<FR_ShowTextDialog>(site);
     const Mem<uint32_t> port = f.local<uint32_t>(kTextDialogPort);
     S(1);
     const int16_t templ =
@@ -54,8 +53,7 @@ int16_t ShowTextDialog(uint32_t site, uint32_t text, int16_t /*x*/, int16_t /*y*
 // 1220:0EB8 RepaintMainWindows: the map, world-map and status windows, when
 // they exist, get WM_PAINT sent to their procedures in this order.
 void RepaintMainWindows(uint32_t site) {
-    FrameGuard f(FR_RepaintMainWindows, site);
-    constexpr Marks<FR_RepaintMainWindows> S{};
+    auto [f, S] = open_frame<FR_RepaintMainWindows>(site);
     for (const WindowPort &p : {g_mapWindowPort, g_worldMapWindowPort, g_statusWindowPort}) {
         S(1);
         const uint16_t w = p.window();

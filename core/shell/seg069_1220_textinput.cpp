@@ -65,8 +65,7 @@ void destroy_entry_controls() {
 // into the caller's buffer), -1 when it was abandoned.
 int16_t RunTextInputDialog(uint32_t site, uint32_t port, uint32_t label, uint32_t text,
                            ByVal<8> labelRect, ByVal<8> editRect, uint32_t backdrop) {
-    FrameGuard f(FR_RunTextInputDialog, site);
-    constexpr Marks<FR_RunTextInputDialog> S{};
+    auto [f, S] = open_frame<FR_RunTextInputDialog>(site);
     const WindowPort wp{port};
     const RectRecord lr{labelRect.addr};
     const RectRecord er{editRect.addr};
@@ -138,8 +137,7 @@ int16_t RunTextInputDialog(uint32_t site, uint32_t port, uint32_t label, uint32_
 // buttons.
 uint32_t TextInputSubclassWndProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                                   uint32_t lparam) {
-    FrameGuard f(FR_TextInputSubclassWndProc, site);
-    constexpr Marks<FR_TextInputSubclassWndProc> S{};
+    auto [f, S] = open_frame<FR_TextInputSubclassWndProc>(site);
     const uint32_t ps = f.local_record<PaintStructRecord>(kTsPaint).addr;
 
     switch (message) {

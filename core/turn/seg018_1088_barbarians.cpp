@@ -86,8 +86,7 @@ bool on_map(int16_t x, int16_t y) {
 // 1088:0BE9 ProcessBarbarianUprisings: the landing and the uprising of one
 // turn (nothing, and no draw, before the threshold turn).
 void ProcessBarbarianUprisings(uint32_t site) {
-    FrameGuard f(FR_ProcessBarbarianUprisings, site);
-    constexpr Marks<FR_ProcessBarbarianUprisings> S{};
+    auto [f, S] = open_frame<FR_ProcessBarbarianUprisings>(site);
     const int16_t turn_now = g_gameTurn;
 
     S(1);

@@ -29,8 +29,7 @@ constexpr uint16_t kTxtFromYearOne = 0x1740;
 // arrived this year, or -1. A retiring player gets no replay; the score,
 // rating and hall of fame come once a game (the turn loop marks that).
 void RunEndGameSequence(uint32_t site, int16_t arrived) {
-    FrameGuard f(FR_RunEndGameSequence, site);
-    constexpr Marks<FR_RunEndGameSequence> S{};
+    auto [f, S] = open_frame<FR_RunEndGameSequence>(site);
     S(1);
     call<ShowPowerGraph>();
     S(2);
@@ -52,8 +51,7 @@ void RunEndGameSequence(uint32_t site, int16_t arrived) {
 // 1088:1DD0 AppendGameYearText: the year's number without its sign, then the
 // era word, appended to the message.
 void AppendGameYearText(uint32_t site) {
-    FrameGuard f(FR_AppendGameYearText, site);
-    constexpr Marks<FR_AppendGameYearText> S{};
+    auto [f, S] = open_frame<FR_AppendGameYearText>(site);
     S(1);
     const int16_t year = g_gameYear;
     call<rt_itoa>(year < 0 ? i16(-year) : year, g_numberTextBuffer.addr, kEndRadix);

@@ -33,8 +33,7 @@ constexpr int16_t kReactingCities = 2;
 
 // 1088:108A UpdateZanPowerRanking
 void UpdateZanPowerRanking(uint32_t site) {
-    FrameGuard f(FR_UpdateZanPowerRanking, site);
-    constexpr Marks<FR_UpdateZanPowerRanking> S{};
+    auto [f, S] = open_frame<FR_UpdateZanPowerRanking>(site);
     int16_t power[kNations] = {};
     const int16_t turn_now = g_gameTurn;
     // The turn's history record; a negative turn (a saved game's mark before

@@ -133,8 +133,7 @@ int16_t year_step(int16_t year) {
 // long as nobody has asked to quit.
 void ProcessGameTurn(uint32_t site) {
     using namespace seg018_1088_turn_cpp;
-    FrameGuard f(FR_ProcessGameTurn, site);
-    constexpr Marks<FR_ProcessGameTurn> S{};
+    auto [f, S] = open_frame<FR_ProcessGameTurn>(site);
     using namespace seg018_1088_turn_cpp;
     S(1);
     const int16_t gold_before = g_treasury[g_humanPlayer];

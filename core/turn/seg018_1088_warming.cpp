@@ -70,8 +70,7 @@ bool human_builds(int16_t c, int16_t w) {
 
 // 1088:1E32 ProcessGlobalWarmingAndAiWonders
 void ProcessGlobalWarmingAndAiWonders(uint32_t site) {
-    FrameGuard f(FR_ProcessGlobalWarmingAndAiWonders, site);
-    constexpr Marks<FR_ProcessGlobalWarmingAndAiWonders> S{};
+    auto [f, S] = open_frame<FR_ProcessGlobalWarmingAndAiWonders>(site);
 
     S(1);
     const int16_t drift = i16(kPollutionWeight * g_pollutedTileCount - g_globalWarmingLevel -

@@ -36,8 +36,7 @@ constexpr int16_t kAdvisorsPage = -2;
 
 // 10E8:31AA LoadAdvisors
 void LoadAdvisors(uint32_t site) {
-    FrameGuard f(FR_LoadAdvisors, site);
-    constexpr Marks<FR_LoadAdvisors> S{};
+    auto [f, S] = open_frame<FR_LoadAdvisors>(site);
     using namespace seg030_10E8_advisors_cpp;
     const GrPort port{f.local_block(kPortAt, GrPort::kSize).addr};
     const RectRecord rect{f.local_block(kRectAt, RectRecord::kSize).addr};
@@ -77,8 +76,7 @@ void LoadAdvisors(uint32_t site) {
 // 10E8:32C1 AnnounceGovernmentChange: the human's new government on the
 // advisors' newspaper page; nothing for anarchy.
 void AnnounceGovernmentChange(uint32_t site) {
-    FrameGuard f(FR_AnnounceGovernmentChange, site);
-    constexpr Marks<FR_AnnounceGovernmentChange> S{};
+    auto [f, S] = open_frame<FR_AnnounceGovernmentChange>(site);
     using namespace seg030_10E8_advisors_cpp;
 
     S(1);

@@ -87,8 +87,7 @@ constexpr uint16_t kByte = 0xFF;
 // cleared as the barbarians or a slot not in play), 0 for the human during
 // the game (nothing done) or a slot that retired.
 int16_t InitZanovia(uint32_t site, int16_t n) {
-    FrameGuard f(FR_InitZanovia, site);
-    constexpr Marks<FR_InitZanovia> S{};
+    auto [f, S] = open_frame<FR_InitZanovia>(site);
     using namespace seg030_10E8_nations_cpp;
 
     S(1);
@@ -345,8 +344,7 @@ int16_t InitZanovia(uint32_t site, int16_t n) {
 // the news that destroyer d's people replace it, its spaceship, units and
 // sight gone, and the slot set up again (its other tribe) or retired.
 void CheckZanoviaDestroyed(uint32_t site, int16_t n, int16_t d) {
-    FrameGuard f(FR_CheckZanoviaDestroyed, site);
-    constexpr Marks<FR_CheckZanoviaDestroyed> S{};
+    auto [f, S] = open_frame<FR_CheckZanoviaDestroyed>(site);
     using namespace seg030_10E8_nations_cpp;
 
     S(1);
@@ -403,8 +401,7 @@ void CheckZanoviaDestroyed(uint32_t site, int16_t n, int16_t d) {
 
 // 10E8:3368 ResetSpaceship: no arrival year, every part slot empty.
 void ResetSpaceship(uint32_t site, int16_t n) {
-    FrameGuard f(FR_ResetSpaceship, site);
-    constexpr Marks<FR_ResetSpaceship> S{};
+    auto [f, S] = open_frame<FR_ResetSpaceship>(site);
     using namespace seg030_10E8_nations_cpp;
     S(1);
     g_spaceshipArrivalYear[n] = kNoArrival;

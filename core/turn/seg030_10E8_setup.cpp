@@ -364,8 +364,7 @@ int16_t ask_name(const Setup &s, int16_t step) {
 
 // 10E8:0000 RunNewGameSetup
 void RunNewGameSetup(uint32_t site) {
-    FrameGuard f(FR_RunNewGameSetup, site);
-    constexpr Marks<FR_RunNewGameSetup> S{};
+    auto [f, S] = open_frame<FR_RunNewGameSetup>(site);
     using namespace seg030_10E8_setup_cpp;
     const Setup s{f.local<uint32_t>(kDialogAt),
                   GrPort{f.local_block(kBackdropAt, GrPort::kSize).addr},

@@ -47,8 +47,7 @@ constexpr int16_t kResearchSource = 0;
 // nearest rival is 10 or more away, else the first best-rated one, -1 when
 // no nation was placed.
 int16_t BalanceStartPositions(uint32_t site) {
-    FrameGuard f(FR_BalanceStartPositions, site);
-    constexpr Marks<FR_BalanceStartPositions> S{};
+    auto [f, S] = open_frame<FR_BalanceStartPositions>(site);
     using namespace seg030_10E8_starts_cpp;
 
     int16_t score[kNations] = {};

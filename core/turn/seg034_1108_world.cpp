@@ -190,8 +190,7 @@ int16_t item_at(uint16_t dialog, uint32_t rect, uint32_t point, int16_t only) {
 
 // 1108:01BC BeginWorldCreation: the world of the title menu's choice.
 int16_t BeginWorldCreation(uint32_t site) {
-    FrameGuard f(FR_BeginWorldCreation, site);
-    constexpr Marks<FR_BeginWorldCreation> S{};
+    auto [f, S] = open_frame<FR_BeginWorldCreation>(site);
     using namespace seg034_1108_world_cpp;
 
     S(1);
@@ -218,8 +217,7 @@ int16_t BeginWorldCreation(uint32_t site) {
 // 1108:0243 CustomizeWorldDialog: 0 when the player accepted the chosen
 // parameters, 1 when cancelled, -1 when the dialog could not be opened.
 int16_t CustomizeWorldDialog(uint32_t site, uint32_t params) {
-    FrameGuard f(FR_CustomizeWorldDialog, site);
-    constexpr Marks<FR_CustomizeWorldDialog> S{};
+    auto [f, S] = open_frame<FR_CustomizeWorldDialog>(site);
     using namespace seg034_1108_world_cpp;
 
     S(1);
@@ -335,8 +333,7 @@ int16_t CustomizeWorldDialog(uint32_t site, uint32_t params) {
 // and the help cursor over the rows' titles.
 uint32_t CustomizeWorldWndProc(uint32_t site, uint16_t hwnd, uint16_t message, uint16_t wparam,
                                uint32_t lparam) {
-    FrameGuard f(FR_CustomizeWorldWndProc, site);
-    constexpr Marks<FR_CustomizeWorldWndProc> S{};
+    auto [f, S] = open_frame<FR_CustomizeWorldWndProc>(site);
     using namespace seg034_1108_world_cpp;
     const uint32_t rect = f.local_block(kProcRectAt, RectRecord::kSize).addr;
 

@@ -215,8 +215,7 @@ bool has_embassy_with(int16_t nation) {
 // (no advance) is known by all, the future advance and the barbarians'
 // knowledge never.
 int16_t PlayerKnowsAdvance(uint32_t site, int16_t nation, int16_t advance) {
-    FrameGuard f(FR_PlayerKnowsAdvance, site);
-    constexpr Marks<FR_PlayerKnowsAdvance> S{};
+    auto [f, S] = open_frame<FR_PlayerKnowsAdvance>(site);
     S(1);
     if (advance == kNone) return ax(int16_t{1});
     S(2);
@@ -230,8 +229,7 @@ int16_t PlayerKnowsAdvance(uint32_t site, int16_t nation, int16_t advance) {
 // 1170:31EC GetAIAdvanceWeight: the advance's base weight plus its
 // disposition weight times the nation's leader's third disposition.
 int16_t GetAIAdvanceWeight(uint32_t site, int16_t nation, int16_t advance) {
-    FrameGuard f(FR_GetAIAdvanceWeight, site);
-    constexpr Marks<FR_GetAIAdvanceWeight> S{};
+    auto [f, S] = open_frame<FR_GetAIAdvanceWeight>(site);
     S(1);
     const int16_t disposition = tribe_of(nation).disposition()[kResearchDisposition];
     S(2);
@@ -242,8 +240,7 @@ int16_t GetAIAdvanceWeight(uint32_t site, int16_t nation, int16_t advance) {
 // trade, theft, conquest (source: the nation it came from) or the sharing
 // wonder (source -2), with everything that follows from it.
 void GiveAdvance(uint32_t site, int16_t nation, int16_t advance, int16_t source) {
-    FrameGuard f(FR_GiveAdvance, site);
-    constexpr Marks<FR_GiveAdvance> S{};
+    auto [f, S] = open_frame<FR_GiveAdvance>(site);
     const int16_t human = g_humanPlayer;
 
     S(1);
@@ -444,8 +441,7 @@ bool research_eligible(int16_t nation, int16_t advance) {
 // and the next target chosen; the advance given or chosen, -1 for none, 72
 // when only the future advance is left.
 int16_t CompleteResearch(uint32_t site, int16_t nation, int16_t source) {
-    FrameGuard f(FR_CompleteResearch, site);
-    constexpr Marks<FR_CompleteResearch> S{};
+    auto [f, S] = open_frame<FR_CompleteResearch>(site);
     const Mem<uint32_t> dialog = f.local<uint32_t>(kCrDialog);
     const GrPort backdrop{f.local_block(kCrBackdrop, GrPort::kSize).addr};
     const GrPort picture{f.local_block(kCrPicture, GrPort::kSize).addr};

@@ -445,9 +445,8 @@ void attacker_won(const Fight &g, int16_t square, int16_t city) {
 // wins), 0 it lost, -1 the human called the attack off.
 int16_t ResolveCombat(uint32_t site, int16_t attackerNation, int16_t attacker,
                       int16_t defenderNation, int16_t defender, int16_t execute) {
-    FrameGuard f(FR_ResolveCombat, site);
+    auto [f, S] = open_frame<FR_ResolveCombat>(site);
     using namespace seg011_1050_combat_cpp;
-    constexpr Marks<FR_ResolveCombat> S{};
     const int16_t an = attackerNation;
     const int16_t dn = defenderNation;
     const int16_t human = g_humanPlayer;
@@ -584,9 +583,8 @@ int16_t ResolveCombat(uint32_t site, int16_t attackerNation, int16_t attacker,
 // nation, 1 when he chooses to break it, -1 when he keeps the peace or his
 // senate forbids the war.
 int16_t ConfirmBreakPeaceTreaty(uint32_t site, int16_t nation) {
-    FrameGuard f(FR_ConfirmBreakPeaceTreaty, site);
+    auto [f, S] = open_frame<FR_ConfirmBreakPeaceTreaty>(site);
     using namespace seg011_1050_combat_cpp;
-    constexpr Marks<FR_ConfirmBreakPeaceTreaty> S{};
     const int16_t human = g_humanPlayer;
     S(1);
     if (!has_peace(human, nation)) return ax(kNoTreaty);

@@ -47,9 +47,8 @@ constexpr int16_t kShieldY = 100;
 // the striker is not the human, the explosion shown, the stacks of the nine
 // squares destroyed (the centre last), then the blast.
 void NuclearStrike(uint32_t site, int16_t nation, int16_t x, int16_t y) {
-    FrameGuard f(FR_NuclearStrike, site);
+    auto [f, S] = open_frame<FR_NuclearStrike>(site);
     using namespace seg011_1050_nuclear_cpp;
-    constexpr Marks<FR_NuclearStrike> S{};
     S(1);
     if (nation != g_humanPlayer) {
         S(2);
@@ -104,9 +103,8 @@ void NuclearStrike(uint32_t site, int16_t nation, int16_t x, int16_t y) {
 // RandomBelow(3) and, on land, is polluted unless the draw is 0; each
 // square is redrawn.
 void ApplyNuclearBlast(uint32_t site, int16_t x, int16_t y) {
-    FrameGuard f(FR_ApplyNuclearBlast, site);
+    auto [f, S] = open_frame<FR_ApplyNuclearBlast>(site);
     using namespace seg011_1050_nuclear_cpp;
-    constexpr Marks<FR_ApplyNuclearBlast> S{};
     S(1);
     call<SetGrPort>(g_mapOffscreenPort.addr);
     for (int k = kDirSelf; k <= kDirLastNeighbour; ++k) {

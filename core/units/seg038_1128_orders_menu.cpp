@@ -103,8 +103,7 @@ void UpdateOrdersMenu(uint32_t site, int16_t nation, int16_t unit) {
     using unit_rules::kRoleTransport;
     using unit_rules::kSquareCity;
     using unit_rules::kTypeCarrier;
-    FrameGuard f(FR_UpdateOrdersMenu, site);
-    constexpr Marks<FR_UpdateOrdersMenu> S{};
+    auto [f, S] = open_frame<FR_UpdateOrdersMenu>(site);
     const uint32_t text = f.local_block(kUoText, kTextRoom).addr;
 
     S(1);

@@ -136,9 +136,8 @@ int16_t wrap_in_place(int16_t x) {
 // then name the unit's goto square). Costs spread outward from the target
 // over the 15 x 15 window; terrain, roads and cities count, units do not.
 int16_t FindPathDirection(uint32_t site, int16_t nation, int16_t unit, int16_t limit) {
-    FrameGuard f(FR_FindPathDirection, site);
+    auto [f, S] = open_frame<FR_FindPathDirection>(site);
     using namespace seg038_1128_paths_cpp;
-    constexpr Marks<FR_FindPathDirection> S{};
     const UnitRecord me = g_units[nation][unit];
     const int16_t ux = me.x();
     const int16_t uy = me.y();
@@ -273,9 +272,8 @@ int16_t FindPathDirection(uint32_t site, int16_t nation, int16_t unit, int16_t l
 // Barbarian slot 127, which no real unit takes, is that unit for the search.
 int16_t ProbePathCost(uint32_t site, int16_t fx, int16_t fy, int16_t tx, int16_t ty, int16_t sea,
                       int16_t limit) {
-    FrameGuard f(FR_ProbePathCost, site);
+    auto [f, S] = open_frame<FR_ProbePathCost>(site);
     using namespace seg038_1128_paths_cpp;
-    constexpr Marks<FR_ProbePathCost> S{};
     S(1);
     if (abs16(i16(fx - tx)) > kReach && abs16(i16(fy - ty)) > kReach) return ax(kNoPath);
     const UnitRecord probe = g_units[kBarbarians][kProbeSlot];
@@ -301,9 +299,8 @@ int16_t ProbePathCost(uint32_t site, int16_t fx, int16_t fy, int16_t tx, int16_t
 // reaches it within a short path. 1 with the zone in g_pathTargetX /
 // g_pathTargetY, or 0.
 int16_t FindAccessibleZone(uint32_t site, int16_t x, int16_t y, int16_t sea) {
-    FrameGuard f(FR_FindAccessibleZone, site);
+    auto [f, S] = open_frame<FR_FindAccessibleZone>(site);
     using namespace seg038_1128_paths_cpp;
-    constexpr Marks<FR_FindAccessibleZone> S{};
     const uint32_t links = links_table(sea);
     S(1);
     const int16_t zx = div16(x, kZoneSide);
@@ -366,9 +363,8 @@ int16_t FindAccessibleZone(uint32_t site, int16_t x, int16_t y, int16_t sea) {
 // words then name a square in the neighbouring zone nearest the goal, or the
 // goto square itself. 1 when the search connected the two zones, else 0.
 int16_t PlanZoneWaypoint(uint32_t site, int16_t nation, int16_t unit) {
-    FrameGuard f(FR_PlanZoneWaypoint, site);
+    auto [f, S] = open_frame<FR_PlanZoneWaypoint>(site);
     using namespace seg038_1128_paths_cpp;
-    constexpr Marks<FR_PlanZoneWaypoint> S{};
     const UnitRecord me = g_units[nation][unit];
     const int16_t sea = g_unitTypes[me.type()].domain() == kSea ? 1 : 0;
     const uint32_t links = links_table(sea);
@@ -510,9 +506,8 @@ int16_t PlanZoneWaypoint(uint32_t site, int16_t nation, int16_t unit) {
 // distance, terrain cost and a turn away from the last direction. The goto
 // ends when the unit has arrived or is stuck.
 int16_t GetGotoStepDirection(uint32_t site, int16_t nation, int16_t unit) {
-    FrameGuard f(FR_GetGotoStepDirection, site);
+    auto [f, S] = open_frame<FR_GetGotoStepDirection>(site);
     using namespace seg038_1128_paths_cpp;
-    constexpr Marks<FR_GetGotoStepDirection> S{};
     const UnitRecord me = g_units[nation][unit];
     const int16_t x = me.x();
     const int16_t y = me.y();

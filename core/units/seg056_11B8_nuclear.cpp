@@ -67,9 +67,8 @@ void set_rect(const RectRecord &r, int16_t left, int16_t top, int16_t right, int
 // 11B8:0C3D AnimateNuclearExplosion: nothing (no sound) when picture 144
 // cannot be read.
 void AnimateNuclearExplosion(uint32_t site, int16_t x, int16_t y) {
-    FrameGuard f(FR_AnimateNuclearExplosion, site);
+    auto [f, S] = open_frame<FR_AnimateNuclearExplosion>(site);
     using namespace seg056_11B8_nuclear_cpp;
-    constexpr Marks<FR_AnimateNuclearExplosion> S{};
     const GrPort picture{f.local_block(kPortAt, GrPort::kSize).addr};
     const RectRecord screen{f.local_block(kScreenAt, RectRecord::kSize).addr};
     const RectRecord box{f.local_block(kBoxAt, RectRecord::kSize).addr};

@@ -39,9 +39,8 @@ int16_t base_distance(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 // 11C0:F000 GetAirUnitReturnDirection: the direction 1..8 of the step toward
 // the nearest base, or 0 when no step gets closer.
 int16_t GetAirUnitReturnDirection(uint32_t site, int16_t nation, int16_t unit) {
-    FrameGuard f(FR_GetAirUnitReturnDirection, site);
+    auto [f, S] = open_frame<FR_GetAirUnitReturnDirection>(site);
     using namespace seg057_11C0_air_return_cpp;
-    constexpr Marks<FR_GetAirUnitReturnDirection> S{};
     const UnitRecord me = g_units[nation][unit];
     const int16_t ux = me.x();
     const int16_t uy = me.y();

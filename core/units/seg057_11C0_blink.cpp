@@ -41,8 +41,7 @@ int16_t terrain_colour(int16_t terrain) {
 // pressed; the key and the click are left for the caller.
 void BlinkActiveUnitUntilInput(uint32_t site, int16_t nation, int16_t slot) {
     using namespace seg057_11C0_blink_cpp;
-    FrameGuard f(FR_BlinkActiveUnitUntilInput, site);
-    constexpr Marks<FR_BlinkActiveUnitUntilInput> S{};
+    auto [f, S] = open_frame<FR_BlinkActiveUnitUntilInput>(site);
     // Slot 128 reads the bytes after the nation's last record: nothing below
     // uses them then.
     const UnitRecord u = g_units[nation][slot];
@@ -159,8 +158,7 @@ void BlinkActiveUnitUntilInput(uint32_t site, int16_t nation, int16_t slot) {
 // 11C0:F100 RedrawUnitSquareIfVisibleToHuman: the unit's square is drawn
 // again when the unit is the human's or the human has seen it.
 void RedrawUnitSquareIfVisibleToHuman(uint32_t site, int16_t nation, int16_t slot) {
-    FrameGuard f(FR_RedrawUnitSquareIfVisibleToHuman, site);
-    constexpr Marks<FR_RedrawUnitSquareIfVisibleToHuman> S{};
+    auto [f, S] = open_frame<FR_RedrawUnitSquareIfVisibleToHuman>(site);
     const UnitRecord u = g_units[nation][slot];
     S(1);
     if (nation == g_humanPlayer ||

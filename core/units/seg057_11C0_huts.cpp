@@ -62,9 +62,8 @@ constexpr int16_t kUnitDraw = 2;
 // 11C0:F140 ResolveTribalHut: what the village on the unit's square gives
 // its finder. Nothing for the barbarians or an air unit.
 void ResolveTribalHut(uint32_t site, int16_t nation, int16_t slot) {
-    FrameGuard f(FR_ResolveTribalHut, site);
+    auto [f, S] = open_frame<FR_ResolveTribalHut>(site);
     using namespace seg057_11C0_huts_cpp;
-    constexpr Marks<FR_ResolveTribalHut> S{};
     const UnitRecord me = g_units[nation][slot];
     const int16_t x = me.x();
     const int16_t y = me.y();

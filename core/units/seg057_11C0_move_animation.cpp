@@ -50,9 +50,8 @@ int16_t cell_top(int16_t y) {
 // window's client area. Rows 50 and above, and negative rows as unsigned
 // words, are never on screen.
 int16_t IsMapSquareOnScreen(uint32_t site, int16_t x, int16_t y) {
-    FrameGuard f(FR_IsMapSquareOnScreen, site);
+    auto [f, S] = open_frame<FR_IsMapSquareOnScreen>(site);
     using namespace seg057_11C0_move_animation_cpp;
-    constexpr Marks<FR_IsMapSquareOnScreen> S{};
     S(1);
     if (u16(y) >= u16(kMapHeight)) return ax(int16_t{0});
     S(2);
@@ -68,9 +67,8 @@ int16_t IsMapSquareOnScreen(uint32_t site, int16_t x, int16_t y) {
 // drawn without it (with the next unit of its stack where that shows), and
 // the slide runs only when both squares are on screen.
 void AnimateUnitMove(uint32_t site, int16_t nation, int16_t slot, int16_t d) {
-    FrameGuard f(FR_AnimateUnitMove, site);
+    auto [f, S] = open_frame<FR_AnimateUnitMove>(site);
     using namespace seg057_11C0_move_animation_cpp;
-    constexpr Marks<FR_AnimateUnitMove> S{};
     const RectRecord area{f.local_block(kAreaAt, RectRecord::kSize).addr};
     const RectRecord place{f.local_block(kPlaceAt, RectRecord::kSize).addr};
     const UnitRecord me = g_units[nation][slot];

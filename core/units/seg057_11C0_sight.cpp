@@ -62,8 +62,7 @@ struct Around {
 // with redraw the squares that change for the human are redrawn.
 void UpdateUnitSightAndContacts(uint32_t site, int16_t x, int16_t y, int16_t nation, int16_t unit,
                                 int16_t redraw) {
-    FrameGuard f(FR_UpdateUnitSightAndContacts, site);
-    constexpr Marks<FR_UpdateUnitSightAndContacts> S{};
+    auto [f, S] = open_frame<FR_UpdateUnitSightAndContacts>(site);
     const UnitRecord me = g_units[nation][unit];
     const UnitTypeRecord my_type = g_unitTypes[me.type()];
     const int16_t my_domain = my_type.domain();
@@ -304,8 +303,7 @@ void UpdateUnitSightAndContacts(uint32_t site, int16_t x, int16_t y, int16_t nat
 // neighbour on the same surface holds foreign units (the check, with its
 // reveal for the human, always runs on a square without a city).
 int16_t IsSquareInForeignZOC(uint32_t site, int16_t nation, int16_t x, int16_t y) {
-    FrameGuard f(FR_IsSquareInForeignZOC, site);
-    constexpr Marks<FR_IsSquareInForeignZOC> S{};
+    auto [f, S] = open_frame<FR_IsSquareInForeignZOC>(site);
     S(1);
     if ((call<GetTileImprovements>(x, y) & kSquareCity) != 0) return ax(int16_t{0});
     S(2);
@@ -316,8 +314,7 @@ int16_t IsSquareInForeignZOC(uint32_t site, int16_t nation, int16_t x, int16_t y
 // (both land or both ocean) holds units of another nation; for the human,
 // that unit and a city on its square are revealed. Stops at the first one.
 int16_t CheckAdjacentForeignUnits(uint32_t site, int16_t nation, int16_t x, int16_t y) {
-    FrameGuard f(FR_CheckAdjacentForeignUnits, site);
-    constexpr Marks<FR_CheckAdjacentForeignUnits> S{};
+    auto [f, S] = open_frame<FR_CheckAdjacentForeignUnits>(site);
     const uint8_t human_bit = nation_bit(g_humanPlayer);
     S(1);
     const bool ocean = call<GetTerrainType>(x, y) == kOcean;
@@ -368,8 +365,7 @@ int16_t CheckAdjacentForeignUnits(uint32_t site, int16_t nation, int16_t x, int1
 // 11C0:2603 IsAdjacentToForeignUnit: 1 when any neighbour holds units of
 // another nation; no surface test, nothing revealed.
 int16_t IsAdjacentToForeignUnit(uint32_t site, int16_t nation, int16_t x, int16_t y) {
-    FrameGuard f(FR_IsAdjacentToForeignUnit, site);
-    constexpr Marks<FR_IsAdjacentToForeignUnit> S{};
+    auto [f, S] = open_frame<FR_IsAdjacentToForeignUnit>(site);
     for (int k = kDirFirstNeighbour; k <= kDirLastNeighbour; ++k) {
         S(1);
         const int16_t nx = call<WrapMapX>(i16(x + g_dirDX[k]));

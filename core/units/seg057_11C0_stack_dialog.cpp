@@ -114,8 +114,7 @@ int16_t background_colour() {
 // unit; gives the unit picked last, or the stack's best defender.
 int16_t ShowUnitStackDialog(uint32_t site, int16_t nation, int16_t unit) {
     using namespace seg057_11C0_stack_dialog_cpp;
-    FrameGuard f(FR_ShowUnitStackDialog, site);
-    constexpr Marks<FR_ShowUnitStackDialog> S{};
+    auto [f, S] = open_frame<FR_ShowUnitStackDialog>(site);
     const Mem<uint32_t> port = f.local<uint32_t>(kSdPort);
     const RectRecord w = f.local_record<RectRecord>(kSdWindow);
     const RectRecord c = f.local_record<RectRecord>(kSdClient);
@@ -230,8 +229,7 @@ int16_t ShowUnitStackDialog(uint32_t site, int16_t nation, int16_t unit) {
 // which is otherwise the stack's best defender.
 int16_t DrawUnitStackList(uint32_t site, int16_t nation, int16_t unit, int16_t row) {
     using namespace seg057_11C0_stack_dialog_cpp;
-    FrameGuard f(FR_DrawUnitStackList, site);
-    constexpr Marks<FR_DrawUnitStackList> S{};
+    auto [f, S] = open_frame<FR_DrawUnitStackList>(site);
     S(1);
     int16_t result = call<FindBestDefenderOnSquare>(nation, unit);
     S(2);
@@ -280,8 +278,7 @@ int16_t DrawUnitStackList(uint32_t site, int16_t nation, int16_t unit, int16_t r
 // stack procedure in front of the dialog's own; the answer (101, or a row +
 // 2) goes to resultAddress. Gives 1.
 int16_t RunUnitStackDialogLoop(uint32_t site, uint32_t port, uint32_t resultAddress) {
-    FrameGuard f(FR_RunUnitStackDialogLoop, site);
-    constexpr Marks<FR_RunUnitStackDialogLoop> S{};
+    auto [f, S] = open_frame<FR_RunUnitStackDialogLoop>(site);
     const uint16_t window = WindowPort{port}.window();
     S(1);
     g_unitStackDlgPort = port;
@@ -317,8 +314,7 @@ int16_t RunUnitStackDialogLoop(uint32_t site, uint32_t port, uint32_t resultAddr
 uint32_t UnitStackDialogSubclassProc(uint32_t site, uint16_t hwnd, uint16_t message,
                                      uint16_t wparam, uint32_t lparam) {
     using namespace seg057_11C0_stack_dialog_cpp;
-    FrameGuard f(FR_UnitStackDialogSubclassProc, site);
-    constexpr Marks<FR_UnitStackDialogSubclassProc> S{};
+    auto [f, S] = open_frame<FR_UnitStackDialogSubclassProc>(site);
     const RectRecord area = f.local_record<RectRecord>(kSpArea);
     const uint32_t button = f.local_block(kSpButton, RectRecord::kSize).addr;
     const uint32_t item = f.local_block(kSpItem, 2).addr;

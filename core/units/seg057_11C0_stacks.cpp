@@ -56,8 +56,7 @@ UnitTypeRecord type_of(const UnitRecord &u) {
 // 11C0:F0C0 LinkUnitIntoStack: unit goes into the stack of unit after,
 // directly behind it.
 void LinkUnitIntoStack(uint32_t site, int16_t nation, int16_t unit, int16_t after) {
-    FrameGuard f(FR_LinkUnitIntoStack, site);
-    constexpr Marks<FR_LinkUnitIntoStack> S{};
+    auto [f, S] = open_frame<FR_LinkUnitIntoStack>(site);
     const UnitRecord a = unit_at(nation, after);
     const UnitRecord u = unit_at(nation, unit);
     S(1);
@@ -76,8 +75,7 @@ void LinkUnitIntoStack(uint32_t site, int16_t nation, int16_t unit, int16_t afte
 
 // 11C0:F1C0 UnlinkUnitFromStack: unit leaves its stack and stands alone.
 void UnlinkUnitFromStack(uint32_t site, int16_t nation, int16_t unit) {
-    FrameGuard f(FR_UnlinkUnitFromStack, site);
-    constexpr Marks<FR_UnlinkUnitFromStack> S{};
+    auto [f, S] = open_frame<FR_UnlinkUnitFromStack>(site);
     const UnitRecord u = unit_at(nation, unit);
     S(1);
     int16_t p = u.nextInStack();
@@ -114,8 +112,7 @@ void UnlinkUnitFromStack(uint32_t site, int16_t nation, int16_t unit) {
 // the game: a stack destroyed in a fight or by a strike, or a ship's cargo
 // going down with it, loses only the members the walk reaches.
 void ForEachUnitInStack(uint32_t site, int16_t nation, int16_t unit, uint32_t callback) {
-    FrameGuard f(FR_ForEachUnitInStack, site);
-    constexpr Marks<FR_ForEachUnitInStack> S{};
+    auto [f, S] = open_frame<FR_ForEachUnitInStack>(site);
     int16_t current = unit;
     for (int16_t calls = 1;; ++calls) {
         S(1);
@@ -132,8 +129,7 @@ void ForEachUnitInStack(uint32_t site, int16_t nation, int16_t unit, uint32_t ca
 // 11C0:1BC3 SumStackStat: a sum over the walked members by mode (cost,
 // defence, members, attack, lower-numbered defenders).
 int16_t SumStackStat(uint32_t site, int16_t nation, int16_t unit, int16_t mode) {
-    FrameGuard f(FR_SumStackStat, site);
-    constexpr Marks<FR_SumStackStat> S{};
+    auto [f, S] = open_frame<FR_SumStackStat>(site);
     S(1);
     g_stackStatTotal = 0;
     S(2);
@@ -148,8 +144,7 @@ int16_t SumStackStat(uint32_t site, int16_t nation, int16_t unit, int16_t mode) 
 
 // 11C0:1BFD AccumulateStackStatCallback
 void AccumulateStackStatCallback(uint32_t site, int16_t nation, int16_t unit) {
-    FrameGuard f(FR_AccumulateStackStatCallback, site);
-    constexpr Marks<FR_AccumulateStackStatCallback> S{};
+    auto [f, S] = open_frame<FR_AccumulateStackStatCallback>(site);
     const UnitTypeRecord t = type_of(unit_at(nation, unit));
     S(1);
     switch (g_stackStatMode.get()) {
@@ -183,8 +178,7 @@ void AccumulateStackStatCallback(uint32_t site, int16_t nation, int16_t unit) {
 
 // 11C0:1CEC CountStackUnitsOfType: the walked members of that type.
 int16_t CountStackUnitsOfType(uint32_t site, int16_t nation, int16_t unit, int16_t type) {
-    FrameGuard f(FR_CountStackUnitsOfType, site);
-    constexpr Marks<FR_CountStackUnitsOfType> S{};
+    auto [f, S] = open_frame<FR_CountStackUnitsOfType>(site);
     S(1);
     g_stackCountKey = type;
     S(2);
@@ -197,8 +191,7 @@ int16_t CountStackUnitsOfType(uint32_t site, int16_t nation, int16_t unit, int16
 
 // 11C0:1D32 CountUnitOfTypeCallback
 void CountUnitOfTypeCallback(uint32_t site, int16_t nation, int16_t unit) {
-    FrameGuard f(FR_CountUnitOfTypeCallback, site);
-    constexpr Marks<FR_CountUnitOfTypeCallback> S{};
+    auto [f, S] = open_frame<FR_CountUnitOfTypeCallback>(site);
     S(1);
     if (unit_at(nation, unit).type() == g_stackCountKey) {
         S(2);
@@ -209,8 +202,7 @@ void CountUnitOfTypeCallback(uint32_t site, int16_t nation, int16_t unit) {
 // 11C0:1D70 CountStackUnitsWithRole: the walked members whose type has that
 // computer role.
 int16_t CountStackUnitsWithRole(uint32_t site, int16_t nation, int16_t unit, int16_t role) {
-    FrameGuard f(FR_CountStackUnitsWithRole, site);
-    constexpr Marks<FR_CountStackUnitsWithRole> S{};
+    auto [f, S] = open_frame<FR_CountStackUnitsWithRole>(site);
     S(1);
     g_stackCountKey = role;
     S(2);
@@ -223,8 +215,7 @@ int16_t CountStackUnitsWithRole(uint32_t site, int16_t nation, int16_t unit, int
 
 // 11C0:1DB6 CountUnitWithRoleCallback
 void CountUnitWithRoleCallback(uint32_t site, int16_t nation, int16_t unit) {
-    FrameGuard f(FR_CountUnitWithRoleCallback, site);
-    constexpr Marks<FR_CountUnitWithRoleCallback> S{};
+    auto [f, S] = open_frame<FR_CountUnitWithRoleCallback>(site);
     S(1);
     if (type_of(unit_at(nation, unit)).role() == g_stackCountKey) {
         S(2);
@@ -235,8 +226,7 @@ void CountUnitWithRoleCallback(uint32_t site, int16_t nation, int16_t unit) {
 // 11C0:F040 GetStackFreeCargoSpace: the capacity of the walked transports
 // less the walked land units; negative when they carry more than they hold.
 int16_t GetStackFreeCargoSpace(uint32_t site, int16_t nation, int16_t unit) {
-    FrameGuard f(FR_GetStackFreeCargoSpace, site);
-    constexpr Marks<FR_GetStackFreeCargoSpace> S{};
+    auto [f, S] = open_frame<FR_GetStackFreeCargoSpace>(site);
     S(1);
     g_stackCount = 0;
     S(2);
@@ -247,8 +237,7 @@ int16_t GetStackFreeCargoSpace(uint32_t site, int16_t nation, int16_t unit) {
 
 // 11C0:1E3C AccumulateCargoSpaceCallback
 void AccumulateCargoSpaceCallback(uint32_t site, int16_t nation, int16_t unit) {
-    FrameGuard f(FR_AccumulateCargoSpaceCallback, site);
-    constexpr Marks<FR_AccumulateCargoSpaceCallback> S{};
+    auto [f, S] = open_frame<FR_AccumulateCargoSpaceCallback>(site);
     const UnitTypeRecord t = type_of(unit_at(nation, unit));
     S(1);
     if (t.domain() == kLand) {
@@ -266,8 +255,7 @@ void AccumulateCargoSpaceCallback(uint32_t site, int16_t nation, int16_t unit) {
 // best so far is kept (the first met on a tie). Land and air units aboard a
 // ship are not rated.
 void RateDefenderCallback(uint32_t site, int16_t nation, int16_t unit) {
-    FrameGuard f(FR_RateDefenderCallback, site);
-    constexpr Marks<FR_RateDefenderCallback> S{};
+    auto [f, S] = open_frame<FR_RateDefenderCallback>(site);
     const UnitRecord u = unit_at(nation, unit);
     const UnitTypeRecord t = type_of(u);
     S(1);
@@ -300,8 +288,7 @@ void RateDefenderCallback(uint32_t site, int16_t nation, int16_t unit) {
 // link order from unit; unit itself when it stands alone or when every
 // walked member is aboard a ship.
 int16_t FindBestDefenderInStack(uint32_t site, int16_t nation, int16_t unit) {
-    FrameGuard f(FR_FindBestDefenderInStack, site);
-    constexpr Marks<FR_FindBestDefenderInStack> S{};
+    auto [f, S] = open_frame<FR_FindBestDefenderInStack>(site);
     S(1);
     if (unit_at(nation, unit).nextInStack() == kNoLink) return ax(unit);
     S(2);
@@ -318,8 +305,7 @@ int16_t FindBestDefenderInStack(uint32_t site, int16_t nation, int16_t unit) {
 // nation's lowest slot on the unit's square, so that it does not depend on
 // the member given; a rating of 0 never replaces the given unit.
 int16_t FindBestDefenderOnSquare(uint32_t site, int16_t nation, int16_t unit) {
-    FrameGuard f(FR_FindBestDefenderOnSquare, site);
-    constexpr Marks<FR_FindBestDefenderOnSquare> S{};
+    auto [f, S] = open_frame<FR_FindBestDefenderOnSquare>(site);
     const UnitRecord u = unit_at(nation, unit);
     S(1);
     if (u.nextInStack() == kNoLink) return ax(unit);
@@ -342,8 +328,7 @@ int16_t FindBestDefenderOnSquare(uint32_t site, int16_t nation, int16_t unit) {
 // 11C0:1F42 WakeSentryUnlessCarriedCallback: a sentry wakes, except a land
 // unit aboard a ship on the ocean.
 void WakeSentryUnlessCarriedCallback(uint32_t site, int16_t nation, int16_t unit) {
-    FrameGuard f(FR_WakeSentryUnlessCarriedCallback, site);
-    constexpr Marks<FR_WakeSentryUnlessCarriedCallback> S{};
+    auto [f, S] = open_frame<FR_WakeSentryUnlessCarriedCallback>(site);
     const UnitRecord u = unit_at(nation, unit);
     S(1);
     if (type_of(u).domain() == kLand &&
@@ -356,8 +341,7 @@ void WakeSentryUnlessCarriedCallback(uint32_t site, int16_t nation, int16_t unit
 // 11C0:1FDD ActivateCargoUnitCallback: a sentry wakes with full moves (and
 // full range when it flies); every member loses its goto and last direction.
 void ActivateCargoUnitCallback(uint32_t site, int16_t nation, int16_t unit) {
-    FrameGuard f(FR_ActivateCargoUnitCallback, site);
-    constexpr Marks<FR_ActivateCargoUnitCallback> S{};
+    auto [f, S] = open_frame<FR_ActivateCargoUnitCallback>(site);
     const UnitRecord u = unit_at(nation, unit);
     const UnitTypeRecord t = type_of(u);
     S(1);
@@ -380,8 +364,7 @@ void ActivateCargoUnitCallback(uint32_t site, int16_t nation, int16_t unit) {
 
 // 11C0:2105 WakeShipCallback: a sea unit wakes and loses its orders.
 void WakeShipCallback(uint32_t site, int16_t nation, int16_t unit) {
-    FrameGuard f(FR_WakeShipCallback, site);
-    constexpr Marks<FR_WakeShipCallback> S{};
+    auto [f, S] = open_frame<FR_WakeShipCallback>(site);
     S(1);
     if (type_of(unit_at(nation, unit)).domain() == kSea) {
         S(2);
@@ -393,8 +376,7 @@ void WakeShipCallback(uint32_t site, int16_t nation, int16_t unit) {
 // only its objective mark and veteran bit stay. A work order loses its
 // progress, and a unit that rested (work, sentry, fortified) gets full moves.
 void WakeUnitClearOrders(uint32_t site, int16_t nation, int16_t unit) {
-    FrameGuard f(FR_WakeUnitClearOrders, site);
-    constexpr Marks<FR_WakeUnitClearOrders> S{};
+    auto [f, S] = open_frame<FR_WakeUnitClearOrders>(site);
     const UnitRecord u = unit_at(nation, unit);
     S(1);
     if ((u.flags() & kWorkOrder) != 0) {
@@ -419,8 +401,7 @@ void WakeUnitClearOrders(uint32_t site, int16_t nation, int16_t unit) {
 
 // 11C0:223C DeleteLandUnitCallback
 void DeleteLandUnitCallback(uint32_t site, int16_t nation, int16_t unit) {
-    FrameGuard f(FR_DeleteLandUnitCallback, site);
-    constexpr Marks<FR_DeleteLandUnitCallback> S{};
+    auto [f, S] = open_frame<FR_DeleteLandUnitCallback>(site);
     S(1);
     if (type_of(unit_at(nation, unit)).domain() == kLand) {
         S(2);
@@ -430,8 +411,7 @@ void DeleteLandUnitCallback(uint32_t site, int16_t nation, int16_t unit) {
 
 // 11C0:2287 DeleteNonLandUnitCallback
 void DeleteNonLandUnitCallback(uint32_t site, int16_t nation, int16_t unit) {
-    FrameGuard f(FR_DeleteNonLandUnitCallback, site);
-    constexpr Marks<FR_DeleteNonLandUnitCallback> S{};
+    auto [f, S] = open_frame<FR_DeleteNonLandUnitCallback>(site);
     S(1);
     if (type_of(unit_at(nation, unit)).domain() != kLand) {
         S(2);
@@ -441,8 +421,7 @@ void DeleteNonLandUnitCallback(uint32_t site, int16_t nation, int16_t unit) {
 
 // 11C0:22D2 DeleteAirUnitCallback
 void DeleteAirUnitCallback(uint32_t site, int16_t nation, int16_t unit) {
-    FrameGuard f(FR_DeleteAirUnitCallback, site);
-    constexpr Marks<FR_DeleteAirUnitCallback> S{};
+    auto [f, S] = open_frame<FR_DeleteAirUnitCallback>(site);
     S(1);
     if (type_of(unit_at(nation, unit)).domain() == kAir) {
         S(2);
@@ -454,8 +433,7 @@ void DeleteAirUnitCallback(uint32_t site, int16_t nation, int16_t unit) {
 // not well inside it (its outermost columns and rows count as outside); the
 // columns past the seam at 80 count when the view crosses it.
 void EnsureSquareInMapView(uint32_t site, int16_t nation, int16_t x, int16_t y) {
-    FrameGuard f(FR_EnsureSquareInMapView, site);
-    constexpr Marks<FR_EnsureSquareInMapView> S{};
+    auto [f, S] = open_frame<FR_EnsureSquareInMapView>(site);
     const int16_t left = g_mapViewLeft;
     const int16_t top = g_mapViewTop;
     const int16_t cols = g_mapViewCols;

@@ -27,9 +27,8 @@ constexpr uint8_t kStatusRestored = 0x04;
 // fortified home unit on its square and folds up to two more into its
 // record, silently and without counting them as lost.
 void StoreCityFortifiedUnits(uint32_t site, int16_t city) {
-    FrameGuard f(FR_StoreCityFortifiedUnits, site);
+    auto [f, S] = open_frame<FR_StoreCityFortifiedUnits>(site);
     using namespace seg057_11C0_stored_cpp;
-    constexpr Marks<FR_StoreCityFortifiedUnits> S{};
     const CityRecord c = g_cities[city];
     S(1);
     const int16_t owner = c.owner();
@@ -73,9 +72,8 @@ void StoreCityFortifiedUnits(uint32_t site, int16_t city) {
 // as fortified units (veterans stay veterans) on its square, silently; a
 // stored unit stays stored when the unit table is full.
 void RestoreCityStoredUnits(uint32_t site, int16_t city) {
-    FrameGuard f(FR_RestoreCityStoredUnits, site);
+    auto [f, S] = open_frame<FR_RestoreCityStoredUnits>(site);
     using namespace seg057_11C0_stored_cpp;
-    constexpr Marks<FR_RestoreCityStoredUnits> S{};
     const CityRecord c = g_cities[city];
     S(1);
     const int16_t owner = c.owner();

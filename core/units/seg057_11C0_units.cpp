@@ -37,8 +37,7 @@ constexpr int16_t kNoAudience = -1;
 // first free slot 0..126; -1 when there is none (the human is told once a
 // turn). The caller makes sure that the square may take the unit.
 int16_t CreateUnit(uint32_t site, int16_t nation, int16_t type, int16_t x, int16_t y) {
-    FrameGuard f(FR_CreateUnit, site);
-    constexpr Marks<FR_CreateUnit> S{};
+    auto [f, S] = open_frame<FR_CreateUnit>(site);
     int16_t slot = 0;
     for (; slot < kCreatableSlots; ++slot) {
         S(1);
@@ -133,8 +132,7 @@ int16_t CreateUnit(uint32_t site, int16_t nation, int16_t type, int16_t x, int16
 // ocean takes the land units of its stack walk down with it, a carrier its
 // air units; in a city they stay.
 void DeleteUnit(uint32_t site, int16_t nation, int16_t unit) {
-    FrameGuard f(FR_DeleteUnit, site);
-    constexpr Marks<FR_DeleteUnit> S{};
+    auto [f, S] = open_frame<FR_DeleteUnit>(site);
     const UnitRecord u = g_units[nation][unit];
     // A walk deleting a stack on the ocean reaches cargo that its ship has
     // already taken down (the walk read the link first). The game deleted

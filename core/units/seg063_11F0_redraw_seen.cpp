@@ -10,8 +10,7 @@ using namespace gv;
 
 // 11F0:447F RedrawMapSquareIfSeenByHuman
 void RedrawMapSquareIfSeenByHuman(uint32_t site, int16_t x, int16_t y) {
-    FrameGuard f(FR_RedrawMapSquareIfSeenByHuman, site);
-    constexpr Marks<FR_RedrawMapSquareIfSeenByHuman> S{};
+    auto [f, S] = open_frame<FR_RedrawMapSquareIfSeenByHuman>(site);
     S(1);
     if ((g_tileVisibility[x][y] & unit_rules::nation_bit(g_humanPlayer.get())) != 0 ||
         g_revealAll != 0) {

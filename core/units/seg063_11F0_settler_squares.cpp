@@ -35,9 +35,8 @@ constexpr int16_t kSides[4] = {1, 3, 5, 7};
 // of its four side neighbours without a city is ocean, river or irrigated.
 // The neighbours are neither wrapped nor clamped.
 int16_t HasAdjacentIrrigationWater(uint32_t site, int16_t x, int16_t y) {
-    FrameGuard f(FR_HasAdjacentIrrigationWater, site);
+    auto [f, S] = open_frame<FR_HasAdjacentIrrigationWater>(site);
     using namespace seg063_11F0_settler_squares_cpp;
-    constexpr Marks<FR_HasAdjacentIrrigationWater> S{};
     S(1);
     if (call<GetTerrainType>(x, y) == kRiver) return ax(int16_t{1});
     for (const int16_t d : kSides) {
@@ -61,9 +60,8 @@ int16_t HasAdjacentIrrigationWater(uint32_t site, int16_t x, int16_t y) {
 // and has it, 0 otherwise (and on any square with a city, irrigation or a
 // mine).
 int16_t ChooseSettlerWorkForSquare(uint32_t site, int16_t x, int16_t y) {
-    FrameGuard f(FR_ChooseSettlerWorkForSquare, site);
+    auto [f, S] = open_frame<FR_ChooseSettlerWorkForSquare>(site);
     using namespace seg063_11F0_settler_squares_cpp;
-    constexpr Marks<FR_ChooseSettlerWorkForSquare> S{};
     S(1);
     if ((call<GetTileImprovements>(x, y) & kWorked) != 0) return ax(kNoWork);
     S(2);

@@ -757,8 +757,7 @@ TurnGo unit_turn_click(FrameGuard &, UnitTurn &s) {
 // sea unit and follows the given one most closely in slot order (counted
 // round past slot 127); the given unit when there is none.
 int16_t FindNextNonShipUnitInStack(uint32_t site, int16_t nation, int16_t unit) {
-    FrameGuard f(FR_FindNextNonShipUnitInStack, site);
-    constexpr Marks<FR_FindNextNonShipUnitInStack> S{};
+    auto [f, S] = open_frame<FR_FindNextNonShipUnitInStack>(site);
     constexpr int16_t kFar = 999;
     constexpr int16_t kSteps = 16;
     S(1);
@@ -1076,8 +1075,7 @@ Visit visit_slot(UnitTurn &s) {
 // input.
 int16_t MoveZanUnits(uint32_t site, int16_t nation) {
     using namespace seg063_11F0_unit_turn_cpp;
-    FrameGuard f(FR_MoveZanUnits, site);
-    constexpr Marks<FR_MoveZanUnits> S{};
+    auto [f, S] = open_frame<FR_MoveZanUnits>(site);
     UnitTurn s;
     s.nation = nation;
 

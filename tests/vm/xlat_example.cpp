@@ -18,8 +18,7 @@ std::vector<int> g_example_units;
 // A UNITCALLBACK routine: notes the unit and adds one to the total whose far
 // address lies in g_stackStatTotal's place (as the game's stack walks do).
 void ExampleCountUnit(uint32_t site, int16_t nation, int16_t unit) {
-    FrameGuard f(FR_ExampleCountUnit, site);
-    constexpr Marks<FR_ExampleCountUnit> S{};
+    auto [f, S] = open_frame<FR_ExampleCountUnit>(site);
     S(1);
     g_example_units.push_back(nation * 1000 + unit);
 }
@@ -48,8 +47,7 @@ namespace xlat_example_cpp {
 
 int16_t SummarizeStack(uint32_t site, int16_t nation, int16_t unit, uint32_t callback) {
     using namespace gv;
-    FrameGuard f(FR_SummarizeStack, site);
-    constexpr Marks<FR_SummarizeStack> S{};
+    auto [f, S] = open_frame<FR_SummarizeStack>(site);
     const Mem<int16_t> total = f.local<int16_t>(-4);
 
     S(1);

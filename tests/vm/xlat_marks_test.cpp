@@ -34,6 +34,34 @@ inline constexpr const FrameRecord *kRecordOf<&xlat_marks_test_cpp::MarksFar> = 
 
 namespace xlat_marks_test_cpp {
 
+// Callers that open their frame with their marks; they note the BP they see
+// through the frame and in the machine.
+uint16_t g_framed_bp = 0;
+uint16_t g_framed_cpu_bp = 0;
+
+int16_t MarksFramed(uint32_t site, int16_t v) {
+    auto [f, S] = open_frame<FR_MarksCaller>(site);
+    g_framed_bp = f.bp();
+    g_framed_cpu_bp = cpu.bp;
+    S(3);
+    return ax(call<MarksNear>(v));
+}
+
+constexpr int kFramedShare = 0x100 * 3;
+using FramedShareMarks = Marks<FR_MarksCaller, kFramedShare>;
+
+int16_t MarksFramedShare(uint32_t site, int16_t v) {
+    auto [f, S] = open_frame<FramedShareMarks>(site);
+    S(2);
+    return ax(call<MarksFar>(v));
+}
+
+int16_t MarksFramedFirst(uint32_t site, int16_t v) {
+    auto [f, S] = open_frame<FR_MarksCaller, kFramedShare>(site);
+    S(4);
+    return ax(call<MarksNear>(v));
+}
+
 class MarksTest : public VmTest {
   protected:
     void SetUp() override {
@@ -100,6 +128,30 @@ TEST_F(MarksTest, FurtherArgumentsLieAboveTheDeclaredOnesAndGoWithThem) {
     S(2);
     EXPECT_EQ(call<MarksFar>(extra(int16_t{0x55}), 7), 8);
     EXPECT_EQ(g_marks_seen_site, after(st(FR_MarksCaller, 2), FR_MarksFar));
+    EXPECT_EQ(cpu.sp, 0xD000);
+}
+
+TEST_F(MarksTest, AFrameOpenedWithItsMarksIsTheGuardAndTheMarksOfItsRecord) {
+    cpu.bp = 0x4444;
+    vm_site = 0x10400010;
+    const uint64_t steps = vm_steps;
+    EXPECT_EQ(call_c(0x10400015, MarksFramed, 7), 7);
+    // The mark: statement 3 of the record, one step, and the call's site.
+    EXPECT_EQ(g_marks_seen_site, after(st(FR_MarksCaller, 3), FR_MarksNear));
+    EXPECT_EQ(vm_steps, steps + 1);
+    // The guard: the frame's BP inside, everything as before once it closed.
+    EXPECT_EQ(g_framed_bp, g_framed_cpu_bp);
+    EXPECT_NE(g_framed_bp, 0x4444);
+    EXPECT_EQ(cpu.bp, 0x4444);
+    EXPECT_EQ(cpu.sp, 0xD000);
+    EXPECT_EQ(vm_site, 0x10400010u);  // the caller's statement again
+}
+
+TEST_F(MarksTest, AFrameOpenedWithAShareOfMarksCountsFromItsFirstOrdinal) {
+    EXPECT_EQ(call_c(0x10400015, MarksFramedShare, 7), 8);
+    EXPECT_EQ(g_marks_seen_site, after(st(FR_MarksCaller, kFramedShare + 2), FR_MarksFar));
+    EXPECT_EQ(call_c(0x10400015, MarksFramedFirst, 7), 7);
+    EXPECT_EQ(g_marks_seen_site, after(st(FR_MarksCaller, kFramedShare + 4), FR_MarksNear));
     EXPECT_EQ(cpu.sp, 0xD000);
 }
 

@@ -43,7 +43,10 @@ int16_t SplitMenuText(uint32_t site, uint32_t text) {
 class Rewrites(unittest.TestCase):
     def test_marks_and_calls_take_the_short_form(self):
         out = convert(PLAIN)
-        self.assertIn('constexpr Marks<FR_SplitMenuText> S{};', out)
+        # The frame and its marks on one line, the record written once.
+        self.assertIn('auto [f, S] = open_frame<FR_SplitMenuText>(site);', out)
+        self.assertNotIn('FrameGuard', out)
+        self.assertNotIn('Marks<', out)
         self.assertNotIn('FrameRecord &R', out)  # the alias nothing uses any more
         self.assertIn('S(1);', out)
         self.assertIn('call<GetCStringWidth>(text)', out)
@@ -79,6 +82,46 @@ int16_t SplitMenuText(uint32_t site, uint32_t colour) {
 }
 """)
         self.assertIn('call<GetCStringWidth>(ByValVia<8>{colour, here(), &rt_F_SPUSH})', out)
+
+
+    def test_a_frame_takes_its_marks_also_under_the_files_name_for_them(self):
+        out = convert("""\
+using TextMarks = Marks<FR_SplitMenuText, kShare>;
+int16_t SplitMenuText(uint32_t site, uint32_t text) {
+    FrameGuard f(FR_SplitMenuText, site);
+    using namespace split_text;
+    constexpr TextMarks S{};
+    S(1);
+    return ax(f.bp());
+}
+""")
+        self.assertIn('    auto [f, S] = open_frame<TextMarks>(site);\n    using namespace split_text;\n'
+                      '    S(1);', out)
+        self.assertNotIn('TextMarks S{}', out)
+        self.assertEqual(convert(out), out)
+
+    def test_a_share_with_a_frame_names_its_first_ordinal(self):
+        out = convert("""\
+void SplitMenuText(uint32_t site) {
+    FrameGuard f(FR_SplitMenuText, site);
+    constexpr Marks<FR_SplitMenuText, kShare> S{};
+    S(1);
+}
+""")
+        self.assertIn('auto [f, S] = open_frame<FR_SplitMenuText, kShare>(site);', out)
+
+    def test_marks_written_with_the_frame_take_spelled_out_statements(self):
+        out = convert("""\
+int16_t SplitMenuText(uint32_t site, uint32_t text) {
+    auto [f, S] = open_frame<FR_SplitMenuText, kShare>(site);
+    S(1);
+    stmt(st(FR_SplitMenuText, kShare + 2));
+    return ax(call_c(after(st(FR_SplitMenuText, kShare + 2), FR_GetCStringWidth), GetCStringWidth,
+                     text));
+}
+""")
+        self.assertIn('S(2);', out)
+        self.assertIn('call<GetCStringWidth>(text)', out)
 
 
 class Keeps(unittest.TestCase):
@@ -118,6 +161,51 @@ class Keeps(unittest.TestCase):
     call_c(after(st(FR_SplitMenuText, 1), FR_GetCStringWidth), GetCStringWidth, text);
 """)
         self.assertEqual(len(left), 1)
+
+    def test_a_mark_under_the_files_name_for_the_marks_is_seen(self):
+        # S(2) is a mark although its Marks are named by the file: the call
+        # after it is made from statement 2, not from the spelled-out 1.
+        out = convert("""\
+using TextMarks = Marks<FR_SplitMenuText>;
+void split_share(uint32_t text) {
+    constexpr TextMarks S{};
+    stmt(st(FR_SplitMenuText, 1));
+    S(2);
+    call_c(after(st(FR_SplitMenuText, 1), FR_GetCStringWidth), GetCStringWidth, text);
+}
+""")
+        self.assertIn('call_c(after(st(FR_SplitMenuText, 1), FR_GetCStringWidth), GetCStringWidth, text);',
+                      out)
+
+    def test_a_frame_whose_marks_are_another_records_keeps_both_lines(self):
+        out = convert("""\
+void SplitMenuText(uint32_t site) {
+    FrameGuard f(FR_SplitMenuText, site);
+    constexpr Marks<FR_MenuZ> S{};
+    S(1);
+}
+""")
+        self.assertIn('FrameGuard f(FR_SplitMenuText, site);', out)
+        self.assertIn('constexpr Marks<FR_MenuZ> S{};', out)
+
+    def test_a_guard_opened_in_place_keeps_its_line(self):
+        # The frame of another function opened inside a block: the marks of
+        # the function around it stay its own.
+        out = convert("""\
+void SplitMenuText(uint32_t site) {
+    FrameGuard f(FR_SplitMenuText, site);
+    constexpr Marks<FR_SplitMenuText> S{};
+    S(1);
+    {
+        FrameGuard in_place(FR_MenuZ, here(FR_MenuZ));
+        constexpr Marks<FR_MenuZ> M{};
+        M(1);
+    }
+}
+""")
+        self.assertIn('auto [f, S] = open_frame<FR_SplitMenuText>(site);', out)
+        self.assertIn('FrameGuard in_place(FR_MenuZ, here(FR_MenuZ));', out)
+        self.assertIn('constexpr Marks<FR_MenuZ> M{};', out)
 
     def test_a_call_past_a_case_label_keeps_its_site(self):
         _, left = self.kept("""\
@@ -162,7 +250,7 @@ void ShowTextNoteDialog(uint32_t site) {
 
 class Measure(unittest.TestCase):
     def test_lines_carrying_plumbing_and_lines_of_nothing_else(self):
-        code, carry, alone = xn.measure("""\
+        code, carry, alone, frames = xn.measure("""\
 // a comment, not code
 void f() {
     S(1);
@@ -172,7 +260,21 @@ void f() {
 
 }
 """)
-        self.assertEqual((code, carry, alone), (6, 3, 2))
+        self.assertEqual((code, carry, alone, frames), (6, 3, 2, 0))
+
+    def test_named_marks_count_frames_apart_and_members_named_alike_not(self):
+        code, carry, alone, frames = xn.measure("""\
+void g(uint32_t site) {
+    auto [f, S] = open_frame<FR_G>(site);
+    S(1);
+}
+void h() {
+    constexpr CommandMarks S{};
+    S(2);
+    player.tick() = 0;
+}
+""")
+        self.assertEqual((code, carry, alone, frames), (9, 3, 3, 1))
 
 
 if __name__ == '__main__':
