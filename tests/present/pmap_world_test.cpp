@@ -524,26 +524,42 @@ TEST_F(PmapGame, ThePictureBeyondTheViewWrapsRoundTheWorld) {
 // The layer against a direct reading of the world: every pixel of the
 // picture, in the image and in the view, shows the colour of the world point
 // its view column and row fall on (the game's view from the capture, beyond
-// it the canvas taken round the seam, black off the world's rows); after a
-// full redraw, and after a changed square of the game's view is redrawn
-// alone. Views of one and three times the screen and a fitted one, each
+// it the canvas taken round the seam, black off the world's rows): after the
+// first frame, after a full redraw of the layer alone, and after a changed
+// square of the game's view is redrawn alone. Views of one and three times
+// the screen and a fitted one, the map window open or partly covered, each
 // level, the game's view at either end of the world and between.
 TEST_F(PmapGame, EveryPixelOfThePictureShowsItsWorldPoint) {
     const std::vector<uint8_t> pal = sheet_palette();
+    constexpr uint32_t kLost = 0xDEADBEEF;  // no colour of the palette
+    constexpr int kSheetColours = 16;
+    ASSERT_GE(int(sheet().colors), kSheetColours);
     std::vector<uint8_t> screen(size_t(kW) * kH, 0);
     std::vector<uint32_t> view;
+    // The view's size and policy, and whether a window covers the map
+    // window's bottom right quarter.
     struct Size {
         int vw, vh, policy;
+        bool covered;
     };
-    const Size sizes[] = {{kW, kH, 0}, {3 * kW, 3 * kH, 0}, {1000, 730, 1}};
+    const Size sizes[] = {{kW, kH, 0, false},
+                          {3 * kW, 3 * kH, 0, false},
+                          {1000, 730, 1, false},
+                          {3 * kW, 3 * kH, 0, true},
+                          {1000, 730, 1, true}};
     for (const Size &s : sizes)
         for (int left : {0, 30, 74})
             for (int level : {-2, -1, 1, 2}) {
-                SCOPED_TRACE(testing::Message()
-                             << s.vw << "x" << s.vh << " left " << left << " level " << level);
+                SCOPED_TRACE(testing::Message() << s.vw << "x" << s.vh << " covered " << s.covered
+                                                << " left " << left << " level " << level);
                 pmap_reset();
                 pmap_snap_take(kSnapTurn);
                 const PmapView v = synthetic_window(view, left, 2, s.vw, s.vh, s.policy, -1);
+                if (s.covered) {
+                    pmap_g.cap.vis_count = 2;
+                    pmap_g.cap.vis[0] = DirtyRect{kCx, kCy, kCx + kCw, kCy + kCh / 2};
+                    pmap_g.cap.vis[1] = DirtyRect{kCx, kCy + kCh / 2, kCx + kCw / 2, kCy + kCh};
+                }
                 ASSERT_EQ(pmap_request_zoom(level, 0, 0, 0, nullptr), 0);
                 pmap_world_update_prof(0);
                 present_core(screen.data(), kW, kH, pal.data(), 0, 0, kW, kH);
@@ -555,7 +571,16 @@ TEST_F(PmapGame, EveryPixelOfThePictureShowsItsWorldPoint) {
                     if (wy < 0 || wy >= 1600) return 0;
                     return pmap_ring_px(((wx % 2560) + 2560) % 2560, wy);
                 };
-                auto check = [&] {
+                auto open = [&](int32_t x, int32_t y) {
+                    for (int32_t i = 0; i < pmap_g.clip_count; ++i) {
+                        const DirtyRect &c = pmap_g.clip[i];
+                        if (x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1) return true;
+                    }
+                    return false;
+                };
+                // The image everywhere, the view where the map window is
+                // open, and where it is covered, the lost picture if given.
+                auto check = [&](bool lost_covered) {
                     int32_t row = 0, h = 0;
                     const uint8_t *img = pmap_layer_image(&row, &h);
                     ASSERT_NE(img, nullptr);
@@ -568,22 +593,37 @@ TEST_F(PmapGame, EveryPixelOfThePictureShowsItsWorldPoint) {
                                                   uint32_t(pal[3 * i + 1]) << 8 | pal[3 * i + 2];
                             ASSERT_EQ(img[size_t(y - g.out.y0) * row + size_t(x - g.out.x0)], i)
                                 << x << "," << y << " world " << wx << "," << wy;
-                            ASSERT_EQ(view[size_t(y) * s.vw + x], want)
-                                << x << "," << y << " world " << wx << "," << wy;
+                            const uint32_t got = view[size_t(y) * s.vw + x];
+                            if (open(x, y)) {
+                                ASSERT_EQ(got, want)
+                                    << x << "," << y << " world " << wx << "," << wy;
+                            } else if (lost_covered) {
+                                ASSERT_EQ(got, kLost) << x << "," << y;
+                            }
                         }
                 };
-                ASSERT_NO_FATAL_FAILURE(check());
-                // The square at the middle of the game's view changes.
+                ASSERT_EQ(pmap_g.clip_count, s.covered ? 2 : 1);
+                ASSERT_NO_FATAL_FAILURE(check(false));
+                // The whole picture redrawn over a view whose picture was lost.
+                for (int32_t y = g.out.y0; y < g.out.y1; ++y)
+                    std::fill_n(&view[size_t(y) * s.vw + size_t(g.out.x0)], g.out.x1 - g.out.x0,
+                                kLost);
+                pmap_layer_damage_all(0);
+                DirtyRect r{};
+                pmap_overlay(view.data(), s.vw, s.vh, &r);
+                ASSERT_NO_FATAL_FAILURE(check(true));
+                // The square at the middle of the game's view changes, to
+                // colours of the sheet.
                 const int32_t sx = v.x + 5 * 32, sy = v.y + 3 * 32;
                 for (int32_t y = sy; y < sy + 32; ++y)
                     for (int32_t x = sx; x < sx + 32; ++x)
                         pmap_g.m_px[size_t(y - v.y) * kCw + size_t(x - v.x)] =
-                            uint8_t(200 + ((x + 3 * y) & 31));
+                            uint8_t(kCodeToIndex + (x + 3 * y) % kSheetColours);
                 pmap_layer_damage_world(sx, sy, sx + 32, sy + 32);
-                DirtyRect r{};
+                r = DirtyRect{};
                 pmap_overlay(view.data(), s.vw, s.vh, &r);
                 EXPECT_LT(r.x1 - r.x0, g.out.x1 - g.out.x0);
-                ASSERT_NO_FATAL_FAILURE(check());
+                ASSERT_NO_FATAL_FAILURE(check(true));
             }
 }
 
