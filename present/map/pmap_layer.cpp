@@ -214,6 +214,7 @@ inline void gather(uint8_t *row, uint32_t *out, const uint32_t *pal, const uint8
     int32_t x = x0;
     for (; x + kGatherStep <= x1; x += kGatherStep) {
         uint64_t eight = 0;
+#pragma GCC unroll 8
         for (int32_t k = 0; k < kGatherStep; ++k) {
             const uint8_t c = from[xt[x + k]];
             eight |= static_cast<uint64_t>(c) << (8 * k);
