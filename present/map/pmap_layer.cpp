@@ -21,6 +21,9 @@ constexpr int32_t kFloatRectsMax = 44;
 constexpr int32_t kExclusionsMax = 44;
 constexpr int32_t kExclusionsA = 12;
 constexpr int32_t kCoversMax = 16;
+// View rows rendered and put into the view together: an image band of a
+// wide view (2,560 columns at most a row) stays in the first-level cache.
+constexpr int32_t kBandRows = 16;
 
 struct LayerModule {
     ViewLayout core_layout;
@@ -186,21 +189,134 @@ const uint32_t *palette_of(int32_t profile) {
     return pmap_g.colours;
 }
 
+// The first of the columns x0 .. x1 - 1 whose world offset is at least
+// `limit` (x1 if none): the offsets only grow along a row.
+inline int32_t first_from(const int32_t *xt, int32_t x0, int32_t x1, int32_t limit) {
+    return static_cast<int32_t>(std::lower_bound(xt + x0, xt + x1, limit) - xt);
+}
+
+// Where rendered rows also go straight into the view: its pixels and width,
+// and the palette of the image's colour indexes.
+struct ViewRows {
+    uint32_t *pixels = nullptr;
+    int32_t width = 0;
+    const uint32_t *pal = nullptr;
+};
+
+// Columns x0 .. x1 - 1 of an image row from a source row: column x shows
+// from[xt[x]]. Eight columns are gathered into one word and stored at once:
+// stores, not loads, are what a row of single bytes would wait on. With
+// kView, the view row `out` gets their colours in the same pass.
+constexpr int32_t kGatherStep = 8;
+template <bool kView>
+inline void gather(uint8_t *row, uint32_t *out, const uint32_t *pal, const uint8_t *from,
+                   const int32_t *xt, int32_t x0, int32_t x1) {
+    int32_t x = x0;
+    for (; x + kGatherStep <= x1; x += kGatherStep) {
+        uint64_t eight = 0;
+#pragma GCC unroll 8
+        for (int32_t k = 0; k < kGatherStep; ++k) {
+            const uint8_t c = from[xt[x + k]];
+            eight |= static_cast<uint64_t>(c) << (8 * k);
+            if constexpr (kView) out[x + k] = pal[c];
+        }
+        std::memcpy(row + x, &eight, sizeof eight);
+    }
+    for (; x < x1; ++x) {
+        const uint8_t c = from[xt[x]];
+        row[x] = c;
+        if constexpr (kView) out[x] = pal[c];
+    }
+}
+
 // Columns x0 .. x1 - 1 of a row from the world canvas's row (none: colour
 // 0): column x shows the canvas column base + xt[x], wrapped at the world's
 // width; the offsets only grow, so the row is taken in spans between wraps.
-void canvas_span(uint8_t *row, const int32_t *xt, int32_t x0, int32_t x1, const uint8_t *crow,
-                 int32_t base) {
+template <bool kView>
+void canvas_span(uint8_t *row, uint32_t *out, const uint32_t *pal, const int32_t *xt, int32_t x0,
+                 int32_t x1, const uint8_t *crow, int32_t base) {
     if (x0 >= x1) return;
     if (crow == nullptr) {
         std::memset(row + x0, 0, static_cast<size_t>(x1 - x0));
+        if constexpr (kView) std::fill(out + x0, out + x1, pal[0]);
         return;
     }
     int32_t x = x0;
     for (int32_t wrap = 0; x < x1; wrap += kPmapWorldW) {
         const int32_t limit = kPmapWorldW + wrap - base;  // offsets below it: this lap
-        const uint8_t *from = crow + base - wrap;
-        for (; x < x1 && xt[x] < limit; ++x) row[x] = from[xt[x]];
+        const int32_t e = first_from(xt, x, x1, limit);
+        gather<kView>(row, out, pal, crow + base - wrap, xt, x, e);
+        x = e;
+    }
+}
+
+// Renders a view rectangle (inside the image rectangle) of the game's
+// profile, without the filter, into the image; with kView into the view's
+// rectangle too, each row while it is in the cache.
+template <bool kView>
+void render_rows(DirtyRect r, int32_t profile, const ViewRows &to) {
+    PmapState &g = pmap_g;
+    const PmapGeometry &geo = g.geo;
+    const int32_t iw = g.image_w;
+    uint8_t *img = g.image8.get();
+    const int32_t *xt = geo.xt.get() - geo.out.x0;
+    const uint8_t *canvas = pmap_world_canvas();
+    const PmapView &v = g.view;
+    const bool m_ok = pmap_g.m_px && g.m_w == v.width && g.m_h == v.height;
+    const uint32_t *pal = to.pal;
+    for (int32_t y = r.y0; y < r.y1; ++y) {
+        uint8_t *row = img + static_cast<int64_t>(y - g.image_rect.y0) * iw - g.image_rect.x0;
+        uint32_t *out = kView ? to.pixels + static_cast<int64_t>(y) * to.width : nullptr;
+        const int32_t iy = y - geo.out.y0;
+        if (y > r.y0 && geo.yt[iy] == geo.yt[iy - 1]) {
+            // The world row of the row above: its pixels again.
+            std::memcpy(row + r.x0, row - iw + r.x0, static_cast<size_t>(r.x1 - r.x0));
+            if constexpr (kView)
+                std::memcpy(out + r.x0, out - to.width + r.x0,
+                            sizeof(uint32_t) * static_cast<size_t>(r.x1 - r.x0));
+            continue;
+        }
+        const int32_t wy = geo.oy + geo.yt[iy];
+        if (profile != 0) {
+            for (int32_t x = r.x0; x < r.x1; ++x) row[x] = sample(profile, geo.ox + xt[x], wy);
+            continue;
+        }
+        const uint8_t *mrow = m_ok && wy >= v.y && wy < v.y + v.height
+                                  ? g.m_px.get() + static_cast<int64_t>(wy - v.y) * g.m_w - v.x
+                                  : nullptr;
+        const uint8_t *crow = canvas != nullptr && wy >= 0 && wy < kPmapWorldH
+                                  ? canvas + static_cast<int64_t>(wy) * kPmapWorldW
+                                  : nullptr;
+        const int32_t vx0 = v.x, vx1 = v.x + v.width;
+        // The canvas column of a world offset from the origin: the
+        // origin's column plus the offset, wrapped at the world's width.
+        const int32_t base = ((geo.ox % kPmapWorldW) + kPmapWorldW) % kPmapWorldW;
+        if (!geo.long_runs) {
+            // The offsets only grow along the row: the columns before the
+            // game's view, those in it, and those after it.
+            const int32_t ox = geo.ox, x1 = r.x1;
+            int32_t x = r.x0;
+            if (mrow != nullptr) {
+                const int32_t in = first_from(xt, x, x1, vx0 - ox);
+                const int32_t past = first_from(xt, in, x1, vx1 - ox);
+                canvas_span<kView>(row, out, pal, xt, x, in, crow, base);
+                gather<kView>(row, out, pal, mrow + ox, xt, in, past);
+                x = past;
+            }
+            canvas_span<kView>(row, out, pal, xt, x, x1, crow, base);
+            continue;
+        }
+        for_runs(geo, r.x0, r.x1, [&](int32_t s, int32_t e, int32_t off) {
+            const int32_t wx = geo.ox + off;
+            uint8_t c = 0;
+            if (mrow != nullptr && wx >= vx0 && wx < vx1) {
+                c = mrow[wx];
+            } else if (crow != nullptr) {
+                c = crow[(base + off) % kPmapWorldW];
+            }
+            fill_run8(row, s, e, r.x1, c);
+            if constexpr (kView) fill_run32(out, s, e, r.x1, pal[c]);
+        });
     }
 }
 
@@ -210,61 +326,7 @@ void render_to(DirtyRect r, int32_t profile) {
     const PmapGeometry &geo = g.geo;
     const int32_t iw = g.image_w;
     if (!geo.filter) {
-        uint8_t *img = g.image8.get();
-        const int32_t *xt = geo.xt.get() - geo.out.x0;
-        const uint8_t *canvas = pmap_world_canvas();
-        const PmapView &v = g.view;
-        const bool m_ok = pmap_g.m_px && g.m_w == v.width && g.m_h == v.height;
-        for (int32_t y = r.y0; y < r.y1; ++y) {
-            uint8_t *row = img + static_cast<int64_t>(y - g.image_rect.y0) * iw - g.image_rect.x0;
-            const int32_t iy = y - geo.out.y0;
-            if (y > r.y0 && geo.yt[iy] == geo.yt[iy - 1]) {
-                std::memcpy(row + r.x0, row - iw + r.x0, static_cast<size_t>(r.x1 - r.x0));
-                continue;
-            }
-            const int32_t wy = geo.oy + geo.yt[iy];
-            if (profile != 0) {
-                for (int32_t x = r.x0; x < r.x1; ++x) row[x] = sample(profile, geo.ox + xt[x], wy);
-                continue;
-            }
-            const uint8_t *mrow = m_ok && wy >= v.y && wy < v.y + v.height
-                                      ? g.m_px.get() + static_cast<int64_t>(wy - v.y) * g.m_w - v.x
-                                      : nullptr;
-            const uint8_t *crow = canvas != nullptr && wy >= 0 && wy < kPmapWorldH
-                                      ? canvas + static_cast<int64_t>(wy) * kPmapWorldW
-                                      : nullptr;
-            const int32_t vx0 = v.x, vx1 = v.x + v.width;
-            // The canvas column of a world offset from the origin: the
-            // origin's column plus the offset, wrapped at the world's width.
-            const int32_t base = ((geo.ox % kPmapWorldW) + kPmapWorldW) % kPmapWorldW;
-            if (!geo.long_runs) {
-                // The offsets only grow along the row: the columns before the
-                // game's view, those in it, and those after it.
-                const int32_t ox = geo.ox, x1 = r.x1;
-                int32_t x = r.x0;
-                if (mrow != nullptr) {
-                    const int32_t before = vx0 - ox, inside = vx1 - ox;
-                    int32_t e = x;
-                    while (e < x1 && xt[e] < before) ++e;
-                    canvas_span(row, xt, x, e, crow, base);
-                    x = e;
-                    const uint8_t *from = mrow + ox;
-                    for (; x < x1 && xt[x] < inside; ++x) row[x] = from[xt[x]];
-                }
-                canvas_span(row, xt, x, x1, crow, base);
-                continue;
-            }
-            for_runs(geo, r.x0, r.x1, [&](int32_t s, int32_t e, int32_t off) {
-                const int32_t wx = geo.ox + off;
-                uint8_t c = 0;
-                if (mrow != nullptr && wx >= vx0 && wx < vx1) {
-                    c = mrow[wx];
-                } else if (crow != nullptr) {
-                    c = crow[(base + off) % kPmapWorldW];
-                }
-                fill_run8(row, s, e, r.x1, c);
-            });
-        }
+        render_rows<false>(r, profile, ViewRows{});
         return;
     }
     const uint32_t *pal = palette_of(profile);
@@ -291,21 +353,14 @@ void render_to(DirtyRect r, int32_t profile) {
     }
 }
 
-// Columns x0 .. x1 - 1 of an image row through the palette, four at a time
-// (one load of their four indexes).
+// Columns x0 .. x1 - 1 of an image row through the palette, eight at a time:
+// eight independent index and palette loads, their colours stored together.
+constexpr int32_t kConvertStep = 8;
 inline void convert_row(uint32_t *out, const uint8_t *from, int32_t x0, int32_t x1,
                         const uint32_t *pal) {
     int32_t x = x0;
-    for (; x + 4 <= x1; x += 4) {
-        uint32_t four;
-        std::memcpy(&four, from + x, sizeof four);
-        const uint32_t a = pal[four & 0xFF], b = pal[(four >> 8) & 0xFF];
-        const uint32_t c = pal[(four >> 16) & 0xFF], d = pal[four >> 24];
-        out[x] = a;
-        out[x + 1] = b;
-        out[x + 2] = c;
-        out[x + 3] = d;
-    }
+    for (; x + kConvertStep <= x1; x += kConvertStep)
+        for (int32_t k = 0; k < kConvertStep; ++k) out[x + k] = pal[from[x + k]];
     for (; x < x1; ++x) out[x] = pal[from[x]];
 }
 
@@ -652,13 +707,14 @@ void pmap_overlay(uint32_t *view, int32_t width, int32_t height, DirtyRect *dama
     const PmapGeometry &geo = g.geo;
     if (view == nullptr || !g.active || width != geo.layout.view_w || height != geo.layout.view_h)
         return;
-    DirtyRect changed = meet(g.damage, g.image_rect);
-    if (!empty(changed)) {
-        render_to(changed, g.drawn_profile);
+    DirtyRect rendered = meet(g.damage, g.image_rect);
+    DirtyRect changed = rendered;
+    if (!empty(rendered)) {
         ++g.n.renders;
-        g.n.render_px += static_cast<uint64_t>(changed.x1 - changed.x0) * (changed.y1 - changed.y0);
+        g.n.render_px +=
+            static_cast<uint64_t>(rendered.x1 - rendered.x0) * (rendered.y1 - rendered.y0);
     } else {
-        changed = DirtyRect{};
+        rendered = changed = DirtyRect{};
     }
     g.damage = DirtyRect{};
     if (g.damage_all) {
@@ -669,11 +725,27 @@ void pmap_overlay(uint32_t *view, int32_t width, int32_t height, DirtyRect *dama
     int32_t nc = 0;
     if (g.drawn_profile == 1) nc = pmap_dos_cover(&geo.layout, covers, kCoversMax);
     const uint32_t *pal = g.drawn_profile == 1 ? palette_of(1) : g.colours;
-    const DirtyRect incoming = damage != nullptr ? *damage : DirtyRect{};
-    for (int32_t i = 0; i < g.clip_count; ++i) {
-        put_open(meet(g.clip[i], changed), covers, nc, view, width, pal);
-        put_open(meet(g.clip[i], incoming), covers, nc, view, width, pal);
+    // The whole image open in the view (nothing over the map window), the
+    // game's colours unfiltered, and nothing to put but what is rendered:
+    // the rows go into the image and the view in one pass.
+    const bool direct = g.drawn_profile == 0 && !geo.filter && nc == 0 && g.clip_count == 1 &&
+                        same_rect(g.clip[0], g.image_rect) && same_rect(changed, rendered);
+    if (direct) {
+        if (!empty(rendered)) render_rows<true>(rendered, 0, ViewRows{view, width, pal});
+    } else {
+        // The changed rows in bands: each band's image rows are rendered and
+        // put into the view while they are still in the cache.
+        for (int32_t y = changed.y0; y < changed.y1; y += kBandRows) {
+            const DirtyRect band{changed.x0, y, changed.x1, std::min(changed.y1, y + kBandRows)};
+            const DirtyRect part = meet(rendered, band);
+            if (!empty(part)) render_to(part, g.drawn_profile);
+            for (int32_t i = 0; i < g.clip_count; ++i)
+                put_open(meet(g.clip[i], band), covers, nc, view, width, pal);
+        }
     }
+    const DirtyRect incoming = damage != nullptr ? *damage : DirtyRect{};
+    for (int32_t i = 0; i < g.clip_count; ++i)
+        put_open(meet(g.clip[i], incoming), covers, nc, view, width, pal);
     if (damage != nullptr) present_rect_union(damage, changed);
 }
 

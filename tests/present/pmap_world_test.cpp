@@ -169,15 +169,17 @@ class PmapGame : public ShellTest {
         return -1;
     }
 
-    // A presented view of kW x kH and a synthetic map window at (kCx, kCy),
-    // kCw x kCh, showing the game's view from square (left, top); its
-    // capture holds colour 0.
+    // A presented view (of kW x kH unless given, scaled by the policy) and a
+    // synthetic map window at (kCx, kCy), kCw x kCh, showing the game's view
+    // from square (left, top); its capture holds one colour, or each
+    // pixel's column when it is negative.
     static constexpr int kW = 640, kH = 480, kCx = 80, kCy = 40, kCw = 320, kCh = 224;
-    static PmapView synthetic_window(std::vector<uint32_t> &view, int left, int top) {
-        view.assign(size_t(kW) * kH, 0);
+    static PmapView synthetic_window(std::vector<uint32_t> &view, int left, int top, int vw = kW,
+                                     int vh = kH, int policy = 0, int capture = 0) {
+        view.assign(size_t(vw) * vh, 0);
         present_reset();
-        present_set_options(0, 0, 0);
-        present_set_view(view.data(), kW, kH);
+        present_set_options(policy, 0, 0);
+        present_set_view(view.data(), vw, vh);
         PmapCapture cap;
         cap.window = 0x40;
         cap.shown = 1;
@@ -185,7 +187,7 @@ class PmapGame : public ShellTest {
         cap.vis_count = 1;
         cap.vis[0] = DirtyRect{kCx, kCy, kCx + kCw, kCy + kCh};
         const PmapView v{left * 32, top * 32, kCw, kCh, kCw / 32, kCh / 32, 0x40, 0, 1};
-        pmap_test_inview(&cap, &v, 0);
+        pmap_test_inview(&cap, &v, capture);
         return v;
     }
 };
@@ -517,6 +519,112 @@ TEST_F(PmapGame, ThePictureBeyondTheViewWrapsRoundTheWorld) {
             EXPECT_GT(land, 1000);  // and shows the world there
         }
     }
+}
+
+// The layer against a direct reading of the world: every pixel of the
+// picture, in the image and in the view, shows the colour of the world point
+// its view column and row fall on (the game's view from the capture, beyond
+// it the canvas taken round the seam, black off the world's rows): after the
+// first frame, after a full redraw of the layer alone, and after a changed
+// square of the game's view is redrawn alone. Views of one and three times
+// the screen and a fitted one, the map window open or partly covered, each
+// level, the game's view at either end of the world and between.
+TEST_F(PmapGame, EveryPixelOfThePictureShowsItsWorldPoint) {
+    const std::vector<uint8_t> pal = sheet_palette();
+    constexpr uint32_t kLost = 0xDEADBEEF;  // no colour of the palette
+    constexpr int kSheetColours = 16;
+    ASSERT_GE(int(sheet().colors), kSheetColours);
+    std::vector<uint8_t> screen(size_t(kW) * kH, 0);
+    std::vector<uint32_t> view;
+    // The view's size and policy, and whether a window covers the map
+    // window's bottom right quarter.
+    struct Size {
+        int vw, vh, policy;
+        bool covered;
+    };
+    const Size sizes[] = {{kW, kH, 0, false},
+                          {3 * kW, 3 * kH, 0, false},
+                          {1000, 730, 1, false},
+                          {3 * kW, 3 * kH, 0, true},
+                          {1000, 730, 1, true}};
+    for (const Size &s : sizes)
+        for (int left : {0, 30, 74})
+            for (int level : {-2, -1, 1, 2}) {
+                SCOPED_TRACE(testing::Message() << s.vw << "x" << s.vh << " covered " << s.covered
+                                                << " left " << left << " level " << level);
+                pmap_reset();
+                pmap_snap_take(kSnapTurn);
+                const PmapView v = synthetic_window(view, left, 2, s.vw, s.vh, s.policy, -1);
+                if (s.covered) {
+                    pmap_g.cap.vis_count = 2;
+                    pmap_g.cap.vis[0] = DirtyRect{kCx, kCy, kCx + kCw, kCy + kCh / 2};
+                    pmap_g.cap.vis[1] = DirtyRect{kCx, kCy + kCh / 2, kCx + kCw / 2, kCy + kCh};
+                }
+                ASSERT_EQ(pmap_request_zoom(level, 0, 0, 0, nullptr), 0);
+                pmap_world_update_prof(0);
+                present_core(screen.data(), kW, kH, pal.data(), 0, 0, kW, kH);
+                ASSERT_EQ(pmap_active(), 1) << pmap_diag();
+                const PmapGeometry &g = pmap_g.geo;
+                auto world_index = [&](int32_t wx, int32_t wy) -> uint8_t {
+                    if (wx >= v.x && wx < v.x + kCw && wy >= v.y && wy < v.y + kCh)
+                        return pmap_g.m_px[size_t(wy - v.y) * kCw + size_t(wx - v.x)];
+                    if (wy < 0 || wy >= 1600) return 0;
+                    return pmap_ring_px(((wx % 2560) + 2560) % 2560, wy);
+                };
+                auto open = [&](int32_t x, int32_t y) {
+                    for (int32_t i = 0; i < pmap_g.clip_count; ++i) {
+                        const DirtyRect &c = pmap_g.clip[i];
+                        if (x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1) return true;
+                    }
+                    return false;
+                };
+                // The image everywhere, the view where the map window is
+                // open, and where it is covered, the lost picture if given.
+                auto check = [&](bool lost_covered) {
+                    int32_t row = 0, h = 0;
+                    const uint8_t *img = pmap_layer_image(&row, &h);
+                    ASSERT_NE(img, nullptr);
+                    ASSERT_EQ(row, g.out.x1 - g.out.x0);
+                    for (int32_t y = g.out.y0; y < g.out.y1; ++y)
+                        for (int32_t x = g.out.x0; x < g.out.x1; ++x) {
+                            const int32_t wx = pmap_geo_x(&g, x), wy = pmap_geo_y(&g, y);
+                            const uint8_t i = world_index(wx, wy);
+                            const uint32_t want = uint32_t(pal[3 * i]) << 16 |
+                                                  uint32_t(pal[3 * i + 1]) << 8 | pal[3 * i + 2];
+                            ASSERT_EQ(img[size_t(y - g.out.y0) * row + size_t(x - g.out.x0)], i)
+                                << x << "," << y << " world " << wx << "," << wy;
+                            const uint32_t got = view[size_t(y) * s.vw + x];
+                            if (open(x, y)) {
+                                ASSERT_EQ(got, want)
+                                    << x << "," << y << " world " << wx << "," << wy;
+                            } else if (lost_covered) {
+                                ASSERT_EQ(got, kLost) << x << "," << y;
+                            }
+                        }
+                };
+                ASSERT_EQ(pmap_g.clip_count, s.covered ? 2 : 1);
+                ASSERT_NO_FATAL_FAILURE(check(false));
+                // The whole picture redrawn over a view whose picture was lost.
+                for (int32_t y = g.out.y0; y < g.out.y1; ++y)
+                    std::fill_n(&view[size_t(y) * s.vw + size_t(g.out.x0)], g.out.x1 - g.out.x0,
+                                kLost);
+                pmap_layer_damage_all(0);
+                DirtyRect r{};
+                pmap_overlay(view.data(), s.vw, s.vh, &r);
+                ASSERT_NO_FATAL_FAILURE(check(true));
+                // The square at the middle of the game's view changes, to
+                // colours of the sheet.
+                const int32_t sx = v.x + 5 * 32, sy = v.y + 3 * 32;
+                for (int32_t y = sy; y < sy + 32; ++y)
+                    for (int32_t x = sx; x < sx + 32; ++x)
+                        pmap_g.m_px[size_t(y - v.y) * kCw + size_t(x - v.x)] =
+                            uint8_t(kCodeToIndex + (x + 3 * y) % kSheetColours);
+                pmap_layer_damage_world(sx, sy, sx + 32, sy + 32);
+                r = DirtyRect{};
+                pmap_overlay(view.data(), s.vw, s.vh, &r);
+                EXPECT_LT(r.x1 - r.x0, g.out.x1 - g.out.x0);
+                ASSERT_NO_FATAL_FAILURE(check(true));
+            }
 }
 
 // ---- Mirror checks on a prepared redraw ---------------------------------------------------------
