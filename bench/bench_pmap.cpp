@@ -1,6 +1,7 @@
 // The zoomed map's layer: a whole 1920 x 1440 view drawn from the map
 // window's capture (a 640 x 480 screen at 3x, its map window filling it) at
-// zoom levels 2, 1 and -2, against a memcpy of the view; and one square of
+// zoom levels 2, 1 and -2 (there the world canvas round the game's view, as
+// the program shows it), against a memcpy of the view; and one square of
 // the world changed and redrawn, against a memcpy of that square's view
 // pixels. The counter render_px is the number of view pixels rendered per
 // redraw: the whole view, or only the square's.
@@ -15,6 +16,7 @@
 #include "platform/host/host_backend.h"
 #include "present/map/pmap.h"
 #include "present/map/pmap_state.h"
+#include "present/map/pmap_world.h"
 #include "present/present_core.h"
 
 namespace {
@@ -48,6 +50,14 @@ struct Rig {
             for (int32_t x = 0; x < kW; ++x)
                 pmap_g.m_px[size_t(y) * kW + x] =
                     uint8_t((x / 32 * 7 + y / 32 * 13 + x * y) & 0xFF);
+        // The world canvas, squares of varied colours with varied rows, as
+        // the zoomed-out levels sample it outside the game's view.
+        std::vector<uint8_t> canvas(size_t(kPmapWorldW) * kPmapWorldH);
+        for (int32_t y = 0; y < kPmapWorldH; ++y)
+            for (int32_t x = 0; x < kPmapWorldW; ++x)
+                canvas[size_t(y) * kPmapWorldW + x] =
+                    uint8_t((x / 32 * 11 + y / 32 * 5 + x * y) & 0xFF);
+        pmap_bench_world_canvas(canvas.data());
         present_core(screen.data(), kW, kH, palette, 0, 0, kW, kH);
         pmap_request_zoom(level, 0, 0, 0, nullptr);
         present_core(screen.data(), kW, kH, palette, 0, 0, kW, kH);
@@ -71,6 +81,8 @@ void BM_layer_full(benchmark::State &state) {
         benchmark::DoNotOptimize(rig.view.data());
     }
     state.counters["render_px"] = double(px);
+    if (state.range(0) < 0 && pmap_world_canvas() == nullptr)
+        state.SkipWithError("the world canvas was not shown");
 }
 BENCHMARK(BM_layer_full)->Arg(2)->Arg(1)->Arg(-2)->Unit(benchmark::kMicrosecond);
 

@@ -350,6 +350,18 @@ const uint8_t *pmap_world_canvas() {
     return w.canvas && w.valid ? w.canvas.get() : nullptr;
 }
 
+void pmap_bench_world_canvas(const uint8_t *pixels) {
+    WorldModule &w = world();
+    const uint64_t bytes = static_cast<uint64_t>(kPmapWorldW) * kPmapWorldH;
+    if (!w.canvas) w.canvas = host_new_array<uint8_t>(bytes);
+    if (!w.canvas) return;
+    std::memcpy(w.canvas.get(), pixels, bytes);
+    w.valid = 1;
+    w.tried = 1;
+    w.generation = pmap_snap_latest()->generation;
+    w.res_count = pmap_g.n.world_res;
+}
+
 void pmap_world_free() {
     if (g_world_p) pdos_surf_free(&g_world_p->dos);
     g_world_p.reset();

@@ -27,3 +27,7 @@ void pmap_test_world_dos(PmapSource *source);
 // The Windows-style canvas (2,560 x 1,600, one byte a pixel) or none, for tests
 // and the benchmark.
 const uint8_t *pmap_world_canvas();
+// A hook for the benchmark, which has no game to snapshot: the Windows-style
+// canvas set to the given 2,560 x 1,600 pixels, as if built from the latest
+// snapshot.
+void pmap_bench_world_canvas(const uint8_t *pixels);
