@@ -654,29 +654,28 @@ int32_t present_scale_spread(const ViewScaler *scaler) {
     return l.fitted ? scaler->x_factor : l.kx;
 }
 
-void present_scale_row_narrow(ViewScaler *scaler, const uint32_t *src, int32_t row, int32_t column,
-                              int32_t n, uint32_t *out) {
+const uint32_t *present_scale_row_source(const ViewScaler *scaler, const uint32_t *src,
+                                         int32_t row) {
     const ViewLayout &l = scaler->layout;
     const size_t sw = static_cast<size_t>(l.src_w);
-    const uint32_t *s = nullptr;
-    if (!l.fitted) {
-        s = src + static_cast<size_t>(row / l.ky) * sw;
-    } else if (!l.sharp) {
-        s = src + static_cast<size_t>(scaler->y_map[row]) * sw;
-    } else {
-        const AxisTaps &yt = scaler->y_taps;
-        const int32_t t0 = yt.first[row], t1 = yt.first[row + 1];
-        if (t1 - t0 > 1) {
-            // Every column a single source column: the rounded vertical sums.
-            vertical_pass(*scaler, src, t0, t1, column, column + n - 1);
-            const uint32_t *ar = scaler->acc + column, *ag = ar + l.src_w, *ab = ag + l.src_w;
-            for (int32_t k = 0; k < n; k++)
-                out[k] = rgb((ar[k] + 32768) >> 16, (ag[k] + 32768) >> 16, (ab[k] + 32768) >> 16);
-            return;
-        }
-        s = src + static_cast<size_t>(yt.src[t0]) * sw;
-    }
-    integer_row(s, out, column, n, 1);
+    if (!l.fitted) return src + static_cast<size_t>(row / l.ky) * sw;
+    if (!l.sharp) return src + static_cast<size_t>(scaler->y_map[row]) * sw;
+    const AxisTaps &yt = scaler->y_taps;
+    const int32_t t0 = yt.first[row], t1 = yt.first[row + 1];
+    return t1 - t0 > 1 ? nullptr : src + static_cast<size_t>(yt.src[t0]) * sw;
+}
+
+void present_scale_row_narrow(ViewScaler *scaler, const uint32_t *src, int32_t row, int32_t column,
+                              int32_t n, uint32_t *out) {
+    if (const uint32_t *s = present_scale_row_source(scaler, src, row))
+        return integer_row(s, out, column, n, 1);
+    // Every column a single source column: the rounded vertical sums.
+    const ViewLayout &l = scaler->layout;
+    const AxisTaps &yt = scaler->y_taps;
+    vertical_pass(*scaler, src, yt.first[row], yt.first[row + 1], column, column + n - 1);
+    const uint32_t *ar = scaler->acc + column, *ag = ar + l.src_w, *ab = ag + l.src_w;
+    for (int32_t k = 0; k < n; k++)
+        out[k] = rgb((ar[k] + 32768) >> 16, (ag[k] + 32768) >> 16, (ab[k] + 32768) >> 16);
 }
 
 void present_scale_spread_row(const uint32_t *row, uint32_t *out, int32_t column, int32_t n,
