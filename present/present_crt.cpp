@@ -357,27 +357,67 @@ void apply_rows(const CrtPattern &pattern, Rows &rows, uint32_t *view, DirtyRect
     }
     for (int32_t y = view_rect.y0; y < py0; y++)
         std::memcpy(out_row(y) + x0, rows.row(y) + x0, row_bytes);
-    // Each picture row takes the latest row of the same intensity a few rows
-    // above as its row above (see RowJob); when both are the same clean row
-    // (the rows told so), its results are copied outright.
+    // Picture rows go in groups: a row and the rows right below it with the
+    // same clean pixels at other intensities (a picture magnified
+    // vertically), up to kMaxLevels, through the pattern in one pass. A group
+    // takes as its row above (see RowJob) the rows of its intensities a few
+    // rows above when they all belong to one group. A row whose intensity
+    // the latest such row has, with the same clean pixels, copies its
+    // results outright.
     const int32_t n = px1 - px0;
-    int32_t latest[256];
-    std::fill_n(latest, 256, -1);
-    for (int32_t y = py0; y < py1; y++) {
-        const uint32_t *in = rows.row(y);
+    const size_t n_bytes = static_cast<size_t>(n) * 4;
+    auto sides = [&](int32_t y, const uint32_t *in) {
         if (px0 > x0) std::memcpy(out_row(y) + x0, in + x0, static_cast<size_t>(px0 - x0) * 4);
         if (x1 > px1) std::memcpy(out_row(y) + px1, in + px1, static_cast<size_t>(x1 - px1) * 4);
+    };
+    auto same = [&](const uint32_t *a, const uint32_t *b) {
+        return a == b || std::memcmp(a + px0, b + px0, n_bytes) == 0;
+    };
+    struct Done {
+        int32_t y = -1, group = -1;
+        const uint32_t *in = nullptr, *out = nullptr;  // the clean row and its results
+    };
+    Done latest[256];
+    auto near = [&](const Done &d, int32_t y) { return d.y >= 0 && y - d.y <= kReachRows; };
+    int32_t groups = 0;
+    for (int32_t y = py0; y < py1;) {
+        const uint32_t *in = rows.row(y);
+        sides(y, in);
         const uint8_t level = pattern.levels[y - l.pic_y];
-        RowJob job{in + px0, nullptr, n, 1, {level_table(level)}, {out_row(y) + px0}, {}};
-        if (const int32_t above = latest[level]; above >= 0 && y - above <= kReachRows) {
-            job.ref_in = rows.row(above) + px0;
-            job.ref_out[0] = out_row(above) + px0;
+        if (Done &d = latest[level]; near(d, y) && same(d.in, in)) {
+            std::memcpy(out_row(y) + px0, d.out, n_bytes);
+            d = Done{y, d.group, in, out_row(y) + px0};
+            y++;
+            continue;
         }
-        if (job.ref_in == job.in)
-            std::memcpy(job.out[0], job.ref_out[0], static_cast<size_t>(n) * 4);
-        else
-            transform_row(job);
-        latest[level] = y;
+        RowJob job{in + px0, nullptr, n, 1, {level_table(level)}, {out_row(y) + px0}, {}};
+        uint8_t group_levels[kMaxLevels] = {level};
+        int32_t y_end = y + 1;
+        for (; y_end < py1 && job.levels < kMaxLevels; y_end++) {
+            const uint32_t *next = rows.row(y_end);
+            const uint8_t next_level = pattern.levels[y_end - l.pic_y];
+            if (std::find(group_levels, group_levels + job.levels, next_level) !=
+                    group_levels + job.levels ||
+                !same(next, in))
+                break;
+            sides(y_end, next);
+            group_levels[job.levels] = next_level;
+            job.t[job.levels] = level_table(next_level);
+            job.out[job.levels++] = out_row(y_end) + px0;
+        }
+        const Done &first = latest[level];
+        bool above = near(first, y);
+        for (int32_t k = 0; k < job.levels && above; k++) {
+            const Done &d = latest[group_levels[k]];
+            above = near(d, y) && d.group == first.group;
+            job.ref_out[k] = d.out;
+        }
+        if (above) job.ref_in = first.in + px0;
+        transform_row(job);
+        for (int32_t k = 0; k < job.levels; k++)
+            latest[group_levels[k]] = Done{y + k, groups, in, job.out[k]};
+        groups++;
+        y = y_end;
     }
     for (int32_t y = py1; y < view_rect.y1; y++)
         std::memcpy(out_row(y) + x0, rows.row(y) + x0, row_bytes);

@@ -411,18 +411,16 @@ void vertical_pass(ViewScaler &sc, const uint32_t *src, int32_t t0, int32_t t1, 
     const AxisTaps &yt = sc.y_taps;
     const int32_t sw = sc.layout.src_w;
     uint32_t *ar = sc.acc, *ag = sc.acc + sw, *ab = sc.acc + 2 * static_cast<size_t>(sw);
-    const size_t span = static_cast<size_t>(c1 - c0 + 1);
-    std::memset(ar + c0, 0, span * 4);
-    std::memset(ag + c0, 0, span * 4);
-    std::memset(ab + c0, 0, span * 4);
+    // The first tap sets the sums rather than adding to cleared ones: no
+    // pass of its own to clear them.
     for (int32_t t = t0; t < t1; t++) {
         const uint32_t *s = src + static_cast<size_t>(yt.src[t]) * sw;
-        const uint32_t w = yt.weight[t];
+        const uint32_t w = yt.weight[t], keep = t == t0 ? 0 : ~0u;
         for (int32_t c = c0; c <= c1; c++) {
             const uint32_t p = s[c];
-            ar[c] += w * (p >> 16 & 255);
-            ag[c] += w * (p >> 8 & 255);
-            ab[c] += w * (p & 255);
+            ar[c] = (ar[c] & keep) + w * (p >> 16 & 255);
+            ag[c] = (ag[c] & keep) + w * (p >> 8 & 255);
+            ab[c] = (ab[c] & keep) + w * (p & 255);
         }
     }
 }
