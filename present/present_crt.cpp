@@ -6,19 +6,18 @@
 // pattern uses (256 x 256 bytes), and a pixel costs three bytes of one
 // 256-byte table row; whole pixels already seen are kept in a small cache.
 //
-// The pass is bound by memory and by branches it cannot predict, so it looks
-// at each distinct pixel once and decides nearly everything without a branch.
-// A shown pixel depends only on its clean pixel and its row's intensity, and
-// the scaled picture repeats rows (a picture magnified vertically, flat areas):
-// each row takes the latest row of the same intensity a few rows above as its
-// reference, and a group of pixels equal to the one above it there copies
-// those results. In other groups, lanes equal to the pixel above copy its
-// result, lanes of one of the two colours the row last looked up take theirs,
-// and only the runs of colour left are looked up, each once and none waiting
-// for another (which lanes start a run is found by one compare with the
-// pixels shifted by one). Rows go 4 or 8 pixels at a time (SSE2 or AVX2,
-// chosen at run time, with a portable form besides), in order, the rows
-// ahead fetched into the cache early.
+// The pass is bound by memory and by its look-ups, so it looks each pixel up
+// without a branch on the picture's content. A shown pixel depends only on its
+// clean pixel and its row's intensity, and the scaled picture repeats rows (a
+// picture magnified vertically, flat areas): each row takes the latest row of
+// the same intensity a few rows above as its reference, and a group of pixels
+// equal to the one above it there copies those results. Every other group
+// looks all its pixels up in the caches of whole pixels, one predicted branch
+// a pixel (a hit), as busy a picture as it may be. Several row intensities
+// of one clean row are looked up together, the pixel's key and slot found
+// once for all. Groups are 4 or 8 pixels (SSE2 or AVX2, chosen at run time,
+// with a portable form besides), in order, the rows ahead fetched into the
+// cache early.
 #include "present/present_crt.h"
 
 #include <algorithm>
@@ -109,44 +108,72 @@ inline uint32_t crt_pixel(const uint8_t *tab, uint32_t p) {
     return uint32_t(row[r]) << 16 | uint32_t(row[g]) << 8 | row[b];
 }
 
-// The result of pixel p on a row of table t: from the cache of whole pixels,
-// computed and kept there on a miss.
-inline uint32_t pixel_result(LevelTable *t, uint32_t p) {
-    const uint32_t key = (p & kRgbMask) | 0x01000000u;
-    const uint32_t h = (key * 0x9E3779B1u) >> (32 - kCacheBits);
+// A pixel missing from table t's cache (its key and slot as pixel_key and
+// pixel_slot make them): computed and kept there. Out of line, so that the
+// look-ups keep their loops tight.
+__attribute__((noinline)) uint32_t pixel_miss(LevelTable *t, uint32_t key, uint32_t h) {
     LevelTable::Slot &s = t->slot[h];
-    if (s.key != key) {
-        s.key = key;
-        s.res = crt_pixel(t->tab, p);
-    }
+    s.key = key;
+    s.res = crt_pixel(t->tab, key);
     return s.res;
 }
 
-// One picture row to write: n pixels from in to out through table t. When
-// ref_in is set it is an earlier clean row of the same intensity and ref_out
-// its finished shown row: a pixel equal to the pixel above it there takes that
-// result, so rows repeating a row above (a picture magnified vertically, flat
-// areas) cost a compare and a copy from the cache.
+// A pixel's key in the caches (its colour with bit 24 set) and its slot, the
+// same in every level's cache.
+inline uint32_t pixel_key(uint32_t p) {
+    return (p & kRgbMask) | 0x01000000u;
+}
+inline uint32_t pixel_slot(uint32_t key) {
+    return (key * 0x9E3779B1u) >> (32 - kCacheBits);
+}
+
+// The result of the pixel of that key and slot on a row of table t: from the
+// cache of whole pixels, computed and kept there on a miss.
+inline uint32_t cached_result(LevelTable *t, uint32_t key, uint32_t h) {
+    const LevelTable::Slot &s = t->slot[h];
+    if (__builtin_expect(s.key == key, 1)) return s.res;
+    return pixel_miss(t, key, h);
+}
+
+inline uint32_t pixel_result(LevelTable *t, uint32_t p) {
+    const uint32_t key = pixel_key(p);
+    return cached_result(t, key, pixel_slot(key));
+}
+
+// The most row intensities one pass over a clean row writes at once.
+constexpr int32_t kMaxLevels = 4;
+
+// One clean row to write at one or more row intensities: n pixels from in,
+// through table t[k] into out[k] for each of the `levels`; the pixel's key and
+// slot are found once for all of them. When ref_in is set it is an earlier
+// clean row written at the same intensities and ref_out[k] its results: a
+// group of pixels equal to the pixels above it there takes those results, so
+// rows repeating a row above (a picture magnified vertically, flat areas)
+// cost a compare and a copy from the cache.
 struct RowJob {
-    LevelTable *t;
     const uint32_t *in;
-    uint32_t *out;
     const uint32_t *ref_in;
-    const uint32_t *ref_out;
     int32_t n;
+    int32_t levels;
+    LevelTable *t[kMaxLevels];
+    uint32_t *out[kMaxLevels];
+    const uint32_t *ref_out[kMaxLevels];
 };
 
 // Pixels x .. end - 1 of a row one at a time: the pixel above's result when
 // equal to it, else the pixel before's when equal to that, else the tables.
-void row_scalar(const RowJob &j, int32_t x, int32_t end) {
-    for (; x < end; x++) {
-        const uint32_t p = j.in[x];
-        if (j.ref_in && p == j.ref_in[x])
-            j.out[x] = j.ref_out[x];
-        else if (x > 0 && p == j.in[x - 1])
-            j.out[x] = j.out[x - 1];
-        else
-            j.out[x] = pixel_result(j.t, p);
+void row_scalar(const RowJob &j, int32_t x0, int32_t end) {
+    for (int32_t k = 0; k < j.levels; k++) {
+        uint32_t *out = j.out[k];
+        for (int32_t x = x0; x < end; x++) {
+            const uint32_t p = j.in[x];
+            if (j.ref_in && p == j.ref_in[x])
+                out[x] = j.ref_out[k][x];
+            else if (x > 0 && p == j.in[x - 1])
+                out[x] = out[x - 1];
+            else
+                out[x] = pixel_result(j.t[k], p);
+        }
     }
 }
 
@@ -158,15 +185,9 @@ struct S {
     static constexpr int kLanes = 4;
     static V load(const uint32_t *p) { return _mm_loadu_si128(reinterpret_cast<const V *>(p)); }
     static void store(uint32_t *p, V v) { _mm_storeu_si128(reinterpret_cast<V *>(p), v); }
-    static V splat(uint32_t c) { return _mm_set1_epi32(static_cast<int>(c)); }
     static V eq(V a, V b) { return _mm_cmpeq_epi32(a, b); }
-    static V or_(V a, V b) { return _mm_or_si128(a, b); }
     static unsigned mask(V e) {
         return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(e)));
-    }
-    // b in the lanes where e is set, a elsewhere.
-    static V pick(V a, V b, V e) {
-        return _mm_or_si128(_mm_andnot_si128(e, a), _mm_and_si128(e, b));
     }
 };
 #include "present/present_crt.inc"
@@ -191,13 +212,10 @@ struct S {
     static constexpr int kLanes = 8;
     static V load(const uint32_t *p) { return _mm256_loadu_si256(reinterpret_cast<const V *>(p)); }
     static void store(uint32_t *p, V v) { _mm256_storeu_si256(reinterpret_cast<V *>(p), v); }
-    static V splat(uint32_t c) { return _mm256_set1_epi32(static_cast<int>(c)); }
     static V eq(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
-    static V or_(V a, V b) { return _mm256_or_si256(a, b); }
     static unsigned mask(V e) {
         return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(e)));
     }
-    static V pick(V a, V b, V e) { return _mm256_blendv_epi8(a, b, e); }
 };
 #include "present/present_crt.inc"
 }  // namespace avx2
@@ -339,27 +357,67 @@ void apply_rows(const CrtPattern &pattern, Rows &rows, uint32_t *view, DirtyRect
     }
     for (int32_t y = view_rect.y0; y < py0; y++)
         std::memcpy(out_row(y) + x0, rows.row(y) + x0, row_bytes);
-    // Each picture row takes the latest row of the same intensity a few rows
-    // above as its row above (see RowJob); when both are the same clean row
-    // (the rows told so), its results are copied outright.
+    // Picture rows go in groups: a row and the rows right below it with the
+    // same clean pixels at other intensities (a picture magnified
+    // vertically), up to kMaxLevels, through the pattern in one pass. A group
+    // takes as its row above (see RowJob) the rows of its intensities a few
+    // rows above when they all belong to one group. A row whose intensity
+    // the latest such row has, with the same clean pixels, copies its
+    // results outright.
     const int32_t n = px1 - px0;
-    int32_t latest[256];
-    std::fill_n(latest, 256, -1);
-    for (int32_t y = py0; y < py1; y++) {
-        const uint32_t *in = rows.row(y);
+    const size_t n_bytes = static_cast<size_t>(n) * 4;
+    auto sides = [&](int32_t y, const uint32_t *in) {
         if (px0 > x0) std::memcpy(out_row(y) + x0, in + x0, static_cast<size_t>(px0 - x0) * 4);
         if (x1 > px1) std::memcpy(out_row(y) + px1, in + px1, static_cast<size_t>(x1 - px1) * 4);
+    };
+    auto same = [&](const uint32_t *a, const uint32_t *b) {
+        return a == b || std::memcmp(a + px0, b + px0, n_bytes) == 0;
+    };
+    struct Done {
+        int32_t y = -1, group = -1;
+        const uint32_t *in = nullptr, *out = nullptr;  // the clean row and its results
+    };
+    Done latest[256];
+    auto near = [&](const Done &d, int32_t y) { return d.y >= 0 && y - d.y <= kReachRows; };
+    int32_t groups = 0;
+    for (int32_t y = py0; y < py1;) {
+        const uint32_t *in = rows.row(y);
+        sides(y, in);
         const uint8_t level = pattern.levels[y - l.pic_y];
-        RowJob job{level_table(level), in + px0, out_row(y) + px0, nullptr, nullptr, n};
-        if (const int32_t above = latest[level]; above >= 0 && y - above <= kReachRows) {
-            job.ref_in = rows.row(above) + px0;
-            job.ref_out = out_row(above) + px0;
+        if (Done &d = latest[level]; near(d, y) && same(d.in, in)) {
+            std::memcpy(out_row(y) + px0, d.out, n_bytes);
+            d = Done{y, d.group, in, out_row(y) + px0};
+            y++;
+            continue;
         }
-        if (job.ref_in == job.in)
-            std::memcpy(job.out, job.ref_out, static_cast<size_t>(n) * 4);
-        else
-            transform_row(job);
-        latest[level] = y;
+        RowJob job{in + px0, nullptr, n, 1, {level_table(level)}, {out_row(y) + px0}, {}};
+        uint8_t group_levels[kMaxLevels] = {level};
+        int32_t y_end = y + 1;
+        for (; y_end < py1 && job.levels < kMaxLevels; y_end++) {
+            const uint32_t *next = rows.row(y_end);
+            const uint8_t next_level = pattern.levels[y_end - l.pic_y];
+            if (std::find(group_levels, group_levels + job.levels, next_level) !=
+                    group_levels + job.levels ||
+                !same(next, in))
+                break;
+            sides(y_end, next);
+            group_levels[job.levels] = next_level;
+            job.t[job.levels] = level_table(next_level);
+            job.out[job.levels++] = out_row(y_end) + px0;
+        }
+        const Done &first = latest[level];
+        bool above = near(first, y);
+        for (int32_t k = 0; k < job.levels && above; k++) {
+            const Done &d = latest[group_levels[k]];
+            above = near(d, y) && d.group == first.group;
+            job.ref_out[k] = d.out;
+        }
+        if (above) job.ref_in = first.in + px0;
+        transform_row(job);
+        for (int32_t k = 0; k < job.levels; k++)
+            latest[group_levels[k]] = Done{y + k, groups, in, job.out[k]};
+        groups++;
+        y = y_end;
     }
     for (int32_t y = py1; y < view_rect.y1; y++)
         std::memcpy(out_row(y) + x0, rows.row(y) + x0, row_bytes);
@@ -421,12 +479,19 @@ struct ScaledRows {
     }
 };
 
+// Groups of rows the spread pass keeps, and its scratch rows of source
+// width: each group's row and its results at up to kMaxLevels intensities.
+constexpr int32_t kSpreadGroups = 3;
+constexpr int32_t kSpreadRows = kSpreadGroups * (1 + kMaxLevels);
+
 // The pass over a picture whose rows are rows of source width magnified
 // `factor` times across (present_scale_spread). A shown pixel depends only on
 // its clean pixel and its row's intensity, so each such row goes through the
 // pattern at source width and its results are magnified into the view: a
-// factor fewer pixels to look up. A row of source width met again at the
-// same intensity a few rows further down takes the results it had.
+// factor fewer pixels to look up. The view rows that draw the same row of
+// source width (a picture magnified vertically) go together: the row goes
+// through the pattern once for all their intensities, each pixel's key and
+// slot found once, and its results are magnified into each of them.
 void apply_spread(const CrtPattern &pattern, ViewScaler *scaler, const uint32_t *src,
                   uint32_t *scratch, uint32_t *view, DirtyRect rect, int32_t factor) {
     const ViewLayout &l = pattern.layout;
@@ -438,48 +503,83 @@ void apply_spread(const CrtPattern &pattern, ViewScaler *scaler, const uint32_t 
     // The source columns those picture columns take.
     const int32_t c0 = (cx0 - l.pic_x) / factor;
     const int32_t n = cx0 < cx1 ? (cx1 - 1 - l.pic_x) / factor + 1 - c0 : 0;
-    uint32_t *rows_in = scratch, *rows_out = scratch + kScratchRows * sw;
-    int32_t next_in = 0, next_out = 0;
-    // Per intensity the row that last went through the pattern with it.
-    struct Done {
-        int32_t y = -1;
-        const uint32_t *in = nullptr, *out = nullptr;
+    const int32_t rows_end = std::min(rect.y1, area.y1);
+    // The last few groups of rows: the row of source width they draw, the
+    // intensities it went through the pattern with and the results (scratch
+    // rows of a ring). A group takes the latest of the others with the same
+    // intensities in the same order as its row above (see RowJob).
+    struct Group {
+        const uint32_t *in = nullptr;
+        int32_t levels = 0;
+        uint8_t level[kMaxLevels] = {};
+        uint32_t *out[kMaxLevels] = {};
     };
-    Done latest[256];
-    const uint32_t *in = nullptr;
-    for (int32_t y = rect.y0; y < rect.y1; y++) {
-        uint32_t *o = view + static_cast<size_t>(y) * vw;
+    Group groups[kSpreadGroups];
+    int32_t next = 0;
+    for (int32_t y = rect.y0; y < rect.y1;) {
         if (y < area.y0 || y >= area.y1 || n == 0) {
-            std::memset(o + x0, 0, static_cast<size_t>(x1 - x0) * 4);
-            in = nullptr;
+            std::memset(view + static_cast<size_t>(y) * vw + x0, 0,
+                        static_cast<size_t>(x1 - x0) * 4);
+            y++;
             continue;
         }
-        if (cx0 > x0) std::memset(o + x0, 0, static_cast<size_t>(cx0 - x0) * 4);
-        if (x1 > cx1) std::memset(o + cx1, 0, static_cast<size_t>(x1 - cx1) * 4);
-        const int32_t r = y - l.pic_y;
-        if (in == nullptr || !present_scale_repeats(scaler, r)) {
-            uint32_t *row = rows_in + static_cast<size_t>(next_in) * sw;
-            next_in = (next_in + 1) % kScratchRows;
-            present_scale_row_narrow(scaler, src, r, c0, n, row + c0);
+        // Rows y .. y_end - 1 draw the same row of source width.
+        int32_t y_end = y + 1;
+        while (y_end < rows_end && present_scale_repeats(scaler, y_end - l.pic_y)) y_end++;
+        const int32_t slot = next;
+        next = (next + 1) % kSpreadGroups;
+        // The source row itself when the row is one (the look-ups clear its
+        // top bytes), else the blend of source rows into a scratch row.
+        const uint32_t *in = present_scale_row_source(scaler, src, y - l.pic_y);
+        if (in == nullptr) {
+            uint32_t *row = scratch + static_cast<size_t>(slot) * sw;
+            present_scale_row_narrow(scaler, src, y - l.pic_y, c0, n, row + c0);
             in = row;
         }
-        // Rows went through the pattern at most kReachRows rows back are
-        // still in the rings: the latest with this intensity is the row
-        // above of the look-ups, or their result outright for the same row.
-        const uint8_t level = pattern.levels[r];
-        Done &d = latest[level];
-        const bool near = d.y >= 0 && y - d.y <= kReachRows;
-        const uint32_t *res = d.out;
-        if (!near || d.in != in) {
-            uint32_t *row = rows_out + static_cast<size_t>(next_out) * sw;
-            next_out = (next_out + 1) % kScratchRows;
-            RowJob job{level_table(level), in + c0, row + c0, nullptr, nullptr, n};
-            if (near) job.ref_in = d.in + c0, job.ref_out = d.out + c0;
-            transform_row(job);
-            d = Done{y, in, row};
-            res = row;
+        // Their intensities, each once, in the order met.
+        uint8_t list[256];
+        int32_t count = 0;
+        bool seen[256] = {};
+        for (int32_t v = y; v < y_end; v++) {
+            const uint8_t level = pattern.levels[v - l.pic_y];
+            if (!seen[level]) seen[level] = true, list[count++] = level;
         }
-        present_scale_spread_row(res, o + cx0, cx0 - l.pic_x, cx1 - cx0, factor);
+        // kMaxLevels intensities a pass (nearly always a single pass).
+        Group &g = groups[slot];
+        for (int32_t first = 0; first < count; first += kMaxLevels) {
+            g = Group{in, std::min(kMaxLevels, count - first)};
+            RowJob job{in + c0, nullptr, n, g.levels, {}, {}, {}};
+            for (int32_t k = 0; k < g.levels; k++) {
+                g.level[k] = list[first + k];
+                g.out[k] =
+                    scratch + (kSpreadGroups + static_cast<size_t>(slot) * kMaxLevels + k) * sw;
+                job.t[k] = level_table(g.level[k]);
+                job.out[k] = g.out[k] + c0;
+            }
+            for (int32_t back = kSpreadGroups - 1; back > 0 && count <= kMaxLevels; back--) {
+                const Group &h = groups[(slot + back) % kSpreadGroups];
+                if (h.in != nullptr && h.levels == g.levels &&
+                    std::equal(h.level, h.level + h.levels, g.level)) {
+                    job.ref_in = h.in + c0;
+                    for (int32_t k = 0; k < g.levels; k++) job.ref_out[k] = h.out[k] + c0;
+                    break;
+                }
+            }
+            transform_row(job);
+            for (int32_t v = y; v < y_end; v++) {
+                const uint8_t *at =
+                    std::find(g.level, g.level + g.levels, pattern.levels[v - l.pic_y]);
+                if (at == g.level + g.levels) continue;
+                uint32_t *o = view + static_cast<size_t>(v) * vw;
+                if (cx0 > x0) std::memset(o + x0, 0, static_cast<size_t>(cx0 - x0) * 4);
+                if (x1 > cx1) std::memset(o + cx1, 0, static_cast<size_t>(x1 - cx1) * 4);
+                present_scale_spread_row(g.out[at - g.level], o + cx0, cx0 - l.pic_x, cx1 - cx0,
+                                         factor);
+            }
+        }
+        // Results of more intensities than one pass takes are not all kept.
+        if (count > kMaxLevels) g.in = nullptr;
+        y = y_end;
     }
 }
 
@@ -508,10 +608,10 @@ void present_crt_apply_scaled(CrtPattern *pattern, ViewScaler *scaler, const uin
         return;
     const ViewLayout &l = pattern->layout;
     if (pattern->scratch == nullptr) {
-        // The spread pass's two rings of source rows, or the other pass's
-        // ring of view rows and its black row.
+        // The spread pass's rows of source width, or the other pass's ring
+        // of view rows and its black row.
         const uint64_t pixels =
-            std::max(uint64_t(2 * kScratchRows) * static_cast<uint64_t>(l.src_w),
+            std::max(uint64_t(kSpreadRows) * static_cast<uint64_t>(l.src_w),
                      uint64_t(kScratchRows + 1) * static_cast<uint64_t>(l.view_w));
         pattern->scratch = static_cast<uint32_t *>(host_alloc(pixels * 4));
     }

@@ -411,18 +411,16 @@ void vertical_pass(ViewScaler &sc, const uint32_t *src, int32_t t0, int32_t t1, 
     const AxisTaps &yt = sc.y_taps;
     const int32_t sw = sc.layout.src_w;
     uint32_t *ar = sc.acc, *ag = sc.acc + sw, *ab = sc.acc + 2 * static_cast<size_t>(sw);
-    const size_t span = static_cast<size_t>(c1 - c0 + 1);
-    std::memset(ar + c0, 0, span * 4);
-    std::memset(ag + c0, 0, span * 4);
-    std::memset(ab + c0, 0, span * 4);
+    // The first tap sets the sums rather than adding to cleared ones: no
+    // pass of its own to clear them.
     for (int32_t t = t0; t < t1; t++) {
         const uint32_t *s = src + static_cast<size_t>(yt.src[t]) * sw;
-        const uint32_t w = yt.weight[t];
+        const uint32_t w = yt.weight[t], keep = t == t0 ? 0 : ~0u;
         for (int32_t c = c0; c <= c1; c++) {
             const uint32_t p = s[c];
-            ar[c] += w * (p >> 16 & 255);
-            ag[c] += w * (p >> 8 & 255);
-            ab[c] += w * (p & 255);
+            ar[c] = (ar[c] & keep) + w * (p >> 16 & 255);
+            ag[c] = (ag[c] & keep) + w * (p >> 8 & 255);
+            ab[c] = (ab[c] & keep) + w * (p & 255);
         }
     }
 }
@@ -654,29 +652,28 @@ int32_t present_scale_spread(const ViewScaler *scaler) {
     return l.fitted ? scaler->x_factor : l.kx;
 }
 
-void present_scale_row_narrow(ViewScaler *scaler, const uint32_t *src, int32_t row, int32_t column,
-                              int32_t n, uint32_t *out) {
+const uint32_t *present_scale_row_source(const ViewScaler *scaler, const uint32_t *src,
+                                         int32_t row) {
     const ViewLayout &l = scaler->layout;
     const size_t sw = static_cast<size_t>(l.src_w);
-    const uint32_t *s = nullptr;
-    if (!l.fitted) {
-        s = src + static_cast<size_t>(row / l.ky) * sw;
-    } else if (!l.sharp) {
-        s = src + static_cast<size_t>(scaler->y_map[row]) * sw;
-    } else {
-        const AxisTaps &yt = scaler->y_taps;
-        const int32_t t0 = yt.first[row], t1 = yt.first[row + 1];
-        if (t1 - t0 > 1) {
-            // Every column a single source column: the rounded vertical sums.
-            vertical_pass(*scaler, src, t0, t1, column, column + n - 1);
-            const uint32_t *ar = scaler->acc + column, *ag = ar + l.src_w, *ab = ag + l.src_w;
-            for (int32_t k = 0; k < n; k++)
-                out[k] = rgb((ar[k] + 32768) >> 16, (ag[k] + 32768) >> 16, (ab[k] + 32768) >> 16);
-            return;
-        }
-        s = src + static_cast<size_t>(yt.src[t0]) * sw;
-    }
-    integer_row(s, out, column, n, 1);
+    if (!l.fitted) return src + static_cast<size_t>(row / l.ky) * sw;
+    if (!l.sharp) return src + static_cast<size_t>(scaler->y_map[row]) * sw;
+    const AxisTaps &yt = scaler->y_taps;
+    const int32_t t0 = yt.first[row], t1 = yt.first[row + 1];
+    return t1 - t0 > 1 ? nullptr : src + static_cast<size_t>(yt.src[t0]) * sw;
+}
+
+void present_scale_row_narrow(ViewScaler *scaler, const uint32_t *src, int32_t row, int32_t column,
+                              int32_t n, uint32_t *out) {
+    if (const uint32_t *s = present_scale_row_source(scaler, src, row))
+        return integer_row(s, out, column, n, 1);
+    // Every column a single source column: the rounded vertical sums.
+    const ViewLayout &l = scaler->layout;
+    const AxisTaps &yt = scaler->y_taps;
+    vertical_pass(*scaler, src, yt.first[row], yt.first[row + 1], column, column + n - 1);
+    const uint32_t *ar = scaler->acc + column, *ag = ar + l.src_w, *ab = ag + l.src_w;
+    for (int32_t k = 0; k < n; k++)
+        out[k] = rgb((ar[k] + 32768) >> 16, (ag[k] + 32768) >> 16, (ab[k] + 32768) >> 16);
 }
 
 void present_scale_spread_row(const uint32_t *row, uint32_t *out, int32_t column, int32_t n,

@@ -102,6 +102,11 @@ int32_t present_scale_spread(const ViewScaler *scaler);
 // source width that picture row `row` magnifies, into out.
 void present_scale_row_narrow(ViewScaler *scaler, const uint32_t *src, int32_t row, int32_t column,
                               int32_t n, uint32_t *out);
+// For those layouts: the source row that picture row `row` magnifies as it
+// stands (its top bytes not cleared), or nullptr when the row blends several
+// source rows.
+const uint32_t *present_scale_row_source(const ViewScaler *scaler, const uint32_t *src,
+                                         int32_t row);
 // Picture columns column .. column + n - 1 of a row of source width (indexed
 // from source column 0) magnified `factor` times across, into out.
 void present_scale_spread_row(const uint32_t *row, uint32_t *out, int32_t column, int32_t n,

@@ -6,6 +6,7 @@
 
 #include "present/present_crt.h"
 #include "present/present_scale.h"
+#include "tests/present/scale_reference.h"
 #include "tests/support/zan_test.h"
 
 namespace present_crt_test_cpp {
@@ -363,6 +364,93 @@ TEST_F(PresentCrt, TheFusedPassEqualsScalingThenThePass) {
     }
     present_scaler_free(&scaler);
     present_scale_set_simd(2);
+}
+
+// The fused pass against the straightforward road written out per pixel: the
+// whole picture by the scaling rule, then each pixel of a picture row through
+// its row's intensity by the per-pixel rule; bars black. Pictures busy
+// (neighbours never equal, up to 19,200 colours: more than a level's cache
+// holds), game-like (tiles of a few shades, grid lines, units) and flat
+// (large areas of one colour); layouts magnified a whole number of times
+// (with bars, up to 30 times: more intensities to a source row than one pass
+// takes), fitted by a fraction, blending rows; rectangles at every edge and
+// corner, single rows and columns, and past the view; every form of the pass.
+TEST_F(PresentCrt, TheFusedPassFollowsTheRoadWrittenOut) {
+    struct Case {
+        int32_t vw, vh, sw, sh, policy, bits;
+    };
+    const Case cases[] = {
+        {192, 144, 64, 48, kPolicyFit, 0},      // a whole 3x: two intensities a source row
+        {480, 360, 160, 120, kPolicyFit, 0},    // the same, wider rows
+        {128, 96, 64, 48, kPolicyInteger, 0},   // 2x: rows alternate
+        {256, 192, 64, 48, kPolicyInteger, 0},  // 4x
+        {203, 151, 64, 48, kPolicyInteger, 0},  // 3x with bars on every side
+        {401, 303, 13, 10, kPolicyInteger, 0},  // 30x
+        {213, 160, 64, 48, kPolicyFit, 0},      // fitted by 3.33: blended columns
+        {256, 300, 64, 48, kPolicyFit, 2},      // 4x across, blended rows
+        {64, 48, 64, 48, kPolicyFit, 0},        // one to one
+    };
+    enum Kind { kBusy, kGame, kFlat };
+    std::mt19937 rng(8101);
+    ViewScaler scaler;
+    for (const Case &c : cases)
+        for (Kind kind : {kBusy, kGame, kFlat}) {
+            ViewLayout l;
+            present_layout_compute(&l, c.vw, c.vh, c.sw, c.sh, c.policy, kFilterSharp, c.bits);
+            present_scaler_set(&scaler, &l);
+            present_crt_set_period(&pattern, &l, 1, present_crt_scanlines(c.sh), l.pic_h);
+            std::vector<uint32_t> src(size_t(c.sw) * c.sh);
+            uint32_t shades[6];
+            for (uint32_t &s : shades) s = rng() & 0x00FFFFFFu;
+            for (int32_t y = 0; y < c.sh; y++)
+                for (int32_t x = 0; x < c.sw; x++) {
+                    uint32_t p = 0;
+                    if (kind == kBusy)  // every pixel its own colour, stray top bytes
+                        p = uint32_t(y * c.sw + x) * 2654435761u;
+                    else if (kind == kGame)
+                        p = (x % 8 == 0 || y % 8 == 0) ? 0x202020u : shades[rng() % 6];
+                    else
+                        p = (x < c.sw / 3 || y > c.sh / 2) ? 0x3060A0u : 0xE0E0D0u;
+                    src[size_t(y) * c.sw + x] = p;
+                }
+            std::vector<uint32_t> want = reference_view(l, src);
+            for (int32_t y = 0; y < l.view_h; y++) {
+                const int32_t n = y - l.pic_y;
+                if (n < 0 || n >= l.pic_h) continue;
+                for (int32_t x = l.pic_x; x < l.pic_x + l.pic_w; x++) {
+                    if (x < 0 || x >= l.view_w) continue;
+                    uint32_t &p = want[size_t(y) * l.view_w + x];
+                    p = rule_pixel(p, pattern.levels[n]);
+                }
+            }
+            const int32_t w = l.view_w, h = l.view_h;
+            const DirtyRect rects[] = {{0, 0, w, h},
+                                       {0, 0, 1, h},
+                                       {w - 1, 0, w, h},
+                                       {0, 0, w, 1},
+                                       {0, h - 1, w, h},
+                                       {w - 9, h - 5, w + 3, h + 2},
+                                       {-4, -3, 7, 5},
+                                       {3, 2, w / 2 + 5, h / 2 + 1},
+                                       {w / 3, h / 3, w / 3 + 1, h}};
+            for (const DirtyRect &r : rects)
+                for (int form = 0; form < 3; form++) {
+                    const int used = present_crt_set_simd(form);
+                    SCOPED_TRACE(testing::Message()
+                                 << w << "x" << h << " src " << c.sw << "x" << c.sh << " kind "
+                                 << kind << " rect " << r.x0 << "," << r.y0 << " " << r.x1 << ","
+                                 << r.y1 << " form " << used);
+                    std::vector<uint32_t> got(want.size(), 0x5A5A5A5A);
+                    present_crt_apply_scaled(&pattern, &scaler, src.data(), got.data(), r);
+                    for (int32_t y = 0; y < h; y++)
+                        for (int32_t x = 0; x < w; x++) {
+                            const bool inside = x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
+                            const size_t at = size_t(y) * w + x;
+                            ASSERT_EQ(got[at], inside ? want[at] : 0x5A5A5A5Au) << x << "," << y;
+                        }
+                }
+        }
+    present_scaler_free(&scaler);
 }
 
 // The fused pass writes nothing when the scaler is set for another layout
