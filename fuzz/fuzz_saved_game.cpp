@@ -1,9 +1,10 @@
 // Drives the saved-game loader (ZanLoadGame) on the synthetic zan.exe with
-// the generated game folder's files open: the input is the file. A file is
-// either refused (-1), and then the running game's state is as it was, or
-// taken (1), and then every value the game later uses as an index lies in
-// its range and every name slot ends by its last byte. No input may stop
-// the program.
+// the generated game folder's files open (its court pictures emptied, below):
+// the input is the file. A file is either refused (-1), and then the running
+// game's state is as it was, or taken (1), and then every value the game
+// later uses as an index lies in its range and every name slot ends by its
+// last byte. No input may stop the program.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +31,9 @@
 #include "platform/vm/vm_xlat.h"
 #include "platform/w16/kernel/dos_services.h"
 #include "tests/fixtures/game_folder.h"
+#include "tests/fixtures/resource_content.h"
+#include "tests/fixtures/rsc_writer.h"
+#include "tests/fixtures/znpc_writer.h"
 
 extern const char g_pin_win_exe_sha256[] = "";
 extern const char g_pin_dos_exe_sha256[] = "";
@@ -42,6 +46,13 @@ constexpr uint32_t kSite = 0xFF00'0105;
 constexpr size_t kMaxFile = 110000;
 constexpr uint32_t kMapBytes = 64000;
 constexpr char kSaveName[] = "FUZZ.SAV";
+// The court pictures: 400 + the human's court style.
+constexpr uint16_t kCourtPictures = 400;
+// A ZnPc picture's fixed header before its colours, and each colour's bytes.
+constexpr uint32_t kZnPcHeaderBytes = 6;
+constexpr uint32_t kZnPcColorBytes = 3;
+constexpr uint32_t kZnPcCodeSizeAt = 4;
+constexpr uint32_t kZnPcColorCountAt = 5;
 
 [[noreturn]] void fault_is_a_crash(int32_t kind, uint32_t value, uint32_t, const char *text) {
     std::fprintf(stderr, "fuzz_saved_game: fault %d at %08X, statement %08X: %s\n", kind, value,
@@ -52,6 +63,34 @@ int answer(const char *name, const uint32_t *, int, uint32_t *result) {
     *result = 0;
     const std::string n = name;
     return n == "DebugTraceFunction" || n == "GetCourtStyle" ? 1 : 0;
+}
+
+// A taken file ends with the human's advisors cut from the court picture of
+// the nation's court style, which no input's bytes reach: decoding its pixels
+// through emulated memory was half of the time over a grown corpus. The
+// folder's court pictures keep their sizes and colours, and their code
+// streams end at once (the decoder leaves the pixel block's zeros, as it
+// does for any stream that ends early); the picture decoder is the resource
+// targets' to fuzz.
+void end_court_codes_at_once(const std::string &folder) {
+    std::vector<std::vector<uint8_t>> files = game_resource_files();
+    std::vector<bool> changed(files.size(), false);
+    for (int style = 0; style < kCourtStyles; ++style) {
+        const uint16_t id = static_cast<uint16_t>(kCourtPictures + style);
+        const size_t file = static_cast<size_t>(game_picture_spec(id).file);
+        std::vector<uint8_t> &rsc = files[file];
+        const RscSpan data = rsc_data(rsc, kPictureType, id);
+        fuzz_check(data.bytes > kZnPcHeaderBytes);
+        const uint32_t colors = rsc[data.at + kZnPcColorCountAt] + 1u;
+        const uint32_t coded_at = kZnPcHeaderBytes + kZnPcColorBytes * colors;
+        const std::vector<uint8_t> none = lzw_encode({}, rsc[data.at + kZnPcCodeSizeAt]);
+        fuzz_check(coded_at + none.size() <= data.bytes);
+        std::copy(none.begin(), none.end(), rsc.begin() + data.at + coded_at);
+        changed[file] = true;
+    }
+    for (size_t f = 0; f < files.size(); ++f)
+        if (changed[f])
+            fuzz_put_file(folder + "/" + kGameResFiles[f], files[f].data(), files[f].size());
 }
 
 // What a load replaces: the walk's globals and the map.
@@ -147,13 +186,25 @@ std::vector<Region> regions() {
 }
 
 std::vector<uint8_t> snapshot(const std::vector<Region> &rs) {
-    std::vector<uint8_t> all;
+    size_t total = 0;
+    for (const Region &r : rs) total += r.bytes;
+    std::vector<uint8_t> all(total);
+    size_t at = 0;
     for (const Region &r : rs) {
-        const size_t at = all.size();
-        all.resize(at + r.bytes);
         mem_read_bytes(r.addr, all.data() + at, r.bytes);
+        at += r.bytes;
     }
     return all;
+}
+// Compared in place: a copy per input was a tenth of the time (the
+// sanitizer's allocator maps, fills and unmaps a block that large).
+bool unchanged(const std::vector<Region> &rs, const std::vector<uint8_t> &all) {
+    size_t at = 0;
+    for (const Region &r : rs) {
+        if (std::memcmp(mem_host(r.addr, r.bytes), all.data() + at, r.bytes) != 0) return false;
+        at += r.bytes;
+    }
+    return true;
 }
 void restore(const std::vector<Region> &rs, const std::vector<uint8_t> &all) {
     size_t at = 0;
@@ -216,6 +267,7 @@ struct Machine {
         fuzz_check(startup_load(exe.data(), &module) == 0);
         folder = fuzz_temp_folder("fuzz_saved_game");
         write_game_folder(folder);
+        end_court_codes_at_once(folder);
         fuzz_check(hm_set_datadir(folder.c_str()) == 0);
         host_gamefiles_reset();
         dos_init();
@@ -257,12 +309,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     vm_set_fault_handler(fault_is_a_crash);
     const int16_t r = call_c(kSite, ZanLoadGame, machine->file_ref);
     fuzz_check(r == 1 || r == -1);
-    if (r == -1)
-        fuzz_check(snapshot(machine->parts) == machine->start);
-    else
+    // A refused file left every region as it was (checked); a taken one is
+    // put back for the next input.
+    if (r == -1) {
+        fuzz_check(unchanged(machine->parts, machine->start));
+    } else {
         check_taken();
+        restore(machine->parts, machine->start);
+    }
     vm_set_fault_handler(nullptr);
     std::remove(path.c_str());
-    restore(machine->parts, machine->start);
     return 0;
 }

@@ -3,6 +3,8 @@
 // byte h times, 128 is empty, 129..255 copies the next h - 128 bytes. Both
 // directions work in place on the caller's buffer through a zero-filled
 // work block of global memory.
+#include <cstring>
+
 #include "core/gen/seg/zan_game.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
@@ -23,6 +25,38 @@ constexpr uint8_t kLiteralBase = 128;
 constexpr uint32_t kLiteralMost = 127;
 // The shortest run coded as a repeat.
 constexpr uint32_t kShortestRun = 3;
+constexpr uint32_t kTileBytes = 0x10000;
+
+// The bytes of a global block read in order through the host storage of
+// the tile that holds them: one access check per tile, not one per byte.
+class TileReader {
+  public:
+    TileReader(uint32_t block, uint32_t bytes) : block_(block), bytes_(bytes) {}
+    // Host bytes from position i (below the block's length) to the end of
+    // its tile or of the block, whichever comes first; their count in *n.
+    const uint8_t *at(uint32_t i, uint32_t *n) {
+        if (i - first_ >= count_) {
+            const uint32_t a = hp_add(block_, static_cast<int32_t>(i));
+            const uint32_t room = kTileBytes - vm_off(a);
+            first_ = i;
+            count_ = bytes_ - i < room ? bytes_ - i : room;
+            host_ = mem_host(a, count_);
+        }
+        *n = count_ - (i - first_);
+        return host_ + (i - first_);
+    }
+    uint8_t byte(uint32_t i) {
+        uint32_t n = 0;
+        return *at(i, &n);
+    }
+
+  private:
+    uint32_t block_;
+    uint32_t bytes_;
+    uint32_t first_ = 0;
+    uint32_t count_ = 0;
+    const uint8_t *host_ = nullptr;
+};
 
 }  // namespace seg031_10F0_rll_cpp
 
@@ -45,11 +79,14 @@ int16_t RLLDecode(uint32_t site, uint32_t buffer, int32_t codedLength, uint32_t 
     pascal<API_hmemcpy>(work, buffer, codedLength);
     S(6);
     const uint32_t capacity = mem_rd32(length);
+    // The records are read from the work block and the plain bytes written
+    // to the buffer as host spans (the two blocks are distinct).
+    TileReader input(work, coded);
     uint32_t in = 0;
     uint32_t out = 0;
     while (in < coded) {
         S(7);
-        const uint8_t header = hp_rd8(work, static_cast<int32_t>(in));
+        const uint8_t header = input.byte(in);
         const uint32_t n = header & 0x7Fu;
         S(8);
         if (out + n > capacity) break;
@@ -58,12 +95,12 @@ int16_t RLLDecode(uint32_t site, uint32_t buffer, int32_t codedLength, uint32_t 
             // A repeat whose data byte is missing ends the input.
             if (in + 1 >= coded) break;
             S(10);
-            const uint8_t value = hp_rd8(work, static_cast<int32_t>(in + 1));
+            const uint8_t value = input.byte(in + 1);
             in += 2;
             if (n != 0) {
                 hp_span(hp_add(buffer, static_cast<int32_t>(out)), n,
                         [value](uint8_t *host, uint32_t bytes, uint32_t) {
-                            for (uint32_t i = 0; i < bytes; ++i) host[i] = value;
+                            std::memset(host, value, bytes);
                         });
             }
             out += n;
@@ -75,9 +112,17 @@ int16_t RLLDecode(uint32_t site, uint32_t buffer, int32_t codedLength, uint32_t 
             // none of its bytes is taken.
             if (in + 1 + n > coded) break;
             S(12);
-            pascal<API_hmemcpy>(hp_add(buffer, static_cast<int32_t>(out)),
-                                hp_add(work, static_cast<int32_t>(in + 1)),
-                                static_cast<int32_t>(n));
+            const uint32_t from = in + 1;
+            hp_span(hp_add(buffer, static_cast<int32_t>(out)), n,
+                    [&input, from](uint8_t *host, uint32_t bytes, uint32_t done) {
+                        for (uint32_t k = 0; k < bytes;) {
+                            uint32_t room = 0;
+                            const uint8_t *src = input.at(from + done + k, &room);
+                            const uint32_t piece = bytes - k < room ? bytes - k : room;
+                            std::memcpy(host + k, src, piece);
+                            k += piece;
+                        }
+                    });
             in += 1 + n;
             out += n;
         }

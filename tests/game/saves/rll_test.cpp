@@ -173,6 +173,22 @@ TEST_F(RllTest, DecodingStopsAtTheCapacityAndAtACutRecord) {
     }
 }
 
+// Coded and plain bytes beyond 64 KiB: records whose bytes cross the tiles
+// of the work block and of the buffer decode as the model decodes them, at
+// full capacity and stopped inside the second tile.
+TEST_F(RllTest, RecordsAcrossTileBoundariesDecodeAsTheModelDecodesThem) {
+    const Bytes plain = cat({no_runs(65530), run(300, 7), no_runs(70000), run(40000, 1),
+                             no_runs(1000), run(2, 3), no_runs(131)});
+    const Bytes coded = model_encode(plain);
+    ASSERT_GT(coded.size(), 2u * 0x10000u);
+    for (const uint32_t capacity : {uint32_t(plain.size()), 0x10000u + 17, 0x20000u + 5}) {
+        SCOPED_TRACE(capacity);
+        const Bytes want = model_decode(coded, capacity);
+        if (capacity == plain.size()) EXPECT_EQ(want, plain) << "the model";
+        EXPECT_EQ(decode(coded, capacity), want);
+    }
+}
+
 TEST_F(RllTest, AnInputThatWouldGrowIsRefusedInPlaceWithoutANote) {
     for (const size_t n : {size_t{1}, size_t{200}, size_t{70000}}) {
         SCOPED_TRACE(n);

@@ -323,4 +323,38 @@ TEST_F(ResourceIndexTest, HeaderOffsetsNear2To31WrapInsteadOfOverflowing) {
     }
 }
 
+// The writer's locator, which tests and the fuzz targets use to change one
+// resource of a written file in place: the data of each resource by type and
+// number, none for a number or type the file lacks, and a renumbered
+// resource found under its new number only.
+TEST(RscWriterTest, TheDataOfAResourceAreFoundByTypeAndNumber) {
+    std::vector<uint8_t> file = rsc_file({{kStrListType, 7, "", {1, 2, 3}},
+                                          {kPictureType, 7, "named", {9}},
+                                          {kPictureType, 8, "", {}},
+                                          {kPictureType, 300, "", {4, 5}}});
+    const auto data = [&file](const char *type, uint16_t id) -> std::vector<uint8_t> {
+        const RscSpan s = rsc_data(file, type, id);
+        return {file.begin() + s.at, file.begin() + s.at + s.bytes};
+    };
+    struct Case {
+        const char *type;
+        uint16_t id;
+        bool found;
+        std::vector<uint8_t> want;
+    };
+    const Case cases[] = {
+        {kStrListType, 7, true, {1, 2, 3}}, {kPictureType, 7, true, {9}},
+        {kPictureType, 8, true, {}},        {kPictureType, 300, true, {4, 5}},
+        {kPictureType, 9, false, {}},       {"TEXT", 7, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.id);
+        EXPECT_EQ(rsc_data(file, c.type, c.id).at != 0, c.found);
+        EXPECT_EQ(data(c.type, c.id), c.want);
+    }
+    ASSERT_TRUE(rsc_renumber(file, kPictureType, 300, 301));
+    EXPECT_EQ(rsc_data(file, kPictureType, 300).at, 0u);
+    EXPECT_EQ(data(kPictureType, 301), (std::vector<uint8_t>{4, 5}));
+}
+
 }  // namespace resource_index_test_cpp
