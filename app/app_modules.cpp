@@ -41,12 +41,14 @@ const HostModuleHead *open_module(const char *file, const char *entry, uint32_t 
         }
         const auto get = reinterpret_cast<HostModuleEntry>(dlsym(handle, entry));
         const HostModuleHead *head = get ? get() : nullptr;
+        // A module stays loaded for the run, even one refused here: the
+        // libraries it brought ran their set-up, and GLib's and its kin's
+        // are not made to be unloaded.
         if (!head || head->abi != kHostModuleAbi || head->size != size) {
             say_into(why, why_size, "%s is not a module of this build of zan64", path);
-            dlclose(handle);
             return nullptr;
         }
-        return head;  // the module stays loaded for the run
+        return head;
     }
     say_into(why, why_size, "%s is neither in %s nor in %s/%s", file, exe_dir, exe_dir,
              ZAN_MODULE_DIR_FROM_BIN);
