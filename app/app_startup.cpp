@@ -16,6 +16,7 @@
 #include "app/app_hooks.h"
 #include "app/app_locate.h"
 #include "app/app_locate_dos.h"
+#include "app/app_modules.h"
 #include "app/app_options.h"
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
@@ -28,7 +29,6 @@
 #include "platform/host/host_sound.h"
 #include "platform/host/host_time.h"
 #include "platform/host/host_window.h"
-#include "platform/sound/sdl_sound.h"
 #include "platform/vm/vm_cpu.h"
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/gdi/gdi_pal.h"
@@ -280,7 +280,7 @@ void startup_host_tables() {
     host_set_slot_steps(&slots);
     host_install_pump_steps();
     w16_host_menu_install();
-    sdl_sound_install();
+    host_set_sound_player(&app_sound_player());
 }
 
 int startup_dos_source(const GameLocation *found, const char *data_dir, char *message,

@@ -20,15 +20,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/app_files.h"
 #include "app/app_gamecheck.h"
 #include "app/app_hooks.h"
 #include "app/app_instance.h"
 #include "app/app_locate.h"
+#include "app/app_modules.h"
 #include "app/app_options.h"
 #include "app/app_resources.h"
 #include "app/app_settings.h"
 #include "app/app_startup.h"
-#include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/gtk_module.h"
 #include "platform/headless/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
@@ -59,18 +61,37 @@ bool scripted_run() {
 NeModule g_module;               // the loaded executable's record, for the whole run
 uint8_t *g_exe_image = nullptr;  // zan.exe's bytes, kept for the whole run
 
+// Whether the environment names a display for the window (X11 or Wayland).
+bool display_named() {
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char *value = std::getenv(name);
+        if (value && value[0]) return true;
+    }
+    return false;
+}
+
 // The window when a display can be opened, else headless (said once);
-// ZAN64_BACKEND=headless asks for headless.
+// ZAN64_BACKEND=headless asks for headless. The GTK module is opened only
+// for a display; when it cannot be, `failure` gets why and the start-up
+// ends with it (on the headless backend, so on standard error).
 // Headless, a run without a script keeps real time, so that it sleeps while
 // the game waits; a scripted one keeps the virtual clock and runs as fast as
 // it can.
-const HostBackend *choose_backend() {
-    gtk_backend_register();
+const HostBackend *choose_backend(char *failure, size_t size) {
     headless_register();
     headless_use_real_time(!scripted_run());
     const char *wanted = std::getenv("ZAN64_BACKEND");
     if (wanted && std::strcmp(wanted, "headless") == 0) return host_find_backend("headless");
-    if (gtk_backend_open()) return host_find_backend("gtk");
+    if (display_named()) {
+        char why[kMessageBytes];
+        const GtkModule *gtk = app_gtk_module(why, sizeof why);
+        if (!gtk) {
+            say_into(failure, size, "The window module cannot be opened: %s.", why);
+            return host_find_backend("headless");
+        }
+        gtk->register_backend();
+        if (gtk->open()) return host_find_backend("gtk");
+    }
     std::fputs("zan64: no display can be opened; running headless, without a window\n", stderr);
     return host_find_backend("headless");
 }
@@ -90,8 +111,10 @@ int main(int argc, char **argv) {
     const char *trace = std::getenv("ZAN64_TRACE");
     host_set_trace(trace != nullptr && trace[0] != 0 && std::strcmp(trace, "0") != 0);
 
-    host_set_backend(choose_backend());
+    static char no_window[kMessageBytes];
+    host_set_backend(choose_backend(no_window, sizeof no_window));
     hm_init_app();
+    if (no_window[0]) fail(no_window);
 
     g_where = ProgramPlaces{};
     mac_user_root(g_where.settings_dir, sizeof g_where.settings_dir);

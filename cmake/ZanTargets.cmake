@@ -24,6 +24,57 @@ function(zan_library name)
   endif()
 endfunction()
 
+# zan_objects(NAME SOURCES... [DEPS targets...])
+# The objects of a library that is linked statically into the tests and
+# loaded as a module by the program (zan_module): compiled once,
+# position-independent. Their names stay inside the module but for its
+# entry (ZAN_MODULE_ENTRY), so its calls among its own functions are
+# direct and may be inlined as in the program. DEPS give what compiling
+# them needs (include paths).
+function(zan_objects name)
+  cmake_parse_arguments(Z "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} OBJECT ${Z_SOURCES})
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(Z_DEPS)
+    target_link_libraries(${name} PRIVATE ${Z_DEPS})
+  endif()
+endfunction()
+
+# The build folder of the programs and the modules they open: a program
+# looks for its modules in its own folder first (app/app_modules.cpp).
+set(ZAN_PROGRAM_DIR ${PROJECT_BINARY_DIR}/app)
+# Every external definition of the host, which the programs export to their
+# modules (the rule is in platform/host).
+set(ZAN_HOST_EXPORTS ${PROJECT_BINARY_DIR}/platform/host/zan_host_exports.list)
+
+# zan_module(NAME OBJECTS objects-target [DEPS libraries...])
+# A module the programs open with dlopen (platform/host/host_module.h), NAME.so
+# beside them: the objects with the outside libraries they need and without
+# the host, whose functions the module finds in the program that opened it.
+function(zan_module name)
+  cmake_parse_arguments(Z "" "OBJECTS" "DEPS" ${ARGN})
+  add_library(${name} MODULE $<TARGET_OBJECTS:${Z_OBJECTS}>)
+  target_link_libraries(${name} PRIVATE ${Z_DEPS})
+  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${ZAN_PROGRAM_DIR})
+  set_property(GLOBAL APPEND PROPERTY ZAN_MODULES ${name})
+endfunction()
+
+# zan_program(TARGET)
+# A program that opens the modules: the whole host linked in (a module may
+# call any of its functions, even one the program itself never does) and
+# exported, built beside the modules, which are built with it.
+function(zan_program target)
+  target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,zan_host>")
+  set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_zan_host WHOLE_ARCHIVE)
+  target_link_options(${target} PRIVATE "LINKER:--dynamic-list=${ZAN_HOST_EXPORTS}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ZAN_HOST_EXPORTS})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZAN_PROGRAM_DIR})
+  get_property(modules GLOBAL PROPERTY ZAN_MODULES)
+  add_dependencies(${target} zan_host_exports ${modules})
+endfunction()
+
 # zan_test(NAME LABEL area [TIMEOUT seconds] [WRAPPER command...] SOURCES... [DEPS targets...])
 # One test binary, registered with CTest once (not once per case) under its area label.
 # WRAPPER runs it inside another command (xvfb-run for the window's tests).

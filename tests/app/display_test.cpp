@@ -1,6 +1,7 @@
 // The real program on an X display (no window manager), as a user who
-// started it from a terminal meets it: a bad command line shows its box and
-// says on standard error what is wrong and the usage (status 2); the DOS
+// started it from a terminal meets it: a bad command line shows its box
+// (GTK's, from the window's module the program opened) and says on standard
+// error what is wrong and the usage (status 2); the DOS
 // look asked for without its files shows its box, and the game goes on in
 // the Windows look without a word on standard error; what a run writes there
 // is its own lines ("zan64: ..."), the emulation's course and the
@@ -16,7 +17,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -65,7 +68,9 @@ TEST(OnADisplay, ABadCommandLineShowsItsBoxAndAnswersOnStandardError) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args[0]);
         TempDir dir;
-        Running run(ZAN64_SYNTHETIC_BIN, c.args, display_env(dir), dir.at("err"), dir.at("out"));
+        std::vector<std::string> env = display_env(dir);
+        for (std::string &e : loader_log_env(dir)) env.push_back(e);
+        Running run(ZAN64_SYNTHETIC_BIN, c.args, env, dir.at("err"), dir.at("out"));
         ASSERT_GT(run.pid, 0);
         const std::string box = run.shown();
         ASSERT_NE(box, "") << "no box was shown; the program wrote:\n" << dir.read("err");
@@ -73,6 +78,18 @@ TEST(OnADisplay, ABadCommandLineShowsItsBoxAndAnswersOnStandardError) {
         EXPECT_EQ(run.wait_for(std::chrono::seconds(10)), 2);
         EXPECT_EQ(dir.read("err"), c.err);
         EXPECT_EQ(dir.read("out"), "");
+        // GTK below the module, which the program opened; no sound, no SDL.
+        char program[PATH_MAX];
+        ASSERT_NE(realpath(ZAN64_SYNTHETIC_BIN, program), nullptr);
+        const std::vector<std::string> module = loader_opened_named(dir, "zan64-gtk.so");
+        const std::string folder = std::filesystem::path(program).parent_path().string();
+        EXPECT_EQ(module, std::vector<std::string>{folder + "/zan64-gtk.so dynamically loaded by " +
+                                                   ZAN64_SYNTHETIC_BIN});
+        const std::vector<std::string> gtk = loader_opened_named(dir, "libgtk-3");
+        ASSERT_EQ(gtk.size(), 1u);
+        EXPECT_NE(gtk[0].find("needed by"), std::string::npos) << gtk[0];
+        EXPECT_EQ(gtk[0].find(program), std::string::npos) << gtk[0];
+        EXPECT_EQ(loader_opened_named(dir, "SDL"), std::vector<std::string>{});
     }
 }
 

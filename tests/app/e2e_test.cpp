@@ -61,8 +61,9 @@ class Program : public ZanTest {
 
     // Runs the program with the arguments, headless as automated runs ask
     // for it (else without a display); its environment names only the
-    // temporary folders (never the user's own settings).
-    Outcome run(const std::string &program, std::vector<std::string> args, bool headless = true) {
+    // temporary folders (never the user's own settings), and `more`.
+    Outcome run(const std::string &program, std::vector<std::string> args, bool headless = true,
+                const std::vector<std::string> &more = {}) {
         std::vector<std::string> env = {"ZAN64_SETTINGS_DIR=" + settings(),
                                         "XDG_CONFIG_HOME=" + dir.at("config"),
                                         "XDG_DATA_HOME=" + dir.at("data"),
@@ -71,6 +72,7 @@ class Program : public ZanTest {
                                         "LC_ALL=C",
                                         "ZAN64_EVENTS=" + std::string(kToTheBoundary)};
         if (headless) env.push_back("ZAN64_BACKEND=headless");
+        env.insert(env.end(), more.begin(), more.end());
         const ProgramOutcome r = run_program(program, std::move(args), std::move(env));
         return {r.status, r.err};
     }
@@ -348,6 +350,113 @@ TEST_F(Program, WithoutADisplayItRunsHeadlessAndSaysSo) {
     EXPECT_EQ(r.err.find(kNoDisplay), 0u) << r.err;
     EXPECT_EQ(r.err.find(kNoDisplay, 1), std::string::npos);
     EXPECT_EQ(r.err.find(kStops), std::string::npos) << r.err;
+}
+
+// The program itself needs neither GTK nor SDL: --help, a bad option and a
+// headless run open no GTK at all, and SDL only through the sound module,
+// opened by the program at the game's first sound, the opening tune, which
+// plays (SDL's disk driver writes what the device gets to a file).
+TEST_F(Program, TheWindowAndSoundLibrariesAreOpenedOnlyWhenWanted) {
+    put_game(dir, "game");
+    dir.write("game/OPENING.WAV", wav_file(1, 22050, 16, wav_pattern16(22050, 1)));
+    const std::vector<std::string> game = {"--data", dir.at("game"), "--dos-data",
+                                           "none",   "--music-sfx",  "none"};
+    const std::vector<std::string> disk = {"SDL_AUDIODRIVER=disk",
+                                           "SDL_DISKAUDIOFILE=" + dir.at("played.raw"),
+                                           "SDL_DISKAUDIODELAY=1"};
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        bool sound;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, false}, {{"--bogus"}, 2, false}, {game, kQuitStatus, true}};
+    const std::string module = std::filesystem::path(real(kPinned)).parent_path().string() +
+                               "/zan64-sdl.so dynamically loaded by " + kPinned;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        TempDir run_dir;
+        std::vector<std::string> env = loader_log_env(run_dir);
+        env.insert(env.end(), disk.begin(), disk.end());
+        const Outcome r = run(kPinned, c.args, true, env);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        const std::vector<std::string> all = loader_opened(run_dir);
+        ASSERT_FALSE(all.empty()) << "the loader wrote no log";
+        for (const std::string &line : all) {
+            EXPECT_EQ(line.find("gtk"), std::string::npos) << line;
+            if (line.find("SDL") < line.find(' '))
+                EXPECT_EQ(line.find("needed by " + kPinned), std::string::npos) << line;
+        }
+        const std::vector<std::string> sdl = loader_opened_named(run_dir, "libSDL2-2");
+        const std::vector<std::string> opened = loader_opened_named(run_dir, "zan64-sdl.so");
+        if (c.sound) {
+            EXPECT_EQ(opened, std::vector<std::string>{module});
+            EXPECT_EQ(sdl.size(), 1u);
+            const std::string played = dir.read("played.raw");
+            EXPECT_NE(played.find_first_not_of('\0'), std::string::npos) << "no sound played";
+        } else {
+            EXPECT_EQ(opened, std::vector<std::string>{});
+            EXPECT_EQ(sdl, std::vector<std::string>{});
+        }
+    }
+}
+
+// A copy of the program without its modules: headless, the game runs
+// silently and says so once; with a display named, the start-up ends with
+// why the window's module cannot be opened (none there, a file that does
+// not load, a module that is not this one), before any other work.
+TEST_F(Program, WithoutItsModulesItRunsSilentAndRefusesTheDisplay) {
+    put_game(dir, "game");
+    dir.mkdir("prog");
+    const std::string prog = real(dir.at("prog"));
+    std::filesystem::copy_file(kPinned, prog + "/zan64");
+    std::filesystem::permissions(prog + "/zan64", std::filesystem::perms::owner_all);
+    const std::vector<std::string> game = {"--data", dir.at("game"), "--dos-data",
+                                           "none",   "--music-sfx",  "none"};
+
+    const Outcome silent = run(prog + "/zan64", game);
+    EXPECT_EQ(silent.status, kQuitStatus) << silent.err;
+    const std::string said =
+        "zan64: the sound module cannot be opened (zan64-sdl.so is neither in " + prog +
+        " nor in " + prog + "/";
+    const size_t at = silent.err.find(said);
+    ASSERT_NE(at, std::string::npos) << silent.err;
+    const std::string line = silent.err.substr(at, silent.err.find('\n', at) - at);
+    EXPECT_TRUE(line.ends_with("/zan64); the game runs without sound")) << line;
+    EXPECT_EQ(silent.err.find("sound", at + line.size()), std::string::npos) << silent.err;
+    EXPECT_EQ(silent.err.find(kStops), std::string::npos) << silent.err;
+
+    const std::string other_module =
+        std::filesystem::path(kPinned).parent_path().string() + "/zan64-sdl.so";
+    struct Case {
+        const char *what;
+        std::function<void()> put;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"none", [] {}, "zan64-gtk.so is neither in " + prog + " nor in " + prog + "/"},
+        {"empty", [&] { dir.write("prog/zan64-gtk.so", ""); }, prog + "/zan64-gtk.so: "},
+        {"another",
+         [&] {
+             std::filesystem::copy_file(other_module, prog + "/zan64-gtk.so",
+                                        std::filesystem::copy_options::overwrite_existing);
+         },
+         prog + "/zan64-gtk.so is not a module of this build of zan64."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.put();
+        // A display named that is not there: the module is looked for before
+        // any connection.
+        const Outcome r =
+            run(prog + "/zan64", game, false,
+                {"WAYLAND_DISPLAY=" + dir.at("no-compositor"), "GDK_BACKEND=wayland"});
+        EXPECT_EQ(r.status, 2);
+        const std::string box =
+            "box (warning) \"Zanovia 64bit\": The window module cannot be opened: " + c.why;
+        EXPECT_EQ(r.err.rfind(box, 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find(kNoDisplay), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(Program, AZipBesideTheProgramIsInstalledOnceAndReused) {
