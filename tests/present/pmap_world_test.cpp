@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "core/gen/seg/zan_game.h"
-#include "core/win16_defs.h"
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
+#include "core/win16_defs.h"
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/gdi/gdi_dc.h"
 #include "platform/w16/gdi/gdi_obj.h"
@@ -515,7 +515,7 @@ TEST_F(PmapGame, ThePictureBeyondTheViewWrapsRoundTheWorld) {
                     past += wx < 0 || wx >= 2560;
                     land += want != 0;
                 }
-            EXPECT_GT(past, 0);  // the picture reaches across the seam
+            EXPECT_GT(past, 0);     // the picture reaches across the seam
             EXPECT_GT(land, 1000);  // and shows the world there
         }
     }
@@ -826,8 +826,8 @@ class PmapMirrorScroll : public PmapGame {
         g_mapWindowPort.dc() = w16_GetDC(hwnd);
         g_mapWindowPort.rect().right() = kPortW;
         g_mapWindowPort.rect().bottom() = kPortH;
-        ASSERT_EQ(call_c(kSite, GR_PortOpen, g_mapOffscreenPort.addr, put_rect({0, 0, kPortW, kPortH}),
-                         uint16_t{0}, 0u),
+        ASSERT_EQ(call_c(kSite, GR_PortOpen, g_mapOffscreenPort.addr,
+                         put_rect({0, 0, kPortW, kPortH}), uint16_t{0}, 0u),
                   0);
         g_mapClientBounds.right() = kPortW;
         g_mapClientBounds.bottom() = kPortH;
@@ -869,7 +869,8 @@ class PmapMirrorScroll : public PmapGame {
         ASSERT_GE(land, 0);
         std::vector<int> sea, ground;
         for (int x = 0; x < 80; ++x) {
-            if (!(g_tileVisibility[x][12] & kViewerMask) || (mem_rd8(at(x + 160, 12)) & 8)) continue;
+            if (!(g_tileVisibility[x][12] & kViewerMask) || (mem_rd8(at(x + 160, 12)) & 8))
+                continue;
             if (mem_rd8(at(x, 112)) & 1) continue;  // a city
             (terrain(x, 12) == 10 ? sea : ground).push_back(x);
         }

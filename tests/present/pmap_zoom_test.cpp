@@ -157,9 +157,9 @@ TEST_F(PmapZoom, EachLevelShowsItsShareOfTheWorld) {
 TEST_F(PmapZoom, EveryLevelsGeometryFollowsTheFormulasAcrossTheSeam) {
     struct Case {
         int32_t level;
-        int32_t square;  // view pixels a square
-        int32_t ox, oy;  // the centred origin
-        int32_t sw, sh;  // world pixels shown
+        int32_t square;            // view pixels a square
+        int32_t ox, oy;            // the centred origin
+        int32_t sw, sh;            // world pixels shown
         int32_t ring_wx, ring_sx;  // a world x right of the view and its square, or -1
     };
     const Case cases[] = {
