@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/oracle.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace on_display {
@@ -50,11 +51,7 @@ struct Running {
     Running(const std::string &program, std::vector<std::string> args, std::vector<std::string> env,
             const std::string &log, const std::string &out = "") {
         args.insert(args.begin(), program);
-        std::vector<char *> argv, envp;
-        for (std::string &a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (std::string &e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
+        ExecArrays arrays(args, env);
         pid = fork();
         if (pid == 0) {
             const int null = open("/dev/null", O_RDWR);
@@ -64,7 +61,7 @@ struct Running {
             dup2(null, 0);
             dup2(put, 1);
             dup2(err, 2);
-            execve(program.c_str(), argv.data(), envp.data());
+            execve(program.c_str(), arrays.argv.data(), arrays.envp.data());
             _exit(127);
         }
     }

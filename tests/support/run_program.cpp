@@ -10,11 +10,7 @@
 ProgramOutcome run_program(const std::string &program, std::vector<std::string> args,
                            std::vector<std::string> env) {
     args.insert(args.begin(), program);
-    std::vector<char *> argv, envp;
-    for (std::string &a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string &e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    ExecArrays arrays(args, env);
     int err_pipe[2], out_pipe[2];
     if (pipe2(err_pipe, O_CLOEXEC) != 0) return {};
     if (pipe2(out_pipe, O_CLOEXEC) != 0) {
@@ -28,7 +24,7 @@ ProgramOutcome run_program(const std::string &program, std::vector<std::string> 
         dup2(out_pipe[1], 1);
         const int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
-        execve(program.c_str(), argv.data(), envp.data());
+        execve(program.c_str(), arrays.argv.data(), arrays.envp.data());
         _exit(127);
     }
     close(err_pipe[1]);

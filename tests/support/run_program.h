@@ -12,5 +12,17 @@ struct ProgramOutcome {
     std::string out;  // everything it wrote to standard output
 };
 
+// The argument and environment arrays of an exec over the strings given,
+// each ended by a null pointer; the strings must outlive them.
+struct ExecArrays {
+    std::vector<char *> argv, envp;
+    ExecArrays(std::vector<std::string> &args, std::vector<std::string> &env) {
+        for (std::string &a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (std::string &e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+    }
+};
+
 ProgramOutcome run_program(const std::string &program, std::vector<std::string> args,
                            std::vector<std::string> env);
