@@ -33,6 +33,7 @@
 #include <dirent.h>
 #include <sanitizer/asan_interface.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -46,6 +47,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_temp.h"
+#include "fuzz/fuzz_untraced.h"
 #include "platform/headless/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/host_backend.h"
@@ -77,6 +79,75 @@ constexpr size_t kTextPadding = 8;                // zero bytes kept after it
 enum Flag : uint8_t { kZip = 1, kDigests = 2, kDeflate = 4, kUnderFolder = 8 };
 enum Operation : uint8_t { kOverwrite, kCut, kAppend, kRemove, kLowerName, kOperations };
 
+// The deflated entries of an archive are made in pieces of kPiece bytes,
+// each deflated from an empty window at an archiver's usual level and each
+// but the last ended by a full flush (byte-aligned, no match reaching back
+// into the piece before), so that a changed file reuses the deflated pieces
+// its changes left as they were: deflating the whole executable for each
+// input took most of such an input's time. The inflater still reads every
+// byte of the file. A piece is twice the window, so that matches still
+// reach back the whole window (the longest distance codes; pieces of 8 KB
+// left some of the inflater's paths unreached).
+constexpr size_t kPiece = 65536;
+constexpr int kDeflateLevel = 6;
+constexpr int kDeflateMemory = 8;  // zlib's default
+constexpr size_t kFlushRoom = 16;  // past deflateBound: a full flush's empty block
+
+class PieceDeflater {
+  public:
+    PieceDeflater() {
+        fuzz_check(deflateInit2(&z_, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, kDeflateMemory,
+                                Z_DEFAULT_STRATEGY) == Z_OK);
+    }
+    ~PieceDeflater() { deflateEnd(&z_); }
+    PieceDeflater(const PieceDeflater &) = delete;
+    PieceDeflater &operator=(const PieceDeflater &) = delete;
+
+    // Appends the piece deflated on its own; the last piece ends the stream.
+    FUZZ_UNTRACED void put(const char *bytes, size_t size, bool last, std::string *out) {
+        fuzz_check(deflateReset(&z_) == Z_OK);
+        const size_t at = out->size();
+        out->resize(at + deflateBound(&z_, uLong(size)) + kFlushRoom);
+        z_.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes));
+        z_.avail_in = uInt(size);
+        z_.next_out = reinterpret_cast<Bytef *>(out->data() + at);
+        z_.avail_out = uInt(out->size() - at);
+        const int r = deflate(&z_, last ? Z_FINISH : Z_FULL_FLUSH);
+        fuzz_check(last ? r == Z_STREAM_END : r == Z_OK && z_.avail_in == 0 && z_.avail_out > 0);
+        out->resize(out->size() - z_.avail_out);
+    }
+
+  private:
+    z_stream z_{};
+};
+PieceDeflater &deflater() {
+    static PieceDeflater d;
+    return d;
+}
+
+// A file's pieces deflated: each whole piece flushed, and the last (whole or
+// not) ending the stream.
+struct DeflatedPieces {
+    std::vector<std::string> whole;
+    std::string last;
+};
+
+size_t piece_count(size_t size) {
+    return std::max<size_t>(1, (size + kPiece - 1) / kPiece);
+}
+
+DeflatedPieces deflate_pieces(const std::string &bytes) {
+    DeflatedPieces d;
+    const size_t count = piece_count(bytes.size());
+    for (size_t from = 0; from + kPiece <= bytes.size(); from += kPiece) {
+        d.whole.emplace_back();
+        deflater().put(bytes.data() + from, kPiece, false, &d.whole.back());
+    }
+    const size_t from = (count - 1) * kPiece;
+    deflater().put(bytes.data() + from, bytes.size() - from, true, &d.last);
+    return d;
+}
+
 bool is_sheet(int32_t row) {
     for (int32_t sheet : kDosSheetRows)
         if (row == sheet) return true;
@@ -84,7 +155,7 @@ bool is_sheet(int32_t row) {
 }
 
 // What is made once: the edition, its pins with and without digests, its
-// stored archive entries, and the temporary folder with "ZanDos" (the
+// files deflated in pieces, and the temporary folder with "ZanDos" (the
 // edition).
 // The edition is made cheaper to open than the player's, each file pinned at
 // the size it then takes (the readers of each format have their own
@@ -98,14 +169,14 @@ struct Kit {
     std::vector<GameFile> files = compact(dos_edition_files());
     DosEdPins digests = dos_edition_pins(files);
     DosEdPins sizes = without_digests(digests);
-    std::vector<ZipPlanEntry> stored;
+    std::vector<DeflatedPieces> deflated;
     std::string dir = fuzz_temp_folder("fuzz_dos_assets");
     std::string edition = dir + "/ZanDos";
     std::string zip = dir + "/ZanDos.zip";
 
     Kit() {
         fuzz_check(static_cast<int32_t>(files.size()) == kDosPinRows);
-        for (const GameFile &f : files) stored.push_back(zip_stored(f.name, f.bytes));
+        for (const GameFile &f : files) deflated.push_back(deflate_pieces(f.bytes));
         write_files(edition, files);
     }
     static std::vector<GameFile> compact(std::vector<GameFile> files) {
@@ -292,26 +363,61 @@ void restore_folder(const Changed &c) {
     fuzz_put_file(kit().edition + "/" + f.name, f.bytes.data(), f.bytes.size());
 }
 
-// The archive: the changed file (unless removed) and the executable that
-// the source is known by: ZAN.EXE, or ZAN_UNP.EXE when the file is ZAN.EXE.
-// That one is read only in place of a removed ZAN.EXE; otherwise an empty
-// entry of its name serves (copying the whole executable into every archive
-// took most of an input's time).
-std::string archive(const Changed &c, uint8_t flags) {
+// The changed file deflated: the edition's deflated pieces where its bytes
+// are the edition's, the others deflated anew.
+FUZZ_UNTRACED const std::string &deflated(const Changed &c) {
+    static std::string out;
+    out.clear();
+    const std::string &was = kit().files[c.row].bytes;
+    const DeflatedPieces &pieces = kit().deflated[c.row];
+    const std::string &b = c.bytes;
+    const size_t count = piece_count(b.size());
+    for (size_t i = 0; i < count; ++i) {
+        const size_t from = i * kPiece, size = std::min(kPiece, b.size() - from);
+        const bool last = i + 1 == count;
+        const bool same =
+            from + size <= was.size() && std::memcmp(b.data() + from, was.data() + from, size) == 0;
+        if (same && last && b.size() == was.size())
+            out += pieces.last;
+        else if (same && !last && i < pieces.whole.size())
+            out += pieces.whole[i];
+        else
+            deflater().put(b.data() + from, size, last, &out);
+    }
+    return out;
+}
+
+ZipPlan plan_of(size_t entries) {
     ZipPlan plan;
+    plan.entries.resize(entries);
+    return plan;
+}
+
+// The archive: the executable that the source is known by, ZAN.EXE or
+// ZAN_UNP.EXE when the file is ZAN.EXE, then the changed file (unless
+// removed). The executable is read only in place of a removed ZAN.EXE;
+// otherwise an empty entry of its name serves (copying the whole executable
+// into every archive took most of an input's time). The archive and its
+// entries are kept between inputs (see changes).
+FUZZ_UNTRACED const std::string &archive(const Changed &c, uint8_t flags) {
+    static ZipPlan with_file = plan_of(2), alone = plan_of(1);
+    static std::string out;
+    static const std::string none;
+    ZipPlan &plan = c.present ? with_file : alone;
     const std::string folder = flags & kUnderFolder ? kZipFolder : "";
     const int32_t exe = c.row == kDosRowExe ? kDosRowUnpacked : kDosRowExe;
-    if (c.row != exe) {
-        const std::string name = folder + kit().files[exe].name;
-        plan.entries.push_back(c.present ? zip_stored(name, "") : kit().stored[exe]);
-        plan.entries.back().name = name;
-    }
+    const bool read_exe = c.row == kDosRowExe && !c.present;
+    zip_set_stored(&plan.entries[0], folder + kit().files[exe].name,
+                   read_exe ? kit().files[exe].bytes : none);
     if (c.present) {
         const std::string name = folder + name_of(c);
-        plan.entries.push_back(flags & kDeflate ? zip_deflated(name, c.bytes)
-                                                : zip_stored(name, c.bytes));
+        if (flags & kDeflate)
+            zip_set_deflated(&plan.entries[1], name, c.bytes, deflated(c));
+        else
+            zip_set_stored(&plan.entries[1], name, c.bytes);
     }
-    return zip_build(plan);
+    zip_build(plan, &out);
+    return out;
 }
 
 // Reads the first and the last byte of a block, so that the sanitizer sees
@@ -604,10 +710,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const bool digests = flags & kDigests;
     (digests ? kit().digests : kit().sizes).install();
 
-    std::string zip;
     int32_t source = 0;
     if (flags & kZip) {
-        zip = archive(c, flags);
+        const std::string &zip = archive(c, flags);
         source = hm_set_dos_source(kit().zip.c_str(), reinterpret_cast<const uint8_t *>(zip.data()),
                                    static_cast<uint32_t>(zip.size()));
     } else {
