@@ -11,7 +11,7 @@
 #include "rt/rt_io.h"
 #include "rt/rt_string.h"
 
-namespace seg031_10F0_filespec_cpp {
+namespace seg031_10F0_file_records_cpp {
 
 // The most a read or write of the run-time library takes at once.
 constexpr uint32_t kPieceBytes = 0x8000;
@@ -38,11 +38,11 @@ uint16_t piece_at(uint32_t p, uint32_t remaining) {
     return static_cast<uint16_t>(piece);
 }
 
-}  // namespace seg031_10F0_filespec_cpp
+}  // namespace seg031_10F0_file_records_cpp
 
 // 10F0:F200 MakeFileSpec
 int16_t MakeFileSpec(uint32_t site, uint32_t name, uint32_t fileSpec) {
-    using namespace seg031_10F0_filespec_cpp;
+    using namespace seg031_10F0_file_records_cpp;
     auto [f, S] = open_frame<FR_MakeFileSpec>(site);
     const FileSpec file_ref{fileSpec};
     S(1);
@@ -60,7 +60,7 @@ int16_t MakeFileSpec(uint32_t site, uint32_t name, uint32_t fileSpec) {
 
 // 10F0:F240 OpenFileSpec
 int16_t OpenFileSpec(uint32_t site, uint32_t fileSpec, int16_t flags, uint32_t handleOut) {
-    using namespace seg031_10F0_filespec_cpp;
+    using namespace seg031_10F0_file_records_cpp;
     auto [f, S] = open_frame<FR_OpenFileSpec>(site);
     const FileSpec file_ref{fileSpec};
     S(1);
@@ -77,7 +77,7 @@ int16_t OpenFileSpec(uint32_t site, uint32_t fileSpec, int16_t flags, uint32_t h
 
 // 10F0:F0C0 CreateFileSpec
 int16_t CreateFileSpec(uint32_t site, uint32_t fileSpec, int16_t /*unused*/) {
-    using namespace seg031_10F0_filespec_cpp;
+    using namespace seg031_10F0_file_records_cpp;
     auto [f, S] = open_frame<FR_CreateFileSpec>(site);
     const FileSpec file_ref{fileSpec};
     S(1);
@@ -94,7 +94,7 @@ int16_t CreateFileSpec(uint32_t site, uint32_t fileSpec, int16_t /*unused*/) {
 // 10F0:F300 ReadFileSpec
 int16_t ReadFileSpec(uint32_t site, uint32_t fileSpec, int32_t count, uint32_t buffer,
                      uint32_t totalOut) {
-    using namespace seg031_10F0_filespec_cpp;
+    using namespace seg031_10F0_file_records_cpp;
     auto [f, S] = open_frame<FR_ReadFileSpec>(site);
     const FileSpec file_ref{fileSpec};
     uint32_t remaining = static_cast<uint32_t>(count);
@@ -123,7 +123,7 @@ int16_t ReadFileSpec(uint32_t site, uint32_t fileSpec, int32_t count, uint32_t b
 // 10F0:F4C0 WriteFileSpec
 int16_t WriteFileSpec(uint32_t site, uint32_t fileSpec, int32_t count, uint32_t buffer,
                       uint32_t writtenOut) {
-    using namespace seg031_10F0_filespec_cpp;
+    using namespace seg031_10F0_file_records_cpp;
     auto [f, S] = open_frame<FR_WriteFileSpec>(site);
     const FileSpec file_ref{fileSpec};
     uint32_t remaining = static_cast<uint32_t>(count);
@@ -152,7 +152,7 @@ int16_t WriteFileSpec(uint32_t site, uint32_t fileSpec, int32_t count, uint32_t 
 
 // 10F0:F1C0 GetFileSpecEOF
 int16_t GetFileSpecEOF(uint32_t site, uint32_t fileSpec, uint32_t sizeOut) {
-    using namespace seg031_10F0_filespec_cpp;
+    using namespace seg031_10F0_file_records_cpp;
     auto [f, S] = open_frame<FR_GetFileSpecEOF>(site);
     const FileSpec file_ref{fileSpec};
     const int16_t h = i16(file_ref.handle().get());

@@ -26,15 +26,9 @@ using Clock = std::chrono::steady_clock;
 
 // The environment of a run whose folders are in `dir`.
 inline std::vector<std::string> display_env(const TempDir &dir) {
-    std::vector<std::string> env = {"ZAN64_SETTINGS_DIR=" + dir.at("settings"),
-                                    "HOME=" + dir.at("home"),
-                                    "XDG_CONFIG_HOME=" + dir.at("config"),
-                                    "XDG_DATA_HOME=" + dir.at("data"),
-                                    "PATH=/usr/bin:/bin",
-                                    "LC_ALL=C",
-                                    std::string("DISPLAY=") + std::getenv("DISPLAY"),
-                                    "GDK_BACKEND=x11",
-                                    "NO_AT_BRIDGE=1"};
+    std::vector<std::string> env = private_env(dir);
+    env.insert(env.end(), {std::string("DISPLAY=") + std::getenv("DISPLAY"), "GDK_BACKEND=x11",
+                           "NO_AT_BRIDGE=1"});
     // The sanitizer build's settings (GTK's own allocations live until the end).
     if (const char *asan = std::getenv("ASAN_OPTIONS"))
         env.push_back(std::string("ASAN_OPTIONS=") + asan);

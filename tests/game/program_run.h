@@ -43,14 +43,8 @@ class ProgramRunner {
             args.insert(args.end(), {"--dump-frames", dir.at(frames)});
         }
         args.insert(args.end(), more.begin(), more.end());
-        std::vector<std::string> env = {"ZAN64_SETTINGS_DIR=" + dir.at("settings"),
-                                        "XDG_CONFIG_HOME=" + dir.at("config"),
-                                        "XDG_DATA_HOME=" + dir.at("data"),
-                                        "HOME=" + dir.at("home"),
-                                        "PATH=/usr/bin:/bin",
-                                        "LC_ALL=C",
-                                        "ZAN64_BACKEND=headless",
-                                        "ZAN64_EVENTS=" + events};
+        std::vector<std::string> env = private_env(dir);
+        env.insert(env.end(), {"ZAN64_BACKEND=headless", "ZAN64_EVENTS=" + events});
         // Another start of the scripted clock, and so another world for a new
         // game (scripts/soak plays a second one this way).
         if (const char *boot = std::getenv("ZAN64_PLAY_BOOT"))

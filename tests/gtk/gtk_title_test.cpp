@@ -76,13 +76,8 @@ class GtkTitle : public ::testing::Test {
     void SetUp() override { write_game_folder(dir.at("game")); }
 
     std::vector<std::string> env(const std::string &events) {
-        std::vector<std::string> e = {"ZAN64_SETTINGS_DIR=" + dir.at("settings"),
-                                      "XDG_CONFIG_HOME=" + dir.at("config"),
-                                      "XDG_DATA_HOME=" + dir.at("data"),
-                                      "HOME=" + dir.at("home"),
-                                      "PATH=/usr/bin:/bin",
-                                      "LC_ALL=C",
-                                      "ZAN64_EVENTS=" + events};
+        std::vector<std::string> e = private_env(dir);
+        e.push_back("ZAN64_EVENTS=" + events);
         return e;
     }
     // The arguments of every run, and those of a look.

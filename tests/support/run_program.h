@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 struct ProgramOutcome {
     int status = -1;  // the exit status; -1 when it did not exit normally
     std::string err;  // everything it wrote to standard error
@@ -23,6 +25,18 @@ struct ExecArrays {
         envp.push_back(nullptr);
     }
 };
+
+// The environment of a run whose settings, configuration, data and home
+// folders are its own, under `dir`, in the C locale; a caller adds what its
+// run needs.
+inline std::vector<std::string> private_env(const TempDir &dir) {
+    return {"ZAN64_SETTINGS_DIR=" + dir.at("settings"),
+            "XDG_CONFIG_HOME=" + dir.at("config"),
+            "XDG_DATA_HOME=" + dir.at("data"),
+            "HOME=" + dir.at("home"),
+            "PATH=/usr/bin:/bin",
+            "LC_ALL=C"};
+}
 
 ProgramOutcome run_program(const std::string &program, std::vector<std::string> args,
                            std::vector<std::string> env);
