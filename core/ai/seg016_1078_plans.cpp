@@ -4,9 +4,9 @@
 // their entries by priority, largest first; a new entry goes before the
 // first entry of smaller priority or the first free slot.
 #include "core/ai/ai_plans.h"
-#include "core/gen/seg/seg016_1078.h"
-#include "core/gen/seg/seg035_1110.h"
-#include "core/gen/seg/seg058_11C8.h"
+#include "core/gen/seg/ai/seg016_1078.h"
+#include "core/gen/seg/map/seg035_1110.h"
+#include "core/gen/seg/shell/seg058_11C8.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/xlat.h"

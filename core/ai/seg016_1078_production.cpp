@@ -3,12 +3,12 @@
 // which a transport unloads best, and the loaded transports sent toward a
 // human city that a combat has just left without defenders.
 #include "core/ai/ai_plans.h"
-#include "core/gen/seg/seg016_1078.h"
-#include "core/gen/seg/seg035_1110.h"
-#include "core/gen/seg/seg038_1128.h"
-#include "core/gen/seg/seg047_1170.h"
-#include "core/gen/seg/seg058_11C8.h"
-#include "core/gen/seg/seg062_11E8.h"
+#include "core/gen/seg/ai/seg016_1078.h"
+#include "core/gen/seg/cities/seg047_1170.h"
+#include "core/gen/seg/map/seg035_1110.h"
+#include "core/gen/seg/shell/seg058_11C8.h"
+#include "core/gen/seg/shell/seg062_11E8.h"
+#include "core/gen/seg/units/seg038_1128.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/xlat.h"

@@ -1,6 +1,6 @@
 // A city's name appended to the game's message, the way most messages about
 // a city are built.
-#include "core/gen/seg/seg008_1038.h"
+#include "core/gen/seg/cities/seg008_1038.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/xlat.h"

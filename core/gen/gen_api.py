@@ -148,19 +148,43 @@ DISP_COLUMNS = ['address', 'class', 'name', 'native', 'home']
 DISP_COUNT = 50
 
 
+def segment_stem(sel):
+    return f'seg{(sel - 0x1000) // 8 + 1:03d}_{sel:04X}'
+
+
+def segment_headers(sources):
+    """Where each code segment's generated header lives, from (selector,
+    source) of every game function: core/gen/seg/<room>/ for the room of
+    core/ that holds most of the segment's translations (the first such room
+    by address on a tie), so that no folder holds every segment; a segment
+    with nothing translated yet keeps its header in core/gen/seg/."""
+    rooms = {}
+    for sel, source in sources:
+        counts = rooms.setdefault(sel, {})
+        parts = source.split('/')
+        if source != 'standin' and len(parts) > 2 and parts[0] == 'core':
+            counts[parts[1]] = counts.get(parts[1], 0) + 1
+    paths = {}
+    for sel, counts in rooms.items():
+        folder = 'core/gen/seg'
+        if counts:
+            folder += '/' + max(counts, key=counts.get)
+        paths[sel] = f'{folder}/{segment_stem(sel)}.h'
+    return paths
+
+
 def game_functions():
     """The game's functions: name -> (segment header, still a stand-in)."""
     path = os.path.join(ROOT, 'core', 'gen', 'game_functions.tsv')
-    found = {}
+    rows = []
     with open(path, encoding='utf-8') as f:
         for line in f:
             cells = line.rstrip('\n').split('\t')
             if line.startswith('#') or len(cells) < 15 or cells[0] == 'name':
                 continue
-            sel = int(cells[1][:4], 16)
-            stem = f'seg{(sel - 0x1000) // 8 + 1:03d}_{sel:04X}'
-            found[cells[0]] = (f'core/gen/seg/{stem}.h', cells[14] == 'standin')
-    return found
+            rows.append((cells[0], int(cells[1][:4], 16), cells[14]))
+    headers = segment_headers((sel, source) for _, sel, source in rows)
+    return {name: (headers[sel], source == 'standin') for name, sel, source in rows}
 
 
 def load_dispatch(path):

@@ -11,9 +11,12 @@ test gen_game_fresh runs --check.
 
 game_functions.tsv: one row per function of the game (columns described in
 the file). From it, per code segment NNN at selector SSSS:
-  core/gen/seg/segNNN_SSSS.h             the FR_ records and declarations
-  core/gen/seg/segNNN_SSSS_standins.cpp  a stand-in for each function not
-                                         translated yet: a test's answer through
+  core/gen/seg/ROOM/segNNN_SSSS.h        the FR_ records and declarations, in
+                                         the room of core/ that holds most of
+                                         the segment's translations
+  core/gen/seg/segNNN_SSSS_standins.cpp  for a segment with functions not
+                                         translated yet, a stand-in for each: a
+                                         test's answer through
                                          g_game_standin_hook, else fault 8 naming it
 and for all segments:
   core/gen/seg/zan_game_frames.cpp       zan_game_frames, every record by address, and
@@ -44,7 +47,7 @@ import sys
 sys.dont_write_bytecode = True  # it imports gen_api; leave no caches in the tree
 
 import tsv_table  # noqa: E402
-from gen_api import CLASSES  # noqa: E402
+from gen_api import CLASSES, segment_headers, segment_stem  # noqa: E402
 from tsv_table import (IDENT, WIDTH, TableError, call_text, check_layout, fmt_addr,  # noqa: E402
                        parse_addr)
 
@@ -78,10 +81,6 @@ SOURCE = re.compile(r'^core/(?:' + '|'.join(ROOMS) +
 
 def segment_number(sel):
     return (sel - 0x1000) // 8 + 1
-
-
-def segment_stem(sel):
-    return f'seg{segment_number(sel):03d}_{sel:04X}'
 
 
 def read_tsv(path, columns):
@@ -258,8 +257,8 @@ def gen_segment_header(sel, rows, blocks):
            'their frame records,',
            f'// the locals the game fixes in their frames, their declarations and, for the',
            f'// calls made from a statement, which record each function has (kRecordOf). The',
-           f'// translations live in core/<room>/{stem}*.cpp; until one is written,',
-           f'// {stem}_standins.cpp stops the program in its place.',
+           f'// translations live in core/<room>/{stem}*.cpp; a function not translated',
+           f'// yet has a stand-in in core/gen/seg/{stem}_standins.cpp.',
            '#pragma once', '', '#include <cstdint>', '',
            '#include "platform/vm/vm_xlat.h"', '']
     for r in rows:
@@ -321,7 +320,7 @@ STANDIN_RESULT = {'void': '{}', 'i16': 'ax(static_cast<int16_t>({}))',
                   'f64': 'game_standin_real({})'}
 
 
-def gen_segment_standins(sel, rows):
+def gen_segment_standins(sel, rows, header):
     stem = segment_stem(sel)
     out = [f'// {NOTICE.format(src="game_functions.tsv")}',
            '//',
@@ -331,7 +330,7 @@ def gen_segment_standins(sel, rows):
            '// naming the function, with its entry address as value, unless a test answers',
            '// for it (core/gen/game_standin.h). A stand-in goes when its row of',
            '// game_functions.tsv names the translation\'s source.',
-           f'#include "core/gen/seg/{stem}.h"', '', '#include "core/gen/game_standin.h"']
+           f'#include "{header}"', '', '#include "core/gen/game_standin.h"']
     for r in rows:
         if r['source'] != 'standin':
             continue
@@ -368,13 +367,13 @@ def braced(head, items):
     return lines
 
 
-def gen_all_header(selectors):
+def gen_all_header(headers):
     out = [f'// {NOTICE.format(src="game_functions.tsv")}',
            '//',
            '// Every function of the game: all segment headers, and the table of their',
            '// frame records.',
            '#pragma once', '']
-    out += [f'#include "core/gen/seg/{segment_stem(s)}.h"' for s in selectors]
+    out += [f'#include "{h}"' for h in sorted(headers.values())]
     out += ['', '// The frame record of every function of the game, ascending by address,',
             '// ended by a null entry.',
             'extern const FrameRecord *const zan_game_frames[];',
@@ -401,7 +400,8 @@ def gen_frames_table(rows):
 
 def gen_sources(selectors):
     out = [f'# {NOTICE.format(src="game_functions.tsv")}',
-           '# The stand-ins of the functions not translated yet, one file a segment.',
+           '# The stand-ins of the functions not translated yet, one file a segment that',
+           '# has any.',
            'set(ZAN_GAME_STANDINS']
     out += [f'  gen/seg/{segment_stem(s)}_standins.cpp' for s in selectors]
     out += [')']
@@ -577,15 +577,20 @@ def outputs():
     pending = load_pending(os.path.join(GEN, 'pending_sites.tsv'), sites)
     check_ported_sites(sites, rows, ROOT, pending)
     selectors = sorted({r['address'] >> 16 for r in rows})
+    headers = segment_headers((r['address'] >> 16, r['source']) for r in rows)
     files = {}
+    with_standins = []
     for sel in selectors:
         seg_rows = [r for r in rows if r['address'] >> 16 == sel]
         stem = segment_stem(sel)
-        files[f'core/gen/seg/{stem}.h'] = gen_segment_header(sel, seg_rows, blocks)
-        files[f'core/gen/seg/{stem}_standins.cpp'] = gen_segment_standins(sel, seg_rows)
-    files['core/gen/seg/zan_game.h'] = gen_all_header(selectors)
+        files[headers[sel]] = gen_segment_header(sel, seg_rows, blocks)
+        if any(r['source'] == 'standin' for r in seg_rows):
+            with_standins.append(sel)
+            files[f'core/gen/seg/{stem}_standins.cpp'] = gen_segment_standins(sel, seg_rows,
+                                                                               headers[sel])
+    files['core/gen/seg/zan_game.h'] = gen_all_header(headers)
     files['core/gen/seg/zan_game_frames.cpp'] = gen_frames_table(rows)
-    files['core/gen/seg/sources.cmake'] = gen_sources(selectors)
+    files['core/gen/seg/sources.cmake'] = gen_sources(with_standins)
     files['core/gen/zan_sites.h'] = gen_sites_header(fixed, sites)
     return files
 
@@ -609,8 +614,9 @@ def main(argv):
         return 1
     stale = tsv_table.sync_outputs(ROOT, files, a.check)
     seg_dir = os.path.join(ROOT, 'core', 'gen', 'seg')
-    extra = sorted(f'core/gen/seg/{n}' for n in os.listdir(seg_dir)
-                   if f'core/gen/seg/{n}' not in files) if os.path.isdir(seg_dir) else []
+    extra = sorted(rel for rel in (os.path.relpath(os.path.join(d, n), ROOT)
+                                   for d, _, names in os.walk(seg_dir) for n in names)
+                   if rel not in files)
     if extra:
         if a.check:
             stale += extra

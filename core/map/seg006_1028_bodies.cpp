@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "core/game_rules.h"
-#include "core/gen/seg/seg006_1028.h"
-#include "core/gen/seg/seg020_1098.h"
-#include "core/gen/seg/seg035_1110.h"
-#include "core/gen/seg/seg038_1128.h"
-#include "core/gen/seg/seg058_11C8.h"
-#include "core/gen/seg/seg062_11E8.h"
+#include "core/gen/seg/map/seg006_1028.h"
+#include "core/gen/seg/map/seg035_1110.h"
+#include "core/gen/seg/shell/seg020_1098.h"
+#include "core/gen/seg/shell/seg058_11C8.h"
+#include "core/gen/seg/shell/seg062_11E8.h"
+#include "core/gen/seg/units/seg038_1128.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/map/map_layers.h"

@@ -2,7 +2,7 @@
 // which world generation clears, backs up and restores whole layers. They
 // check nothing: a rectangle must lie inside the 320 x 200 buffer (a place
 // past its end stops the program as the 16-bit access did).
-#include "core/gen/seg/seg006_1028.h"
+#include "core/gen/seg/map/seg006_1028.h"
 #include "core/gen/zan_gvars.h"
 #include "core/map/map_layers.h"
 #include "core/xlat.h"

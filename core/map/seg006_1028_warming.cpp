@@ -2,10 +2,10 @@
 // of the whole map, the more of it the more often warming has struck before.
 // Coastal squares change their terrain and lose irrigation and mines; a
 // fixed pattern of inland squares changes too. No random number is drawn.
-#include "core/gen/seg/seg006_1028.h"
-#include "core/gen/seg/seg035_1110.h"
-#include "core/gen/seg/seg040_1138.h"
-#include "core/gen/seg/seg062_11E8.h"
+#include "core/gen/seg/map/seg006_1028.h"
+#include "core/gen/seg/map/seg035_1110.h"
+#include "core/gen/seg/shell/seg040_1138.h"
+#include "core/gen/seg/shell/seg062_11E8.h"
 #include "core/gen/zan_gvars.h"
 #include "core/map/map_layers.h"
 #include "core/xlat.h"

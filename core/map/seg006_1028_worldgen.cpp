@@ -12,14 +12,14 @@
 // movie running and draws none.
 #include <iterator>
 
-#include "core/gen/seg/seg006_1028.h"
-#include "core/gen/seg/seg020_1098.h"
-#include "core/gen/seg/seg024_10B8.h"
-#include "core/gen/seg/seg027_10D0.h"
-#include "core/gen/seg/seg033_1100.h"
-#include "core/gen/seg/seg043_1150.h"
-#include "core/gen/seg/seg058_11C8.h"
-#include "core/gen/seg/seg062_11E8.h"
+#include "core/gen/seg/map/seg006_1028.h"
+#include "core/gen/seg/shell/seg020_1098.h"
+#include "core/gen/seg/shell/seg024_10B8.h"
+#include "core/gen/seg/shell/seg027_10D0.h"
+#include "core/gen/seg/shell/seg033_1100.h"
+#include "core/gen/seg/shell/seg043_1150.h"
+#include "core/gen/seg/shell/seg058_11C8.h"
+#include "core/gen/seg/shell/seg062_11E8.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"

@@ -1,8 +1,8 @@
 // What the pictures read of a square besides its terrain: the improvements
 // as the human player knows them, the owner bits, and the tribal village
 // pattern of the world seed.
-#include "core/gen/seg/seg035_1110.h"
-#include "core/gen/seg/seg062_11E8.h"
+#include "core/gen/seg/map/seg035_1110.h"
+#include "core/gen/seg/shell/seg062_11E8.h"
 #include "core/gen/zan_gvars.h"
 #include "core/map/map_view.h"
 #include "core/xlat.h"

@@ -5,9 +5,9 @@
 //
 // None of them wraps a column: callers wrap with WrapMapX first, and a
 // column outside 0..79 reads (and writes) the neighbouring layer's byte.
-#include "core/gen/seg/seg035_1110.h"
-#include "core/gen/seg/seg057_11C0.h"
-#include "core/gen/seg/seg069_1220.h"
+#include "core/gen/seg/map/seg035_1110.h"
+#include "core/gen/seg/shell/seg069_1220.h"
+#include "core/gen/seg/units/seg057_11C0.h"
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"

@@ -3,9 +3,9 @@
 // bitmaps) keyed by the appearance key and the terrain type, which replaces
 // its least recently used entry once it is full. The map presentation reads
 // the cache records in game memory; their layout is TileCacheEntry's.
-#include "core/gen/seg/seg027_10D0.h"
-#include "core/gen/seg/seg035_1110.h"
-#include "core/gen/seg/seg054_11A8.h"
+#include "core/gen/seg/map/seg035_1110.h"
+#include "core/gen/seg/shell/seg027_10D0.h"
+#include "core/gen/seg/shell/seg054_11A8.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"

@@ -1,13 +1,13 @@
 // The map window's view: centring it, line and page scrolling that shifts
 // the picture and draws only the uncovered strip, the squares in view and
 // whether a rectangle of port pixels meets the map's client area.
-#include "core/gen/seg/seg002_1008.h"
-#include "core/gen/seg/seg018_1088.h"
-#include "core/gen/seg/seg027_10D0.h"
-#include "core/gen/seg/seg033_1100.h"
-#include "core/gen/seg/seg035_1110.h"
-#include "core/gen/seg/seg066_1208.h"
-#include "core/gen/seg/seg067_1210.h"
+#include "core/gen/seg/map/seg035_1110.h"
+#include "core/gen/seg/map/seg066_1208.h"
+#include "core/gen/seg/map/seg067_1210.h"
+#include "core/gen/seg/shell/seg002_1008.h"
+#include "core/gen/seg/shell/seg027_10D0.h"
+#include "core/gen/seg/shell/seg033_1100.h"
+#include "core/gen/seg/turn/seg018_1088.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"

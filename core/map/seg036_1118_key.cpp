@@ -9,10 +9,10 @@
 //   bit  2      special resource      bits 20..21 road kind (2 road, 3 rail)
 //   bit  3      mine                  bit  22     pollution
 //   bits 23..30 the terrain field of the square's class (ocean, river, land)
-#include "core/gen/seg/seg035_1110.h"
-#include "core/gen/seg/seg036_1118.h"
-#include "core/gen/seg/seg038_1128.h"
-#include "core/gen/seg/seg062_11E8.h"
+#include "core/gen/seg/map/seg035_1110.h"
+#include "core/gen/seg/map/seg036_1118.h"
+#include "core/gen/seg/shell/seg062_11E8.h"
+#include "core/gen/seg/units/seg038_1128.h"
 #include "core/gen/zan_gvars.h"
 #include "core/map/map_view.h"
 #include "core/xlat.h"

@@ -1,6 +1,6 @@
 // The wrap of a map column: one step across the seam between columns 79
 // and 0. Callers wrap a column with it before they hand it to an accessor.
-#include "core/gen/seg/seg038_1128.h"
+#include "core/gen/seg/units/seg038_1128.h"
 #include "core/map/map_layers.h"
 #include "core/xlat.h"
 

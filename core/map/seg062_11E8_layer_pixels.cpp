@@ -1,6 +1,6 @@
 // A byte of the map layer buffer by its place in the 320 x 200 buffer, read
 // as 0 and never written outside it.
-#include "core/gen/seg/seg062_11E8.h"
+#include "core/gen/seg/shell/seg062_11E8.h"
 #include "core/map/map_layers.h"
 #include "core/xlat.h"
 

@@ -2,11 +2,11 @@
 // the active unit the cursor becomes the arrow that way and a left click
 // would queue that direction; over the unit itself or farther away it is the
 // normal cursor; while a goto target is chosen, the goto cursor.
-#include "core/gen/seg/seg002_1008.h"
-#include "core/gen/seg/seg020_1098.h"
-#include "core/gen/seg/seg038_1128.h"
-#include "core/gen/seg/seg065_1200.h"
-#include "core/gen/seg/seg066_1208.h"
+#include "core/gen/seg/map/seg066_1208.h"
+#include "core/gen/seg/shell/seg002_1008.h"
+#include "core/gen/seg/shell/seg020_1098.h"
+#include "core/gen/seg/shell/seg065_1200.h"
+#include "core/gen/seg/units/seg038_1128.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"

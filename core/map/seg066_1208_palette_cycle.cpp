@@ -1,6 +1,6 @@
 // The map window's timer action: eight entries of the god palette rotated
 // by one place.
-#include "core/gen/seg/seg066_1208.h"
+#include "core/gen/seg/map/seg066_1208.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/xlat.h"

@@ -1,9 +1,9 @@
 // The map view's origin within its limits: columns wrap once; rows stay in
 // -25..75, or, once the human knows the advance that shows the whole map's
 // height, within the vertical scroll range, the thumb following.
-#include "core/gen/seg/seg002_1008.h"
-#include "core/gen/seg/seg047_1170.h"
-#include "core/gen/seg/seg066_1208.h"
+#include "core/gen/seg/cities/seg047_1170.h"
+#include "core/gen/seg/map/seg066_1208.h"
+#include "core/gen/seg/shell/seg002_1008.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/map/map_view.h"

@@ -2,11 +2,11 @@
 // colours copied into the port's colour table and shown, a panel-coloured
 // box with a sunken frame, and the advisor's shape drawn opaque over it.
 #include "core/draw_port.h"
-#include "core/gen/seg/seg004_1018.h"
-#include "core/gen/seg/seg020_1098.h"
-#include "core/gen/seg/seg054_11A8.h"
-#include "core/gen/seg/seg062_11E8.h"
-#include "core/gen/seg/seg065_1200.h"
+#include "core/gen/seg/reports/seg004_1018.h"
+#include "core/gen/seg/shell/seg020_1098.h"
+#include "core/gen/seg/shell/seg054_11A8.h"
+#include "core/gen/seg/shell/seg062_11E8.h"
+#include "core/gen/seg/shell/seg065_1200.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"

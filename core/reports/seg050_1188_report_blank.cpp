@@ -1,9 +1,9 @@
 // The blank report screen of the world reports: the report window and its
 // port cleared to the report's colour, without a header.
 #include "core/draw_port.h"
-#include "core/gen/seg/seg020_1098.h"
-#include "core/gen/seg/seg027_10D0.h"
-#include "core/gen/seg/seg050_1188.h"
+#include "core/gen/seg/reports/seg050_1188.h"
+#include "core/gen/seg/shell/seg020_1098.h"
+#include "core/gen/seg/shell/seg027_10D0.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"

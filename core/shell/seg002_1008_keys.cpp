@@ -1,10 +1,10 @@
 // The key queue, the one-message pump and the keyboard pump: window
 // procedures only record what arrives (keys into the queue, menu commands
 // into the pending command) and the game's polling loops act on it here.
-#include "core/gen/seg/seg002_1008.h"
-#include "core/gen/seg/seg010_1048.h"
-#include "core/gen/seg/seg033_1100.h"
-#include "core/gen/seg/seg062_11E8.h"
+#include "core/gen/seg/shell/seg002_1008.h"
+#include "core/gen/seg/shell/seg010_1048.h"
+#include "core/gen/seg/shell/seg033_1100.h"
+#include "core/gen/seg/shell/seg062_11E8.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"

@@ -1,7 +1,7 @@
 // The preferences file: the 26-byte image of the three main windows'
 // rectangles and the option bits, read once at start-up and written once at
 // shut-down in the start-up directory.
-#include "core/gen/seg/seg002_1008.h"
+#include "core/gen/seg/shell/seg002_1008.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"

@@ -1,10 +1,10 @@
 // The about box: the about script played in dialog 129 until its end (then a
 // key or click closes it) or until the player skips it with a key or click.
-#include "core/gen/seg/seg003_1010.h"
-#include "core/gen/seg/seg008_1038.h"
-#include "core/gen/seg/seg020_1098.h"
-#include "core/gen/seg/seg023_10B0.h"
-#include "core/gen/seg/seg061_11E0.h"
+#include "core/gen/seg/cities/seg008_1038.h"
+#include "core/gen/seg/shell/seg003_1010.h"
+#include "core/gen/seg/shell/seg020_1098.h"
+#include "core/gen/seg/shell/seg023_10B0.h"
+#include "core/gen/seg/shell/seg061_11E0.h"
 #include "core/gen/zan_gvars.h"
 #include "core/xlat.h"
 

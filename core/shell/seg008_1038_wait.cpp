@@ -1,7 +1,7 @@
 // Waiting for one key or one click: the game's "press a key" pause.
-#include "core/gen/seg/seg008_1038.h"
-#include "core/gen/seg/seg020_1098.h"
-#include "core/gen/seg/seg063_11F0.h"
+#include "core/gen/seg/cities/seg008_1038.h"
+#include "core/gen/seg/shell/seg020_1098.h"
+#include "core/gen/seg/units/seg063_11F0.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"

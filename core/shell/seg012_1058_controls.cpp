@@ -3,7 +3,7 @@
 // invisible placeholder (RandomUser) and an invisible clickable region
 // (Region); their classes, brushes and pens, and checking one radio of a
 // group. The window procedures are reached through the dispatch table.
-#include "core/gen/seg/seg012_1058.h"
+#include "core/gen/seg/shell/seg012_1058.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/win16_defs.h"

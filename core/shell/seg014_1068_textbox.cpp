@@ -2,11 +2,11 @@
 // current port and kept in a movable block (the TextBox), drawn later left,
 // centred or right; a named text shown in a box; the font, size and colour
 // chosen before text-box drawing.
-#include "core/gen/seg/seg014_1068.h"
-#include "core/gen/seg/seg020_1098.h"
-#include "core/gen/seg/seg033_1100.h"
-#include "core/gen/seg/seg051_1190.h"
-#include "core/gen/seg/seg062_11E8.h"
+#include "core/gen/seg/reports/seg014_1068.h"
+#include "core/gen/seg/shell/seg020_1098.h"
+#include "core/gen/seg/shell/seg033_1100.h"
+#include "core/gen/seg/shell/seg051_1190.h"
+#include "core/gen/seg/shell/seg062_11E8.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"

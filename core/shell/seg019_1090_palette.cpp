@@ -1,8 +1,8 @@
 // The master ("god") palette: the 236 animatable entries every game window
 // shares (colour indexes 10 to 245), the stack of saved copies that screens
 // changing the colours push and pop, and colour indexes turned into RGB.
-#include "core/gen/seg/seg019_1090.h"
-#include "core/gen/seg/seg020_1098.h"
+#include "core/gen/seg/shell/seg019_1090.h"
+#include "core/gen/seg/shell/seg020_1098.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/palette_layout.h"

@@ -2,9 +2,9 @@
 // its pen and brush, the background colour, brushes that paint a palette
 // index, and the ports' palette tables (4-byte cells standing for the master
 // palette's entries).
-#include "core/gen/seg/seg019_1090.h"
-#include "core/gen/seg/seg020_1098.h"
-#include "core/gen/seg/seg027_10D0.h"
+#include "core/gen/seg/shell/seg019_1090.h"
+#include "core/gen/seg/shell/seg020_1098.h"
+#include "core/gen/seg/shell/seg027_10D0.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"

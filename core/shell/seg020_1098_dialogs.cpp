@@ -2,11 +2,11 @@
 // carries the game's fonts and master palette, kept on a stack of open
 // dialogs; their item texts, the error box, the save-as dialog, and the two
 // procedures every game dialog runs on.
-#include "core/gen/seg/seg019_1090.h"
-#include "core/gen/seg/seg020_1098.h"
-#include "core/gen/seg/seg031_10F0.h"
-#include "core/gen/seg/seg033_1100.h"
-#include "core/gen/seg/seg066_1208.h"
+#include "core/gen/seg/map/seg066_1208.h"
+#include "core/gen/seg/saves/seg031_10F0.h"
+#include "core/gen/seg/shell/seg019_1090.h"
+#include "core/gen/seg/shell/seg020_1098.h"
+#include "core/gen/seg/shell/seg033_1100.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"

@@ -3,9 +3,9 @@
 // list made on the fly that stays open while each chosen entry is shown
 // through a selection callback. Also the two string-list routines that feed
 // such lists and label pages.
-#include "core/gen/seg/seg020_1098.h"
-#include "core/gen/seg/seg027_10D0.h"
-#include "core/gen/seg/seg033_1100.h"
+#include "core/gen/seg/shell/seg020_1098.h"
+#include "core/gen/seg/shell/seg027_10D0.h"
+#include "core/gen/seg/shell/seg033_1100.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"

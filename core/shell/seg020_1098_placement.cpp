@@ -2,11 +2,11 @@
 // cursor resources through a cache, window ports placed on the desktop, a text
 // shortened to a pixel width with a full stop, the heartbeat that keeps the
 // current movie running, and the empty trace checkpoints.
-#include "core/gen/seg/seg002_1008.h"
-#include "core/gen/seg/seg020_1098.h"
-#include "core/gen/seg/seg023_10B0.h"
-#include "core/gen/seg/seg033_1100.h"
-#include "core/gen/seg/seg062_11E8.h"
+#include "core/gen/seg/shell/seg002_1008.h"
+#include "core/gen/seg/shell/seg020_1098.h"
+#include "core/gen/seg/shell/seg023_10B0.h"
+#include "core/gen/seg/shell/seg033_1100.h"
+#include "core/gen/seg/shell/seg062_11E8.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"

@@ -1,10 +1,10 @@
 // Drawing into the current window port: making a port current, the text
 // height of its font, a text aligned in a rectangle with an optional shadow,
 // and the decorative frame of 16 x 16 tiles around a window.
-#include "core/gen/seg/seg020_1098.h"
-#include "core/gen/seg/seg027_10D0.h"
-#include "core/gen/seg/seg033_1100.h"
-#include "core/gen/seg/seg054_11A8.h"
+#include "core/gen/seg/shell/seg020_1098.h"
+#include "core/gen/seg/shell/seg027_10D0.h"
+#include "core/gen/seg/shell/seg033_1100.h"
+#include "core/gen/seg/shell/seg054_11A8.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"

@@ -1,7 +1,7 @@
 // The polling shim of the map windows' click loops, and the greying of a
 // whole menu of the map window's bar.
-#include "core/gen/seg/seg002_1008.h"
-#include "core/gen/seg/seg020_1098.h"
+#include "core/gen/seg/shell/seg002_1008.h"
+#include "core/gen/seg/shell/seg020_1098.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"

@@ -2,9 +2,9 @@
 // palette) and the movie player's palette fades, which bring a range of
 // master palette entries from black to a palette table's colours or back in
 // a fixed number of levels.
-#include "core/gen/seg/seg019_1090.h"
-#include "core/gen/seg/seg022_10A8.h"
-#include "core/gen/seg/seg033_1100.h"
+#include "core/gen/seg/shell/seg019_1090.h"
+#include "core/gen/seg/shell/seg022_10A8.h"
+#include "core/gen/seg/shell/seg033_1100.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"

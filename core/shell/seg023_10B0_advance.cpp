@@ -4,14 +4,14 @@
 // frame's state and writes its statements in its own range of ordinals.
 #include <array>
 
-#include "core/gen/seg/seg019_1090.h"
-#include "core/gen/seg/seg020_1098.h"
-#include "core/gen/seg/seg022_10A8.h"
-#include "core/gen/seg/seg023_10B0.h"
-#include "core/gen/seg/seg024_10B8.h"
-#include "core/gen/seg/seg027_10D0.h"
-#include "core/gen/seg/seg033_1100.h"
-#include "core/gen/seg/seg065_1200.h"
+#include "core/gen/seg/shell/seg019_1090.h"
+#include "core/gen/seg/shell/seg020_1098.h"
+#include "core/gen/seg/shell/seg022_10A8.h"
+#include "core/gen/seg/shell/seg023_10B0.h"
+#include "core/gen/seg/shell/seg024_10B8.h"
+#include "core/gen/seg/shell/seg027_10D0.h"
+#include "core/gen/seg/shell/seg033_1100.h"
+#include "core/gen/seg/shell/seg065_1200.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"

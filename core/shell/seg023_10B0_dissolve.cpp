@@ -1,10 +1,10 @@
 // The movie player's dissolve: each row of the rectangle treats one column
 // position in every d-th column per tick, in an order drawn from the game's
 // random numbers, so that after d ticks every pixel was treated once.
-#include "core/gen/seg/seg023_10B0.h"
-#include "core/gen/seg/seg024_10B8.h"
-#include "core/gen/seg/seg027_10D0.h"
-#include "core/gen/seg/seg033_1100.h"
+#include "core/gen/seg/shell/seg023_10B0.h"
+#include "core/gen/seg/shell/seg024_10B8.h"
+#include "core/gen/seg/shell/seg027_10D0.h"
+#include "core/gen/seg/shell/seg033_1100.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_records.h"
 #include "core/shell/seg023_10B0_movie.h"

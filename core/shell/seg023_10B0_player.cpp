@@ -2,12 +2,12 @@
 // destroying it, seeking, skipping, redrawing its window, and the heartbeat's
 // entry to the player created last. The ticks themselves run in
 // seg023_10B0_advance.cpp.
-#include "core/gen/seg/seg019_1090.h"
-#include "core/gen/seg/seg020_1098.h"
-#include "core/gen/seg/seg022_10A8.h"
-#include "core/gen/seg/seg023_10B0.h"
-#include "core/gen/seg/seg027_10D0.h"
-#include "core/gen/seg/seg033_1100.h"
+#include "core/gen/seg/shell/seg019_1090.h"
+#include "core/gen/seg/shell/seg020_1098.h"
+#include "core/gen/seg/shell/seg022_10A8.h"
+#include "core/gen/seg/shell/seg023_10B0.h"
+#include "core/gen/seg/shell/seg027_10D0.h"
+#include "core/gen/seg/shell/seg033_1100.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"

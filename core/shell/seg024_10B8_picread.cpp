@@ -2,13 +2,13 @@
 // conversion of the artwork to the 16 standard colours with its files of
 // converted pictures and its progress dialog. On the palette display this
 // system emulates the 16-colour branches stay idle.
-#include "core/gen/seg/seg002_1008.h"
-#include "core/gen/seg/seg020_1098.h"
-#include "core/gen/seg/seg024_10B8.h"
-#include "core/gen/seg/seg025_10C0.h"
-#include "core/gen/seg/seg027_10D0.h"
-#include "core/gen/seg/seg031_10F0.h"
-#include "core/gen/seg/seg033_1100.h"
+#include "core/gen/seg/saves/seg031_10F0.h"
+#include "core/gen/seg/shell/seg002_1008.h"
+#include "core/gen/seg/shell/seg020_1098.h"
+#include "core/gen/seg/shell/seg024_10B8.h"
+#include "core/gen/seg/shell/seg025_10C0.h"
+#include "core/gen/seg/shell/seg027_10D0.h"
+#include "core/gen/seg/shell/seg033_1100.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"

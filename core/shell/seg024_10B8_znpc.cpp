@@ -3,12 +3,12 @@
 // sub-blocks. LoadGifPicture turns one into an 8-bit pixel block and a colour
 // table, PicDecompress is its decoder, and GR_PortDataToBitmap makes a port's
 // device bitmap from the port's pixel block.
-#include "core/gen/seg/seg020_1098.h"
-#include "core/gen/seg/seg024_10B8.h"
-#include "core/gen/seg/seg027_10D0.h"
-#include "core/gen/seg/seg033_1100.h"
-#include "core/gen/seg/seg043_1150.h"
-#include "core/gen/seg/seg051_1190.h"
+#include "core/gen/seg/shell/seg020_1098.h"
+#include "core/gen/seg/shell/seg024_10B8.h"
+#include "core/gen/seg/shell/seg027_10D0.h"
+#include "core/gen/seg/shell/seg033_1100.h"
+#include "core/gen/seg/shell/seg043_1150.h"
+#include "core/gen/seg/shell/seg051_1190.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"

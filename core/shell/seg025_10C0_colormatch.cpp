@@ -5,7 +5,7 @@
 // component differences.
 #include <cstdlib>
 
-#include "core/gen/seg/seg025_10C0.h"
+#include "core/gen/seg/shell/seg025_10C0.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/win16_defs.h"

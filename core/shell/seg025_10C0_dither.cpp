@@ -4,8 +4,8 @@
 // is spread to the pixels to its right and below through the kernel's
 // precomputed weight tables. The picture's key colour becomes a seventeenth
 // colour and picture 200 keeps two more.
-#include "core/gen/seg/seg024_10B8.h"
-#include "core/gen/seg/seg025_10C0.h"
+#include "core/gen/seg/shell/seg024_10B8.h"
+#include "core/gen/seg/shell/seg025_10C0.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/win16_defs.h"

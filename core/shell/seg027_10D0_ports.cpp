@@ -9,12 +9,12 @@
 // ports and close only open ones. None of the copies clips against the
 // source, and the pixel-block ones trust the rectangles' left and top: the
 // callers pass rectangles inside both ports.
-#include "core/gen/seg/seg020_1098.h"
-#include "core/gen/seg/seg022_10A8.h"
-#include "core/gen/seg/seg027_10D0.h"
-#include "core/gen/seg/seg033_1100.h"
-#include "core/gen/seg/seg043_1150.h"
-#include "core/gen/seg/seg054_11A8.h"
+#include "core/gen/seg/shell/seg020_1098.h"
+#include "core/gen/seg/shell/seg022_10A8.h"
+#include "core/gen/seg/shell/seg027_10D0.h"
+#include "core/gen/seg/shell/seg033_1100.h"
+#include "core/gen/seg/shell/seg043_1150.h"
+#include "core/gen/seg/shell/seg054_11A8.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"

@@ -7,12 +7,12 @@
 // The current draw port is the far pointer g_graf: a WindowPort or the draw
 // port embedded in a GrPort, of which these routines read the window (first
 // word) and the device context (second word).
-#include "core/gen/seg/seg002_1008.h"
-#include "core/gen/seg/seg020_1098.h"
-#include "core/gen/seg/seg033_1100.h"
-#include "core/gen/seg/seg043_1150.h"
-#include "core/gen/seg/seg051_1190.h"
-#include "core/gen/seg/seg062_11E8.h"
+#include "core/gen/seg/shell/seg002_1008.h"
+#include "core/gen/seg/shell/seg020_1098.h"
+#include "core/gen/seg/shell/seg033_1100.h"
+#include "core/gen/seg/shell/seg043_1150.h"
+#include "core/gen/seg/shell/seg051_1190.h"
+#include "core/gen/seg/shell/seg062_11E8.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"

@@ -1,5 +1,5 @@
 // Emptying the cache of tile bitmaps at shut-down.
-#include "core/gen/seg/seg035_1110.h"
+#include "core/gen/seg/map/seg035_1110.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"

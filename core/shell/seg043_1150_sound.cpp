@@ -2,7 +2,7 @@
 // and started without waiting through sndPlaySound; numbers 0 and 1 stop the
 // sound that plays. Also the game's empty trace routine, which shares the
 // segment.
-#include "core/gen/seg/seg043_1150.h"
+#include "core/gen/seg/shell/seg043_1150.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"

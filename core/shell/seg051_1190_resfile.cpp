@@ -4,8 +4,8 @@
 // heap is built over them. The files are big-endian (the Macintosh
 // resource-fork layout); the readers weigh the bytes with the game's own
 // multiplier table and real base, so those data decide what every read gives.
-#include "core/gen/seg/seg043_1150.h"
-#include "core/gen/seg/seg051_1190.h"
+#include "core/gen/seg/shell/seg043_1150.h"
+#include "core/gen/seg/shell/seg051_1190.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"

@@ -2,9 +2,9 @@
 // files' reader builds: a request walks a type's entries (the file indexed
 // last first), reads the entry's data from its still-open file into a fresh
 // global block and records that block in the entry until it is released.
-#include "core/gen/seg/seg020_1098.h"
-#include "core/gen/seg/seg043_1150.h"
-#include "core/gen/seg/seg051_1190.h"
+#include "core/gen/seg/shell/seg020_1098.h"
+#include "core/gen/seg/shell/seg043_1150.h"
+#include "core/gen/seg/shell/seg051_1190.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"

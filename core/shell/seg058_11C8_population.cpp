@@ -1,5 +1,5 @@
 // A nation's population figure, and its text appended to the message.
-#include "core/gen/seg/seg058_11C8.h"
+#include "core/gen/seg/shell/seg058_11C8.h"
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"

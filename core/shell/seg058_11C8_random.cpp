@@ -6,8 +6,8 @@
 // number and order of the draws is part of the game's behaviour (a world or
 // a combat repeats only when the draws do), so each RandomBelow is exactly
 // one rt_rand.
-#include "core/gen/seg/seg033_1100.h"
-#include "core/gen/seg/seg058_11C8.h"
+#include "core/gen/seg/shell/seg033_1100.h"
+#include "core/gen/seg/shell/seg058_11C8.h"
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"

@@ -1,9 +1,9 @@
 // Named texts loaded into the game's message buffer, the five text tokens
 // replaced by their parameters, and a string cut to a width in logical units.
-#include "core/gen/seg/seg020_1098.h"
-#include "core/gen/seg/seg033_1100.h"
-#include "core/gen/seg/seg051_1190.h"
-#include "core/gen/seg/seg059_11D0.h"
+#include "core/gen/seg/shell/seg020_1098.h"
+#include "core/gen/seg/shell/seg033_1100.h"
+#include "core/gen/seg/shell/seg051_1190.h"
+#include "core/gen/seg/shell/seg059_11D0.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_frames.h"
 #include "core/gen/zan_gvars.h"

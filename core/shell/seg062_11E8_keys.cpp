@@ -1,8 +1,8 @@
 // The keyboard and timing routines the game's polling loops use: draining
 // keyboard messages into the key queue, the navigation keys as keypad
 // direction digits, and waiting on the delay counter of the game's timer.
-#include "core/gen/seg/seg002_1008.h"
-#include "core/gen/seg/seg062_11E8.h"
+#include "core/gen/seg/shell/seg002_1008.h"
+#include "core/gen/seg/shell/seg062_11E8.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/win16_defs.h"

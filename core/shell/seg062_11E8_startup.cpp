@@ -2,11 +2,11 @@
 // run low during play, and the tables made once at start-up: the EGA colour
 // map, the scratch tile, the map layer buffer, the random seeds and the names
 // of nations, leaders, titles and cities.
-#include "core/gen/seg/seg033_1100.h"
-#include "core/gen/seg/seg054_11A8.h"
-#include "core/gen/seg/seg058_11C8.h"
-#include "core/gen/seg/seg062_11E8.h"
-#include "core/gen/seg/seg064_11F8.h"
+#include "core/gen/seg/shell/seg033_1100.h"
+#include "core/gen/seg/shell/seg054_11A8.h"
+#include "core/gen/seg/shell/seg058_11C8.h"
+#include "core/gen/seg/shell/seg062_11E8.h"
+#include "core/gen/seg/shell/seg064_11F8.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"

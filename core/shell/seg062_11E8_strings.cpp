@@ -1,7 +1,7 @@
 // Upper-casing a text in place, and choosing one of the game's fonts with its
 // line height.
-#include "core/gen/seg/seg020_1098.h"
-#include "core/gen/seg/seg062_11E8.h"
+#include "core/gen/seg/shell/seg020_1098.h"
+#include "core/gen/seg/shell/seg062_11E8.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/xlat.h"

@@ -1,5 +1,5 @@
 // Throwing away pending input before a new question.
-#include "core/gen/seg/seg063_11F0.h"
+#include "core/gen/seg/units/seg063_11F0.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/win16_defs.h"

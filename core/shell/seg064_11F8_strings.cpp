@@ -1,7 +1,7 @@
 // String n of a string list as a C string, and the case-insensitive order of
 // two names that the find-city list sorts with.
-#include "core/gen/seg/seg033_1100.h"
-#include "core/gen/seg/seg064_11F8.h"
+#include "core/gen/seg/shell/seg033_1100.h"
+#include "core/gen/seg/shell/seg064_11F8.h"
 #include "core/gen/zan_gvars.h"
 #include "core/xlat.h"
 #include "rt/rt_string.h"

@@ -1,6 +1,6 @@
 // A port's colour table pushed into the master palette, which animates it.
-#include "core/gen/seg/seg019_1090.h"
-#include "core/gen/seg/seg065_1200.h"
+#include "core/gen/seg/shell/seg019_1090.h"
+#include "core/gen/seg/shell/seg065_1200.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"

@@ -1,7 +1,7 @@
 // String n of a string list as a length-prefixed string, and the join of two
 // length-prefixed strings.
-#include "core/gen/seg/seg033_1100.h"
-#include "core/gen/seg/seg065_1200.h"
+#include "core/gen/seg/shell/seg033_1100.h"
+#include "core/gen/seg/shell/seg065_1200.h"
 #include "core/gen/zan_gvars.h"
 #include "core/xlat.h"
 

@@ -1,7 +1,7 @@
 // The cursor chosen together with the mark that a routine chose it, and the
 // routines the city turn and some screens enter and leave for nothing.
-#include "core/gen/seg/seg020_1098.h"
-#include "core/gen/seg/seg065_1200.h"
+#include "core/gen/seg/shell/seg020_1098.h"
+#include "core/gen/seg/shell/seg065_1200.h"
 #include "core/gen/zan_gvars.h"
 #include "core/xlat.h"
 

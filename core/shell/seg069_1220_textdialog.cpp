@@ -1,8 +1,8 @@
 // The text dialog through which the game shows nearly all of its messages,
 // questions and small menus, and the repaint of the three main windows
 // after a dialog covered them.
-#include "core/gen/seg/seg020_1098.h"
-#include "core/gen/seg/seg069_1220.h"
+#include "core/gen/seg/shell/seg020_1098.h"
+#include "core/gen/seg/shell/seg069_1220.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"

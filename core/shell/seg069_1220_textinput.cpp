@@ -2,9 +2,9 @@
 // edit field that starts with the caller's text, fully selected; Return or
 // the first button accepts the text (at most 63 characters), the second
 // button abandons it. It shares the menu box's control words and end flag.
-#include "core/gen/seg/seg002_1008.h"
-#include "core/gen/seg/seg033_1100.h"
-#include "core/gen/seg/seg069_1220.h"
+#include "core/gen/seg/shell/seg002_1008.h"
+#include "core/gen/seg/shell/seg033_1100.h"
+#include "core/gen/seg/shell/seg069_1220.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"

@@ -1,12 +1,12 @@
 // Barbarian uprisings: from a threshold turn on, raiders land from the sea
 // every eighth turn until a certain advance is known, and a human city may
 // rise against its owner when it is rich enough to be worth plundering.
-#include "core/gen/seg/seg008_1038.h"
-#include "core/gen/seg/seg018_1088.h"
-#include "core/gen/seg/seg035_1110.h"
-#include "core/gen/seg/seg057_11C0.h"
-#include "core/gen/seg/seg058_11C8.h"
-#include "core/gen/seg/seg069_1220.h"
+#include "core/gen/seg/cities/seg008_1038.h"
+#include "core/gen/seg/map/seg035_1110.h"
+#include "core/gen/seg/shell/seg058_11C8.h"
+#include "core/gen/seg/shell/seg069_1220.h"
+#include "core/gen/seg/turn/seg018_1088.h"
+#include "core/gen/seg/units/seg057_11C0.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/turn/turn_rules.h"

@@ -1,11 +1,11 @@
 // The close of a game: the power graph, the replay and, once a game, the
 // final score, the rating and the hall of fame; and the year as the game
 // writes it in every date.
-#include "core/gen/seg/seg009_1040.h"
-#include "core/gen/seg/seg017_1080.h"
-#include "core/gen/seg/seg018_1088.h"
-#include "core/gen/seg/seg049_1180.h"
-#include "core/gen/seg/seg050_1188.h"
+#include "core/gen/seg/cities/seg009_1040.h"
+#include "core/gen/seg/reports/seg017_1080.h"
+#include "core/gen/seg/reports/seg049_1180.h"
+#include "core/gen/seg/reports/seg050_1188.h"
+#include "core/gen/seg/turn/seg018_1088.h"
 #include "core/gen/zan_gvars.h"
 #include "core/turn/turn_rules.h"
 #include "core/xlat.h"

@@ -1,7 +1,7 @@
 // The power ranking of the nations, its history for the power graph and the
 // replay, and the runaway human leader whom every larger rival turns against.
-#include "core/gen/seg/seg018_1088.h"
-#include "core/gen/seg/seg058_11C8.h"
+#include "core/gen/seg/shell/seg058_11C8.h"
+#include "core/gen/seg/turn/seg018_1088.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/turn/turn_rules.h"

@@ -3,11 +3,11 @@
 // cannot do on its square and naming the settlers' items after the work its
 // terrain allows. The menu bar is redrawn only when the menu passes between
 // the all-grey state and the per-unit state.
-#include "core/gen/seg/seg035_1110.h"
-#include "core/gen/seg/seg038_1128.h"
-#include "core/gen/seg/seg047_1170.h"
-#include "core/gen/seg/seg063_11F0.h"
-#include "core/gen/seg/seg064_11F8.h"
+#include "core/gen/seg/cities/seg047_1170.h"
+#include "core/gen/seg/map/seg035_1110.h"
+#include "core/gen/seg/shell/seg064_11F8.h"
+#include "core/gen/seg/units/seg038_1128.h"
+#include "core/gen/seg/units/seg063_11F0.h"
 #include "core/gen/zan_api.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"

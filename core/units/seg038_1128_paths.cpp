@@ -7,10 +7,10 @@
 // The searches share fixed global tables (the cost window, the zone levels,
 // one ring of coordinates and the target words): each search overwrites what
 // the previous one left.
-#include "core/gen/seg/seg035_1110.h"
-#include "core/gen/seg/seg038_1128.h"
-#include "core/gen/seg/seg057_11C0.h"
-#include "core/gen/seg/seg058_11C8.h"
+#include "core/gen/seg/map/seg035_1110.h"
+#include "core/gen/seg/shell/seg058_11C8.h"
+#include "core/gen/seg/units/seg038_1128.h"
+#include "core/gen/seg/units/seg057_11C0.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/units/unit_rules.h"

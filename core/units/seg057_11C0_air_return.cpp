@@ -1,10 +1,10 @@
 // The way home of an air unit: the base nearest to it (one of its nation's
 // cities, or one of its carriers when strictly nearer), then the neighbouring
 // square that brings it closest to that base.
-#include "core/gen/seg/seg035_1110.h"
-#include "core/gen/seg/seg038_1128.h"
-#include "core/gen/seg/seg057_11C0.h"
-#include "core/gen/seg/seg058_11C8.h"
+#include "core/gen/seg/map/seg035_1110.h"
+#include "core/gen/seg/shell/seg058_11C8.h"
+#include "core/gen/seg/units/seg038_1128.h"
+#include "core/gen/seg/units/seg057_11C0.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/units/unit_rules.h"

@@ -5,13 +5,13 @@
 // objectives around it. And the three tests of the movement rules: the zone
 // of control, foreign units next to a square on the same surface, and
 // foreign units next to a square at all.
-#include "core/gen/seg/seg016_1078.h"
-#include "core/gen/seg/seg035_1110.h"
-#include "core/gen/seg/seg038_1128.h"
-#include "core/gen/seg/seg046_1168.h"
-#include "core/gen/seg/seg057_11C0.h"
-#include "core/gen/seg/seg058_11C8.h"
-#include "core/gen/seg/seg062_11E8.h"
+#include "core/gen/seg/ai/seg016_1078.h"
+#include "core/gen/seg/diplomacy/seg046_1168.h"
+#include "core/gen/seg/map/seg035_1110.h"
+#include "core/gen/seg/shell/seg058_11C8.h"
+#include "core/gen/seg/shell/seg062_11E8.h"
+#include "core/gen/seg/units/seg038_1128.h"
+#include "core/gen/seg/units/seg057_11C0.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/units/unit_rules.h"

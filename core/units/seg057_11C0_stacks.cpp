@@ -8,8 +8,8 @@
 // The walks keep their state in shared words of the game's data, so none of
 // their callbacks starts another of them; ForEachUnitInStack keeps its place
 // in its own frame and nests (DeleteUnit, called from a walk, walks again).
-#include "core/gen/seg/seg035_1110.h"
-#include "core/gen/seg/seg057_11C0.h"
+#include "core/gen/seg/map/seg035_1110.h"
+#include "core/gen/seg/units/seg057_11C0.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/units/unit_rules.h"

@@ -2,7 +2,7 @@
 // into the city's record, where they cost no unit slots and no redraws while
 // nothing threatens the city, and brought back as fortified units when
 // something does. Computer cities never store units.
-#include "core/gen/seg/seg057_11C0.h"
+#include "core/gen/seg/units/seg057_11C0.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/units/unit_rules.h"

@@ -2,12 +2,12 @@
 // free slot of a nation, DeleteUnit frees one. Both keep the nation's
 // counters, the map's occupancy layer and the square's stack in step, and
 // decide whether the player sees anything of the change.
-#include "core/gen/seg/seg029_10E0.h"
-#include "core/gen/seg/seg035_1110.h"
-#include "core/gen/seg/seg057_11C0.h"
-#include "core/gen/seg/seg058_11C8.h"
-#include "core/gen/seg/seg059_11D0.h"
-#include "core/gen/seg/seg069_1220.h"
+#include "core/gen/seg/map/seg035_1110.h"
+#include "core/gen/seg/shell/seg029_10E0.h"
+#include "core/gen/seg/shell/seg058_11C8.h"
+#include "core/gen/seg/shell/seg059_11D0.h"
+#include "core/gen/seg/shell/seg069_1220.h"
+#include "core/gen/seg/units/seg057_11C0.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/units/unit_rules.h"

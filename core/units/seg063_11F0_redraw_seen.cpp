@@ -1,7 +1,7 @@
 // The redraw of a map square after a change, made only when the human may
 // see the square: he has seen it, or everything is revealed.
-#include "core/gen/seg/seg035_1110.h"
-#include "core/gen/seg/seg063_11F0.h"
+#include "core/gen/seg/map/seg035_1110.h"
+#include "core/gen/seg/units/seg063_11F0.h"
 #include "core/gen/zan_gvars.h"
 #include "core/units/unit_rules.h"
 #include "core/xlat.h"

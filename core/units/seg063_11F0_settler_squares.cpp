@@ -1,8 +1,8 @@
 // The two square tests of settler work: what a square is worth working (a
 // mine that adds to its shields, irrigation where water lies next to it),
 // and whether water for irrigation lies next to a square.
-#include "core/gen/seg/seg035_1110.h"
-#include "core/gen/seg/seg063_11F0.h"
+#include "core/gen/seg/map/seg035_1110.h"
+#include "core/gen/seg/units/seg063_11F0.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/units/unit_rules.h"

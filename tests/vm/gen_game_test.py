@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks of core/gen/gen_game.py that the real tables cannot show yet: the
-fixed call sites of a translated caller, the next free placeholder, and the
-stand-in of a function whose result is a byte."""
+fixed call sites of a translated caller, the next free placeholder, the
+stand-in of a function whose result is a byte, and the folder of a segment's
+header."""
 
 import os
 import sys
@@ -71,10 +72,31 @@ class ByteResults(unittest.TestCase):
     def test_the_stand_in_of_a_byte_result_sets_al_only(self):
         row = {'name': 'ByteFn', 'address': 0x1030_F000, 'source': 'standin', 'result': 'al',
                'params': gen_game.parse_params('i16 x, far rect', 'row'), 'pascal': False}
-        text = gen_game.gen_segment_standins(0x1030, [row])
+        text = gen_game.gen_segment_standins(0x1030, [row], 'core/gen/seg/seg007_1030.h')
+        self.assertIn('#include "core/gen/seg/seg007_1030.h"', text)
         self.assertIn('uint8_t ByteFn(uint32_t site, int16_t x, uint32_t rect) {', text)
         self.assertIn('const uint32_t args[] = {static_cast<uint16_t>(x), rect};', text)
         self.assertIn('return al(static_cast<uint8_t>(answer));', text)
+
+
+class SegmentHeaders(unittest.TestCase):
+    def test_a_header_lives_in_the_room_that_translates_most_of_its_segment(self):
+        cases = [
+            ('one room', ['core/map/seg007_1030_a.cpp'] * 2, 'core/gen/seg/map/seg007_1030.h'),
+            ('most wins', ['core/units/seg007_1030_a.cpp', 'core/map/seg007_1030_b.cpp',
+                           'core/map/seg007_1030_c.cpp', 'standin'],
+             'core/gen/seg/map/seg007_1030.h'),
+            ('a tie goes to the first by address',
+             ['core/units/seg007_1030_a.cpp', 'core/map/seg007_1030_b.cpp'],
+             'core/gen/seg/units/seg007_1030.h'),
+            ('stand-ins do not count', ['standin', 'standin', 'core/turn/seg007_1030.cpp'],
+             'core/gen/seg/turn/seg007_1030.h'),
+            ('nothing translated', ['standin'], 'core/gen/seg/seg007_1030.h'),
+        ]
+        for what, sources, want in cases:
+            with self.subTest(what):
+                got = gen_game.segment_headers((0x1030, s) for s in sources)
+                self.assertEqual(got, {0x1030: want})
 
 
 if __name__ == '__main__':

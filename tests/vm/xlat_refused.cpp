@@ -3,9 +3,9 @@
 // holds the allowed forms and must compile; every other case must not.
 #include <cstdint>
 
-#include "core/gen/seg/seg007_1030.h"
-#include "core/gen/seg/seg020_1098.h"
-#include "core/gen/seg/seg029_10E0.h"
+#include "core/gen/seg/cities/seg007_1030.h"
+#include "core/gen/seg/shell/seg020_1098.h"
+#include "core/gen/seg/shell/seg029_10E0.h"
 #include "core/xlat.h"
 
 int16_t RefusedTakesWord(uint32_t, int16_t v) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/gen/seg/seg025_10C0.h"
+#include "core/gen/seg/shell/seg025_10C0.h"
 #include "core/gen/zan_gvars.h"
 #include "core/xlat.h"
 #include "tests/game/shell_kit.h"

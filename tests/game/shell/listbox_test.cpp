@@ -15,7 +15,7 @@
 #include "platform/w16/user/user_msg.h"
 #include "platform/w16/user/user_wnd.h"
 
-#include "core/gen/seg/seg020_1098.h"
+#include "core/gen/seg/shell/seg020_1098.h"
 #include "core/xlat.h"
 #include "tests/game/box_kit.h"
 

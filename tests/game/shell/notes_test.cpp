@@ -13,7 +13,7 @@
 #include "tests/support/screen_png.h"
 
 #include "core/gen/game_standin.h"
-#include "core/gen/seg/seg029_10E0.h"
+#include "core/gen/seg/shell/seg029_10E0.h"
 #include "core/gen/seg/zan_game.h"
 #include "core/xlat.h"
 #include "tests/game/box_kit.h"

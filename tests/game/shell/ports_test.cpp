@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/gen/seg/seg022_10A8.h"
-#include "core/gen/seg/seg027_10D0.h"
-#include "core/gen/seg/seg033_1100.h"
-#include "core/gen/seg/seg054_11A8.h"
+#include "core/gen/seg/shell/seg022_10A8.h"
+#include "core/gen/seg/shell/seg027_10D0.h"
+#include "core/gen/seg/shell/seg033_1100.h"
+#include "core/gen/seg/shell/seg054_11A8.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/win16_defs.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/gen/seg/seg058_11C8.h"
+#include "core/gen/seg/shell/seg058_11C8.h"
 #include "core/gen/zan_gvars.h"
 #include "core/xlat.h"
 #include "platform/w16/kernel/w16_clock.h"

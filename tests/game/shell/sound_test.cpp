@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/gen/seg/seg043_1150.h"
+#include "core/gen/seg/shell/seg043_1150.h"
 #include "core/gen/zan_gvars.h"
 #include "core/xlat.h"
 #include "platform/host/host_sound.h"

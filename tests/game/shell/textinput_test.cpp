@@ -11,7 +11,7 @@
 #include "platform/w16/user/user_msg.h"
 #include "platform/w16/user/user_wnd.h"
 
-#include "core/gen/seg/seg069_1220.h"
+#include "core/gen/seg/shell/seg069_1220.h"
 #include "core/xlat.h"
 #include "tests/game/box_kit.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/gen/seg/seg002_1008.h"
-#include "core/gen/seg/seg033_1100.h"
-#include "core/gen/seg/seg051_1190.h"
+#include "core/gen/seg/shell/seg002_1008.h"
+#include "core/gen/seg/shell/seg033_1100.h"
+#include "core/gen/seg/shell/seg051_1190.h"
 #include "core/gen/zan_gvars.h"
 #include "core/gen/zan_records.h"
 #include "core/win16_defs.h"
