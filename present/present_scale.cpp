@@ -13,6 +13,13 @@
 // (a single column has weight 0 on its right one), 8 columns at a time with
 // AVX2 where the processor has it (each group's 8 source columns loaded once
 // and spread to the columns by a permutation), one at a time otherwise.
+// Magnified at least about twice across, a row shows only two values per
+// source column: the column itself and its blend with the next one (by the
+// weight of the one view column that straddles them). With AVX2 those are
+// worked out once per row, 8 source columns at a time, and each group of 8
+// view columns takes its values from them by one permutation: the blends
+// cost a third of what they cost per view column, and the view's columns
+// are written with no arithmetic.
 #include "present/present_scale.h"
 
 #include <algorithm>
