@@ -13,6 +13,13 @@
 // (a single column has weight 0 on its right one), 8 columns at a time with
 // AVX2 where the processor has it (each group's 8 source columns loaded once
 // and spread to the columns by a permutation), one at a time otherwise.
+// Magnified at least about twice across, a row shows only two values per
+// source column: the column itself and its blend with the next one (by the
+// weight of the one view column that straddles them). With AVX2 those are
+// worked out once per row, 8 source columns at a time, and each group of 8
+// view columns takes its values from them by one permutation: the blends
+// cost a third of what they cost per view column, and the view's columns
+// are written with no arithmetic.
 #include "present/present_scale.h"
 
 #include <algorithm>
@@ -184,23 +191,37 @@ inline uint32_t pair_sum(uint32_t aq, uint32_t ap, uint32_t w) {
     return (x + (y >> 16) + 32768) >> 16;
 }
 
-// Columns i0 + k for k in [k0, k1) one at a time: from source row s, or from
-// the accumulators when s is null.
+// Source column lo blended with lo + 1 by w (lo alone for w = 0): from source
+// row s, or from the accumulators when s is null.
+inline uint32_t pair_value(const ViewScaler &sc, const uint32_t *s, int32_t lo, int32_t w) {
+    const int32_t hi = lo + (w > 0);
+    if (s) {
+        const uint32_t q = s[lo], p = s[hi];
+        return rgb(pair_channel(q, p, w, 16), pair_channel(q, p, w, 8), pair_channel(q, p, w, 0));
+    }
+    const uint32_t *ar = sc.acc, *ag = sc.acc + sc.layout.src_w, *ab = ag + sc.layout.src_w;
+    const uint32_t uw = static_cast<uint32_t>(w);
+    return rgb(pair_sum(ar[lo], ar[hi], uw), pair_sum(ag[lo], ag[hi], uw),
+               pair_sum(ab[lo], ab[hi], uw));
+}
+
+// Columns i0 + k for k in [k0, k1) one at a time.
 void pairs_scalar(const ViewScaler &sc, const uint32_t *s, uint32_t *out, int32_t i0, int32_t k0,
                   int32_t k1) {
-    const uint32_t *ar = sc.acc, *ag = sc.acc + sc.layout.src_w, *ab = ag + sc.layout.src_w;
-    for (int32_t k = k0; k < k1; k++) {
-        const int32_t i = i0 + k, lo = sc.x_lo[i], w = sc.x_wt[i], hi = lo + (w > 0);
-        if (s) {
-            const uint32_t q = s[lo], p = s[hi];
-            out[k] =
-                rgb(pair_channel(q, p, w, 16), pair_channel(q, p, w, 8), pair_channel(q, p, w, 0));
-        } else {
-            const uint32_t uw = static_cast<uint32_t>(w);
-            out[k] = rgb(pair_sum(ar[lo], ar[hi], uw), pair_sum(ag[lo], ag[hi], uw),
-                         pair_sum(ab[lo], ab[hi], uw));
-        }
+    for (int32_t k = k0; k < k1; k++) out[k] = pair_value(sc, s, sc.x_lo[i0 + k], sc.x_wt[i0 + k]);
+}
+
+// The distinct values of source columns c0 .. c1 one at a time.
+void distinct_scalar(const ViewScaler &sc, const uint32_t *s, int32_t c0, int32_t c1) {
+    for (int32_t c = c0; c <= c1; c++) {
+        sc.distinct[2 * c] = pair_value(sc, s, c, 0);
+        sc.distinct[2 * c + 1] = pair_value(sc, s, c, sc.pair_wt[c]);
     }
+}
+
+// Column i's entry of the distinct values.
+inline int32_t distinct_entry(const ViewScaler &sc, int32_t i) {
+    return 2 * sc.x_lo[i] + (sc.x_wt[i] > 0);
 }
 
 #if defined(__x86_64__)
@@ -237,47 +258,137 @@ inline V load(const int32_t *p) {
     return _mm256_loadu_si256(reinterpret_cast<const V *>(p));
 }
 
+inline V load(const uint32_t *p) {
+    return _mm256_loadu_si256(reinterpret_cast<const V *>(p));
+}
+
+inline void store(uint32_t *p, V v) {
+    _mm256_storeu_si256(reinterpret_cast<V *>(p), v);
+}
+
+// Left values q blended with right values p by the right weights w.
+inline V blend(V q, V p, V w) {
+    const V half = _mm256_set1_epi32(32768);
+    V res = _mm256_setzero_si256();
+    for (int shift : {16, 8, 0}) {
+        const V qc = channel(q, shift), pc = channel(p, shift);
+        const V d = _mm256_mullo_epi32(w, _mm256_sub_epi32(pc, qc));
+        const V c = _mm256_add_epi32(qc, _mm256_srai_epi32(_mm256_add_epi32(d, half), 16));
+        res = _mm256_or_si256(res, _mm256_slli_epi32(c, shift));
+    }
+    return res;
+}
+
+// Left sums aq blended with right sums ap by the right weights w, one
+// channel. X = 65536 hq + w (hp - hq) is exact in signed 32 bits and Y =
+// 65536 lq + w (lp - lq) exact modulo 2^32, where it lies.
+inline V blend_sums(V aq, V ap, V w) {
+    const V half = _mm256_set1_epi32(32768), low = _mm256_set1_epi32(0xFFFF);
+    const V hq = _mm256_srli_epi32(aq, 16), lq = _mm256_and_si256(aq, low);
+    const V x =
+        _mm256_add_epi32(_mm256_slli_epi32(hq, 16),
+                         _mm256_mullo_epi32(w, _mm256_sub_epi32(_mm256_srli_epi32(ap, 16), hq)));
+    const V y =
+        _mm256_add_epi32(_mm256_slli_epi32(lq, 16),
+                         _mm256_mullo_epi32(w, _mm256_sub_epi32(_mm256_and_si256(ap, low), lq)));
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(x, _mm256_srli_epi32(y, 16)), half),
+                             16);
+}
+
 void pairs_row(const ViewScaler &sc, const uint32_t *s, uint32_t *out, int32_t i0, int32_t g0,
                int32_t g1) {
-    const V half = _mm256_set1_epi32(32768);
     for (int32_t g = g0; g < g1; g++) {
         const int32_t i = 8 * g;
         V q, p;
         spread(s + sc.grp_base[g], load(sc.grp_q + i), &q, &p);
-        const V w = load(sc.x_wt + i);
-        V res = _mm256_setzero_si256();
-        for (int shift : {16, 8, 0}) {
-            const V qc = channel(q, shift), pc = channel(p, shift);
-            const V d = _mm256_mullo_epi32(w, _mm256_sub_epi32(pc, qc));
-            const V c = _mm256_add_epi32(qc, _mm256_srai_epi32(_mm256_add_epi32(d, half), 16));
-            res = _mm256_or_si256(res, _mm256_slli_epi32(c, shift));
-        }
-        _mm256_storeu_si256(reinterpret_cast<V *>(out + (i - i0)), res);
+        store(out + (i - i0), blend(q, p, load(sc.x_wt + i)));
     }
 }
 
 void pairs_acc(const ViewScaler &sc, uint32_t *out, int32_t i0, int32_t g0, int32_t g1) {
     const int32_t sw = sc.layout.src_w;
-    const V half = _mm256_set1_epi32(32768), low = _mm256_set1_epi32(0xFFFF);
-    const V one = _mm256_set1_epi32(65536);
     for (int32_t g = g0; g < g1; g++) {
         const int32_t i = 8 * g, base = sc.grp_base[g];
         const V q_index = load(sc.grp_q + i);
-        const V w = load(sc.x_wt + i), v = _mm256_sub_epi32(one, w);
+        const V w = load(sc.x_wt + i);
         V res = _mm256_setzero_si256();
         for (int plane = 0; plane < 3; plane++) {
             V aq, ap;
             spread(sc.acc + static_cast<size_t>(plane) * sw + base, q_index, &aq, &ap);
-            const V x = _mm256_add_epi32(_mm256_mullo_epi32(w, _mm256_srli_epi32(ap, 16)),
-                                         _mm256_mullo_epi32(v, _mm256_srli_epi32(aq, 16)));
-            const V y = _mm256_add_epi32(_mm256_mullo_epi32(w, _mm256_and_si256(ap, low)),
-                                         _mm256_mullo_epi32(v, _mm256_and_si256(aq, low)));
-            const V c = _mm256_srli_epi32(
-                _mm256_add_epi32(_mm256_add_epi32(x, _mm256_srli_epi32(y, 16)), half), 16);
-            res = _mm256_or_si256(res, _mm256_slli_epi32(c, 16 - 8 * plane));
+            res = _mm256_or_si256(res, _mm256_slli_epi32(blend_sums(aq, ap, w), 16 - 8 * plane));
         }
-        _mm256_storeu_si256(reinterpret_cast<V *>(out + (i - i0)), res);
+        store(out + (i - i0), res);
     }
+}
+
+// Source columns c .. c + 7 as their entries of the distinct values: single
+// values a and blends b interleaved.
+inline void put_distinct(const ViewScaler &sc, int32_t c, V a, V b) {
+    const V lo = _mm256_unpacklo_epi32(a, b), hi = _mm256_unpackhi_epi32(a, b);
+    store(sc.distinct + 2 * c, _mm256_permute2x128_si256(lo, hi, 0x20));
+    store(sc.distinct + 2 * c + 8, _mm256_permute2x128_si256(lo, hi, 0x31));
+}
+
+// The distinct values of source columns c0 .. c1, 8 at a time while their
+// right neighbours lie in the row: from source row s, or from the
+// accumulators when s is null. Gives the first column left undone.
+int32_t distinct_groups(const ViewScaler &sc, const uint32_t *s, int32_t c0, int32_t c1) {
+    const int32_t sw = sc.layout.src_w;
+    const V rgb_mask = _mm256_set1_epi32(static_cast<int>(kRgb));
+    const V half = _mm256_set1_epi32(32768);
+    int32_t c = c0;
+    for (; c <= c1 && c + 8 < sw; c += 8) {
+        const V w = load(sc.pair_wt + c);
+        if (s) {
+            const V q = _mm256_and_si256(load(s + c), rgb_mask);
+            put_distinct(sc, c, q, blend(q, load(s + c + 1), w));
+            continue;
+        }
+        V single = _mm256_setzero_si256(), mixed = _mm256_setzero_si256();
+        for (int plane = 0; plane < 3; plane++) {
+            const uint32_t *a = sc.acc + static_cast<size_t>(plane) * sw + c;
+            const V aq = load(a);
+            const int shift = 16 - 8 * plane;
+            single = _mm256_or_si256(
+                single,
+                _mm256_slli_epi32(_mm256_srli_epi32(_mm256_add_epi32(aq, half), 16), shift));
+            mixed =
+                _mm256_or_si256(mixed, _mm256_slli_epi32(blend_sums(aq, load(a + 1), w), shift));
+        }
+        put_distinct(sc, c, single, mixed);
+    }
+    return c;
+}
+
+// Groups g0 .. g1 - 1 of columns from the distinct values.
+void spread_groups(const ViewScaler &sc, uint32_t *out, int32_t i0, int32_t g0, int32_t g1) {
+    for (int32_t g = g0; g < g1; g++) {
+        const V v = _mm256_permutevar8x32_epi32(load(sc.distinct + sc.spread_base[g]),
+                                                load(sc.spread_q + 8 * g));
+        store(out + (8 * g - i0), v);
+    }
+}
+
+// The vertical sums of source columns c0 .. c1 from the rows of taps t0 ..
+// t1 - 1, 8 columns at a time; gives the first column left undone.
+int32_t vertical_groups(ViewScaler &sc, const uint32_t *src, int32_t t0, int32_t t1, int32_t c0,
+                        int32_t c1) {
+    const AxisTaps &yt = sc.y_taps;
+    const int32_t sw = sc.layout.src_w;
+    int32_t c = c0;
+    for (; c + 8 <= c1 + 1; c += 8) {
+        V sum[3] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+        for (int32_t t = t0; t < t1; t++) {
+            const V p = load(src + static_cast<size_t>(yt.src[t]) * sw + c);
+            const V w = _mm256_set1_epi32(static_cast<int>(yt.weight[t]));
+            for (int plane = 0; plane < 3; plane++)
+                sum[plane] =
+                    _mm256_add_epi32(sum[plane], _mm256_mullo_epi32(w, channel(p, 16 - 8 * plane)));
+        }
+        for (int plane = 0; plane < 3; plane++)
+            store(sc.acc + static_cast<size_t>(plane) * sw + c, sum[plane]);
+    }
+    return c;
 }
 
 }  // namespace scale_avx2
@@ -307,6 +418,19 @@ void pairs(const ViewScaler &sc, const uint32_t *s, uint32_t *out, int32_t i0, i
 #if defined(ZAN_HAVE_SCALE_AVX2)
     if (scale_avx2_ok()) {
         const int32_t g0 = (i0 + 7) / 8, g1 = (i0 + n) / 8;
+        if (sc.spread_q) {
+            // Each source column's two values once, then spread to the columns.
+            const int32_t c1 = sc.x_lo[i0 + n - 1];
+            distinct_scalar(sc, s, scale_avx2::distinct_groups(sc, s, sc.x_lo[i0], c1), c1);
+            if (g0 < g1) {
+                k0 = 8 * g0 - i0;
+                k1 = 8 * g1 - i0;
+                scale_avx2::spread_groups(sc, out, i0, g0, g1);
+            }
+            for (int32_t k = 0; k < k0; k++) out[k] = sc.distinct[distinct_entry(sc, i0 + k)];
+            for (int32_t k = k1; k < n; k++) out[k] = sc.distinct[distinct_entry(sc, i0 + k)];
+            return;
+        }
         if (g0 < g1) {
             k0 = 8 * g0 - i0;
             k1 = 8 * g1 - i0;
@@ -320,6 +444,35 @@ void pairs(const ViewScaler &sc, const uint32_t *s, uint32_t *out, int32_t i0, i
     if (k0 >= k1) k0 = k1 = n;
     pairs_scalar(sc, s, out, i0, 0, k0);
     pairs_scalar(sc, s, out, i0, k1, n);
+}
+
+// The tables that spread a row's distinct values (see ViewScaler::pair_wt),
+// kept when every group of 8 columns shows at most 8 neighbouring entries and
+// no two columns blend the same two source columns differently.
+void spread_tables(ViewScaler *sc) {
+    const ViewLayout &l = sc->layout;
+    constexpr int32_t kGroup = 8;
+    int32_t *wt = alloc_array<int32_t>(l.src_w), *base = alloc_array<int32_t>(l.pic_w / kGroup);
+    int32_t *q = alloc_array<int32_t>(l.pic_w);
+    bool ok = true;
+    for (int32_t i = 0; i < l.pic_w && ok; i++)
+        if (const int32_t w = sc->x_wt[i]; w > 0) {
+            ok = wt[sc->x_lo[i]] == 0 || wt[sc->x_lo[i]] == w;
+            wt[sc->x_lo[i]] = w;
+        }
+    for (int32_t g = 0; g < l.pic_w / kGroup && ok; g++) {
+        base[g] = distinct_entry(*sc, kGroup * g);
+        for (int32_t i = kGroup * g; i < kGroup * (g + 1); i++) {
+            q[i] = distinct_entry(*sc, i) - base[g];
+            if (q[i] >= kGroup) ok = false;
+        }
+    }
+    if (!ok) {
+        host_free(wt), host_free(base), host_free(q);
+        return;
+    }
+    sc->pair_wt = wt, sc->spread_base = base, sc->spread_q = q;
+    sc->distinct = alloc_array<uint32_t>(2 * i64(l.src_w) + kGroup);
 }
 
 // The per-column tables of a "sharp" layout when every column takes one
@@ -354,6 +507,7 @@ bool pair_tables(ViewScaler *sc) {
         return false;
     }
     sc->x_lo = lo, sc->x_wt = wt, sc->grp_base = base, sc->grp_q = q;
+    spread_tables(sc);
     return true;
 }
 
@@ -411,6 +565,9 @@ void vertical_pass(ViewScaler &sc, const uint32_t *src, int32_t t0, int32_t t1, 
     const AxisTaps &yt = sc.y_taps;
     const int32_t sw = sc.layout.src_w;
     uint32_t *ar = sc.acc, *ag = sc.acc + sw, *ab = sc.acc + 2 * static_cast<size_t>(sw);
+#if defined(ZAN_HAVE_SCALE_AVX2)
+    if (scale_avx2_ok()) c0 = scale_avx2::vertical_groups(sc, src, t0, t1, c0, c1);
+#endif
     // The first tap sets the sums rather than adding to cleared ones: no
     // pass of its own to clear them.
     for (int32_t t = t0; t < t1; t++) {
@@ -601,6 +758,10 @@ void present_scaler_free(ViewScaler *scaler) {
     host_free(scaler->x_wt);
     host_free(scaler->grp_base);
     host_free(scaler->grp_q);
+    host_free(scaler->pair_wt);
+    host_free(scaler->spread_base);
+    host_free(scaler->spread_q);
+    host_free(scaler->distinct);
     *scaler = ViewScaler{};
 }
 

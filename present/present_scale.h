@@ -58,6 +58,19 @@ struct ViewScaler {
     int32_t *x_wt = nullptr;
     int32_t *grp_base = nullptr;
     int32_t *grp_q = nullptr;
+    // Of those, the layouts magnified at least about twice across, where
+    // each group of 8 columns shows at most 8 distinct values: a row's
+    // distinct values are worked out once per source column, then spread to
+    // the columns. Source column c has two (distinct[2 c], itself, and
+    // distinct[2 c + 1], its blend with column c + 1 by pair_wt[c], the
+    // weight of c + 1 in the one column that straddles them; 0 where none
+    // does); group g of 8 columns reads distinct[spread_base[g] ..
+    // spread_base[g] + 7], column i entry spread_q[i] of them. Null for other
+    // layouts.
+    int32_t *pair_wt = nullptr;  // src_w entries
+    int32_t *spread_base = nullptr;
+    int32_t *spread_q = nullptr;
+    uint32_t *distinct = nullptr;  // 2 src_w entries and a group's room
 };
 
 // Taps of destination pixels offset .. offset + count - 1 of an axis mapping

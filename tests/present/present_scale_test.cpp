@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -235,28 +236,114 @@ TEST_F(PresentScale, DamagedRedrawEqualsFullRedraw) {
 
 // The reference tests above reach the per-column blend tables: they are kept
 // for pictures magnified across by a fraction, and only where every group of
-// 8 columns lies within 8 source columns.
+// 8 columns lies within 8 source columns; the spread of a row's distinct
+// values only where every group shows at most 8 of them.
 TEST_F(PresentScale, BlendTablesOnlyWhereEveryGroupFits) {
     const struct {
         int32_t vw, vh;
-        bool kept;
+        bool kept, spread;
     } kLayouts[] = {
-        {213, 160, true},  {173, 131, true}, {75, 56, true},  // magnifying by 3.33, 2.7, 1.17
-        {192, 144, false}, {128, 96, false},                  // a whole 3x, 2x across
-        {68, 51, false},                                      // 1.06: groups reach too far
-        {50, 37, false},                                      // minifying
+        {213, 160, true, true},   {173, 131, true, true},   // magnifying by 3.33, 2.7
+        {75, 56, true, false},                              // 1.17: 8 columns show 9 values
+        {192, 144, false, false}, {128, 96, false, false},  // a whole 3x, 2x across
+        {68, 51, false, false},                             // 1.06: groups reach too far
+        {50, 37, false, false},                             // minifying
     };
     for (const auto &c : kLayouts) {
         ViewLayout l;
         present_layout_compute(&l, c.vw, c.vh, 64, 48, 1, 1, 0);
         present_scaler_set(&scaler, &l);
         EXPECT_EQ(scaler.x_lo != nullptr, c.kept) << c.vw << "x" << c.vh;
+        EXPECT_EQ(scaler.spread_q != nullptr, c.spread) << c.vw << "x" << c.vh;
+        if (scaler.spread_q)
+            for (int32_t i = 0; i < l.pic_w / 8 * 8; i++) {
+                const int32_t entry = scaler.spread_base[i / 8] + scaler.spread_q[i];
+                ASSERT_EQ(entry, 2 * scaler.x_lo[i] + (scaler.x_wt[i] > 0)) << i;
+                ASSERT_LE(scaler.spread_q[i], 7);
+                if (scaler.x_wt[i]) {
+                    ASSERT_EQ(scaler.pair_wt[scaler.x_lo[i]], scaler.x_wt[i]);
+                }
+            }
         if (scaler.x_lo)
             for (int32_t g = 0; g < l.pic_w / 8; g++)
                 for (int32_t i = 8 * g; i < 8 * g + 8; i++) {
                     ASSERT_EQ(scaler.grp_base[g] + scaler.grp_q[i], scaler.x_lo[i]);
                     ASSERT_LE(scaler.grp_q[i] + (scaler.x_wt[i] > 0), 7);
                 }
+    }
+}
+
+// The index of the first pixel where two views differ, -1 where none does
+// (the views are too large to print).
+int64_t first_difference(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b) {
+    const auto at = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return at.first == a.end() && at.second == b.end() ? -1 : at.first - a.begin();
+}
+
+// The 640 x 480 screen fitted "sharp" into the views players have: odd
+// factors, fewer than twice across, just over twice, and the screen's edges
+// and corners damaged. A whole redraw equals the rule everywhere, each
+// damaged redraw equals it around the reported rectangle, and the damaged
+// view ends equal to a whole redraw, in every form.
+TEST_F(PresentScale, ScreenFittedIntoPlayersViewsFollowsTheRule) {
+    constexpr int32_t kSw = 640, kSh = 480;
+    const struct {
+        int32_t vw, vh;
+        bool spread;  // a row's distinct values worked out once and spread
+    } kViews[] = {
+        {2560, 1600, true},   // 3.33
+        {1366, 768, false},   // 1.6 across
+        {1000, 750, false},   // 1.56, no bars
+        {1717, 1288, true},   // 2.68
+        {2301, 1726, true},   // 3.6
+        {1300, 1000, true},   // 2.03: just over twice
+        {1280, 1024, false},  // a whole 2x across, 2.13 down
+    };
+    const DirtyRect kDamage[] = {
+        {0, 0, 1, 1},         {639, 479, 640, 480}, {0, 0, 640, 1}, {0, 479, 640, 480},
+        {0, 0, 1, 480},       {639, 0, 640, 480},   {-4, -4, 9, 6}, {630, 470, 650, 490},
+        {317, 233, 322, 236}, {7, 100, 15, 101},
+    };
+    std::mt19937 rng(640);
+    for (const auto &c : kViews) {
+        ViewLayout l;
+        present_layout_compute(&l, c.vw, c.vh, kSw, kSh, kPolicyFit, kFilterSharp, 0);
+        SCOPED_TRACE(testing::Message()
+                     << c.vw << "x" << c.vh << " picture " << l.pic_w << "x" << l.pic_h);
+        ASSERT_EQ(l.fitted, 1);
+        present_scaler_set(&scaler, &l);
+        EXPECT_EQ(scaler.spread_q != nullptr, c.spread);
+        present_axis_taps(&tx, l.src_w, l.pic_w, 0, l.pic_w);
+        present_axis_taps(&ty, l.src_h, l.pic_h, 0, l.pic_h);
+        const auto start = random_picture(rng, kSw, kSh, false);
+        const std::vector<uint32_t> want = reference_view(l, start);
+        for (int form : {0, 2}) {
+            SCOPED_TRACE(testing::Message() << "form " << present_scale_set_simd(form));
+            auto src = start;
+            std::vector<uint32_t> view(size_t(l.view_w) * l.view_h, 0xDEADBEEF);
+            present_scale(&scaler, src.data(), view.data(), nullptr, nullptr);
+            ASSERT_EQ(first_difference(view, want), -1);
+            for (const DirtyRect &d : kDamage) {
+                SCOPED_TRACE(testing::Message()
+                             << "damage " << d.x0 << "," << d.y0 << " .. " << d.x1 << "," << d.y1);
+                for (int32_t y = std::max(d.y0, 0); y < std::min(d.y1, kSh); y++)
+                    for (int32_t x = std::max(d.x0, 0); x < std::min(d.x1, kSw); x++)
+                        src[size_t(y) * kSw + x] = rng();
+                DirtyRect v;
+                present_scale(&scaler, src.data(), view.data(), &d, &v);
+                ASSERT_FALSE(present_rect_empty(v));
+                // Around the rectangle: what it redrew and the neighbours it kept.
+                for (int32_t y = std::max(v.y0 - 2, l.pic_y);
+                     y < std::min(v.y1 + 2, l.pic_y + l.pic_h); y++)
+                    for (int32_t x = std::max(v.x0 - 2, l.pic_x);
+                         x < std::min(v.x1 + 2, l.pic_x + l.pic_w); x++)
+                        ASSERT_EQ(view[size_t(y) * l.view_w + x], rule_pixel(l, src, tx, ty, x, y))
+                            << x << "," << y;
+            }
+            std::vector<uint32_t> whole(view.size());
+            present_scale(&scaler, src.data(), whole.data(), nullptr, nullptr);
+            ASSERT_EQ(first_difference(view, whole), -1);
+        }
     }
 }
 
