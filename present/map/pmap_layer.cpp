@@ -6,6 +6,11 @@
 // game's view the game's own pixels, outside it the world canvas.
 #include <algorithm>
 #include <cstring>
+#include <numeric>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "present/map/pmap.h"
 #include "present/map/pmap_standins.h"
@@ -229,12 +234,105 @@ inline void gather(uint8_t *row, uint32_t *out, const uint32_t *pal, const uint8
     }
 }
 
+// A span's columns from a source row, as gather takes them; `origin` is the
+// output's left edge, where the column table's pattern starts.
+template <bool kView>
+using SpanFn = void (*)(uint8_t *row, uint32_t *out, const uint32_t *pal, const uint8_t *from,
+                        const int32_t *xt, int32_t x0, int32_t x1, int32_t origin);
+
+template <bool kView>
+void gather_any(uint8_t *row, uint32_t *out, const uint32_t *pal, const uint8_t *from,
+                const int32_t *xt, int32_t x0, int32_t x1, int32_t) {
+    gather<kView>(row, out, pal, from, xt, x0, x1);
+}
+
+// Where two world columns cover three view columns (level -2 at a view of
+// three times the screen, level -1 at two times, level 1 at one), column j
+// of each period of three shows the period's world column 2j / 3: a, a, b.
+// A step of four periods, twelve columns, shows eight world columns.
+constexpr int32_t kThirdsPeriod = 3;
+constexpr int32_t kThirdsPeriodWorld = 2;
+constexpr int32_t kThirdsStepCols = 12;
+constexpr int32_t kThirdsStepWorld = 8;
+
+#if defined(__SSE2__)
+// Four periods from their eight world columns at src: the image bytes
+// (each pair of indexes a, b becomes a, a, b) and with kView the view pixels,
+// each world column's colour looked up once.
+template <bool kView>
+inline void thirds_step(uint8_t *row, uint32_t *out, const uint32_t *pal, const uint8_t *src) {
+    if constexpr (kView) {
+        auto four = [&](const uint8_t *s) {
+            const __m128i c0 = _mm_cvtsi32_si128(static_cast<int>(pal[s[0]]));
+            const __m128i c1 = _mm_cvtsi32_si128(static_cast<int>(pal[s[1]]));
+            const __m128i c2 = _mm_cvtsi32_si128(static_cast<int>(pal[s[2]]));
+            const __m128i c3 = _mm_cvtsi32_si128(static_cast<int>(pal[s[3]]));
+            return _mm_unpacklo_epi64(_mm_unpacklo_epi32(c0, c1), _mm_unpacklo_epi32(c2, c3));
+        };
+        const __m128i x = four(src), y = four(src + 4);
+        __m128i *o = reinterpret_cast<__m128i *>(out);
+        _mm_storeu_si128(o, _mm_shuffle_epi32(x, _MM_SHUFFLE(2, 1, 0, 0)));
+        _mm_storeu_si128(o + 1,
+                         _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(x), _mm_castsi128_ps(y),
+                                                         _MM_SHUFFLE(0, 0, 3, 2))));
+        _mm_storeu_si128(o + 2, _mm_shuffle_epi32(y, _MM_SHUFFLE(3, 2, 2, 1)));
+    }
+    // Each index doubled (a a b b per pair), the fourth byte of every four
+    // dropped (a a b), then the two six-byte halves joined.
+    const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(src));
+    const __m128i twice = _mm_unpacklo_epi8(w, w);
+    const __m128i threes = _mm_and_si128(twice, _mm_set1_epi32(0x00FFFFFF));
+    const __m128i six =
+        _mm_or_si128(_mm_and_si128(threes, _mm_set1_epi64x(0xFFFFFF)),
+                     _mm_and_si128(_mm_srli_epi64(threes, 8), _mm_set1_epi64x(0xFFFFFF000000)));
+    const __m128i high = _mm_set_epi64x(-1, 0);
+    const __m128i twelve =
+        _mm_or_si128(_mm_andnot_si128(high, six), _mm_srli_si128(_mm_and_si128(six, high), 2));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(row), twelve);
+    const int32_t last = _mm_cvtsi128_si32(_mm_srli_si128(twelve, 8));
+    std::memcpy(row + 8, &last, sizeof last);
+}
+
+// Columns x0 .. x1 - 1 as gather takes them, where two world columns cover
+// three view columns: the columns up to a period's start one by one, then
+// four periods a step, each world column's index read once and its colour
+// looked up once, spread with fixed-size stores; the last columns one by
+// one. A step reads only the world columns its own view columns show.
+template <bool kView>
+void spread_thirds(uint8_t *row, uint32_t *out, const uint32_t *pal, const uint8_t *from,
+                   const int32_t *xt, int32_t x0, int32_t x1, int32_t origin) {
+    const int32_t lead =
+        std::min(x1, x0 + ((origin - x0) % kThirdsPeriod + kThirdsPeriod) % kThirdsPeriod);
+    gather<kView>(row, out, pal, from, xt, x0, lead);
+    int32_t x = lead;
+    if (x + kThirdsStepCols <= x1) {
+        const uint8_t *src = from + xt[x];
+        for (; x + kThirdsStepCols <= x1; x += kThirdsStepCols, src += kThirdsStepWorld)
+            thirds_step<kView>(row + x, kView ? out + x : nullptr, pal, src);
+    }
+    gather<kView>(row, out, pal, from, xt, x, x1);
+}
+#endif
+
+// How a geometry's spans are taken: by the repeating pattern where two
+// world columns cover three view columns (on processors with SSE2), else
+// column by column through the table.
+template <bool kView>
+SpanFn<kView> span_fn(const PmapGeometry &g) {
+#if defined(__SSE2__)
+    if (g.period == kThirdsPeriod && g.period_world == kThirdsPeriodWorld)
+        return spread_thirds<kView>;
+#endif
+    return gather_any<kView>;
+}
+
 // Columns x0 .. x1 - 1 of a row from the world canvas's row (none: colour
 // 0): column x shows the canvas column base + xt[x], wrapped at the world's
 // width; the offsets only grow, so the row is taken in spans between wraps.
 template <bool kView>
-void canvas_span(uint8_t *row, uint32_t *out, const uint32_t *pal, const int32_t *xt, int32_t x0,
-                 int32_t x1, const uint8_t *crow, int32_t base) {
+void canvas_span(SpanFn<kView> span, uint8_t *row, uint32_t *out, const uint32_t *pal,
+                 const int32_t *xt, int32_t x0, int32_t x1, int32_t origin, const uint8_t *crow,
+                 int32_t base) {
     if (x0 >= x1) return;
     if (crow == nullptr) {
         std::memset(row + x0, 0, static_cast<size_t>(x1 - x0));
@@ -245,7 +343,7 @@ void canvas_span(uint8_t *row, uint32_t *out, const uint32_t *pal, const int32_t
     for (int32_t wrap = 0; x < x1; wrap += kPmapWorldW) {
         const int32_t limit = kPmapWorldW + wrap - base;  // offsets below it: this lap
         const int32_t e = first_from(xt, x, x1, limit);
-        gather<kView>(row, out, pal, crow + base - wrap, xt, x, e);
+        span(row, out, pal, crow + base - wrap, xt, x, e, origin);
         x = e;
     }
 }
@@ -264,6 +362,7 @@ void render_rows(DirtyRect r, int32_t profile, const ViewRows &to) {
     const PmapView &v = g.view;
     const bool m_ok = pmap_g.m_px && g.m_w == v.width && g.m_h == v.height;
     const uint32_t *pal = to.pal;
+    const SpanFn<kView> span = span_fn<kView>(geo);
     for (int32_t y = r.y0; y < r.y1; ++y) {
         uint8_t *row = img + static_cast<int64_t>(y - g.image_rect.y0) * iw - g.image_rect.x0;
         uint32_t *out = kView ? to.pixels + static_cast<int64_t>(y) * to.width : nullptr;
@@ -294,16 +393,16 @@ void render_rows(DirtyRect r, int32_t profile, const ViewRows &to) {
         if (!geo.long_runs) {
             // The offsets only grow along the row: the columns before the
             // game's view, those in it, and those after it.
-            const int32_t ox = geo.ox, x1 = r.x1;
+            const int32_t ox = geo.ox, x1 = r.x1, origin = geo.out.x0;
             int32_t x = r.x0;
             if (mrow != nullptr) {
                 const int32_t in = first_from(xt, x, x1, vx0 - ox);
                 const int32_t past = first_from(xt, in, x1, vx1 - ox);
-                canvas_span<kView>(row, out, pal, xt, x, in, crow, base);
-                gather<kView>(row, out, pal, mrow + ox, xt, in, past);
+                canvas_span<kView>(span, row, out, pal, xt, x, in, origin, crow, base);
+                span(row, out, pal, mrow + ox, xt, in, past, origin);
                 x = past;
             }
-            canvas_span<kView>(row, out, pal, xt, x, x1, crow, base);
+            canvas_span<kView>(span, row, out, pal, xt, x, x1, origin, crow, base);
             continue;
         }
         for_runs(geo, r.x0, r.x1, [&](int32_t s, int32_t e, int32_t off) {
@@ -440,6 +539,11 @@ void pmap_geo_tables(PmapGeometry *g) {
         }
         g->xr[n] = nx;
         g->long_runs = nx >= 3 * n ? 1 : 0;
+        // xt[i] = floor(i * xn / xd): with the ratio in lowest terms, every
+        // xd / gcd columns show the next xn / gcd world columns.
+        const int64_t common = std::gcd(g->xn, g->xd);
+        g->period = static_cast<int32_t>(g->xd / common);
+        g->period_world = static_cast<int32_t>(g->xn / common);
     } else {
         present_axis_taps(&g->xtaps, static_cast<int32_t>(g->xn), static_cast<int32_t>(g->xd), 0,
                           nx);

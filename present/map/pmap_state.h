@@ -61,6 +61,9 @@ struct PmapGeometry {
     // and xri gives each column's run.
     HostPtr<int32_t[]> xr, xri;
     int32_t long_runs = 0;  // runs of three columns or more on average: drawn run by run
+    // Filter off: the column table repeats, every `period` view columns from
+    // the output's left edge showing the next `period_world` world columns.
+    int32_t period = 0, period_world = 0;
     int32_t filter = 0;
     AxisTaps xtaps, ytaps;  // filter on
 };

@@ -526,8 +526,8 @@ TEST_F(PmapGame, ThePictureBeyondTheViewWrapsRoundTheWorld) {
 // its view column and row fall on (the game's view from the capture, beyond
 // it the canvas taken round the seam, black off the world's rows): after the
 // first frame, after a full redraw of the layer alone, and after a changed
-// square of the game's view is redrawn alone. Views of one and three times
-// the screen and a fitted one, the map window open or partly covered, each
+// square of the game's view is redrawn alone. Views of one, two and three
+// times the screen and a fitted one, the map window open or partly covered, each
 // level, the game's view at either end of the world and between.
 TEST_F(PmapGame, EveryPixelOfThePictureShowsItsWorldPoint) {
     const std::vector<uint8_t> pal = sheet_palette();
@@ -542,11 +542,9 @@ TEST_F(PmapGame, EveryPixelOfThePictureShowsItsWorldPoint) {
         int vw, vh, policy;
         bool covered;
     };
-    const Size sizes[] = {{kW, kH, 0, false},
-                          {3 * kW, 3 * kH, 0, false},
-                          {1000, 730, 1, false},
-                          {3 * kW, 3 * kH, 0, true},
-                          {1000, 730, 1, true}};
+    const Size sizes[] = {{kW, kH, 0, false},         {2 * kW, 2 * kH, 0, false},
+                          {3 * kW, 3 * kH, 0, false}, {1000, 730, 1, false},
+                          {3 * kW, 3 * kH, 0, true},  {1000, 730, 1, true}};
     for (const Size &s : sizes)
         for (int left : {0, 30, 74})
             for (int level : {-2, -1, 1, 2}) {
