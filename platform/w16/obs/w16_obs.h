@@ -26,6 +26,7 @@
 
 struct FrameRecord;
 struct DrawTarget;
+struct DcRecord;
 
 // ---- The guard and the boundary's counters --------------------------------
 
@@ -354,6 +355,10 @@ void w16_obs_screen(uint32_t width, uint32_t height);
 // (may be null) are copied; the drawing mode is 13.
 void w16_obs_draw_init(DrawOp *op, uint16_t op_number, uint16_t dc, const DrawTarget *target,
                        const W16Rect *bounds);
+// The same from the DC's record (may be null) and the screen flag its target
+// would have, for a call that built no target.
+void w16_obs_draw_init_dc(DrawOp *op, uint16_t op_number, uint16_t dc, const DcRecord *record,
+                          int screen, const W16Rect *bounds);
 // Kind 21: the window is the DC's (0 without a DC or for a memory DC).
 void w16_obs_draw(const DrawOp *op);
 // What the installed observer's hub tells of its listeners, taken when it is
