@@ -694,23 +694,31 @@ namespace {
                    draw_clamp16(dy0 + height)};
 }
 
-// Records BitBlt's OBS_DRAW observation (someone reads it) from the DCs'
-// records and the screen flags of their targets, with no targets built.
-[[gnu::noinline]] void blt_record(uint16_t hdc, const DcRecord &dst, int dst_screen,
-                                  const W16Rect *bounds, int16_t x, int16_t y, int16_t width,
-                                  int16_t height, uint16_t src_hdc, const DcRecord &src,
-                                  int src_screen, int16_t src_x, int16_t src_y, uint32_t rop) {
+// A BitBlt call as its observation tells it: the arguments, the DCs' records
+// and the screen flags of their targets.
+struct BltCall {
+    const DcRecord *dst;
+    const DcRecord *src;
+    uint16_t hdc, src_hdc;
+    int16_t x, y, width, height, src_x, src_y;
+    uint32_t rop;
+    int dst_screen, src_screen;
+};
+
+// Records BitBlt's OBS_DRAW observation (someone reads it), with no targets
+// built.
+[[gnu::noinline]] void blt_record(const BltCall &c, const W16Rect *bounds) {
     DrawOp op;
-    w16_obs_draw_init_dc(&op, kDrawOpBitBlt, hdc, &dst, dst_screen, bounds);
-    op.rect = W16Rect{x, y, static_cast<int16_t>(std::min<int32_t>(x + width, 32767)),
-                      static_cast<int16_t>(std::min<int32_t>(y + height, 32767))};
-    op.src_dc = src_hdc;
-    op.src_bitmap = src.kind == kDcMemory ? src.bitmap : 0;
-    op.src_screen = static_cast<uint8_t>(src_screen);
-    op.src_x = src_x;
-    op.src_y = src_y;
-    op.value = rop;
-    w16_obs_draw_wnd(&op, dst.window);
+    w16_obs_draw_init_dc(&op, kDrawOpBitBlt, c.hdc, c.dst, c.dst_screen, bounds);
+    op.rect = W16Rect{c.x, c.y, static_cast<int16_t>(std::min<int32_t>(c.x + c.width, 32767)),
+                      static_cast<int16_t>(std::min<int32_t>(c.y + c.height, 32767))};
+    op.src_dc = c.src_hdc;
+    op.src_bitmap = c.src->kind == kDcMemory ? c.src->bitmap : 0;
+    op.src_screen = static_cast<uint8_t>(c.src_screen);
+    op.src_x = c.src_x;
+    op.src_y = c.src_y;
+    op.value = c.rop;
+    w16_obs_draw_wnd(&op, c.dst->window);
 }
 
 // The band indexes of the kept regions of the windows that tiles were last
@@ -753,18 +761,27 @@ inline const RgnBands &view_bands(const DcRecord &view) {
 }
 
 // A copy from a colour bitmap into a window without a paint clip, the blit
-// of every tile and sprite, when the clip or the source cuts the box: the
-// DCs' records and the window's kept region are read straight, with no
-// targets built, and the call does what the general road does for it.
-// Out of line, so that the whole tile's road sets up no frame for it.
-[[gnu::noinline]] void blt_tile_pieces(const DcRecord &view, const DcRecord &src,
-                                       const GdiObject &b, uint16_t hdc, int16_t x, int16_t y,
-                                       int16_t width, int16_t height, uint16_t src_hdc,
-                                       int16_t src_x, int16_t src_y) {
-    // A memory DC's origin is 0, 0.
-    const int32_t dx0 = x + view.view_x, dy0 = y + view.view_y;
-    const int32_t shift_x = src_x - dx0, shift_y = src_y - dy0;
-    const DrawBox box = blt_box(dx0, dy0, width, height);
+// of every tile and sprite: the call (its dst the window DC, its view
+// resolved; a window DC's target is the screen, a memory DC's is not) and
+// the selected bitmap.
+struct TileBlt {
+    BltCall call;
+    const GdiObject *bitmap;
+};
+
+// The tile's blit when the clip or the source cuts the box: the DCs' records
+// and the window's kept region are read straight, with no targets built, and
+// the call does what the general road does for it. Out of line, so that the
+// whole tile's road sets up no frame for it.
+[[gnu::noinline]] void blt_tile_pieces(const TileBlt &t) {
+    const BltCall &c = t.call;
+    const DcRecord &view = *c.dst;
+    const GdiObject &b = *t.bitmap;
+    // A memory DC's origin is 0, 0. The pieces lie inside the region, which
+    // lies inside the screen: the box needs no cutting to 16 bits.
+    const int32_t left = c.x + view.view_x, top = c.y + view.view_y;
+    const int32_t shift_x = c.src_x - left, shift_y = c.src_y - top;
+    const DrawBox box{left, top, left + c.width, top + c.height};
     const DrawBox sampled = draw_and(
         box, DrawBox{-shift_x, -shift_y, b.bitmap.width - shift_x, b.bitmap.height - shift_y});
     const BltSource from{b.bitmap.pixels, b.bitmap.width, 0, 0};
@@ -781,7 +798,6 @@ inline const RgnBands &view_bands(const DcRecord &view) {
     };
     const RgnBands &bands = view_bands(view);
     if (bands.indexed) {
-        // The region lies inside the screen.
         const DrawBox whole = draw_and(box, draw_box(view.view_box));
         if (!whole.empty()) {
             rgn_bands_meeting(bands, *view.view_vis, whole.left, whole.top, whole.right,
@@ -792,55 +808,45 @@ inline const RgnBands &view_bands(const DcRecord &view) {
         draw_clipped_in(*view.view_vis, &view.view_box, w16_screen_w, w16_screen_h, box, copy);
     }
     if (written.valid) w16_screen_dirty(written.box);
-    // A window DC's target is the screen, a memory DC's is not.
-    if (!w16_obs_unheard(OBS_DRAW)) {
-        blt_record(hdc, view, 1, written.get(), x, y, width, height, src_hdc, src, 0, src_x, src_y,
-                   kSrcCopy);
-    }
+    if (!w16_obs_draw_unheard(view.window)) blt_record(c, written.get());
 }
 
 // The same when the whole box lies in one clip rectangle and the whole
 // source rectangle in the bitmap, as a tile's mostly does: the box is the
 // one piece, the damage and what the call writes.
-[[gnu::always_inline]] inline void blt_tile_whole(const DcRecord &view, const DcRecord &src,
-                                                  const GdiObject &b, uint16_t hdc, int16_t x,
-                                                  int16_t y, int16_t width, int16_t height,
-                                                  uint16_t src_hdc, int16_t src_x, int16_t src_y) {
+[[gnu::always_inline]] inline void blt_tile_whole(const TileBlt &t) {
+    const BltCall &c = t.call;
     // The clip's rectangles lie inside the screen, and the box's sides inside
     // one of them fit in 16 bits as they are.
-    const int32_t left = x + view.view_x, top = y + view.view_y;
-    const int32_t stride = w16_screen_w, src_stride = b.bitmap.width;
+    const int32_t left = c.x + c.dst->view_x, top = c.y + c.dst->view_y;
+    const int32_t stride = w16_screen_w, src_stride = t.bitmap->bitmap.width;
     draw_copy_rect(w16_screen() + static_cast<ptrdiff_t>(top) * stride + left, stride,
-                   b.bitmap.pixels + static_cast<ptrdiff_t>(src_y) * src_stride + src_x, src_stride,
-                   width, height);
-    const W16Rect box = gdi_rect(left, top, left + width, top + height);
+                   t.bitmap->bitmap.pixels + static_cast<ptrdiff_t>(c.src_y) * src_stride + c.src_x,
+                   src_stride, c.width, c.height);
+    const W16Rect box = gdi_rect(left, top, left + c.width, top + c.height);
     w16_screen_dirty_add(box);
     if (!w16_obs_unheard_pair(OBS_DAMAGE, OBS_DRAW)) {
         if (!w16_obs_unheard(OBS_DAMAGE)) w16_obs_damage_heard(box);
-        if (!w16_obs_unheard(OBS_DRAW))
-            blt_record(hdc, view, 1, &box, x, y, width, height, src_hdc, src, 0, src_x, src_y,
-                       kSrcCopy);
+        if (!w16_obs_draw_unheard(c.dst->window)) blt_record(c, &box);
     }
 }
 
 // The same when the clip rectangle tried first does not hold the whole box:
 // the region's bands tell which one does, if any.
-[[gnu::noinline]] void blt_tile_search(const DcRecord &view, const DcRecord &src,
-                                       const GdiObject &b, uint16_t hdc, int16_t x, int16_t y,
-                                       int16_t width, int16_t height, uint16_t src_hdc,
-                                       int16_t src_x, int16_t src_y) {
-    const RgnBands &bands = view_bands(view);
+[[gnu::noinline]] void blt_tile_search(const TileBlt &t) {
+    const BltCall &c = t.call;
+    const RgnBands &bands = view_bands(*c.dst);
     if (bands.indexed) {
-        const int32_t left = x + view.view_x, top = y + view.view_y;
+        const int32_t left = c.x + c.dst->view_x, top = c.y + c.dst->view_y;
         const int32_t i =
-            rgn_bands_holder(bands, *view.view_vis, left, top, left + width, top + height);
+            rgn_bands_holder(bands, *c.dst->view_vis, left, top, left + c.width, top + c.height);
         if (i >= 0) {
             g_draw_last_rect = static_cast<uint32_t>(i);
-            blt_tile_whole(view, src, b, hdc, x, y, width, height, src_hdc, src_x, src_y);
+            blt_tile_whole(t);
             return;
         }
     }
-    blt_tile_pieces(view, src, b, hdc, x, y, width, height, src_hdc, src_x, src_y);
+    blt_tile_pieces(t);
 }
 
 // A copy (width and height positive) from a colour bitmap into a window
@@ -860,18 +866,19 @@ inline const RgnBands &view_bands(const DcRecord &view) {
     const DcRecord &view = w16_dc_view(d);
     const Rgn *vis = view.view_vis;
     if (vis == nullptr || vis->count == 0) return 0;
+    const TileBlt t{{&view, s, hdc, src_hdc, x, y, width, height, src_x, src_y, kSrcCopy, 1, 0}, b};
     if (src_x < 0 || src_y < 0 || src_x + width > b->bitmap.width ||
         src_y + height > b->bitmap.height) {
-        blt_tile_pieces(view, *s, *b, hdc, x, y, width, height, src_hdc, src_x, src_y);
+        blt_tile_pieces(t);
         return 1;
     }
     const int32_t left = x + view.view_x, top = y + view.view_y;
     const W16Rect &r = vis->rects[g_draw_last_rect < vis->count ? g_draw_last_rect : 0];
     if (left < r.left || top < r.top || left + width > r.right || top + height > r.bottom) {
-        blt_tile_search(view, *s, *b, hdc, x, y, width, height, src_hdc, src_x, src_y);
+        blt_tile_search(t);
         return 1;
     }
-    blt_tile_whole(view, *s, *b, hdc, x, y, width, height, src_hdc, src_x, src_y);
+    blt_tile_whole(t);
     return 1;
 }
 
@@ -933,8 +940,9 @@ inline const RgnBands &view_bands(const DcRecord &view) {
     // 7.
     w16_target_done(&dst, written.get());
     if (!w16_obs_unheard(OBS_DRAW)) {
-        blt_record(hdc, *dst.dc, dst.screen, written.get(), x, y, width, height, src_hdc, *src.dc,
-                   src.screen, src_x, src_y, rop);
+        const BltCall c{dst.dc, src.dc, hdc,   src_hdc, x,          y,         width,
+                        height, src_x,  src_y, rop,     dst.screen, src.screen};
+        blt_record(c, written.get());
     }
     return 1;
 }

@@ -91,6 +91,17 @@ int w16_obs_unheard_other(uint16_t kind) {
     return 1;
 }
 
+int w16_obs_draw_unheard_other(uint16_t window) {
+    // Held, the guard would lose the event (counted as skipped).
+    if (!w16_obs_begin()) return 1;
+    const int32_t heard = g_observer->obs_draw_heard(window);
+    w16_obs_end();
+    if (heard != 0) return 0;
+    ++g_obs_delivered[OBS_DRAW];
+    ++g_obs_counts[OBS_DRAW];
+    return 1;
+}
+
 void w16_obs_rect32(W16Rect *out, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     *out = W16Rect{saturate16(left), saturate16(top), saturate16(right), saturate16(bottom)};
 }

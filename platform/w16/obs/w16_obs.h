@@ -266,6 +266,10 @@ struct W16Observer {
     // both, every kind is read.
     uint64_t *obs_counts = nullptr;
     const uint32_t *obs_heard = nullptr;
+    // When set and OBS_DRAW is heard: 0 when no listener reads the OBS_DRAW
+    // records of drawing into the window (called inside the guard), so that
+    // such a record need not be built; null: every window's are read.
+    int32_t (*obs_draw_heard)(uint16_t window) = nullptr;
     // Fills in the call-site index and passes the record on.
     void (*obs_probe)(ObsProbe *record) = nullptr;
     // The presentation's tick.
@@ -399,6 +403,14 @@ inline int w16_obs_unheard_pair(uint16_t a, uint16_t b) {
     ++g_obs_counts[a];
     ++g_obs_counts[b];
     return 1;
+}
+// The same for an OBS_DRAW record of drawing into the window: also 1, with the
+// event counted as delivered, when the observer tells that no listener reads
+// the draws of that window (w16_obs_draw_heard).
+int w16_obs_draw_unheard_other(uint16_t window);
+inline int w16_obs_draw_unheard(uint16_t window) {
+    if (w16_obs_unheard(OBS_DRAW)) return 1;
+    return g_observer->obs_draw_heard != nullptr ? w16_obs_draw_unheard_other(window) : 0;
 }
 // Kind 21 for control painting: the window is the control.
 void w16_obs_draw_wnd(const DrawOp *op, uint16_t window);
