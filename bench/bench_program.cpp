@@ -8,9 +8,10 @@
 //
 // Instructions of one empty poll:
 //   scripts/count-instructions bench_program '^BM_program_peek_empty_count' count_program_peek
-// and of one tile among 5 or 20 windows (eight calls a count):
-//   scripts/count-instructions bench_program '^BM_program_bitblt_count/5/' count_program_bitblt
-//   8000000
+// and of one tile among 5 or 20 windows (the grid's 195 tiles a count, 2,000
+// counts; /5/0 without and /5/1 with the DOS edition):
+//   scripts/count-instructions bench_program '^BM_program_bitblt_count/5/0' count_program_bitblt
+//   390000
 #include <benchmark/benchmark.h>
 
 #include <cstring>

@@ -29,6 +29,7 @@ W16Observer make_observer() {
     o.obs_event = obs_event;
     o.obs_counts = g_events;
     o.obs_heard = &g_heard;
+    o.obs_draw_heard = obs_draw_heard;
     o.obs_probe = obs_probe;
     o.obs_tick = present_tick;  // what obs_tick calls, without the step between
     o.obs_quiet = present_tick_quiet;
@@ -76,6 +77,15 @@ void obs_event(const ObsEvent *event) {
     for (int32_t i = 0; i < g_nlisten; ++i) {
         if (g_listen[i].on_event != nullptr) g_listen[i].on_event(g_listen[i].context, event);
     }
+}
+
+int32_t obs_draw_heard(uint16_t window) {
+    for (int32_t i = 0; i < g_nlisten; ++i) {
+        const ObsListener &l = g_listen[i];
+        if (l.on_event == nullptr || (l.kinds & (1u << OBS_DRAW)) == 0) continue;
+        if (l.draw_heard == nullptr || l.draw_heard(window) != 0) return 1;
+    }
+    return 0;
 }
 
 void obs_probe(ObsProbe *probe) {

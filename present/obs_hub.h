@@ -47,6 +47,9 @@ struct ObsListener {
     void (*on_probe)(void *context, const ObsProbe *probe) = nullptr;
     void *context = nullptr;
     uint32_t kinds = kObsAllKinds;
+    // When set, whether the event function reads the OBS_DRAW record of
+    // drawing into the window (0 no); null: the records of every window.
+    int32_t (*draw_heard)(uint16_t window) = nullptr;
 };
 
 // Clears listeners and counts, registers the profiles' listeners and installs
@@ -56,6 +59,8 @@ struct ObsListener {
 int32_t obs_init();
 // Appends the listener: 0, or -1 when six are registered already.
 int32_t obs_listen(const ObsListener &listener);
+// 1 when some listener reads the OBS_DRAW record of drawing into the window.
+int32_t obs_draw_heard(uint16_t window);
 // Counts the event's kind (0 to 31) and hands it to every listener.
 void obs_event(const ObsEvent *event);
 // Sets the call-site index, counts the hit (channels below 203) and hands it

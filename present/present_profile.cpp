@@ -136,6 +136,7 @@ int32_t present_profiles_init() {
     ObsListener map;
     map.on_event = listen_map_event;
     map.kinds = kPmapEventKinds;
+    map.draw_heard = pmap_draw_heard;
     map.on_probe = listen_map_probe;
     return obs_listen(map) != 0 ? -1 : 0;
 }

@@ -53,6 +53,9 @@ const char *pmap_diag();
 // drawing (the small map) and bitmaps (the off-screen map picture).
 inline constexpr uint32_t kPmapEventKinds = (1u << OBS_DRAW) | (1u << OBS_BITMAP);
 void pmap_on_event(const ObsEvent *event);
+// 1 when pmap_on_event reads the OBS_DRAW records of drawing into the window:
+// the world map window's, while the map presentation is ready.
+int32_t pmap_draw_heard(uint16_t window);
 void pmap_on_probe(const ObsProbe *probe);
 // Every core frame: the emulated 8-bit screen, its 768-byte palette and the
 // rectangle that changed.

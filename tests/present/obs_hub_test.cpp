@@ -369,6 +369,42 @@ TEST_F(ObsHub, AKindNoListenerReadsIsCountedWithoutItsRecord) {
     EXPECT_EQ(g_seen.calls, want);
 }
 
+// A listener that reads the draws of one window only: a draw into another
+// window is counted as delivered without its record, one into its window (or
+// into any, once a listener without a filter reads draws) is built and
+// delivered; with the guard held it is skipped as a delivery is.
+TEST_F(ObsHub, DrawsIntoAWindowNoListenerReadsAreCountedWithoutTheirRecord) {
+    ASSERT_EQ(obs_init(), 0);
+    g_seen = Seen{};
+    ObsListener map_only{seen_event, nullptr, const_cast<char *>("m"), 1u << OBS_DRAW};
+    map_only.draw_heard = [](uint16_t window) { return window == 0x2004 ? 1 : 0; };
+    ASSERT_EQ(obs_listen(map_only), 0);
+    struct Case {
+        uint16_t window;
+        int unheard;
+    };
+    const Case cases[] = {{0x2004, 0}, {0x2006, 1}, {0, 1}};
+    uint64_t counted = obs_event_count(OBS_DRAW);
+    for (const Case &c : cases) {
+        EXPECT_EQ(obs_draw_heard(c.window), 1 - c.unheard) << c.window;
+        EXPECT_EQ(w16_obs_draw_unheard(c.window), c.unheard) << c.window;
+        counted += static_cast<uint64_t>(c.unheard);
+        EXPECT_EQ(obs_event_count(OBS_DRAW), counted) << c.window;
+    }
+    EXPECT_EQ(g_obs_delivered[OBS_DRAW], counted);
+    EXPECT_TRUE(g_seen.calls.empty());  // the filter is asked, the listener is not called
+    ASSERT_EQ(w16_obs_begin(), 1);
+    const uint32_t skipped = g_diag.skipped_calls;
+    EXPECT_EQ(w16_obs_draw_unheard(0x2004), 1);
+    EXPECT_EQ(g_diag.skipped_calls, skipped + 1);
+    w16_obs_end();
+    EXPECT_EQ(obs_event_count(OBS_DRAW), counted);
+    ASSERT_EQ(obs_listen(ObsListener{seen_event, nullptr, const_cast<char *>("a")}), 0);
+    EXPECT_EQ(obs_draw_heard(0x2006), 1);
+    EXPECT_EQ(w16_obs_draw_unheard(0x2006), 0);
+    EXPECT_EQ(obs_event_count(OBS_DRAW), counted);
+}
+
 std::vector<std::string> g_lines;
 void keep_line(const char *line) {
     g_lines.emplace_back(line);

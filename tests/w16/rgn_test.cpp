@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/w16/gdi/rgn.h"
+#include "platform/w16/gdi/rgn_bands.h"
 #include "platform/w16/obs/w16_obs.h"
 #include "tests/support/zan_test.h"
 
@@ -567,6 +568,77 @@ TEST_F(RgnTest, OperationsGiveTheLiteralListsInOrder) {
     }
     w16_obs_depth = 0;
     EXPECT_GT(overflowed, 100);  // the overflow paths were taken
+}
+
+// ---- Bands ---------------------------------------------------------------------
+
+// Random regions (unions and subtractions, many thin pieces) and every small
+// box over them: the bands give each rectangle that meets the box once, and
+// the rectangle that holds it when one does, as a pass over the list does.
+TEST_F(RgnTest, BandsFindWhatAPassOverTheListFinds) {
+    std::mt19937 rng(77);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    static RgnBands bands;
+    for (int iter = 0; iter < 60; ++iter) {
+        Rgn r;
+        for (int k = pick(0, 12); k > 0; --k) {
+            const int x = pick(0, 36), y = pick(0, 36);
+            const W16Rect p{int16_t(x), int16_t(y), int16_t(x + pick(1, 14)),
+                            int16_t(y + pick(1, 14))};
+            if (pick(0, 2) == 0) {
+                rgn_sub_rect(r, p);
+            } else {
+                rgn_or_rect(r, p);
+            }
+        }
+        rgn_bands_build(bands, r);
+        ASSERT_EQ(bands.indexed, 1);
+        for (int top = -2; top < 44; top += 3)
+            for (int left = -2; left < 44; left += 3)
+                for (const int size : {1, 4, 9}) {
+                    const int right = left + size, bottom = top + size;
+                    std::vector<uint32_t> want, got;
+                    int32_t holder = -1;
+                    for (uint32_t i = 0; i < r.count; ++i) {
+                        const W16Rect &p = r.rects[i];
+                        if (p.left >= right || p.right <= left || p.top >= bottom ||
+                            p.bottom <= top)
+                            continue;
+                        want.push_back(i);
+                        if (p.left <= left && p.top <= top && right <= p.right &&
+                            bottom <= p.bottom)
+                            holder = static_cast<int32_t>(i);
+                    }
+                    rgn_bands_meeting(bands, r, left, top, right, bottom, [&](const W16Rect &p) {
+                        got.push_back(static_cast<uint32_t>(&p - r.rects));
+                    });
+                    std::sort(got.begin(), got.end());
+                    const std::string what = "region " + std::to_string(iter) + ", box " +
+                                             std::to_string(left) + "," + std::to_string(top) +
+                                             " of " + std::to_string(size);
+                    ASSERT_EQ(got, want) << what;
+                    ASSERT_EQ(rgn_bands_holder(bands, r, left, top, right, bottom), holder) << what;
+                }
+    }
+}
+
+// A staircase of 256 columns would need more pairs of band and rectangle than
+// the index holds: it is left unindexed. An empty region has no bands.
+TEST_F(RgnTest, RegionsTooRaggedForTheIndexAreLeftUnindexed) {
+    static RgnBands bands;
+    Rgn stairs;
+    for (int i = 0; i < 256; ++i)
+        rgn_or_rect(stairs, W16Rect{int16_t(i), 0, int16_t(i + 1), int16_t(i + 1)});
+    ASSERT_EQ(stairs.count, 256u);
+    rgn_bands_build(bands, stairs);
+    EXPECT_EQ(bands.indexed, 0);
+    Rgn empty;
+    rgn_bands_build(bands, empty);
+    EXPECT_EQ(bands.indexed, 1);
+    EXPECT_EQ(rgn_bands_holder(bands, empty, 0, 0, 1, 1), -1);
+    int met = 0;
+    rgn_bands_meeting(bands, empty, 0, 0, 1, 1, [&](const W16Rect &) { ++met; });
+    EXPECT_EQ(met, 0);
 }
 
 }  // namespace rgn_test_cpp

@@ -13,6 +13,7 @@
 #include "platform/vm/vm_mem.h"
 #include "platform/w16/gdi/gdi_obj.h"
 #include "platform/w16/gdi/gdi_pal.h"
+#include "platform/w16/gdi/rgn_bands.h"
 #include "platform/w16/obs/w16_obs.h"
 
 namespace {
@@ -693,66 +694,164 @@ namespace {
                    draw_clamp16(dy0 + height)};
 }
 
-// Records BitBlt's OBS_DRAW observation.
-void blt_record(uint16_t hdc, const DrawTarget &dst, const W16Rect *bounds, int16_t x, int16_t y,
-                int16_t width, int16_t height, uint16_t src_hdc, const DrawTarget &src,
-                int16_t src_x, int16_t src_y, uint32_t rop) {
-    draw_record(kDrawOpBitBlt, hdc, dst, bounds, [&](DrawOp &op) {
-        op.rect = W16Rect{x, y, static_cast<int16_t>(std::min<int32_t>(x + width, 32767)),
-                          static_cast<int16_t>(std::min<int32_t>(y + height, 32767))};
-        op.src_dc = src_hdc;
-        op.src_bitmap = src.dc->kind == kDcMemory ? src.dc->bitmap : 0;
-        op.src_screen = static_cast<uint8_t>(src.screen);
-        op.src_x = src_x;
-        op.src_y = src_y;
-        op.value = rop;
-    });
+// A BitBlt call as its observation tells it: the arguments, the DCs' records
+// and the screen flags of their targets.
+struct BltCall {
+    const DcRecord *dst;
+    const DcRecord *src;
+    uint16_t hdc, src_hdc;
+    int16_t x, y, width, height, src_x, src_y;
+    uint32_t rop;
+    int dst_screen, src_screen;
+};
+
+// Records BitBlt's OBS_DRAW observation (someone reads it), with no targets
+// built.
+[[gnu::noinline]] void blt_record(const BltCall &c, const W16Rect *bounds) {
+    DrawOp op;
+    w16_obs_draw_init_dc(&op, kDrawOpBitBlt, c.hdc, c.dst, c.dst_screen, bounds);
+    op.rect = W16Rect{c.x, c.y, static_cast<int16_t>(std::min<int32_t>(c.x + c.width, 32767)),
+                      static_cast<int16_t>(std::min<int32_t>(c.y + c.height, 32767))};
+    op.src_dc = c.src_hdc;
+    op.src_bitmap = c.src->kind == kDcMemory ? c.src->bitmap : 0;
+    op.src_screen = static_cast<uint8_t>(c.src_screen);
+    op.src_x = c.src_x;
+    op.src_y = c.src_y;
+    op.value = c.rop;
+    w16_obs_draw_wnd(&op, c.dst->window);
+}
+
+// The band indexes of the kept regions of the windows that tiles were last
+// drawn into, each good while the window tree is at the generation it was
+// made for (a kept region changes only with it). The map, the world map and
+// a panel or two are drawn in turns.
+struct ViewBands {
+    const Rgn *rgn = nullptr;
+    uint64_t gen = 0;
+    RgnBands bands;
+};
+constexpr uint32_t kViewBandSlots = 4;
+ViewBands g_view_bands[kViewBandSlots];
+uint32_t g_view_bands_last = 0;  // the slot found last
+uint32_t g_view_bands_next = 0;  // the slot made next
+
+[[gnu::noinline]] const RgnBands &view_bands_find(const Rgn *rgn, uint64_t gen) {
+    for (uint32_t i = 0; i < kViewBandSlots; ++i) {
+        if (g_view_bands[i].rgn == rgn && g_view_bands[i].gen == gen) {
+            g_view_bands_last = i;
+            return g_view_bands[i].bands;
+        }
+    }
+    const uint32_t i = g_view_bands_next;
+    g_view_bands_next = (i + 1) % kViewBandSlots;
+    ViewBands &v = g_view_bands[i];
+    v.rgn = rgn;
+    v.gen = gen;
+    rgn_bands_build(v.bands, *rgn);
+    g_view_bands_last = i;
+    return v.bands;
+}
+
+// The bands of a window DC's kept region (resolved, not null).
+inline const RgnBands &view_bands(const DcRecord &view) {
+    const ViewBands &v = g_view_bands[g_view_bands_last];
+    if (v.rgn == view.view_vis && v.gen == view.view_gen) [[likely]]
+        return v.bands;
+    return view_bands_find(view.view_vis, view.view_gen);
 }
 
 // A copy from a colour bitmap into a window without a paint clip, the blit
-// of every tile and sprite, when the clip or the source cuts the box: the
-// DCs' records and the window's kept region are read straight, with no
-// targets built, and the call does what the general road does for it.
-// Out of line, so that the whole tile's road sets up no frame for it.
-[[gnu::noinline]] void blt_tile_pieces(const DcRecord &view, const GdiObject &b, uint16_t hdc,
-                                       int16_t x, int16_t y, int16_t width, int16_t height,
-                                       uint16_t src_hdc, int16_t src_x, int16_t src_y) {
-    // A memory DC's origin is 0, 0.
-    const int32_t dx0 = x + view.view_x, dy0 = y + view.view_y;
-    const int32_t shift_x = src_x - dx0, shift_y = src_y - dy0;
-    const DrawBox box = blt_box(dx0, dy0, width, height);
+// of every tile and sprite: the call (its dst the window DC, its view
+// resolved; a window DC's target is the screen, a memory DC's is not) and
+// the selected bitmap.
+struct TileBlt {
+    BltCall call;
+    const GdiObject *bitmap;
+};
+
+// The tile's blit when the clip or the source cuts the box: the DCs' records
+// and the window's kept region are read straight, with no targets built, and
+// the call does what the general road does for it. Out of line, so that the
+// whole tile's road sets up no frame for it.
+[[gnu::noinline]] void blt_tile_pieces(const TileBlt &t) {
+    const BltCall &c = t.call;
+    const DcRecord &view = *c.dst;
+    const GdiObject &b = *t.bitmap;
+    // A memory DC's origin is 0, 0. The pieces lie inside the region, which
+    // lies inside the screen: the box needs no cutting to 16 bits.
+    const int32_t left = c.x + view.view_x, top = c.y + view.view_y;
+    const int32_t shift_x = c.src_x - left, shift_y = c.src_y - top;
+    const DrawBox box{left, top, left + c.width, top + c.height};
     const DrawBox sampled = draw_and(
         box, DrawBox{-shift_x, -shift_y, b.bitmap.width - shift_x, b.bitmap.height - shift_y});
     const BltSource from{b.bitmap.pixels, b.bitmap.width, 0, 0};
     uint8_t *screen = w16_screen();
     const int32_t stride = w16_screen_w;
     DrawBounds written;
-    draw_clipped_in(*view.view_vis, &view.view_box, w16_screen_w, w16_screen_h, box,
-                    [&](const DrawBox &piece) {
-                        written.add(piece);
-                        const DrawBox q = draw_and(piece, sampled);
-                        if (q.empty()) return;
-                        draw_copy_rect(screen + static_cast<size_t>(q.top) * stride + q.left,
-                                       stride, from.row(q.left + shift_x, q.top + shift_y),
-                                       from.stride, q.right - q.left, q.bottom - q.top);
-                    });
+    auto copy = [&](const DrawBox &piece) {
+        written.add(piece);
+        const DrawBox q = draw_and(piece, sampled);
+        if (q.empty()) return;
+        draw_copy_rect(screen + static_cast<size_t>(q.top) * stride + q.left, stride,
+                       from.row(q.left + shift_x, q.top + shift_y), from.stride, q.right - q.left,
+                       q.bottom - q.top);
+    };
+    const RgnBands &bands = view_bands(view);
+    if (bands.indexed) {
+        const DrawBox whole = draw_and(box, draw_box(view.view_box));
+        if (!whole.empty()) {
+            rgn_bands_meeting(bands, *view.view_vis, whole.left, whole.top, whole.right,
+                              whole.bottom,
+                              [&](const W16Rect &r) { copy(draw_and(whole, draw_box(r))); });
+        }
+    } else {
+        draw_clipped_in(*view.view_vis, &view.view_box, w16_screen_w, w16_screen_h, box, copy);
+    }
     if (written.valid) w16_screen_dirty(written.box);
-    if (!w16_obs_unheard(OBS_DRAW)) {
-        // Someone reads the record: it is made from the targets as the
-        // general road would have them.
-        DrawTarget &dst = g_draw_target, &src = g_draw_source;
-        w16_dc_target_kept(hdc, &dst);
-        w16_dc_source(src_hdc, &src);
-        blt_record(hdc, dst, written.get(), x, y, width, height, src_hdc, src, src_x, src_y,
-                   kSrcCopy);
+    if (!w16_obs_draw_unheard(view.window)) blt_record(c, written.get());
+}
+
+// The same when the whole box lies in one clip rectangle and the whole
+// source rectangle in the bitmap, as a tile's mostly does: the box is the
+// one piece, the damage and what the call writes.
+[[gnu::always_inline]] inline void blt_tile_whole(const TileBlt &t) {
+    const BltCall &c = t.call;
+    // The clip's rectangles lie inside the screen, and the box's sides inside
+    // one of them fit in 16 bits as they are.
+    const int32_t left = c.x + c.dst->view_x, top = c.y + c.dst->view_y;
+    const int32_t stride = w16_screen_w, src_stride = t.bitmap->bitmap.width;
+    draw_copy_rect(w16_screen() + static_cast<ptrdiff_t>(top) * stride + left, stride,
+                   t.bitmap->bitmap.pixels + static_cast<ptrdiff_t>(c.src_y) * src_stride + c.src_x,
+                   src_stride, c.width, c.height);
+    const W16Rect box = gdi_rect(left, top, left + c.width, top + c.height);
+    w16_screen_dirty_add(box);
+    if (!w16_obs_unheard_pair(OBS_DAMAGE, OBS_DRAW)) {
+        if (!w16_obs_unheard(OBS_DAMAGE)) w16_obs_damage_heard(box);
+        if (!w16_obs_draw_unheard(c.dst->window)) blt_record(c, &box);
     }
 }
 
-// The same blit (width and height positive) when the whole box lies in the
-// clip rectangle tried first and the whole source rectangle in the bitmap,
-// as a tile's mostly does: the box is the one piece, the damage and what the
-// call writes. 1 when it did the call, 0 when the call takes the general
-// road (nothing was done then).
+// The same when the clip rectangle tried first does not hold the whole box:
+// the region's bands tell which one does, if any.
+[[gnu::noinline]] void blt_tile_search(const TileBlt &t) {
+    const BltCall &c = t.call;
+    const RgnBands &bands = view_bands(*c.dst);
+    if (bands.indexed) {
+        const int32_t left = c.x + c.dst->view_x, top = c.y + c.dst->view_y;
+        const int32_t i =
+            rgn_bands_holder(bands, *c.dst->view_vis, left, top, left + c.width, top + c.height);
+        if (i >= 0) {
+            g_draw_last_rect = static_cast<uint32_t>(i);
+            blt_tile_whole(t);
+            return;
+        }
+    }
+    blt_tile_pieces(t);
+}
+
+// A copy (width and height positive) from a colour bitmap into a window
+// without a paint clip. 1 when it did the call, 0 when the call takes the
+// general road (nothing was done then).
 [[gnu::always_inline]] inline int blt_tile(uint16_t hdc, int16_t x, int16_t y, int16_t width,
                                            int16_t height, uint16_t src_hdc, int16_t src_x,
                                            int16_t src_y) {
@@ -767,31 +866,19 @@ void blt_record(uint16_t hdc, const DrawTarget &dst, const W16Rect *bounds, int1
     const DcRecord &view = w16_dc_view(d);
     const Rgn *vis = view.view_vis;
     if (vis == nullptr || vis->count == 0) return 0;
-    // The clip's rectangles lie inside the screen, and the box's sides inside
-    // one of them fit in 16 bits as they are.
-    const int32_t left = x + view.view_x, top = y + view.view_y;
-    const int32_t right = left + width, bottom = top + height;
-    const W16Rect &r = vis->rects[g_draw_last_rect < vis->count ? g_draw_last_rect : 0];
-    if (left < r.left || top < r.top || right > r.right || bottom > r.bottom || src_x < 0 ||
-        src_y < 0 || src_x + width > b->bitmap.width || src_y + height > b->bitmap.height) {
-        blt_tile_pieces(view, *b, hdc, x, y, width, height, src_hdc, src_x, src_y);
+    const TileBlt t{{&view, s, hdc, src_hdc, x, y, width, height, src_x, src_y, kSrcCopy, 1, 0}, b};
+    if (src_x < 0 || src_y < 0 || src_x + width > b->bitmap.width ||
+        src_y + height > b->bitmap.height) {
+        blt_tile_pieces(t);
         return 1;
     }
-    const int32_t stride = w16_screen_w, src_stride = b->bitmap.width;
-    draw_copy_rect(w16_screen() + static_cast<ptrdiff_t>(top) * stride + left, stride,
-                   b->bitmap.pixels + static_cast<ptrdiff_t>(src_y) * src_stride + src_x,
-                   src_stride, width, height);
-    const W16Rect box = gdi_rect(left, top, right, bottom);
-    w16_screen_dirty_add(box);
-    if (!w16_obs_unheard_pair(OBS_DAMAGE, OBS_DRAW)) [[unlikely]] {
-        if (!w16_obs_unheard(OBS_DAMAGE)) w16_obs_damage_heard(box);
-        if (!w16_obs_unheard(OBS_DRAW)) {
-            DrawTarget &dst = g_draw_target, &src = g_draw_source;
-            w16_dc_target_kept(hdc, &dst);
-            w16_dc_source(src_hdc, &src);
-            blt_record(hdc, dst, &box, x, y, width, height, src_hdc, src, src_x, src_y, kSrcCopy);
-        }
+    const int32_t left = x + view.view_x, top = y + view.view_y;
+    const W16Rect &r = vis->rects[g_draw_last_rect < vis->count ? g_draw_last_rect : 0];
+    if (left < r.left || top < r.top || left + width > r.right || top + height > r.bottom) {
+        blt_tile_search(t);
+        return 1;
     }
+    blt_tile_whole(t);
     return 1;
 }
 
@@ -852,7 +939,11 @@ void blt_record(uint16_t hdc, const DrawTarget &dst, const W16Rect *bounds, int1
     }
     // 7.
     w16_target_done(&dst, written.get());
-    blt_record(hdc, dst, written.get(), x, y, width, height, src_hdc, src, src_x, src_y, rop);
+    if (!w16_obs_unheard(OBS_DRAW)) {
+        const BltCall c{dst.dc, src.dc, hdc,   src_hdc, x,          y,         width,
+                        height, src_x,  src_y, rop,     dst.screen, src.screen};
+        blt_record(c, written.get());
+    }
     return 1;
 }
 

@@ -91,6 +91,17 @@ int w16_obs_unheard_other(uint16_t kind) {
     return 1;
 }
 
+int w16_obs_draw_unheard_other(uint16_t window) {
+    // Held, the guard would lose the event (counted as skipped).
+    if (!w16_obs_begin()) return 1;
+    const int32_t heard = g_observer->obs_draw_heard(window);
+    w16_obs_end();
+    if (heard != 0) return 0;
+    ++g_obs_delivered[OBS_DRAW];
+    ++g_obs_counts[OBS_DRAW];
+    return 1;
+}
+
 void w16_obs_rect32(W16Rect *out, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     *out = W16Rect{saturate16(left), saturate16(top), saturate16(right), saturate16(bottom)};
 }
@@ -217,25 +228,31 @@ void w16_obs_bitmap(uint16_t change, uint16_t bitmap, uint16_t dc, const W16Rect
 
 void w16_obs_draw_init(DrawOp *op, uint16_t op_number, uint16_t dc, const DrawTarget *target,
                        const W16Rect *bounds) {
+    if (target == nullptr) {
+        w16_obs_draw_init_dc(op, op_number, dc, nullptr, 1, bounds);
+    } else {
+        w16_obs_draw_init_dc(op, op_number, dc, target->dc, target->screen, bounds);
+    }
+}
+
+void w16_obs_draw_init_dc(DrawOp *op, uint16_t op_number, uint16_t dc, const DcRecord *d,
+                          int screen, const W16Rect *bounds) {
     // A copy of an empty record (rather than clearing in place, which the
     // compiler does with a slow string store).
     static const DrawOp kEmpty{};
     *op = kEmpty;
     op->op = op_number;
     op->dc = dc;
-    op->screen = 1;
-    if (target != nullptr) {
-        op->screen = static_cast<uint8_t>(target->screen);
-        if (const DcRecord *d = target->dc) {
-            if (d->kind == kDcMemory) op->bitmap = d->bitmap;
-            op->text_color = d->text_colour;
-            op->bk_color = d->bk_colour;
-            op->bk_mode = static_cast<uint16_t>(d->bk_mode);
-            op->text_align = d->text_align;
-            op->font = d->font;
-            op->brush = d->brush;
-            op->pen = d->pen;
-        }
+    op->screen = static_cast<uint8_t>(screen);
+    if (d != nullptr) {
+        if (d->kind == kDcMemory) op->bitmap = d->bitmap;
+        op->text_color = d->text_colour;
+        op->bk_color = d->bk_colour;
+        op->bk_mode = static_cast<uint16_t>(d->bk_mode);
+        op->text_align = d->text_align;
+        op->font = d->font;
+        op->brush = d->brush;
+        op->pen = d->pen;
     }
     if (bounds != nullptr) op->bounds = *bounds;
     op->draw_mode = 13;

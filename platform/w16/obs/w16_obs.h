@@ -26,6 +26,7 @@
 
 struct FrameRecord;
 struct DrawTarget;
+struct DcRecord;
 
 // ---- The guard and the boundary's counters --------------------------------
 
@@ -265,6 +266,10 @@ struct W16Observer {
     // both, every kind is read.
     uint64_t *obs_counts = nullptr;
     const uint32_t *obs_heard = nullptr;
+    // When set and OBS_DRAW is heard: 0 when no listener reads the OBS_DRAW
+    // records of drawing into the window (called inside the guard), so that
+    // such a record need not be built; null: every window's are read.
+    int32_t (*obs_draw_heard)(uint16_t window) = nullptr;
     // Fills in the call-site index and passes the record on.
     void (*obs_probe)(ObsProbe *record) = nullptr;
     // The presentation's tick.
@@ -354,6 +359,10 @@ void w16_obs_screen(uint32_t width, uint32_t height);
 // (may be null) are copied; the drawing mode is 13.
 void w16_obs_draw_init(DrawOp *op, uint16_t op_number, uint16_t dc, const DrawTarget *target,
                        const W16Rect *bounds);
+// The same from the DC's record (may be null) and the screen flag its target
+// would have, for a call that built no target.
+void w16_obs_draw_init_dc(DrawOp *op, uint16_t op_number, uint16_t dc, const DcRecord *record,
+                          int screen, const W16Rect *bounds);
 // Kind 21: the window is the DC's (0 without a DC or for a memory DC).
 void w16_obs_draw(const DrawOp *op);
 // What the installed observer's hub tells of its listeners, taken when it is
@@ -394,6 +403,14 @@ inline int w16_obs_unheard_pair(uint16_t a, uint16_t b) {
     ++g_obs_counts[a];
     ++g_obs_counts[b];
     return 1;
+}
+// The same for an OBS_DRAW record of drawing into the window: also 1, with the
+// event counted as delivered, when the observer tells that no listener reads
+// the draws of that window (w16_obs_draw_heard).
+int w16_obs_draw_unheard_other(uint16_t window);
+inline int w16_obs_draw_unheard(uint16_t window) {
+    if (w16_obs_unheard(OBS_DRAW)) return 1;
+    return g_observer->obs_draw_heard != nullptr ? w16_obs_draw_unheard_other(window) : 0;
 }
 // Kind 21 for control painting: the window is the control.
 void w16_obs_draw_wnd(const DrawOp *op, uint16_t window);
