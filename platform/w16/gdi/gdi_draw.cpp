@@ -729,17 +729,28 @@ struct ViewBands {
     const Rgn *rgn = nullptr;
     uint64_t gen = 0;
     RgnBands bands;
+    // The band of the row asked last: the tiles of a map's row share their
+    // top row, and all but the first skip the search.
+    int32_t asked_y = INT32_MIN;
+    int32_t asked_band = -1;
+    int32_t row(int32_t y) {
+        if (y != asked_y) {
+            asked_y = y;
+            asked_band = rgn_bands_row(bands, y);
+        }
+        return asked_band;
+    }
 };
 constexpr uint32_t kViewBandSlots = 4;
 ViewBands g_view_bands[kViewBandSlots];
 uint32_t g_view_bands_last = 0;  // the slot found last
 uint32_t g_view_bands_next = 0;  // the slot made next
 
-[[gnu::noinline]] const RgnBands &view_bands_find(const Rgn *rgn, uint64_t gen) {
+[[gnu::noinline]] ViewBands &view_bands_find(const Rgn *rgn, uint64_t gen) {
     for (uint32_t i = 0; i < kViewBandSlots; ++i) {
         if (g_view_bands[i].rgn == rgn && g_view_bands[i].gen == gen) {
             g_view_bands_last = i;
-            return g_view_bands[i].bands;
+            return g_view_bands[i];
         }
     }
     const uint32_t i = g_view_bands_next;
@@ -748,15 +759,16 @@ uint32_t g_view_bands_next = 0;  // the slot made next
     v.rgn = rgn;
     v.gen = gen;
     rgn_bands_build(v.bands, *rgn);
+    v.asked_y = INT32_MIN;
     g_view_bands_last = i;
-    return v.bands;
+    return v;
 }
 
 // The bands of a window DC's kept region (resolved, not null).
-inline const RgnBands &view_bands(const DcRecord &view) {
-    const ViewBands &v = g_view_bands[g_view_bands_last];
+inline ViewBands &view_bands(const DcRecord &view) {
+    ViewBands &v = g_view_bands[g_view_bands_last];
     if (v.rgn == view.view_vis && v.gen == view.view_gen) [[likely]]
-        return v.bands;
+        return v;
     return view_bands_find(view.view_vis, view.view_gen);
 }
 
@@ -796,7 +808,7 @@ struct TileBlt {
                        from.row(q.left + shift_x, q.top + shift_y), from.stride, q.right - q.left,
                        q.bottom - q.top);
     };
-    const RgnBands &bands = view_bands(view);
+    const RgnBands &bands = view_bands(view).bands;
     if (bands.indexed) {
         const DrawBox whole = draw_and(box, draw_box(view.view_box));
         if (!whole.empty()) {
@@ -831,22 +843,58 @@ struct TileBlt {
     }
 }
 
+// The cut or hidden tile whose source rectangle lies whole in the bitmap,
+// through the bands, from the band of the box's top row: each piece is the
+// box within one of the region's rectangles and copies its rows straight; a
+// hidden tile writes nothing and only tells its call.
+[[gnu::noinline]] void blt_tile_cut(const TileBlt &t, const RgnBands &bands, int32_t top_band) {
+    const BltCall &c = t.call;
+    const DcRecord &view = *c.dst;
+    const int32_t left = c.x + view.view_x, top = c.y + view.view_y;
+    const DrawBox whole =
+        draw_and(DrawBox{left, top, left + c.width, top + c.height}, draw_box(view.view_box));
+    DrawBounds written;
+    if (!whole.empty()) {
+        if (whole.top != top) top_band = rgn_bands_row(bands, whole.top);
+        uint8_t *screen = w16_screen();
+        const ptrdiff_t stride = w16_screen_w, src_stride = t.bitmap->bitmap.width;
+        // Screen pixel (x, y) takes source pixel (x + shift_x, y + shift_y).
+        const uint8_t *pixels = t.bitmap->bitmap.pixels;
+        const int32_t shift_x = c.src_x - left, shift_y = c.src_y - top;
+        rgn_bands_meeting_in(bands, *view.view_vis, top_band, whole.left, whole.right, whole.bottom,
+                             [&](const W16Rect &r) {
+                                 const DrawBox q = draw_and(whole, draw_box(r));
+                                 written.add(q);
+                                 draw_copy_rect(
+                                     screen + q.top * stride + q.left, stride,
+                                     pixels + (q.top + shift_y) * src_stride + q.left + shift_x,
+                                     src_stride, q.right - q.left, q.bottom - q.top);
+                             });
+    }
+    if (written.valid) w16_screen_dirty(written.box);
+    if (!w16_obs_draw_unheard(view.window)) blt_record(c, written.get());
+}
+
 // The same when the clip rectangle tried first does not hold the whole box:
-// the region's bands tell which one does, if any.
+// the region's bands tell which one does, if any, or cut the box.
 [[gnu::noinline]] void blt_tile_search(const TileBlt &t) {
     const BltCall &c = t.call;
-    const RgnBands &bands = view_bands(*c.dst);
-    if (bands.indexed) {
-        const int32_t left = c.x + c.dst->view_x, top = c.y + c.dst->view_y;
-        const int32_t i =
-            rgn_bands_holder(bands, *c.dst->view_vis, left, top, left + c.width, top + c.height);
-        if (i >= 0) {
-            g_draw_last_rect = static_cast<uint32_t>(i);
-            blt_tile_whole(t);
-            return;
-        }
+    ViewBands &v = view_bands(*c.dst);
+    const RgnBands &bands = v.bands;
+    if (!bands.indexed) {
+        blt_tile_pieces(t);
+        return;
     }
-    blt_tile_pieces(t);
+    const int32_t left = c.x + c.dst->view_x, top = c.y + c.dst->view_y;
+    const int32_t top_band = v.row(top);
+    const int32_t i = rgn_bands_holder_in(bands, *c.dst->view_vis, top_band, left, left + c.width,
+                                          top + c.height);
+    if (i < 0) {
+        blt_tile_cut(t, bands, top_band);
+        return;
+    }
+    g_draw_last_rect = static_cast<uint32_t>(i);
+    blt_tile_whole(t);
 }
 
 // A copy (width and height positive) from a colour bitmap into a window

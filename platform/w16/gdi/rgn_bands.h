@@ -50,10 +50,10 @@ inline int32_t rgn_bands_row(const RgnBands &bands, int32_t y) {
 }
 
 // The index of the region's rectangle that holds the whole box (half-open,
-// not empty), or -1 when none does. The bands must be indexed.
-inline int32_t rgn_bands_holder(const RgnBands &bands, const Rgn &rgn, int32_t left, int32_t top,
-                                int32_t right, int32_t bottom) {
-    const int32_t b = rgn_bands_row(bands, top);
+// not empty), or -1 when none does; b is the band of the box's top row
+// (rgn_bands_row). The bands must be indexed.
+inline int32_t rgn_bands_holder_in(const RgnBands &bands, const Rgn &rgn, int32_t b, int32_t left,
+                                   int32_t right, int32_t bottom) {
     if (b < 0 || b >= bands.edges - 1) return -1;
     for (uint32_t i = bands.first[b]; i < bands.first[b + 1]; ++i) {
         const W16Rect &r = rgn.rects[bands.entry[i]];
@@ -65,14 +65,19 @@ inline int32_t rgn_bands_holder(const RgnBands &bands, const Rgn &rgn, int32_t l
     }
     return -1;
 }
+// The same, the band found from the box's top row.
+inline int32_t rgn_bands_holder(const RgnBands &bands, const Rgn &rgn, int32_t left, int32_t top,
+                                int32_t right, int32_t bottom) {
+    return rgn_bands_holder_in(bands, rgn, rgn_bands_row(bands, top), left, right, bottom);
+}
 
 // Calls f(rect) for each of the region's rectangles that meets the box
-// (half-open, not empty), each once, band after band. The bands must be
-// indexed.
+// (half-open, not empty), each once, band after band; top_band is the band
+// of the box's top row (rgn_bands_row). The bands must be indexed.
 template <typename F>
-void rgn_bands_meeting(const RgnBands &bands, const Rgn &rgn, int32_t left, int32_t top,
-                       int32_t right, int32_t bottom, F f) {
-    const int32_t start = std::max(rgn_bands_row(bands, top), 0);
+void rgn_bands_meeting_in(const RgnBands &bands, const Rgn &rgn, int32_t top_band, int32_t left,
+                          int32_t right, int32_t bottom, F f) {
+    const int32_t start = std::max(top_band, 0);
     for (int32_t b = start; b < bands.edges - 1 && bands.edge[b] < bottom; ++b) {
         for (uint32_t i = bands.first[b]; i < bands.first[b + 1]; ++i) {
             const W16Rect &r = rgn.rects[bands.entry[i]];
@@ -83,4 +88,10 @@ void rgn_bands_meeting(const RgnBands &bands, const Rgn &rgn, int32_t left, int3
             f(r);
         }
     }
+}
+// The same, the band found from the box's top row.
+template <typename F>
+void rgn_bands_meeting(const RgnBands &bands, const Rgn &rgn, int32_t left, int32_t top,
+                       int32_t right, int32_t bottom, F f) {
+    rgn_bands_meeting_in(bands, rgn, rgn_bands_row(bands, top), left, right, bottom, f);
 }
