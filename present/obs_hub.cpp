@@ -14,6 +14,11 @@ namespace {
 ObsListener g_listen[kObsMaxListeners];
 int32_t g_nlisten = 0;
 uint32_t g_heard = 0;               // the kinds some listener's event function reads
+// Whether some listener reads the draws of every window, and the filters of
+// those that read the draws of some windows only.
+int32_t g_draw_all = 0;
+int32_t (*g_draw_filters[kObsMaxListeners])(uint16_t window);
+int32_t g_ndraw_filters = 0;
 uint64_t g_hits[kObsProbeRows][2];  // entries, exits
 uint64_t g_events[kObsKinds];
 
@@ -44,6 +49,8 @@ W16Observer make_observer() {
 void clear_counts() {
     g_nlisten = 0;
     g_heard = 0;
+    g_draw_all = 0;
+    g_ndraw_filters = 0;
     std::fill(std::begin(g_listen), std::end(g_listen), ObsListener{});
     std::memset(g_hits, 0, sizeof g_hits);
     std::memset(g_events, 0, sizeof g_events);
@@ -69,6 +76,13 @@ int32_t obs_listen(const ObsListener &listener) {
     if (g_nlisten >= kObsMaxListeners) return -1;
     g_listen[g_nlisten++] = listener;
     if (listener.on_event != nullptr) g_heard |= listener.kinds;
+    if (listener.on_event != nullptr && (listener.kinds & (1u << OBS_DRAW)) != 0) {
+        if (listener.draw_heard == nullptr) {
+            g_draw_all = 1;
+        } else {
+            g_draw_filters[g_ndraw_filters++] = listener.draw_heard;
+        }
+    }
     return 0;
 }
 
@@ -80,12 +94,14 @@ void obs_event(const ObsEvent *event) {
 }
 
 int32_t obs_draw_heard(uint16_t window) {
-    for (int32_t i = 0; i < g_nlisten; ++i) {
-        const ObsListener &l = g_listen[i];
-        if (l.on_event == nullptr || (l.kinds & (1u << OBS_DRAW)) == 0) continue;
-        if (l.draw_heard == nullptr || l.draw_heard(window) != 0) return 1;
+    if (g_draw_all != 0) return 1;
+    const int32_t n = g_ndraw_filters;
+    if (n == 0) return 0;
+    for (int32_t i = 0; i + 1 < n; ++i) {
+        if (g_draw_filters[i](window) != 0) return 1;
     }
-    return 0;
+    // The last one answers alone (the map presentation's, mostly the only one).
+    return g_draw_filters[n - 1](window) != 0 ? 1 : 0;
 }
 
 void obs_probe(ObsProbe *probe) {

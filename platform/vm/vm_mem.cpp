@@ -57,11 +57,6 @@ void vm_init() {
     g_scratch_top = 0;
 }
 
-SelectorEntry *vm_seg(uint16_t selector) {
-    if ((selector & 0x8007u) != 0) return nullptr;
-    return &vm_segs[selector >> 3];
-}
-
 int vm_verr(uint16_t selector) {
     const SelectorEntry *e = vm_seg(selector);
     if (e == nullptr) return 0;

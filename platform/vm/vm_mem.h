@@ -75,7 +75,10 @@ void vm_init();
 // counters stay.
 void vm_shutdown();
 // The selector's entry, or null when the selector has a low bit or bit 15 set.
-SelectorEntry *vm_seg(uint16_t selector);
+inline SelectorEntry *vm_seg(uint16_t selector) {
+    if ((selector & 0x8007u) != 0) return nullptr;
+    return &vm_segs[selector >> 3];
+}
 // 1 when the selector is valid and of kind code, data, tile or scratch; else 0.
 int vm_verr(uint16_t selector);
 // The limit of a segment of n bytes (0 counts as 1): n raised to a multiple of

@@ -109,6 +109,11 @@ uint16_t pmap_smmap_hwnd() {
     return ok ? h : 0;
 }
 
+// Beside the read of the handle, which it asks for every tile drawn.
+int32_t pmap_draw_heard(uint16_t window) {
+    return pmap_g.ready && window != 0 && window == pmap_smmap_hwnd() ? 1 : 0;
+}
+
 void pmap_smmap_test(const SmMapRead *fixed) {
     g_input.fixed_on = fixed != nullptr ? 1 : 0;
     if (fixed != nullptr) g_input.fixed = *fixed;

@@ -346,10 +346,6 @@ void pmap_on_probe(const ObsProbe *p) {
     }
 }
 
-int32_t pmap_draw_heard(uint16_t window) {
-    return pmap_g.ready && window != 0 && window == pmap_smmap_hwnd() ? 1 : 0;
-}
-
 void pmap_on_event(const ObsEvent *e) {
     PmapState &g = pmap_g;
     if (!g.ready) return;

@@ -880,9 +880,11 @@ void DrawRefTest::rows_of_every_width() {
 // A tile's blit from a colour bitmap into a window (the road taken when the
 // whole tile lies in one clip rectangle, and the one for tiles the clip cuts)
 // at every place on a grid across the window's edges and the windows over it,
-// into two windows in turns, then again after a window more covers them:
-// the pixels, the OBS_DRAW bounds and the damage against the window's
-// visible region.
+// into two windows in turns, each place twice (the second time where the box
+// falls is remembered) and then with a smaller tile, then again after a
+// window more covers them, and after a comb of narrow windows cuts tiles into
+// more pieces than are remembered: the pixels, the OBS_DRAW bounds and the
+// damage against the window's visible region.
 TEST_F(DrawRefTest, TileBlitsMatchTheVisibleRegionEverywhere) {
     scramble_screen();
     const W16Rect map{10, 6, 80, 58}, panel{52, 2, 90, 24};
@@ -901,10 +903,16 @@ TEST_F(DrawRefTest, TileBlitsMatchTheVisibleRegionEverywhere) {
     w16_SelectObject(mem, bm);
     // The source inside the bitmap, and cut by its edges.
     const std::pair<int, int> sources[] = {{0, 0}, {-3, 2}, {4, -5}};
-    for (int phase = 0; phase < 2; ++phase) {
+    for (int phase = 0; phase < 3; ++phase) {
         if (phase == 1) {
             covers.push_back(W16Rect{14, 12, 34, 30});
             add_window(covers.back());
+        }
+        if (phase == 2) {
+            for (int16_t x = 56; x < 80; x += 2) {
+                covers.push_back(W16Rect{x, 50, int16_t(x + 1), 64});
+                add_window(covers.back());
+            }
         }
         PixRegion map_clip, panel_clip;
         map_clip.set(map.left, map.top, map.right, map.bottom);
@@ -916,52 +924,61 @@ TEST_F(DrawRefTest, TileBlitsMatchTheVisibleRegionEverywhere) {
         map_clip.subtract(panel.left, panel.top, panel.right, panel.bottom);
         map_clip.intersect(0, 0, 96, 64);
         panel_clip.intersect(0, 0, 96, 64);
-        int place = 0;
-        for (int ty = -14; ty <= 60; ty += 5)
-            for (int tx = -14; tx <= 80; tx += 5) {
-                const bool in_map = ++place % 3 != 0;
-                const uint16_t dc = in_map ? map_dc : panel_dc;
-                const W16Rect &client = in_map ? map : panel;
-                const PixRegion &clip = in_map ? map_clip : panel_clip;
-                const auto [sx, sy] = sources[place % 3];
-                std::vector<uint8_t> want = screen_copy();
-                int left = 96, top = 64, right = -1, bottom = -1;
-                for (int j = 0; j < kTile; ++j)
-                    for (int i = 0; i < kTile; ++i) {
-                        const int x = client.left + tx + i, y = client.top + ty + j;
-                        if (!clip.has(x, y)) continue;
-                        left = std::min(left, x);
-                        top = std::min(top, y);
-                        right = std::max(right, x + 1);
-                        bottom = std::max(bottom, y + 1);
-                        const int u = sx + i, v = sy + j;
-                        if (u >= 0 && u < kTile && v >= 0 && v < kTile)
-                            want[y * 96 + x] = tile[v * kTile + u];
+        for (int pass = 0; pass < 3; ++pass) {
+            // Fresh pixels, so that a piece left out the second time shows; once,
+            // smaller boxes at the same places.
+            for (int i = 0; i < 96 * 64; ++i) w16_screen()[i] = static_cast<uint8_t>(rng());
+            // (The smaller ones last in the first phase, first in the others: a
+            // box remembered from an earlier region must not be taken.)
+            const int16_t size = (pass == 2) == (phase == 0) ? kTile - 3 : kTile;
+            int place = 0;
+            for (int ty = -14; ty <= 60; ty += 5)
+                for (int tx = -14; tx <= 80; tx += 5) {
+                    const bool in_map = ++place % 3 != 0;
+                    const uint16_t dc = in_map ? map_dc : panel_dc;
+                    const W16Rect &client = in_map ? map : panel;
+                    const PixRegion &clip = in_map ? map_clip : panel_clip;
+                    const auto [sx, sy] = sources[(place / 3) % 3];
+                    std::vector<uint8_t> want = screen_copy();
+                    int left = 96, top = 64, right = -1, bottom = -1;
+                    for (int j = 0; j < size; ++j)
+                        for (int i = 0; i < size; ++i) {
+                            const int x = client.left + tx + i, y = client.top + ty + j;
+                            if (!clip.has(x, y)) continue;
+                            left = std::min(left, x);
+                            top = std::min(top, y);
+                            right = std::max(right, x + 1);
+                            bottom = std::max(bottom, y + 1);
+                            const int u = sx + i, v = sy + j;
+                            if (u >= 0 && u < kTile && v >= 0 && v < kTile)
+                                want[y * 96 + x] = tile[v * kTile + u];
+                        }
+                    const W16Rect bounds = right < 0 ? W16Rect{}
+                                                     : W16Rect{int16_t(left), int16_t(top),
+                                                               int16_t(right), int16_t(bottom)};
+                    events.clear();
+                    draws.clear();
+                    ASSERT_EQ(w16_BitBlt(dc, int16_t(tx), int16_t(ty), size, size, mem, int16_t(sx),
+                                         int16_t(sy), kSrcCopy),
+                              1);
+                    const std::string what = "phase " + std::to_string(phase) + " pass " +
+                                             std::to_string(pass) + ", tile at " +
+                                             std::to_string(tx) + "," + std::to_string(ty) +
+                                             (in_map ? " in the map" : " in the panel");
+                    EXPECT_EQ(screen_copy(), want) << what;
+                    ASSERT_EQ(draws.size(), 1u) << what;
+                    EXPECT_EQ(draws[0].op.bounds, bounds) << what;
+                    EXPECT_EQ(draws[0].window, in_map ? map_wnd : panel_wnd) << what;
+                    const std::vector<ObsEvent> damage = events_of(OBS_DAMAGE);
+                    if (right < 0) {
+                        EXPECT_TRUE(damage.empty()) << what;
+                    } else {
+                        ASSERT_EQ(damage.size(), 1u) << what;
+                        EXPECT_EQ(damage[0].p.damage[0], bounds) << what;
                     }
-                const W16Rect bounds = right < 0 ? W16Rect{}
-                                                 : W16Rect{int16_t(left), int16_t(top),
-                                                           int16_t(right), int16_t(bottom)};
-                events.clear();
-                draws.clear();
-                ASSERT_EQ(w16_BitBlt(dc, int16_t(tx), int16_t(ty), kTile, kTile, mem, int16_t(sx),
-                                     int16_t(sy), kSrcCopy),
-                          1);
-                const std::string what = "phase " + std::to_string(phase) + ", tile at " +
-                                         std::to_string(tx) + "," + std::to_string(ty) +
-                                         (in_map ? " in the map" : " in the panel");
-                EXPECT_EQ(screen_copy(), want) << what;
-                ASSERT_EQ(draws.size(), 1u) << what;
-                EXPECT_EQ(draws[0].op.bounds, bounds) << what;
-                EXPECT_EQ(draws[0].window, in_map ? map_wnd : panel_wnd) << what;
-                const std::vector<ObsEvent> damage = events_of(OBS_DAMAGE);
-                if (right < 0) {
-                    EXPECT_TRUE(damage.empty()) << what;
-                } else {
-                    ASSERT_EQ(damage.size(), 1u) << what;
-                    EXPECT_EQ(damage[0].p.damage[0], bounds) << what;
+                    if (HasFailure()) return;
                 }
-                if (HasFailure()) return;
-            }
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/w16/gdi/gdi_obj.h"
 #include "platform/w16/gdi/gdi_pal.h"
 #include "platform/w16/gdi/rgn_bands.h"
+#include "platform/w16/gdi/view_clip.h"
 #include "platform/w16/obs/w16_obs.h"
 
 namespace {
@@ -721,55 +722,9 @@ struct BltCall {
     w16_obs_draw_wnd(&op, c.dst->window);
 }
 
-// The band indexes of the kept regions of the windows that tiles were last
-// drawn into, each good while the window tree is at the generation it was
-// made for (a kept region changes only with it). The map, the world map and
-// a panel or two are drawn in turns.
-struct ViewBands {
-    const Rgn *rgn = nullptr;
-    uint64_t gen = 0;
-    RgnBands bands;
-    // The band of the row asked last: the tiles of a map's row share their
-    // top row, and all but the first skip the search.
-    int32_t asked_y = INT32_MIN;
-    int32_t asked_band = -1;
-    int32_t row(int32_t y) {
-        if (y != asked_y) {
-            asked_y = y;
-            asked_band = rgn_bands_row(bands, y);
-        }
-        return asked_band;
-    }
-};
-constexpr uint32_t kViewBandSlots = 4;
-ViewBands g_view_bands[kViewBandSlots];
-uint32_t g_view_bands_last = 0;  // the slot found last
-uint32_t g_view_bands_next = 0;  // the slot made next
-
-[[gnu::noinline]] ViewBands &view_bands_find(const Rgn *rgn, uint64_t gen) {
-    for (uint32_t i = 0; i < kViewBandSlots; ++i) {
-        if (g_view_bands[i].rgn == rgn && g_view_bands[i].gen == gen) {
-            g_view_bands_last = i;
-            return g_view_bands[i];
-        }
-    }
-    const uint32_t i = g_view_bands_next;
-    g_view_bands_next = (i + 1) % kViewBandSlots;
-    ViewBands &v = g_view_bands[i];
-    v.rgn = rgn;
-    v.gen = gen;
-    rgn_bands_build(v.bands, *rgn);
-    v.asked_y = INT32_MIN;
-    g_view_bands_last = i;
-    return v;
-}
-
-// The bands of a window DC's kept region (resolved, not null).
-inline ViewBands &view_bands(const DcRecord &view) {
-    ViewBands &v = g_view_bands[g_view_bands_last];
-    if (v.rgn == view.view_vis && v.gen == view.view_gen) [[likely]]
-        return v;
-    return view_bands_find(view.view_vis, view.view_gen);
+// The clip of a window DC's kept region (resolved, not null).
+inline ViewClip &view_clip_of(const DcRecord &view) {
+    return view_clip(view.view_vis, view.view_gen);
 }
 
 // A copy from a colour bitmap into a window without a paint clip, the blit
@@ -808,7 +763,7 @@ struct TileBlt {
                        from.row(q.left + shift_x, q.top + shift_y), from.stride, q.right - q.left,
                        q.bottom - q.top);
     };
-    const RgnBands &bands = view_bands(view).bands;
+    const RgnBands &bands = view_clip_of(view).bands;
     if (bands.indexed) {
         const DrawBox whole = draw_and(box, draw_box(view.view_box));
         if (!whole.empty()) {
@@ -843,57 +798,48 @@ struct TileBlt {
     }
 }
 
-// The cut or hidden tile whose source rectangle lies whole in the bitmap,
-// through the bands, from the band of the box's top row: each piece is the
-// box within one of the region's rectangles and copies its rows straight; a
-// hidden tile writes nothing and only tells its call.
-[[gnu::noinline]] void blt_tile_cut(const TileBlt &t, const RgnBands &bands, int32_t top_band) {
+// The cut or hidden tile whose source rectangle lies whole in the bitmap:
+// each piece copies its rows straight; a hidden tile writes nothing and only
+// tells its call.
+[[gnu::noinline]] void blt_tile_cut(const TileBlt &t, const TileCut &cut) {
     const BltCall &c = t.call;
     const DcRecord &view = *c.dst;
-    const int32_t left = c.x + view.view_x, top = c.y + view.view_y;
-    const DrawBox whole =
-        draw_and(DrawBox{left, top, left + c.width, top + c.height}, draw_box(view.view_box));
-    DrawBounds written;
-    if (!whole.empty()) {
-        if (whole.top != top) top_band = rgn_bands_row(bands, whole.top);
+    if (cut.count != 0) {
         uint8_t *screen = w16_screen();
         const ptrdiff_t stride = w16_screen_w, src_stride = t.bitmap->bitmap.width;
         // Screen pixel (x, y) takes source pixel (x + shift_x, y + shift_y).
         const uint8_t *pixels = t.bitmap->bitmap.pixels;
-        const int32_t shift_x = c.src_x - left, shift_y = c.src_y - top;
-        rgn_bands_meeting_in(bands, *view.view_vis, top_band, whole.left, whole.right, whole.bottom,
-                             [&](const W16Rect &r) {
-                                 const DrawBox q = draw_and(whole, draw_box(r));
-                                 written.add(q);
-                                 draw_copy_rect(
-                                     screen + q.top * stride + q.left, stride,
-                                     pixels + (q.top + shift_y) * src_stride + q.left + shift_x,
-                                     src_stride, q.right - q.left, q.bottom - q.top);
-                             });
+        const int32_t shift_x = c.src_x - (c.x + view.view_x),
+                      shift_y = c.src_y - (c.y + view.view_y);
+        for (uint32_t i = 0; i < cut.count; ++i) {
+            const W16Rect &q = cut.pieces[i];
+            draw_copy_rect(screen + q.top * stride + q.left, stride,
+                           pixels + (q.top + shift_y) * src_stride + q.left + shift_x, src_stride,
+                           q.right - q.left, q.bottom - q.top);
+        }
+        w16_screen_dirty(cut.bounds);
     }
-    if (written.valid) w16_screen_dirty(written.box);
-    if (!w16_obs_draw_unheard(view.window)) blt_record(c, written.get());
+    if (!w16_obs_draw_unheard(view.window)) blt_record(c, cut.count != 0 ? &cut.bounds : nullptr);
 }
 
 // The same when the clip rectangle tried first does not hold the whole box:
-// the region's bands tell which one does, if any, or cut the box.
+// where the box falls in the region, remembered or worked out from its bands,
+// tells which rectangle does, if any, or the box's pieces.
 [[gnu::noinline]] void blt_tile_search(const TileBlt &t) {
     const BltCall &c = t.call;
-    ViewBands &v = view_bands(*c.dst);
-    const RgnBands &bands = v.bands;
-    if (!bands.indexed) {
+    const DcRecord &view = *c.dst;
+    ViewClip &v = view_clip_of(view);
+    if (!v.bands.indexed) {
         blt_tile_pieces(t);
         return;
     }
-    const int32_t left = c.x + c.dst->view_x, top = c.y + c.dst->view_y;
-    const int32_t top_band = v.row(top);
-    const int32_t i = rgn_bands_holder_in(bands, *c.dst->view_vis, top_band, left, left + c.width,
-                                          top + c.height);
-    if (i < 0) {
-        blt_tile_cut(t, bands, top_band);
+    const int32_t left = c.x + view.view_x, top = c.y + view.view_y;
+    const TileCut cut = view_clip_cut(v, left, top, left + c.width, top + c.height, view.view_box);
+    if (cut.holder < 0) {
+        blt_tile_cut(t, cut);
         return;
     }
-    g_draw_last_rect = static_cast<uint32_t>(i);
+    g_draw_last_rect = static_cast<uint32_t>(cut.holder);
     blt_tile_whole(t);
 }
 
