@@ -38,6 +38,7 @@
 #include "platform/w16/user/user_msg.h"
 #include "platform/w16/user/user_wnd.h"
 #include "present/dos/dos_assets.h"
+#include "present/map/pmap_game.h"
 #include "tests/fixtures/dos_edition.h"
 #include "tests/fixtures/zip_writer.h"
 
@@ -93,6 +94,9 @@ void setup_program(bool dos = false) {
     // The segment the palette reset reads the game's static colours from
     // (black here, as no game file is loaded).
     vm_define_segment(kStaticColoursAt >> 16, SelKind::NeData, nullptr, 0, 0x200);
+    // The game's data segment holding its windows' handles, which the map
+    // presentation reads on every drawing call (set by game_windows).
+    vm_define_segment(kPgWorldMapWindowPort >> 16, SelKind::NeData, nullptr, 0, 0x10000);
     w16_clock_reset(0);
     dos_edition(dos);
     startup_windows();
@@ -155,7 +159,8 @@ uint16_t game_windows(int windows) {
     for (int k = 0; k < extra; k += 3)  // unit and city panels along the map's left edge
         make(kChild | WS_BORDER, 0, 40 + (70 * k) % 330, 56, 36, main,
              static_cast<uint16_t>(10 + k));
-    make(kView, 280, 16, 150, 120, main, 2);   // world map
+    // The world map, its handle where the game keeps it.
+    mem_wr16(kPgWorldMapWindowPort, make(kView, 280, 16, 150, 120, main, 2));
     make(kView, 310, 190, 130, 200, main, 3);  // status
     const uint16_t map = make(kView, 0, 0, 480, 420, main, 1);
     make(WS_POPUP | WS_CAPTION | WS_VISIBLE, 30, 120, 250, 140, main);  // a dialog

@@ -93,15 +93,23 @@ void obs_event(const ObsEvent *event) {
     }
 }
 
-int32_t obs_draw_heard(uint16_t window) {
-    if (g_draw_all != 0) return 1;
-    const int32_t n = g_ndraw_filters;
-    if (n == 0) return 0;
-    for (int32_t i = 0; i + 1 < n; ++i) {
+namespace {
+
+[[gnu::noinline]] int32_t draw_heard_by_some(uint16_t window) {
+    for (int32_t i = 0; i < g_ndraw_filters; ++i) {
         if (g_draw_filters[i](window) != 0) return 1;
     }
-    // The last one answers alone (the map presentation's, mostly the only one).
-    return g_draw_filters[n - 1](window) != 0 ? 1 : 0;
+    return 0;
+}
+
+}  // namespace
+
+int32_t obs_draw_heard(uint16_t window) {
+    if (g_draw_all != 0) return 1;
+    // One filter, the map presentation's, mostly: it answers alone (asked
+    // for every tile drawn, so without a frame of its own).
+    if (g_ndraw_filters == 1) return g_draw_filters[0](window);
+    return draw_heard_by_some(window);
 }
 
 void obs_probe(ObsProbe *probe) {

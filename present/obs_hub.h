@@ -48,7 +48,7 @@ struct ObsListener {
     void *context = nullptr;
     uint32_t kinds = kObsAllKinds;
     // When set, whether the event function reads the OBS_DRAW record of
-    // drawing into the window (0 no); null: the records of every window.
+    // drawing into the window (1 yes, 0 no); null: the records of every window.
     int32_t (*draw_heard)(uint16_t window) = nullptr;
 };
 

@@ -13,6 +13,7 @@ namespace {
 void fill_tiles(uint16_t base, uint32_t tiles, uint32_t size, uint16_t flags) {
     const uint32_t last_limit = vm_round_limit(size - 0x10000u * (tiles - 1));
     uint8_t *storage = vm_storage_take(uint64_t{0x10000} * (tiles - 1) + last_limit + 1);
+    ++vm_seg_epoch;
     for (uint32_t t = 0; t < tiles; ++t) {
         vm_mark_used((base >> 3) + t);
         SelectorEntry &e = vm_segs[(base >> 3) + t];
@@ -200,6 +201,7 @@ int vm_block_free(uint16_t selector) {
     const uint16_t tiles = first.tiles;
     vm_storage_give(first.host, vm_block_bytes(base));
     ++g_free_seq;
+    ++vm_seg_epoch;
     for (uint32_t t = 0; t < tiles; ++t) {
         SelectorEntry &e = vm_segs[(base >> 3) + t];
         const uint32_t id = e.alloc_id;

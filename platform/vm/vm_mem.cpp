@@ -12,6 +12,7 @@
 #include "platform/vm/vm_storage.h"
 
 SelectorEntry vm_segs[kVmSelectors];
+uint64_t vm_seg_epoch = 0;
 uint64_t vm_used[kVmSelectors / 64];
 uint16_t g_next_dyn_sel = kSelFirstBlock;
 uint32_t g_next_alloc_id = 1;
@@ -41,6 +42,7 @@ void vm_shutdown() {
         vm_used[word] = 0;
     }
     vm_block_reset();
+    ++vm_seg_epoch;
     g_dgroup_host = nullptr;
     g_dgroup_end = 0;
 }
@@ -83,6 +85,7 @@ int vm_define_segment(uint16_t selector, SelKind kind, const uint8_t *source, ui
     // The null selector is never defined: the access check relies on it.
     if (e == nullptr || selector == 0 || e->kind != SelKind::Free) return -1;
     vm_mark_used(selector >> 3);
+    ++vm_seg_epoch;
     e->kind = kind;
     e->base = selector;
     e->tiles = 1;

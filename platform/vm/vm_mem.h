@@ -47,6 +47,10 @@ inline constexpr uint16_t kSelScratch = 0x7FF8;  // the platform scratch selecto
 
 // The selector table, entry i for selector i x 8.
 extern SelectorEntry vm_segs[kVmSelectors];
+// Moves whenever an entry's kind, storage or limit may change (a segment
+// defined, a block made or freed, the reset): what a reader learned of an
+// entry holds while this stays.
+extern uint64_t vm_seg_epoch;
 
 // Bit i set when entry i was given a segment or a block's tile since the last
 // reset (kept by vm_define_segment and the block allocator): the reset

@@ -104,12 +104,14 @@ int32_t pmap_smmap_read(SmMapRead *out) {
 
 uint16_t pmap_smmap_hwnd() {
     if (g_input.fixed_on) return g_input.fixed.window;
+    // Asked for every tile drawn into any window.
+    static W16qKeptWord handle{kPgWorldMapWindowPort};
     int ok = 0;
-    const uint16_t h = w16q_rd16(kPgWorldMapWindowPort, &ok);
+    const uint16_t h = w16q_rd16_kept(&handle, &ok);
     return ok ? h : 0;
 }
 
-// Beside the read of the handle, which it asks for every tile drawn.
+// Beside the read of the handle, so that the read is inlined.
 int32_t pmap_draw_heard(uint16_t window) {
     return pmap_g.ready && window != 0 && window == pmap_smmap_hwnd() ? 1 : 0;
 }

@@ -173,6 +173,65 @@ TEST_F(W16qMem, EveryReadFollowsTheReadabilityRuleAndTheSeedWindow) {
     // ok may be left out.
     EXPECT_EQ(w16q_rd16(vm_addr(kSmallSel, 0x10), nullptr), 0x3130);
     EXPECT_EQ(w16q_rd8(vm_addr(kSelDgroup, 0x4EE1), nullptr), 0);
+    // A kept word answers as w16q_rd16 does, the first time and after.
+    for (const Case &c : cases) {
+        if (c.width != 2) continue;
+        SCOPED_TRACE(std::string(c.what) + ", kept");
+        W16qKeptWord word{c.address};
+        for (int time = 0; time < 3; ++time) {
+            const ObsDiag before = g_diag;
+            int ok = -1;
+            EXPECT_EQ(w16q_rd16_kept(&word, &ok), c.want);
+            EXPECT_EQ(ok, c.outcome == kRead ? 1 : 0);
+            const Counted n = counted_since(before);
+            EXPECT_EQ(n.reads, c.outcome == kFails ? 1u : 0u);
+            EXPECT_EQ(n.seed, c.outcome == kSeed ? 1u : 0u);
+        }
+    }
+}
+
+// A kept word reads the memory as it is now, and looks again where the word
+// lies once a segment or block was made or freed.
+TEST_F(W16qMem, AKeptWordFollowsTheMemoryAndTheSelectorTable) {
+    const uint16_t sel = vm_block_alloc(0x40, 0, nullptr);
+    ASSERT_NE(sel, 0);
+    mem_wr16(vm_addr(sel, 0x20), 0x1234);
+    W16qKeptWord word{vm_addr(sel, 0x20)};
+    int ok = 0;
+    EXPECT_EQ(w16q_rd16_kept(&word, &ok), 0x1234);
+    mem_wr16(vm_addr(sel, 0x20), 0x5678);
+    EXPECT_EQ(w16q_rd16_kept(&word, &ok), 0x5678);
+    EXPECT_EQ(ok, 1);
+    // Freed: refused, and counted each time.
+    ASSERT_EQ(vm_block_free(sel), 0);
+    for (int time = 0; time < 2; ++time) {
+        const ObsDiag before = g_diag;
+        EXPECT_EQ(w16q_rd16_kept(&word, &ok), 0);
+        EXPECT_EQ(ok, 0);
+        EXPECT_EQ(counted_since(before).reads, 1u);
+    }
+    // After the machine's reset, the segment made again with other storage,
+    // then too short for the word.
+    W16qKeptWord small{vm_addr(kSmallSel, 0x10)};
+    EXPECT_EQ(w16q_rd16_kept(&small, &ok), 0x3130);
+    vm_init();
+    EXPECT_EQ(w16q_rd16_kept(&small, &ok), 0);
+    EXPECT_EQ(ok, 0);
+    uint8_t bytes[0x20] = {};
+    bytes[0x10] = 0x42;
+    bytes[0x11] = 0x24;
+    ASSERT_EQ(vm_define_segment(kSmallSel, SelKind::NeData, bytes, sizeof bytes, sizeof bytes), 0);
+    EXPECT_EQ(w16q_rd16_kept(&small, &ok), 0x2442);
+    EXPECT_EQ(ok, 1);
+    vm_init();
+    ASSERT_EQ(vm_define_segment(kSmallSel, SelKind::NeData, nullptr, 0, 0x40), 0);
+    mem_wr16(vm_addr(kSmallSel, 0x30), 0x7777);
+    W16qKeptWord far{vm_addr(kSmallSel, 0x30)};
+    EXPECT_EQ(w16q_rd16_kept(&far, &ok), 0x7777);
+    vm_init();
+    ASSERT_EQ(vm_define_segment(kSmallSel, SelKind::NeData, nullptr, 0, 0x20), 0);
+    EXPECT_EQ(w16q_rd16_kept(&far, &ok), 0);
+    EXPECT_EQ(ok, 0);
 }
 
 TEST_F(W16qMem, BlockReadsGoOnIntoTheNextTileOnlyFromAFullTile) {

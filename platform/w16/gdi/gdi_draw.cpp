@@ -801,7 +801,7 @@ struct TileBlt {
 // The cut or hidden tile whose source rectangle lies whole in the bitmap:
 // each piece copies its rows straight; a hidden tile writes nothing and only
 // tells its call.
-[[gnu::noinline]] void blt_tile_cut(const TileBlt &t, const TileCut &cut) {
+[[gnu::always_inline]] inline void blt_tile_cut(const TileBlt &t, const TileCut &cut) {
     const BltCall &c = t.call;
     const DcRecord &view = *c.dst;
     if (cut.count != 0) {
@@ -860,19 +860,24 @@ struct TileBlt {
     const DcRecord &view = w16_dc_view(d);
     const Rgn *vis = view.view_vis;
     if (vis == nullptr || vis->count == 0) return 0;
-    const TileBlt t{{&view, s, hdc, src_hdc, x, y, width, height, src_x, src_y, kSrcCopy, 1, 0}, b};
+    // Built where a road needs it, so that the whole tile's road keeps the
+    // call in registers.
+    auto tile = [&] {
+        return TileBlt{{&view, s, hdc, src_hdc, x, y, width, height, src_x, src_y, kSrcCopy, 1, 0},
+                       b};
+    };
     if (src_x < 0 || src_y < 0 || src_x + width > b->bitmap.width ||
         src_y + height > b->bitmap.height) {
-        blt_tile_pieces(t);
+        blt_tile_pieces(tile());
         return 1;
     }
     const int32_t left = x + view.view_x, top = y + view.view_y;
     const W16Rect &r = vis->rects[g_draw_last_rect < vis->count ? g_draw_last_rect : 0];
     if (left < r.left || top < r.top || left + width > r.right || top + height > r.bottom) {
-        blt_tile_search(t);
+        blt_tile_search(tile());
         return 1;
     }
-    blt_tile_whole(t);
+    blt_tile_whole(tile());
     return 1;
 }
 

@@ -13,7 +13,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
+#include "platform/vm/vm_mem.h"
 #include "platform/w16/gdi/gdi_font.h"
 #include "platform/w16/gdi/rgn.h"
 #include "platform/w16/kernel/w16_clock.h"
@@ -172,6 +174,25 @@ inline uint64_t w16q_now_us() {
 uint8_t w16q_rd8(uint32_t address, int *ok);
 uint16_t w16q_rd16(uint32_t address, int *ok);
 uint32_t w16q_rd32(uint32_t address, int *ok);
+// A word read again and again, as a game variable asked on every drawing
+// call: w16q_rd16 of the address, where the word lies in host memory looked
+// up again only when the selector table may have changed. A refused read is
+// refused (and counted) each time.
+struct W16qKeptWord {
+    uint32_t address;
+    uint64_t epoch = 0;
+    const uint8_t *host = nullptr;  // null: not looked up in this epoch, or refused
+};
+uint16_t w16q_rd16_lookup(W16qKeptWord *word, int *ok);
+inline uint16_t w16q_rd16_kept(W16qKeptWord *word, int *ok) {
+    if (word->host != nullptr && word->epoch == vm_seg_epoch) [[likely]] {
+        *ok = 1;
+        uint16_t v;
+        std::memcpy(&v, word->host, sizeof v);
+        return v;
+    }
+    return w16q_rd16_lookup(word, ok);
+}
 // Copies up to n bytes; a copy that reaches the end of a full tile of a
 // global block goes on in the block's next tile. Seed bytes are copied as 0.
 // Gives the number copied.

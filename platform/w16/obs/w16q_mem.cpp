@@ -96,6 +96,15 @@ uint32_t w16q_rd32(uint32_t address, int *ok) {
     return w16q_mem::read_value<uint32_t>(address, ok);
 }
 
+uint16_t w16q_rd16_lookup(W16qKeptWord *word, int *ok) {
+    word->host = w16q_mem::readable(word->address, sizeof(uint16_t));
+    word->epoch = vm_seg_epoch;
+    *ok = word->host != nullptr ? 1 : 0;
+    uint16_t v = 0;
+    if (word->host != nullptr) std::memcpy(&v, word->host, sizeof v);
+    return v;
+}
+
 int32_t w16q_read(uint32_t address, void *buffer, int32_t n) {
     uint8_t *out = static_cast<uint8_t *>(buffer);
     uint16_t sel = vm_sel(address);
