@@ -1,5 +1,6 @@
 #include "present/dos/dos_pic.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "res/load_le.h"
@@ -16,6 +17,21 @@ constexpr uint32_t kCodeWordAt = 8;     // from the X chunk's tag
 // string; the strings' bytes feed the run-length stage, whose state runs on
 // across rows. The state lives in the struct between calls and in locals
 // within one.
+//
+// The strings are spelled one after another into one buffer, so that an
+// entry of the dictionary is where its string was spelled first: the string
+// of the code read before, followed by the first byte of the string after
+// it. Spelling a code copies its bytes from there.
+constexpr int32_t kCopyStep = 16;  // a string is copied 16 bytes at a time
+// The run-length stage takes at most two bytes for every pixel byte (an
+// escape and its count), and the strings spelled ahead reach beyond: the
+// strings of a whole picture fit.
+// Strings are spelled ahead of the run-length stage by at least this many
+// bytes (and one string).
+constexpr uint32_t kAhead = 256;
+constexpr uint32_t kSpelledMax = 2 * kDosPicScratch + kAhead + kDosLzwEntries + kCopyStep;
+uint8_t g_spelled[kSpelledMax];
+
 struct Unpacker {
     // The LZW stage.
     const uint8_t *bytes = nullptr;
@@ -29,89 +45,139 @@ struct Unpacker {
     bool first = true;
     bool locked256 = false;  // entry 256 unusable
     int32_t previous = 0;
-    int32_t at = 0, end = 0;  // the bytes of the current string not yet taken
+    uint32_t previous_at = 0;  // where the previous code's string was spelled
+    uint32_t at = 0, end = 0;  // the bytes spelled and not yet taken
     // The run-length stage.
     uint8_t last = 0;
     uint8_t repeat = 0;
     bool want_count = false;  // a 0x90 was read: the next byte is its count
-    // The dictionary above the single bytes, and the current string.
-    uint16_t prefix[kDosLzwEntries];
-    uint8_t last_byte[kDosLzwEntries];
+    DosDecodeStatus pending = kDosDecoded;  // the failure met by spelling ahead
+    // The dictionary above the single bytes: where each entry's string lies
+    // in the spelled bytes, and its length.
+    uint32_t where[kDosLzwEntries];
     uint16_t size[kDosLzwEntries];
-    uint8_t text[kDosLzwEntries];
+    uint8_t *spelled = g_spelled;
 
     int32_t size_of(int32_t code) const { return code < kDosLzwFirstFree ? 1 : size[code]; }
 
-    // Writes the string of `code` at text[0..n): false when its chain
-    // reaches the unusable entry or does not match its length.
-    bool spell(int32_t code, int32_t n) {
-        int32_t i = n - 1;
-        int32_t w = code;
-        while (w >= kDosLzwFirstFree) {
-            if (i <= 0 || (w == kDosLzwFirstFree && locked256)) return false;
-            text[i--] = last_byte[w];
-            w = prefix[w];
+    // Copies n bytes from an earlier place of the spelled bytes to `to`, a
+    // step at a time: the bytes past n that a step writes are spelled over
+    // later, and a step reads no byte a step before it wrote below n.
+    void copy(uint32_t to, uint32_t from, int32_t n) {
+        for (int32_t i = 0; i < n; i += kCopyStep) {
+            // A step may read bytes it writes: through a copy of its own.
+            uint8_t step[kCopyStep];
+            std::memcpy(step, spelled + from + i, kCopyStep);
+            std::memcpy(spelled + to + i, step, kCopyStep);
         }
-        if (i != 0) return false;
-        text[0] = uint8_t(w);
-        return true;
     }
 
-    // Reads and spells the next code, and enters the new string.
-    DosDecodeStatus step() {
-        if (buffered < width) {
-            if (length - taken >= 8) {
-                // Whole bytes up to 56 bits in one load.
-                buffer |= load64le(bytes + taken) << buffered;
-                taken += uint32_t(63 - buffered) >> 3;
-                buffered |= 56;
-            } else {
-                while (buffered <= 56 && taken < length) {
-                    buffer |= uint64_t(bytes[taken++]) << buffered;
-                    buffered += 8;
+    // Reads and spells codes, entering the new strings, until kAhead bytes
+    // lie spelled and not taken or a code fails. A failure is kept in
+    // `pending` and told only when the bytes before it are all taken: codes
+    // past the picture's last are read ahead and never told.
+    void spell_ahead() {
+        // The state in locals: the stores of spelled bytes may not reload it.
+        uint8_t *const to = spelled;
+        uint64_t bits = buffer;
+        int32_t have = buffered, w = width, nx = next, prev = previous;
+        uint32_t got = taken, prev_at = previous_at, e = end;
+        bool fst = first, locked = locked256;
+        // The previous string's length and the largest code of the width.
+        int32_t prev_n = size_of(prev);
+        uint32_t top = (1u << w) - 1;
+        DosDecodeStatus st = kDosDecoded;
+        const uint32_t goal = at + kAhead;
+        while (e < goal) {
+            if (have < w) {
+                if (length - got >= 8) {
+                    // Whole bytes up to 56 bits in one load.
+                    bits |= load64le(bytes + got) << have;
+                    got += uint32_t(63 - have) >> 3;
+                    have |= 56;
+                } else {
+                    while (have <= 56 && got < length) {
+                        bits |= uint64_t(bytes[got++]) << have;
+                        have += 8;
+                    }
+                }
+                if (have == 0) {
+                    st = kDosTruncated;
+                    break;
+                }
+                if (have < w) {
+                    st = kDosBadLzw;
+                    break;
                 }
             }
-            if (buffered == 0) return kDosTruncated;
-            if (buffered < width) return kDosBadLzw;
+            auto c = int32_t(bits & top);
+            bits >>= w;
+            have -= w;
+            int32_t n = 1;
+            if (c >= nx) {
+                // Not entered yet: the entry about to be made, the previous
+                // string and its own first byte. The code stands for that entry
+                // from here on, so the next entry's prefix is a string the
+                // dictionary holds.
+                n = prev_n + 1;
+                if (fst || n > kDosLzwEntries || (prev == kDosLzwFirstFree && locked) ||
+                    e + n > kSpelledMax - kCopyStep) {
+                    st = kDosBadLzw;
+                    break;
+                }
+                c = nx;
+                copy(e, prev_at, n - 1);
+                to[e + n - 1] = to[prev_at];
+            } else if (c < kDosLzwFirstFree) {
+                to[e] = uint8_t(c);
+            } else {
+                n = size[c];
+                if (n > kDosLzwEntries || (c == kDosLzwFirstFree && locked) ||
+                    e + n > kSpelledMax - kCopyStep) {
+                    st = kDosBadLzw;
+                    break;
+                }
+                copy(e, where[c], n);
+            }
+            if (nx >= kDosLzwEntries) {
+                st = kDosBadLzw;
+                break;
+            }
+            // The previous string and this one's first byte, spelled in a row.
+            where[nx] = prev_at;
+            size[nx] = uint16_t((fst ? 1 : prev_n) + 1);
+            if (fst) [[unlikely]]
+                locked = locked || nx == kDosLzwFirstFree;
+            const int32_t added = nx++;
+            if (uint32_t(added) >= top) [[unlikely]] {
+                ++w;
+                top = (1u << w) - 1;
+            }
+            if (w > max_width) [[unlikely]] {
+                w = kDosLzwFirstWidth;
+                top = (1u << w) - 1;
+                nx = kDosLzwFirstFree;
+                locked = false;
+                fst = true;
+            } else {
+                fst = false;
+            }
+            prev = c;
+            prev_n = n;
+            prev_at = e;
+            e += uint32_t(n);
         }
-        auto c = int32_t(buffer & ((1u << width) - 1));
-        buffer >>= width;
-        buffered -= width;
-        int32_t n = 1;
-        if (c >= next) {
-            // Not entered yet: the entry about to be made, the previous string
-            // and its own first byte. The code stands for that entry from here
-            // on, so the next entry's prefix is a string the dictionary holds.
-            if (first) return kDosBadLzw;
-            c = next;
-            n = size_of(previous) + 1;
-            if (n > kDosLzwEntries || !spell(previous, n - 1)) return kDosBadLzw;
-            text[n - 1] = text[0];
-        } else if (c < kDosLzwFirstFree) {
-            text[0] = uint8_t(c);
-        } else {
-            n = size[c];
-            if (n > kDosLzwEntries || !spell(c, n)) return kDosBadLzw;
-        }
-        at = 0;
-        end = n;
-        if (next >= kDosLzwEntries) return kDosBadLzw;
-        prefix[next] = uint16_t(first ? 0 : previous);
-        last_byte[next] = text[0];
-        size[next] = uint16_t((first ? 1 : size_of(previous)) + 1);
-        if (first && next == kDosLzwFirstFree) locked256 = true;
-        const int32_t added = next++;
-        if (added >= (1 << width) - 1) ++width;
-        if (width > max_width) {
-            width = kDosLzwFirstWidth;
-            next = kDosLzwFirstFree;
-            locked256 = false;
-            first = true;
-        } else {
-            first = false;
-        }
-        previous = c;
-        return kDosDecoded;
+        buffer = bits;
+        buffered = have;
+        width = w;
+        next = nx;
+        previous = prev;
+        taken = got;
+        previous_at = prev_at;
+        end = e;
+        first = fst;
+        locked256 = locked;
+        pending = st;
     }
 
     // Produces `count` bytes of the run-length stage.
@@ -126,35 +192,35 @@ struct Unpacker {
                 continue;
             }
             if (at == end) {
-                const DosDecodeStatus st = step();
-                if (st != kDosDecoded) return st;
+                if (pending != kDosDecoded) return pending;
+                spell_ahead();
+                if (at == end) return pending;
             }
-            // The string's bytes until it ends, the output is full or a run starts.
-            int32_t i = at;
-            const int32_t stop = end;
-            uint8_t held = last;
-            bool counting = want_count;
-            while (i < stop && made < count) {
-                const uint8_t b = text[i++];
-                if (counting) {
-                    counting = false;
-                    if (b != 0) {
-                        out[made++] = held;
-                        repeat = uint8_t(b - 2);
-                        break;
-                    }
-                    held = kDosPicRun;
-                    out[made++] = held;
-                } else if (b == kDosPicRun) {
-                    counting = true;
-                } else {
-                    held = b;
-                    out[made++] = b;
-                }
+            if (want_count) {
+                // The count after an escape: 0 for the escape's byte itself,
+                // else the last byte and n - 2 more.
+                const uint8_t b = spelled[at++];
+                want_count = false;
+                if (b == 0) last = kDosPicRun;
+                out[made++] = last;
+                if (b != 0) repeat = uint8_t(b - 2);
+                continue;
             }
-            at = i;
-            last = held;
-            want_count = counting;
+            // The bytes up to the next escape, as many as the output takes.
+            const uint8_t *from = spelled + at;
+            const uint32_t avail = std::min(end - at, count - made);
+            const auto *escape = static_cast<const uint8_t *>(std::memchr(from, kDosPicRun, avail));
+            const uint32_t run = escape != nullptr ? uint32_t(escape - from) : avail;
+            if (run != 0) {
+                std::memcpy(out + made, from, run);
+                made += run;
+                last = from[run - 1];
+            }
+            at += run;
+            if (escape != nullptr) {
+                ++at;
+                want_count = true;
+            }
         }
         return kDosDecoded;
     }

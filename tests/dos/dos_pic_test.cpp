@@ -302,6 +302,35 @@ TEST_F(DosPic, BrokenCodeStreamsAreRefusedAndLeaveNothing) {
     }
 }
 
+// The picture's last code ends what is told: a broken code after it, or the
+// stream's end inside or after it, is refused only when a picture needs more.
+TEST_F(DosPic, NothingPastThePicturesLastCodeIsTold) {
+    std::vector<std::pair<uint32_t, int32_t>> then_256 = literals({1, 2, 3, 4, 5, 6, 7, 8});
+    then_256.emplace_back(256, 9);
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> stream;
+        uint16_t more_width;  // a picture of more_width x 2 needs the code after
+        DosDecodeStatus past;
+    };
+    const Case cases[] = {
+        {"entry 256 next", pack(then_256), 5, kDosBadLzw},
+        {"the end inside the next code", pack(literals({1, 2, 3, 4, 5, 6, 7, 8, 9})), 6,
+         kDosBadLzw},
+        {"the end before the next code", pack(literals({1, 2, 3, 4, 5, 6, 7, 8})), 5,
+         kDosTruncated},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        const Decoded d = decode(x_chunk(4, 2, k.stream));
+        ASSERT_EQ(d.status, kDosDecoded);
+        EXPECT_EQ(d.pixels, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+        const Decoded more = decode(x_chunk(k.more_width, 2, k.stream));
+        EXPECT_EQ(more.status, k.past);
+        expect_cleared(more.pic);
+    }
+}
+
 TEST_F(DosPic, ChunksAreWalkedAndCheckedAsTheFormatSays) {
     const std::vector<uint8_t> pal = dos_pal_write(dos_edition_palette("HILL.PAL"));
     const std::vector<uint8_t> tiny = x_chunk(2, 1, pack(literals({8, 9})));
