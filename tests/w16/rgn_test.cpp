@@ -8,6 +8,7 @@
 
 #include "platform/w16/gdi/rgn.h"
 #include "platform/w16/gdi/rgn_bands.h"
+#include "platform/w16/gdi/view_clip.h"
 #include "platform/w16/obs/w16_obs.h"
 #include "tests/support/zan_test.h"
 
@@ -639,6 +640,31 @@ TEST_F(RgnTest, RegionsTooRaggedForTheIndexAreLeftUnindexed) {
     int met = 0;
     rgn_bands_meeting(bands, empty, 0, 0, 1, 1, [&](const W16Rect &) { ++met; });
     EXPECT_EQ(met, 0);
+}
+
+// Where a box falls in a window's kept region is remembered by the clip made
+// for it; a box remembered in the region that held a clip's slot before is
+// never taken, also when the epochs of the makings come round (at the last
+// making here, the clips made before it kept).
+TEST_F(RgnTest, ABoxRememberedInAnEarlierRegionIsNeverTaken) {
+    static Rgn wide, narrow;
+    const W16Rect wide_box{0, 0, 50, 50}, narrow_box{0, 0, 10, 10};
+    rgn_set(wide, wide_box);
+    rgn_set(narrow, narrow_box);
+    g_view_clip_epoch = UINT32_MAX - 2 * kViewClipSlots + 1;
+    uint64_t gen = 1;
+    for (uint32_t k = 0; k < kViewClipSlots; ++k) {
+        const TileCut cut = view_clip_cut(view_clip(&wide, ++gen), 20, 20, 30, 30, wide_box);
+        ASSERT_EQ(cut.holder, 0);
+    }
+    const uint64_t first = gen + 1;
+    for (uint32_t k = 0; k < kViewClipSlots; ++k) view_clip(&narrow, ++gen);
+    ASSERT_EQ(g_view_clip_epoch, 1u);
+    for (uint64_t g = first; g <= gen; ++g) {
+        const TileCut cut = view_clip_cut(view_clip(&narrow, g), 20, 20, 30, 30, narrow_box);
+        EXPECT_EQ(cut.count, 0u) << "generation " << g;
+        EXPECT_EQ(cut.holder, -1) << "generation " << g;
+    }
 }
 
 }  // namespace rgn_test_cpp

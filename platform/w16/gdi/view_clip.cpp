@@ -6,11 +6,11 @@
 
 ViewClip g_view_clips[kViewClipSlots];
 uint32_t g_view_clip_last = 0;
+uint32_t g_view_clip_epoch = 0;
 
 namespace {
 
 uint32_t g_view_clip_next = 0;  // the slot made next
-uint32_t g_view_clip_epoch = 0;
 
 // The pieces of a box cut into more than a remembered one holds, good until
 // the next box is worked out.
@@ -27,18 +27,21 @@ ViewClip &view_clip_find(const Rgn *rgn, uint64_t gen) {
     }
     const uint32_t i = g_view_clip_next;
     g_view_clip_next = (i + 1) % kViewClipSlots;
-    ViewClip &v = g_view_clips[i];
-    v.rgn = rgn;
-    v.gen = gen;
     if (++g_view_clip_epoch == 0) {
         // Once in four billion makings: no remembered box may outlive its
-        // epoch's number coming round again.
+        // epoch's number coming round again. The other clips are forgotten
+        // too: set back to epoch 0, they would take the boxes of the regions
+        // made before them in their slots.
         for (ViewClip &c : g_view_clips) {
+            c.rgn = nullptr;
             c.epoch = 0;
             for (TileCutEntry &e : c.cuts) e.epoch = 0;
         }
         g_view_clip_epoch = 1;
     }
+    ViewClip &v = g_view_clips[i];
+    v.rgn = rgn;
+    v.gen = gen;
     v.epoch = g_view_clip_epoch;
     rgn_bands_build(v.bands, *rgn);
     v.asked_y = INT32_MIN;

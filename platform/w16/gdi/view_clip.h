@@ -64,9 +64,10 @@ struct ViewClip {
     }
 };
 
-// The kept clips, and the one found last.
+// The kept clips, the one found last, and the epoch of the one made last.
 extern ViewClip g_view_clips[kViewClipSlots];
 extern uint32_t g_view_clip_last;
+extern uint32_t g_view_clip_epoch;
 
 // The clip of the region at the window-tree generation: found among the
 // kept ones, or made in place of the one made longest ago.
