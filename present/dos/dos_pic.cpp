@@ -23,12 +23,13 @@ constexpr uint32_t kCodeWordAt = 8;     // from the X chunk's tag
 // of the code read before, followed by the first byte of the string after
 // it. Spelling a code copies its bytes from there.
 constexpr int32_t kCopyStep = 16;  // a string is copied 16 bytes at a time
-// The run-length stage takes at most two bytes for every pixel byte (an
-// escape and its count), and the strings spelled ahead reach beyond: the
-// strings of a whole picture fit.
 // Strings are spelled ahead of the run-length stage by at least this many
 // bytes (and one string).
 constexpr uint32_t kAhead = 256;
+// The run-length stage takes at most two bytes for every pixel byte (an
+// escape and its count), and the strings spelled ahead reach beyond: the
+// strings of a whole picture fit. One picture is decoded at a time (the
+// program decodes on its one thread), so the buffer is kept between them.
 constexpr uint32_t kSpelledMax = 2 * kDosPicScratch + kAhead + kDosLzwEntries + kCopyStep;
 uint8_t g_spelled[kSpelledMax];
 
