@@ -60,26 +60,27 @@ TileCut view_clip_work_out(ViewClip &v, TileCutEntry &e, int32_t left, int32_t t
     uint32_t count = 0;
     int32_t holder = -1;
     W16Rect bounds{};
+    // Each piece with the bounds grown by it (the pieces lie inside the
+    // screen: their bounds fit in 16 bits).
+    auto add = [&](int32_t l, int32_t t, int32_t r, int32_t b) {
+        const W16Rect p = gdi_rect(l, t, r, b);
+        bounds = count == 0
+                     ? p
+                     : W16Rect{std::min(bounds.left, p.left), std::min(bounds.top, p.top),
+                               std::max(bounds.right, p.right), std::max(bounds.bottom, p.bottom)};
+        g_spill[count++] = p;
+    };
     if (wl < wr && wt < wb) {
         const int32_t top_band = v.row(wt);
         const bool uncut = wl == left && wt == top && wr == right && wb == bottom;
         if (uncut) holder = rgn_bands_holder_in(v.bands, rgn, top_band, left, right, bottom);
         if (holder >= 0) {
-            g_spill[count++] = gdi_rect(left, top, right, bottom);
+            add(left, top, right, bottom);
         } else {
             rgn_bands_meeting_in(v.bands, rgn, top_band, wl, wr, wb, [&](const W16Rect &r) {
-                g_spill[count++] = gdi_rect(std::max<int32_t>(wl, r.left), std::max<int32_t>(wt, r.top),
-                                            std::min<int32_t>(wr, r.right),
-                                            std::min<int32_t>(wb, r.bottom));
+                add(std::max<int32_t>(wl, r.left), std::max<int32_t>(wt, r.top),
+                    std::min<int32_t>(wr, r.right), std::min<int32_t>(wb, r.bottom));
             });
-        }
-        // The pieces lie inside the screen: their bounds fit in 16 bits.
-        for (uint32_t i = 0; i < count; ++i) {
-            const W16Rect &p = g_spill[i];
-            bounds = i == 0 ? p
-                            : W16Rect{std::min(bounds.left, p.left), std::min(bounds.top, p.top),
-                                      std::max(bounds.right, p.right),
-                                      std::max(bounds.bottom, p.bottom)};
         }
     }
     if (count > kTileCutPieces) return TileCut{g_spill, count, holder, bounds};

@@ -51,13 +51,18 @@ const uint8_t *readable(uint32_t address, uint32_t n) {
     return e->host + off;
 }
 
+// The value at host bytes readable() gave (0 when it gave none).
 template <typename T>
-T read_value(uint32_t address, int *ok) {
-    const uint8_t *p = readable(address, sizeof(T));
+T value_at(const uint8_t *p, int *ok) {
     if (ok != nullptr) *ok = p != nullptr ? 1 : 0;
     T v = 0;
     if (p != nullptr) std::memcpy(&v, p, sizeof(T));
     return v;
+}
+
+template <typename T>
+T read_value(uint32_t address, int *ok) {
+    return value_at<T>(readable(address, sizeof(T)), ok);
 }
 
 // The address of a probe's argument word i (16-bit offset arithmetic).
@@ -99,10 +104,7 @@ uint32_t w16q_rd32(uint32_t address, int *ok) {
 uint16_t w16q_rd16_lookup(W16qKeptWord *word, int *ok) {
     word->host = w16q_mem::readable(word->address, sizeof(uint16_t));
     word->epoch = vm_seg_epoch;
-    *ok = word->host != nullptr ? 1 : 0;
-    uint16_t v = 0;
-    if (word->host != nullptr) std::memcpy(&v, word->host, sizeof v);
-    return v;
+    return w16q_mem::value_at<uint16_t>(word->host, ok);
 }
 
 int32_t w16q_read(uint32_t address, void *buffer, int32_t n) {
